@@ -1,0 +1,249 @@
+#include "db/conn.h"
+
+#include <sqlite3.h>
+
+namespace tavolex {
+
+bool isSqlNull(const QVariant& v) {
+    return !v.isValid() || v.typeId() == QMetaType::Nullptr;
+}
+
+size_t qHash(const TableWrite& w, size_t seed) {
+    return ::qHash(w.table, seed) ^ (w.kind ? static_cast<size_t>(*w.kind) + 1 : 0);
+}
+
+namespace {
+
+// Resets a cached statement on every path so it never holds a read lock.
+struct StmtReset {
+    sqlite3_stmt* stmt;
+    ~StmtReset() {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
+};
+
+QVariant columnValue(sqlite3_stmt* stmt, int i) {
+    switch (sqlite3_column_type(stmt, i)) {
+        case SQLITE_INTEGER:
+            return QVariant(static_cast<qint64>(sqlite3_column_int64(stmt, i)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(stmt, i));
+        case SQLITE_TEXT: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+            return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(stmt, i)));
+        }
+        case SQLITE_BLOB: {
+            const auto* blob = static_cast<const char*>(sqlite3_column_blob(stmt, i));
+            return QVariant(QByteArray(blob, sqlite3_column_bytes(stmt, i)));
+        }
+        default:
+            return QVariant();
+    }
+}
+
+}  // namespace
+
+Conn::Conn(sqlite3* db) : _db(db) {}
+
+Conn::~Conn() { finalizeStatements(); }
+
+void Conn::finalizeStatements() {
+    for (auto* stmt : std::as_const(_cache)) sqlite3_finalize(stmt);
+    _cache.clear();
+}
+
+void Conn::fail(int rc) const {
+    const char* msg = _db ? sqlite3_errmsg(_db) : sqlite3_errstr(rc);
+    throw DbError(QString::fromUtf8(msg));
+}
+
+sqlite3_stmt* Conn::prepare(const QString& sql) {
+    if (auto it = _cache.constFind(sql); it != _cache.constEnd()) return *it;
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v3(_db, utf8.constData(), static_cast<int>(utf8.size()),
+                                      SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
+    if (rc != SQLITE_OK) fail(rc);
+    if (!stmt) throw DbError(QStringLiteral("empty statement"));
+    if (tail && QByteArray(tail).trimmed().size() > 0) {
+        sqlite3_finalize(stmt);
+        throw DbError(QStringLiteral("only one statement may be run at a time"));
+    }
+    // Typed statements vary only in their identifiers, so the cache stays
+    // small; the bound keeps ad-hoc SQL text from growing it without end.
+    if (_cache.size() >= 512) finalizeStatements();
+    _cache.insert(sql, stmt);
+    return stmt;
+}
+
+void Conn::bindAll(sqlite3_stmt* stmt, const QVariantList& params) {
+    const int expected = sqlite3_bind_parameter_count(stmt);
+    if (expected != params.size())
+        throw DbError(QStringLiteral("statement expects %1 parameters, %2 given")
+                          .arg(expected)
+                          .arg(params.size()));
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant& v = params.at(i);
+        const int index = i + 1;
+        int rc = SQLITE_OK;
+        if (isSqlNull(v)) {
+            rc = sqlite3_bind_null(stmt, index);
+        } else {
+            switch (v.typeId()) {
+                case QMetaType::Bool:
+                case QMetaType::Int:
+                case QMetaType::UInt:
+                case QMetaType::Long:
+                case QMetaType::LongLong:
+                case QMetaType::ULong:
+                case QMetaType::ULongLong:
+                case QMetaType::Short:
+                case QMetaType::UShort:
+                    rc = sqlite3_bind_int64(stmt, index, v.toLongLong());
+                    break;
+                case QMetaType::Double:
+                case QMetaType::Float:
+                    rc = sqlite3_bind_double(stmt, index, v.toDouble());
+                    break;
+                case QMetaType::QByteArray: {
+                    const QByteArray bytes = v.toByteArray();
+                    rc = sqlite3_bind_blob64(stmt, index, bytes.constData(),
+                                             static_cast<sqlite3_uint64>(bytes.size()),
+                                             SQLITE_TRANSIENT);
+                    break;
+                }
+                default: {
+                    const QByteArray text = v.toString().toUtf8();
+                    rc = sqlite3_bind_text64(stmt, index, text.constData(),
+                                             static_cast<sqlite3_uint64>(text.size()),
+                                             SQLITE_TRANSIENT, SQLITE_UTF8);
+                    break;
+                }
+            }
+        }
+        if (rc != SQLITE_OK) fail(rc);
+    }
+}
+
+void Conn::forEachRow(const QString& sql, const QVariantList& params,
+                      const std::function<void(const SqlRow&)>& onRow) {
+    sqlite3_stmt* stmt = prepare(sql);
+    StmtReset guard{stmt};
+    bindAll(stmt, params);
+    const int columns = sqlite3_column_count(stmt);
+    QStringList names;
+    names.reserve(columns);
+    for (int i = 0; i < columns; ++i) names << QString::fromUtf8(sqlite3_column_name(stmt, i));
+    for (;;) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) fail(rc);
+        if (!onRow) continue;
+        SqlRow row;
+        for (int i = 0; i < columns; ++i) row.insert(names.at(i), columnValue(stmt, i));
+        onRow(row);
+    }
+}
+
+void Conn::execute(const QString& sql, const QVariantList& params) {
+    forEachRow(sql, params, {});
+}
+
+QList<SqlRow> Conn::select(const QString& sql, const QVariantList& params) {
+    QList<SqlRow> rows;
+    forEachRow(sql, params, [&rows](const SqlRow& row) { rows.append(row); });
+    return rows;
+}
+
+void Conn::executeScript(const QString& sql) {
+    char* err = nullptr;
+    const int rc = sqlite3_exec(_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        const QString msg = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_free(err);
+        throw DbError(msg);
+    }
+}
+
+qint64 Conn::lastInsertRowId() const { return sqlite3_last_insert_rowid(_db); }
+
+qint64 Conn::changes() const { return sqlite3_changes64(_db); }
+
+void Conn::begin() {
+    if (_depth == 0) {
+        execute(QStringLiteral("BEGIN IMMEDIATE"));
+    } else {
+        execute(QStringLiteral("SAVEPOINT s%1").arg(_depth));
+    }
+    ++_depth;
+    _pending.emplace_back();
+}
+
+void Conn::commit() {
+    const int level = _depth - 1;
+    if (level == 0) {
+        execute(QStringLiteral("COMMIT TRANSACTION"));
+    } else {
+        execute(QStringLiteral("RELEASE s%1").arg(level));
+    }
+    --_depth;
+    WriteSet done = std::move(_pending.back());
+    _pending.pop_back();
+    if (_pending.empty()) {
+        if (!done.isEmpty() && _onCommitted) _onCommitted(done);
+    } else {
+        _pending.back().unite(done);
+    }
+}
+
+void Conn::rollback() {
+    const int level = _depth - 1;
+    --_depth;
+    _pending.pop_back();
+    // A failed rollback must not hide the body's error; SQLite may already
+    // have rolled back on its own (e.g. after SQLITE_FULL).
+    try {
+        if (level == 0) {
+            if (!sqlite3_get_autocommit(_db)) execute(QStringLiteral("ROLLBACK TRANSACTION"));
+        } else {
+            execute(QStringLiteral("ROLLBACK TO s%1").arg(level));
+            execute(QStringLiteral("RELEASE s%1").arg(level));
+        }
+    } catch (const DbError&) {
+    }
+}
+
+int Conn::userVersion() {
+    const auto rows = select(QStringLiteral("PRAGMA user_version;"));
+    return rows.isEmpty() ? 0 : rows.first().value(QStringLiteral("user_version")).toInt();
+}
+
+void Conn::setUserVersion(int version) {
+    execute(QStringLiteral("PRAGMA user_version = %1").arg(version));
+}
+
+void Conn::vacuumInto(const QString& path) {
+    if (_depth > 0) throw DbError(QStringLiteral("cannot VACUUM from within a transaction"));
+    execute(QStringLiteral("VACUUM INTO ?"), {path});
+}
+
+void Conn::reportWrites(const WriteSet& writes) {
+    if (writes.isEmpty()) return;
+    if (_pending.empty()) {
+        if (_onCommitted) _onCommitted(writes);
+    } else {
+        _pending.back().unite(writes);
+    }
+}
+
+void Conn::reportWrite(const QString& table, std::optional<WriteKind> kind) {
+    reportWrites(WriteSet{TableWrite{table, kind}});
+}
+
+void Conn::setOnWritesCommitted(std::function<void(const WriteSet&)> callback) {
+    _onCommitted = std::move(callback);
+}
+
+}  // namespace tavolex

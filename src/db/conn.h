@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+#include <functional>
+#include <optional>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "db/errors.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace tavolex {
+
+// One result row of SQL text: column name -> value. NULL is an invalid QVariant.
+using SqlRow = QVariantMap;
+
+bool isSqlNull(const QVariant& v);
+
+enum class WriteKind { Insert, Update, Delete };
+
+// A write that a statement made: a table and, optionally, the kind of write.
+struct TableWrite {
+    QString table;
+    std::optional<WriteKind> kind;
+    bool operator==(const TableWrite& o) const { return table == o.table && kind == o.kind; }
+};
+size_t qHash(const TableWrite& w, size_t seed = 0);
+using WriteSet = QSet<TableWrite>;
+
+// The one SQLite connection, used only on the database worker thread.
+class Conn {
+public:
+    explicit Conn(sqlite3* db);
+    ~Conn();
+    Conn(const Conn&) = delete;
+    Conn& operator=(const Conn&) = delete;
+
+    sqlite3* handle() const { return _db; }
+
+    // SQL text with positional parameters. Reports no write.
+    void execute(const QString& sql, const QVariantList& params = {});
+    QList<SqlRow> select(const QString& sql, const QVariantList& params = {});
+    // Several statements without parameters (fixtures, scripts).
+    void executeScript(const QString& sql);
+
+    // Runs one statement and calls onRow for every result row, with the
+    // statement positioned on the row (for the typed layer's readers).
+    void forEachRow(const QString& sql, const QVariantList& params,
+                    const std::function<void(const SqlRow&)>& onRow);
+
+    qint64 lastInsertRowId() const;
+    qint64 changes() const;
+
+    // A unit of work: "BEGIN IMMEDIATE" at the outermost level, a savepoint
+    // inside another. The body's exception rolls back and propagates.
+    template <class F>
+    auto transaction(F&& body) -> std::invoke_result_t<F> {
+        begin();
+        try {
+            if constexpr (std::is_void_v<std::invoke_result_t<F>>) {
+                std::forward<F>(body)();
+                commit();
+            } else {
+                auto result = std::forward<F>(body)();
+                commit();
+                return result;
+            }
+        } catch (...) {
+            rollback();
+            throw;
+        }
+    }
+    int transactionDepth() const { return _depth; }
+
+    int userVersion();
+    void setUserVersion(int version);
+    // "VACUUM INTO ?": a consistent copy of the live file; not inside a transaction.
+    void vacuumInto(const QString& path);
+
+    // Writes made by typed statements (or reported by a repository for SQL
+    // text it ran). Delivered once the outermost transaction commits.
+    void reportWrites(const WriteSet& writes);
+    void reportWrite(const QString& table, std::optional<WriteKind> kind = std::nullopt);
+    void setOnWritesCommitted(std::function<void(const WriteSet&)> callback);
+
+    // Finalizes cached statements; the handle itself is closed by its owner.
+    void finalizeStatements();
+
+private:
+    void begin();
+    void commit();
+    void rollback();
+    sqlite3_stmt* prepare(const QString& sql);
+    void bindAll(sqlite3_stmt* stmt, const QVariantList& params);
+    [[noreturn]] void fail(int rc) const;
+
+    sqlite3* _db;
+    int _depth = 0;
+    QHash<QString, sqlite3_stmt*> _cache;
+    // Pending writes per transaction level; index 0 is the outermost.
+    std::vector<WriteSet> _pending;
+    std::function<void(const WriteSet&)> _onCommitted;
+};
+
+}  // namespace tavolex
