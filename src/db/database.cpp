@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
 
@@ -79,6 +80,8 @@ void TavolexDb::workerLoop() {
             _queue.pop_front();
         }
         task();
+        // Watched queries run again once per job, after its writes committed.
+        flushWatches();
     }
 }
 
@@ -87,15 +90,75 @@ QString TavolexDb::filePath() const {
     return _filePath;
 }
 
-void TavolexDb::setWriteListener(std::function<void(Conn&, const WriteSet&)> listener) {
-    post([this, listener = std::move(listener)]() mutable {
-        _writeListener = std::move(listener);
-        if (_conn) {
-            _conn->setOnWritesCommitted([this](const WriteSet& writes) {
-                if (_writeListener) _writeListener(*_conn, writes);
-            });
+void TavolexDb::setPropagationRules(QList<PropagationRule> rules) {
+    post([this, rules = std::move(rules)]() mutable { _propagation = std::move(rules); });
+}
+
+void TavolexDb::reportWatchError(const std::function<void(const QString&)>& onError,
+                                 const QString& message) {
+    if (onError) {
+        onError(message);
+    } else {
+        qWarning("watched query failed: %s", qPrintable(message));
+    }
+}
+
+namespace {
+
+// Posts under the channel's lock so the receiver cannot be destroyed meanwhile.
+bool deliver(const std::shared_ptr<detail::WatchChannel>& channel, std::function<void()> result) {
+    std::lock_guard lock(channel->mutex);
+    if (!channel->receiver) return false;
+    QCoreApplication::postEvent(channel->receiver, new detail::ResultEvent(std::move(result)));
+    return true;
+}
+
+}  // namespace
+
+WatchHandle* TavolexDb::addWatch(QObject* owner, QSet<QString> tables, WatchRunner runner,
+                                 bool emitAtOnce) {
+    auto channel = std::make_shared<detail::WatchChannel>();
+    auto* handle = new WatchHandle(owner, channel);
+    post([this, channel, tables = std::move(tables), runner = std::move(runner), emitAtOnce]() mutable {
+        Conn* conn = nullptr;
+        try {
+            conn = &ensureOpen();
+        } catch (const std::exception& e) {
+            const QString message = QString::fromUtf8(e.what());
+            if (emitAtOnce) deliver(channel, [message] { reportWatchError({}, message); });
+            return;
         }
+        if (emitAtOnce && !deliver(channel, runner(*conn))) return;
+        _watches.push_back(WatchEntry{std::move(tables), std::move(runner), channel});
     });
+    return handle;
+}
+
+WatchHandle* TavolexDb::watchTables(QObject* owner, QSet<QString> tables,
+                                    std::function<void()> onWrite) {
+    WatchRunner runner = [onWrite = std::move(onWrite)](Conn&) -> std::function<void()> {
+        return onWrite;
+    };
+    return addWatch(owner, std::move(tables), std::move(runner), false);
+}
+
+void TavolexDb::flushWatches() {
+    if (_committedWrites.isEmpty()) return;
+    const QSet<QString> touched = tablesOf(propagateWrites(_committedWrites, _propagation));
+    _committedWrites.clear();
+    for (auto it = _watches.begin(); it != _watches.end();) {
+        bool alive = true;
+        if (it->tables.intersects(touched) && _conn) alive = deliver(it->channel, it->runner(*_conn));
+        if (!alive) {
+            it = _watches.erase(it);
+            continue;
+        }
+        {
+            std::lock_guard lock(it->channel->mutex);
+            alive = it->channel->receiver != nullptr;
+        }
+        it = alive ? it + 1 : _watches.erase(it);
+    }
 }
 
 Conn& TavolexDb::ensureOpen() {
@@ -168,9 +231,7 @@ void TavolexDb::open() {
     }
     if (_rules.beforeOpen) _rules.beforeOpen(*_conn);
 
-    _conn->setOnWritesCommitted([this](const WriteSet& writes) {
-        if (_writeListener) _writeListener(*_conn, writes);
-    });
+    _conn->setOnWritesCommitted([this](const WriteSet& writes) { _committedWrites.unite(writes); });
 }
 
 QFuture<void> TavolexDb::close() {
@@ -184,6 +245,8 @@ QFuture<void> TavolexDb::close() {
             _handle = nullptr;
         }
         _state = State::Closed;
+        _watches.clear();
+        _committedWrites.clear();
         promise->finish();
     });
     return future;

@@ -11,8 +11,10 @@
 #include <mutex>
 #include <thread>
 #include <type_traits>
+#include <vector>
 
 #include "db/conn.h"
+#include "db/watch.h"
 
 namespace tavolex {
 
@@ -84,11 +86,41 @@ public:
     // The full path of the file once known (after the opening started).
     QString filePath() const;
 
-    // Called on the worker after the outermost commit of every job that
-    // reported writes; the watched queries hook in here.
-    void setWriteListener(std::function<void(Conn&, const WriteSet&)> listener);
+    // A watched query: `query` runs on the worker at once and again after
+    // every committed write that touches one of `tables` (closed under the
+    // propagation rules); `onResult` runs on the owner's thread, in order,
+    // only while the owner (and the returned handle, its child) lives.
+    template <class T>
+    WatchHandle* watch(QObject* owner, QSet<QString> tables, std::function<T(Conn&)> query,
+                       std::function<void(const T&)> onResult,
+                       std::function<void(const QString&)> onError = {}) {
+        auto runner = [query = std::move(query), onResult = std::move(onResult),
+                       onError = std::move(onError)](Conn& conn) -> std::function<void()> {
+            try {
+                return [result = query(conn), onResult]() { onResult(result); };
+            } catch (const std::exception& e) {
+                const QString message = QString::fromUtf8(e.what());
+                return [onError, message]() { reportWatchError(onError, message); };
+            }
+        };
+        return addWatch(owner, std::move(tables), std::move(runner), true);
+    }
+
+    // Calls `onWrite` on the owner's thread after every committed write that
+    // touches one of `tables`; nothing at once.
+    WatchHandle* watchTables(QObject* owner, QSet<QString> tables, std::function<void()> onWrite);
+
+    // The rules by which a write on one table counts on another.
+    void setPropagationRules(QList<PropagationRule> rules);
 
 private:
+    using WatchRunner = std::function<std::function<void()>(Conn&)>;
+    WatchHandle* addWatch(QObject* owner, QSet<QString> tables, WatchRunner runner,
+                          bool emitAtOnce);
+    static void reportWatchError(const std::function<void(const QString&)>& onError,
+                                 const QString& message);
+    void flushWatches();
+
     void post(std::function<void()> task);
     void workerLoop();
     Conn& ensureOpen();
@@ -103,7 +135,14 @@ private:
     std::exception_ptr _failure;
     struct sqlite3* _handle = nullptr;
     std::unique_ptr<Conn> _conn;
-    std::function<void(Conn&, const WriteSet&)> _writeListener;
+    struct WatchEntry {
+        QSet<QString> tables;
+        WatchRunner runner;
+        std::shared_ptr<detail::WatchChannel> channel;
+    };
+    std::vector<WatchEntry> _watches;
+    WriteSet _committedWrites;
+    QList<PropagationRule> _propagation;
 
     mutable std::mutex _mutex;
     std::condition_variable _wake;

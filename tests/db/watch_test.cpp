@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include "support/test_db.h"
+
+using namespace tavolex;
+using tavolex::test::await;
+using tavolex::test::TempDb;
+
+namespace {
+
+// Processes events until `done` holds or a bounded time has passed.
+template <class Pred>
+bool pumpUntil(Pred done, int ms = 5000) {
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return done();
+}
+
+// Lets every job posted so far run, then delivers what they posted.
+void settle(TavolexDb& db) {
+    await(db.run([](Conn&) {}));
+    QCoreApplication::processEvents();
+}
+
+qint64 countOf(Conn& c) { return c.select("SELECT COUNT(*) AS n FROM t").first().value("n").toLongLong(); }
+
+struct WatchFixture : ::testing::Test {
+    TempDb t;
+    QObject owner;
+    QList<qint64> seen;
+
+    void SetUp() override {
+        await(t.db->run([](Conn& c) {
+            c.execute("CREATE TABLE t (x INTEGER)");
+            c.execute("CREATE TABLE u (x INTEGER)");
+        }));
+        t.db->watch<qint64>(&owner, {"t"}, countOf, [this](const qint64& n) { seen << n; });
+        ASSERT_TRUE(pumpUntil([&] { return seen.size() == 1; }));
+    }
+
+    // A write made as a typed statement would report it.
+    void typedInsert(const QString& table) {
+        await(t.db->run([table](Conn& c) {
+            c.execute(QString("INSERT INTO %1 VALUES (1)").arg(table));
+            c.reportWrite(table, WriteKind::Insert);
+        }));
+    }
+};
+
+}  // namespace
+
+TEST_F(WatchFixture, EmitsAtOnceAndAfterEachCommittedWrite) {
+    EXPECT_EQ(seen, QList<qint64>{0});
+    typedInsert("t");
+    typedInsert("t");
+    settle(*t.db);
+    EXPECT_EQ(seen, (QList<qint64>{0, 1, 2}));
+}
+
+TEST_F(WatchFixture, WritesToOtherTablesAndSqlTextWakeNothing) {
+    typedInsert("u");
+    await(t.db->run([](Conn& c) { c.execute("INSERT INTO t VALUES (5)"); }));
+    settle(*t.db);
+    EXPECT_EQ(seen, QList<qint64>{0});
+}
+
+TEST_F(WatchFixture, DeliversOnceAfterTheOutermostCommitOnly) {
+    await(t.db->run([](Conn& c) {
+        c.transaction([&] {
+            c.execute("INSERT INTO t VALUES (1)");
+            c.reportWrite("t", WriteKind::Insert);
+            c.transaction([&] {
+                c.execute("INSERT INTO t VALUES (2)");
+                c.reportWrite("t", WriteKind::Insert);
+            });
+        });
+    }));
+    settle(*t.db);
+    EXPECT_EQ(seen, (QList<qint64>{0, 2}));
+}
+
+TEST_F(WatchFixture, RollbackDeliversNothingAndASavepointRollbackDropsItsWrites) {
+    auto failed = t.db->run([](Conn& c) {
+        c.transaction([&] {
+            c.execute("INSERT INTO t VALUES (1)");
+            c.reportWrite("t", WriteKind::Insert);
+            throw Rifiuto("annullata");
+        });
+    });
+    EXPECT_THROW(await(failed), Rifiuto);
+    // Only the inner part wrote `t`, and it was rolled back: `u` alone is delivered.
+    await(t.db->run([](Conn& c) {
+        c.transaction([&] {
+            c.execute("INSERT INTO u VALUES (1)");
+            c.reportWrite("u", WriteKind::Insert);
+            try {
+                c.transaction([&] {
+                    c.execute("INSERT INTO t VALUES (1)");
+                    c.reportWrite("t", WriteKind::Insert);
+                    throw Rifiuto("no");
+                });
+            } catch (const Rifiuto&) {
+            }
+        });
+    }));
+    settle(*t.db);
+    EXPECT_EQ(seen, QList<qint64>{0});
+}
+
+TEST_F(WatchFixture, NothingReachesAnOwnerThatIsGone) {
+    auto* shortLived = new QObject;
+    int calls = 0;
+    t.db->watch<qint64>(shortLived, {"t"}, countOf, [&calls](const qint64&) { ++calls; });
+    // Destroyed before its first result, which is already on its way.
+    await(t.db->run([](Conn&) {}));
+    delete shortLived;
+    typedInsert("t");
+    settle(*t.db);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(seen, (QList<qint64>{0, 1}));
+}
+
+TEST_F(WatchFixture, ResultsArriveOnTheOwnersThread) {
+    QThread* where = nullptr;
+    t.db->watch<qint64>(&owner, {"t"}, countOf, [&where](const qint64&) { where = QThread::currentThread(); });
+    ASSERT_TRUE(pumpUntil([&] { return where != nullptr; }));
+    EXPECT_EQ(where, QThread::currentThread());
+}
+
+TEST_F(WatchFixture, TablesOnlyWatchFiresOnWritesNotAtOnce) {
+    int fired = 0;
+    t.db->watchTables(&owner, {"u"}, [&fired] { ++fired; });
+    settle(*t.db);
+    EXPECT_EQ(fired, 0);
+    typedInsert("u");
+    settle(*t.db);
+    EXPECT_EQ(fired, 1);
+}
+
+TEST(WritePropagation, ClosureFollowsRulesTransitivelyAndKindlessMatchesAny) {
+    const QList<PropagationRule> rules{
+        {"a", WriteKind::Delete, "b", WriteKind::Delete},
+        {"b", WriteKind::Delete, "c", WriteKind::Update},
+        {"d", std::nullopt, "e", WriteKind::Insert},
+    };
+    EXPECT_EQ(tablesOf(propagateWrites({{"a", WriteKind::Delete}}, rules)),
+              (QSet<QString>{"a", "b", "c"}));
+    EXPECT_EQ(tablesOf(propagateWrites({{"a", WriteKind::Update}}, rules)), QSet<QString>{"a"});
+    EXPECT_EQ(tablesOf(propagateWrites({{"d", WriteKind::Update}}, rules)),
+              (QSet<QString>{"d", "e"}));
+    EXPECT_EQ(tablesOf(propagateWrites({{"a", std::nullopt}}, rules)),
+              (QSet<QString>{"a", "b", "c"}));
+}
