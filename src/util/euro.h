@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QtGlobal>
+#include <optional>
+
+namespace tavolex {
+
+class Clock;
+
+// Cents as euro text: "1.234,50", "-0,01"; no currency sign, no spaces.
+QString euro(qint64 cent);
+
+// A quantity at two decimals at most: "2", "1,5", "0,25", "-0,5"; no thousands mark.
+// A quantity that is not finite gives the empty text.
+QString qta(double quantita);
+
+// Typed amount to cents: "12,50", "1.234,5", "12.5", "1e2"; euro signs and spaces are ignored.
+// Empty when the text is not a finite amount that fits in cents.
+std::optional<qint64> centDa(const QString& testo);
+
+// "HH:MM" of a stored time stamp "YYYY-MM-DDTHH:MM:SS", or "" when too short or null.
+QString oraDa(const std::optional<QString>& timestamp);
+
+// A local time stamp "YYYY-MM-DDTHH:MM:SS", truncated to the second.
+QString adessoIso(const QDateTime& ora);
+QString adessoIso(const Clock& clock);
+
+// Quantity times unit price, rounded half away from zero to cents. A product
+// that is not a finite number of cents within range counts as 0.
+qint64 importoRiga(qint64 prezzoCent, double quantita);
+
+// "DD/MM/YYYY", the year without padding ("31/12/999"); "" for an invalid date.
+QString formatoData(const QDateTime& data);
+
+}  // namespace tavolex
