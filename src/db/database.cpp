@@ -37,7 +37,9 @@ DbLocation DbLocation::inFolder(const QString& documents, const QString& temp) {
 
 OpeningRules TavolexDb::defaultRules() {
     return OpeningRules{
-        [](Conn& conn) { creationRule(conn); },
+        // The entity statements do not depend on a database instance, and the
+        // rules exist before the database object does.
+        [](Conn& conn) { creationRule(conn, TavolexDbSchema::standalone()); },
         [](Conn& conn, int from, int to) { upgradeRule(conn, from, to); },
         [](Conn& conn) { conn.execute(QStringLiteral("PRAGMA foreign_keys = ON")); }};
 }
@@ -45,7 +47,7 @@ OpeningRules TavolexDb::defaultRules() {
 TavolexDb::TavolexDb(DbConnection connection) : TavolexDb(std::move(connection), defaultRules()) {}
 
 TavolexDb::TavolexDb(DbConnection connection, OpeningRules rules)
-    : _connection(std::move(connection)), _rules(std::move(rules)) {}
+    : TavolexDbSchema(this), _connection(std::move(connection)), _rules(std::move(rules)) {}
 
 TavolexDb::~TavolexDb() {
     {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "db/conn.h"
+#include "db/database_g.h"
 #include "db/watch.h"
 
 namespace tavolex {
@@ -41,7 +42,7 @@ struct DbConnection {
     DbLocation location;
 };
 
-class TavolexDb {
+class TavolexDb : public TavolexDbSchema {
 public:
     static constexpr int schemaVersion = 9;
     static inline const QString fileName = QStringLiteral("tavolex_zelto.sqlite");
