@@ -69,7 +69,9 @@ CodiciIva::CodiciIva(TavolexDb* db, const QString& alias)
       repartoRt(columnAt(4)),
       attivo(columnAt(5)) {}
 
-CodiciIva CodiciIva::alias(const QString& name) const { return CodiciIva(database(), name); }
+CodiciIva CodiciIva::alias(const QString& name) const {
+    return CodiciIva(database(), name);
+}
 
 CodiceIva CodiciIva::read(const SqlRow& row, const QString& prefix) {
     const records::RowReader r(row, prefix, "CodiceIva");
@@ -85,7 +87,9 @@ CodiceIva CodiciIva::read(const SqlRow& row, const QString& prefix) {
 
 CodiceIva CodiciIva::map(const SqlRow& row) const { return read(row); }
 
-Select<CodiciIva> CodiciIva::select() const { return Select<CodiciIva>(*this); }
+Select<CodiciIva> CodiciIva::select() const {
+    return Select<CodiciIva>(*this);
+}
 
 // ---- azienda ----
 
@@ -180,7 +184,8 @@ size_t qHash(const Azienda& row, size_t seed) {
     return seed;
 }
 
-AziendaCompanion AziendaCompanion::insert(const QString& ragioneSociale, const AziendaCompanion& optional) {
+AziendaCompanion AziendaCompanion::insert(const QString& ragioneSociale,
+                                          const AziendaCompanion& optional) {
     AziendaCompanion r = optional;
     r.ragioneSociale = ragioneSociale;
     return r;
@@ -320,7 +325,9 @@ AziendaTable::AziendaTable(TavolexDb* db, const QString& alias)
       backupUrl(columnAt(16)),
       aggiornatoIl(columnAt(17)) {}
 
-AziendaTable AziendaTable::alias(const QString& name) const { return AziendaTable(database(), name); }
+AziendaTable AziendaTable::alias(const QString& name) const {
+    return AziendaTable(database(), name);
+}
 
 Azienda AziendaTable::read(const SqlRow& row, const QString& prefix) {
     const records::RowReader r(row, prefix, "Azienda");
@@ -348,7 +355,9 @@ Azienda AziendaTable::read(const SqlRow& row, const QString& prefix) {
 
 Azienda AziendaTable::map(const SqlRow& row) const { return read(row); }
 
-Select<AziendaTable> AziendaTable::select() const { return Select<AziendaTable>(*this); }
+Select<AziendaTable> AziendaTable::select() const {
+    return Select<AziendaTable>(*this);
+}
 
 void AziendaTable::validateIntegrity(const AziendaCompanion& record, bool isInsert) const {
     checkIntegrity(record.columnMap(), [&record] { return record.toString(); }, isInsert);
@@ -362,14 +371,16 @@ void AziendaTable::insertOnConflictUpdate(Conn& conn, const AziendaCompanion& re
     upsertValues(conn, record.columnMap(), [&record] { return record.toString(); });
 }
 
-void AziendaTable::insertAllOnConflictUpdate(Conn& conn, const QList<AziendaCompanion>& records) const {
+void AziendaTable::insertAllOnConflictUpdate(Conn& conn,
+                                             const QList<AziendaCompanion>& records) const {
     conn.transaction([&] {
         for (const AziendaCompanion& record : records)
             upsertValues(conn, record.columnMap(), [&record] { return record.toString(); });
     });
 }
 
-qint64 AziendaTable::updateWhere(Conn& conn, const AziendaCompanion& record, const Expr& where) const {
+qint64 AziendaTable::updateWhere(Conn& conn, const AziendaCompanion& record,
+                                 const Expr& where) const {
     return updateValues(conn, record.columnMap(), [&record] { return record.toString(); }, &where);
 }
 
@@ -453,7 +464,9 @@ Impostazioni::Impostazioni(TavolexDb* db, const QString& alias)
       chiave(columnAt(0)),
       valore(columnAt(1)) {}
 
-Impostazioni Impostazioni::alias(const QString& name) const { return Impostazioni(database(), name); }
+Impostazioni Impostazioni::alias(const QString& name) const {
+    return Impostazioni(database(), name);
+}
 
 Impostazione Impostazioni::read(const SqlRow& row, const QString& prefix) {
     const records::RowReader r(row, prefix, "Impostazione");
@@ -465,7 +478,9 @@ Impostazione Impostazioni::read(const SqlRow& row, const QString& prefix) {
 
 Impostazione Impostazioni::map(const SqlRow& row) const { return read(row); }
 
-Select<Impostazioni> Impostazioni::select() const { return Select<Impostazioni>(*this); }
+Select<Impostazioni> Impostazioni::select() const {
+    return Select<Impostazioni>(*this);
+}
 
 void Impostazioni::validateIntegrity(const ImpostazioniCompanion& record, bool isInsert) const {
     checkIntegrity(record.columnMap(), [&record] { return record.toString(); }, isInsert);
@@ -479,14 +494,16 @@ void Impostazioni::insertOnConflictUpdate(Conn& conn, const ImpostazioniCompanio
     upsertValues(conn, record.columnMap(), [&record] { return record.toString(); });
 }
 
-void Impostazioni::insertAllOnConflictUpdate(Conn& conn, const QList<ImpostazioniCompanion>& records) const {
+void Impostazioni::insertAllOnConflictUpdate(Conn& conn,
+                                             const QList<ImpostazioniCompanion>& records) const {
     conn.transaction([&] {
         for (const ImpostazioniCompanion& record : records)
             upsertValues(conn, record.columnMap(), [&record] { return record.toString(); });
     });
 }
 
-qint64 Impostazioni::updateWhere(Conn& conn, const ImpostazioniCompanion& record, const Expr& where) const {
+qint64 Impostazioni::updateWhere(Conn& conn, const ImpostazioniCompanion& record,
+                                 const Expr& where) const {
     return updateValues(conn, record.columnMap(), [&record] { return record.toString(); }, &where);
 }
 
@@ -539,7 +556,9 @@ size_t qHash(const ModalitaPagamento& row, size_t seed) {
     return seed;
 }
 
-ModalitaPagamentoCompanion ModalitaPagamentoCompanion::insert(const QString& descrizione, const QString& tipoRt, const ModalitaPagamentoCompanion& optional) {
+ModalitaPagamentoCompanion ModalitaPagamentoCompanion::insert(
+        const QString& descrizione, const QString& tipoRt,
+        const ModalitaPagamentoCompanion& optional) {
     ModalitaPagamentoCompanion r = optional;
     r.descrizione = descrizione;
     r.tipoRt = tipoRt;
@@ -608,7 +627,9 @@ ModalitaPagamentoTable::ModalitaPagamentoTable(TavolexDb* db, const QString& ali
       ordine(columnAt(4)),
       attivo(columnAt(5)) {}
 
-ModalitaPagamentoTable ModalitaPagamentoTable::alias(const QString& name) const { return ModalitaPagamentoTable(database(), name); }
+ModalitaPagamentoTable ModalitaPagamentoTable::alias(const QString& name) const {
+    return ModalitaPagamentoTable(database(), name);
+}
 
 ModalitaPagamento ModalitaPagamentoTable::read(const SqlRow& row, const QString& prefix) {
     const records::RowReader r(row, prefix, "ModalitaPagamento");
@@ -624,9 +645,12 @@ ModalitaPagamento ModalitaPagamentoTable::read(const SqlRow& row, const QString&
 
 ModalitaPagamento ModalitaPagamentoTable::map(const SqlRow& row) const { return read(row); }
 
-Select<ModalitaPagamentoTable> ModalitaPagamentoTable::select() const { return Select<ModalitaPagamentoTable>(*this); }
+Select<ModalitaPagamentoTable> ModalitaPagamentoTable::select() const {
+    return Select<ModalitaPagamentoTable>(*this);
+}
 
-void ModalitaPagamentoTable::validateIntegrity(const ModalitaPagamentoCompanion& record, bool isInsert) const {
+void ModalitaPagamentoTable::validateIntegrity(const ModalitaPagamentoCompanion& record,
+                                               bool isInsert) const {
     checkIntegrity(record.columnMap(), [&record] { return record.toString(); }, isInsert);
 }
 
@@ -634,22 +658,26 @@ qint64 ModalitaPagamentoTable::insert(Conn& conn, const ModalitaPagamentoCompani
     return insertValues(conn, record.columnMap(), [&record] { return record.toString(); });
 }
 
-void ModalitaPagamentoTable::insertOnConflictUpdate(Conn& conn, const ModalitaPagamentoCompanion& record) const {
+void ModalitaPagamentoTable::insertOnConflictUpdate(
+        Conn& conn, const ModalitaPagamentoCompanion& record) const {
     upsertValues(conn, record.columnMap(), [&record] { return record.toString(); });
 }
 
-void ModalitaPagamentoTable::insertAllOnConflictUpdate(Conn& conn, const QList<ModalitaPagamentoCompanion>& records) const {
+void ModalitaPagamentoTable::insertAllOnConflictUpdate(
+        Conn& conn, const QList<ModalitaPagamentoCompanion>& records) const {
     conn.transaction([&] {
         for (const ModalitaPagamentoCompanion& record : records)
             upsertValues(conn, record.columnMap(), [&record] { return record.toString(); });
     });
 }
 
-qint64 ModalitaPagamentoTable::updateWhere(Conn& conn, const ModalitaPagamentoCompanion& record, const Expr& where) const {
+qint64 ModalitaPagamentoTable::updateWhere(Conn& conn, const ModalitaPagamentoCompanion& record,
+                                           const Expr& where) const {
     return updateValues(conn, record.columnMap(), [&record] { return record.toString(); }, &where);
 }
 
-qint64 ModalitaPagamentoTable::updateAll(Conn& conn, const ModalitaPagamentoCompanion& record) const {
+qint64 ModalitaPagamentoTable::updateAll(Conn& conn,
+                                         const ModalitaPagamentoCompanion& record) const {
     return updateValues(conn, record.columnMap(), [&record] { return record.toString(); }, nullptr);
 }
 
@@ -718,7 +746,9 @@ size_t qHash(const Operatore& row, size_t seed) {
     return seed;
 }
 
-OperatoriCompanion OperatoriCompanion::insert(const QString& nome, const QString& pinHash, const QString& sale, const OperatoriCompanion& optional) {
+OperatoriCompanion OperatoriCompanion::insert(const QString& nome, const QString& pinHash,
+                                              const QString& sale,
+                                              const OperatoriCompanion& optional) {
     OperatoriCompanion r = optional;
     r.nome = nome;
     r.pinHash = pinHash;
@@ -818,7 +848,9 @@ Operatori::Operatori(TavolexDb* db, const QString& alias)
       attivo(columnAt(9)),
       creatoIl(columnAt(10)) {}
 
-Operatori Operatori::alias(const QString& name) const { return Operatori(database(), name); }
+Operatori Operatori::alias(const QString& name) const {
+    return Operatori(database(), name);
+}
 
 Operatore Operatori::read(const SqlRow& row, const QString& prefix) {
     const records::RowReader r(row, prefix, "Operatore");
@@ -839,7 +871,9 @@ Operatore Operatori::read(const SqlRow& row, const QString& prefix) {
 
 Operatore Operatori::map(const SqlRow& row) const { return read(row); }
 
-Select<Operatori> Operatori::select() const { return Select<Operatori>(*this); }
+Select<Operatori> Operatori::select() const {
+    return Select<Operatori>(*this);
+}
 
 void Operatori::validateIntegrity(const OperatoriCompanion& record, bool isInsert) const {
     checkIntegrity(record.columnMap(), [&record] { return record.toString(); }, isInsert);
@@ -853,14 +887,16 @@ void Operatori::insertOnConflictUpdate(Conn& conn, const OperatoriCompanion& rec
     upsertValues(conn, record.columnMap(), [&record] { return record.toString(); });
 }
 
-void Operatori::insertAllOnConflictUpdate(Conn& conn, const QList<OperatoriCompanion>& records) const {
+void Operatori::insertAllOnConflictUpdate(Conn& conn,
+                                          const QList<OperatoriCompanion>& records) const {
     conn.transaction([&] {
         for (const OperatoriCompanion& record : records)
             upsertValues(conn, record.columnMap(), [&record] { return record.toString(); });
     });
 }
 
-qint64 Operatori::updateWhere(Conn& conn, const OperatoriCompanion& record, const Expr& where) const {
+qint64 Operatori::updateWhere(Conn& conn, const OperatoriCompanion& record,
+                              const Expr& where) const {
     return updateValues(conn, record.columnMap(), [&record] { return record.toString(); }, &where);
 }
 
@@ -913,7 +949,8 @@ size_t qHash(const Stampante& row, size_t seed) {
     return seed;
 }
 
-StampantiCompanion StampantiCompanion::insert(const QString& descrizione, const QString& ip, const StampantiCompanion& optional) {
+StampantiCompanion StampantiCompanion::insert(const QString& descrizione, const QString& ip,
+                                              const StampantiCompanion& optional) {
     StampantiCompanion r = optional;
     r.descrizione = descrizione;
     r.ip = ip;
@@ -982,7 +1019,9 @@ Stampanti::Stampanti(TavolexDb* db, const QString& alias)
       caratteri(columnAt(4)),
       attivo(columnAt(5)) {}
 
-Stampanti Stampanti::alias(const QString& name) const { return Stampanti(database(), name); }
+Stampanti Stampanti::alias(const QString& name) const {
+    return Stampanti(database(), name);
+}
 
 Stampante Stampanti::read(const SqlRow& row, const QString& prefix) {
     const records::RowReader r(row, prefix, "Stampante");
@@ -998,7 +1037,9 @@ Stampante Stampanti::read(const SqlRow& row, const QString& prefix) {
 
 Stampante Stampanti::map(const SqlRow& row) const { return read(row); }
 
-Select<Stampanti> Stampanti::select() const { return Select<Stampanti>(*this); }
+Select<Stampanti> Stampanti::select() const {
+    return Select<Stampanti>(*this);
+}
 
 void Stampanti::validateIntegrity(const StampantiCompanion& record, bool isInsert) const {
     checkIntegrity(record.columnMap(), [&record] { return record.toString(); }, isInsert);
@@ -1012,14 +1053,16 @@ void Stampanti::insertOnConflictUpdate(Conn& conn, const StampantiCompanion& rec
     upsertValues(conn, record.columnMap(), [&record] { return record.toString(); });
 }
 
-void Stampanti::insertAllOnConflictUpdate(Conn& conn, const QList<StampantiCompanion>& records) const {
+void Stampanti::insertAllOnConflictUpdate(Conn& conn,
+                                          const QList<StampantiCompanion>& records) const {
     conn.transaction([&] {
         for (const StampantiCompanion& record : records)
             upsertValues(conn, record.columnMap(), [&record] { return record.toString(); });
     });
 }
 
-qint64 Stampanti::updateWhere(Conn& conn, const StampantiCompanion& record, const Expr& where) const {
+qint64 Stampanti::updateWhere(Conn& conn, const StampantiCompanion& record,
+                              const Expr& where) const {
     return updateValues(conn, record.columnMap(), [&record] { return record.toString(); }, &where);
 }
 
@@ -1130,7 +1173,9 @@ Sale::Sale(TavolexDb* db, const QString& alias)
       coloreArgb(columnAt(3)),
       attivo(columnAt(4)) {}
 
-Sale Sale::alias(const QString& name) const { return Sale(database(), name); }
+Sale Sale::alias(const QString& name) const {
+    return Sale(database(), name);
+}
 
 Sala Sale::read(const SqlRow& row, const QString& prefix) {
     const records::RowReader r(row, prefix, "Sala");
@@ -1145,7 +1190,9 @@ Sala Sale::read(const SqlRow& row, const QString& prefix) {
 
 Sala Sale::map(const SqlRow& row) const { return read(row); }
 
-Select<Sale> Sale::select() const { return Select<Sale>(*this); }
+Select<Sale> Sale::select() const {
+    return Select<Sale>(*this);
+}
 
 void Sale::validateIntegrity(const SaleCompanion& record, bool isInsert) const {
     checkIntegrity(record.columnMap(), [&record] { return record.toString(); }, isInsert);
@@ -1227,7 +1274,8 @@ size_t qHash(const Tavolo& row, size_t seed) {
     return seed;
 }
 
-TavoliCompanion TavoliCompanion::insert(qint64 salaId, const QString& descrizione, const TavoliCompanion& optional) {
+TavoliCompanion TavoliCompanion::insert(qint64 salaId, const QString& descrizione,
+                                        const TavoliCompanion& optional) {
     TavoliCompanion r = optional;
     r.salaId = salaId;
     r.descrizione = descrizione;
@@ -1308,7 +1356,9 @@ Tavoli::Tavoli(TavolexDb* db, const QString& alias)
       forma(columnAt(6)),
       attivo(columnAt(7)) {}
 
-Tavoli Tavoli::alias(const QString& name) const { return Tavoli(database(), name); }
+Tavoli Tavoli::alias(const QString& name) const {
+    return Tavoli(database(), name);
+}
 
 Tavolo Tavoli::read(const SqlRow& row, const QString& prefix) {
     const records::RowReader r(row, prefix, "Tavolo");
@@ -1326,7 +1376,9 @@ Tavolo Tavoli::read(const SqlRow& row, const QString& prefix) {
 
 Tavolo Tavoli::map(const SqlRow& row) const { return read(row); }
 
-Select<Tavoli> Tavoli::select() const { return Select<Tavoli>(*this); }
+Select<Tavoli> Tavoli::select() const {
+    return Select<Tavoli>(*this);
+}
 
 void Tavoli::validateIntegrity(const TavoliCompanion& record, bool isInsert) const {
     checkIntegrity(record.columnMap(), [&record] { return record.toString(); }, isInsert);
@@ -1388,7 +1440,8 @@ size_t qHash(const CopertoGiorno& row, size_t seed) {
     return seed;
 }
 
-CopertoSettimanaCompanion CopertoSettimanaCompanion::insert(const CopertoSettimanaCompanion& optional) {
+CopertoSettimanaCompanion CopertoSettimanaCompanion::insert(
+        const CopertoSettimanaCompanion& optional) {
     CopertoSettimanaCompanion r = optional;
     return r;
 }
@@ -1437,7 +1490,9 @@ CopertoSettimana::CopertoSettimana(TavolexDb* db, const QString& alias)
       pranzoCent(columnAt(1)),
       cenaCent(columnAt(2)) {}
 
-CopertoSettimana CopertoSettimana::alias(const QString& name) const { return CopertoSettimana(database(), name); }
+CopertoSettimana CopertoSettimana::alias(const QString& name) const {
+    return CopertoSettimana(database(), name);
+}
 
 CopertoGiorno CopertoSettimana::read(const SqlRow& row, const QString& prefix) {
     const records::RowReader r(row, prefix, "CopertoGiorno");
@@ -1450,9 +1505,12 @@ CopertoGiorno CopertoSettimana::read(const SqlRow& row, const QString& prefix) {
 
 CopertoGiorno CopertoSettimana::map(const SqlRow& row) const { return read(row); }
 
-Select<CopertoSettimana> CopertoSettimana::select() const { return Select<CopertoSettimana>(*this); }
+Select<CopertoSettimana> CopertoSettimana::select() const {
+    return Select<CopertoSettimana>(*this);
+}
 
-void CopertoSettimana::validateIntegrity(const CopertoSettimanaCompanion& record, bool isInsert) const {
+void CopertoSettimana::validateIntegrity(const CopertoSettimanaCompanion& record,
+                                         bool isInsert) const {
     checkIntegrity(record.columnMap(), [&record] { return record.toString(); }, isInsert);
 }
 
@@ -1460,18 +1518,21 @@ qint64 CopertoSettimana::insert(Conn& conn, const CopertoSettimanaCompanion& rec
     return insertValues(conn, record.columnMap(), [&record] { return record.toString(); });
 }
 
-void CopertoSettimana::insertOnConflictUpdate(Conn& conn, const CopertoSettimanaCompanion& record) const {
+void CopertoSettimana::insertOnConflictUpdate(Conn& conn,
+                                              const CopertoSettimanaCompanion& record) const {
     upsertValues(conn, record.columnMap(), [&record] { return record.toString(); });
 }
 
-void CopertoSettimana::insertAllOnConflictUpdate(Conn& conn, const QList<CopertoSettimanaCompanion>& records) const {
+void CopertoSettimana::insertAllOnConflictUpdate(
+        Conn& conn, const QList<CopertoSettimanaCompanion>& records) const {
     conn.transaction([&] {
         for (const CopertoSettimanaCompanion& record : records)
             upsertValues(conn, record.columnMap(), [&record] { return record.toString(); });
     });
 }
 
-qint64 CopertoSettimana::updateWhere(Conn& conn, const CopertoSettimanaCompanion& record, const Expr& where) const {
+qint64 CopertoSettimana::updateWhere(Conn& conn, const CopertoSettimanaCompanion& record,
+                                     const Expr& where) const {
     return updateValues(conn, record.columnMap(), [&record] { return record.toString(); }, &where);
 }
 
@@ -1556,7 +1617,8 @@ size_t qHash(const Cliente& row, size_t seed) {
     return seed;
 }
 
-ClientiCompanion ClientiCompanion::insert(const QString& uuid, const QString& ragioneSociale, const ClientiCompanion& optional) {
+ClientiCompanion ClientiCompanion::insert(const QString& uuid, const QString& ragioneSociale,
+                                          const ClientiCompanion& optional) {
     ClientiCompanion r = optional;
     r.uuid = uuid;
     r.ragioneSociale = ragioneSociale;
@@ -1673,7 +1735,9 @@ Clienti::Clienti(TavolexDb* db, const QString& alias)
       email(columnAt(12)),
       attivo(columnAt(13)) {}
 
-Clienti Clienti::alias(const QString& name) const { return Clienti(database(), name); }
+Clienti Clienti::alias(const QString& name) const {
+    return Clienti(database(), name);
+}
 
 Cliente Clienti::read(const SqlRow& row, const QString& prefix) {
     const records::RowReader r(row, prefix, "Cliente");
@@ -1697,7 +1761,9 @@ Cliente Clienti::read(const SqlRow& row, const QString& prefix) {
 
 Cliente Clienti::map(const SqlRow& row) const { return read(row); }
 
-Select<Clienti> Clienti::select() const { return Select<Clienti>(*this); }
+Select<Clienti> Clienti::select() const {
+    return Select<Clienti>(*this);
+}
 
 void Clienti::validateIntegrity(const ClientiCompanion& record, bool isInsert) const {
     checkIntegrity(record.columnMap(), [&record] { return record.toString(); }, isInsert);
@@ -1783,7 +1849,8 @@ size_t qHash(const Categoria& row, size_t seed) {
     return seed;
 }
 
-CategorieCompanion CategorieCompanion::insert(const QString& descrizione, const CategorieCompanion& optional) {
+CategorieCompanion CategorieCompanion::insert(const QString& descrizione,
+                                              const CategorieCompanion& optional) {
     CategorieCompanion r = optional;
     r.descrizione = descrizione;
     return r;
@@ -1869,7 +1936,9 @@ Categorie::Categorie(TavolexDb* db, const QString& alias)
       attivo(columnAt(7)),
       stampaComanda(columnAt(8)) {}
 
-Categorie Categorie::alias(const QString& name) const { return Categorie(database(), name); }
+Categorie Categorie::alias(const QString& name) const {
+    return Categorie(database(), name);
+}
 
 Categoria Categorie::read(const SqlRow& row, const QString& prefix) {
     const records::RowReader r(row, prefix, "Categoria");
@@ -1888,7 +1957,9 @@ Categoria Categorie::read(const SqlRow& row, const QString& prefix) {
 
 Categoria Categorie::map(const SqlRow& row) const { return read(row); }
 
-Select<Categorie> Categorie::select() const { return Select<Categorie>(*this); }
+Select<Categorie> Categorie::select() const {
+    return Select<Categorie>(*this);
+}
 
 void Categorie::validateIntegrity(const CategorieCompanion& record, bool isInsert) const {
     checkIntegrity(record.columnMap(), [&record] { return record.toString(); }, isInsert);
@@ -1902,14 +1973,16 @@ void Categorie::insertOnConflictUpdate(Conn& conn, const CategorieCompanion& rec
     upsertValues(conn, record.columnMap(), [&record] { return record.toString(); });
 }
 
-void Categorie::insertAllOnConflictUpdate(Conn& conn, const QList<CategorieCompanion>& records) const {
+void Categorie::insertAllOnConflictUpdate(Conn& conn,
+                                          const QList<CategorieCompanion>& records) const {
     conn.transaction([&] {
         for (const CategorieCompanion& record : records)
             upsertValues(conn, record.columnMap(), [&record] { return record.toString(); });
     });
 }
 
-qint64 Categorie::updateWhere(Conn& conn, const CategorieCompanion& record, const Expr& where) const {
+qint64 Categorie::updateWhere(Conn& conn, const CategorieCompanion& record,
+                              const Expr& where) const {
     return updateValues(conn, record.columnMap(), [&record] { return record.toString(); }, &where);
 }
 
@@ -1994,7 +2067,9 @@ size_t qHash(const Prodotto& row, size_t seed) {
     return seed;
 }
 
-ProdottiCompanion ProdottiCompanion::insert(const QString& uuid, qint64 categoriaId, const QString& descrizione, qint64 ivaId, const ProdottiCompanion& optional) {
+ProdottiCompanion ProdottiCompanion::insert(const QString& uuid, qint64 categoriaId,
+                                            const QString& descrizione, qint64 ivaId,
+                                            const ProdottiCompanion& optional) {
     ProdottiCompanion r = optional;
     r.uuid = uuid;
     r.categoriaId = categoriaId;
@@ -2113,7 +2188,9 @@ Prodotti::Prodotti(TavolexDb* db, const QString& alias)
       aggiornatoIl(columnAt(12)),
       ingredienti(columnAt(13)) {}
 
-Prodotti Prodotti::alias(const QString& name) const { return Prodotti(database(), name); }
+Prodotti Prodotti::alias(const QString& name) const {
+    return Prodotti(database(), name);
+}
 
 Prodotto Prodotti::read(const SqlRow& row, const QString& prefix) {
     const records::RowReader r(row, prefix, "Prodotto");
@@ -2137,7 +2214,9 @@ Prodotto Prodotti::read(const SqlRow& row, const QString& prefix) {
 
 Prodotto Prodotti::map(const SqlRow& row) const { return read(row); }
 
-Select<Prodotti> Prodotti::select() const { return Select<Prodotti>(*this); }
+Select<Prodotti> Prodotti::select() const {
+    return Select<Prodotti>(*this);
+}
 
 void Prodotti::validateIntegrity(const ProdottiCompanion& record, bool isInsert) const {
     checkIntegrity(record.columnMap(), [&record] { return record.toString(); }, isInsert);
@@ -2151,7 +2230,8 @@ void Prodotti::insertOnConflictUpdate(Conn& conn, const ProdottiCompanion& recor
     upsertValues(conn, record.columnMap(), [&record] { return record.toString(); });
 }
 
-void Prodotti::insertAllOnConflictUpdate(Conn& conn, const QList<ProdottiCompanion>& records) const {
+void Prodotti::insertAllOnConflictUpdate(Conn& conn,
+                                         const QList<ProdottiCompanion>& records) const {
     conn.transaction([&] {
         for (const ProdottiCompanion& record : records)
             upsertValues(conn, record.columnMap(), [&record] { return record.toString(); });
@@ -2195,7 +2275,8 @@ size_t qHash(const ProdottoAllergene& row, size_t seed) {
     return seed;
 }
 
-ProdottiAllergeniCompanion ProdottiAllergeniCompanion::insert(qint64 prodottoId, qint64 allergeneId, const ProdottiAllergeniCompanion& optional) {
+ProdottiAllergeniCompanion ProdottiAllergeniCompanion::insert(
+        qint64 prodottoId, qint64 allergeneId, const ProdottiAllergeniCompanion& optional) {
     ProdottiAllergeniCompanion r = optional;
     r.prodottoId = prodottoId;
     r.allergeneId = allergeneId;
@@ -2244,7 +2325,9 @@ ProdottiAllergeni::ProdottiAllergeni(TavolexDb* db, const QString& alias)
       prodottoId(columnAt(0)),
       allergeneId(columnAt(1)) {}
 
-ProdottiAllergeni ProdottiAllergeni::alias(const QString& name) const { return ProdottiAllergeni(database(), name); }
+ProdottiAllergeni ProdottiAllergeni::alias(const QString& name) const {
+    return ProdottiAllergeni(database(), name);
+}
 
 ProdottoAllergene ProdottiAllergeni::read(const SqlRow& row, const QString& prefix) {
     const records::RowReader r(row, prefix, "ProdottoAllergene");
@@ -2256,9 +2339,12 @@ ProdottoAllergene ProdottiAllergeni::read(const SqlRow& row, const QString& pref
 
 ProdottoAllergene ProdottiAllergeni::map(const SqlRow& row) const { return read(row); }
 
-Select<ProdottiAllergeni> ProdottiAllergeni::select() const { return Select<ProdottiAllergeni>(*this); }
+Select<ProdottiAllergeni> ProdottiAllergeni::select() const {
+    return Select<ProdottiAllergeni>(*this);
+}
 
-void ProdottiAllergeni::validateIntegrity(const ProdottiAllergeniCompanion& record, bool isInsert) const {
+void ProdottiAllergeni::validateIntegrity(const ProdottiAllergeniCompanion& record,
+                                          bool isInsert) const {
     checkIntegrity(record.columnMap(), [&record] { return record.toString(); }, isInsert);
 }
 
@@ -2266,18 +2352,21 @@ qint64 ProdottiAllergeni::insert(Conn& conn, const ProdottiAllergeniCompanion& r
     return insertValues(conn, record.columnMap(), [&record] { return record.toString(); });
 }
 
-void ProdottiAllergeni::insertOnConflictUpdate(Conn& conn, const ProdottiAllergeniCompanion& record) const {
+void ProdottiAllergeni::insertOnConflictUpdate(Conn& conn,
+                                               const ProdottiAllergeniCompanion& record) const {
     upsertValues(conn, record.columnMap(), [&record] { return record.toString(); });
 }
 
-void ProdottiAllergeni::insertAllOnConflictUpdate(Conn& conn, const QList<ProdottiAllergeniCompanion>& records) const {
+void ProdottiAllergeni::insertAllOnConflictUpdate(
+        Conn& conn, const QList<ProdottiAllergeniCompanion>& records) const {
     conn.transaction([&] {
         for (const ProdottiAllergeniCompanion& record : records)
             upsertValues(conn, record.columnMap(), [&record] { return record.toString(); });
     });
 }
 
-qint64 ProdottiAllergeni::updateWhere(Conn& conn, const ProdottiAllergeniCompanion& record, const Expr& where) const {
+qint64 ProdottiAllergeni::updateWhere(Conn& conn, const ProdottiAllergeniCompanion& record,
+                                      const Expr& where) const {
     return updateValues(conn, record.columnMap(), [&record] { return record.toString(); }, &where);
 }
 
@@ -2322,7 +2411,8 @@ size_t qHash(const Scelta& row, size_t seed) {
     return seed;
 }
 
-ScelteCompanion ScelteCompanion::insert(const QString& descrizione, const ScelteCompanion& optional) {
+ScelteCompanion ScelteCompanion::insert(const QString& descrizione,
+                                        const ScelteCompanion& optional) {
     ScelteCompanion r = optional;
     r.descrizione = descrizione;
     return r;
@@ -2378,7 +2468,9 @@ Scelte::Scelte(TavolexDb* db, const QString& alias)
       ordine(columnAt(2)),
       attivo(columnAt(3)) {}
 
-Scelte Scelte::alias(const QString& name) const { return Scelte(database(), name); }
+Scelte Scelte::alias(const QString& name) const {
+    return Scelte(database(), name);
+}
 
 Scelta Scelte::read(const SqlRow& row, const QString& prefix) {
     const records::RowReader r(row, prefix, "Scelta");
@@ -2392,7 +2484,9 @@ Scelta Scelte::read(const SqlRow& row, const QString& prefix) {
 
 Scelta Scelte::map(const SqlRow& row) const { return read(row); }
 
-Select<Scelte> Scelte::select() const { return Select<Scelte>(*this); }
+Select<Scelte> Scelte::select() const {
+    return Select<Scelte>(*this);
+}
 
 void Scelte::validateIntegrity(const ScelteCompanion& record, bool isInsert) const {
     checkIntegrity(record.columnMap(), [&record] { return record.toString(); }, isInsert);
@@ -2462,7 +2556,8 @@ size_t qHash(const OpzioneScelta& row, size_t seed) {
     return seed;
 }
 
-ScelteOpzioniCompanion ScelteOpzioniCompanion::insert(qint64 sceltaId, const QString& descrizione, const ScelteOpzioniCompanion& optional) {
+ScelteOpzioniCompanion ScelteOpzioniCompanion::insert(qint64 sceltaId, const QString& descrizione,
+                                                      const ScelteOpzioniCompanion& optional) {
     ScelteOpzioniCompanion r = optional;
     r.sceltaId = sceltaId;
     r.descrizione = descrizione;
@@ -2525,7 +2620,9 @@ ScelteOpzioni::ScelteOpzioni(TavolexDb* db, const QString& alias)
       prezzoCent(columnAt(3)),
       ordine(columnAt(4)) {}
 
-ScelteOpzioni ScelteOpzioni::alias(const QString& name) const { return ScelteOpzioni(database(), name); }
+ScelteOpzioni ScelteOpzioni::alias(const QString& name) const {
+    return ScelteOpzioni(database(), name);
+}
 
 OpzioneScelta ScelteOpzioni::read(const SqlRow& row, const QString& prefix) {
     const records::RowReader r(row, prefix, "OpzioneScelta");
@@ -2540,7 +2637,9 @@ OpzioneScelta ScelteOpzioni::read(const SqlRow& row, const QString& prefix) {
 
 OpzioneScelta ScelteOpzioni::map(const SqlRow& row) const { return read(row); }
 
-Select<ScelteOpzioni> ScelteOpzioni::select() const { return Select<ScelteOpzioni>(*this); }
+Select<ScelteOpzioni> ScelteOpzioni::select() const {
+    return Select<ScelteOpzioni>(*this);
+}
 
 void ScelteOpzioni::validateIntegrity(const ScelteOpzioniCompanion& record, bool isInsert) const {
     checkIntegrity(record.columnMap(), [&record] { return record.toString(); }, isInsert);
@@ -2554,14 +2653,16 @@ void ScelteOpzioni::insertOnConflictUpdate(Conn& conn, const ScelteOpzioniCompan
     upsertValues(conn, record.columnMap(), [&record] { return record.toString(); });
 }
 
-void ScelteOpzioni::insertAllOnConflictUpdate(Conn& conn, const QList<ScelteOpzioniCompanion>& records) const {
+void ScelteOpzioni::insertAllOnConflictUpdate(Conn& conn,
+                                              const QList<ScelteOpzioniCompanion>& records) const {
     conn.transaction([&] {
         for (const ScelteOpzioniCompanion& record : records)
             upsertValues(conn, record.columnMap(), [&record] { return record.toString(); });
     });
 }
 
-qint64 ScelteOpzioni::updateWhere(Conn& conn, const ScelteOpzioniCompanion& record, const Expr& where) const {
+qint64 ScelteOpzioni::updateWhere(Conn& conn, const ScelteOpzioniCompanion& record,
+                                  const Expr& where) const {
     return updateValues(conn, record.columnMap(), [&record] { return record.toString(); }, &where);
 }
 
@@ -2598,7 +2699,8 @@ size_t qHash(const ProdottoScelta& row, size_t seed) {
     return seed;
 }
 
-ProdottiScelteCompanion ProdottiScelteCompanion::insert(qint64 prodottoId, qint64 sceltaId, const ProdottiScelteCompanion& optional) {
+ProdottiScelteCompanion ProdottiScelteCompanion::insert(qint64 prodottoId, qint64 sceltaId,
+                                                        const ProdottiScelteCompanion& optional) {
     ProdottiScelteCompanion r = optional;
     r.prodottoId = prodottoId;
     r.sceltaId = sceltaId;
@@ -2647,7 +2749,9 @@ ProdottiScelte::ProdottiScelte(TavolexDb* db, const QString& alias)
       prodottoId(columnAt(0)),
       sceltaId(columnAt(1)) {}
 
-ProdottiScelte ProdottiScelte::alias(const QString& name) const { return ProdottiScelte(database(), name); }
+ProdottiScelte ProdottiScelte::alias(const QString& name) const {
+    return ProdottiScelte(database(), name);
+}
 
 ProdottoScelta ProdottiScelte::read(const SqlRow& row, const QString& prefix) {
     const records::RowReader r(row, prefix, "ProdottoScelta");
@@ -2659,7 +2763,9 @@ ProdottoScelta ProdottiScelte::read(const SqlRow& row, const QString& prefix) {
 
 ProdottoScelta ProdottiScelte::map(const SqlRow& row) const { return read(row); }
 
-Select<ProdottiScelte> ProdottiScelte::select() const { return Select<ProdottiScelte>(*this); }
+Select<ProdottiScelte> ProdottiScelte::select() const {
+    return Select<ProdottiScelte>(*this);
+}
 
 void ProdottiScelte::validateIntegrity(const ProdottiScelteCompanion& record, bool isInsert) const {
     checkIntegrity(record.columnMap(), [&record] { return record.toString(); }, isInsert);
@@ -2669,18 +2775,21 @@ qint64 ProdottiScelte::insert(Conn& conn, const ProdottiScelteCompanion& record)
     return insertValues(conn, record.columnMap(), [&record] { return record.toString(); });
 }
 
-void ProdottiScelte::insertOnConflictUpdate(Conn& conn, const ProdottiScelteCompanion& record) const {
+void ProdottiScelte::insertOnConflictUpdate(Conn& conn,
+                                            const ProdottiScelteCompanion& record) const {
     upsertValues(conn, record.columnMap(), [&record] { return record.toString(); });
 }
 
-void ProdottiScelte::insertAllOnConflictUpdate(Conn& conn, const QList<ProdottiScelteCompanion>& records) const {
+void ProdottiScelte::insertAllOnConflictUpdate(
+        Conn& conn, const QList<ProdottiScelteCompanion>& records) const {
     conn.transaction([&] {
         for (const ProdottiScelteCompanion& record : records)
             upsertValues(conn, record.columnMap(), [&record] { return record.toString(); });
     });
 }
 
-qint64 ProdottiScelte::updateWhere(Conn& conn, const ProdottiScelteCompanion& record, const Expr& where) const {
+qint64 ProdottiScelte::updateWhere(Conn& conn, const ProdottiScelteCompanion& record,
+                                   const Expr& where) const {
     return updateValues(conn, record.columnMap(), [&record] { return record.toString(); }, &where);
 }
 
@@ -2880,7 +2989,9 @@ Vini::Vini(TavolexDb* db, const QString& alias)
       scortaMinima(columnAt(12)),
       ubicazione(columnAt(13)) {}
 
-Vini Vini::alias(const QString& name) const { return Vini(database(), name); }
+Vini Vini::alias(const QString& name) const {
+    return Vini(database(), name);
+}
 
 Vino Vini::read(const SqlRow& row, const QString& prefix) {
     const records::RowReader r(row, prefix, "Vino");
@@ -2904,7 +3015,9 @@ Vino Vini::read(const SqlRow& row, const QString& prefix) {
 
 Vino Vini::map(const SqlRow& row) const { return read(row); }
 
-Select<Vini> Vini::select() const { return Select<Vini>(*this); }
+Select<Vini> Vini::select() const {
+    return Select<Vini>(*this);
+}
 
 void Vini::validateIntegrity(const ViniCompanion& record, bool isInsert) const {
     checkIntegrity(record.columnMap(), [&record] { return record.toString(); }, isInsert);
@@ -3086,7 +3199,9 @@ Comande::Comande(TavolexDb* db, const QString& alias)
       nota(columnAt(8)),
       operatore(columnAt(9)) {}
 
-Comande Comande::alias(const QString& name) const { return Comande(database(), name); }
+Comande Comande::alias(const QString& name) const {
+    return Comande(database(), name);
+}
 
 Comanda Comande::read(const SqlRow& row, const QString& prefix) {
     const records::RowReader r(row, prefix, "Comanda");
@@ -3106,7 +3221,9 @@ Comanda Comande::read(const SqlRow& row, const QString& prefix) {
 
 Comanda Comande::map(const SqlRow& row) const { return read(row); }
 
-Select<Comande> Comande::select() const { return Select<Comande>(*this); }
+Select<Comande> Comande::select() const {
+    return Select<Comande>(*this);
+}
 
 void Comande::validateIntegrity(const ComandeCompanion& record, bool isInsert) const {
     checkIntegrity(record.columnMap(), [&record] { return record.toString(); }, isInsert);
@@ -3208,7 +3325,11 @@ size_t qHash(const Chiusura& row, size_t seed) {
     return seed;
 }
 
-ChiusureCompanion ChiusureCompanion::insert(const QString& uuid, const QString& dataContabile, const QString& eseguitaIl, const QString& esito, qint64 totaleAppCent, qint64 numDocumenti, qint64 coperti, const QString& riepilogoJson, const ChiusureCompanion& optional) {
+ChiusureCompanion ChiusureCompanion::insert(const QString& uuid, const QString& dataContabile,
+                                            const QString& eseguitaIl, const QString& esito,
+                                            qint64 totaleAppCent, qint64 numDocumenti,
+                                            qint64 coperti, const QString& riepilogoJson,
+                                            const ChiusureCompanion& optional) {
     ChiusureCompanion r = optional;
     r.uuid = uuid;
     r.dataContabile = dataContabile;
@@ -3325,7 +3446,9 @@ Chiusure::Chiusure(TavolexDb* db, const QString& alias)
       rtRisposta(columnAt(11)),
       backupIl(columnAt(12)) {}
 
-Chiusure Chiusure::alias(const QString& name) const { return Chiusure(database(), name); }
+Chiusure Chiusure::alias(const QString& name) const {
+    return Chiusure(database(), name);
+}
 
 Chiusura Chiusure::read(const SqlRow& row, const QString& prefix) {
     const records::RowReader r(row, prefix, "Chiusura");
@@ -3348,7 +3471,9 @@ Chiusura Chiusure::read(const SqlRow& row, const QString& prefix) {
 
 Chiusura Chiusure::map(const SqlRow& row) const { return read(row); }
 
-Select<Chiusure> Chiusure::select() const { return Select<Chiusure>(*this); }
+Select<Chiusure> Chiusure::select() const {
+    return Select<Chiusure>(*this);
+}
 
 void Chiusure::validateIntegrity(const ChiusureCompanion& record, bool isInsert) const {
     checkIntegrity(record.columnMap(), [&record] { return record.toString(); }, isInsert);
@@ -3362,7 +3487,8 @@ void Chiusure::insertOnConflictUpdate(Conn& conn, const ChiusureCompanion& recor
     upsertValues(conn, record.columnMap(), [&record] { return record.toString(); });
 }
 
-void Chiusure::insertAllOnConflictUpdate(Conn& conn, const QList<ChiusureCompanion>& records) const {
+void Chiusure::insertAllOnConflictUpdate(Conn& conn,
+                                         const QList<ChiusureCompanion>& records) const {
     conn.transaction([&] {
         for (const ChiusureCompanion& record : records)
             upsertValues(conn, record.columnMap(), [&record] { return record.toString(); });
@@ -3510,7 +3636,10 @@ size_t qHash(const Documento& row, size_t seed) {
     return seed;
 }
 
-DocumentiCompanion DocumentiCompanion::insert(const QString& uuid, qint64 numero, qint64 anno, const QString& emessoIl, const QString& dataContabile, qint64 totaleCent, const DocumentiCompanion& optional) {
+DocumentiCompanion DocumentiCompanion::insert(const QString& uuid, qint64 numero, qint64 anno,
+                                              const QString& emessoIl, const QString& dataContabile,
+                                              qint64 totaleCent,
+                                              const DocumentiCompanion& optional) {
     DocumentiCompanion r = optional;
     r.uuid = uuid;
     r.numero = numero;
@@ -3715,7 +3844,9 @@ Documenti::Documenti(TavolexDb* db, const QString& alias)
       chiusuraId(columnAt(26)),
       operatore(columnAt(27)) {}
 
-Documenti Documenti::alias(const QString& name) const { return Documenti(database(), name); }
+Documenti Documenti::alias(const QString& name) const {
+    return Documenti(database(), name);
+}
 
 Documento Documenti::read(const SqlRow& row, const QString& prefix) {
     const records::RowReader r(row, prefix, "Documento");
@@ -3753,7 +3884,9 @@ Documento Documenti::read(const SqlRow& row, const QString& prefix) {
 
 Documento Documenti::map(const SqlRow& row) const { return read(row); }
 
-Select<Documenti> Documenti::select() const { return Select<Documenti>(*this); }
+Select<Documenti> Documenti::select() const {
+    return Select<Documenti>(*this);
+}
 
 void Documenti::validateIntegrity(const DocumentiCompanion& record, bool isInsert) const {
     checkIntegrity(record.columnMap(), [&record] { return record.toString(); }, isInsert);
@@ -3767,14 +3900,16 @@ void Documenti::insertOnConflictUpdate(Conn& conn, const DocumentiCompanion& rec
     upsertValues(conn, record.columnMap(), [&record] { return record.toString(); });
 }
 
-void Documenti::insertAllOnConflictUpdate(Conn& conn, const QList<DocumentiCompanion>& records) const {
+void Documenti::insertAllOnConflictUpdate(Conn& conn,
+                                          const QList<DocumentiCompanion>& records) const {
     conn.transaction([&] {
         for (const DocumentiCompanion& record : records)
             upsertValues(conn, record.columnMap(), [&record] { return record.toString(); });
     });
 }
 
-qint64 Documenti::updateWhere(Conn& conn, const DocumentiCompanion& record, const Expr& where) const {
+qint64 Documenti::updateWhere(Conn& conn, const DocumentiCompanion& record,
+                              const Expr& where) const {
     return updateValues(conn, record.columnMap(), [&record] { return record.toString(); }, &where);
 }
 
@@ -3839,7 +3974,9 @@ size_t qHash(const MovimentoMagazzino& row, size_t seed) {
     return seed;
 }
 
-MovimentiMagazzinoCompanion MovimentiMagazzinoCompanion::insert(const QString& uuid, qint64 prodottoId, const QString& tipo, double quantita, const MovimentiMagazzinoCompanion& optional) {
+MovimentiMagazzinoCompanion MovimentiMagazzinoCompanion::insert(
+        const QString& uuid, qint64 prodottoId, const QString& tipo, double quantita,
+        const MovimentiMagazzinoCompanion& optional) {
     MovimentiMagazzinoCompanion r = optional;
     r.uuid = uuid;
     r.prodottoId = prodottoId;
@@ -3928,7 +4065,9 @@ MovimentiMagazzino::MovimentiMagazzino(TavolexDb* db, const QString& alias)
       documentoId(columnAt(7)),
       nota(columnAt(8)) {}
 
-MovimentiMagazzino MovimentiMagazzino::alias(const QString& name) const { return MovimentiMagazzino(database(), name); }
+MovimentiMagazzino MovimentiMagazzino::alias(const QString& name) const {
+    return MovimentiMagazzino(database(), name);
+}
 
 MovimentoMagazzino MovimentiMagazzino::read(const SqlRow& row, const QString& prefix) {
     const records::RowReader r(row, prefix, "MovimentoMagazzino");
@@ -3947,9 +4086,12 @@ MovimentoMagazzino MovimentiMagazzino::read(const SqlRow& row, const QString& pr
 
 MovimentoMagazzino MovimentiMagazzino::map(const SqlRow& row) const { return read(row); }
 
-Select<MovimentiMagazzino> MovimentiMagazzino::select() const { return Select<MovimentiMagazzino>(*this); }
+Select<MovimentiMagazzino> MovimentiMagazzino::select() const {
+    return Select<MovimentiMagazzino>(*this);
+}
 
-void MovimentiMagazzino::validateIntegrity(const MovimentiMagazzinoCompanion& record, bool isInsert) const {
+void MovimentiMagazzino::validateIntegrity(const MovimentiMagazzinoCompanion& record,
+                                           bool isInsert) const {
     checkIntegrity(record.columnMap(), [&record] { return record.toString(); }, isInsert);
 }
 
@@ -3957,18 +4099,21 @@ qint64 MovimentiMagazzino::insert(Conn& conn, const MovimentiMagazzinoCompanion&
     return insertValues(conn, record.columnMap(), [&record] { return record.toString(); });
 }
 
-void MovimentiMagazzino::insertOnConflictUpdate(Conn& conn, const MovimentiMagazzinoCompanion& record) const {
+void MovimentiMagazzino::insertOnConflictUpdate(Conn& conn,
+                                                const MovimentiMagazzinoCompanion& record) const {
     upsertValues(conn, record.columnMap(), [&record] { return record.toString(); });
 }
 
-void MovimentiMagazzino::insertAllOnConflictUpdate(Conn& conn, const QList<MovimentiMagazzinoCompanion>& records) const {
+void MovimentiMagazzino::insertAllOnConflictUpdate(
+        Conn& conn, const QList<MovimentiMagazzinoCompanion>& records) const {
     conn.transaction([&] {
         for (const MovimentiMagazzinoCompanion& record : records)
             upsertValues(conn, record.columnMap(), [&record] { return record.toString(); });
     });
 }
 
-qint64 MovimentiMagazzino::updateWhere(Conn& conn, const MovimentiMagazzinoCompanion& record, const Expr& where) const {
+qint64 MovimentiMagazzino::updateWhere(Conn& conn, const MovimentiMagazzinoCompanion& record,
+                                       const Expr& where) const {
     return updateValues(conn, record.columnMap(), [&record] { return record.toString(); }, &where);
 }
 
@@ -4040,7 +4185,9 @@ Variazioni::Variazioni(TavolexDb* db, const QString& alias)
       ordine(columnAt(4)),
       attivo(columnAt(5)) {}
 
-Variazioni Variazioni::alias(const QString& name) const { return Variazioni(database(), name); }
+Variazioni Variazioni::alias(const QString& name) const {
+    return Variazioni(database(), name);
+}
 
 Variazione Variazioni::read(const SqlRow& row, const QString& prefix) {
     const records::RowReader r(row, prefix, "Variazione");
@@ -4056,7 +4203,9 @@ Variazione Variazioni::read(const SqlRow& row, const QString& prefix) {
 
 Variazione Variazioni::map(const SqlRow& row) const { return read(row); }
 
-Select<Variazioni> Variazioni::select() const { return Select<Variazioni>(*this); }
+Select<Variazioni> Variazioni::select() const {
+    return Select<Variazioni>(*this);
+}
 
 // ---- comanda_righe ----
 
@@ -4179,7 +4328,10 @@ ComandaRigheCompanion RigaComanda::toCompanion() const {
     return c;
 }
 
-ComandaRigheCompanion ComandaRigheCompanion::insert(qint64 comandaId, const QString& descrizione, qint64 prezzoCent, qint64 aliquotaBp, qint64 repartoRt, const ComandaRigheCompanion& optional) {
+ComandaRigheCompanion ComandaRigheCompanion::insert(qint64 comandaId, const QString& descrizione,
+                                                    qint64 prezzoCent, qint64 aliquotaBp,
+                                                    qint64 repartoRt,
+                                                    const ComandaRigheCompanion& optional) {
     ComandaRigheCompanion r = optional;
     r.comandaId = comandaId;
     r.descrizione = descrizione;
@@ -4314,7 +4466,9 @@ ComandaRighe::ComandaRighe(TavolexDb* db, const QString& alias)
       opzioneId(columnAt(17)),
       creataIl(columnAt(18)) {}
 
-ComandaRighe ComandaRighe::alias(const QString& name) const { return ComandaRighe(database(), name); }
+ComandaRighe ComandaRighe::alias(const QString& name) const {
+    return ComandaRighe(database(), name);
+}
 
 RigaComanda ComandaRighe::read(const SqlRow& row, const QString& prefix) {
     const records::RowReader r(row, prefix, "RigaComanda");
@@ -4343,7 +4497,9 @@ RigaComanda ComandaRighe::read(const SqlRow& row, const QString& prefix) {
 
 RigaComanda ComandaRighe::map(const SqlRow& row) const { return read(row); }
 
-Select<ComandaRighe> ComandaRighe::select() const { return Select<ComandaRighe>(*this); }
+Select<ComandaRighe> ComandaRighe::select() const {
+    return Select<ComandaRighe>(*this);
+}
 
 void ComandaRighe::validateIntegrity(const ComandaRigheCompanion& record, bool isInsert) const {
     checkIntegrity(record.columnMap(), [&record] { return record.toString(); }, isInsert);
@@ -4357,14 +4513,16 @@ void ComandaRighe::insertOnConflictUpdate(Conn& conn, const ComandaRigheCompanio
     upsertValues(conn, record.columnMap(), [&record] { return record.toString(); });
 }
 
-void ComandaRighe::insertAllOnConflictUpdate(Conn& conn, const QList<ComandaRigheCompanion>& records) const {
+void ComandaRighe::insertAllOnConflictUpdate(Conn& conn,
+                                             const QList<ComandaRigheCompanion>& records) const {
     conn.transaction([&] {
         for (const ComandaRigheCompanion& record : records)
             upsertValues(conn, record.columnMap(), [&record] { return record.toString(); });
     });
 }
 
-qint64 ComandaRighe::updateWhere(Conn& conn, const ComandaRigheCompanion& record, const Expr& where) const {
+qint64 ComandaRighe::updateWhere(Conn& conn, const ComandaRigheCompanion& record,
+                                 const Expr& where) const {
     return updateValues(conn, record.columnMap(), [&record] { return record.toString(); }, &where);
 }
 
@@ -4441,7 +4599,11 @@ size_t qHash(const RigaDocumento& row, size_t seed) {
     return seed;
 }
 
-DocumentoRigheCompanion DocumentoRigheCompanion::insert(qint64 documentoId, const QString& descrizione, double quantita, qint64 prezzoCent, qint64 importoCent, qint64 aliquotaBp, qint64 repartoRt, const DocumentoRigheCompanion& optional) {
+DocumentoRigheCompanion DocumentoRigheCompanion::insert(qint64 documentoId,
+                                                        const QString& descrizione, double quantita,
+                                                        qint64 prezzoCent, qint64 importoCent,
+                                                        qint64 aliquotaBp, qint64 repartoRt,
+                                                        const DocumentoRigheCompanion& optional) {
     DocumentoRigheCompanion r = optional;
     r.documentoId = documentoId;
     r.descrizione = descrizione;
@@ -4551,7 +4713,9 @@ DocumentoRighe::DocumentoRighe(TavolexDb* db, const QString& alias)
       repartoRt(columnAt(10)),
       calice(columnAt(11)) {}
 
-DocumentoRighe DocumentoRighe::alias(const QString& name) const { return DocumentoRighe(database(), name); }
+DocumentoRighe DocumentoRighe::alias(const QString& name) const {
+    return DocumentoRighe(database(), name);
+}
 
 RigaDocumento DocumentoRighe::read(const SqlRow& row, const QString& prefix) {
     const records::RowReader r(row, prefix, "RigaDocumento");
@@ -4573,7 +4737,9 @@ RigaDocumento DocumentoRighe::read(const SqlRow& row, const QString& prefix) {
 
 RigaDocumento DocumentoRighe::map(const SqlRow& row) const { return read(row); }
 
-Select<DocumentoRighe> DocumentoRighe::select() const { return Select<DocumentoRighe>(*this); }
+Select<DocumentoRighe> DocumentoRighe::select() const {
+    return Select<DocumentoRighe>(*this);
+}
 
 void DocumentoRighe::validateIntegrity(const DocumentoRigheCompanion& record, bool isInsert) const {
     checkIntegrity(record.columnMap(), [&record] { return record.toString(); }, isInsert);
@@ -4583,18 +4749,21 @@ qint64 DocumentoRighe::insert(Conn& conn, const DocumentoRigheCompanion& record)
     return insertValues(conn, record.columnMap(), [&record] { return record.toString(); });
 }
 
-void DocumentoRighe::insertOnConflictUpdate(Conn& conn, const DocumentoRigheCompanion& record) const {
+void DocumentoRighe::insertOnConflictUpdate(Conn& conn,
+                                            const DocumentoRigheCompanion& record) const {
     upsertValues(conn, record.columnMap(), [&record] { return record.toString(); });
 }
 
-void DocumentoRighe::insertAllOnConflictUpdate(Conn& conn, const QList<DocumentoRigheCompanion>& records) const {
+void DocumentoRighe::insertAllOnConflictUpdate(
+        Conn& conn, const QList<DocumentoRigheCompanion>& records) const {
     conn.transaction([&] {
         for (const DocumentoRigheCompanion& record : records)
             upsertValues(conn, record.columnMap(), [&record] { return record.toString(); });
     });
 }
 
-qint64 DocumentoRighe::updateWhere(Conn& conn, const DocumentoRigheCompanion& record, const Expr& where) const {
+qint64 DocumentoRighe::updateWhere(Conn& conn, const DocumentoRigheCompanion& record,
+                                   const Expr& where) const {
     return updateValues(conn, record.columnMap(), [&record] { return record.toString(); }, &where);
 }
 
@@ -4643,7 +4812,9 @@ size_t qHash(const PagamentoDocumento& row, size_t seed) {
     return seed;
 }
 
-DocumentoPagamentiCompanion DocumentoPagamentiCompanion::insert(qint64 documentoId, qint64 modalitaId, qint64 importoCent, const DocumentoPagamentiCompanion& optional) {
+DocumentoPagamentiCompanion DocumentoPagamentiCompanion::insert(
+        qint64 documentoId, qint64 modalitaId, qint64 importoCent,
+        const DocumentoPagamentiCompanion& optional) {
     DocumentoPagamentiCompanion r = optional;
     r.documentoId = documentoId;
     r.modalitaId = modalitaId;
@@ -4707,7 +4878,9 @@ DocumentoPagamenti::DocumentoPagamenti(TavolexDb* db, const QString& alias)
       importoCent(columnAt(3)),
       restoCent(columnAt(4)) {}
 
-DocumentoPagamenti DocumentoPagamenti::alias(const QString& name) const { return DocumentoPagamenti(database(), name); }
+DocumentoPagamenti DocumentoPagamenti::alias(const QString& name) const {
+    return DocumentoPagamenti(database(), name);
+}
 
 PagamentoDocumento DocumentoPagamenti::read(const SqlRow& row, const QString& prefix) {
     const records::RowReader r(row, prefix, "PagamentoDocumento");
@@ -4722,9 +4895,12 @@ PagamentoDocumento DocumentoPagamenti::read(const SqlRow& row, const QString& pr
 
 PagamentoDocumento DocumentoPagamenti::map(const SqlRow& row) const { return read(row); }
 
-Select<DocumentoPagamenti> DocumentoPagamenti::select() const { return Select<DocumentoPagamenti>(*this); }
+Select<DocumentoPagamenti> DocumentoPagamenti::select() const {
+    return Select<DocumentoPagamenti>(*this);
+}
 
-void DocumentoPagamenti::validateIntegrity(const DocumentoPagamentiCompanion& record, bool isInsert) const {
+void DocumentoPagamenti::validateIntegrity(const DocumentoPagamentiCompanion& record,
+                                           bool isInsert) const {
     checkIntegrity(record.columnMap(), [&record] { return record.toString(); }, isInsert);
 }
 
@@ -4732,18 +4908,21 @@ qint64 DocumentoPagamenti::insert(Conn& conn, const DocumentoPagamentiCompanion&
     return insertValues(conn, record.columnMap(), [&record] { return record.toString(); });
 }
 
-void DocumentoPagamenti::insertOnConflictUpdate(Conn& conn, const DocumentoPagamentiCompanion& record) const {
+void DocumentoPagamenti::insertOnConflictUpdate(Conn& conn,
+                                                const DocumentoPagamentiCompanion& record) const {
     upsertValues(conn, record.columnMap(), [&record] { return record.toString(); });
 }
 
-void DocumentoPagamenti::insertAllOnConflictUpdate(Conn& conn, const QList<DocumentoPagamentiCompanion>& records) const {
+void DocumentoPagamenti::insertAllOnConflictUpdate(
+        Conn& conn, const QList<DocumentoPagamentiCompanion>& records) const {
     conn.transaction([&] {
         for (const DocumentoPagamentiCompanion& record : records)
             upsertValues(conn, record.columnMap(), [&record] { return record.toString(); });
     });
 }
 
-qint64 DocumentoPagamenti::updateWhere(Conn& conn, const DocumentoPagamentiCompanion& record, const Expr& where) const {
+qint64 DocumentoPagamenti::updateWhere(Conn& conn, const DocumentoPagamentiCompanion& record,
+                                       const Expr& where) const {
     return updateValues(conn, record.columnMap(), [&record] { return record.toString(); }, &where);
 }
 
@@ -4800,7 +4979,8 @@ size_t qHash(const RtLog& row, size_t seed) {
     return seed;
 }
 
-RtLogCompanion RtLogCompanion::insert(const QString& comando, const QString& esito, const RtLogCompanion& optional) {
+RtLogCompanion RtLogCompanion::insert(const QString& comando, const QString& esito,
+                                      const RtLogCompanion& optional) {
     RtLogCompanion r = optional;
     r.comando = comando;
     r.esito = esito;
@@ -4875,7 +5055,9 @@ RtLogTable::RtLogTable(TavolexDb* db, const QString& alias)
       risposta(columnAt(5)),
       esito(columnAt(6)) {}
 
-RtLogTable RtLogTable::alias(const QString& name) const { return RtLogTable(database(), name); }
+RtLogTable RtLogTable::alias(const QString& name) const {
+    return RtLogTable(database(), name);
+}
 
 RtLog RtLogTable::read(const SqlRow& row, const QString& prefix) {
     const records::RowReader r(row, prefix, "RtLog");
@@ -4892,7 +5074,9 @@ RtLog RtLogTable::read(const SqlRow& row, const QString& prefix) {
 
 RtLog RtLogTable::map(const SqlRow& row) const { return read(row); }
 
-Select<RtLogTable> RtLogTable::select() const { return Select<RtLogTable>(*this); }
+Select<RtLogTable> RtLogTable::select() const {
+    return Select<RtLogTable>(*this);
+}
 
 void RtLogTable::validateIntegrity(const RtLogCompanion& record, bool isInsert) const {
     checkIntegrity(record.columnMap(), [&record] { return record.toString(); }, isInsert);

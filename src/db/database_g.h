@@ -157,7 +157,8 @@ struct AziendaCompanion {
     };
 
     // Insert form: the columns a new row must give, then any other field.
-    static AziendaCompanion insert(const QString& ragioneSociale, const AziendaCompanion& optional = {});
+    static AziendaCompanion insert(const QString& ragioneSociale,
+                                   const AziendaCompanion& optional = {});
     // A copy with the passed fields replaced (passed as absent: absent).
     AziendaCompanion copyWith(const Changes& changes) const;
     // Column name -> value of every given field, in column order.
@@ -325,7 +326,8 @@ struct ModalitaPagamentoCompanion {
     };
 
     // Insert form: the columns a new row must give, then any other field.
-    static ModalitaPagamentoCompanion insert(const QString& descrizione, const QString& tipoRt, const ModalitaPagamentoCompanion& optional = {});
+    static ModalitaPagamentoCompanion insert(const QString& descrizione, const QString& tipoRt,
+                                             const ModalitaPagamentoCompanion& optional = {});
     // A copy with the passed fields replaced (passed as absent: absent).
     ModalitaPagamentoCompanion copyWith(const Changes& changes) const;
     // Column name -> value of every given field, in column order.
@@ -356,9 +358,11 @@ public:
     qint64 insert(Conn& conn, const ModalitaPagamentoCompanion& record) const;
     // On a conflict of the primary key, sets each given column instead.
     void insertOnConflictUpdate(Conn& conn, const ModalitaPagamentoCompanion& record) const;
-    void insertAllOnConflictUpdate(Conn& conn, const QList<ModalitaPagamentoCompanion>& records) const;
+    void insertAllOnConflictUpdate(Conn& conn,
+                                   const QList<ModalitaPagamentoCompanion>& records) const;
     // Answer the rows changed; an empty record sends nothing and answers 0.
-    qint64 updateWhere(Conn& conn, const ModalitaPagamentoCompanion& record, const Expr& where) const;
+    qint64 updateWhere(Conn& conn, const ModalitaPagamentoCompanion& record,
+                       const Expr& where) const;
     qint64 updateAll(Conn& conn, const ModalitaPagamentoCompanion& record) const;
 
     const Column<qint64> id;
@@ -425,7 +429,8 @@ struct OperatoriCompanion {
     };
 
     // Insert form: the columns a new row must give, then any other field.
-    static OperatoriCompanion insert(const QString& nome, const QString& pinHash, const QString& sale, const OperatoriCompanion& optional = {});
+    static OperatoriCompanion insert(const QString& nome, const QString& pinHash,
+                                     const QString& sale, const OperatoriCompanion& optional = {});
     // A copy with the passed fields replaced (passed as absent: absent).
     OperatoriCompanion copyWith(const Changes& changes) const;
     // Column name -> value of every given field, in column order.
@@ -515,7 +520,8 @@ struct StampantiCompanion {
     };
 
     // Insert form: the columns a new row must give, then any other field.
-    static StampantiCompanion insert(const QString& descrizione, const QString& ip, const StampantiCompanion& optional = {});
+    static StampantiCompanion insert(const QString& descrizione, const QString& ip,
+                                     const StampantiCompanion& optional = {});
     // A copy with the passed fields replaced (passed as absent: absent).
     StampantiCompanion copyWith(const Changes& changes) const;
     // Column name -> value of every given field, in column order.
@@ -687,7 +693,8 @@ struct TavoliCompanion {
     };
 
     // Insert form: the columns a new row must give, then any other field.
-    static TavoliCompanion insert(qint64 salaId, const QString& descrizione, const TavoliCompanion& optional = {});
+    static TavoliCompanion insert(qint64 salaId, const QString& descrizione,
+                                  const TavoliCompanion& optional = {});
     // A copy with the passed fields replaced (passed as absent: absent).
     TavoliCompanion copyWith(const Changes& changes) const;
     // Column name -> value of every given field, in column order.
@@ -796,9 +803,11 @@ public:
     qint64 insert(Conn& conn, const CopertoSettimanaCompanion& record) const;
     // On a conflict of the primary key, sets each given column instead.
     void insertOnConflictUpdate(Conn& conn, const CopertoSettimanaCompanion& record) const;
-    void insertAllOnConflictUpdate(Conn& conn, const QList<CopertoSettimanaCompanion>& records) const;
+    void insertAllOnConflictUpdate(Conn& conn,
+                                   const QList<CopertoSettimanaCompanion>& records) const;
     // Answer the rows changed; an empty record sends nothing and answers 0.
-    qint64 updateWhere(Conn& conn, const CopertoSettimanaCompanion& record, const Expr& where) const;
+    qint64 updateWhere(Conn& conn, const CopertoSettimanaCompanion& record,
+                       const Expr& where) const;
     qint64 updateAll(Conn& conn, const CopertoSettimanaCompanion& record) const;
 
     const Column<qint64> giorno;
@@ -871,7 +880,8 @@ struct ClientiCompanion {
     };
 
     // Insert form: the columns a new row must give, then any other field.
-    static ClientiCompanion insert(const QString& uuid, const QString& ragioneSociale, const ClientiCompanion& optional = {});
+    static ClientiCompanion insert(const QString& uuid, const QString& ragioneSociale,
+                                   const ClientiCompanion& optional = {});
     // A copy with the passed fields replaced (passed as absent: absent).
     ClientiCompanion copyWith(const Changes& changes) const;
     // Column name -> value of every given field, in column order.
@@ -973,7 +983,8 @@ struct CategorieCompanion {
     };
 
     // Insert form: the columns a new row must give, then any other field.
-    static CategorieCompanion insert(const QString& descrizione, const CategorieCompanion& optional = {});
+    static CategorieCompanion insert(const QString& descrizione,
+                                     const CategorieCompanion& optional = {});
     // A copy with the passed fields replaced (passed as absent: absent).
     CategorieCompanion copyWith(const Changes& changes) const;
     // Column name -> value of every given field, in column order.
@@ -1085,7 +1096,9 @@ struct ProdottiCompanion {
     };
 
     // Insert form: the columns a new row must give, then any other field.
-    static ProdottiCompanion insert(const QString& uuid, qint64 categoriaId, const QString& descrizione, qint64 ivaId, const ProdottiCompanion& optional = {});
+    static ProdottiCompanion insert(const QString& uuid, qint64 categoriaId,
+                                    const QString& descrizione, qint64 ivaId,
+                                    const ProdottiCompanion& optional = {});
     // A copy with the passed fields replaced (passed as absent: absent).
     ProdottiCompanion copyWith(const Changes& changes) const;
     // Column name -> value of every given field, in column order.
@@ -1168,7 +1181,8 @@ struct ProdottiAllergeniCompanion {
     };
 
     // Insert form: the columns a new row must give, then any other field.
-    static ProdottiAllergeniCompanion insert(qint64 prodottoId, qint64 allergeneId, const ProdottiAllergeniCompanion& optional = {});
+    static ProdottiAllergeniCompanion insert(qint64 prodottoId, qint64 allergeneId,
+                                             const ProdottiAllergeniCompanion& optional = {});
     // A copy with the passed fields replaced (passed as absent: absent).
     ProdottiAllergeniCompanion copyWith(const Changes& changes) const;
     // Column name -> value of every given field, in column order.
@@ -1199,9 +1213,11 @@ public:
     qint64 insert(Conn& conn, const ProdottiAllergeniCompanion& record) const;
     // On a conflict of the primary key, sets each given column instead.
     void insertOnConflictUpdate(Conn& conn, const ProdottiAllergeniCompanion& record) const;
-    void insertAllOnConflictUpdate(Conn& conn, const QList<ProdottiAllergeniCompanion>& records) const;
+    void insertAllOnConflictUpdate(Conn& conn,
+                                   const QList<ProdottiAllergeniCompanion>& records) const;
     // Answer the rows changed; an empty record sends nothing and answers 0.
-    qint64 updateWhere(Conn& conn, const ProdottiAllergeniCompanion& record, const Expr& where) const;
+    qint64 updateWhere(Conn& conn, const ProdottiAllergeniCompanion& record,
+                       const Expr& where) const;
     qint64 updateAll(Conn& conn, const ProdottiAllergeniCompanion& record) const;
 
     const Column<qint64> prodottoId;
@@ -1323,7 +1339,8 @@ struct ScelteOpzioniCompanion {
     };
 
     // Insert form: the columns a new row must give, then any other field.
-    static ScelteOpzioniCompanion insert(qint64 sceltaId, const QString& descrizione, const ScelteOpzioniCompanion& optional = {});
+    static ScelteOpzioniCompanion insert(qint64 sceltaId, const QString& descrizione,
+                                         const ScelteOpzioniCompanion& optional = {});
     // A copy with the passed fields replaced (passed as absent: absent).
     ScelteOpzioniCompanion copyWith(const Changes& changes) const;
     // Column name -> value of every given field, in column order.
@@ -1397,7 +1414,8 @@ struct ProdottiScelteCompanion {
     };
 
     // Insert form: the columns a new row must give, then any other field.
-    static ProdottiScelteCompanion insert(qint64 prodottoId, qint64 sceltaId, const ProdottiScelteCompanion& optional = {});
+    static ProdottiScelteCompanion insert(qint64 prodottoId, qint64 sceltaId,
+                                          const ProdottiScelteCompanion& optional = {});
     // A copy with the passed fields replaced (passed as absent: absent).
     ProdottiScelteCompanion copyWith(const Changes& changes) const;
     // Column name -> value of every given field, in column order.
@@ -1717,7 +1735,11 @@ struct ChiusureCompanion {
     };
 
     // Insert form: the columns a new row must give, then any other field.
-    static ChiusureCompanion insert(const QString& uuid, const QString& dataContabile, const QString& eseguitaIl, const QString& esito, qint64 totaleAppCent, qint64 numDocumenti, qint64 coperti, const QString& riepilogoJson, const ChiusureCompanion& optional = {});
+    static ChiusureCompanion insert(const QString& uuid, const QString& dataContabile,
+                                    const QString& eseguitaIl, const QString& esito,
+                                    qint64 totaleAppCent, qint64 numDocumenti, qint64 coperti,
+                                    const QString& riepilogoJson,
+                                    const ChiusureCompanion& optional = {});
     // A copy with the passed fields replaced (passed as absent: absent).
     ChiusureCompanion copyWith(const Changes& changes) const;
     // Column name -> value of every given field, in column order.
@@ -1875,7 +1897,9 @@ struct DocumentiCompanion {
     };
 
     // Insert form: the columns a new row must give, then any other field.
-    static DocumentiCompanion insert(const QString& uuid, qint64 numero, qint64 anno, const QString& emessoIl, const QString& dataContabile, qint64 totaleCent, const DocumentiCompanion& optional = {});
+    static DocumentiCompanion insert(const QString& uuid, qint64 numero, qint64 anno,
+                                     const QString& emessoIl, const QString& dataContabile,
+                                     qint64 totaleCent, const DocumentiCompanion& optional = {});
     // A copy with the passed fields replaced (passed as absent: absent).
     DocumentiCompanion copyWith(const Changes& changes) const;
     // Column name -> value of every given field, in column order.
@@ -1991,7 +2015,9 @@ struct MovimentiMagazzinoCompanion {
     };
 
     // Insert form: the columns a new row must give, then any other field.
-    static MovimentiMagazzinoCompanion insert(const QString& uuid, qint64 prodottoId, const QString& tipo, double quantita, const MovimentiMagazzinoCompanion& optional = {});
+    static MovimentiMagazzinoCompanion insert(const QString& uuid, qint64 prodottoId,
+                                              const QString& tipo, double quantita,
+                                              const MovimentiMagazzinoCompanion& optional = {});
     // A copy with the passed fields replaced (passed as absent: absent).
     MovimentiMagazzinoCompanion copyWith(const Changes& changes) const;
     // Column name -> value of every given field, in column order.
@@ -2022,9 +2048,11 @@ public:
     qint64 insert(Conn& conn, const MovimentiMagazzinoCompanion& record) const;
     // On a conflict of the primary key, sets each given column instead.
     void insertOnConflictUpdate(Conn& conn, const MovimentiMagazzinoCompanion& record) const;
-    void insertAllOnConflictUpdate(Conn& conn, const QList<MovimentiMagazzinoCompanion>& records) const;
+    void insertAllOnConflictUpdate(Conn& conn,
+                                   const QList<MovimentiMagazzinoCompanion>& records) const;
     // Answer the rows changed; an empty record sends nothing and answers 0.
-    qint64 updateWhere(Conn& conn, const MovimentiMagazzinoCompanion& record, const Expr& where) const;
+    qint64 updateWhere(Conn& conn, const MovimentiMagazzinoCompanion& record,
+                       const Expr& where) const;
     qint64 updateAll(Conn& conn, const MovimentiMagazzinoCompanion& record) const;
 
     const Column<qint64> id;
@@ -2144,7 +2172,9 @@ struct ComandaRigheCompanion {
     };
 
     // Insert form: the columns a new row must give, then any other field.
-    static ComandaRigheCompanion insert(qint64 comandaId, const QString& descrizione, qint64 prezzoCent, qint64 aliquotaBp, qint64 repartoRt, const ComandaRigheCompanion& optional = {});
+    static ComandaRigheCompanion insert(qint64 comandaId, const QString& descrizione,
+                                        qint64 prezzoCent, qint64 aliquotaBp, qint64 repartoRt,
+                                        const ComandaRigheCompanion& optional = {});
     // A copy without the key, with quantita and the passed fields replaced.
     ComandaRigheCompanion copyWith(double quantita, const Changes& changes = {}) const;
     // Column name -> value of every given field, in column order.
@@ -2260,7 +2290,10 @@ struct DocumentoRigheCompanion {
     };
 
     // Insert form: the columns a new row must give, then any other field.
-    static DocumentoRigheCompanion insert(qint64 documentoId, const QString& descrizione, double quantita, qint64 prezzoCent, qint64 importoCent, qint64 aliquotaBp, qint64 repartoRt, const DocumentoRigheCompanion& optional = {});
+    static DocumentoRigheCompanion insert(qint64 documentoId, const QString& descrizione,
+                                          double quantita, qint64 prezzoCent, qint64 importoCent,
+                                          qint64 aliquotaBp, qint64 repartoRt,
+                                          const DocumentoRigheCompanion& optional = {});
     // A copy with the passed fields replaced (passed as absent: absent).
     DocumentoRigheCompanion copyWith(const Changes& changes) const;
     // Column name -> value of every given field, in column order.
@@ -2348,7 +2381,9 @@ struct DocumentoPagamentiCompanion {
     };
 
     // Insert form: the columns a new row must give, then any other field.
-    static DocumentoPagamentiCompanion insert(qint64 documentoId, qint64 modalitaId, qint64 importoCent, const DocumentoPagamentiCompanion& optional = {});
+    static DocumentoPagamentiCompanion insert(qint64 documentoId, qint64 modalitaId,
+                                              qint64 importoCent,
+                                              const DocumentoPagamentiCompanion& optional = {});
     // A copy with the passed fields replaced (passed as absent: absent).
     DocumentoPagamentiCompanion copyWith(const Changes& changes) const;
     // Column name -> value of every given field, in column order.
@@ -2379,9 +2414,11 @@ public:
     qint64 insert(Conn& conn, const DocumentoPagamentiCompanion& record) const;
     // On a conflict of the primary key, sets each given column instead.
     void insertOnConflictUpdate(Conn& conn, const DocumentoPagamentiCompanion& record) const;
-    void insertAllOnConflictUpdate(Conn& conn, const QList<DocumentoPagamentiCompanion>& records) const;
+    void insertAllOnConflictUpdate(Conn& conn,
+                                   const QList<DocumentoPagamentiCompanion>& records) const;
     // Answer the rows changed; an empty record sends nothing and answers 0.
-    qint64 updateWhere(Conn& conn, const DocumentoPagamentiCompanion& record, const Expr& where) const;
+    qint64 updateWhere(Conn& conn, const DocumentoPagamentiCompanion& record,
+                       const Expr& where) const;
     qint64 updateAll(Conn& conn, const DocumentoPagamentiCompanion& record) const;
 
     const Column<qint64> id;
@@ -2435,7 +2472,8 @@ struct RtLogCompanion {
     };
 
     // Insert form: the columns a new row must give, then any other field.
-    static RtLogCompanion insert(const QString& comando, const QString& esito, const RtLogCompanion& optional = {});
+    static RtLogCompanion insert(const QString& comando, const QString& esito,
+                                 const RtLogCompanion& optional = {});
     // A copy with the passed fields replaced (passed as absent: absent).
     RtLogCompanion copyWith(const Changes& changes) const;
     // Column name -> value of every given field, in column order.

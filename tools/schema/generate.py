@@ -172,6 +172,41 @@ def reader_call(column, is_nullable):
     return 'r.%s("%s")' % (name, column["name"])
 
 
+def wrap_call(indent, head, params, tail):
+    """head(p1, p2, …)tail, wrapped at 100 columns with the parameters aligned."""
+    line = indent + head + "(" + ", ".join(params) + ")" + tail
+    if len(line) <= 100:
+        return [line]
+    lines = []
+    current = indent + head + "("
+    align = " " * len(current)
+    for i, p in enumerate(params):
+        piece = p + ("," if i + 1 < len(params) else ")" + tail)
+        candidate = current + ("" if current.endswith("(") or current == align else " ") + piece
+        if len(candidate) > 100 and current.strip() and current != align and \
+                not current.endswith("("):
+            lines.append(current)
+            current = align + piece
+        else:
+            current = candidate
+    lines.append(current)
+    if all(len(l) <= 100 for l in lines):
+        return lines
+    # Too long even aligned: the parameters on their own lines, indented.
+    inner = indent + " " * 8
+    lines = [indent + head + "("]
+    current = inner
+    for i, p in enumerate(params):
+        piece = p + ("," if i + 1 < len(params) else ")" + tail)
+        if current != inner and len(current + " " + piece) > 100:
+            lines.append(current)
+            current = inner + piece
+        else:
+            current += ("" if current == inner else " ") + piece
+    lines.append(current)
+    return lines
+
+
 def check_names(owner, names, reserved):
     seen = set()
     for name in names:
@@ -260,7 +295,9 @@ def header_companion(o, table):
     o()
     params = insert_params(table)
     o("    // Insert form: the columns a new row must give, then any other field.")
-    o("    static %s insert(%s);" % (comp, ", ".join(params + ["const %s& optional = {}" % comp])))
+    for line in wrap_call("    ", "static %s insert" % comp,
+                          params + ["const %s& optional = {}" % comp], ";"):
+        o(line)
     if is_gift_copy(table):
         o("    // A copy without the key, with quantita and the passed fields replaced.")
         o("    %s copyWith(double quantita, const Changes& changes = {}) const;" % comp)
@@ -304,9 +341,14 @@ def header_table(o, table):
         o("    qint64 insert(Conn& conn, const %s& record) const;" % comp)
         o("    // On a conflict of the primary key, sets each given column instead.")
         o("    void insertOnConflictUpdate(Conn& conn, const %s& record) const;" % comp)
-        o("    void insertAllOnConflictUpdate(Conn& conn, const QList<%s>& records) const;" % comp)
+        for line in wrap_call("    ", "void insertAllOnConflictUpdate",
+                              ["Conn& conn", "const QList<%s>& records" % comp], " const;"):
+            o(line)
         o("    // Answer the rows changed; an empty record sends nothing and answers 0.")
-        o("    qint64 updateWhere(Conn& conn, const %s& record, const Expr& where) const;" % comp)
+        for line in wrap_call("    ", "qint64 updateWhere",
+                              ["Conn& conn", "const %s& record" % comp, "const Expr& where"],
+                              " const;"):
+            o(line)
         o("    qint64 updateAll(Conn& conn, const %s& record) const;" % comp)
     o()
     for c in table["columns"]:
@@ -487,7 +529,8 @@ def source_companion(o, table):
     names = {f for f, _ in fields}
     req = [c for c in table["columns"] if required(c)]
     params = insert_params(table) + ["const %s& optional" % comp]
-    o("%s %s::insert(%s) {" % (comp, comp, ", ".join(params)))
+    for line in wrap_call("", "%s %s::insert" % (comp, comp), params, " {"):
+        o(line)
     o("    %s r = optional;" % comp)
     for c in req:
         o("    r.%s = %s;" % (c["field"], c["field"]))
@@ -558,7 +601,9 @@ def source_table(o, table):
     for i, c in enumerate(cols):
         o("      %s(columnAt(%d))%s" % (c["field"], i, "," if i + 1 < len(cols) else " {}"))
     o()
-    o("%s %s::alias(const QString& name) const { return %s(database(), name); }" % (cls, cls, cls))
+    o("%s %s::alias(const QString& name) const {" % (cls, cls))
+    o("    return %s(database(), name);" % cls)
+    o("}")
     o()
     o("%s %s::read(const SqlRow& row, const QString& prefix) {" % (row, cls))
     o('    const records::RowReader r(row, prefix, "%s");' % row)
@@ -570,37 +615,50 @@ def source_table(o, table):
     o()
     o("%s %s::map(const SqlRow& row) const { return read(row); }" % (row, cls))
     o()
-    o("Select<%s> %s::select() const { return Select<%s>(*this); }" % (cls, cls, cls))
+    o("Select<%s> %s::select() const {" % (cls, cls))
+    o("    return Select<%s>(*this);" % cls)
+    o("}")
     o()
     if not comp:
         return
     text = "[&record] { return record.toString(); }"
-    o("void %s::validateIntegrity(const %s& record, bool isInsert) const {" % (cls, comp))
+    for line in wrap_call("", "void %s::validateIntegrity" % cls,
+                          ["const %s& record" % comp, "bool isInsert"], " const {"):
+        o(line)
     o("    checkIntegrity(record.columnMap(), %s, isInsert);" % text)
     o("}")
     o()
-    o("qint64 %s::insert(Conn& conn, const %s& record) const {" % (cls, comp))
+    for line in wrap_call("", "qint64 %s::insert" % cls,
+                          ["Conn& conn", "const %s& record" % comp], " const {"):
+        o(line)
     o("    return insertValues(conn, record.columnMap(), %s);" % text)
     o("}")
     o()
-    o("void %s::insertOnConflictUpdate(Conn& conn, const %s& record) const {" % (cls, comp))
+    for line in wrap_call("", "void %s::insertOnConflictUpdate" % cls,
+                          ["Conn& conn", "const %s& record" % comp], " const {"):
+        o(line)
     o("    upsertValues(conn, record.columnMap(), %s);" % text)
     o("}")
     o()
-    o("void %s::insertAllOnConflictUpdate(Conn& conn, const QList<%s>& records) const {" %
-      (cls, comp))
+    for line in wrap_call("", "void %s::insertAllOnConflictUpdate" % cls,
+                          ["Conn& conn", "const QList<%s>& records" % comp], " const {"):
+        o(line)
     o("    conn.transaction([&] {")
     o("        for (const %s& record : records)" % comp)
     o("            upsertValues(conn, record.columnMap(), %s);" % text)
     o("    });")
     o("}")
     o()
-    o("qint64 %s::updateWhere(Conn& conn, const %s& record, const Expr& where) const {" %
-      (cls, comp))
+    for line in wrap_call("", "qint64 %s::updateWhere" % cls,
+                          ["Conn& conn", "const %s& record" % comp, "const Expr& where"],
+                          " const {"):
+        o(line)
     o("    return updateValues(conn, record.columnMap(), %s, &where);" % text)
     o("}")
     o()
-    o("qint64 %s::updateAll(Conn& conn, const %s& record) const {" % (cls, comp))
+    for line in wrap_call("", "qint64 %s::updateAll" % cls,
+                          ["Conn& conn", "const %s& record" % comp], " const {"):
+        o(line)
     o("    return updateValues(conn, record.columnMap(), %s, nullptr);" % text)
     o("}")
     o()
