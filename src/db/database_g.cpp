@@ -184,6 +184,10 @@ size_t qHash(const Azienda& row, size_t seed) {
     return seed;
 }
 
+AziendaCompanion AziendaCompanion::insert(const QString& ragioneSociale) {
+    return insert(ragioneSociale, AziendaCompanion());
+}
+
 AziendaCompanion AziendaCompanion::insert(const QString& ragioneSociale,
                                           const AziendaCompanion& optional) {
     AziendaCompanion r = optional;
@@ -417,6 +421,10 @@ size_t qHash(const Impostazione& row, size_t seed) {
     return seed;
 }
 
+ImpostazioniCompanion ImpostazioniCompanion::insert() {
+    return insert(ImpostazioniCompanion());
+}
+
 ImpostazioniCompanion ImpostazioniCompanion::insert(const ImpostazioniCompanion& optional) {
     ImpostazioniCompanion r = optional;
     return r;
@@ -554,6 +562,11 @@ size_t qHash(const ModalitaPagamento& row, size_t seed) {
     seed = records::combine(seed, records::hashOf(row.ordine));
     seed = records::combine(seed, records::hashOf(row.attivo));
     return seed;
+}
+
+ModalitaPagamentoCompanion ModalitaPagamentoCompanion::insert(const QString& descrizione,
+                                                              const QString& tipoRt) {
+    return insert(descrizione, tipoRt, ModalitaPagamentoCompanion());
 }
 
 ModalitaPagamentoCompanion ModalitaPagamentoCompanion::insert(
@@ -744,6 +757,11 @@ size_t qHash(const Operatore& row, size_t seed) {
     seed = records::combine(seed, records::hashOf(row.attivo));
     seed = records::combine(seed, records::hashOf(row.creatoIl));
     return seed;
+}
+
+OperatoriCompanion OperatoriCompanion::insert(const QString& nome, const QString& pinHash,
+                                              const QString& sale) {
+    return insert(nome, pinHash, sale, OperatoriCompanion());
 }
 
 OperatoriCompanion OperatoriCompanion::insert(const QString& nome, const QString& pinHash,
@@ -949,6 +967,10 @@ size_t qHash(const Stampante& row, size_t seed) {
     return seed;
 }
 
+StampantiCompanion StampantiCompanion::insert(const QString& descrizione, const QString& ip) {
+    return insert(descrizione, ip, StampantiCompanion());
+}
+
 StampantiCompanion StampantiCompanion::insert(const QString& descrizione, const QString& ip,
                                               const StampantiCompanion& optional) {
     StampantiCompanion r = optional;
@@ -1109,6 +1131,10 @@ size_t qHash(const Sala& row, size_t seed) {
     seed = records::combine(seed, records::hashOf(row.coloreArgb));
     seed = records::combine(seed, records::hashOf(row.attivo));
     return seed;
+}
+
+SaleCompanion SaleCompanion::insert(const QString& descrizione) {
+    return insert(descrizione, SaleCompanion());
 }
 
 SaleCompanion SaleCompanion::insert(const QString& descrizione, const SaleCompanion& optional) {
@@ -1272,6 +1298,10 @@ size_t qHash(const Tavolo& row, size_t seed) {
     seed = records::combine(seed, records::hashOf(row.forma));
     seed = records::combine(seed, records::hashOf(row.attivo));
     return seed;
+}
+
+TavoliCompanion TavoliCompanion::insert(qint64 salaId, const QString& descrizione) {
+    return insert(salaId, descrizione, TavoliCompanion());
 }
 
 TavoliCompanion TavoliCompanion::insert(qint64 salaId, const QString& descrizione,
@@ -1438,6 +1468,10 @@ size_t qHash(const CopertoGiorno& row, size_t seed) {
     seed = records::combine(seed, records::hashOf(row.pranzoCent));
     seed = records::combine(seed, records::hashOf(row.cenaCent));
     return seed;
+}
+
+CopertoSettimanaCompanion CopertoSettimanaCompanion::insert() {
+    return insert(CopertoSettimanaCompanion());
 }
 
 CopertoSettimanaCompanion CopertoSettimanaCompanion::insert(
@@ -1615,6 +1649,10 @@ size_t qHash(const Cliente& row, size_t seed) {
     seed = records::combine(seed, records::hashOf(row.email));
     seed = records::combine(seed, records::hashOf(row.attivo));
     return seed;
+}
+
+ClientiCompanion ClientiCompanion::insert(const QString& uuid, const QString& ragioneSociale) {
+    return insert(uuid, ragioneSociale, ClientiCompanion());
 }
 
 ClientiCompanion ClientiCompanion::insert(const QString& uuid, const QString& ragioneSociale,
@@ -1849,6 +1887,10 @@ size_t qHash(const Categoria& row, size_t seed) {
     return seed;
 }
 
+CategorieCompanion CategorieCompanion::insert(const QString& descrizione) {
+    return insert(descrizione, CategorieCompanion());
+}
+
 CategorieCompanion CategorieCompanion::insert(const QString& descrizione,
                                               const CategorieCompanion& optional) {
     CategorieCompanion r = optional;
@@ -2068,6 +2110,11 @@ size_t qHash(const Prodotto& row, size_t seed) {
 }
 
 ProdottiCompanion ProdottiCompanion::insert(const QString& uuid, qint64 categoriaId,
+                                            const QString& descrizione, qint64 ivaId) {
+    return insert(uuid, categoriaId, descrizione, ivaId, ProdottiCompanion());
+}
+
+ProdottiCompanion ProdottiCompanion::insert(const QString& uuid, qint64 categoriaId,
                                             const QString& descrizione, qint64 ivaId,
                                             const ProdottiCompanion& optional) {
     ProdottiCompanion r = optional;
@@ -2275,6 +2322,11 @@ size_t qHash(const ProdottoAllergene& row, size_t seed) {
     return seed;
 }
 
+ProdottiAllergeniCompanion ProdottiAllergeniCompanion::insert(qint64 prodottoId,
+                                                              qint64 allergeneId) {
+    return insert(prodottoId, allergeneId, ProdottiAllergeniCompanion());
+}
+
 ProdottiAllergeniCompanion ProdottiAllergeniCompanion::insert(
         qint64 prodottoId, qint64 allergeneId, const ProdottiAllergeniCompanion& optional) {
     ProdottiAllergeniCompanion r = optional;
@@ -2409,6 +2461,10 @@ size_t qHash(const Scelta& row, size_t seed) {
     seed = records::combine(seed, records::hashOf(row.ordine));
     seed = records::combine(seed, records::hashOf(row.attivo));
     return seed;
+}
+
+ScelteCompanion ScelteCompanion::insert(const QString& descrizione) {
+    return insert(descrizione, ScelteCompanion());
 }
 
 ScelteCompanion ScelteCompanion::insert(const QString& descrizione,
@@ -2556,6 +2612,10 @@ size_t qHash(const OpzioneScelta& row, size_t seed) {
     return seed;
 }
 
+ScelteOpzioniCompanion ScelteOpzioniCompanion::insert(qint64 sceltaId, const QString& descrizione) {
+    return insert(sceltaId, descrizione, ScelteOpzioniCompanion());
+}
+
 ScelteOpzioniCompanion ScelteOpzioniCompanion::insert(qint64 sceltaId, const QString& descrizione,
                                                       const ScelteOpzioniCompanion& optional) {
     ScelteOpzioniCompanion r = optional;
@@ -2697,6 +2757,10 @@ size_t qHash(const ProdottoScelta& row, size_t seed) {
     seed = records::combine(seed, records::hashOf(row.prodottoId));
     seed = records::combine(seed, records::hashOf(row.sceltaId));
     return seed;
+}
+
+ProdottiScelteCompanion ProdottiScelteCompanion::insert(qint64 prodottoId, qint64 sceltaId) {
+    return insert(prodottoId, sceltaId, ProdottiScelteCompanion());
 }
 
 ProdottiScelteCompanion ProdottiScelteCompanion::insert(qint64 prodottoId, qint64 sceltaId,
@@ -2872,6 +2936,10 @@ size_t qHash(const Vino& row, size_t seed) {
     seed = records::combine(seed, records::hashOf(row.scortaMinima));
     seed = records::combine(seed, records::hashOf(row.ubicazione));
     return seed;
+}
+
+ViniCompanion ViniCompanion::insert() {
+    return insert(ViniCompanion());
 }
 
 ViniCompanion ViniCompanion::insert(const ViniCompanion& optional) {
@@ -3107,6 +3175,10 @@ size_t qHash(const Comanda& row, size_t seed) {
     return seed;
 }
 
+ComandeCompanion ComandeCompanion::insert(const QString& uuid) {
+    return insert(uuid, ComandeCompanion());
+}
+
 ComandeCompanion ComandeCompanion::insert(const QString& uuid, const ComandeCompanion& optional) {
     ComandeCompanion r = optional;
     r.uuid = uuid;
@@ -3323,6 +3395,13 @@ size_t qHash(const Chiusura& row, size_t seed) {
     seed = records::combine(seed, records::hashOf(row.rtRisposta));
     seed = records::combine(seed, records::hashOf(row.backupIl));
     return seed;
+}
+
+ChiusureCompanion ChiusureCompanion::insert(const QString& uuid, const QString& dataContabile,
+                                            const QString& eseguitaIl, const QString& esito,
+                                            qint64 totaleAppCent, qint64 numDocumenti,
+                                            qint64 coperti, const QString& riepilogoJson) {
+    return insert(uuid, dataContabile, eseguitaIl, esito, totaleAppCent, numDocumenti, coperti, riepilogoJson, ChiusureCompanion());
 }
 
 ChiusureCompanion ChiusureCompanion::insert(const QString& uuid, const QString& dataContabile,
@@ -3634,6 +3713,12 @@ size_t qHash(const Documento& row, size_t seed) {
     seed = records::combine(seed, records::hashOf(row.chiusuraId));
     seed = records::combine(seed, records::hashOf(row.operatore));
     return seed;
+}
+
+DocumentiCompanion DocumentiCompanion::insert(const QString& uuid, qint64 numero, qint64 anno,
+                                              const QString& emessoIl, const QString& dataContabile,
+                                              qint64 totaleCent) {
+    return insert(uuid, numero, anno, emessoIl, dataContabile, totaleCent, DocumentiCompanion());
 }
 
 DocumentiCompanion DocumentiCompanion::insert(const QString& uuid, qint64 numero, qint64 anno,
@@ -3972,6 +4057,13 @@ size_t qHash(const MovimentoMagazzino& row, size_t seed) {
     seed = records::combine(seed, records::hashOf(row.documentoId));
     seed = records::combine(seed, records::hashOf(row.nota));
     return seed;
+}
+
+MovimentiMagazzinoCompanion MovimentiMagazzinoCompanion::insert(const QString& uuid,
+                                                                qint64 prodottoId,
+                                                                const QString& tipo,
+                                                                double quantita) {
+    return insert(uuid, prodottoId, tipo, quantita, MovimentiMagazzinoCompanion());
 }
 
 MovimentiMagazzinoCompanion MovimentiMagazzinoCompanion::insert(
@@ -4330,6 +4422,12 @@ ComandaRigheCompanion RigaComanda::toCompanion() const {
 
 ComandaRigheCompanion ComandaRigheCompanion::insert(qint64 comandaId, const QString& descrizione,
                                                     qint64 prezzoCent, qint64 aliquotaBp,
+                                                    qint64 repartoRt) {
+    return insert(comandaId, descrizione, prezzoCent, aliquotaBp, repartoRt, ComandaRigheCompanion());
+}
+
+ComandaRigheCompanion ComandaRigheCompanion::insert(qint64 comandaId, const QString& descrizione,
+                                                    qint64 prezzoCent, qint64 aliquotaBp,
                                                     qint64 repartoRt,
                                                     const ComandaRigheCompanion& optional) {
     ComandaRigheCompanion r = optional;
@@ -4341,7 +4439,12 @@ ComandaRigheCompanion ComandaRigheCompanion::insert(qint64 comandaId, const QStr
     return r;
 }
 
-ComandaRigheCompanion ComandaRigheCompanion::copyWith(double newQuantita, const Changes& changes) const {
+ComandaRigheCompanion ComandaRigheCompanion::copyWith(double newQuantita) const {
+    return copyWith(newQuantita, Changes());
+}
+
+ComandaRigheCompanion ComandaRigheCompanion::copyWith(double newQuantita,
+                                                      const Changes& changes) const {
     ComandaRigheCompanion r = *this;
     r.id = Value<qint64>();
     r.quantita = newQuantita;
@@ -4602,6 +4705,13 @@ size_t qHash(const RigaDocumento& row, size_t seed) {
 DocumentoRigheCompanion DocumentoRigheCompanion::insert(qint64 documentoId,
                                                         const QString& descrizione, double quantita,
                                                         qint64 prezzoCent, qint64 importoCent,
+                                                        qint64 aliquotaBp, qint64 repartoRt) {
+    return insert(documentoId, descrizione, quantita, prezzoCent, importoCent, aliquotaBp, repartoRt, DocumentoRigheCompanion());
+}
+
+DocumentoRigheCompanion DocumentoRigheCompanion::insert(qint64 documentoId,
+                                                        const QString& descrizione, double quantita,
+                                                        qint64 prezzoCent, qint64 importoCent,
                                                         qint64 aliquotaBp, qint64 repartoRt,
                                                         const DocumentoRigheCompanion& optional) {
     DocumentoRigheCompanion r = optional;
@@ -4812,6 +4922,12 @@ size_t qHash(const PagamentoDocumento& row, size_t seed) {
     return seed;
 }
 
+DocumentoPagamentiCompanion DocumentoPagamentiCompanion::insert(qint64 documentoId,
+                                                                qint64 modalitaId,
+                                                                qint64 importoCent) {
+    return insert(documentoId, modalitaId, importoCent, DocumentoPagamentiCompanion());
+}
+
 DocumentoPagamentiCompanion DocumentoPagamentiCompanion::insert(
         qint64 documentoId, qint64 modalitaId, qint64 importoCent,
         const DocumentoPagamentiCompanion& optional) {
@@ -4977,6 +5093,10 @@ size_t qHash(const RtLog& row, size_t seed) {
     seed = records::combine(seed, records::hashOf(row.risposta));
     seed = records::combine(seed, records::hashOf(row.esito));
     return seed;
+}
+
+RtLogCompanion RtLogCompanion::insert(const QString& comando, const QString& esito) {
+    return insert(comando, esito, RtLogCompanion());
 }
 
 RtLogCompanion RtLogCompanion::insert(const QString& comando, const QString& esito,

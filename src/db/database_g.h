@@ -45,8 +45,8 @@ struct RtLogCompanion;
 struct CodiceIva {
     qint64 id = 0;
     qint64 aliquotaBp = 0;
-    QString descrizione;
-    std::optional<QString> natura;
+    QString descrizione{};
+    std::optional<QString> natura{};
     qint64 repartoRt = 0;
     qint64 attivo = 0;
 
@@ -85,23 +85,23 @@ public:
 // A row of azienda, as read.
 struct Azienda {
     qint64 id = 0;
-    QString ragioneSociale;
-    std::optional<QString> partitaIva;
-    std::optional<QString> codiceFiscale;
-    std::optional<QString> indirizzo;
-    std::optional<QString> cap;
-    std::optional<QString> citta;
-    std::optional<QString> provincia;
-    std::optional<QString> intestazioneExtra;
-    QString rtModello;
-    std::optional<QString> rtIp;
-    std::optional<qint64> rtPorta;
-    std::optional<QString> rtMatricola;
+    QString ragioneSociale{};
+    std::optional<QString> partitaIva{};
+    std::optional<QString> codiceFiscale{};
+    std::optional<QString> indirizzo{};
+    std::optional<QString> cap{};
+    std::optional<QString> citta{};
+    std::optional<QString> provincia{};
+    std::optional<QString> intestazioneExtra{};
+    QString rtModello{};
+    std::optional<QString> rtIp{};
+    std::optional<qint64> rtPorta{};
+    std::optional<QString> rtMatricola{};
     qint64 copertoCent = 0;
-    std::optional<qint64> copertoIvaId;
-    std::optional<QString> licenza;
-    std::optional<QString> backupUrl;
-    QString aggiornatoIl;
+    std::optional<qint64> copertoIvaId{};
+    std::optional<QString> licenza{};
+    std::optional<QString> backupUrl{};
+    QString aggiornatoIl{};
 
     // Column name -> value of every field that is not empty, in column order.
     ColumnMap columnMap() const;
@@ -115,50 +115,50 @@ size_t qHash(const Azienda& row, size_t seed = 0);
 // A write record of azienda: every field absent or given (a given NULL is kept apart
 // from absent). Plain form: AziendaCompanion{.field = value, …}.
 struct AziendaCompanion {
-    Value<qint64> id;
-    Value<QString> ragioneSociale;
-    Value<QString> partitaIva;
-    Value<QString> codiceFiscale;
-    Value<QString> indirizzo;
-    Value<QString> cap;
-    Value<QString> citta;
-    Value<QString> provincia;
-    Value<QString> intestazioneExtra;
-    Value<QString> rtModello;
-    Value<QString> rtIp;
-    Value<qint64> rtPorta;
-    Value<QString> rtMatricola;
-    Value<qint64> copertoCent;
-    Value<qint64> copertoIvaId;
-    Value<QString> licenza;
-    Value<QString> backupUrl;
-    Value<QString> aggiornatoIl;
+    Value<qint64> id{};
+    Value<QString> ragioneSociale{};
+    Value<QString> partitaIva{};
+    Value<QString> codiceFiscale{};
+    Value<QString> indirizzo{};
+    Value<QString> cap{};
+    Value<QString> citta{};
+    Value<QString> provincia{};
+    Value<QString> intestazioneExtra{};
+    Value<QString> rtModello{};
+    Value<QString> rtIp{};
+    Value<qint64> rtPorta{};
+    Value<QString> rtMatricola{};
+    Value<qint64> copertoCent{};
+    Value<qint64> copertoIvaId{};
+    Value<QString> licenza{};
+    Value<QString> backupUrl{};
+    Value<QString> aggiornatoIl{};
 
     // The fields copyWith replaces; not passed = kept.
     struct Changes {
-        Patch<qint64> id;
-        Patch<QString> ragioneSociale;
-        Patch<QString> partitaIva;
-        Patch<QString> codiceFiscale;
-        Patch<QString> indirizzo;
-        Patch<QString> cap;
-        Patch<QString> citta;
-        Patch<QString> provincia;
-        Patch<QString> intestazioneExtra;
-        Patch<QString> rtModello;
-        Patch<QString> rtIp;
-        Patch<qint64> rtPorta;
-        Patch<QString> rtMatricola;
-        Patch<qint64> copertoCent;
-        Patch<qint64> copertoIvaId;
-        Patch<QString> licenza;
-        Patch<QString> backupUrl;
-        Patch<QString> aggiornatoIl;
+        Patch<qint64> id{};
+        Patch<QString> ragioneSociale{};
+        Patch<QString> partitaIva{};
+        Patch<QString> codiceFiscale{};
+        Patch<QString> indirizzo{};
+        Patch<QString> cap{};
+        Patch<QString> citta{};
+        Patch<QString> provincia{};
+        Patch<QString> intestazioneExtra{};
+        Patch<QString> rtModello{};
+        Patch<QString> rtIp{};
+        Patch<qint64> rtPorta{};
+        Patch<QString> rtMatricola{};
+        Patch<qint64> copertoCent{};
+        Patch<qint64> copertoIvaId{};
+        Patch<QString> licenza{};
+        Patch<QString> backupUrl{};
+        Patch<QString> aggiornatoIl{};
     };
 
     // Insert form: the columns a new row must give, then any other field.
-    static AziendaCompanion insert(const QString& ragioneSociale,
-                                   const AziendaCompanion& optional = {});
+    static AziendaCompanion insert(const QString& ragioneSociale);
+    static AziendaCompanion insert(const QString& ragioneSociale, const AziendaCompanion& optional);
     // A copy with the passed fields replaced (passed as absent: absent).
     AziendaCompanion copyWith(const Changes& changes) const;
     // Column name -> value of every given field, in column order.
@@ -218,8 +218,8 @@ public:
 
 // A row of impostazioni, as read.
 struct Impostazione {
-    std::optional<QString> chiave;
-    std::optional<QString> valore;
+    std::optional<QString> chiave{};
+    std::optional<QString> valore{};
 
     // Column name -> value of every field that is not empty, in column order.
     ColumnMap columnMap() const;
@@ -233,19 +233,20 @@ size_t qHash(const Impostazione& row, size_t seed = 0);
 // A write record of impostazioni: every field absent or given (a given NULL is kept apart
 // from absent). Plain form: ImpostazioniCompanion{.field = value, …}.
 struct ImpostazioniCompanion {
-    Value<QString> chiave;
-    Value<QString> valore;
-    Value<qint64> rowid;
+    Value<QString> chiave{};
+    Value<QString> valore{};
+    Value<qint64> rowid{};
 
     // The fields copyWith replaces; not passed = kept.
     struct Changes {
-        Patch<QString> chiave;
-        Patch<QString> valore;
-        Patch<qint64> rowid;
+        Patch<QString> chiave{};
+        Patch<QString> valore{};
+        Patch<qint64> rowid{};
     };
 
     // Insert form: the columns a new row must give, then any other field.
-    static ImpostazioniCompanion insert(const ImpostazioniCompanion& optional = {});
+    static ImpostazioniCompanion insert();
+    static ImpostazioniCompanion insert(const ImpostazioniCompanion& optional);
     // A copy with the passed fields replaced (passed as absent: absent).
     ImpostazioniCompanion copyWith(const Changes& changes) const;
     // Column name -> value of every given field, in column order.
@@ -290,8 +291,8 @@ public:
 // A row of modalita_pagamento, as read.
 struct ModalitaPagamento {
     qint64 id = 0;
-    QString descrizione;
-    QString tipoRt;
+    QString descrizione{};
+    QString tipoRt{};
     qint64 predefinita = 0;
     qint64 ordine = 0;
     qint64 attivo = 0;
@@ -308,26 +309,27 @@ size_t qHash(const ModalitaPagamento& row, size_t seed = 0);
 // A write record of modalita_pagamento: every field absent or given (a given NULL is kept apart
 // from absent). Plain form: ModalitaPagamentoCompanion{.field = value, …}.
 struct ModalitaPagamentoCompanion {
-    Value<qint64> id;
-    Value<QString> descrizione;
-    Value<QString> tipoRt;
-    Value<qint64> predefinita;
-    Value<qint64> ordine;
-    Value<qint64> attivo;
+    Value<qint64> id{};
+    Value<QString> descrizione{};
+    Value<QString> tipoRt{};
+    Value<qint64> predefinita{};
+    Value<qint64> ordine{};
+    Value<qint64> attivo{};
 
     // The fields copyWith replaces; not passed = kept.
     struct Changes {
-        Patch<qint64> id;
-        Patch<QString> descrizione;
-        Patch<QString> tipoRt;
-        Patch<qint64> predefinita;
-        Patch<qint64> ordine;
-        Patch<qint64> attivo;
+        Patch<qint64> id{};
+        Patch<QString> descrizione{};
+        Patch<QString> tipoRt{};
+        Patch<qint64> predefinita{};
+        Patch<qint64> ordine{};
+        Patch<qint64> attivo{};
     };
 
     // Insert form: the columns a new row must give, then any other field.
+    static ModalitaPagamentoCompanion insert(const QString& descrizione, const QString& tipoRt);
     static ModalitaPagamentoCompanion insert(const QString& descrizione, const QString& tipoRt,
-                                             const ModalitaPagamentoCompanion& optional = {});
+                                             const ModalitaPagamentoCompanion& optional);
     // A copy with the passed fields replaced (passed as absent: absent).
     ModalitaPagamentoCompanion copyWith(const Changes& changes) const;
     // Column name -> value of every given field, in column order.
@@ -378,16 +380,16 @@ public:
 // A row of operatori, as read.
 struct Operatore {
     qint64 id = 0;
-    QString nome;
-    QString pinHash;
-    QString sale;
+    QString nome{};
+    QString pinHash{};
+    QString sale{};
     qint64 responsabile = 0;
     qint64 puoSconti = 0;
     qint64 puoAnnulli = 0;
     qint64 puoChiusura = 0;
     qint64 puoGestione = 0;
     qint64 attivo = 0;
-    QString creatoIl;
+    QString creatoIl{};
 
     // Column name -> value of every field that is not empty, in column order.
     ColumnMap columnMap() const;
@@ -401,36 +403,38 @@ size_t qHash(const Operatore& row, size_t seed = 0);
 // A write record of operatori: every field absent or given (a given NULL is kept apart
 // from absent). Plain form: OperatoriCompanion{.field = value, …}.
 struct OperatoriCompanion {
-    Value<qint64> id;
-    Value<QString> nome;
-    Value<QString> pinHash;
-    Value<QString> sale;
-    Value<qint64> responsabile;
-    Value<qint64> puoSconti;
-    Value<qint64> puoAnnulli;
-    Value<qint64> puoChiusura;
-    Value<qint64> puoGestione;
-    Value<qint64> attivo;
-    Value<QString> creatoIl;
+    Value<qint64> id{};
+    Value<QString> nome{};
+    Value<QString> pinHash{};
+    Value<QString> sale{};
+    Value<qint64> responsabile{};
+    Value<qint64> puoSconti{};
+    Value<qint64> puoAnnulli{};
+    Value<qint64> puoChiusura{};
+    Value<qint64> puoGestione{};
+    Value<qint64> attivo{};
+    Value<QString> creatoIl{};
 
     // The fields copyWith replaces; not passed = kept.
     struct Changes {
-        Patch<qint64> id;
-        Patch<QString> nome;
-        Patch<QString> pinHash;
-        Patch<QString> sale;
-        Patch<qint64> responsabile;
-        Patch<qint64> puoSconti;
-        Patch<qint64> puoAnnulli;
-        Patch<qint64> puoChiusura;
-        Patch<qint64> puoGestione;
-        Patch<qint64> attivo;
-        Patch<QString> creatoIl;
+        Patch<qint64> id{};
+        Patch<QString> nome{};
+        Patch<QString> pinHash{};
+        Patch<QString> sale{};
+        Patch<qint64> responsabile{};
+        Patch<qint64> puoSconti{};
+        Patch<qint64> puoAnnulli{};
+        Patch<qint64> puoChiusura{};
+        Patch<qint64> puoGestione{};
+        Patch<qint64> attivo{};
+        Patch<QString> creatoIl{};
     };
 
     // Insert form: the columns a new row must give, then any other field.
     static OperatoriCompanion insert(const QString& nome, const QString& pinHash,
-                                     const QString& sale, const OperatoriCompanion& optional = {});
+                                     const QString& sale);
+    static OperatoriCompanion insert(const QString& nome, const QString& pinHash,
+                                     const QString& sale, const OperatoriCompanion& optional);
     // A copy with the passed fields replaced (passed as absent: absent).
     OperatoriCompanion copyWith(const Changes& changes) const;
     // Column name -> value of every given field, in column order.
@@ -484,8 +488,8 @@ public:
 // A row of stampanti, as read.
 struct Stampante {
     qint64 id = 0;
-    QString descrizione;
-    QString ip;
+    QString descrizione{};
+    QString ip{};
     qint64 porta = 0;
     qint64 caratteri = 0;
     qint64 attivo = 0;
@@ -502,26 +506,27 @@ size_t qHash(const Stampante& row, size_t seed = 0);
 // A write record of stampanti: every field absent or given (a given NULL is kept apart
 // from absent). Plain form: StampantiCompanion{.field = value, …}.
 struct StampantiCompanion {
-    Value<qint64> id;
-    Value<QString> descrizione;
-    Value<QString> ip;
-    Value<qint64> porta;
-    Value<qint64> caratteri;
-    Value<qint64> attivo;
+    Value<qint64> id{};
+    Value<QString> descrizione{};
+    Value<QString> ip{};
+    Value<qint64> porta{};
+    Value<qint64> caratteri{};
+    Value<qint64> attivo{};
 
     // The fields copyWith replaces; not passed = kept.
     struct Changes {
-        Patch<qint64> id;
-        Patch<QString> descrizione;
-        Patch<QString> ip;
-        Patch<qint64> porta;
-        Patch<qint64> caratteri;
-        Patch<qint64> attivo;
+        Patch<qint64> id{};
+        Patch<QString> descrizione{};
+        Patch<QString> ip{};
+        Patch<qint64> porta{};
+        Patch<qint64> caratteri{};
+        Patch<qint64> attivo{};
     };
 
     // Insert form: the columns a new row must give, then any other field.
+    static StampantiCompanion insert(const QString& descrizione, const QString& ip);
     static StampantiCompanion insert(const QString& descrizione, const QString& ip,
-                                     const StampantiCompanion& optional = {});
+                                     const StampantiCompanion& optional);
     // A copy with the passed fields replaced (passed as absent: absent).
     StampantiCompanion copyWith(const Changes& changes) const;
     // Column name -> value of every given field, in column order.
@@ -570,9 +575,9 @@ public:
 // A row of sale, as read.
 struct Sala {
     qint64 id = 0;
-    QString descrizione;
+    QString descrizione{};
     qint64 ordine = 0;
-    std::optional<qint64> coloreArgb;
+    std::optional<qint64> coloreArgb{};
     qint64 attivo = 0;
 
     // Column name -> value of every field that is not empty, in column order.
@@ -587,23 +592,24 @@ size_t qHash(const Sala& row, size_t seed = 0);
 // A write record of sale: every field absent or given (a given NULL is kept apart
 // from absent). Plain form: SaleCompanion{.field = value, …}.
 struct SaleCompanion {
-    Value<qint64> id;
-    Value<QString> descrizione;
-    Value<qint64> ordine;
-    Value<qint64> coloreArgb;
-    Value<qint64> attivo;
+    Value<qint64> id{};
+    Value<QString> descrizione{};
+    Value<qint64> ordine{};
+    Value<qint64> coloreArgb{};
+    Value<qint64> attivo{};
 
     // The fields copyWith replaces; not passed = kept.
     struct Changes {
-        Patch<qint64> id;
-        Patch<QString> descrizione;
-        Patch<qint64> ordine;
-        Patch<qint64> coloreArgb;
-        Patch<qint64> attivo;
+        Patch<qint64> id{};
+        Patch<QString> descrizione{};
+        Patch<qint64> ordine{};
+        Patch<qint64> coloreArgb{};
+        Patch<qint64> attivo{};
     };
 
     // Insert form: the columns a new row must give, then any other field.
-    static SaleCompanion insert(const QString& descrizione, const SaleCompanion& optional = {});
+    static SaleCompanion insert(const QString& descrizione);
+    static SaleCompanion insert(const QString& descrizione, const SaleCompanion& optional);
     // A copy with the passed fields replaced (passed as absent: absent).
     SaleCompanion copyWith(const Changes& changes) const;
     // Column name -> value of every given field, in column order.
@@ -652,8 +658,8 @@ public:
 struct Tavolo {
     qint64 id = 0;
     qint64 salaId = 0;
-    QString descrizione;
-    std::optional<qint64> coperti;
+    QString descrizione{};
+    std::optional<qint64> coperti{};
     double posX = 0.0;
     double posY = 0.0;
     qint64 forma = 0;
@@ -671,30 +677,31 @@ size_t qHash(const Tavolo& row, size_t seed = 0);
 // A write record of tavoli: every field absent or given (a given NULL is kept apart
 // from absent). Plain form: TavoliCompanion{.field = value, …}.
 struct TavoliCompanion {
-    Value<qint64> id;
-    Value<qint64> salaId;
-    Value<QString> descrizione;
-    Value<qint64> coperti;
-    Value<double> posX;
-    Value<double> posY;
-    Value<qint64> forma;
-    Value<qint64> attivo;
+    Value<qint64> id{};
+    Value<qint64> salaId{};
+    Value<QString> descrizione{};
+    Value<qint64> coperti{};
+    Value<double> posX{};
+    Value<double> posY{};
+    Value<qint64> forma{};
+    Value<qint64> attivo{};
 
     // The fields copyWith replaces; not passed = kept.
     struct Changes {
-        Patch<qint64> id;
-        Patch<qint64> salaId;
-        Patch<QString> descrizione;
-        Patch<qint64> coperti;
-        Patch<double> posX;
-        Patch<double> posY;
-        Patch<qint64> forma;
-        Patch<qint64> attivo;
+        Patch<qint64> id{};
+        Patch<qint64> salaId{};
+        Patch<QString> descrizione{};
+        Patch<qint64> coperti{};
+        Patch<double> posX{};
+        Patch<double> posY{};
+        Patch<qint64> forma{};
+        Patch<qint64> attivo{};
     };
 
     // Insert form: the columns a new row must give, then any other field.
+    static TavoliCompanion insert(qint64 salaId, const QString& descrizione);
     static TavoliCompanion insert(qint64 salaId, const QString& descrizione,
-                                  const TavoliCompanion& optional = {});
+                                  const TavoliCompanion& optional);
     // A copy with the passed fields replaced (passed as absent: absent).
     TavoliCompanion copyWith(const Changes& changes) const;
     // Column name -> value of every given field, in column order.
@@ -745,8 +752,8 @@ public:
 // A row of coperto_settimana, as read.
 struct CopertoGiorno {
     qint64 giorno = 0;
-    std::optional<qint64> pranzoCent;
-    std::optional<qint64> cenaCent;
+    std::optional<qint64> pranzoCent{};
+    std::optional<qint64> cenaCent{};
 
     // Column name -> value of every field that is not empty, in column order.
     ColumnMap columnMap() const;
@@ -760,19 +767,20 @@ size_t qHash(const CopertoGiorno& row, size_t seed = 0);
 // A write record of coperto_settimana: every field absent or given (a given NULL is kept apart
 // from absent). Plain form: CopertoSettimanaCompanion{.field = value, …}.
 struct CopertoSettimanaCompanion {
-    Value<qint64> giorno;
-    Value<qint64> pranzoCent;
-    Value<qint64> cenaCent;
+    Value<qint64> giorno{};
+    Value<qint64> pranzoCent{};
+    Value<qint64> cenaCent{};
 
     // The fields copyWith replaces; not passed = kept.
     struct Changes {
-        Patch<qint64> giorno;
-        Patch<qint64> pranzoCent;
-        Patch<qint64> cenaCent;
+        Patch<qint64> giorno{};
+        Patch<qint64> pranzoCent{};
+        Patch<qint64> cenaCent{};
     };
 
     // Insert form: the columns a new row must give, then any other field.
-    static CopertoSettimanaCompanion insert(const CopertoSettimanaCompanion& optional = {});
+    static CopertoSettimanaCompanion insert();
+    static CopertoSettimanaCompanion insert(const CopertoSettimanaCompanion& optional);
     // A copy with the passed fields replaced (passed as absent: absent).
     CopertoSettimanaCompanion copyWith(const Changes& changes) const;
     // Column name -> value of every given field, in column order.
@@ -820,18 +828,18 @@ public:
 // A row of clienti, as read.
 struct Cliente {
     qint64 id = 0;
-    QString uuid;
-    QString ragioneSociale;
-    std::optional<QString> partitaIva;
-    std::optional<QString> codiceFiscale;
-    std::optional<QString> indirizzo;
-    std::optional<QString> cap;
-    std::optional<QString> citta;
-    std::optional<QString> provincia;
-    QString nazione;
-    std::optional<QString> codiceSdi;
-    std::optional<QString> pec;
-    std::optional<QString> email;
+    QString uuid{};
+    QString ragioneSociale{};
+    std::optional<QString> partitaIva{};
+    std::optional<QString> codiceFiscale{};
+    std::optional<QString> indirizzo{};
+    std::optional<QString> cap{};
+    std::optional<QString> citta{};
+    std::optional<QString> provincia{};
+    QString nazione{};
+    std::optional<QString> codiceSdi{};
+    std::optional<QString> pec{};
+    std::optional<QString> email{};
     qint64 attivo = 0;
 
     // Column name -> value of every field that is not empty, in column order.
@@ -846,42 +854,43 @@ size_t qHash(const Cliente& row, size_t seed = 0);
 // A write record of clienti: every field absent or given (a given NULL is kept apart
 // from absent). Plain form: ClientiCompanion{.field = value, …}.
 struct ClientiCompanion {
-    Value<qint64> id;
-    Value<QString> uuid;
-    Value<QString> ragioneSociale;
-    Value<QString> partitaIva;
-    Value<QString> codiceFiscale;
-    Value<QString> indirizzo;
-    Value<QString> cap;
-    Value<QString> citta;
-    Value<QString> provincia;
-    Value<QString> nazione;
-    Value<QString> codiceSdi;
-    Value<QString> pec;
-    Value<QString> email;
-    Value<qint64> attivo;
+    Value<qint64> id{};
+    Value<QString> uuid{};
+    Value<QString> ragioneSociale{};
+    Value<QString> partitaIva{};
+    Value<QString> codiceFiscale{};
+    Value<QString> indirizzo{};
+    Value<QString> cap{};
+    Value<QString> citta{};
+    Value<QString> provincia{};
+    Value<QString> nazione{};
+    Value<QString> codiceSdi{};
+    Value<QString> pec{};
+    Value<QString> email{};
+    Value<qint64> attivo{};
 
     // The fields copyWith replaces; not passed = kept.
     struct Changes {
-        Patch<qint64> id;
-        Patch<QString> uuid;
-        Patch<QString> ragioneSociale;
-        Patch<QString> partitaIva;
-        Patch<QString> codiceFiscale;
-        Patch<QString> indirizzo;
-        Patch<QString> cap;
-        Patch<QString> citta;
-        Patch<QString> provincia;
-        Patch<QString> nazione;
-        Patch<QString> codiceSdi;
-        Patch<QString> pec;
-        Patch<QString> email;
-        Patch<qint64> attivo;
+        Patch<qint64> id{};
+        Patch<QString> uuid{};
+        Patch<QString> ragioneSociale{};
+        Patch<QString> partitaIva{};
+        Patch<QString> codiceFiscale{};
+        Patch<QString> indirizzo{};
+        Patch<QString> cap{};
+        Patch<QString> citta{};
+        Patch<QString> provincia{};
+        Patch<QString> nazione{};
+        Patch<QString> codiceSdi{};
+        Patch<QString> pec{};
+        Patch<QString> email{};
+        Patch<qint64> attivo{};
     };
 
     // Insert form: the columns a new row must give, then any other field.
+    static ClientiCompanion insert(const QString& uuid, const QString& ragioneSociale);
     static ClientiCompanion insert(const QString& uuid, const QString& ragioneSociale,
-                                   const ClientiCompanion& optional = {});
+                                   const ClientiCompanion& optional);
     // A copy with the passed fields replaced (passed as absent: absent).
     ClientiCompanion copyWith(const Changes& changes) const;
     // Column name -> value of every given field, in column order.
@@ -938,12 +947,12 @@ public:
 // A row of categorie, as read.
 struct Categoria {
     qint64 id = 0;
-    QString descrizione;
-    QString tipo;
-    std::optional<qint64> stampanteId;
+    QString descrizione{};
+    QString tipo{};
+    std::optional<qint64> stampanteId{};
     qint64 giroDefault = 0;
     qint64 ordine = 0;
-    std::optional<qint64> coloreArgb;
+    std::optional<qint64> coloreArgb{};
     qint64 attivo = 0;
     qint64 stampaComanda = 0;
 
@@ -959,32 +968,33 @@ size_t qHash(const Categoria& row, size_t seed = 0);
 // A write record of categorie: every field absent or given (a given NULL is kept apart
 // from absent). Plain form: CategorieCompanion{.field = value, …}.
 struct CategorieCompanion {
-    Value<qint64> id;
-    Value<QString> descrizione;
-    Value<QString> tipo;
-    Value<qint64> stampanteId;
-    Value<qint64> giroDefault;
-    Value<qint64> ordine;
-    Value<qint64> coloreArgb;
-    Value<qint64> attivo;
-    Value<qint64> stampaComanda;
+    Value<qint64> id{};
+    Value<QString> descrizione{};
+    Value<QString> tipo{};
+    Value<qint64> stampanteId{};
+    Value<qint64> giroDefault{};
+    Value<qint64> ordine{};
+    Value<qint64> coloreArgb{};
+    Value<qint64> attivo{};
+    Value<qint64> stampaComanda{};
 
     // The fields copyWith replaces; not passed = kept.
     struct Changes {
-        Patch<qint64> id;
-        Patch<QString> descrizione;
-        Patch<QString> tipo;
-        Patch<qint64> stampanteId;
-        Patch<qint64> giroDefault;
-        Patch<qint64> ordine;
-        Patch<qint64> coloreArgb;
-        Patch<qint64> attivo;
-        Patch<qint64> stampaComanda;
+        Patch<qint64> id{};
+        Patch<QString> descrizione{};
+        Patch<QString> tipo{};
+        Patch<qint64> stampanteId{};
+        Patch<qint64> giroDefault{};
+        Patch<qint64> ordine{};
+        Patch<qint64> coloreArgb{};
+        Patch<qint64> attivo{};
+        Patch<qint64> stampaComanda{};
     };
 
     // Insert form: the columns a new row must give, then any other field.
+    static CategorieCompanion insert(const QString& descrizione);
     static CategorieCompanion insert(const QString& descrizione,
-                                     const CategorieCompanion& optional = {});
+                                     const CategorieCompanion& optional);
     // A copy with the passed fields replaced (passed as absent: absent).
     CategorieCompanion copyWith(const Changes& changes) const;
     // Column name -> value of every given field, in column order.
@@ -1036,19 +1046,19 @@ public:
 // A row of prodotti, as read.
 struct Prodotto {
     qint64 id = 0;
-    QString uuid;
+    QString uuid{};
     qint64 categoriaId = 0;
-    QString descrizione;
-    std::optional<QString> descrizioneBreve;
+    QString descrizione{};
+    std::optional<QString> descrizioneBreve{};
     qint64 prezzoCent = 0;
     qint64 ivaId = 0;
     qint64 preferito = 0;
     qint64 ordine = 0;
-    std::optional<qint64> coloreArgb;
+    std::optional<qint64> coloreArgb{};
     qint64 attivo = 0;
-    QString creatoIl;
-    QString aggiornatoIl;
-    std::optional<QString> ingredienti;
+    QString creatoIl{};
+    QString aggiornatoIl{};
+    std::optional<QString> ingredienti{};
 
     // Column name -> value of every field that is not empty, in column order.
     ColumnMap columnMap() const;
@@ -1062,43 +1072,45 @@ size_t qHash(const Prodotto& row, size_t seed = 0);
 // A write record of prodotti: every field absent or given (a given NULL is kept apart
 // from absent). Plain form: ProdottiCompanion{.field = value, …}.
 struct ProdottiCompanion {
-    Value<qint64> id;
-    Value<QString> uuid;
-    Value<qint64> categoriaId;
-    Value<QString> descrizione;
-    Value<QString> descrizioneBreve;
-    Value<qint64> prezzoCent;
-    Value<qint64> ivaId;
-    Value<qint64> preferito;
-    Value<qint64> ordine;
-    Value<qint64> coloreArgb;
-    Value<qint64> attivo;
-    Value<QString> creatoIl;
-    Value<QString> aggiornatoIl;
-    Value<QString> ingredienti;
+    Value<qint64> id{};
+    Value<QString> uuid{};
+    Value<qint64> categoriaId{};
+    Value<QString> descrizione{};
+    Value<QString> descrizioneBreve{};
+    Value<qint64> prezzoCent{};
+    Value<qint64> ivaId{};
+    Value<qint64> preferito{};
+    Value<qint64> ordine{};
+    Value<qint64> coloreArgb{};
+    Value<qint64> attivo{};
+    Value<QString> creatoIl{};
+    Value<QString> aggiornatoIl{};
+    Value<QString> ingredienti{};
 
     // The fields copyWith replaces; not passed = kept.
     struct Changes {
-        Patch<qint64> id;
-        Patch<QString> uuid;
-        Patch<qint64> categoriaId;
-        Patch<QString> descrizione;
-        Patch<QString> descrizioneBreve;
-        Patch<qint64> prezzoCent;
-        Patch<qint64> ivaId;
-        Patch<qint64> preferito;
-        Patch<qint64> ordine;
-        Patch<qint64> coloreArgb;
-        Patch<qint64> attivo;
-        Patch<QString> creatoIl;
-        Patch<QString> aggiornatoIl;
-        Patch<QString> ingredienti;
+        Patch<qint64> id{};
+        Patch<QString> uuid{};
+        Patch<qint64> categoriaId{};
+        Patch<QString> descrizione{};
+        Patch<QString> descrizioneBreve{};
+        Patch<qint64> prezzoCent{};
+        Patch<qint64> ivaId{};
+        Patch<qint64> preferito{};
+        Patch<qint64> ordine{};
+        Patch<qint64> coloreArgb{};
+        Patch<qint64> attivo{};
+        Patch<QString> creatoIl{};
+        Patch<QString> aggiornatoIl{};
+        Patch<QString> ingredienti{};
     };
 
     // Insert form: the columns a new row must give, then any other field.
     static ProdottiCompanion insert(const QString& uuid, qint64 categoriaId,
+                                    const QString& descrizione, qint64 ivaId);
+    static ProdottiCompanion insert(const QString& uuid, qint64 categoriaId,
                                     const QString& descrizione, qint64 ivaId,
-                                    const ProdottiCompanion& optional = {});
+                                    const ProdottiCompanion& optional);
     // A copy with the passed fields replaced (passed as absent: absent).
     ProdottiCompanion copyWith(const Changes& changes) const;
     // Column name -> value of every given field, in column order.
@@ -1169,20 +1181,21 @@ size_t qHash(const ProdottoAllergene& row, size_t seed = 0);
 // A write record of prodotti_allergeni: every field absent or given (a given NULL is kept apart
 // from absent). Plain form: ProdottiAllergeniCompanion{.field = value, …}.
 struct ProdottiAllergeniCompanion {
-    Value<qint64> prodottoId;
-    Value<qint64> allergeneId;
-    Value<qint64> rowid;
+    Value<qint64> prodottoId{};
+    Value<qint64> allergeneId{};
+    Value<qint64> rowid{};
 
     // The fields copyWith replaces; not passed = kept.
     struct Changes {
-        Patch<qint64> prodottoId;
-        Patch<qint64> allergeneId;
-        Patch<qint64> rowid;
+        Patch<qint64> prodottoId{};
+        Patch<qint64> allergeneId{};
+        Patch<qint64> rowid{};
     };
 
     // Insert form: the columns a new row must give, then any other field.
+    static ProdottiAllergeniCompanion insert(qint64 prodottoId, qint64 allergeneId);
     static ProdottiAllergeniCompanion insert(qint64 prodottoId, qint64 allergeneId,
-                                             const ProdottiAllergeniCompanion& optional = {});
+                                             const ProdottiAllergeniCompanion& optional);
     // A copy with the passed fields replaced (passed as absent: absent).
     ProdottiAllergeniCompanion copyWith(const Changes& changes) const;
     // Column name -> value of every given field, in column order.
@@ -1229,7 +1242,7 @@ public:
 // A row of scelte, as read.
 struct Scelta {
     qint64 id = 0;
-    QString descrizione;
+    QString descrizione{};
     qint64 ordine = 0;
     qint64 attivo = 0;
 
@@ -1245,21 +1258,22 @@ size_t qHash(const Scelta& row, size_t seed = 0);
 // A write record of scelte: every field absent or given (a given NULL is kept apart
 // from absent). Plain form: ScelteCompanion{.field = value, …}.
 struct ScelteCompanion {
-    Value<qint64> id;
-    Value<QString> descrizione;
-    Value<qint64> ordine;
-    Value<qint64> attivo;
+    Value<qint64> id{};
+    Value<QString> descrizione{};
+    Value<qint64> ordine{};
+    Value<qint64> attivo{};
 
     // The fields copyWith replaces; not passed = kept.
     struct Changes {
-        Patch<qint64> id;
-        Patch<QString> descrizione;
-        Patch<qint64> ordine;
-        Patch<qint64> attivo;
+        Patch<qint64> id{};
+        Patch<QString> descrizione{};
+        Patch<qint64> ordine{};
+        Patch<qint64> attivo{};
     };
 
     // Insert form: the columns a new row must give, then any other field.
-    static ScelteCompanion insert(const QString& descrizione, const ScelteCompanion& optional = {});
+    static ScelteCompanion insert(const QString& descrizione);
+    static ScelteCompanion insert(const QString& descrizione, const ScelteCompanion& optional);
     // A copy with the passed fields replaced (passed as absent: absent).
     ScelteCompanion copyWith(const Changes& changes) const;
     // Column name -> value of every given field, in column order.
@@ -1307,7 +1321,7 @@ public:
 struct OpzioneScelta {
     qint64 id = 0;
     qint64 sceltaId = 0;
-    QString descrizione;
+    QString descrizione{};
     qint64 prezzoCent = 0;
     qint64 ordine = 0;
 
@@ -1323,24 +1337,25 @@ size_t qHash(const OpzioneScelta& row, size_t seed = 0);
 // A write record of scelte_opzioni: every field absent or given (a given NULL is kept apart
 // from absent). Plain form: ScelteOpzioniCompanion{.field = value, …}.
 struct ScelteOpzioniCompanion {
-    Value<qint64> id;
-    Value<qint64> sceltaId;
-    Value<QString> descrizione;
-    Value<qint64> prezzoCent;
-    Value<qint64> ordine;
+    Value<qint64> id{};
+    Value<qint64> sceltaId{};
+    Value<QString> descrizione{};
+    Value<qint64> prezzoCent{};
+    Value<qint64> ordine{};
 
     // The fields copyWith replaces; not passed = kept.
     struct Changes {
-        Patch<qint64> id;
-        Patch<qint64> sceltaId;
-        Patch<QString> descrizione;
-        Patch<qint64> prezzoCent;
-        Patch<qint64> ordine;
+        Patch<qint64> id{};
+        Patch<qint64> sceltaId{};
+        Patch<QString> descrizione{};
+        Patch<qint64> prezzoCent{};
+        Patch<qint64> ordine{};
     };
 
     // Insert form: the columns a new row must give, then any other field.
+    static ScelteOpzioniCompanion insert(qint64 sceltaId, const QString& descrizione);
     static ScelteOpzioniCompanion insert(qint64 sceltaId, const QString& descrizione,
-                                         const ScelteOpzioniCompanion& optional = {});
+                                         const ScelteOpzioniCompanion& optional);
     // A copy with the passed fields replaced (passed as absent: absent).
     ScelteOpzioniCompanion copyWith(const Changes& changes) const;
     // Column name -> value of every given field, in column order.
@@ -1402,20 +1417,21 @@ size_t qHash(const ProdottoScelta& row, size_t seed = 0);
 // A write record of prodotti_scelte: every field absent or given (a given NULL is kept apart
 // from absent). Plain form: ProdottiScelteCompanion{.field = value, …}.
 struct ProdottiScelteCompanion {
-    Value<qint64> prodottoId;
-    Value<qint64> sceltaId;
-    Value<qint64> rowid;
+    Value<qint64> prodottoId{};
+    Value<qint64> sceltaId{};
+    Value<qint64> rowid{};
 
     // The fields copyWith replaces; not passed = kept.
     struct Changes {
-        Patch<qint64> prodottoId;
-        Patch<qint64> sceltaId;
-        Patch<qint64> rowid;
+        Patch<qint64> prodottoId{};
+        Patch<qint64> sceltaId{};
+        Patch<qint64> rowid{};
     };
 
     // Insert form: the columns a new row must give, then any other field.
+    static ProdottiScelteCompanion insert(qint64 prodottoId, qint64 sceltaId);
     static ProdottiScelteCompanion insert(qint64 prodottoId, qint64 sceltaId,
-                                          const ProdottiScelteCompanion& optional = {});
+                                          const ProdottiScelteCompanion& optional);
     // A copy with the passed fields replaced (passed as absent: absent).
     ProdottiScelteCompanion copyWith(const Changes& changes) const;
     // Column name -> value of every given field, in column order.
@@ -1460,19 +1476,19 @@ public:
 // A row of vini, as read.
 struct Vino {
     qint64 prodottoId = 0;
-    std::optional<QString> produttore;
-    std::optional<qint64> annata;
-    std::optional<QString> formato;
-    std::optional<QString> tipologia;
-    std::optional<QString> regione;
-    std::optional<QString> zona;
-    std::optional<QString> uvaggio;
-    std::optional<double> gradazione;
+    std::optional<QString> produttore{};
+    std::optional<qint64> annata{};
+    std::optional<QString> formato{};
+    std::optional<QString> tipologia{};
+    std::optional<QString> regione{};
+    std::optional<QString> zona{};
+    std::optional<QString> uvaggio{};
+    std::optional<double> gradazione{};
     qint64 solfiti = 0;
-    std::optional<qint64> prezzoCaliceCent;
-    std::optional<qint64> costoAcquistoCent;
+    std::optional<qint64> prezzoCaliceCent{};
+    std::optional<qint64> costoAcquistoCent{};
     double scortaMinima = 0.0;
-    std::optional<QString> ubicazione;
+    std::optional<QString> ubicazione{};
 
     // Column name -> value of every field that is not empty, in column order.
     ColumnMap columnMap() const;
@@ -1486,41 +1502,42 @@ size_t qHash(const Vino& row, size_t seed = 0);
 // A write record of vini: every field absent or given (a given NULL is kept apart
 // from absent). Plain form: ViniCompanion{.field = value, …}.
 struct ViniCompanion {
-    Value<qint64> prodottoId;
-    Value<QString> produttore;
-    Value<qint64> annata;
-    Value<QString> formato;
-    Value<QString> tipologia;
-    Value<QString> regione;
-    Value<QString> zona;
-    Value<QString> uvaggio;
-    Value<double> gradazione;
-    Value<qint64> solfiti;
-    Value<qint64> prezzoCaliceCent;
-    Value<qint64> costoAcquistoCent;
-    Value<double> scortaMinima;
-    Value<QString> ubicazione;
+    Value<qint64> prodottoId{};
+    Value<QString> produttore{};
+    Value<qint64> annata{};
+    Value<QString> formato{};
+    Value<QString> tipologia{};
+    Value<QString> regione{};
+    Value<QString> zona{};
+    Value<QString> uvaggio{};
+    Value<double> gradazione{};
+    Value<qint64> solfiti{};
+    Value<qint64> prezzoCaliceCent{};
+    Value<qint64> costoAcquistoCent{};
+    Value<double> scortaMinima{};
+    Value<QString> ubicazione{};
 
     // The fields copyWith replaces; not passed = kept.
     struct Changes {
-        Patch<qint64> prodottoId;
-        Patch<QString> produttore;
-        Patch<qint64> annata;
-        Patch<QString> formato;
-        Patch<QString> tipologia;
-        Patch<QString> regione;
-        Patch<QString> zona;
-        Patch<QString> uvaggio;
-        Patch<double> gradazione;
-        Patch<qint64> solfiti;
-        Patch<qint64> prezzoCaliceCent;
-        Patch<qint64> costoAcquistoCent;
-        Patch<double> scortaMinima;
-        Patch<QString> ubicazione;
+        Patch<qint64> prodottoId{};
+        Patch<QString> produttore{};
+        Patch<qint64> annata{};
+        Patch<QString> formato{};
+        Patch<QString> tipologia{};
+        Patch<QString> regione{};
+        Patch<QString> zona{};
+        Patch<QString> uvaggio{};
+        Patch<double> gradazione{};
+        Patch<qint64> solfiti{};
+        Patch<qint64> prezzoCaliceCent{};
+        Patch<qint64> costoAcquistoCent{};
+        Patch<double> scortaMinima{};
+        Patch<QString> ubicazione{};
     };
 
     // Insert form: the columns a new row must give, then any other field.
-    static ViniCompanion insert(const ViniCompanion& optional = {});
+    static ViniCompanion insert();
+    static ViniCompanion insert(const ViniCompanion& optional);
     // A copy with the passed fields replaced (passed as absent: absent).
     ViniCompanion copyWith(const Changes& changes) const;
     // Column name -> value of every given field, in column order.
@@ -1577,15 +1594,15 @@ public:
 // A row of comande, as read.
 struct Comanda {
     qint64 id = 0;
-    QString uuid;
-    std::optional<qint64> tavoloId;
+    QString uuid{};
+    std::optional<qint64> tavoloId{};
     qint64 coperti = 0;
     qint64 costoCopertoCent = 0;
-    QString stato;
-    QString apertaIl;
-    std::optional<QString> chiusaIl;
-    std::optional<QString> nota;
-    std::optional<QString> operatore;
+    QString stato{};
+    QString apertaIl{};
+    std::optional<QString> chiusaIl{};
+    std::optional<QString> nota{};
+    std::optional<QString> operatore{};
 
     // Column name -> value of every field that is not empty, in column order.
     ColumnMap columnMap() const;
@@ -1599,33 +1616,34 @@ size_t qHash(const Comanda& row, size_t seed = 0);
 // A write record of comande: every field absent or given (a given NULL is kept apart
 // from absent). Plain form: ComandeCompanion{.field = value, …}.
 struct ComandeCompanion {
-    Value<qint64> id;
-    Value<QString> uuid;
-    Value<qint64> tavoloId;
-    Value<qint64> coperti;
-    Value<qint64> costoCopertoCent;
-    Value<QString> stato;
-    Value<QString> apertaIl;
-    Value<QString> chiusaIl;
-    Value<QString> nota;
-    Value<QString> operatore;
+    Value<qint64> id{};
+    Value<QString> uuid{};
+    Value<qint64> tavoloId{};
+    Value<qint64> coperti{};
+    Value<qint64> costoCopertoCent{};
+    Value<QString> stato{};
+    Value<QString> apertaIl{};
+    Value<QString> chiusaIl{};
+    Value<QString> nota{};
+    Value<QString> operatore{};
 
     // The fields copyWith replaces; not passed = kept.
     struct Changes {
-        Patch<qint64> id;
-        Patch<QString> uuid;
-        Patch<qint64> tavoloId;
-        Patch<qint64> coperti;
-        Patch<qint64> costoCopertoCent;
-        Patch<QString> stato;
-        Patch<QString> apertaIl;
-        Patch<QString> chiusaIl;
-        Patch<QString> nota;
-        Patch<QString> operatore;
+        Patch<qint64> id{};
+        Patch<QString> uuid{};
+        Patch<qint64> tavoloId{};
+        Patch<qint64> coperti{};
+        Patch<qint64> costoCopertoCent{};
+        Patch<QString> stato{};
+        Patch<QString> apertaIl{};
+        Patch<QString> chiusaIl{};
+        Patch<QString> nota{};
+        Patch<QString> operatore{};
     };
 
     // Insert form: the columns a new row must give, then any other field.
-    static ComandeCompanion insert(const QString& uuid, const ComandeCompanion& optional = {});
+    static ComandeCompanion insert(const QString& uuid);
+    static ComandeCompanion insert(const QString& uuid, const ComandeCompanion& optional);
     // A copy with the passed fields replaced (passed as absent: absent).
     ComandeCompanion copyWith(const Changes& changes) const;
     // Column name -> value of every given field, in column order.
@@ -1678,18 +1696,18 @@ public:
 // A row of chiusure, as read.
 struct Chiusura {
     qint64 id = 0;
-    QString uuid;
-    QString dataContabile;
-    QString eseguitaIl;
-    std::optional<qint64> rtNumeroZ;
-    QString esito;
+    QString uuid{};
+    QString dataContabile{};
+    QString eseguitaIl{};
+    std::optional<qint64> rtNumeroZ{};
+    QString esito{};
     qint64 totaleAppCent = 0;
-    std::optional<qint64> totaleRtCent;
+    std::optional<qint64> totaleRtCent{};
     qint64 numDocumenti = 0;
     qint64 coperti = 0;
-    QString riepilogoJson;
-    std::optional<QString> rtRisposta;
-    std::optional<QString> backupIl;
+    QString riepilogoJson{};
+    std::optional<QString> rtRisposta{};
+    std::optional<QString> backupIl{};
 
     // Column name -> value of every field that is not empty, in column order.
     ColumnMap columnMap() const;
@@ -1703,43 +1721,47 @@ size_t qHash(const Chiusura& row, size_t seed = 0);
 // A write record of chiusure: every field absent or given (a given NULL is kept apart
 // from absent). Plain form: ChiusureCompanion{.field = value, …}.
 struct ChiusureCompanion {
-    Value<qint64> id;
-    Value<QString> uuid;
-    Value<QString> dataContabile;
-    Value<QString> eseguitaIl;
-    Value<qint64> rtNumeroZ;
-    Value<QString> esito;
-    Value<qint64> totaleAppCent;
-    Value<qint64> totaleRtCent;
-    Value<qint64> numDocumenti;
-    Value<qint64> coperti;
-    Value<QString> riepilogoJson;
-    Value<QString> rtRisposta;
-    Value<QString> backupIl;
+    Value<qint64> id{};
+    Value<QString> uuid{};
+    Value<QString> dataContabile{};
+    Value<QString> eseguitaIl{};
+    Value<qint64> rtNumeroZ{};
+    Value<QString> esito{};
+    Value<qint64> totaleAppCent{};
+    Value<qint64> totaleRtCent{};
+    Value<qint64> numDocumenti{};
+    Value<qint64> coperti{};
+    Value<QString> riepilogoJson{};
+    Value<QString> rtRisposta{};
+    Value<QString> backupIl{};
 
     // The fields copyWith replaces; not passed = kept.
     struct Changes {
-        Patch<qint64> id;
-        Patch<QString> uuid;
-        Patch<QString> dataContabile;
-        Patch<QString> eseguitaIl;
-        Patch<qint64> rtNumeroZ;
-        Patch<QString> esito;
-        Patch<qint64> totaleAppCent;
-        Patch<qint64> totaleRtCent;
-        Patch<qint64> numDocumenti;
-        Patch<qint64> coperti;
-        Patch<QString> riepilogoJson;
-        Patch<QString> rtRisposta;
-        Patch<QString> backupIl;
+        Patch<qint64> id{};
+        Patch<QString> uuid{};
+        Patch<QString> dataContabile{};
+        Patch<QString> eseguitaIl{};
+        Patch<qint64> rtNumeroZ{};
+        Patch<QString> esito{};
+        Patch<qint64> totaleAppCent{};
+        Patch<qint64> totaleRtCent{};
+        Patch<qint64> numDocumenti{};
+        Patch<qint64> coperti{};
+        Patch<QString> riepilogoJson{};
+        Patch<QString> rtRisposta{};
+        Patch<QString> backupIl{};
     };
 
     // Insert form: the columns a new row must give, then any other field.
     static ChiusureCompanion insert(const QString& uuid, const QString& dataContabile,
                                     const QString& eseguitaIl, const QString& esito,
                                     qint64 totaleAppCent, qint64 numDocumenti, qint64 coperti,
+                                    const QString& riepilogoJson);
+    static ChiusureCompanion insert(const QString& uuid, const QString& dataContabile,
+                                    const QString& eseguitaIl, const QString& esito,
+                                    qint64 totaleAppCent, qint64 numDocumenti, qint64 coperti,
                                     const QString& riepilogoJson,
-                                    const ChiusureCompanion& optional = {});
+                                    const ChiusureCompanion& optional);
     // A copy with the passed fields replaced (passed as absent: absent).
     ChiusureCompanion copyWith(const Changes& changes) const;
     // Column name -> value of every given field, in column order.
@@ -1795,33 +1817,33 @@ public:
 // A row of documenti, as read.
 struct Documento {
     qint64 id = 0;
-    QString uuid;
-    QString tipo;
-    std::optional<qint64> comandaId;
-    std::optional<qint64> documentoRifId;
+    QString uuid{};
+    QString tipo{};
+    std::optional<qint64> comandaId{};
+    std::optional<qint64> documentoRifId{};
     qint64 numero = 0;
     qint64 anno = 0;
-    QString emessoIl;
-    QString dataContabile;
+    QString emessoIl{};
+    QString dataContabile{};
     qint64 coperti = 0;
     qint64 copertoCent = 0;
     qint64 totaleCopertoCent = 0;
-    std::optional<qint64> copertoAliquotaBp;
-    std::optional<qint64> copertoRepartoRt;
+    std::optional<qint64> copertoAliquotaBp{};
+    std::optional<qint64> copertoRepartoRt{};
     qint64 totaleCent = 0;
     qint64 scontoCent = 0;
-    std::optional<QString> codiceLotteria;
-    std::optional<QString> quota;
-    std::optional<qint64> clienteId;
-    std::optional<QString> clienteJson;
-    QString statoFiscale;
-    std::optional<QString> rtMatricola;
-    std::optional<qint64> rtNumeroZ;
-    std::optional<qint64> rtNumeroDoc;
-    std::optional<QString> rtDataOra;
-    std::optional<QString> rtErrore;
-    std::optional<qint64> chiusuraId;
-    std::optional<QString> operatore;
+    std::optional<QString> codiceLotteria{};
+    std::optional<QString> quota{};
+    std::optional<qint64> clienteId{};
+    std::optional<QString> clienteJson{};
+    QString statoFiscale{};
+    std::optional<QString> rtMatricola{};
+    std::optional<qint64> rtNumeroZ{};
+    std::optional<qint64> rtNumeroDoc{};
+    std::optional<QString> rtDataOra{};
+    std::optional<QString> rtErrore{};
+    std::optional<qint64> chiusuraId{};
+    std::optional<QString> operatore{};
 
     // Column name -> value of every field that is not empty, in column order.
     ColumnMap columnMap() const;
@@ -1835,71 +1857,74 @@ size_t qHash(const Documento& row, size_t seed = 0);
 // A write record of documenti: every field absent or given (a given NULL is kept apart
 // from absent). Plain form: DocumentiCompanion{.field = value, …}.
 struct DocumentiCompanion {
-    Value<qint64> id;
-    Value<QString> uuid;
-    Value<QString> tipo;
-    Value<qint64> comandaId;
-    Value<qint64> documentoRifId;
-    Value<qint64> numero;
-    Value<qint64> anno;
-    Value<QString> emessoIl;
-    Value<QString> dataContabile;
-    Value<qint64> coperti;
-    Value<qint64> copertoCent;
-    Value<qint64> totaleCopertoCent;
-    Value<qint64> copertoAliquotaBp;
-    Value<qint64> copertoRepartoRt;
-    Value<qint64> totaleCent;
-    Value<qint64> scontoCent;
-    Value<QString> codiceLotteria;
-    Value<QString> quota;
-    Value<qint64> clienteId;
-    Value<QString> clienteJson;
-    Value<QString> statoFiscale;
-    Value<QString> rtMatricola;
-    Value<qint64> rtNumeroZ;
-    Value<qint64> rtNumeroDoc;
-    Value<QString> rtDataOra;
-    Value<QString> rtErrore;
-    Value<qint64> chiusuraId;
-    Value<QString> operatore;
+    Value<qint64> id{};
+    Value<QString> uuid{};
+    Value<QString> tipo{};
+    Value<qint64> comandaId{};
+    Value<qint64> documentoRifId{};
+    Value<qint64> numero{};
+    Value<qint64> anno{};
+    Value<QString> emessoIl{};
+    Value<QString> dataContabile{};
+    Value<qint64> coperti{};
+    Value<qint64> copertoCent{};
+    Value<qint64> totaleCopertoCent{};
+    Value<qint64> copertoAliquotaBp{};
+    Value<qint64> copertoRepartoRt{};
+    Value<qint64> totaleCent{};
+    Value<qint64> scontoCent{};
+    Value<QString> codiceLotteria{};
+    Value<QString> quota{};
+    Value<qint64> clienteId{};
+    Value<QString> clienteJson{};
+    Value<QString> statoFiscale{};
+    Value<QString> rtMatricola{};
+    Value<qint64> rtNumeroZ{};
+    Value<qint64> rtNumeroDoc{};
+    Value<QString> rtDataOra{};
+    Value<QString> rtErrore{};
+    Value<qint64> chiusuraId{};
+    Value<QString> operatore{};
 
     // The fields copyWith replaces; not passed = kept.
     struct Changes {
-        Patch<qint64> id;
-        Patch<QString> uuid;
-        Patch<QString> tipo;
-        Patch<qint64> comandaId;
-        Patch<qint64> documentoRifId;
-        Patch<qint64> numero;
-        Patch<qint64> anno;
-        Patch<QString> emessoIl;
-        Patch<QString> dataContabile;
-        Patch<qint64> coperti;
-        Patch<qint64> copertoCent;
-        Patch<qint64> totaleCopertoCent;
-        Patch<qint64> copertoAliquotaBp;
-        Patch<qint64> copertoRepartoRt;
-        Patch<qint64> totaleCent;
-        Patch<qint64> scontoCent;
-        Patch<QString> codiceLotteria;
-        Patch<QString> quota;
-        Patch<qint64> clienteId;
-        Patch<QString> clienteJson;
-        Patch<QString> statoFiscale;
-        Patch<QString> rtMatricola;
-        Patch<qint64> rtNumeroZ;
-        Patch<qint64> rtNumeroDoc;
-        Patch<QString> rtDataOra;
-        Patch<QString> rtErrore;
-        Patch<qint64> chiusuraId;
-        Patch<QString> operatore;
+        Patch<qint64> id{};
+        Patch<QString> uuid{};
+        Patch<QString> tipo{};
+        Patch<qint64> comandaId{};
+        Patch<qint64> documentoRifId{};
+        Patch<qint64> numero{};
+        Patch<qint64> anno{};
+        Patch<QString> emessoIl{};
+        Patch<QString> dataContabile{};
+        Patch<qint64> coperti{};
+        Patch<qint64> copertoCent{};
+        Patch<qint64> totaleCopertoCent{};
+        Patch<qint64> copertoAliquotaBp{};
+        Patch<qint64> copertoRepartoRt{};
+        Patch<qint64> totaleCent{};
+        Patch<qint64> scontoCent{};
+        Patch<QString> codiceLotteria{};
+        Patch<QString> quota{};
+        Patch<qint64> clienteId{};
+        Patch<QString> clienteJson{};
+        Patch<QString> statoFiscale{};
+        Patch<QString> rtMatricola{};
+        Patch<qint64> rtNumeroZ{};
+        Patch<qint64> rtNumeroDoc{};
+        Patch<QString> rtDataOra{};
+        Patch<QString> rtErrore{};
+        Patch<qint64> chiusuraId{};
+        Patch<QString> operatore{};
     };
 
     // Insert form: the columns a new row must give, then any other field.
     static DocumentiCompanion insert(const QString& uuid, qint64 numero, qint64 anno,
                                      const QString& emessoIl, const QString& dataContabile,
-                                     qint64 totaleCent, const DocumentiCompanion& optional = {});
+                                     qint64 totaleCent);
+    static DocumentiCompanion insert(const QString& uuid, qint64 numero, qint64 anno,
+                                     const QString& emessoIl, const QString& dataContabile,
+                                     qint64 totaleCent, const DocumentiCompanion& optional);
     // A copy with the passed fields replaced (passed as absent: absent).
     DocumentiCompanion copyWith(const Changes& changes) const;
     // Column name -> value of every given field, in column order.
@@ -1970,14 +1995,14 @@ public:
 // A row of movimenti_magazzino, as read.
 struct MovimentoMagazzino {
     qint64 id = 0;
-    QString uuid;
+    QString uuid{};
     qint64 prodottoId = 0;
-    QString data;
-    QString tipo;
+    QString data{};
+    QString tipo{};
     double quantita = 0.0;
-    QString causale;
-    std::optional<qint64> documentoId;
-    std::optional<QString> nota;
+    QString causale{};
+    std::optional<qint64> documentoId{};
+    std::optional<QString> nota{};
 
     // Column name -> value of every field that is not empty, in column order.
     ColumnMap columnMap() const;
@@ -1991,33 +2016,35 @@ size_t qHash(const MovimentoMagazzino& row, size_t seed = 0);
 // A write record of movimenti_magazzino: every field absent or given (a given NULL is kept apart
 // from absent). Plain form: MovimentiMagazzinoCompanion{.field = value, …}.
 struct MovimentiMagazzinoCompanion {
-    Value<qint64> id;
-    Value<QString> uuid;
-    Value<qint64> prodottoId;
-    Value<QString> data;
-    Value<QString> tipo;
-    Value<double> quantita;
-    Value<QString> causale;
-    Value<qint64> documentoId;
-    Value<QString> nota;
+    Value<qint64> id{};
+    Value<QString> uuid{};
+    Value<qint64> prodottoId{};
+    Value<QString> data{};
+    Value<QString> tipo{};
+    Value<double> quantita{};
+    Value<QString> causale{};
+    Value<qint64> documentoId{};
+    Value<QString> nota{};
 
     // The fields copyWith replaces; not passed = kept.
     struct Changes {
-        Patch<qint64> id;
-        Patch<QString> uuid;
-        Patch<qint64> prodottoId;
-        Patch<QString> data;
-        Patch<QString> tipo;
-        Patch<double> quantita;
-        Patch<QString> causale;
-        Patch<qint64> documentoId;
-        Patch<QString> nota;
+        Patch<qint64> id{};
+        Patch<QString> uuid{};
+        Patch<qint64> prodottoId{};
+        Patch<QString> data{};
+        Patch<QString> tipo{};
+        Patch<double> quantita{};
+        Patch<QString> causale{};
+        Patch<qint64> documentoId{};
+        Patch<QString> nota{};
     };
 
     // Insert form: the columns a new row must give, then any other field.
     static MovimentiMagazzinoCompanion insert(const QString& uuid, qint64 prodottoId,
+                                              const QString& tipo, double quantita);
+    static MovimentiMagazzinoCompanion insert(const QString& uuid, qint64 prodottoId,
                                               const QString& tipo, double quantita,
-                                              const MovimentiMagazzinoCompanion& optional = {});
+                                              const MovimentiMagazzinoCompanion& optional);
     // A copy with the passed fields replaced (passed as absent: absent).
     MovimentiMagazzinoCompanion copyWith(const Changes& changes) const;
     // Column name -> value of every given field, in column order.
@@ -2071,9 +2098,9 @@ public:
 // A row of variazioni, as read.
 struct Variazione {
     qint64 id = 0;
-    QString descrizione;
+    QString descrizione{};
     qint64 prezzoCent = 0;
-    std::optional<qint64> categoriaId;
+    std::optional<qint64> categoriaId{};
     qint64 ordine = 0;
     qint64 attivo = 0;
 
@@ -2113,23 +2140,23 @@ public:
 struct RigaComanda {
     qint64 id = 0;
     qint64 comandaId = 0;
-    std::optional<qint64> rigaPadreId;
-    std::optional<qint64> prodottoId;
-    QString descrizione;
+    std::optional<qint64> rigaPadreId{};
+    std::optional<qint64> prodottoId{};
+    QString descrizione{};
     double quantita = 0.0;
     qint64 prezzoCent = 0;
     qint64 aliquotaBp = 0;
     qint64 repartoRt = 0;
     qint64 calice = 0;
     qint64 giro = 0;
-    std::optional<QString> nota;
+    std::optional<QString> nota{};
     qint64 omaggio = 0;
-    std::optional<QString> stampataIl;
-    std::optional<QString> uscitaIl;
-    std::optional<QString> marciaIl;
-    std::optional<qint64> prezzoOriginaleCent;
-    std::optional<qint64> opzioneId;
-    QString creataIl;
+    std::optional<QString> stampataIl{};
+    std::optional<QString> uscitaIl{};
+    std::optional<QString> marciaIl{};
+    std::optional<qint64> prezzoOriginaleCent{};
+    std::optional<qint64> opzioneId{};
+    QString creataIl{};
 
     // Column name -> value of every field that is not empty, in column order.
     ColumnMap columnMap() const;
@@ -2145,38 +2172,41 @@ size_t qHash(const RigaComanda& row, size_t seed = 0);
 // A write record of comanda_righe: every field absent or given (a given NULL is kept apart
 // from absent). Plain form: ComandaRigheCompanion{.field = value, …}.
 struct ComandaRigheCompanion {
-    Value<qint64> id;
-    Value<qint64> comandaId;
-    Value<qint64> rigaPadreId;
-    Value<qint64> prodottoId;
-    Value<QString> descrizione;
-    Value<double> quantita;
-    Value<qint64> prezzoCent;
-    Value<qint64> aliquotaBp;
-    Value<qint64> repartoRt;
-    Value<qint64> calice;
-    Value<qint64> giro;
-    Value<QString> nota;
-    Value<qint64> omaggio;
-    Value<QString> stampataIl;
-    Value<QString> uscitaIl;
-    Value<QString> marciaIl;
-    Value<qint64> prezzoOriginaleCent;
-    Value<qint64> opzioneId;
-    Value<QString> creataIl;
+    Value<qint64> id{};
+    Value<qint64> comandaId{};
+    Value<qint64> rigaPadreId{};
+    Value<qint64> prodottoId{};
+    Value<QString> descrizione{};
+    Value<double> quantita{};
+    Value<qint64> prezzoCent{};
+    Value<qint64> aliquotaBp{};
+    Value<qint64> repartoRt{};
+    Value<qint64> calice{};
+    Value<qint64> giro{};
+    Value<QString> nota{};
+    Value<qint64> omaggio{};
+    Value<QString> stampataIl{};
+    Value<QString> uscitaIl{};
+    Value<QString> marciaIl{};
+    Value<qint64> prezzoOriginaleCent{};
+    Value<qint64> opzioneId{};
+    Value<QString> creataIl{};
 
     // What copyWith replaces besides quantita; not passed = kept.
     struct Changes {
-        Patch<qint64> omaggio;
-        Patch<qint64> rigaPadreId;
+        Patch<qint64> omaggio{};
+        Patch<qint64> rigaPadreId{};
     };
 
     // Insert form: the columns a new row must give, then any other field.
     static ComandaRigheCompanion insert(qint64 comandaId, const QString& descrizione,
+                                        qint64 prezzoCent, qint64 aliquotaBp, qint64 repartoRt);
+    static ComandaRigheCompanion insert(qint64 comandaId, const QString& descrizione,
                                         qint64 prezzoCent, qint64 aliquotaBp, qint64 repartoRt,
-                                        const ComandaRigheCompanion& optional = {});
+                                        const ComandaRigheCompanion& optional);
     // A copy without the key, with quantita and the passed fields replaced.
-    ComandaRigheCompanion copyWith(double quantita, const Changes& changes = {}) const;
+    ComandaRigheCompanion copyWith(double quantita) const;
+    ComandaRigheCompanion copyWith(double quantita, const Changes& changes) const;
     // Column name -> value of every given field, in column order.
     ColumnMap columnMap() const;
     QString toString() const;
@@ -2237,10 +2267,10 @@ public:
 struct RigaDocumento {
     qint64 id = 0;
     qint64 documentoId = 0;
-    std::optional<qint64> comandaRigaId;
-    std::optional<qint64> prodottoId;
-    std::optional<qint64> categoriaId;
-    QString descrizione;
+    std::optional<qint64> comandaRigaId{};
+    std::optional<qint64> prodottoId{};
+    std::optional<qint64> categoriaId{};
+    QString descrizione{};
     double quantita = 0.0;
     qint64 prezzoCent = 0;
     qint64 importoCent = 0;
@@ -2260,40 +2290,43 @@ size_t qHash(const RigaDocumento& row, size_t seed = 0);
 // A write record of documento_righe: every field absent or given (a given NULL is kept apart
 // from absent). Plain form: DocumentoRigheCompanion{.field = value, …}.
 struct DocumentoRigheCompanion {
-    Value<qint64> id;
-    Value<qint64> documentoId;
-    Value<qint64> comandaRigaId;
-    Value<qint64> prodottoId;
-    Value<qint64> categoriaId;
-    Value<QString> descrizione;
-    Value<double> quantita;
-    Value<qint64> prezzoCent;
-    Value<qint64> importoCent;
-    Value<qint64> aliquotaBp;
-    Value<qint64> repartoRt;
-    Value<qint64> calice;
+    Value<qint64> id{};
+    Value<qint64> documentoId{};
+    Value<qint64> comandaRigaId{};
+    Value<qint64> prodottoId{};
+    Value<qint64> categoriaId{};
+    Value<QString> descrizione{};
+    Value<double> quantita{};
+    Value<qint64> prezzoCent{};
+    Value<qint64> importoCent{};
+    Value<qint64> aliquotaBp{};
+    Value<qint64> repartoRt{};
+    Value<qint64> calice{};
 
     // The fields copyWith replaces; not passed = kept.
     struct Changes {
-        Patch<qint64> id;
-        Patch<qint64> documentoId;
-        Patch<qint64> comandaRigaId;
-        Patch<qint64> prodottoId;
-        Patch<qint64> categoriaId;
-        Patch<QString> descrizione;
-        Patch<double> quantita;
-        Patch<qint64> prezzoCent;
-        Patch<qint64> importoCent;
-        Patch<qint64> aliquotaBp;
-        Patch<qint64> repartoRt;
-        Patch<qint64> calice;
+        Patch<qint64> id{};
+        Patch<qint64> documentoId{};
+        Patch<qint64> comandaRigaId{};
+        Patch<qint64> prodottoId{};
+        Patch<qint64> categoriaId{};
+        Patch<QString> descrizione{};
+        Patch<double> quantita{};
+        Patch<qint64> prezzoCent{};
+        Patch<qint64> importoCent{};
+        Patch<qint64> aliquotaBp{};
+        Patch<qint64> repartoRt{};
+        Patch<qint64> calice{};
     };
 
     // Insert form: the columns a new row must give, then any other field.
     static DocumentoRigheCompanion insert(qint64 documentoId, const QString& descrizione,
                                           double quantita, qint64 prezzoCent, qint64 importoCent,
+                                          qint64 aliquotaBp, qint64 repartoRt);
+    static DocumentoRigheCompanion insert(qint64 documentoId, const QString& descrizione,
+                                          double quantita, qint64 prezzoCent, qint64 importoCent,
                                           qint64 aliquotaBp, qint64 repartoRt,
-                                          const DocumentoRigheCompanion& optional = {});
+                                          const DocumentoRigheCompanion& optional);
     // A copy with the passed fields replaced (passed as absent: absent).
     DocumentoRigheCompanion copyWith(const Changes& changes) const;
     // Column name -> value of every given field, in column order.
@@ -2365,25 +2398,27 @@ size_t qHash(const PagamentoDocumento& row, size_t seed = 0);
 // A write record of documento_pagamenti: every field absent or given (a given NULL is kept apart
 // from absent). Plain form: DocumentoPagamentiCompanion{.field = value, …}.
 struct DocumentoPagamentiCompanion {
-    Value<qint64> id;
-    Value<qint64> documentoId;
-    Value<qint64> modalitaId;
-    Value<qint64> importoCent;
-    Value<qint64> restoCent;
+    Value<qint64> id{};
+    Value<qint64> documentoId{};
+    Value<qint64> modalitaId{};
+    Value<qint64> importoCent{};
+    Value<qint64> restoCent{};
 
     // The fields copyWith replaces; not passed = kept.
     struct Changes {
-        Patch<qint64> id;
-        Patch<qint64> documentoId;
-        Patch<qint64> modalitaId;
-        Patch<qint64> importoCent;
-        Patch<qint64> restoCent;
+        Patch<qint64> id{};
+        Patch<qint64> documentoId{};
+        Patch<qint64> modalitaId{};
+        Patch<qint64> importoCent{};
+        Patch<qint64> restoCent{};
     };
 
     // Insert form: the columns a new row must give, then any other field.
     static DocumentoPagamentiCompanion insert(qint64 documentoId, qint64 modalitaId,
+                                              qint64 importoCent);
+    static DocumentoPagamentiCompanion insert(qint64 documentoId, qint64 modalitaId,
                                               qint64 importoCent,
-                                              const DocumentoPagamentiCompanion& optional = {});
+                                              const DocumentoPagamentiCompanion& optional);
     // A copy with the passed fields replaced (passed as absent: absent).
     DocumentoPagamentiCompanion copyWith(const Changes& changes) const;
     // Column name -> value of every given field, in column order.
@@ -2433,12 +2468,12 @@ public:
 // A row of rt_log, as read.
 struct RtLog {
     qint64 id = 0;
-    std::optional<qint64> documentoId;
-    std::optional<qint64> chiusuraId;
-    QString eseguitoIl;
-    QString comando;
-    std::optional<QString> risposta;
-    QString esito;
+    std::optional<qint64> documentoId{};
+    std::optional<qint64> chiusuraId{};
+    QString eseguitoIl{};
+    QString comando{};
+    std::optional<QString> risposta{};
+    QString esito{};
 
     // Column name -> value of every field that is not empty, in column order.
     ColumnMap columnMap() const;
@@ -2452,28 +2487,29 @@ size_t qHash(const RtLog& row, size_t seed = 0);
 // A write record of rt_log: every field absent or given (a given NULL is kept apart
 // from absent). Plain form: RtLogCompanion{.field = value, …}.
 struct RtLogCompanion {
-    Value<qint64> id;
-    Value<qint64> documentoId;
-    Value<qint64> chiusuraId;
-    Value<QString> eseguitoIl;
-    Value<QString> comando;
-    Value<QString> risposta;
-    Value<QString> esito;
+    Value<qint64> id{};
+    Value<qint64> documentoId{};
+    Value<qint64> chiusuraId{};
+    Value<QString> eseguitoIl{};
+    Value<QString> comando{};
+    Value<QString> risposta{};
+    Value<QString> esito{};
 
     // The fields copyWith replaces; not passed = kept.
     struct Changes {
-        Patch<qint64> id;
-        Patch<qint64> documentoId;
-        Patch<qint64> chiusuraId;
-        Patch<QString> eseguitoIl;
-        Patch<QString> comando;
-        Patch<QString> risposta;
-        Patch<QString> esito;
+        Patch<qint64> id{};
+        Patch<qint64> documentoId{};
+        Patch<qint64> chiusuraId{};
+        Patch<QString> eseguitoIl{};
+        Patch<QString> comando{};
+        Patch<QString> risposta{};
+        Patch<QString> esito{};
     };
 
     // Insert form: the columns a new row must give, then any other field.
+    static RtLogCompanion insert(const QString& comando, const QString& esito);
     static RtLogCompanion insert(const QString& comando, const QString& esito,
-                                 const RtLogCompanion& optional = {});
+                                 const RtLogCompanion& optional);
     // A copy with the passed fields replaced (passed as absent: absent).
     RtLogCompanion copyWith(const Changes& changes) const;
     // Column name -> value of every given field, in column order.
@@ -2523,33 +2559,33 @@ public:
 // A row of the view v_documenti_validi.
 struct VDocumentiValidiData {
     qint64 id = 0;
-    QString uuid;
-    QString tipo;
-    std::optional<qint64> comandaId;
-    std::optional<qint64> documentoRifId;
+    QString uuid{};
+    QString tipo{};
+    std::optional<qint64> comandaId{};
+    std::optional<qint64> documentoRifId{};
     qint64 numero = 0;
     qint64 anno = 0;
-    QString emessoIl;
-    QString dataContabile;
+    QString emessoIl{};
+    QString dataContabile{};
     qint64 coperti = 0;
     qint64 copertoCent = 0;
     qint64 totaleCopertoCent = 0;
-    std::optional<qint64> copertoAliquotaBp;
-    std::optional<qint64> copertoRepartoRt;
+    std::optional<qint64> copertoAliquotaBp{};
+    std::optional<qint64> copertoRepartoRt{};
     qint64 totaleCent = 0;
     qint64 scontoCent = 0;
-    std::optional<QString> codiceLotteria;
-    std::optional<QString> quota;
-    std::optional<qint64> clienteId;
-    std::optional<QString> clienteJson;
-    QString statoFiscale;
-    std::optional<QString> rtMatricola;
-    std::optional<qint64> rtNumeroZ;
-    std::optional<qint64> rtNumeroDoc;
-    std::optional<QString> rtDataOra;
-    std::optional<QString> rtErrore;
-    std::optional<qint64> chiusuraId;
-    std::optional<QString> operatore;
+    std::optional<QString> codiceLotteria{};
+    std::optional<QString> quota{};
+    std::optional<qint64> clienteId{};
+    std::optional<QString> clienteJson{};
+    QString statoFiscale{};
+    std::optional<QString> rtMatricola{};
+    std::optional<qint64> rtNumeroZ{};
+    std::optional<qint64> rtNumeroDoc{};
+    std::optional<QString> rtDataOra{};
+    std::optional<QString> rtErrore{};
+    std::optional<qint64> chiusuraId{};
+    std::optional<QString> operatore{};
     qint64 segno = 0;
 
     QString toJson() const;
@@ -2572,13 +2608,13 @@ public:
 
 // A row of the view v_fatturato_giorno.
 struct VFatturatoGiornoData {
-    QString dataContabile;
-    std::optional<qint64> incassoCent;
-    std::optional<qint64> incassoCopertiCent;
-    std::optional<qint64> documenti;
-    std::optional<qint64> fatture;
-    std::optional<qint64> coperti;
-    std::optional<double> medioCopertoCent;
+    QString dataContabile{};
+    std::optional<qint64> incassoCent{};
+    std::optional<qint64> incassoCopertiCent{};
+    std::optional<qint64> documenti{};
+    std::optional<qint64> fatture{};
+    std::optional<qint64> coperti{};
+    std::optional<double> medioCopertoCent{};
 
     QString toJson() const;
     QString toString() const;
@@ -2600,13 +2636,13 @@ public:
 
 // A row of the view v_venduto_prodotto.
 struct VVendutoProdottoData {
-    QString dataContabile;
-    std::optional<qint64> prodottoId;
-    std::optional<qint64> categoriaId;
-    QString descrizione;
+    QString dataContabile{};
+    std::optional<qint64> prodottoId{};
+    std::optional<qint64> categoriaId{};
+    QString descrizione{};
     qint64 calice = 0;
-    std::optional<double> quantita;
-    std::optional<qint64> importoCent;
+    std::optional<double> quantita{};
+    std::optional<qint64> importoCent{};
 
     QString toJson() const;
     QString toString() const;
@@ -2628,10 +2664,10 @@ public:
 
 // A row of the view v_incasso_pagamento.
 struct VIncassoPagamentoData {
-    QString dataContabile;
-    QString modalita;
-    QString tipoRt;
-    std::optional<qint64> importoCent;
+    QString dataContabile{};
+    QString modalita{};
+    QString tipoRt{};
+    std::optional<qint64> importoCent{};
 
     QString toJson() const;
     QString toString() const;
@@ -2653,9 +2689,9 @@ public:
 
 // A row of the view v_incasso_ora.
 struct VIncassoOraData {
-    QString dataContabile;
+    QString dataContabile{};
     qint64 ora = 0;
-    std::optional<qint64> incassoCent;
+    std::optional<qint64> incassoCent{};
     qint64 documenti = 0;
 
     QString toJson() const;
@@ -2679,9 +2715,9 @@ public:
 // A row of the view v_giacenze.
 struct VGiacenzeData {
     qint64 prodottoId = 0;
-    QString descrizione;
-    std::optional<QString> produttore;
-    std::optional<qint64> annata;
+    QString descrizione{};
+    std::optional<QString> produttore{};
+    std::optional<qint64> annata{};
     double scortaMinima = 0.0;
     double giacenza = 0.0;
     qint64 margineBottigliaCent = 0;

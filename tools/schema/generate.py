@@ -160,8 +160,10 @@ def param_type(column):
 
 
 def default_init(column, is_nullable):
+    # Every member has an initializer, so designated initializers that leave
+    # fields out stay free of -Wmissing-field-initializers.
     if is_nullable or column["type"] == "TEXT":
-        return ""
+        return "{}"
     return " = 0" if column["type"] == "INTEGER" else " = 0.0"
 
 
@@ -278,29 +280,32 @@ def header_companion(o, table):
     o("// from absent). Plain form: %s{.field = value, …}." % comp)
     o("struct %s {" % comp)
     for f, t in fields:
-        o("    Value<%s> %s;" % (t, f))
+        o("    Value<%s> %s{};" % (t, f))
     o()
     if is_gift_copy(table):
         o("    // What copyWith replaces besides quantita; not passed = kept.")
         o("    struct Changes {")
-        o("        Patch<qint64> omaggio;")
-        o("        Patch<qint64> rigaPadreId;")
+        o("        Patch<qint64> omaggio{};")
+        o("        Patch<qint64> rigaPadreId{};")
         o("    };")
     else:
         o("    // The fields copyWith replaces; not passed = kept.")
         o("    struct Changes {")
         for f, t in fields:
-            o("        Patch<%s> %s;" % (t, f))
+            o("        Patch<%s> %s{};" % (t, f))
         o("    };")
     o()
     params = insert_params(table)
     o("    // Insert form: the columns a new row must give, then any other field.")
+    for line in wrap_call("    ", "static %s insert" % comp, params, ";"):
+        o(line)
     for line in wrap_call("    ", "static %s insert" % comp,
-                          params + ["const %s& optional = {}" % comp], ";"):
+                          params + ["const %s& optional" % comp], ";"):
         o(line)
     if is_gift_copy(table):
         o("    // A copy without the key, with quantita and the passed fields replaced.")
-        o("    %s copyWith(double quantita, const Changes& changes = {}) const;" % comp)
+        o("    %s copyWith(double quantita) const;" % comp)
+        o("    %s copyWith(double quantita, const Changes& changes) const;" % comp)
     else:
         o("    // A copy with the passed fields replaced (passed as absent: absent).")
         o("    %s copyWith(const Changes& changes) const;" % comp)
@@ -528,6 +533,12 @@ def source_companion(o, table):
     fields = companion_fields(table)
     names = {f for f, _ in fields}
     req = [c for c in table["columns"] if required(c)]
+    for line in wrap_call("", "%s %s::insert" % (comp, comp), insert_params(table), " {"):
+        o(line)
+    args = [c["field"] for c in req] + ["%s()" % comp]
+    o("    return insert(%s);" % ", ".join(args))
+    o("}")
+    o()
     params = insert_params(table) + ["const %s& optional" % comp]
     for line in wrap_call("", "%s %s::insert" % (comp, comp), params, " {"):
         o(line)
@@ -540,7 +551,13 @@ def source_companion(o, table):
     if is_gift_copy(table):
         if not {"id", "quantita", "omaggio", "rigaPadreId"} <= names:
             fail("comanda_righe lacks the gift-copy fields")
-        o("%s %s::copyWith(double newQuantita, const Changes& changes) const {" % (comp, comp))
+        o("%s %s::copyWith(double newQuantita) const {" % (comp, comp))
+        o("    return copyWith(newQuantita, Changes());")
+        o("}")
+        o()
+        for line in wrap_call("", "%s %s::copyWith" % (comp, comp),
+                              ["double newQuantita", "const Changes& changes"], " const {"):
+            o(line)
         o("    %s r = *this;" % comp)
         o("    r.id = Value<qint64>();")
         o("    r.quantita = newQuantita;")
