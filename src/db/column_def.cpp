@@ -129,8 +129,8 @@ ColumnDef ColumnDef::tableColumn(const QString& name, const QString& tableName,
     return c;
 }
 
-ColumnDef ColumnDef::viewColumn(const QString& name, const QString& viewName,
-                                const QString& field, SqlType type, bool nullable) {
+ColumnDef ColumnDef::viewColumn(const QString& name, const QString& viewName, const QString& field,
+                                SqlType type, bool nullable) {
     ColumnDef c;
     c._name = name;
     c._tableName = viewName;

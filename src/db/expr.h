@@ -77,9 +77,7 @@ public:
         return in(list);
     }
     // A LIKE pattern, bound as a value (user text never becomes SQL).
-    Expr like(const QString& pattern) const
-        requires std::is_same_v<T, QString>
-    {
+    Expr like(const QString& pattern) const requires std::is_same_v<T, QString> {
         return compare("LIKE", pattern);
     }
 };

@@ -143,9 +143,15 @@ void TextForm::entry(const char* field, const QString& shown) {
 
 namespace {
 
-QString shown(qint64 v) { return QString::number(v); }
-QString shown(double v) { return QString::number(v, 'g', 15); }
-QString shown(const QString& v) { return v; }
+QString shown(qint64 v) {
+    return QString::number(v);
+}
+QString shown(double v) {
+    return QString::number(v, 'g', 15);
+}
+QString shown(const QString& v) {
+    return v;
+}
 template <class T>
 QString shown(const std::optional<T>& v) {
     return v ? shown(*v) : QStringLiteral("null");
@@ -184,12 +190,16 @@ QString jsonText(const QString& v) {
     }
     return out + QLatin1Char('"');
 }
-QString json(qint64 v) { return QString::number(v); }
+QString json(qint64 v) {
+    return QString::number(v);
+}
 QString json(double v) {
     if (!std::isfinite(v)) return QStringLiteral("null");
     return realText(v);
 }
-QString json(const QString& v) { return jsonText(v); }
+QString json(const QString& v) {
+    return jsonText(v);
+}
 template <class T>
 QString json(const std::optional<T>& v) {
     return v ? json(*v) : QStringLiteral("null");
@@ -197,9 +207,15 @@ QString json(const std::optional<T>& v) {
 
 }  // namespace
 
-TextForm& TextForm::add(const char* f, qint64 v) { return entry(f, shown(v)), *this; }
-TextForm& TextForm::add(const char* f, double v) { return entry(f, shown(v)), *this; }
-TextForm& TextForm::add(const char* f, const QString& v) { return entry(f, shown(v)), *this; }
+TextForm& TextForm::add(const char* f, qint64 v) {
+    return entry(f, shown(v)), *this;
+}
+TextForm& TextForm::add(const char* f, double v) {
+    return entry(f, shown(v)), *this;
+}
+TextForm& TextForm::add(const char* f, const QString& v) {
+    return entry(f, shown(v)), *this;
+}
 TextForm& TextForm::add(const char* f, const std::optional<qint64>& v) {
     return entry(f, shown(v)), *this;
 }
@@ -209,8 +225,12 @@ TextForm& TextForm::add(const char* f, const std::optional<double>& v) {
 TextForm& TextForm::add(const char* f, const std::optional<QString>& v) {
     return entry(f, shown(v)), *this;
 }
-TextForm& TextForm::add(const char* f, const Value<qint64>& v) { return entry(f, shown(v)), *this; }
-TextForm& TextForm::add(const char* f, const Value<double>& v) { return entry(f, shown(v)), *this; }
+TextForm& TextForm::add(const char* f, const Value<qint64>& v) {
+    return entry(f, shown(v)), *this;
+}
+TextForm& TextForm::add(const char* f, const Value<double>& v) {
+    return entry(f, shown(v)), *this;
+}
 TextForm& TextForm::add(const char* f, const Value<QString>& v) {
     return entry(f, shown(v)), *this;
 }
@@ -218,15 +238,23 @@ TextForm& TextForm::addSecret(const char* f, const Value<QString>& v) {
     entry(f, v.isAbsent() ? shown(v) : QStringLiteral("***"));
     return *this;
 }
-QString TextForm::done() const { return _text + QLatin1Char(')'); }
+QString TextForm::done() const {
+    return _text + QLatin1Char(')');
+}
 
 void JsonForm::entry(const char* column, const QString& value) {
-    _text += (_text.isEmpty() ? QStringLiteral("{") : QStringLiteral(",")) + jsonText(QLatin1String(column)) +
-             QLatin1Char(':') + value;
+    _text += (_text.isEmpty() ? QStringLiteral("{") : QStringLiteral(",")) +
+             jsonText(QLatin1String(column)) + QLatin1Char(':') + value;
 }
-JsonForm& JsonForm::add(const char* c, qint64 v) { return entry(c, json(v)), *this; }
-JsonForm& JsonForm::add(const char* c, double v) { return entry(c, json(v)), *this; }
-JsonForm& JsonForm::add(const char* c, const QString& v) { return entry(c, json(v)), *this; }
+JsonForm& JsonForm::add(const char* c, qint64 v) {
+    return entry(c, json(v)), *this;
+}
+JsonForm& JsonForm::add(const char* c, double v) {
+    return entry(c, json(v)), *this;
+}
+JsonForm& JsonForm::add(const char* c, const QString& v) {
+    return entry(c, json(v)), *this;
+}
 JsonForm& JsonForm::add(const char* c, const std::optional<qint64>& v) {
     return entry(c, json(v)), *this;
 }
@@ -236,6 +264,8 @@ JsonForm& JsonForm::add(const char* c, const std::optional<double>& v) {
 JsonForm& JsonForm::add(const char* c, const std::optional<QString>& v) {
     return entry(c, json(v)), *this;
 }
-QString JsonForm::done() const { return _text.isEmpty() ? QStringLiteral("{}") : _text + QLatin1Char('}'); }
+QString JsonForm::done() const {
+    return _text.isEmpty() ? QStringLiteral("{}") : _text + QLatin1Char('}');
+}
 
 }  // namespace tavolex::records

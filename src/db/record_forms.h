@@ -104,9 +104,15 @@ void addIfGiven(ColumnMap& m, const char* column, const Value<T>& v) {
 inline size_t combine(size_t seed, size_t h) {
     return seed ^ (h + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
 }
-inline size_t hashOf(qint64 v) { return ::qHash(v); }
-inline size_t hashOf(double v) { return ::qHash(v); }
-inline size_t hashOf(const QString& v) { return ::qHash(v); }
+inline size_t hashOf(qint64 v) {
+    return ::qHash(v);
+}
+inline size_t hashOf(double v) {
+    return ::qHash(v);
+}
+inline size_t hashOf(const QString& v) {
+    return ::qHash(v);
+}
 template <class T>
 size_t hashOf(const std::optional<T>& v) {
     return v ? combine(1, hashOf(*v)) : 0;

@@ -68,8 +68,7 @@ QList<ColumnDef> TableInfo::primaryKey() const {
 }
 
 bool TableInfo::operator==(const TableInfo& other) const {
-    return typeid(*this) == typeid(other) && _aliasedName == other._aliasedName &&
-           _db == other._db;
+    return typeid(*this) == typeid(other) && _aliasedName == other._aliasedName && _db == other._db;
 }
 
 size_t qHash(const TableInfo& table, size_t seed) {
@@ -77,15 +76,15 @@ size_t qHash(const TableInfo& table, size_t seed) {
                       reinterpret_cast<quintptr>(table.database()));
 }
 
-void TableInfo::checkIntegrity(const ColumnMap& values,
-                               const std::function<QString()>& recordText, bool isInsert) const {
+void TableInfo::checkIntegrity(const ColumnMap& values, const std::function<QString()>& recordText,
+                               bool isInsert) const {
     QString failures;
     for (const ColumnDef& c : _columns) {
         const QVariant* given = find(values, c.name());
         if (given) {
             if (isSqlNull(*given) && !c.nullable())
-                failures += QStringLiteral("• ") + c.field() + QStringLiteral(": ") +
-                            kNotNullable + QLatin1Char('\n');
+                failures += QStringLiteral("• ") + c.field() + QStringLiteral(": ") + kNotNullable +
+                            QLatin1Char('\n');
         } else if (isInsert && c.requiredAtInsert()) {
             failures += QStringLiteral("• ") + c.field() + QStringLiteral(": ") + kRequired +
                         QLatin1Char('\n');
@@ -154,8 +153,8 @@ void TableInfo::upsertValues(Conn& conn, const ColumnMap& values,
                                TableWrite{_actualName, WriteKind::Update}});
 }
 
-qint64 TableInfo::updateValues(Conn& conn, const ColumnMap& values,
-                               const RecordText& recordText, const Expr* where) const {
+qint64 TableInfo::updateValues(Conn& conn, const ColumnMap& values, const RecordText& recordText,
+                               const Expr* where) const {
     checkIntegrity(values, recordText, false);
     if (values.isEmpty()) return 0;
     QStringList sets;
@@ -177,9 +176,9 @@ qint64 TableInfo::updateValues(Conn& conn, const ColumnMap& values,
 }
 
 qint64 TableInfo::deleteWhere(Conn& conn, const Expr& where) const {
-    conn.execute(QStringLiteral("DELETE FROM ") + fromSql() + QStringLiteral(" WHERE ") +
-                     where.sql(),
-                 where.params());
+    conn.execute(
+        QStringLiteral("DELETE FROM ") + fromSql() + QStringLiteral(" WHERE ") + where.sql(),
+        where.params());
     const qint64 changed = conn.changes();
     conn.reportWrite(_actualName, WriteKind::Delete);
     return changed;

@@ -28,11 +28,11 @@ public:
     Value(std::nullopt_t) : _given(true) {}
     Value(const std::optional<T>& v) : _given(true), _value(v) {}
     template <class U>
-        requires(!std::is_same_v<std::remove_cvref_t<U>, Value> &&
-                 !std::is_same_v<std::remove_cvref_t<U>, std::nullopt_t> &&
-                 !IsStdOptional<std::remove_cvref_t<U>>::value &&
-                 std::is_constructible_v<T, U &&>)
-    Value(U&& v) : _given(true), _value(T(std::forward<U>(v))) {}
+    requires(!std::is_same_v<std::remove_cvref_t<U>, Value> &&
+             !std::is_same_v<std::remove_cvref_t<U>, std::nullopt_t> &&
+             !IsStdOptional<std::remove_cvref_t<U>>::value && std::is_constructible_v<T, U&&>)
+        Value(U&& v)
+        : _given(true), _value(T(std::forward<U>(v))) {}
 
     static Value absent() { return Value(); }
     static Value null() { return Value(std::nullopt); }
@@ -65,9 +65,9 @@ class Patch {
 public:
     Patch() = default;
     template <class U>
-        requires(!std::is_same_v<std::remove_cvref_t<U>, Patch> &&
-                 std::is_constructible_v<Value<T>, U &&>)
-    Patch(U&& v) : _passed(true), _value(std::forward<U>(v)) {}
+    requires(!std::is_same_v<std::remove_cvref_t<U>, Patch> &&
+             std::is_constructible_v<Value<T>, U&&>) Patch(U&& v)
+        : _passed(true), _value(std::forward<U>(v)) {}
 
     bool isPassed() const { return _passed; }
     const Value<T>& value() const { return _value; }

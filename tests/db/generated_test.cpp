@@ -47,8 +47,7 @@ TEST(GeneratedSchema, CommittedFilesMatchTheGenerator) {
         const QByteArray fresh = readAll(QDir(out.path()).filePath(QLatin1String(name)));
         const QByteArray committed = readAll(kSource + "/src/db/" + QLatin1String(name));
         ASSERT_FALSE(fresh.isEmpty()) << name;
-        EXPECT_TRUE(fresh == committed)
-            << name << " is out of date: run tools/schema/generate.py";
+        EXPECT_TRUE(fresh == committed) << name << " is out of date: run tools/schema/generate.py";
     }
     EXPECT_EQ(python({kSource + "/tools/schema/generate.py", "--check"}).exitCode, 0);
 }

@@ -10,7 +10,9 @@ using tavolex::test::SchemaDb;
 
 namespace {
 
-const TavolexDbSchema& s() { return TavolexDbSchema::standalone(); }
+const TavolexDbSchema& s() {
+    return TavolexDbSchema::standalone();
+}
 
 const QString kNotNullable =
     "This column is not nullable and doesn't have a default value. Null fields thus can't be "
@@ -332,7 +334,8 @@ TEST(RecordEquality, WriteRecordsKeepGivenNullApartFromAbsent) {
     const ComandeCompanion givenNull{.uuid = "u", .nota = std::nullopt};
     EXPECT_NE(absent, givenNull);
     EXPECT_NE(qHash(absent), qHash(givenNull));
-    EXPECT_EQ(givenNull, (ComandeCompanion{.uuid = QString("u"), .nota = std::optional<QString>()}));
+    EXPECT_EQ(givenNull,
+              (ComandeCompanion{.uuid = QString("u"), .nota = std::optional<QString>()}));
     EXPECT_EQ(qHash(givenNull),
               qHash(ComandeCompanion{.uuid = QString("u"), .nota = std::optional<QString>()}));
     EXPECT_NE(ComandeCompanion{.coperti = 0}, ComandeCompanion{});
@@ -359,8 +362,8 @@ TEST(RecordEquality, TableObjects) {
 }
 
 TEST(WriteRecordForms, InsertFormsAndPlainForms) {
-    const ComandeCompanion c =
-        ComandeCompanion::insert("u-9", {.uuid = "ignored", .tavoloId = std::nullopt, .coperti = 4});
+    const ComandeCompanion c = ComandeCompanion::insert(
+        "u-9", {.uuid = "ignored", .tavoloId = std::nullopt, .coperti = 4});
     EXPECT_EQ(c.uuid.value(), "u-9");
     EXPECT_TRUE(c.tavoloId.isNull());
     EXPECT_EQ(c.coperti.value(), 4);
@@ -379,9 +382,9 @@ TEST(WriteRecordForms, InsertFormsAndPlainForms) {
     EXPECT_EQ(keys, (QStringList{"comanda_id", "descrizione", "prezzo_cent", "aliquota_bp",
                                  "reparto_rt", "giro"}));
 
-    const ChiusureCompanion z = ChiusureCompanion::insert("u", "2031-01-01", "2031-01-01T23:00:00",
-                                                          "OK", 1000, 3, 4, "{}",
-                                                          {.rtNumeroZ = std::nullopt});
+    const ChiusureCompanion z =
+        ChiusureCompanion::insert("u", "2031-01-01", "2031-01-01T23:00:00", "OK", 1000, 3, 4, "{}",
+                                  {.rtNumeroZ = std::nullopt});
     EXPECT_TRUE(z.rtNumeroZ.isNull());
     EXPECT_TRUE(z.backupIl.isAbsent());
     const MovimentiMagazzinoCompanion m =
@@ -401,8 +404,8 @@ TEST(WriteRecordForms, CopyWithReplacesOnlyWhatIsPassed) {
     EXPECT_TRUE(base.copyWith({.tipo = Value<QString>::absent()}).tipo.isAbsent());
     EXPECT_EQ(base.copyWith({}), base);
 
-    const ProdottiCompanion p = ProdottiCompanion{.descrizione = "Vino"}.copyWith(
-        {.uuid = "nuovo", .ordine = 4});
+    const ProdottiCompanion p =
+        ProdottiCompanion{.descrizione = "Vino"}.copyWith({.uuid = "nuovo", .ordine = 4});
     EXPECT_EQ(p.uuid.value(), "nuovo");
     EXPECT_EQ(p.ordine.value(), 4);
     const ClientiCompanion cliente =

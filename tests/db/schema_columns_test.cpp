@@ -9,7 +9,9 @@ using namespace tavolex;
 
 namespace {
 
-const TavolexDbSchema& schema() { return TavolexDbSchema::standalone(); }
+const TavolexDbSchema& schema() {
+    return TavolexDbSchema::standalone();
+}
 
 const TableInfo* table(const QString& name) {
     for (const SchemaEntity* e : schema().allEntities())
@@ -124,7 +126,8 @@ TEST(ColumnFlags, RequiredColumnsOfEveryTable) {
         {"documenti", {"uuid", "numero", "anno", "emesso_il", "data_contabile", "totale_cent"}},
         {"movimenti_magazzino", {"uuid", "prodotto_id", "tipo", "quantita"}},
         {"variazioni", {"descrizione"}},
-        {"comanda_righe", {"comanda_id", "descrizione", "prezzo_cent", "aliquota_bp", "reparto_rt"}},
+        {"comanda_righe",
+         {"comanda_id", "descrizione", "prezzo_cent", "aliquota_bp", "reparto_rt"}},
         {"documento_righe",
          {"documento_id", "descrizione", "quantita", "prezzo_cent", "importo_cent", "aliquota_bp",
           "reparto_rt"}},
