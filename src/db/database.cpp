@@ -47,7 +47,10 @@ OpeningRules TavolexDb::defaultRules() {
 TavolexDb::TavolexDb(DbConnection connection) : TavolexDb(std::move(connection), defaultRules()) {}
 
 TavolexDb::TavolexDb(DbConnection connection, OpeningRules rules)
-    : TavolexDbSchema(this), _connection(std::move(connection)), _rules(std::move(rules)) {}
+    : TavolexDbSchema(this), _connection(std::move(connection)), _rules(std::move(rules)) {
+    // Set before the worker exists, so no lock is needed.
+    _propagation = propagationRules();
+}
 
 TavolexDb::~TavolexDb() {
     {

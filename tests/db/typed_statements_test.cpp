@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include "db/database.h"
 #include "schema_fixture.h"
 #include "support/test_db.h"
@@ -303,4 +305,42 @@ TEST(TypedWrites, OnTheWorkerInsideTransactions) {
                       .size();
               })),
               0);
+}
+
+// A typed delete of an item, through the database object's own rules, wakes
+// the watchers of the tables its delete rules reach; SQL text wakes none.
+TEST(TypedWrites, DeleteOfAnItemWakesTheTablesOfItsCascades) {
+    test::TempDb t;
+    TavolexDb& db = *t.db;
+    QObject owner;
+    QStringList woken;
+    for (const QString table :
+         {"prodotti_allergeni", "prodotti_scelte", "vini", "movimenti_magazzino", "comanda_righe"})
+        db.watchTables(&owner, {table}, [&woken, table] { woken << table; });
+    auto settle = [&db] {
+        test::await(db.run([](Conn&) {}));
+        QCoreApplication::processEvents();
+    };
+    settle();
+    const qint64 item = test::await(db.run([&db](Conn& c) {
+        return db.prodotti().insert(
+            c, ProdottiCompanion::insert(
+                   "u-watch", db.categorie().select().limit(1).getSingle(c).id, "Da cancellare",
+                   db.codiciIva().select().limit(1).getSingle(c).id));
+    }));
+    settle();
+    woken.clear();
+    test::await(db.run([item](Conn& c) {
+        c.execute("DELETE FROM movimenti_magazzino WHERE prodotto_id = ?", {item});
+    }));
+    settle();
+    EXPECT_TRUE(woken.isEmpty());
+    EXPECT_EQ(test::await(db.run([&db, item](Conn& c) {
+                  return db.prodotti().deleteWhere(c, db.prodotti().id.equals(item));
+              })),
+              1);
+    settle();
+    woken.sort();
+    EXPECT_EQ(woken, (QStringList{"movimenti_magazzino", "prodotti_allergeni", "prodotti_scelte",
+                                  "vini"}));
 }
