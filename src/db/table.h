@@ -16,6 +16,36 @@
 #include "db/errors.h"
 #include "db/expr.h"
 
+// The typed SQL layer, in short. Every table has a generated table object
+// (db.comande(), with one typed column per field), a row record (Comanda) and,
+// when the program writes it, a write record (ComandeCompanion) whose fields
+// are each absent, given NULL or given a value (Value<T>). Statements run on
+// the database worker with the job's Conn; identifiers come from the
+// metadata and every value is bound. Inserts, upserts and updates run the
+// integrity check first (IntegrityError); every typed write reports
+// (table, kind) for the watched queries; SQL text reports nothing.
+//
+//   db.run([&db](Conn& conn) {
+//       const Comande& c = db.comande();
+//       const qint64 id = c.insert(conn, ComandeCompanion::insert(uuid, {.tavoloId = 7,
+//                                                                        .coperti = 2}));
+//       QList<Comanda> aperte = c.select()
+//                                   .where(c.stato.isIn({"APERTA", "PRECONTO"}) &&
+//                                          c.tavoloId.isNotNull())
+//                                   .orderBy({c.apertaIl.asc()})
+//                                   .get(conn);
+//       std::optional<Comanda> una = c.select().where(c.id.equals(id)).getOptional(conn);
+//       c.updateWhere(conn, ComandeCompanion{.stato = "PRECONTO"}, c.id.equals(id));
+//       db.impostazioni().insertOnConflictUpdate(conn, {.chiave = "k", .valore = "v"});
+//       const Tavoli& t = db.tavoli();
+//       for (const JoinedRow& r : c.select().join(t, t.id.equalsColumn(c.tavoloId)).getJoined(conn))
+//           qDebug() << r.read(c).id << r.read(t).descrizione;
+//       return c.deleteWhere(conn, c.id.equals(id));  // rows deleted
+//   });
+//
+// Several statements that belong together go in conn.transaction([&] { … }).
+// Rows of SQL text are read with the table's reader: db.prodotti().map(row).
+
 namespace tavolex {
 
 class TavolexDb;
