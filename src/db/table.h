@@ -38,8 +38,8 @@
 //       c.updateWhere(conn, ComandeCompanion{.stato = "PRECONTO"}, c.id.equals(id));
 //       db.impostazioni().insertOnConflictUpdate(conn, {.chiave = "k", .valore = "v"});
 //       const Tavoli& t = db.tavoli();
-//       for (const JoinedRow& r : c.select().join(t, t.id.equalsColumn(c.tavoloId)).getJoined(conn))
-//           qDebug() << r.read(c).id << r.read(t).descrizione;
+//       const auto rows = c.select().join(t, t.id.equalsColumn(c.tavoloId)).getJoined(conn);
+//       for (const JoinedRow& r : rows) qDebug() << r.read(c).id << r.read(t).descrizione;
 //       return c.deleteWhere(conn, c.id.equals(id));  // rows deleted
 //   });
 //
