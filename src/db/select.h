@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <optional>
 #include <utility>
 
@@ -76,6 +77,13 @@ public:
     Select& join(const TableInfo& other, const Expr& on) {
         _spec.joins.append(SelectSpec::Join{&other, on});
         return *this;
+    }
+
+    // The tables this select reads, for watching it.
+    QSet<QString> tablesRead() const {
+        QSet<QString> tables{_spec.table->actualName()};
+        for (const auto& j : _spec.joins) tables.insert(j.table->actualName());
+        return tables;
     }
 
     // All rows of this select's own table.

@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QThread>
 
+#include "db/database_g.h"
 #include "support/test_db.h"
 
 using namespace tavolex;
@@ -156,4 +157,63 @@ TEST(WritePropagation, ClosureFollowsRulesTransitivelyAndKindlessMatchesAny) {
               (QSet<QString>{"d", "e"}));
     EXPECT_EQ(tablesOf(propagateWrites({{"a", std::nullopt}}, rules)),
               (QSet<QString>{"a", "b", "c"}));
+}
+
+TEST(WritePropagation, TheSchemasRulesReachCascadesAndTriggers) {
+    using K = WriteKind;
+    struct Case {
+        TableWrite write;
+        QSet<QString> touched;
+    };
+    const QList<Case> cases{
+        {{"prodotti", K::Delete},
+         {"prodotti", "prodotti_allergeni", "prodotti_scelte", "vini", "movimenti_magazzino"}},
+        {{"comande", K::Delete}, {"comande", "comanda_righe", "documento_righe"}},
+        {{"scelte", K::Delete}, {"scelte", "scelte_opzioni", "prodotti_scelte", "comanda_righe"}},
+        {{"documenti", K::Delete}, {"documenti", "documento_righe", "documento_pagamenti"}},
+        {{"documenti", K::Update}, {"documenti", "movimenti_magazzino"}},
+        {{"documenti", K::Insert}, {"documenti"}},
+        {{"prodotti", K::Update}, {"prodotti"}},
+        {{"comanda_righe", K::Delete}, {"comanda_righe", "documento_righe"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.write.table.toStdString());
+        EXPECT_EQ(tablesOf(propagateWrites({c.write}, TavolexDbSchema::propagationRules())),
+                  c.touched);
+    }
+    // A delete of an order counts as an update of the document rows it clears.
+    EXPECT_TRUE(propagateWrites({{"comande", K::Delete}}, TavolexDbSchema::propagationRules())
+                    .contains(TableWrite{"documento_righe", K::Update}));
+}
+
+TEST(WatchTyped, AJoinedSelectIsWatchedOnEveryTableItReads) {
+    TempDb t;
+    QObject owner;
+    QList<int> sizes;
+    TavolexDb& db = *t.db;
+    auto query = [&db](Conn& c) {
+        const Comande& co = db.comande();
+        const Tavoli& ta = db.tavoli();
+        return static_cast<int>(
+            co.select().join(ta, ta.id.equalsColumn(co.tavoloId)).getJoined(c).size());
+    };
+    QSet<QString> tables;
+    {
+        const Comande& co = db.comande();
+        const Tavoli& ta = db.tavoli();
+        tables = co.select().join(ta, ta.id.equalsColumn(co.tavoloId)).tablesRead();
+    }
+    EXPECT_EQ(tables, (QSet<QString>{"comande", "tavoli"}));
+    db.watch<int>(&owner, tables, query, [&sizes](const int& n) { sizes << n; });
+    ASSERT_TRUE(pumpUntil([&] { return sizes.size() == 1; }));
+    await(db.run([&db](Conn& c) {
+        db.comande().insert(c, ComandeCompanion::insert("u-1", {.tavoloId = 1, .coperti = 2}));
+    }));
+    // A write on the joined table alone wakes it too.
+    await(db.run([&db](Conn& c) {
+        const Tavoli& ta = db.tavoli();
+        ta.updateWhere(c, TavoliCompanion{.descrizione = QString("Tavolo Uno")}, ta.id.equals(1));
+    }));
+    settle(db);
+    EXPECT_EQ(sizes, (QList<int>{0, 1, 1}));
 }
