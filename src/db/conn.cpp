@@ -51,6 +51,7 @@ Conn::~Conn() { finalizeStatements(); }
 void Conn::finalizeStatements() {
     for (auto* stmt : std::as_const(_cache)) sqlite3_finalize(stmt);
     _cache.clear();
+    _names.clear();
 }
 
 void Conn::fail(int rc) const {
@@ -132,10 +133,8 @@ void Conn::forEachRow(const QString& sql, const QVariantList& params,
     sqlite3_stmt* stmt = prepare(sql);
     StmtReset guard{stmt};
     bindAll(stmt, params);
-    const int columns = sqlite3_column_count(stmt);
-    QStringList names;
-    names.reserve(columns);
-    for (int i = 0; i < columns; ++i) names << QString::fromUtf8(sqlite3_column_name(stmt, i));
+    const QStringList names = columnNames(stmt);  // shared copy: onRow may prepare more
+    const int columns = static_cast<int>(names.size());
     for (;;) {
         const int rc = sqlite3_step(stmt);
         if (rc == SQLITE_DONE) break;
@@ -145,6 +144,24 @@ void Conn::forEachRow(const QString& sql, const QVariantList& params,
         for (int i = 0; i < columns; ++i) row.insert(names.at(i), columnValue(stmt, i));
         onRow(row);
     }
+}
+
+const QStringList& Conn::columnNames(sqlite3_stmt* stmt) {
+    // A statement re-prepared after a schema change may name its columns
+    // differently, so the cached names are checked against SQLite's.
+    const int columns = sqlite3_column_count(stmt);
+    ColumnNames& cached = _names[stmt];
+    bool same = cached.raw.size() == columns;
+    for (int i = 0; same && i < columns; ++i) same = cached.raw.at(i) == sqlite3_column_name(stmt, i);
+    if (!same) {
+        cached.raw.clear();
+        cached.names.clear();
+        for (int i = 0; i < columns; ++i) {
+            cached.raw << QByteArray(sqlite3_column_name(stmt, i));
+            cached.names << QString::fromUtf8(cached.raw.last());
+        }
+    }
+    return cached.names;
 }
 
 void Conn::execute(const QString& sql, const QVariantList& params) {

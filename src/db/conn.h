@@ -106,6 +106,13 @@ private:
     sqlite3* _db;
     int _depth = 0;
     QHash<QString, sqlite3_stmt*> _cache;
+    // Result column names per statement, kept while SQLite's own names match.
+    struct ColumnNames {
+        QList<QByteArray> raw;
+        QStringList names;
+    };
+    QHash<sqlite3_stmt*, ColumnNames> _names;
+    const QStringList& columnNames(sqlite3_stmt* stmt);
     // Pending writes per transaction level; index 0 is the outermost.
     std::vector<WriteSet> _pending;
     std::function<void(const WriteSet&)> _onCommitted;

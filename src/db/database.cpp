@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
@@ -77,7 +79,15 @@ void TavolexDb::workerLoop() {
     for (;;) {
         std::function<void()> task;
         {
+            // A caller that awaited the last job usually posts the next one
+            // at once: a short spin spares it the worker's wake-up latency.
+            const auto spinUntil = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
             std::unique_lock lock(_mutex);
+            while (!_stopping && _queue.empty() && std::chrono::steady_clock::now() < spinUntil) {
+                lock.unlock();
+                std::this_thread::yield();
+                lock.lock();
+            }
             _wake.wait(lock, [this] { return _stopping || !_queue.empty(); });
             // Jobs already posted still run, so no future is left unfinished.
             if (_queue.empty()) return;

@@ -16,18 +16,23 @@ QString fromSql(const TableInfo& t) {
 
 QList<SqlRow> runSelect(Conn& conn, const SelectSpec& spec) {
     const bool joined = !spec.joins.isEmpty();
-    QStringList columns;
-    auto addColumns = [&](const TableInfo& t) {
-        for (const ColumnDef& c : t.columns()) {
-            const QString alias = joined ? t.aliasedName() + QLatin1Char('.') + c.name() : c.name();
-            columns << c.qualifiedName() + QStringLiteral(" AS ") + quoteIdentifier(alias);
-        }
-    };
-    addColumns(*spec.table);
-    for (const auto& j : spec.joins) addColumns(*j.table);
+    QString selectList;
+    if (joined) {
+        QStringList columns;
+        auto addColumns = [&](const TableInfo& t) {
+            for (const ColumnDef& c : t.columns())
+                columns << c.qualifiedName() + QStringLiteral(" AS ") +
+                               quoteIdentifier(t.aliasedName() + QLatin1Char('.') + c.name());
+        };
+        addColumns(*spec.table);
+        for (const auto& j : spec.joins) addColumns(*j.table);
+        selectList = columns.join(QLatin1String(", "));
+    } else {
+        selectList = spec.table->plainSelectList();
+    }
 
-    QString sql = QStringLiteral("SELECT ") + columns.join(QLatin1String(", ")) +
-                  QStringLiteral(" FROM ") + fromSql(*spec.table);
+    QString sql = QStringLiteral("SELECT ") + selectList + QStringLiteral(" FROM ") +
+                  fromSql(*spec.table);
     QVariantList params;
     for (const auto& j : spec.joins) {
         sql += QStringLiteral(" INNER JOIN ") + fromSql(*j.table) + QStringLiteral(" ON ") +

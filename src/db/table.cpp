@@ -38,6 +38,10 @@ TableInfo::TableInfo(TavolexDb* db, const QString& actualName, const QString& al
         _columns << ColumnDef::tableColumn(QLatin1String(c.name), _aliasedName,
                                            QLatin1String(c.field), c.type,
                                            QLatin1String(c.constraint));
+    QStringList list;
+    for (const ColumnDef& c : _columns)
+        list << c.qualifiedName() + QStringLiteral(" AS ") + quoteIdentifier(c.name());
+    _plainSelectList = list.join(QLatin1String(", "));
 }
 
 QString TableInfo::createStatement() const {

@@ -114,6 +114,9 @@ public:
     const ColumnDef* columnByName(const QString& sqlName) const;
     QList<ColumnDef> primaryKey() const;
     const QStringList& tableConstraints() const { return _tableConstraints; }
+    // "aliased"."col" AS "col", … for a select on this table alone; made
+    // once, since selects by key run all the time.
+    const QString& plainSelectList() const { return _plainSelectList; }
 
     // Refuses, with IntegrityError, a given NULL where the column may not
     // hold NULL and, for an insert, a column a new row must give.
@@ -151,6 +154,7 @@ private:
     QList<ColumnDef> _columns;
     QStringList _primaryKey;
     QStringList _tableConstraints;
+    QString _plainSelectList;
 };
 
 size_t qHash(const TableInfo& table, size_t seed = 0);
