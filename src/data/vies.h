@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QFuture>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QSslConfiguration>
+#include <QString>
+#include <chrono>
+#include <optional>
+#include <stdexcept>
+
+namespace tavolex {
+
+// Italian VAT number check-digit test (it does not ask VIES).
+bool pivaValida(const QString& testo);
+
+// The answer of one VIES lookup.
+struct DatiVies {
+    bool valida = false;
+    std::optional<QString> nome;
+    std::optional<QString> indirizzo;
+    std::optional<QString> cap;
+    std::optional<QString> citta;
+    std::optional<QString> provincia;
+
+    bool operator==(const DatiVies&) const = default;
+};
+
+// An Italian address split into street, postcode, city and province.
+struct IndirizzoItaliano {
+    std::optional<QString> indirizzo;
+    std::optional<QString> cap;
+    std::optional<QString> citta;
+    std::optional<QString> provincia;
+
+    bool operator==(const IndirizzoItaliano&) const = default;
+};
+
+// A failed lookup; the message is the Italian text to show unchanged.
+class ViesException : public std::runtime_error {
+public:
+    explicit ViesException(const QString& messaggio)
+        : std::runtime_error(messaggio.toStdString()), _messaggio(messaggio) {}
+    const QString& messaggio() const { return _messaggio; }
+
+private:
+    QString _messaggio;
+};
+
+// Time limits of one lookup. Tests inject short ones.
+struct ViesTempi {
+    // Establishing the connection (TCP, and TLS for https).
+    std::chrono::milliseconds connessione{10000};
+    // Opening the request, measured from the start.
+    std::chrono::milliseconds apertura{15000};
+    // Sending the request and receiving the reply's headers.
+    std::chrono::milliseconds risposta{25000};
+    // Reading the body once the headers arrived.
+    std::chrono::milliseconds corpo{25000};
+};
+
+// Client of the EU VIES VAT-number service.
+class Vies {
+public:
+    static inline const QString servizioVies =
+        QStringLiteral("https://ec.europa.eu/taxation_customs/vies/rest-api/check-vat-number");
+
+    // The address must be https, or plain http on a loopback host (test doubles);
+    // anything else throws std::invalid_argument.
+    explicit Vies(const QString& servizio, ViesTempi tempi = {});
+
+    const QString& servizio() const { return _servizio; }
+
+    // Runs on a small dedicated thread pool; the future carries ViesException on failure.
+    QFuture<DatiVies> cerca(const QString& testo) const;
+
+    static IndirizzoItaliano indirizzoItaliano(const std::optional<QString>& indirizzo);
+
+private:
+    friend struct ViesInterno;
+
+    static DatiVies _cercaOra(const QString& servizio, const ViesTempi& tempi,
+                              const QString& testo);
+    static QString _errore(const QJsonObject& risposta);
+    static std::optional<QString> _dato(const QJsonValue& valore);
+    static QSslConfiguration _contesto();
+
+    QString _servizio;
+    ViesTempi _tempi;
+};
+
+// The process-wide client, created at first use with Vies::servizioVies.
+Vies& vies();
+
+}  // namespace tavolex

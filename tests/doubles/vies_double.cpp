@@ -1,0 +1,283 @@
+#include "doubles/vies_double.h"
+
+#include <QFile>
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+#include <future>
+#include <stdexcept>
+
+namespace tavolex::test {
+
+namespace {
+
+// No connection outlives this, whatever the test does.
+constexpr std::chrono::milliseconds tenutaMassima{10000};
+constexpr qsizetype richiestaMassima = 64 * 1024;
+
+QByteArray compatto(const QJsonObject& o) {
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+QByteArray frase(int stato) {
+    switch (stato) {
+        case 200:
+            return "OK";
+        case 302:
+            return "Found";
+        case 307:
+            return "Temporary Redirect";
+        case 400:
+            return "Bad Request";
+        case 500:
+            return "Internal Server Error";
+        default:
+            return "Status";
+    }
+}
+
+QByteArray leggiFile(const QString& percorso) {
+    if (percorso.isEmpty()) return {};
+    QFile f(percorso);
+    if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("test certificate or key missing");
+    return f.readAll();
+}
+
+// Per-connection reading state.
+struct Lettura {
+    QByteArray dati;
+    bool completa = false;
+    bool chiusa = false;
+};
+
+}  // namespace
+
+class ViesDouble::Filo : public QThread {
+public:
+    Filo(ViesDouble& d, QByteArray certificato, QByteArray chiave)
+        : _d(d), _certificato(std::move(certificato)), _chiave(std::move(chiave)) {
+        if (_d._trasporto == Trasporto::Tls && (QSslCertificate(_certificato, QSsl::Pem).isNull() ||
+                                                QSslKey(_chiave, QSsl::Rsa, QSsl::Pem).isNull())) {
+            throw std::runtime_error("the TLS double needs a certificate and its key");
+        }
+    }
+
+    std::promise<quint16> pronto;
+
+protected:
+    void run() override {
+        std::unique_ptr<QTcpServer> server;
+        if (_d._trasporto == Trasporto::Tls) {
+            auto ssl = std::make_unique<QSslServer>();
+            QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+            conf.setLocalCertificate(QSslCertificate(_certificato, QSsl::Pem));
+            conf.setPrivateKey(QSslKey(_chiave, QSsl::Rsa, QSsl::Pem));
+            conf.setPeerVerifyMode(QSslSocket::VerifyNone);
+            ssl->setSslConfiguration(conf);
+            ssl->setHandshakeTimeout(2000);
+            server = std::move(ssl);
+        } else {
+            server = std::make_unique<QTcpServer>();
+        }
+        if (!server->listen(QHostAddress::LocalHost, 0)) {
+            pronto.set_value(0);
+            return;
+        }
+        QTcpServer* s = server.get();
+        QObject::connect(s, &QTcpServer::pendingConnectionAvailable, s, [this, s] {
+            while (s->hasPendingConnections()) accogli(s->nextPendingConnection());
+        });
+        pronto.set_value(s->serverPort());
+        exec();
+    }
+
+private:
+    void accogli(QTcpSocket* sock) {
+        {
+            std::lock_guard lock(_d._mutex);
+            ++_d._accettate;
+            ++_d._aperte;
+        }
+        auto stato = std::make_shared<Lettura>();
+        QTimer::singleShot(tenutaMassima, sock, [sock] { sock->abort(); });
+        QObject::connect(sock, &QAbstractSocket::disconnected, sock, [this, sock, stato] {
+            if (stato->chiusa) return;
+            stato->chiusa = true;
+            {
+                std::lock_guard lock(_d._mutex);
+                --_d._aperte;
+            }
+            _d._cambio.notify_all();
+            sock->deleteLater();
+        });
+        QObject::connect(sock, &QIODevice::readyRead, sock,
+                         [this, sock, stato] { leggiRichiesta(sock, *stato); });
+    }
+
+    void leggiRichiesta(QTcpSocket* sock, Lettura& stato) {
+        stato.dati += sock->readAll();
+        if (stato.completa) return;
+        if (stato.dati.size() > richiestaMassima) {
+            sock->abort();
+            return;
+        }
+        const qsizetype fine = stato.dati.indexOf("\r\n\r\n");
+        if (fine < 0) return;
+        const QList<QByteArray> righe = stato.dati.left(fine).split('\n');
+        const QList<QByteArray> prima = righe.value(0).trimmed().split(' ');
+        Richiesta r{prima.value(0), prima.value(1), {}, {}};
+        qsizetype lunghezza = 0;
+        for (qsizetype i = 1; i < righe.size(); ++i) {
+            const qsizetype due = righe[i].indexOf(':');
+            if (due < 0) continue;
+            const QByteArray nome = righe[i].left(due).trimmed().toLower();
+            const QByteArray valore = righe[i].mid(due + 1).trimmed();
+            if (nome == "content-length")
+                lunghezza = qBound<qsizetype>(0, valore.toLongLong(), richiestaMassima);
+            if (nome == "content-type") r.tipo = valore;
+        }
+        if (stato.dati.size() < fine + 4 + lunghezza) return;
+        stato.completa = true;
+        r.corpo = stato.dati.mid(fine + 4, lunghezza);
+        Risposta risposta;
+        {
+            std::lock_guard lock(_d._mutex);
+            _d._richieste.push_back(r);
+            risposta = _d._risposta;
+        }
+        _d._cambio.notify_all();
+        rispondi(sock, risposta);
+    }
+
+    static void rispondi(QTcpSocket* sock, const Risposta& r) {
+        if (r.silenzio) return;
+        auto invia = [sock, r] {
+            if (!r.grezza.isEmpty()) {
+                sock->write(r.grezza);
+                sock->disconnectFromHost();
+                return;
+            }
+            QByteArray testa =
+                "HTTP/1.1 " + QByteArray::number(r.stato) + ' ' + frase(r.stato) + "\r\n";
+            testa += "Content-Type: " + r.tipo + "\r\n";
+            if (!r.location.isEmpty()) testa += "Location: " + r.location + "\r\n";
+            const qsizetype annunciata = r.corpo.size() + (r.corpoTroncato ? 100 : 0);
+            testa += "Content-Length: " + QByteArray::number(annunciata) + "\r\n";
+            testa += "Connection: close\r\n\r\n";
+            sock->write(testa + r.corpo);
+            // A truncated body is held open until the client gives up (or the hold ends).
+            if (!r.corpoTroncato) sock->disconnectFromHost();
+        };
+        if (r.ritardo.count() > 0) {
+            QTimer::singleShot(r.ritardo, sock, invia);
+        } else {
+            invia();
+        }
+    }
+
+    ViesDouble& _d;
+    QByteArray _certificato;
+    QByteArray _chiave;
+};
+
+ViesDouble::Risposta ViesDouble::valida(const QByteArray& nome, const QByteArray& indirizzo) {
+    Risposta r;
+    r.corpo = compatto(QJsonObject{{"countryCode", "IT"},
+                                   {"vatNumber", "01234567890"},
+                                   {"requestDate", "2024-05-06T10:00:00.000Z"},
+                                   {"valid", true},
+                                   {"name", QString::fromUtf8(nome)},
+                                   {"address", QString::fromUtf8(indirizzo)}});
+    return r;
+}
+
+ViesDouble::Risposta ViesDouble::nonValida() {
+    Risposta r;
+    r.corpo = compatto(QJsonObject{{"countryCode", "IT"},
+                                   {"vatNumber", "01234567890"},
+                                   {"valid", false},
+                                   {"name", "---"},
+                                   {"address", "---"}});
+    return r;
+}
+
+ViesDouble::Risposta ViesDouble::errori(const QByteArray& codice) {
+    Risposta r;
+    r.corpo = compatto(QJsonObject{
+        {"actionSucceed", false},
+        {"errorWrappers",
+         QJsonArray{QJsonObject{{"error", QString::fromUtf8(codice)}, {"message", "..."}}}}});
+    return r;
+}
+
+ViesDouble::Risposta ViesDouble::json(const QByteArray& corpo, int stato) {
+    Risposta r;
+    r.stato = stato;
+    r.corpo = corpo;
+    return r;
+}
+
+ViesDouble::Risposta ViesDouble::lenta(std::chrono::milliseconds ritardo) {
+    Risposta r = valida("ROSSI SRL", "VIA ROMA 1\n00100 ROMA RM");
+    r.ritardo = ritardo;
+    return r;
+}
+
+ViesDouble::ViesDouble(Trasporto trasporto, const QString& certificato, const QString& chiave)
+    : _trasporto(trasporto),
+      _filo(std::make_unique<Filo>(*this, leggiFile(certificato), leggiFile(chiave))) {
+    std::future<quint16> porta = _filo->pronto.get_future();
+    _filo->start();
+    _porta = porta.get();
+    if (_porta == 0) {
+        _filo->wait();
+        throw std::runtime_error("the VIES double cannot listen on 127.0.0.1");
+    }
+}
+
+ViesDouble::~ViesDouble() {
+    _filo->quit();
+    _filo->wait();
+}
+
+QString ViesDouble::indirizzo(const QString& schema) const {
+    return schema + QStringLiteral("://127.0.0.1:") + QString::number(_porta) +
+           QString::fromLatin1(percorsoServizio);
+}
+
+QString ViesDouble::indirizzo() const {
+    return indirizzo(_trasporto == Trasporto::Tls ? QStringLiteral("https")
+                                                  : QStringLiteral("http"));
+}
+
+void ViesDouble::rispondi(const Risposta& risposta) {
+    std::lock_guard lock(_mutex);
+    _risposta = risposta;
+}
+
+std::vector<ViesDouble::Richiesta> ViesDouble::richieste() const {
+    std::lock_guard lock(_mutex);
+    return _richieste;
+}
+
+int ViesDouble::connessioniAccettate() const {
+    std::lock_guard lock(_mutex);
+    return _accettate;
+}
+
+bool ViesDouble::attendiChiusure(std::chrono::milliseconds limite) const {
+    std::unique_lock lock(_mutex);
+    return _cambio.wait_for(lock, limite, [this] { return _aperte == 0; });
+}
+
+}  // namespace tavolex::test
