@@ -1,0 +1,198 @@
+#pragma once
+
+#include <QFuture>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "data/zelto_repo.h"
+#include "db/database.h"
+#include "util/clock.h"
+
+namespace tavolex {
+
+// What is still to pay of one order, derived from the order and its printed
+// documents. A snapshot: built on demand, never stored.
+struct Residuo {
+    ComandaVista vista{};
+    // Order-row id -> quantity still to pay (never negative). One entry per
+    // top-level row and per child with a price; free children have none.
+    QMap<qint64, double> qta{};
+    // Order-row id -> cents still to pay (never negative); same entries as qta.
+    QMap<qint64, qint64> importi{};
+    qint64 coperti = 0;
+    qint64 copertoCent = 0;
+    // Totals plus discounts of the printed documents: a discount counts as paid.
+    qint64 pagatoCent = 0;
+
+    qint64 totaleCent() const;
+    bool saldato() const { return totaleCent() < 1; }
+    qint64 importoDi(qint64 rigaId) const { return importi.value(rigaId, 0); }
+    double qtaDi(qint64 rigaId) const { return qta.value(rigaId, 0.0); }
+    bool operator==(const Residuo&) const = default;
+};
+
+// One row of a part of the bill.
+struct RigaParte {
+    RigaComanda riga{};
+    double qta = 0.0;
+    qint64 importoCent = 0;
+    // The parent row when riga is a child.
+    std::optional<RigaComanda> padre{};
+    bool operator==(const RigaParte&) const = default;
+};
+
+// One part of the bill to be paid.
+struct Parte {
+    // In the order of the order view: each top-level row, then its priced children.
+    QList<RigaParte> righe{};
+    qint64 coperti = 0;
+    qint64 copertoCent = 0;
+    // "LIBERA" for a free amount, "k/n" for the k-th of n equal shares, none otherwise.
+    std::optional<QString> quota{};
+
+    qint64 totaleCent() const;
+    bool operator==(const Parte&) const = default;
+};
+
+// Top-level order-row id -> quantity chosen; rows absent count 0. Children
+// are never looked up: they follow their parent.
+using Selezione = QMap<qint64, double>;
+
+// The bill and document repository: the remainder of an order and its split
+// parts, the business settings, the payment methods, the printer journal and
+// the customers. Each public operation is one job on the database worker; the
+// overload taking Conn& first runs inside another repository's job.
+class ContoRepo {
+public:
+    ContoRepo(TavolexDb& db, ZeltoRepo& repo, std::shared_ptr<Clock> clock = systemClock());
+
+    TavolexDb& db() const { return _db; }
+    ZeltoRepo& repo() const { return _repo; }
+
+    template <class T>
+    using OnResult = std::function<void(const T&)>;
+    using OnError = std::function<void(const QString&)>;
+
+    // ---- Bill remainder and split parts ----
+
+    // Fails with the database error when the order does not exist.
+    QFuture<Residuo> residuo(qint64 comandaId);
+    Residuo residuo(Conn& c, qint64 comandaId);
+
+    // Re-emits after every write to orders, rows, documents or document rows
+    // (of any order); the error of a missing order goes to onError.
+    WatchHandle* residuoLive(QObject* owner, qint64 comandaId, OnResult<Residuo> onResult,
+                             OnError onError = {});
+
+    // The next part to pay, without database access. The four ways of the
+    // bill screen: a selection with its covers; a free amount (label none);
+    // the k-th of n equal shares (amount and label "k/n"); everything none
+    // for all that is left. An amount at or above the remaining total gives
+    // all that is left, still labelled; an amount of 0 or less, or a
+    // remaining total of 0, gives an empty part.
+    static Parte calcolaParte(const Residuo& residuo, std::optional<qint64> coperti,
+                              const std::optional<QString>& quota,
+                              std::optional<qint64> importoQuota,
+                              const std::optional<Selezione>& selezione);
+
+    // ---- Business settings ----
+
+    QFuture<std::optional<Azienda>> azienda();
+    std::optional<Azienda> azienda(Conn& c);
+
+    // Refuses a blank company name; does nothing when there is no company row.
+    QFuture<void> salvaAzienda(const QString& cap, const QString& citta, const QString& indirizzo,
+                               const QString& intestazioneExtra, const QString& partitaIva,
+                               const QString& provincia, const QString& ragioneSociale);
+    void salvaAzienda(Conn& c, const QString& cap, const QString& citta, const QString& indirizzo,
+                      const QString& intestazioneExtra, const QString& partitaIva,
+                      const QString& provincia, const QString& ragioneSociale);
+
+    // The make changes only when given ("EPSON" or "CUSTOM").
+    QFuture<void> salvaRt(const QString& ip, const std::optional<QString>& modello, qint64 porta);
+    void salvaRt(Conn& c, const QString& ip, const std::optional<QString>& modello, qint64 porta);
+
+    // Every ticket printer, active or not.
+    WatchHandle* stampanti(QObject* owner, OnResult<QList<Stampante>> onResult,
+                           OnError onError = {});
+    QList<Stampante> stampanti(Conn& c);
+
+    QFuture<void> salvaStampante(qint64 id, const QString& descrizione, const QString& ip,
+                                 qint64 porta);
+    void salvaStampante(Conn& c, qint64 id, const QString& descrizione, const QString& ip,
+                        qint64 porta);
+
+    // The pre-bill printer, active or not; none when not chosen or not found.
+    QFuture<std::optional<Stampante>> stampantePreconto();
+    std::optional<Stampante> stampantePreconto(Conn& c);
+
+    QFuture<void> salvaStampantePreconto(std::optional<qint64> stampanteId);
+    void salvaStampantePreconto(Conn& c, std::optional<qint64> stampanteId);
+
+    // The active payment methods by display order.
+    WatchHandle* modalita(QObject* owner, OnResult<QList<ModalitaPagamento>> onResult,
+                          OnError onError = {});
+    QList<ModalitaPagamento> modalita(Conn& c);
+
+    // Every payment method by display order, then id.
+    WatchHandle* tutteLeModalita(QObject* owner, OnResult<QList<ModalitaPagamento>> onResult,
+                                 OnError onError = {});
+    QList<ModalitaPagamento> tutteLeModalita(Conn& c);
+
+    // Inserts (no id) or updates a method; answers its id.
+    QFuture<qint64> salvaModalita(bool attivo, const QString& nome, std::optional<qint64> id,
+                                  bool predefinita, const QString& tipoRt);
+    qint64 salvaModalita(Conn& c, bool attivo, const QString& nome, std::optional<qint64> id,
+                         bool predefinita, const QString& tipoRt);
+
+    QFuture<void> eliminaModalita(qint64 id);
+    void eliminaModalita(Conn& c, qint64 id);
+
+    // One journal row of the fiscal printer; the database stamps the time.
+    // Opens no transaction: inside a caller's transaction it is written with it.
+    QFuture<qint64> logRt(const QString& comando, const QString& esito,
+                          const std::optional<QString>& risposta,
+                          std::optional<qint64> documentoId = std::nullopt);
+    qint64 logRt(Conn& c, const QString& comando, const QString& esito,
+                 const std::optional<QString>& risposta,
+                 std::optional<qint64> documentoId = std::nullopt);
+
+    // A stored port as the printers use it: 1 to 65535, anything else 9100.
+    // A missing fiscal-printer port stays missing (its readers take 9100).
+    static qint64 portaStampante(qint64 porta);
+
+    // ---- Customers ----
+
+    // Active customers by name; a non-blank search matches name, VAT number
+    // or tax code with LIKE ("%" and "_" typed by the user are wildcards).
+    WatchHandle* clienti(QObject* owner, const QString& cerca, OnResult<QList<Cliente>> onResult,
+                         OnError onError = {});
+    QList<Cliente> clienti(Conn& c, const QString& cerca);
+
+    // Without id inserts with a new uuid; with an id updates the columns the
+    // record holds. Answers the id. Neither VAT number nor tax code: database error.
+    QFuture<qint64> salvaCliente(const ClientiCompanion& record, std::optional<qint64> id);
+    qint64 salvaCliente(Conn& c, const ClientiCompanion& record, std::optional<qint64> id);
+
+private:
+    // The amount of a row in a part: a partial quantity at its price, capped
+    // at what is left; the last quantity takes exactly what is left.
+    static qint64 _importoParte(const Residuo& residuo, const RigaComanda& riga, bool omaggio,
+                                double qta);
+    // The largest-remainder part of an amount below the remaining total.
+    static Parte _quota(const Residuo& residuo, qint64 importo, const QString& quota);
+
+    TavolexDb& _db;
+    ZeltoRepo& _repo;
+    std::shared_ptr<Clock> _clock;
+};
+
+// The process-wide instance, set by the start-up code.
+inline ContoRepo* conto = nullptr;
+
+}  // namespace tavolex
