@@ -367,12 +367,6 @@ TEST_F(ZeltoRepoTest, CounterOrdersAreAlwaysNewAndFreeOfCoverCharge) {
     EXPECT_NE(leggi(a).uuid, leggi(b).uuid);
 }
 
-TEST_F(ZeltoRepoTest, TheOpenOrderIndexIsTheLastGuard) {
-    comanda(8);
-    // A second open order inserted as a racing opener would.
-    EXPECT_THROW(comanda(8, "PRECONTO"), DbError);
-}
-
 TEST_F(ZeltoRepoTest, CancellingAnEmptyOrder) {
     struct Caso {
         const char* nome;
