@@ -1,0 +1,249 @@
+#include <algorithm>
+
+#include "data/conto_repo.h"
+#include "db/select.h"
+#include "util/euro.h"
+
+namespace tavolex {
+
+namespace {
+
+const QString kChiavePreconto = QStringLiteral("preconto_stampante");
+constexpr qint64 kPortaPredefinita = 9100;
+
+// Trimmed text, or none when blank.
+std::optional<QString> testoOpzionale(const QString& testo) {
+    const QString t = testo.trimmed();
+    if (t.isEmpty()) return std::nullopt;
+    return t;
+}
+
+Stampante conPortaValida(Stampante s) {
+    s.porta = ContoRepo::portaStampante(s.porta);
+    return s;
+}
+
+}  // namespace
+
+qint64 ContoRepo::portaStampante(qint64 porta) {
+    return porta >= 1 && porta <= 65535 ? porta : kPortaPredefinita;
+}
+
+// ---- Company row ----
+
+QFuture<std::optional<Azienda>> ContoRepo::azienda() {
+    return _db.run([this](Conn& c) { return azienda(c); });
+}
+
+std::optional<Azienda> ContoRepo::azienda(Conn& c) {
+    std::optional<Azienda> riga = _db.azienda().select().getOptional(c);
+    if (riga && riga->rtPorta) riga->rtPorta = portaStampante(*riga->rtPorta);
+    return riga;
+}
+
+QFuture<void> ContoRepo::salvaAzienda(const QString& cap, const QString& citta,
+                                      const QString& indirizzo, const QString& intestazioneExtra,
+                                      const QString& partitaIva, const QString& provincia,
+                                      const QString& ragioneSociale) {
+    return _db.run([=, this](Conn& c) {
+        salvaAzienda(c, cap, citta, indirizzo, intestazioneExtra, partitaIva, provincia,
+                     ragioneSociale);
+    });
+}
+
+void ContoRepo::salvaAzienda(Conn& c, const QString& cap, const QString& citta,
+                             const QString& indirizzo, const QString& intestazioneExtra,
+                             const QString& partitaIva, const QString& provincia,
+                             const QString& ragioneSociale) {
+    const QString nome = ragioneSociale.trimmed();
+    if (nome.isEmpty()) throw Rifiuto(QStringLiteral("Scrivi il nome del locale."));
+    std::optional<QString> sigla = testoOpzionale(provincia);
+    if (sigla) sigla = sigla->toUpper();
+    const AziendaTable& a = _db.azienda();
+    // A missing row is left missing: the update simply changes nothing.
+    a.updateWhere(c,
+                  AziendaCompanion{.ragioneSociale = nome,
+                                   .partitaIva = testoOpzionale(partitaIva),
+                                   .indirizzo = testoOpzionale(indirizzo),
+                                   .cap = testoOpzionale(cap),
+                                   .citta = testoOpzionale(citta),
+                                   .provincia = sigla,
+                                   .intestazioneExtra = testoOpzionale(intestazioneExtra),
+                                   .aggiornatoIl = adessoIso(*_clock)},
+                  a.id.equals(1));
+}
+
+QFuture<void> ContoRepo::salvaRt(const QString& ip, const std::optional<QString>& modello,
+                                 qint64 porta) {
+    return _db.run([=, this](Conn& c) { salvaRt(c, ip, modello, porta); });
+}
+
+void ContoRepo::salvaRt(Conn& c, const QString& ip, const std::optional<QString>& modello,
+                        qint64 porta) {
+    const AziendaTable& a = _db.azienda();
+    AziendaCompanion record{
+        .rtIp = ip.trimmed(), .rtPorta = portaStampante(porta), .aggiornatoIl = adessoIso(*_clock)};
+    if (modello) record.rtModello = *modello;
+    a.updateWhere(c, record, a.id.equals(1));
+}
+
+// ---- Ticket printers ----
+
+WatchHandle* ContoRepo::stampanti(QObject* owner, OnResult<QList<Stampante>> onResult,
+                                  OnError onError) {
+    return _db.watch<QList<Stampante>>(
+        owner, {QStringLiteral("stampanti")}, [this](Conn& c) { return stampanti(c); },
+        std::move(onResult), std::move(onError));
+}
+
+QList<Stampante> ContoRepo::stampanti(Conn& c) {
+    QList<Stampante> out;
+    for (const Stampante& s : _db.stampanti().select().get(c)) out.append(conPortaValida(s));
+    return out;
+}
+
+QFuture<void> ContoRepo::salvaStampante(qint64 id, const QString& descrizione, const QString& ip,
+                                        qint64 porta) {
+    return _db.run([=, this](Conn& c) { salvaStampante(c, id, descrizione, ip, porta); });
+}
+
+void ContoRepo::salvaStampante(Conn& c, qint64 id, const QString& descrizione, const QString& ip,
+                               qint64 porta) {
+    const Stampanti& s = _db.stampanti();
+    s.updateWhere(c,
+                  StampantiCompanion{.descrizione = descrizione.trimmed(),
+                                     .ip = ip.trimmed(),
+                                     .porta = portaStampante(porta)},
+                  s.id.equals(id));
+}
+
+QFuture<std::optional<Stampante>> ContoRepo::stampantePreconto() {
+    return _db.run([this](Conn& c) { return stampantePreconto(c); });
+}
+
+std::optional<Stampante> ContoRepo::stampantePreconto(Conn& c) {
+    const Impostazioni& imp = _db.impostazioni();
+    const std::optional<Impostazione> riga =
+        imp.select().where(imp.chiave.equals(kChiavePreconto)).getOptional(c);
+    if (!riga || !riga->valore) return std::nullopt;
+    bool ok = false;
+    const qint64 id = riga->valore->trimmed().toLongLong(&ok, 10);
+    if (!ok) return std::nullopt;
+    const Stampanti& s = _db.stampanti();
+    const std::optional<Stampante> stampante = s.select().where(s.id.equals(id)).getOptional(c);
+    if (!stampante) return std::nullopt;
+    return conPortaValida(*stampante);
+}
+
+QFuture<void> ContoRepo::salvaStampantePreconto(std::optional<qint64> stampanteId) {
+    return _db.run([=, this](Conn& c) { salvaStampantePreconto(c, stampanteId); });
+}
+
+void ContoRepo::salvaStampantePreconto(Conn& c, std::optional<qint64> stampanteId) {
+    std::optional<QString> valore;
+    if (stampanteId) valore = QString::number(*stampanteId);
+    _db.impostazioni().insertOnConflictUpdate(
+        c, ImpostazioniCompanion{.chiave = kChiavePreconto, .valore = valore});
+}
+
+// ---- Payment methods ----
+
+WatchHandle* ContoRepo::modalita(QObject* owner, OnResult<QList<ModalitaPagamento>> onResult,
+                                 OnError onError) {
+    return _db.watch<QList<ModalitaPagamento>>(
+        owner, {QStringLiteral("modalita_pagamento")}, [this](Conn& c) { return modalita(c); },
+        std::move(onResult), std::move(onError));
+}
+
+QList<ModalitaPagamento> ContoRepo::modalita(Conn& c) {
+    const ModalitaPagamentoTable& m = _db.modalitaPagamento();
+    return m.select().where(m.attivo.equals(1)).orderBy({m.ordine.asc()}).get(c);
+}
+
+WatchHandle* ContoRepo::tutteLeModalita(QObject* owner, OnResult<QList<ModalitaPagamento>> onResult,
+                                        OnError onError) {
+    return _db.watch<QList<ModalitaPagamento>>(
+        owner, {QStringLiteral("modalita_pagamento")},
+        [this](Conn& c) { return tutteLeModalita(c); }, std::move(onResult), std::move(onError));
+}
+
+QList<ModalitaPagamento> ContoRepo::tutteLeModalita(Conn& c) {
+    const ModalitaPagamentoTable& m = _db.modalitaPagamento();
+    return m.select().orderBy({m.ordine.asc(), m.id.asc()}).get(c);
+}
+
+QFuture<qint64> ContoRepo::salvaModalita(bool attivo, const QString& nome, std::optional<qint64> id,
+                                         bool predefinita, const QString& tipoRt) {
+    return _db.run(
+        [=, this](Conn& c) { return salvaModalita(c, attivo, nome, id, predefinita, tipoRt); });
+}
+
+qint64 ContoRepo::salvaModalita(Conn& c, bool attivo, const QString& nome, std::optional<qint64> id,
+                                bool predefinita, const QString& tipoRt) {
+    const QString descrizione = nome.trimmed();
+    if (descrizione.isEmpty()) throw Rifiuto(QStringLiteral("Scrivi il nome del pagamento."));
+    const ModalitaPagamentoTable& m = _db.modalitaPagamento();
+    return c.transaction([&]() -> qint64 {
+        const QList<ModalitaPagamento> tutte = m.select().get(c);
+        const QString chiave = descrizione.toLower();
+        bool altraAttiva = false;
+        qint64 ordineMassimo = 0;
+        for (const ModalitaPagamento& altra : tutte) {
+            ordineMassimo = std::max(ordineMassimo, altra.ordine);
+            if (id && altra.id == *id) continue;
+            if (altra.descrizione.trimmed().toLower() == chiave) {
+                throw Rifiuto(QStringLiteral("C'è già un pagamento \"") + descrizione +
+                              QStringLiteral("\"."));
+            }
+            if (altra.attivo == 1) altraAttiva = true;
+        }
+        if (!attivo && !altraAttiva)
+            throw Rifiuto(QStringLiteral("Serve almeno un pagamento attivo."));
+
+        // The default is always an active method, and only one.
+        const bool eDefault = predefinita && attivo;
+        if (eDefault) m.updateAll(c, ModalitaPagamentoCompanion{.predefinita = 0});
+        const ModalitaPagamentoCompanion record{.descrizione = descrizione,
+                                                .tipoRt = tipoRt,
+                                                .predefinita = eDefault ? 1 : 0,
+                                                .attivo = attivo ? 1 : 0};
+        if (!id) return m.insert(c, record.copyWith({.ordine = ordineMassimo + 1}));
+        m.updateWhere(c, record, m.id.equals(*id));
+        return *id;
+    });
+}
+
+QFuture<void> ContoRepo::eliminaModalita(qint64 id) {
+    return _db.run([=, this](Conn& c) { eliminaModalita(c, id); });
+}
+
+void ContoRepo::eliminaModalita(Conn& c, qint64 id) {
+    const DocumentoPagamenti& p = _db.documentoPagamenti();
+    if (!p.select().where(p.modalitaId.equals(id)).limit(1).get(c).isEmpty()) {
+        throw Rifiuto(
+            QStringLiteral("Questo pagamento è già nei documenti: spegnilo invece di eliminarlo."));
+    }
+    const ModalitaPagamentoTable& m = _db.modalitaPagamento();
+    const QList<ModalitaPagamento> attive = m.select().where(m.attivo.equals(1)).get(c);
+    const bool restaUnaAttiva = std::any_of(
+        attive.begin(), attive.end(), [id](const ModalitaPagamento& a) { return a.id != id; });
+    if (!restaUnaAttiva) throw Rifiuto(QStringLiteral("Serve almeno un pagamento attivo."));
+    m.deleteWhere(c, m.id.equals(id));
+}
+
+// ---- Printer journal ----
+
+QFuture<qint64> ContoRepo::logRt(const QString& comando, const QString& esito,
+                                 const std::optional<QString>& risposta,
+                                 std::optional<qint64> documentoId) {
+    return _db.run([=, this](Conn& c) { return logRt(c, comando, esito, risposta, documentoId); });
+}
+
+qint64 ContoRepo::logRt(Conn& c, const QString& comando, const QString& esito,
+                        const std::optional<QString>& risposta, std::optional<qint64> documentoId) {
+    return _db.rtLog().insert(
+        c,
+        RtLogCompanion::insert(comando, esito, {.documentoId = documentoId, .risposta = risposta}));
+}
+
+}  // namespace tavolex

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <memory>
+
+#include "data/conto_repo.h"
+#include "data/zelto_repo.h"
+#include "support/test_db.h"
+#include "util/clock.h"
+
+namespace tavolex::test {
+
+// Processes events until `done` holds or a bounded time has passed.
+template <class Pred>
+bool pumpUntil(Pred done, int ms = 5000) {
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return done();
+}
+
+// Lets every job posted so far run, then delivers what they posted.
+inline void settle(TavolexDb& db) {
+    await(db.run([](Conn&) {}));
+    QCoreApplication::processEvents();
+}
+
+// A database with the first data, the two repositories and a clock that only
+// moves when told to. Members are destroyed in reverse order: watch owners
+// first, the database last.
+struct ContoFixture : ::testing::Test {
+    TempDb t;
+    TavolexDb& db = *t.db;
+    std::shared_ptr<FixedClock> clock =
+        std::make_shared<FixedClock>(QDateTime(QDate(2026, 6, 1), QTime(14, 3, 7), Qt::LocalTime));
+    ZeltoRepo zelto{db, clock};
+    ContoRepo conto{db, zelto, clock};
+    std::unique_ptr<QObject> owner = std::make_unique<QObject>();
+
+    // Runs a body on the worker and waits for it.
+    template <class F>
+    auto sql(F&& body) {
+        return await(db.run(std::forward<F>(body)));
+    }
+
+    // Stores a part as a document of the order, the way a printed (or failed,
+    // or voided) receipt would be; answers the document's id.
+    qint64 documento(qint64 comandaId, const Parte& parte, const QString& stato = "STAMPATO",
+                     qint64 sconto = 0) {
+        const qint64 numero = ++_numero;
+        return sql([&](Conn& c) {
+            return c.transaction([&] {
+                const qint64 id = db.documenti().insert(
+                    c, DocumentiCompanion::insert(QStringLiteral("doc-%1").arg(numero), numero,
+                                                  2026, "2026-06-01T14:03:07", "2026-06-01",
+                                                  parte.totaleCent() - sconto,
+                                                  {.comandaId = comandaId,
+                                                   .coperti = parte.coperti,
+                                                   .totaleCopertoCent = parte.copertoCent,
+                                                   .scontoCent = sconto,
+                                                   .quota = parte.quota,
+                                                   .statoFiscale = stato}));
+                for (const RigaParte& r : parte.righe) {
+                    db.documentoRighe().insert(
+                        c, DocumentoRigheCompanion::insert(
+                               id, r.riga.descrizione, r.qta, r.riga.prezzoCent, r.importoCent,
+                               r.riga.aliquotaBp, r.riga.repartoRt, {.comandaRigaId = r.riga.id}));
+                }
+                return id;
+            });
+        });
+    }
+
+private:
+    qint64 _numero = 0;
+};
+
+// The message of the refusal a job ended with, or a marker when it did not refuse.
+template <class T>
+QString rifiuto(QFuture<T> future) {
+    try {
+        await(std::move(future));
+    } catch (const Rifiuto& r) {
+        return r.messaggio();
+    }
+    return QStringLiteral("<nessun rifiuto>");
+}
+
+}  // namespace tavolex::test
