@@ -121,6 +121,11 @@ void TavolexDb::reportWatchError(const std::function<void(const QString&)>& onEr
 namespace {
 
 // Posts under the channel's lock so the receiver cannot be destroyed meanwhile.
+bool isAlive(const std::shared_ptr<detail::WatchChannel>& channel) {
+    std::lock_guard lock(channel->mutex);
+    return channel->receiver != nullptr;
+}
+
 bool deliver(const std::shared_ptr<detail::WatchChannel>& channel, std::function<void()> result) {
     std::lock_guard lock(channel->mutex);
     if (!channel->receiver) return false;
@@ -143,6 +148,7 @@ WatchHandle* TavolexDb::addWatch(QObject* owner, QSet<QString> tables, WatchRunn
             if (emitAtOnce) deliver(channel, [message] { reportWatchError({}, message); });
             return;
         }
+        if (!isAlive(channel)) return;
         if (emitAtOnce && !deliver(channel, runner(*conn))) return;
         _watches.push_back(WatchEntry{std::move(tables), std::move(runner), channel});
     });
@@ -162,16 +168,11 @@ void TavolexDb::flushWatches() {
     const QSet<QString> touched = tablesOf(propagateWrites(_committedWrites, _propagation));
     _committedWrites.clear();
     for (auto it = _watches.begin(); it != _watches.end();) {
-        bool alive = true;
-        if (it->tables.intersects(touched) && _conn) alive = deliver(it->channel, it->runner(*_conn));
-        if (!alive) {
-            it = _watches.erase(it);
-            continue;
-        }
-        {
-            std::lock_guard lock(it->channel->mutex);
-            alive = it->channel->receiver != nullptr;
-        }
+        // A watch whose owner is gone is dropped before its query runs: the
+        // query may refer to objects that went with the owner.
+        bool alive = isAlive(it->channel);
+        if (alive && it->tables.intersects(touched) && _conn)
+            alive = deliver(it->channel, it->runner(*_conn));
         it = alive ? it + 1 : _watches.erase(it);
     }
 }
