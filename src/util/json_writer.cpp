@@ -1,0 +1,88 @@
+#include "util/json_writer.h"
+
+namespace tavolex {
+
+namespace {
+
+void appendUnicodeEscape(QString& out, char16_t unit) {
+    static const char hex[] = "0123456789abcdef";
+    out += QLatin1String("\\u");
+    for (int shift = 12; shift >= 0; shift -= 4) out += QLatin1Char(hex[(unit >> shift) & 0xF]);
+}
+
+}  // namespace
+
+QString jsonString(const QString& text) {
+    QString out;
+    out.reserve(text.size() + 2);
+    out += QLatin1Char('"');
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = text.at(i).unicode();
+        switch (u) {
+            case u'"': out += QLatin1String("\\\""); continue;
+            case u'\\': out += QLatin1String("\\\\"); continue;
+            case u'\b': out += QLatin1String("\\b"); continue;
+            case u'\f': out += QLatin1String("\\f"); continue;
+            case u'\n': out += QLatin1String("\\n"); continue;
+            case u'\r': out += QLatin1String("\\r"); continue;
+            case u'\t': out += QLatin1String("\\t"); continue;
+            default: break;
+        }
+        if (u < 0x20) {
+            appendUnicodeEscape(out, u);
+        } else if (QChar::isHighSurrogate(u) && i + 1 < n &&
+                   QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            out += text.at(i);
+            out += text.at(++i);
+        } else if (QChar::isSurrogate(u)) {
+            appendUnicodeEscape(out, u);
+        } else {
+            out += QChar(u);
+        }
+    }
+    out += QLatin1Char('"');
+    return out;
+}
+
+void JsonObjectWriter::key(const QString& key) {
+    if (!_body.isEmpty()) _body += QLatin1Char(',');
+    _body += jsonString(key);
+    _body += QLatin1Char(':');
+}
+
+JsonObjectWriter& JsonObjectWriter::text(const QString& k, const std::optional<QString>& value) {
+    key(k);
+    _body += value ? jsonString(*value) : QStringLiteral("null");
+    return *this;
+}
+
+JsonObjectWriter& JsonObjectWriter::integer(const QString& k, std::optional<qint64> value) {
+    key(k);
+    _body += value ? QString::number(*value) : QStringLiteral("null");
+    return *this;
+}
+
+JsonObjectWriter& JsonObjectWriter::boolean(const QString& k, bool value) {
+    key(k);
+    _body += value ? QStringLiteral("true") : QStringLiteral("false");
+    return *this;
+}
+
+JsonObjectWriter& JsonObjectWriter::null(const QString& k) {
+    key(k);
+    _body += QStringLiteral("null");
+    return *this;
+}
+
+JsonObjectWriter& JsonObjectWriter::raw(const QString& k, const QString& json) {
+    key(k);
+    _body += json;
+    return *this;
+}
+
+QString JsonObjectWriter::toString() const {
+    return QLatin1Char('{') + _body + QLatin1Char('}');
+}
+
+}  // namespace tavolex
