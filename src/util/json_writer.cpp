@@ -10,6 +10,28 @@ void appendUnicodeEscape(QString& out, char16_t unit) {
     for (int shift = 12; shift >= 0; shift -= 4) out += QLatin1Char(hex[(unit >> shift) & 0xF]);
 }
 
+// The two-character escape JSON has for a character, or none.
+const char* shortEscape(char16_t u) {
+    switch (u) {
+        case u'"':
+            return "\\\"";
+        case u'\\':
+            return "\\\\";
+        case u'\b':
+            return "\\b";
+        case u'\f':
+            return "\\f";
+        case u'\n':
+            return "\\n";
+        case u'\r':
+            return "\\r";
+        case u'\t':
+            return "\\t";
+        default:
+            return nullptr;
+    }
+}
+
 }  // namespace
 
 QString jsonString(const QString& text) {
@@ -19,15 +41,9 @@ QString jsonString(const QString& text) {
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = text.at(i).unicode();
-        switch (u) {
-            case u'"': out += QLatin1String("\\\""); continue;
-            case u'\\': out += QLatin1String("\\\\"); continue;
-            case u'\b': out += QLatin1String("\\b"); continue;
-            case u'\f': out += QLatin1String("\\f"); continue;
-            case u'\n': out += QLatin1String("\\n"); continue;
-            case u'\r': out += QLatin1String("\\r"); continue;
-            case u'\t': out += QLatin1String("\\t"); continue;
-            default: break;
+        if (const char* escape = shortEscape(u)) {
+            out += QLatin1String(escape);
+            continue;
         }
         if (u < 0x20) {
             appendUnicodeEscape(out, u);

@@ -64,9 +64,8 @@ TEST(JsonObjectWriter, KeepsInsertionOrderWithoutBlanks) {
                              .raw("annidato", JsonObjectWriter().integer("b", 1).toString())
                              .text("chiave \"strana\"", QStringLiteral("x"))
                              .toString();
-    EXPECT_EQ(json,
-              R"({"zeta":"z","alfa":null,"numero":-42,"vuoto":null,"si":true,"no":false,)"
-              R"("niente":null,"annidato":{"b":1},"chiave \"strana\"":"x"})");
+    EXPECT_EQ(json, R"({"zeta":"z","alfa":null,"numero":-42,"vuoto":null,"si":true,"no":false,)"
+                    R"("niente":null,"annidato":{"b":1},"chiave \"strana\"":"x"})");
     const QJsonObject back = QJsonDocument::fromJson(json.toUtf8()).object();
     EXPECT_EQ(back.value("zeta").toString(), "z");
     EXPECT_TRUE(back.value("alfa").isNull());
