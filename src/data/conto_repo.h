@@ -63,6 +63,56 @@ struct Parte {
 // are never looked up: they follow their parent.
 using Selezione = QMap<qint64, double>;
 
+// ---- Fiscal documents: records and labels ----
+
+// One payment handed to creaDocumento.
+struct PagamentoConto {
+    ModalitaPagamento modalita{};
+    // Cents of the bill settled by this payment.
+    qint64 importoCent = 0;
+    // Change given back.
+    qint64 restoCent = 0;
+    bool operator==(const PagamentoConto&) const = default;
+};
+
+// A document with all that printing and showing it needs.
+struct DocumentoVista {
+    Documento documento{};
+    // By ascending id.
+    QList<RigaDocumento> righe{};
+    // By ascending payment id: the last one is the one the printers close with.
+    QList<std::pair<PagamentoDocumento, ModalitaPagamento>> pagamenti{};
+    // The table of the document's order (or of the voided receipt's order).
+    std::optional<QString> tavoloNome{};
+    // The voided receipt, for an annul document.
+    std::optional<Documento> rif{};
+    // The annul document, for a voided receipt.
+    std::optional<Documento> annullo{};
+    // The order of the document, or of the voided receipt.
+    std::optional<ComandaVista> comanda{};
+
+    // "Saldo conto", "Quota conto" (free amount) or "Quota k/n conto".
+    QString nomeQuota() const;
+    // Shown as one quota line instead of item by item: a quota, or a priced
+    // row whose quantity is not a positive whole number.
+    bool aQuota() const;
+    bool operator==(const DocumentoVista&) const = default;
+};
+
+// One line of the list of a business day.
+struct DocumentoElenco {
+    Documento documento{};
+    std::optional<QString> tavoloNome{};
+    // The payment methods' names joined by " · ", empty without payments.
+    QString pagamentiNomi{};
+    bool operator==(const DocumentoElenco&) const = default;
+};
+
+// "Scontrino", "Fattura", "Annullo" or "Reso", with " · quota …" for a quota.
+QString nomeDocumento(const Documento& documento);
+
+// ---- end of fiscal documents: records and labels ----
+
 // The bill and document repository: the remainder of an order and its split
 // parts, the business settings, the payment methods, the printer journal and
 // the customers. Each public operation is one job on the database worker; the
@@ -190,6 +240,85 @@ private:
     TavolexDb& _db;
     ZeltoRepo& _repo;
     std::shared_ptr<Clock> _clock;
+
+    // ---- Fiscal documents ----
+public:
+    // The part computed from the same arguments as calcolaParte, written in one
+    // transaction as a numbered document in "DA_STAMPARE" with its rows and
+    // payments; the order's unprinted documents are discarded first. Answers
+    // the new document's id. The operator is the one logged in when called.
+    QFuture<qint64> creaDocumento(qint64 comandaId, std::optional<qint64> clienteId,
+                                  const std::optional<QString>& clienteJson,
+                                  std::optional<qint64> coperti,
+                                  const std::optional<QString>& quota,
+                                  const QList<PagamentoConto>& pagamenti,
+                                  std::optional<qint64> importoQuota, qint64 scontoCent,
+                                  const std::optional<Selezione>& selezione, const QString& tipo);
+    qint64 creaDocumento(Conn& c, qint64 comandaId, std::optional<qint64> clienteId,
+                         const std::optional<QString>& clienteJson, std::optional<qint64> coperti,
+                         const std::optional<QString>& quota,
+                         const QList<PagamentoConto>& pagamenti, std::optional<qint64> importoQuota,
+                         qint64 scontoCent, const std::optional<Selezione>& selezione,
+                         const QString& tipo, const std::optional<QString>& operatore);
+
+    // Deletes the order's documents in "DA_STAMPARE" or "ERRORE" (their
+    // journal rows stay, detached). Printed documents are never touched.
+    QFuture<void> scartaNonStampati(qint64 comandaId);
+    void scartaNonStampati(Conn& c, qint64 comandaId);
+
+    // Records a document in "DA_STAMPARE" or "ERRORE" as printed, then closes
+    // its order when nothing is left to pay. A document already printed or
+    // voided keeps its state and numbers. A missing document: database error.
+    QFuture<void> segnaStampato(qint64 documentoId, std::optional<qint64> numeroDoc = std::nullopt,
+                                std::optional<qint64> numeroZ = std::nullopt);
+    void segnaStampato(Conn& c, qint64 documentoId, std::optional<qint64> numeroDoc,
+                       std::optional<qint64> numeroZ);
+
+    // Only a document in "DA_STAMPARE" or "ERRORE" takes the error: a printed
+    // document is never turned back. A missing document changes nothing.
+    QFuture<void> segnaErrore(qint64 documentoId, const QString& messaggio);
+    void segnaErrore(Conn& c, qint64 documentoId, const QString& messaggio);
+
+    // Voids a printed receipt with an "ANNULLO" document; reopens its order
+    // when asked and still possible. Answers (annul document id, reopened).
+    QFuture<std::pair<qint64, bool>> registraAnnullo(qint64 documentoId, bool riapri,
+                                                     std::optional<qint64> numeroZ = std::nullopt);
+    std::pair<qint64, bool> registraAnnullo(Conn& c, qint64 documentoId, bool riapri,
+                                            std::optional<qint64> numeroZ,
+                                            const std::optional<QString>& operatore);
+
+    // A table's order whose table has no other open order.
+    QFuture<bool> contoRiapribile(const Documento& documento);
+    bool contoRiapribile(Conn& c, const Documento& documento);
+
+    // Closes an order with nothing left to pay, without a document.
+    QFuture<void> chiudiSaldato(qint64 comandaId);
+    void chiudiSaldato(Conn& c, qint64 comandaId);
+
+    // A missing document: database error.
+    QFuture<DocumentoVista> caricaDocumento(qint64 documentoId);
+    DocumentoVista caricaDocumento(Conn& c, qint64 documentoId);
+
+    // The documents of a business day ("YYYY-MM-DD"), newest first.
+    WatchHandle* documentiDel(QObject* owner, const QString& giorno,
+                              OnResult<QList<DocumentoElenco>> onResult, OnError onError = {});
+    QList<DocumentoElenco> documentiDel(Conn& c, const QString& giorno);
+
+    // The business day "YYYY-MM-DD" of a local time: before 05:00 the
+    // previous calendar date. Empty for an unusable time.
+    static QString giornataContabile(const QDateTime& ora);
+
+    // The invoice customer snapshot: compact JSON, keys in a fixed order.
+    static QString clienteJson(const Cliente& cliente);
+
+private:
+    // The VAT code of the cover charge: the company's, else code 1; none when missing.
+    std::optional<CodiceIva> _ivaCoperto(Conn& c);
+    // The highest number of a year's series of a type, plus 1.
+    qint64 _prossimoNumero(Conn& c, qint64 anno, const QString& tipo);
+    // The order becomes "CHIUSA" now.
+    void _chiudi(Conn& c, qint64 comandaId);
+    // ---- end of fiscal documents ----
 };
 
 // The process-wide instance, set by the start-up code.

@@ -1,0 +1,441 @@
+#include <QHash>
+#include <cmath>
+#include <utility>
+
+#include "data/conto_repo.h"
+#include "db/select.h"
+#include "util/euro.h"
+#include "util/ids.h"
+#include "util/json_writer.h"
+
+namespace tavolex {
+
+namespace {
+
+constexpr double kTolleranza = 1e-9;
+
+const QString kDaStampare = QStringLiteral("DA_STAMPARE");
+const QString kStampato = QStringLiteral("STAMPATO");
+const QString kErrore = QStringLiteral("ERRORE");
+const QString kAnnullato = QStringLiteral("ANNULLATO");
+const QString kCommerciale = QStringLiteral("COMMERCIALE");
+const QString kAnnullo = QStringLiteral("ANNULLO");
+const QString kLibera = QStringLiteral("LIBERA");
+
+// The only states a document may still leave: printed or voided ones are final.
+const QList<QString> kNonStampati = {kDaStampare, kErrore};
+
+}  // namespace
+
+// ---- Records and labels ----
+
+QString DocumentoVista::nomeQuota() const {
+    const std::optional<QString>& quota = documento.quota;
+    if (!quota) return QStringLiteral("Saldo conto");
+    if (*quota == kLibera) return QStringLiteral("Quota conto");
+    return QStringLiteral("Quota ") + *quota + QStringLiteral(" conto");
+}
+
+bool DocumentoVista::aQuota() const {
+    if (documento.quota) return true;
+    for (const RigaDocumento& r : righe) {
+        if (r.importoCent < 1) continue;
+        const double intera = std::round(r.quantita);
+        if (intera < 1 || std::abs(r.quantita - intera) >= kTolleranza) return true;
+    }
+    return false;
+}
+
+QString nomeDocumento(const Documento& documento) {
+    QString nome;
+    if (documento.tipo == QStringLiteral("FATTURA")) {
+        nome = QStringLiteral("Fattura");
+    } else if (documento.tipo == QStringLiteral("RESO")) {
+        nome = QStringLiteral("Reso");
+    } else if (documento.tipo == kAnnullo) {
+        nome = QStringLiteral("Annullo");
+    } else {
+        nome = QStringLiteral("Scontrino");
+    }
+    if (documento.quota) {
+        nome += QStringLiteral(" · quota ");
+        nome += *documento.quota == kLibera ? QStringLiteral("libera") : *documento.quota;
+    }
+    return nome;
+}
+
+QString ContoRepo::giornataContabile(const QDateTime& ora) {
+    // Calendar arithmetic: a night of 23 or 25 hours does not shift the day.
+    const QDate giorno = businessDate(ora);
+    if (!giorno.isValid()) return {};
+    return QStringLiteral("%1-%2-%3")
+        .arg(giorno.year())
+        .arg(giorno.month(), 2, 10, QLatin1Char('0'))
+        .arg(giorno.day(), 2, 10, QLatin1Char('0'));
+}
+
+QString ContoRepo::clienteJson(const Cliente& cliente) {
+    return JsonObjectWriter()
+        .text(QStringLiteral("ragione_sociale"), cliente.ragioneSociale)
+        .text(QStringLiteral("partita_iva"), cliente.partitaIva)
+        .text(QStringLiteral("codice_fiscale"), cliente.codiceFiscale)
+        .text(QStringLiteral("indirizzo"), cliente.indirizzo)
+        .text(QStringLiteral("cap"), cliente.cap)
+        .text(QStringLiteral("citta"), cliente.citta)
+        .text(QStringLiteral("provincia"), cliente.provincia)
+        .text(QStringLiteral("nazione"), cliente.nazione)
+        .text(QStringLiteral("codice_sdi"), cliente.codiceSdi)
+        .text(QStringLiteral("pec"), cliente.pec)
+        .toString();
+}
+
+// ---- Helpers ----
+
+std::optional<CodiceIva> ContoRepo::_ivaCoperto(Conn& c) {
+    const std::optional<Azienda> azienda = _db.azienda().select().getOptional(c);
+    const qint64 id = azienda && azienda->copertoIvaId ? *azienda->copertoIvaId : 1;
+    const CodiciIva& t = _db.codiciIva();
+    return t.select().where(t.id.equals(id)).getOptional(c);
+}
+
+qint64 ContoRepo::_prossimoNumero(Conn& c, qint64 anno, const QString& tipo) {
+    // Every state counts: a printed number is never given again.
+    const QList<SqlRow> rows =
+        c.select(QStringLiteral("SELECT COALESCE(MAX(numero), 0) AS numero FROM documenti "
+                                "WHERE anno = ? AND tipo = ?"),
+                 {anno, tipo});
+    return rows.value(0).value(QStringLiteral("numero")).toLongLong() + 1;
+}
+
+void ContoRepo::_chiudi(Conn& c, qint64 comandaId) {
+    const Comande& t = _db.comande();
+    t.updateWhere(
+        c, ComandeCompanion{.stato = QStringLiteral("CHIUSA"), .chiusaIl = adessoIso(*_clock)},
+        t.id.equals(comandaId));
+}
+
+// ---- Creating and discarding ----
+
+QFuture<qint64> ContoRepo::creaDocumento(
+    qint64 comandaId, std::optional<qint64> clienteId, const std::optional<QString>& clienteJson,
+    std::optional<qint64> coperti, const std::optional<QString>& quota,
+    const QList<PagamentoConto>& pagamenti, std::optional<qint64> importoQuota, qint64 scontoCent,
+    const std::optional<Selezione>& selezione, const QString& tipo) {
+    // Read on the calling thread: the UI thread owns the operator's name.
+    const std::optional<QString> operatore = _repo.operatore();
+    return _db.run([=, this](Conn& c) {
+        return creaDocumento(c, comandaId, clienteId, clienteJson, coperti, quota, pagamenti,
+                             importoQuota, scontoCent, selezione, tipo, operatore);
+    });
+}
+
+qint64 ContoRepo::creaDocumento(Conn& c, qint64 comandaId, std::optional<qint64> clienteId,
+                                const std::optional<QString>& clienteJson,
+                                std::optional<qint64> coperti, const std::optional<QString>& quota,
+                                const QList<PagamentoConto>& pagamenti,
+                                std::optional<qint64> importoQuota, qint64 scontoCent,
+                                const std::optional<Selezione>& selezione, const QString& tipo,
+                                const std::optional<QString>& operatore) {
+    const QDateTime ora = _clock->now();
+    const QString emessoIl = adessoIso(ora);
+    const qint64 anno = ora.date().year();
+
+    const Residuo r = residuo(c, comandaId);
+    const Parte parte = calcolaParte(r, coperti, quota, importoQuota, selezione);
+    if (parte.totaleCent() < 1)
+        throw Rifiuto(QStringLiteral("Non c'è niente da pagare in questa parte del conto."));
+    const qint64 totale = parte.totaleCent() - scontoCent;
+    if (totale < 0) throw Rifiuto(QStringLiteral("Lo sconto supera il totale del conto."));
+    const std::optional<CodiceIva> iva = _ivaCoperto(c);
+
+    return c.transaction([&] {
+        scartaNonStampati(c, comandaId);
+
+        const Documenti& d = _db.documenti();
+        const qint64 id = d.insert(
+            c, DocumentiCompanion::insert(
+                   nuovoUuid(), _prossimoNumero(c, anno, tipo), anno, emessoIl,
+                   giornataContabile(ora), totale,
+                   {.tipo = tipo,
+                    .comandaId = comandaId,
+                    .coperti = parte.coperti,
+                    .copertoCent = r.vista.comanda.costoCopertoCent,
+                    .totaleCopertoCent = parte.copertoCent,
+                    .copertoAliquotaBp = iva ? std::optional(iva->aliquotaBp) : std::nullopt,
+                    .copertoRepartoRt = iva ? std::optional(iva->repartoRt) : std::nullopt,
+                    .scontoCent = scontoCent,
+                    .quota = parte.quota,
+                    .clienteId = clienteId,
+                    .clienteJson = clienteJson,
+                    .operatore = operatore}));
+
+        // The category of each top-level row's product; a row keeps its parent's.
+        QList<qint64> prodottiIds;
+        for (const RigaVista& v : r.vista.righe)
+            if (v.riga.prodottoId) prodottiIds << *v.riga.prodottoId;
+        QHash<qint64, qint64> categoriaDi;
+        if (!prodottiIds.isEmpty()) {
+            const Prodotti& p = _db.prodotti();
+            for (const Prodotto& prodotto : p.select().where(p.id.isIn(prodottiIds)).get(c))
+                categoriaDi.insert(prodotto.id, prodotto.categoriaId);
+        }
+
+        const DocumentoRighe& dr = _db.documentoRighe();
+        for (const RigaParte& rp : parte.righe) {
+            const RigaComanda& riga = rp.riga;
+            const RigaComanda& alta = rp.padre ? *rp.padre : riga;
+            std::optional<qint64> categoria;
+            if (alta.prodottoId && categoriaDi.contains(*alta.prodottoId))
+                categoria = categoriaDi.value(*alta.prodottoId);
+            dr.insert(c, DocumentoRigheCompanion{
+                             .documentoId = id,
+                             .comandaRigaId = riga.id,
+                             .prodottoId = rp.padre ? std::nullopt : riga.prodottoId,
+                             .categoriaId = categoria,
+                             .descrizione = riga.descrizione,
+                             .quantita = rp.qta,
+                             .prezzoCent = riga.prezzoCent,
+                             .importoCent = rp.importoCent,
+                             .aliquotaBp = riga.aliquotaBp,
+                             .repartoRt = riga.repartoRt,
+                             .calice = rp.padre ? 0 : riga.calice,
+                         });
+        }
+
+        const DocumentoPagamenti& dp = _db.documentoPagamenti();
+        for (const PagamentoConto& pagamento : pagamenti) {
+            dp.insert(c, DocumentoPagamentiCompanion{
+                             .documentoId = id,
+                             .modalitaId = pagamento.modalita.id,
+                             .importoCent = pagamento.importoCent + pagamento.restoCent,
+                             .restoCent = pagamento.restoCent,
+                         });
+        }
+        return id;
+    });
+}
+
+QFuture<void> ContoRepo::scartaNonStampati(qint64 comandaId) {
+    return _db.run([this, comandaId](Conn& c) { scartaNonStampati(c, comandaId); });
+}
+
+void ContoRepo::scartaNonStampati(Conn& c, qint64 comandaId) {
+    const Documenti& d = _db.documenti();
+    const RtLogTable& log = _db.rtLog();
+    c.transaction([&] {
+        const QList<Documento> daScartare =
+            d.select()
+                .where(d.comandaId.equals(comandaId) && d.statoFiscale.isIn(kNonStampati))
+                .get(c);
+        for (const Documento& doc : daScartare) {
+            // The journal keeps its exchanges; its key has no delete action.
+            log.updateWhere(c, RtLogCompanion{.documentoId = std::nullopt},
+                            log.documentoId.equals(doc.id));
+            d.deleteWhere(c, d.id.equals(doc.id) && d.statoFiscale.isIn(kNonStampati));
+        }
+    });
+}
+
+// ---- Printer outcomes ----
+
+QFuture<void> ContoRepo::segnaStampato(qint64 documentoId, std::optional<qint64> numeroDoc,
+                                       std::optional<qint64> numeroZ) {
+    return _db.run([=, this](Conn& c) { segnaStampato(c, documentoId, numeroDoc, numeroZ); });
+}
+
+void ContoRepo::segnaStampato(Conn& c, qint64 documentoId, std::optional<qint64> numeroDoc,
+                              std::optional<qint64> numeroZ) {
+    const Documenti& d = _db.documenti();
+    c.transaction([&] {
+        // Only a document not yet printed changes: a second report keeps the
+        // first numbers, and a voided receipt stays voided.
+        d.updateWhere(c,
+                      DocumentiCompanion{.statoFiscale = kStampato,
+                                         .rtMatricola = std::nullopt,
+                                         .rtNumeroZ = numeroZ,
+                                         .rtNumeroDoc = numeroDoc,
+                                         .rtDataOra = adessoIso(*_clock),
+                                         .rtErrore = std::nullopt},
+                      d.id.equals(documentoId) && d.statoFiscale.isIn(kNonStampati));
+        const Documento doc = d.select().where(d.id.equals(documentoId)).getSingle(c);
+        if (doc.comandaId && residuo(c, *doc.comandaId).saldato()) _chiudi(c, *doc.comandaId);
+    });
+}
+
+QFuture<void> ContoRepo::segnaErrore(qint64 documentoId, const QString& messaggio) {
+    return _db.run([=, this](Conn& c) { segnaErrore(c, documentoId, messaggio); });
+}
+
+void ContoRepo::segnaErrore(Conn& c, qint64 documentoId, const QString& messaggio) {
+    const Documenti& d = _db.documenti();
+    // A printed document in error would be discarded by the next document of its order.
+    d.updateWhere(c, DocumentiCompanion{.statoFiscale = kErrore, .rtErrore = messaggio},
+                  d.id.equals(documentoId) && d.statoFiscale.isIn(kNonStampati));
+}
+
+// ---- Voids and closing ----
+
+QFuture<std::pair<qint64, bool>> ContoRepo::registraAnnullo(qint64 documentoId, bool riapri,
+                                                            std::optional<qint64> numeroZ) {
+    const std::optional<QString> operatore = _repo.operatore();
+    return _db.run(
+        [=, this](Conn& c) { return registraAnnullo(c, documentoId, riapri, numeroZ, operatore); });
+}
+
+std::pair<qint64, bool> ContoRepo::registraAnnullo(Conn& c, qint64 documentoId, bool riapri,
+                                                   std::optional<qint64> numeroZ,
+                                                   const std::optional<QString>& operatore) {
+    const Documenti& d = _db.documenti();
+    return c.transaction([&] {
+        const Documento doc = d.select().where(d.id.equals(documentoId)).getSingle(c);
+        if (doc.statoFiscale != kStampato || doc.tipo != kCommerciale)
+            throw Rifiuto(QStringLiteral("Si annullano solo gli scontrini emessi."));
+
+        const QDateTime ora = _clock->now();
+        const QString emessoIl = adessoIso(ora);
+        const qint64 anno = ora.date().year();
+        // Inserted already printed: no stock trigger fires for it.
+        const qint64 annulloId = d.insert(
+            c, DocumentiCompanion::insert(nuovoUuid(), _prossimoNumero(c, anno, kAnnullo), anno,
+                                          emessoIl, giornataContabile(ora), doc.totaleCent,
+                                          {.tipo = kAnnullo,
+                                           .documentoRifId = doc.id,
+                                           .coperti = doc.coperti,
+                                           .statoFiscale = kStampato,
+                                           .rtNumeroZ = numeroZ,
+                                           .rtDataOra = emessoIl,
+                                           .operatore = operatore}));
+        // The stock trigger books the receipt's bottles back.
+        d.updateWhere(c, DocumentiCompanion{.statoFiscale = kAnnullato}, d.id.equals(doc.id));
+
+        bool riaperto = false;
+        if (riapri && contoRiapribile(c, doc)) {
+            const Comande& t = _db.comande();
+            t.updateWhere(
+                c, ComandeCompanion{.stato = QStringLiteral("APERTA"), .chiusaIl = std::nullopt},
+                t.id.equals(*doc.comandaId));
+            riaperto = true;
+        }
+        return std::pair<qint64, bool>(annulloId, riaperto);
+    });
+}
+
+QFuture<bool> ContoRepo::contoRiapribile(const Documento& documento) {
+    return _db.run([=, this](Conn& c) { return contoRiapribile(c, documento); });
+}
+
+bool ContoRepo::contoRiapribile(Conn& c, const Documento& documento) {
+    if (!documento.comandaId) return false;
+    const Comande& t = _db.comande();
+    const std::optional<Comanda> comanda =
+        t.select().where(t.id.equals(*documento.comandaId)).getOptional(c);
+    // A counter order is never reopened.
+    if (!comanda || !comanda->tavoloId) return false;
+    const std::optional<qint64> aperta = _repo.comandaApertaDi(c, *comanda->tavoloId);
+    return !aperta || *aperta == comanda->id;
+}
+
+QFuture<void> ContoRepo::chiudiSaldato(qint64 comandaId) {
+    return _db.run([this, comandaId](Conn& c) { chiudiSaldato(c, comandaId); });
+}
+
+void ContoRepo::chiudiSaldato(Conn& c, qint64 comandaId) {
+    if (residuo(c, comandaId).totaleCent() > 0)
+        throw Rifiuto(QStringLiteral("C'è ancora qualcosa da pagare."));
+    _chiudi(c, comandaId);
+}
+
+// ---- Reading ----
+
+QFuture<DocumentoVista> ContoRepo::caricaDocumento(qint64 documentoId) {
+    return _db.run([this, documentoId](Conn& c) { return caricaDocumento(c, documentoId); });
+}
+
+DocumentoVista ContoRepo::caricaDocumento(Conn& c, qint64 documentoId) {
+    const Documenti& d = _db.documenti();
+    DocumentoVista v;
+    v.documento = d.select().where(d.id.equals(documentoId)).getSingle(c);
+
+    const DocumentoRighe& dr = _db.documentoRighe();
+    v.righe = dr.select().where(dr.documentoId.equals(documentoId)).orderBy({dr.id.asc()}).get(c);
+
+    // By payment id: the printers send the last payment with the remaining amount.
+    const DocumentoPagamenti& dp = _db.documentoPagamenti();
+    const ModalitaPagamentoTable& mp = _db.modalitaPagamento();
+    for (const JoinedRow& row : dp.select()
+                                    .join(mp, mp.id.equalsColumn(dp.modalitaId))
+                                    .where(dp.documentoId.equals(documentoId))
+                                    .orderBy({dp.id.asc()})
+                                    .getJoined(c)) {
+        v.pagamenti.append({row.read(dp), row.read(mp)});
+    }
+
+    if (v.documento.documentoRifId)
+        v.rif = d.select().where(d.id.equals(*v.documento.documentoRifId)).getOptional(c);
+    if (v.documento.statoFiscale == kAnnullato) {
+        const QList<Documento> annulli =
+            d.select()
+                .where(d.documentoRifId.equals(documentoId) && d.tipo.equals(kAnnullo))
+                .orderBy({d.id.asc()})
+                .limit(1)
+                .get(c);
+        if (!annulli.isEmpty()) v.annullo = annulli.first();
+    }
+
+    std::optional<qint64> comandaId = v.documento.comandaId;
+    if (!comandaId && v.rif) comandaId = v.rif->comandaId;
+    if (comandaId) {
+        v.comanda = _repo.caricaComanda(c, *comandaId);
+        if (v.comanda->tavolo) v.tavoloNome = v.comanda->tavolo->descrizione;
+    }
+    return v;
+}
+
+WatchHandle* ContoRepo::documentiDel(QObject* owner, const QString& giorno,
+                                     OnResult<QList<DocumentoElenco>> onResult, OnError onError) {
+    return _db.watch<QList<DocumentoElenco>>(
+        owner,
+        {QStringLiteral("documenti"), QStringLiteral("documento_pagamenti"),
+         QStringLiteral("modalita_pagamento"), QStringLiteral("comande"), QStringLiteral("tavoli")},
+        [this, giorno](Conn& c) { return documentiDel(c, giorno); }, std::move(onResult),
+        std::move(onError));
+}
+
+QList<DocumentoElenco> ContoRepo::documentiDel(Conn& c, const QString& giorno) {
+    // The payment names come in payment-id order from their own statement:
+    // this SQLite's group_concat takes no ORDER BY.
+    QHash<qint64, QStringList> nomi;
+    for (const SqlRow& row :
+         c.select(QStringLiteral("SELECT p.documento_id AS documento_id, m.descrizione AS nome "
+                                 "FROM documento_pagamenti p "
+                                 "JOIN modalita_pagamento m ON m.id = p.modalita_id "
+                                 "JOIN documenti d ON d.id = p.documento_id "
+                                 "WHERE d.data_contabile = ? ORDER BY p.id"),
+                  {giorno})) {
+        nomi[row.value(QStringLiteral("documento_id")).toLongLong()]
+            << row.value(QStringLiteral("nome")).toString();
+    }
+
+    // An annul document has no order: it takes the voided receipt's.
+    const Documenti& d = _db.documenti();
+    QList<DocumentoElenco> elenco;
+    for (const SqlRow& row : c.select(
+             QStringLiteral("SELECT d.*, t.descrizione AS tavolo_nome "
+                            "FROM documenti d "
+                            "LEFT JOIN documenti r ON r.id = d.documento_rif_id "
+                            "LEFT JOIN comande c ON c.id = COALESCE(d.comanda_id, r.comanda_id) "
+                            "LEFT JOIN tavoli t ON t.id = c.tavolo_id "
+                            "WHERE d.data_contabile = ? "
+                            "ORDER BY d.emesso_il DESC, d.id DESC"),
+             {giorno})) {
+        DocumentoElenco e;
+        e.documento = d.map(row);
+        const QVariant tavolo = row.value(QStringLiteral("tavolo_nome"));
+        if (!isSqlNull(tavolo)) e.tavoloNome = tavolo.toString();
+        e.pagamentiNomi = nomi.value(e.documento.id).join(QStringLiteral(" · "));
+        elenco << e;
+    }
+    return elenco;
+}
+
+}  // namespace tavolex
