@@ -268,7 +268,7 @@ public:
 
     // Records a document in "DA_STAMPARE" or "ERRORE" as printed, then closes
     // its order when nothing is left to pay. A document already printed or
-    // voided keeps its state and numbers. A missing document: database error.
+    // voided changes nothing, not even its order. A missing document: database error.
     QFuture<void> segnaStampato(qint64 documentoId, std::optional<qint64> numeroDoc = std::nullopt,
                                 std::optional<qint64> numeroZ = std::nullopt);
     void segnaStampato(Conn& c, qint64 documentoId, std::optional<qint64> numeroDoc,

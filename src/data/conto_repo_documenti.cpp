@@ -248,17 +248,19 @@ void ContoRepo::segnaStampato(Conn& c, qint64 documentoId, std::optional<qint64>
     const Documenti& d = _db.documenti();
     c.transaction([&] {
         // Only a document not yet printed changes: a second report keeps the
-        // first numbers, and a voided receipt stays voided.
-        d.updateWhere(c,
-                      DocumentiCompanion{.statoFiscale = kStampato,
-                                         .rtMatricola = std::nullopt,
-                                         .rtNumeroZ = numeroZ,
-                                         .rtNumeroDoc = numeroDoc,
-                                         .rtDataOra = adessoIso(*_clock),
-                                         .rtErrore = std::nullopt},
-                      d.id.equals(documentoId) && d.statoFiscale.isIn(kNonStampati));
+        // first numbers and closing time, and a voided receipt stays voided.
+        const qint64 cambiati =
+            d.updateWhere(c,
+                          DocumentiCompanion{.statoFiscale = kStampato,
+                                             .rtMatricola = std::nullopt,
+                                             .rtNumeroZ = numeroZ,
+                                             .rtNumeroDoc = numeroDoc,
+                                             .rtDataOra = adessoIso(*_clock),
+                                             .rtErrore = std::nullopt},
+                          d.id.equals(documentoId) && d.statoFiscale.isIn(kNonStampati));
         const Documento doc = d.select().where(d.id.equals(documentoId)).getSingle(c);
-        if (doc.comandaId && residuo(c, *doc.comandaId).saldato()) _chiudi(c, *doc.comandaId);
+        if (cambiati > 0 && doc.comandaId && residuo(c, *doc.comandaId).saldato())
+            _chiudi(c, *doc.comandaId);
     });
 }
 

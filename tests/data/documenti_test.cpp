@@ -473,6 +473,12 @@ TEST_F(DocumentiFiscali, NoPrintedDocumentIsEverLostOrRenumbered) {
     await(conto.segnaStampato(acconto));
     EXPECT_EQ(*doc(acconto), d);
     await(conto.segnaStampato(nuovo, 42, 7));
+    const Comanda chiusa = comanda(o);
+    ASSERT_EQ(chiusa.stato, "CHIUSA");
+    clock->set(clock->now().addSecs(3600));
+    await(conto.segnaStampato(acconto, 99, 99));
+    EXPECT_EQ(*doc(acconto), d);
+    EXPECT_EQ(comanda(o), chiusa);
     await(conto.registraAnnullo(nuovo, false));
     const Documento annullato = *doc(nuovo);
     await(conto.segnaStampato(nuovo, 43, 8));
