@@ -14,8 +14,8 @@ QString fromSql(const TableInfo& t) {
 
 }  // namespace
 
-QList<SqlRow> runSelect(Conn& conn, const SelectSpec& spec) {
-    const bool joined = !spec.joins.isEmpty();
+QList<SqlRow> runSelect(Conn& conn, const SelectSpec& query) {
+    const bool joined = !query.joins.isEmpty();
     QString selectList;
     if (joined) {
         QStringList columns;
@@ -24,36 +24,36 @@ QList<SqlRow> runSelect(Conn& conn, const SelectSpec& spec) {
                 columns << c.qualifiedName() + QStringLiteral(" AS ") +
                                quoteIdentifier(t.aliasedName() + QLatin1Char('.') + c.name());
         };
-        addColumns(*spec.table);
-        for (const auto& j : spec.joins) addColumns(*j.table);
+        addColumns(*query.table);
+        for (const auto& j : query.joins) addColumns(*j.table);
         selectList = columns.join(QLatin1String(", "));
     } else {
-        selectList = spec.table->plainSelectList();
+        selectList = query.table->plainSelectList();
     }
 
     QString sql = QStringLiteral("SELECT ") + selectList + QStringLiteral(" FROM ") +
-                  fromSql(*spec.table);
+                  fromSql(*query.table);
     QVariantList params;
-    for (const auto& j : spec.joins) {
+    for (const auto& j : query.joins) {
         sql += QStringLiteral(" INNER JOIN ") + fromSql(*j.table) + QStringLiteral(" ON ") +
                j.on.sql();
         params += j.on.params();
     }
-    if (spec.where) {
-        sql += QStringLiteral(" WHERE ") + spec.where->sql();
-        params += spec.where->params();
+    if (query.where) {
+        sql += QStringLiteral(" WHERE ") + query.where->sql();
+        params += query.where->params();
     }
-    if (!spec.orderBy.isEmpty()) {
+    if (!query.orderBy.isEmpty()) {
         QStringList terms;
-        for (const OrderTerm& t : spec.orderBy) terms << t.sql;
+        for (const OrderTerm& t : query.orderBy) terms << t.sql;
         sql += QStringLiteral(" ORDER BY ") + terms.join(QLatin1String(", "));
     }
-    if (spec.limit) {
+    if (query.limit) {
         sql += QStringLiteral(" LIMIT ?");
-        params << QVariant(*spec.limit);
-        if (spec.offset) {
+        params << QVariant(*query.limit);
+        if (query.offset) {
             sql += QStringLiteral(" OFFSET ?");
-            params << QVariant(*spec.offset);
+            params << QVariant(*query.offset);
         }
     }
     return conn.select(sql, params);

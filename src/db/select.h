@@ -29,7 +29,7 @@ struct SelectSpec {
 // Runs a select. Without joins each column is named by its SQL name; with
 // joins by its table's aliased name, a full stop and the SQL name
 // ("comande"."id" AS "comande.id"), so each table reads with its prefix.
-QList<SqlRow> runSelect(Conn& conn, const SelectSpec& spec);
+QList<SqlRow> runSelect(Conn& conn, const SelectSpec& query);
 
 // One result row of a joined select; reads the row record of any table of
 // the join.
