@@ -21,12 +21,11 @@ const QString kChiaveCena = QStringLiteral("coperto_cena");
 const QString kPranzoDefault = QStringLiteral("11:00-16:00");
 const QString kCenaDefault = QStringLiteral("18:00-02:00");
 
-// The live amount still due of the order aliased "c", computed by the
-// database. A row counts 0 when it or its parent is gifted, so a gifted row's
-// priced options and variations count 0 as in the order view and the bill.
-// The live amount of an open order `c`: its rows (a gifted row and the children
-// of a gifted row count 0), plus covers, less what its printed documents settled,
-// which the join `pagati` (below) gives.
+// The live amount still due of the open order aliased "c", computed by the
+// database: its rows, plus covers, less what its printed documents settled
+// (given by the join `pagati` below). A row counts 0 when it or its parent is
+// gifted, so a gifted row's priced options and variations count 0 as in the
+// order view and the bill.
 const QString kImportoVivo = QStringLiteral(
     "CAST("
     "COALESCE((SELECT SUM(CASE WHEN r.omaggio = 1 OR COALESCE(p.omaggio, 0) = 1 THEN 0 "
@@ -49,8 +48,11 @@ const QString kPagatiAperte = QStringLiteral(
 const QSet<QString> kTabelleStatoTavoli = {
     QStringLiteral("sale"), QStringLiteral("tavoli"), QStringLiteral("comande"),
     QStringLiteral("comanda_righe"), QStringLiteral("documenti")};
+const QSet<QString> kTabelleConti = {QStringLiteral("comande"), QStringLiteral("comanda_righe"),
+                                     QStringLiteral("documenti")};
+// The loaded order also reads its table, whose name makes the title.
 const QSet<QString> kTabelleComanda = {QStringLiteral("comande"), QStringLiteral("comanda_righe"),
-                                       QStringLiteral("documenti")};
+                                       QStringLiteral("documenti"), QStringLiteral("tavoli")};
 
 std::optional<qint64> optInt(const QVariant& v) {
     if (isSqlNull(v)) return std::nullopt;
@@ -243,7 +245,7 @@ QList<TavoloStato> ZeltoRepo::tavoliAperti(Conn& c) {
 WatchHandle* ZeltoRepo::contiBancoAperti(QObject* owner, OnResult<QList<ContoBanco>> onResult,
                                          OnError onError) {
     return _db.watch<QList<ContoBanco>>(
-        owner, kTabelleComanda, [this](Conn& c) { return contiBancoAperti(c); },
+        owner, kTabelleConti, [this](Conn& c) { return contiBancoAperti(c); },
         std::move(onResult), std::move(onError));
 }
 

@@ -209,6 +209,54 @@ TEST_F(ZeltoRepoTest, TablesOfARoom) {
     }
 }
 
+// Each open order is settled only by its own printed documents: not by those of
+// an earlier order of the same table, nor by unprinted or voided ones; a merged
+// order's documents count for the order it was merged into.
+TEST_F(ZeltoRepoTest, LiveAmountsTakeEachOpenOrdersOwnPrintedDocuments) {
+    const qint64 prima = comanda(3, "CHIUSA", 2, 250, "2025-05-14T12:00:00");
+    documento(prima, 5000, 0, "STAMPATO");
+    const qint64 tre = comanda(3, "APERTA", 0, 0);
+    riga(tre, 1000);
+    documento(tre, 300, 100, "STAMPATO");
+    documento(tre, 200, 0, "ERRORE");
+    documento(tre, 150, 0, "DA_STAMPARE");
+    documento(tre, 250, 0, "ANNULLATO");
+
+    const qint64 quattro = comanda(4, "APERTA", 0, 0, "2025-05-14T19:00:00");
+    riga(quattro, 2000);
+    const qint64 cinque = comanda(5, "PRECONTO", 0, 0, "2025-05-14T19:30:00");
+    riga(cinque, 500);
+    documento(cinque, 400, 0, "STAMPATO");
+    await(repo.unisciComande(cinque, quattro));
+
+    const qint64 sei = comanda(6, "APERTA", 0, 0);
+    riga(sei, 700);
+    const qint64 bancoId = comanda(std::nullopt);
+    riga(bancoId, 800);
+    documento(bancoId, 300, 0, "STAMPATO");
+
+    const struct {
+        qint64 tavolo;
+        std::optional<qint64> comandaId;
+        qint64 cent;
+    } attesi[] = {{3, tre, 600}, {4, quattro, 2100}, {5, std::nullopt, 0}, {6, sei, 700}};
+    for (const auto& a : attesi) {
+        const auto s = stato(1, a.tavolo);
+        ASSERT_TRUE(s) << a.tavolo;
+        EXPECT_EQ(s->comandaId, a.comandaId) << a.tavolo;
+        EXPECT_EQ(s->totaleCent, a.cent) << a.tavolo;
+    }
+    const auto aperti = await(t.db->run([&](Conn& c) { return repo.tavoliAperti(c); }));
+    QList<std::pair<qint64, qint64>> importi;
+    for (const TavoloStato& s : aperti) importi << std::pair{s.tavolo.id, s.totaleCent};
+    EXPECT_THAT(importi, ElementsAre(std::pair<qint64, qint64>{4, 2100},
+                                     std::pair<qint64, qint64>{3, 600},
+                                     std::pair<qint64, qint64>{6, 700}));
+    const QList<ContoBanco> b = banco();
+    ASSERT_EQ(b.size(), 1);
+    EXPECT_EQ(b[0].totaleCent, 500);
+}
+
 TEST_F(ZeltoRepoTest, OpenTablesNeedAnActiveTableAndRoom) {
     comanda(7, "APERTA", 1, 100, "2025-05-14T21:00:00");
     comanda(3, "PRECONTO", 1, 100, "2025-05-14T19:00:00");
@@ -492,6 +540,13 @@ TEST_F(ZeltoRepoTest, TheOrderStreamFollowsEveryWriteInOrder) {
     }
     EXPECT_EQ(viste.last().comanda.stato, "PRECONTO");
     EXPECT_TRUE(errori.isEmpty());
+
+    // The title comes from the table: renaming it re-emits.
+    await(t.db->run([&](Conn& c) {
+        const Tavoli& ta = t.db->tavoli();
+        ta.updateWhere(c, TavoliCompanion{.descrizione = QStringLiteral("3 bis")}, ta.id.equals(3));
+    }));
+    ASSERT_TRUE(pumpUntil([&] { return viste.last().titolo() == "Tavolo 3 bis"; }));
 
     // A missing order is an error on the stream.
     QObject altro;
