@@ -11,7 +11,6 @@ namespace {
 
 using test::await;
 using test::pumpUntil;
-using test::rifiuto;
 using test::settle;
 using ::testing::ElementsAre;
 
@@ -262,6 +261,8 @@ TEST_F(Righe, PriceChangeKeepsTheListPriceAndSparesChildren) {
     EXPECT_EQ(rifiuto(repo.cambiaPrezzo(id, 900)),
               "Questa voce è già stata pagata in parte con un conto separato: non si può "
               "cambiare il prezzo.");
+    // The price is checked before the row is read.
+    EXPECT_EQ(rifiuto(repo.cambiaPrezzo(id, -1)), "Il prezzo non può essere negativo.");
     EXPECT_EQ(riga(id).prezzoCent, 1200);
 }
 

@@ -9,7 +9,6 @@ namespace {
 
 using test::await;
 using test::pumpUntil;
-using test::rifiuto;
 using test::settle;
 
 // First data: tables 1 to 10 in room 1 "Sala interna", 11 to 13 in room 2
@@ -123,6 +122,9 @@ TEST_F(Sposta, MergeRefusalsWriteNothing) {
     aggiungi(uno, 1);
 
     EXPECT_EQ(rifiuto(repo.unisciComande(uno, uno)), "È lo stesso conto.");
+    EXPECT_EQ(rifiuto(repo.unisciComande(999, 999)), "È lo stesso conto.");  // before any read
+    // The order to merge is taken first: its refusal wins over a missing destination.
+    EXPECT_EQ(rifiuto(repo.unisciComande(banco, 999)), soloTavoli);
     EXPECT_EQ(rifiuto(repo.unisciComande(banco, due)), soloTavoli);
     EXPECT_EQ(rifiuto(repo.unisciComande(uno, banco)), soloTavoli);
     await(repo.eliminaConto(due));
