@@ -163,7 +163,8 @@ TEST_F(DocumentiFiscali, CreaDocumentoWritesThePartWithItsRowsAndPaymentsAsTheBi
     // Three rows and two covers: 2 × 1600 + its option 2 × 150 + a glass at 650 + 2 × 250 = 4650.
     const qint64 o = ordine(3, 2, 250);
     const qint64 risotto = riga(o, 1600, 2, kRisotto);
-    const qint64 opzione = riga(o, 150, 2, std::nullopt, risotto);
+    // The option carries a product and a glass flag of its own: neither reaches the document.
+    const qint64 opzione = riga(o, 150, 2, kTiramisu, risotto, 1);
     const qint64 calice = riga(o, 650, 1, kSoave, std::nullopt, 1);
     const QList<PagamentoConto> pagamenti = {{modalita(kContanti), 4650, 350}};
 
@@ -791,6 +792,14 @@ TEST_F(DocumentiFiscali, DocumentiDelListsABusinessDayNewestFirstAndFollowsChang
     });
     ASSERT_TRUE(pumpUntil([&] { return emessi.size() == 3; }));
     EXPECT_EQ(emessi.last()[0].tavoloNome, "Finestra");
+    // So does moving the order to another table.
+    sql([&](Conn& c) {
+        const Comande& t = db.comande();
+        t.updateWhere(c, ComandeCompanion{.tavoloId = 3}, t.id.equals(tavolo2));
+    });
+    ASSERT_TRUE(pumpUntil([&] { return emessi.size() == 4; }));
+    EXPECT_EQ(emessi.last()[0].tavoloNome, "3");
+    EXPECT_EQ(emessi.last()[2].tavoloNome, "3");
     EXPECT_TRUE(errori.isEmpty());
     EXPECT_TRUE(
         await(db.run([&](Conn& c) { return conto.documentiDel(c, "2026-05-31"); })).isEmpty());
