@@ -201,8 +201,8 @@ QList<TavoloStato> ZeltoRepo::_statiTavoli(Conn& c, const QString& where, const 
                             "FROM tavoli t JOIN sale s ON s.id = t.sala_id "
                             "LEFT JOIN comande c ON c.tavolo_id = t.id "
                             "AND c.stato IN ('APERTA', 'PRECONTO') ") +
-                        kPagatiAperte + QStringLiteral("WHERE ") +
-                        where + QStringLiteral(" ORDER BY ") + orderBy;
+                        kPagatiAperte + QStringLiteral("WHERE ") + where +
+                        QStringLiteral(" ORDER BY ") + orderBy;
     QList<TavoloStato> out;
     const Tavoli& t = _db.tavoli();
     for (const SqlRow& row : c.select(sql, params)) {
@@ -245,15 +245,13 @@ QList<TavoloStato> ZeltoRepo::tavoliAperti(Conn& c) {
 WatchHandle* ZeltoRepo::contiBancoAperti(QObject* owner, OnResult<QList<ContoBanco>> onResult,
                                          OnError onError) {
     return _db.watch<QList<ContoBanco>>(
-        owner, kTabelleConti, [this](Conn& c) { return contiBancoAperti(c); },
-        std::move(onResult), std::move(onError));
+        owner, kTabelleConti, [this](Conn& c) { return contiBancoAperti(c); }, std::move(onResult),
+        std::move(onError));
 }
 
 QList<ContoBanco> ZeltoRepo::contiBancoAperti(Conn& c) {
     const QString sql = QStringLiteral("SELECT c.id, c.stato, c.aperta_il, ") + kImportoVivo +
-                        QStringLiteral(
-                            " AS importo_vivo FROM comande c ") +
-                        kPagatiAperte +
+                        QStringLiteral(" AS importo_vivo FROM comande c ") + kPagatiAperte +
                         QStringLiteral(
                             "WHERE c.tavolo_id IS NULL AND c.stato IN ('APERTA', 'PRECONTO') "
                             "AND EXISTS (SELECT 1 FROM comanda_righe x WHERE x.comanda_id = c.id) "

@@ -249,9 +249,9 @@ TEST_F(ZeltoRepoTest, LiveAmountsTakeEachOpenOrdersOwnPrintedDocuments) {
     const auto aperti = await(t.db->run([&](Conn& c) { return repo.tavoliAperti(c); }));
     QList<std::pair<qint64, qint64>> importi;
     for (const TavoloStato& s : aperti) importi << std::pair{s.tavolo.id, s.totaleCent};
-    EXPECT_THAT(importi, ElementsAre(std::pair<qint64, qint64>{4, 2100},
-                                     std::pair<qint64, qint64>{3, 600},
-                                     std::pair<qint64, qint64>{6, 700}));
+    EXPECT_THAT(importi,
+                ElementsAre(std::pair<qint64, qint64>{4, 2100}, std::pair<qint64, qint64>{3, 600},
+                            std::pair<qint64, qint64>{6, 700}));
     const QList<ContoBanco> b = banco();
     ASSERT_EQ(b.size(), 1);
     EXPECT_EQ(b[0].totaleCent, 500);
