@@ -2,33 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QDeadlineTimer>
 #include <memory>
 
 #include "data/conto_repo.h"
 #include "data/zelto_repo.h"
+#include "support/pump.h"
 #include "support/test_db.h"
 #include "util/clock.h"
 
 namespace tavolex::test {
-
-// Processes events until `done` holds or a bounded time has passed.
-template <class Pred>
-bool pumpUntil(Pred done, int ms = 5000) {
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return done();
-}
-
-// Lets every job posted so far run, then delivers what they posted.
-inline void settle(TavolexDb& db) {
-    await(db.run([](Conn&) {}));
-    QCoreApplication::processEvents();
-}
 
 // A database with the first data, the two repositories and a clock that only
 // moves when told to. Members are destroyed in reverse order: watch owners

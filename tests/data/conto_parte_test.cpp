@@ -215,12 +215,14 @@ TEST(CalcolaParte, CoversWithASelection) {
 TEST(CalcolaParte, AllThatIsLeftTakesRowsWithCentsButNoQuantityAndEveryCover) {
     const Residuo r = residuo({sola(1, 1, 500), sola(2, 2, 300), sola(3, 1, 100)},
                               {{1, 0, 3}, {2, 2, 600}, {3, 0, 0}}, 2, 500, 250);
-    const Parte p = ContoRepo::calcolaParte(r, 1, std::nullopt, std::nullopt, std::nullopt);
+    const Parte p =
+        ContoRepo::calcolaParte(r, 1, QStringLiteral("2/3"), std::nullopt, std::nullopt);
     EXPECT_EQ(centDi(p), (Centi{{1, 3}, {2, 600}}));
     EXPECT_DOUBLE_EQ(p.righe[0].qta, 0);
     EXPECT_EQ(p.coperti, 2);  // without a selection the chosen covers are ignored
     EXPECT_EQ(p.copertoCent, 500);
     EXPECT_EQ(p.totaleCent(), r.totaleCent());
+    EXPECT_EQ(p.quota, std::nullopt);  // a label without an amount is no quota
 }
 
 TEST(CalcolaParte, AmountsSplitByLargestRemainder) {

@@ -211,10 +211,14 @@ TEST_F(ContoResiduo, ResiduoLiveFollowsOrdersRowsAndDocumentsInOrder) {
         co.updateWhere(c, ComandeCompanion{.coperti = 3}, co.id.equals(id));
     });
     paga(id, 0, std::nullopt, std::nullopt, Selezione{{a, 1}});  // documenti, documento_righe
+    sql([this, a](Conn& c) {  // documento_righe alone
+        const DocumentoRighe& dr = db.documentoRighe();
+        dr.updateWhere(c, DocumentoRigheCompanion{.importoCent = 900}, dr.comandaRigaId.equals(a));
+    });
     // A write to another order wakes it too; the result is the same.
     riga(nuovaComanda(), 1, 100);
     settle(db);
-    ASSERT_TRUE(pumpUntil([&] { return totali.size() == 6; }));
-    EXPECT_EQ(totali.mid(0, 4), (QList<qint64>{2500, 2800, 3050, 2050}));
-    EXPECT_EQ(totali.last(), 2050);
+    ASSERT_TRUE(pumpUntil([&] { return totali.size() == 7; }));
+    EXPECT_EQ(totali.mid(0, 5), (QList<qint64>{2500, 2800, 3050, 2050, 2150}));
+    EXPECT_EQ(totali.last(), 2150);
 }
