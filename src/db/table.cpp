@@ -149,7 +149,7 @@ void TableInfo::upsertValues(Conn& conn, const ColumnMap& values,
     const QString sql = QStringLiteral("INSERT INTO ") + quoteIdentifier(_actualName) +
                         QStringLiteral(" (") + names.join(QLatin1String(", ")) +
                         QStringLiteral(") VALUES (") + placeholders(params.size()) +
-                        QStringLiteral(") ON CONFLICT (") + key.join(QLatin1String(", ")) +
+                        QStringLiteral(") ON CONFLICT(") + key.join(QLatin1String(", ")) +
                         QStringLiteral(") DO UPDATE SET ") + sets.join(QLatin1String(", "));
     conn.execute(sql, params + params);
     // Either an insert or an update happened.

@@ -263,6 +263,69 @@ TEST(TypedWrites, BatchInsertOnConflictUpdateIsOneTransaction) {
     EXPECT_EQ(db.c().transactionDepth(), 0);
 }
 
+// The statements that typed writes send, as SQLite receives them.
+TEST(TypedWrites, StatementTexts) {
+    SchemaDb db;
+    db.c().executeScript(
+        "INSERT INTO categorie (id, descrizione) VALUES (1, 'Primi');"
+        "INSERT INTO codici_iva (id, aliquota_bp, descrizione, reparto_rt) VALUES (1, 1000, '10', "
+        "2);"
+        "INSERT INTO prodotti (id, uuid, categoria_id, descrizione, iva_id) VALUES (1, 'p', 1, "
+        "'Carbonara', 1);");
+    QStringList sent;
+    sqlite3_trace_v2(
+        db.handle, SQLITE_TRACE_STMT,
+        [](unsigned, void* ctx, void*, void* x) {
+            const QString sql = QString::fromUtf8(static_cast<const char*>(x));
+            if (!sql.startsWith("--")) static_cast<QStringList*>(ctx)->append(sql);
+            return 0;
+        },
+        &sent);
+    const Comande& c = db.s.comande();
+    struct Case {
+        const char* name;
+        std::function<void()> write;
+        QStringList expected;
+    };
+    const QList<Case> cases = {
+        {"insert of the given columns only",
+         [&] { c.insert(db.c(), ComandeCompanion::insert("u", {.nota = std::nullopt})); },
+         {"INSERT INTO \"comande\" (\"uuid\", \"nota\") VALUES (?, ?)"}},
+        {"insert of nothing",
+         [&] { db.s.copertoSettimana().insert(db.c(), {}); },
+         {"INSERT INTO \"coperto_settimana\" DEFAULT VALUES"}},
+        {"upsert on the key",
+         [&] {
+             db.s.impostazioni().insertOnConflictUpdate(db.c(), {.chiave = "k", .valore = "v"});
+         },
+         {"INSERT INTO \"impostazioni\" (\"chiave\", \"valore\") VALUES (?, ?) "
+          "ON CONFLICT(\"chiave\") DO UPDATE SET \"chiave\" = ?, \"valore\" = ?"}},
+        {"upsert on a composite key, with the hidden row number",
+         [&] {
+             db.s.prodottiAllergeni().insertOnConflictUpdate(
+                 db.c(), ProdottiAllergeniCompanion::insert(1, 7, {.rowid = 77}));
+         },
+         {"INSERT INTO \"prodotti_allergeni\" (\"prodotto_id\", \"allergene_id\", \"rowid\") "
+          "VALUES (?, ?, ?) ON CONFLICT(\"prodotto_id\", \"allergene_id\") DO UPDATE SET "
+          "\"prodotto_id\" = ?, \"allergene_id\" = ?, \"rowid\" = ?"}},
+        {"update of the given columns",
+         [&] { c.updateWhere(db.c(), {.nota = std::nullopt}, c.id.equals(1)); },
+         {"UPDATE \"comande\" SET \"nota\" = ? WHERE \"comande\".\"id\" = ?"}},
+        {"update of nothing", [&] { c.updateWhere(db.c(), {}, c.id.equals(1)); }, {}},
+        {"refused by the integrity check",
+         [&] { EXPECT_THROW(c.insert(db.c(), {.coperti = 1}), IntegrityError); },
+         {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        sent.clear();
+        k.write();
+        EXPECT_EQ(sent, k.expected);
+    }
+    sqlite3_trace_v2(db.handle, 0, nullptr, nullptr);
+    EXPECT_EQ(db.scalar("SELECT rowid FROM prodotti_allergeni").toLongLong(), 77);
+}
+
 TEST(TypedWrites, SqlTextReportsNothing) {
     Fixture db;
     db.c().execute("UPDATE comande SET nota = 'x'");
