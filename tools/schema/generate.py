@@ -492,16 +492,8 @@ def chain(o, start, calls, end):
         o("        " + call + (end if i == len(calls) - 1 else ""))
 
 
-def source_row(o, table):
-    row = table["row"]
-    cols = table["columns"]
-    o("ColumnMap %s::columnMap() const {" % row)
-    o("    ColumnMap m;")
-    for c in cols:
-        o('    records::addIfPresent(m, "%s", %s);' % (c["name"], c["field"]))
-    o("    return m;")
-    o("}")
-    o()
+def source_row_forms(o, row, cols):
+    """The JSON form, text form and hash of a table's or a view's row record."""
     o("QString %s::toJson() const {" % row)
     chain(o, "    return records::JsonForm()",
           ['.add("%s", %s)' % (c["name"], c["field"]) for c in cols] + [".done()"], ";")
@@ -518,6 +510,33 @@ def source_row(o, table):
     o("    return seed;")
     o("}")
     o()
+
+
+def source_reader(o, cls, row, cols):
+    """The row reader and map of a table or view object; cols: (column, nullable)."""
+    o("%s %s::read(const SqlRow& row, const QString& prefix) {" % (row, cls))
+    o('    const records::RowReader r(row, prefix, "%s");' % row)
+    o("    return %s{" % row)
+    for i, (c, is_nullable) in enumerate(cols):
+        o("        %s%s" % (reader_call(c, is_nullable), "," if i + 1 < len(cols) else ""))
+    o("    };")
+    o("}")
+    o()
+    o("%s %s::map(const SqlRow& row) const { return read(row); }" % (row, cls))
+    o()
+
+
+def source_row(o, table):
+    row = table["row"]
+    cols = table["columns"]
+    o("ColumnMap %s::columnMap() const {" % row)
+    o("    ColumnMap m;")
+    for c in cols:
+        o('    records::addIfPresent(m, "%s", %s);' % (c["name"], c["field"]))
+    o("    return m;")
+    o("}")
+    o()
+    source_row_forms(o, row, cols)
     if table["companion"] and is_gift_copy(table):
         o("%s %s::toCompanion() const {" % (table["companion"], row))
         o("    %s c;" % table["companion"])
@@ -622,16 +641,7 @@ def source_table(o, table):
     o("    return %s(database(), name);" % cls)
     o("}")
     o()
-    o("%s %s::read(const SqlRow& row, const QString& prefix) {" % (row, cls))
-    o('    const records::RowReader r(row, prefix, "%s");' % row)
-    o("    return %s{" % row)
-    for i, c in enumerate(cols):
-        o("        %s%s" % (reader_call(c, nullable(c)), "," if i + 1 < len(cols) else ""))
-    o("    };")
-    o("}")
-    o()
-    o("%s %s::map(const SqlRow& row) const { return read(row); }" % (row, cls))
-    o()
+    source_reader(o, cls, row, [(c, nullable(c)) for c in cols])
     o("Select<%s> %s::select() const {" % (cls, cls))
     o("    return Select<%s>(*this);" % cls)
     o("}")
@@ -685,22 +695,7 @@ def source_view(o, view):
     cls = view["class"]
     row = view["row"]
     cols = view["columns"]
-    o("QString %s::toJson() const {" % row)
-    chain(o, "    return records::JsonForm()",
-          ['.add("%s", %s)' % (c["name"], c["field"]) for c in cols] + [".done()"], ";")
-    o("}")
-    o()
-    o("QString %s::toString() const {" % row)
-    chain(o, '    return records::TextForm("%s")' % row,
-          ['.add("%s", %s)' % (c["field"], c["field"]) for c in cols] + [".done()"], ";")
-    o("}")
-    o()
-    o("size_t qHash(const %s& row, size_t seed) {" % row)
-    for c in cols:
-        o("    seed = records::combine(seed, records::hashOf(row.%s));" % c["field"])
-    o("    return seed;")
-    o("}")
-    o()
+    source_row_forms(o, row, cols)
     o("%s::%s(TavolexDb* db)" % (cls, cls))
     o("    : ViewInfo(db, %s," % qstr(view["name"]))
     o("               %s," % qstr(view["sql"]))
@@ -712,16 +707,7 @@ def source_view(o, view):
     o("               },")
     o("               QStringList{%s}) {}" % ", ".join(qstr(t) for t in view["reads"]))
     o()
-    o("%s %s::read(const SqlRow& row, const QString& prefix) {" % (row, cls))
-    o('    const records::RowReader r(row, prefix, "%s");' % row)
-    o("    return %s{" % row)
-    for i, c in enumerate(cols):
-        o("        %s%s" % (reader_call(c, c["nullable"]), "," if i + 1 < len(cols) else ""))
-    o("    };")
-    o("}")
-    o()
-    o("%s %s::map(const SqlRow& row) const { return read(row); }" % (row, cls))
-    o()
+    source_reader(o, cls, row, [(c, c["nullable"]) for c in cols])
 
 
 def source_schema(o, schema):
