@@ -211,7 +211,8 @@ TEST_F(ContoResiduo, ResiduoLiveFollowsOrdersRowsAndDocumentsInOrder) {
         co.updateWhere(c, ComandeCompanion{.coperti = 3}, co.id.equals(id));
     });
     paga(id, 0, std::nullopt, std::nullopt, Selezione{{a, 1}});  // documenti, documento_righe
-    sql([this, a](Conn& c) {  // documento_righe alone
+    // documento_righe alone
+    sql([this, a](Conn& c) {
         const DocumentoRighe& dr = db.documentoRighe();
         dr.updateWhere(c, DocumentoRigheCompanion{.importoCent = 900}, dr.comandaRigaId.equals(a));
     });
