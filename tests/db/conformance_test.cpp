@@ -54,6 +54,20 @@ const char* const kTimestamp = "^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d$";
 
 struct Rollback {};
 
+struct Case {
+    const char* name;
+    QStringList setup;
+    QString statement;
+    // Empty: accepted; else a part of SQLite's message.
+    QString error;
+    QString check = {};
+    QString expected = {};
+};
+
+const QString kCheck = QStringLiteral("CHECK constraint failed");
+const QString kFk = QStringLiteral("FOREIGN KEY constraint failed");
+const QString kUnique = QStringLiteral("UNIQUE constraint failed");
+
 // The shared file: made by the creation rule (first data included) and opened
 // with foreign keys on, as the program opens it.
 class Conformance : public ::testing::Test {
@@ -115,46 +129,34 @@ protected:
         }));
     }
 
+    // Runs each case in its own rolled-back transaction and checks its
+    // outcome.
+    static void run(const QList<Case>& cases) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            const Outcome o = attempt(c.setup, c.statement, c.check);
+            if (c.error.isEmpty()) {
+                EXPECT_TRUE(o.error.isEmpty()) << o.error.toStdString();
+            } else {
+                EXPECT_TRUE(o.error.contains(c.error))
+                    << "expected \"" << c.error.toStdString() << "\", got \""
+                    << o.error.toStdString() << "\"";
+            }
+            if (!c.check.isEmpty()) {
+                if (c.expected.startsWith('^')) {
+                    EXPECT_TRUE(QRegularExpression(c.expected).match(o.check.toString()).hasMatch())
+                        << o.check.toString().toStdString();
+                } else {
+                    EXPECT_EQ(o.check.toString(), c.expected);
+                }
+            }
+        }
+    }
+
     static TempDb* file;
 };
 
 TempDb* Conformance::file = nullptr;
-
-struct Case {
-    const char* name;
-    QStringList setup;
-    QString statement;
-    // Empty: accepted; else a part of SQLite's message.
-    QString error;
-    QString check = {};
-    QString expected = {};
-};
-
-const QString kCheck = QStringLiteral("CHECK constraint failed");
-const QString kFk = QStringLiteral("FOREIGN KEY constraint failed");
-const QString kUnique = QStringLiteral("UNIQUE constraint failed");
-
-void run(const QList<Case>& cases,
-         const std::function<std::pair<QString, QVariant>(const Case&)>& attempt) {
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto [error, value] = attempt(c);
-        if (c.error.isEmpty()) {
-            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
-        } else {
-            EXPECT_TRUE(error.contains(c.error)) << "expected \"" << c.error.toStdString()
-                                                 << "\", got \"" << error.toStdString() << "\"";
-        }
-        if (!c.check.isEmpty()) {
-            if (c.expected.startsWith('^')) {
-                EXPECT_TRUE(QRegularExpression(c.expected).match(value.toString()).hasMatch())
-                    << value.toString().toStdString();
-            } else {
-                EXPECT_EQ(value.toString(), c.expected);
-            }
-        }
-    }
-}
 
 }  // namespace
 
@@ -244,10 +246,7 @@ TEST_F(Conformance, BusinessAndConfigurationTables) {
          "INSERT INTO operatori (nome, pin_hash) VALUES ('Anna', 'h')",
          "NOT NULL constraint failed: operatori.sale"},
     };
-    run(cases, [](const Case& c) {
-        const Outcome o = attempt(c.setup, c.statement, c.check);
-        return std::make_pair(o.error, o.check);
-    });
+    run(cases);
 }
 
 TEST_F(Conformance, RoomsTablesAndCoverPrices) {
@@ -303,10 +302,7 @@ TEST_F(Conformance, RoomsTablesAndCoverPrices) {
          "INSERT INTO coperto_settimana (pranzo_cent) VALUES (300)",
          kCheck},
     };
-    run(cases, [](const Case& c) {
-        const Outcome o = attempt(c.setup, c.statement, c.check);
-        return std::make_pair(o.error, o.check);
-    });
+    run(cases);
 }
 
 TEST_F(Conformance, CustomersCatalogueAndChoices) {
@@ -467,10 +463,7 @@ TEST_F(Conformance, CustomersCatalogueAndChoices) {
          "SELECT COUNT(*) FROM movimenti_magazzino WHERE prodotto_id = 902",
          "1"},
     };
-    run(cases, [](const Case& c) {
-        const Outcome o = attempt(c.setup, c.statement, c.check);
-        return std::make_pair(o.error, o.check);
-    });
+    run(cases);
 }
 
 TEST_F(Conformance, OrdersAndTheOpenOrderIndex) {
@@ -576,10 +569,7 @@ TEST_F(Conformance, OrdersAndTheOpenOrderIndex) {
          "SELECT ifnull(comanda_riga_id, 'null') FROM documento_righe WHERE id = 901",
          "null"},
     };
-    run(cases, [](const Case& c) {
-        const Outcome o = attempt(c.setup, c.statement, c.check);
-        return std::make_pair(o.error, o.check);
-    });
+    run(cases);
 }
 
 TEST_F(Conformance, DayClosesDocumentsAndTheJournal) {
@@ -718,10 +708,7 @@ TEST_F(Conformance, DayClosesDocumentsAndTheJournal) {
          "'C', 1)",
          kFk},
     };
-    run(cases, [](const Case& c) {
-        const Outcome o = attempt(c.setup, c.statement, c.check);
-        return std::make_pair(o.error, o.check);
-    });
+    run(cases);
 }
 
 namespace {
@@ -827,10 +814,7 @@ TEST_F(Conformance, StockTriggers) {
          kMovements,
          ""},
     };
-    run(cases, [](const Case& c) {
-        const Outcome o = attempt(c.setup, c.statement, c.check);
-        return std::make_pair(o.error, o.check);
-    });
+    run(cases);
 }
 
 // The typed update moves stock only when it gives the fiscal state.
