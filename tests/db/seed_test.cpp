@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include "sql_rows.h"
 #include "support/test_db.h"
 
 using namespace tavolex;
@@ -12,27 +13,13 @@ using tavolex::test::TempDb;
 
 namespace {
 
-// A value as text: NULL as "NULL", a REAL with its decimal point, so that a
-// REAL column stored from an integer literal shows as such.
-QString show(const QVariant& v) {
-    if (isSqlNull(v)) return QStringLiteral("NULL");
-    if (v.typeId() == QMetaType::Double) return QString::number(v.toDouble(), 'f', 1);
-    return v.toString();
-}
-
-// The chosen columns of every row, one "a|b|c" line per row, so that a whole
-// table compares in one assertion with a readable difference.
+// The chosen columns of every row of a table, in the given order.
 QStringList rows(Conn& c, const QString& table, const QStringList& columns,
                  const QString& orderBy) {
-    QStringList out;
-    const QString sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-                            .arg(columns.join(QLatin1String(", ")), table, orderBy);
-    for (const SqlRow& row : c.select(sql)) {
-        QStringList fields;
-        for (const QString& col : columns) fields << show(row.value(col));
-        out << fields.join(QLatin1Char('|'));
-    }
-    return out;
+    return tavolex::test::rows(c,
+                               QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                                   .arg(columns.join(QLatin1String(", ")), table, orderBy),
+                               columns);
 }
 
 qint64 count(Conn& c, const QString& table) {

@@ -6,10 +6,13 @@
 #include <QFileInfo>
 #include <algorithm>
 
+#include "sql_rows.h"
 #include "support/test_db.h"
 
 using namespace tavolex;
 using tavolex::test::await;
+using tavolex::test::rows;
+using tavolex::test::show;
 using tavolex::test::TempDb;
 
 namespace {
@@ -59,38 +62,54 @@ QByteArray readAll(const QString& path) {
     return f.readAll();
 }
 
-QString show(const QVariant& v) {
-    if (isSqlNull(v)) return QStringLiteral("NULL");
-    if (v.typeId() == QMetaType::Double) return QString::number(v.toDouble(), 'f', 1);
-    return v.toString();
-}
-
-QStringList rows(Conn& c, const QString& sql, const QStringList& columns) {
-    QStringList out;
-    for (const SqlRow& row : c.select(sql)) {
-        QStringList fields;
-        for (const QString& col : columns) fields << show(row.value(col));
-        out << fields.join(QLatin1Char('|'));
-    }
-    return out;
-}
-
 QString one(Conn& c, const QString& sql) {
     const auto r = c.select(sql);
     return r.isEmpty() ? QStringLiteral("(none)") : show(r.first().first());
 }
 
+// The column definitions and table constraints of a stored create statement,
+// as written: the text between the outer parentheses cut at its top-level
+// commas.
+QStringList definitionClauses(const QString& sql) {
+    QStringList out;
+    QString current;
+    int depth = 0;
+    QChar quote;
+    const qsizetype open = sql.indexOf('(');
+    for (const QChar ch : sql.mid(open + 1, sql.lastIndexOf(')') - open - 1)) {
+        if (!quote.isNull()) {
+            if (ch == quote) quote = QChar();
+        } else if (ch == '\'' || ch == '"') {
+            quote = ch;
+        } else if (ch == '(') {
+            ++depth;
+        } else if (ch == ')') {
+            --depth;
+        } else if (ch == ',' && depth == 0) {
+            out << current.trimmed();
+            current.clear();
+            continue;
+        }
+        current += ch;
+    }
+    out << current.trimmed();
+    return out;
+}
+
 // The schema as sorted lines: per table its columns (by name, whatever their
-// position), foreign keys and indexes with their columns; then the stored
-// statements of indexes, views and triggers. The physical column order of an
-// upgraded table differs from a new file's and is deliberately left out.
+// position), its definitions and constraints as stored, foreign keys and
+// indexes with their columns; then the stored statements of indexes, views
+// and triggers. The physical column order of an upgraded table differs from a
+// new file's and is deliberately left out.
 QStringList schemaOf(Conn& c) {
     QStringList out;
     const auto tables = c.select(
-        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'");
+        "SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'");
     for (const SqlRow& t : tables) {
         const QString table = t.value("name").toString();
         out << "table " + table;
+        for (const QString& clause : definitionClauses(t.value("sql").toString()))
+            out << QStringLiteral("definition %1: %2").arg(table, clause);
         for (const SqlRow& col : c.select("SELECT * FROM pragma_table_info(?)", {table}))
             out << QStringLiteral("column %1.%2 %3 notnull=%4 default=%5 pk=%6")
                        .arg(table, show(col.value("name")), show(col.value("type")),
@@ -361,13 +380,70 @@ TEST(Upgrade, CoverBandsAndTheirFallbacks) {
     }
 }
 
-TEST(Upgrade, AFiscalPrinterAddressAlreadyStoredIsKept) {
+TEST(Upgrade, StepTwoMovesOnlyTheOldDefaultAddressesAndOnlyBelowVersionTwo) {
+    struct Case {
+        const char* name;
+        const char* fixture;
+        int version;
+        const char* change;  // applied to the file before opening
+        QStringList stampanti;
+        const char* azienda;
+    };
+    const Case cases[] = {
+        {"a fiscal printer address already stored",
+         "versione_1",
+         1,
+         "UPDATE azienda SET rt_ip = '10.0.0.9', rt_porta = 9200",
+         {"1|192.168.1.179", "2|192.168.1.179", "3|192.168.1.60"},
+         "10.0.0.9|9200"},
+        {"a version 2 file keeps the old addresses",
+         "versione_2",
+         2,
+         "UPDATE stampanti SET ip = '192.168.1.50' WHERE id = 1; "
+         "UPDATE stampanti SET ip = '192.168.1.51' WHERE id = 2; "
+         "UPDATE azienda SET rt_ip = NULL, rt_porta = NULL",
+         {"1|192.168.1.50", "2|192.168.1.51", "3|192.168.1.60"},
+         "NULL|NULL"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TempDb t;
+        writeFile(t.path(), k.fixture, k.version, k.change);
+        await(t.db->run([&](Conn& c) {
+            EXPECT_EQ(rows(c, "SELECT id, ip FROM stampanti ORDER BY id", {"id", "ip"}),
+                      k.stampanti);
+            EXPECT_EQ(rows(c, "SELECT rt_ip, rt_porta FROM azienda", {"rt_ip", "rt_porta"}),
+                      QStringList({k.azienda}));
+        }));
+    }
+}
+
+TEST(Upgrade, StepsSixToNineSkipWhatBelongsToAMissingTable) {
+    // Every table that steps 6 to 9 read or alter is gone; the band table stays.
+    const QStringList missing = {"azienda",       "impostazioni", "prodotti",
+                                 "comanda_righe", "documenti",    "categorie"};
     TempDb t;
-    writeFile(t.path(), "versione_1", 1, "UPDATE azienda SET rt_ip = '10.0.0.9', rt_porta = 9200");
-    EXPECT_EQ(await(t.db->run([](Conn& c) {
-                  return rows(c, "SELECT rt_ip, rt_porta FROM azienda", {"rt_ip", "rt_porta"});
-              })),
-              QStringList({"10.0.0.9|9200"}));
+    writeFile(t.path(), "versione_5_senza_stampa_comanda", 5,
+              "DROP TABLE " + missing.join("; DROP TABLE "));
+    await(t.db->run([&](Conn& c) {
+        EXPECT_EQ(c.userVersion(), 9);
+        for (const QString& table : missing)
+            EXPECT_EQ(one(c, "SELECT count(*) FROM sqlite_master WHERE name = '" + table + "'"),
+                      "0")
+                << table.toStdString();
+        // The dinner band has no price and there is no business row to fall back on.
+        QStringList week;
+        for (int g = 1; g <= 7; ++g) week << QString::number(g) + "|200|0";
+        EXPECT_EQ(rows(c,
+                       "SELECT giorno, pranzo_cent, cena_cent FROM coperto_settimana "
+                       "ORDER BY giorno",
+                       {"giorno", "pranzo_cent", "cena_cent"}),
+                  week);
+        EXPECT_EQ(one(c,
+                      "SELECT count(*) FROM sqlite_master WHERE name IN ('fasce_coperto', "
+                      "'ix_opzioni_scelta', 'operatori')"),
+                  "2");
+    }));
 }
 
 TEST(Upgrade, ALaterFileKeepsItsBandTable) {
@@ -422,9 +498,9 @@ TEST(Upgrade, AFailingStepLeavesTheFileUntouchedAndAMendedFileOpensLater) {
          "INSERT INTO categorie (id, descrizione, tipo) VALUES (9, 'Pizze', 'PIZZERIA')",
          "CHECK constraint failed", "UPDATE categorie SET tipo = 'FOOD' WHERE id = 9"},
         {"a week already filled before step 6", "versione_4", 4,
-         "CREATE TABLE coperto_settimana (giorno INTEGER PRIMARY KEY CHECK (giorno BETWEEN 1 AND "
-         "7), pranzo_cent INTEGER, cena_cent INTEGER); INSERT INTO coperto_settimana VALUES (1, "
-         "1, 1)",
+         "CREATE TABLE \"coperto_settimana\" (\"giorno\" INTEGER PRIMARY KEY CHECK (giorno "
+         "BETWEEN 1 AND 7), \"pranzo_cent\" INTEGER, \"cena_cent\" INTEGER); "
+         "INSERT INTO coperto_settimana VALUES (1, 1, 1)",
          "UNIQUE constraint failed", "DELETE FROM coperto_settimana"},
     };
     for (const Case& k : cases) {
@@ -447,7 +523,9 @@ TEST(Upgrade, AFailingStepLeavesTheFileUntouchedAndAMendedFileOpensLater) {
             DbConnection{DbLocation::inFolder(t.documents(), QDir::tempPath())});
         await(t.db->run([&](Conn& c) {
             EXPECT_EQ(c.userVersion(), 9);
-            EXPECT_TRUE(schemaOf(c) == newFileSchema());
+            const QStringList schema = schemaOf(c);
+            EXPECT_TRUE(schema == newFileSchema())
+                << difference(schema, newFileSchema()).toStdString();
             EXPECT_EQ(one(c, "SELECT ip FROM stampanti WHERE id = 1"), "192.168.1.179");
             EXPECT_EQ(one(c, "SELECT count(*) FROM sqlite_master WHERE name = 'fasce_coperto'"),
                       "0");
