@@ -150,10 +150,4 @@ QString ColumnDef::qualifiedName() const {
     return quoteIdentifier(_tableName) + QLatin1Char('.') + quoteIdentifier(_name);
 }
 
-ColumnDef ColumnDef::withTableName(const QString& tableName) const {
-    ColumnDef c = *this;
-    c._tableName = tableName;
-    return c;
-}
-
 }  // namespace tavolex

@@ -50,8 +50,6 @@ public:
     QString definitionSql() const;
     // `"table"."name"`, as conditions and select lists name it.
     QString qualifiedName() const;
-    // The same column belonging to another (aliased) table name.
-    ColumnDef withTableName(const QString& tableName) const;
 
     bool operator==(const ColumnDef& o) const = default;
 

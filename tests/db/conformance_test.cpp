@@ -355,6 +355,11 @@ TEST_F(Conformance, CustomersCatalogueAndChoices) {
          "stampa_comanda || '/' || ifnull(stampante_id, 'null') || '/' || ifnull(colore_argb, "
          "'null') FROM categorie WHERE id = 902",
          "FOOD/1/0/1/1/null/null"},
+        {"categorie: named by a free variation",
+         {"INSERT INTO categorie (id, descrizione) VALUES (902, 'x')",
+          "INSERT INTO variazioni (descrizione, categoria_id) VALUES ('Senza sale', 902)"},
+         "DELETE FROM categorie WHERE id = 902",
+         kFk},
         {"categorie: a category with items cannot be deleted",
          {},
          "DELETE FROM categorie WHERE id = 901",
@@ -653,6 +658,37 @@ TEST_F(Conformance, DayClosesDocumentsAndTheJournal) {
          {},
          "SELECT COUNT(*) FROM rt_log WHERE comando = 'x'",
          "1"},
+        {"documenti: named by an annul document",
+         {kDocumento,
+          "INSERT INTO documenti (uuid, tipo, documento_rif_id, numero, anno, emesso_il, "
+          "data_contabile, totale_cent, stato_fiscale) VALUES ('a', 'ANNULLO', 901, 1, 2031, "
+          "'2031-02-01T21:00:00', '2031-02-01', 1200, 'STAMPATO')"},
+         "DELETE FROM documenti WHERE id = 901",
+         kFk},
+        {"documenti: named by a stock movement",
+         {kDocumento,
+          "INSERT INTO movimenti_magazzino (uuid, prodotto_id, tipo, quantita, causale, "
+          "documento_id) VALUES ('m', 902, 'S', 1, 'VENDITA', 901)"},
+         "DELETE FROM documenti WHERE id = 901",
+         kFk},
+        {"clienti: named by an invoice",
+         {doc.arg("u", "FATTURA", "1", "901", "'{}'")},
+         "DELETE FROM clienti WHERE id = 901",
+         kFk},
+        {"prodotti: named by a document line only",
+         {kDocumento,
+          "INSERT INTO documento_righe (documento_id, prodotto_id, descrizione, quantita, "
+          "prezzo_cent, importo_cent, aliquota_bp, reparto_rt) VALUES (901, 903, 'x', 1, 500, "
+          "500, 1000, 1)"},
+         "DELETE FROM prodotti WHERE id = 903",
+         kFk},
+        {"categorie: named by a document line only",
+         {kDocumento, "INSERT INTO categorie (id, descrizione) VALUES (902, 'Solo righe')",
+          "INSERT INTO documento_righe (documento_id, categoria_id, descrizione, quantita, "
+          "prezzo_cent, importo_cent, aliquota_bp, reparto_rt) VALUES (901, 902, 'x', 1, 500, "
+          "500, 1000, 1)"},
+         "DELETE FROM categorie WHERE id = 902",
+         kFk},
         {"documento_righe and documento_pagamenti: defaults",
          {kDocumento},
          "INSERT INTO documento_righe (id, documento_id, descrizione, quantita, prezzo_cent, "
