@@ -235,7 +235,9 @@ void TavolexDb::open() {
     if (stored != schemaVersion) {
         // Creation or upgrade and the version write commit together, so a
         // failure leaves the file exactly as it was. Foreign keys stay off
-        // until it has committed (the pragma is a no-op inside a transaction).
+        // until it has committed (the pragma is a no-op inside a transaction),
+        // even where SQLite was built to switch them on by default.
+        _conn->execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
         _conn->transaction([&] {
             if (stored == 0) {
                 if (_rules.creation) _rules.creation(*_conn);
