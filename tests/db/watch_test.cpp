@@ -1,33 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QThread>
 
 #include "db/database_g.h"
+#include "support/pump.h"
 #include "support/test_db.h"
 
 using namespace tavolex;
 using tavolex::test::await;
+using tavolex::test::pumpUntil;
+using tavolex::test::settle;
 using tavolex::test::TempDb;
 
 namespace {
-
-// Processes events until `done` holds or a bounded time has passed.
-template <class Pred>
-bool pumpUntil(Pred done, int ms = 5000) {
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return done();
-}
-
-// Lets every job posted so far run, then delivers what they posted.
-void settle(TavolexDb& db) {
-    await(db.run([](Conn&) {}));
-    QCoreApplication::processEvents();
-}
 
 qint64 countOf(Conn& c) { return c.select("SELECT COUNT(*) AS n FROM t").first().value("n").toLongLong(); }
 
