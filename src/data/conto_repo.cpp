@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "data/codici.h"
 #include "util/euro.h"
 
 namespace tavolex {
@@ -12,7 +13,6 @@ namespace tavolex {
 namespace {
 
 constexpr double kTolleranza = 1e-9;
-const QString kLibera = QStringLiteral("LIBERA");
 
 struct QuozienteResto {
     qint64 quoziente = 0;

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <utility>
 
+#include "data/codici.h"
 #include "data/conto_repo.h"
 #include "db/select.h"
 #include "util/euro.h"
@@ -14,13 +15,6 @@ namespace {
 
 constexpr double kTolleranza = 1e-9;
 
-const QString kDaStampare = QStringLiteral("DA_STAMPARE");
-const QString kStampato = QStringLiteral("STAMPATO");
-const QString kErrore = QStringLiteral("ERRORE");
-const QString kAnnullato = QStringLiteral("ANNULLATO");
-const QString kCommerciale = QStringLiteral("COMMERCIALE");
-const QString kAnnullo = QStringLiteral("ANNULLO");
-const QString kLibera = QStringLiteral("LIBERA");
 
 // The only states a document may still leave: printed or voided ones are final.
 const QList<QString> kNonStampati = {kDaStampare, kErrore};
@@ -110,7 +104,7 @@ qint64 ContoRepo::_prossimoNumero(Conn& c, qint64 anno, const QString& tipo) {
 void ContoRepo::_chiudi(Conn& c, qint64 comandaId) {
     const Comande& t = _db.comande();
     t.updateWhere(
-        c, ComandeCompanion{.stato = QStringLiteral("CHIUSA"), .chiusaIl = adessoIso(*_clock)},
+        c, ComandeCompanion{.stato = kChiusa, .chiusaIl = adessoIso(*_clock)},
         t.id.equals(comandaId));
 }
 

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <utility>
 
+#include "data/codici.h"
 #include "util/euro.h"
 #include "util/ids.h"
 
@@ -11,10 +12,6 @@ namespace tavolex {
 
 namespace {
 
-const QString kAperta = QStringLiteral("APERTA");
-const QString kPreconto = QStringLiteral("PRECONTO");
-const QString kAnnullata = QStringLiteral("ANNULLATA");
-const QString kStampato = QStringLiteral("STAMPATO");
 
 const QString kChiavePranzo = QStringLiteral("coperto_pranzo");
 const QString kChiaveCena = QStringLiteral("coperto_cena");

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "data/codici.h"
 #include "data/zelto_repo.h"
 #include "util/euro.h"
 
@@ -319,7 +320,7 @@ double ZeltoRepo::quantitaPagata(Conn& c, qint64 id) {
                                "FROM documento_righe dr "
                                "JOIN documenti d ON d.id = dr.documento_id "
                                "WHERE dr.comanda_riga_id = ? AND d.stato_fiscale = ?"),
-                {id, QStringLiteral("STAMPATO")})
+                {id, kStampato})
         .first()
         .value(QStringLiteral("pagata"))
         .toDouble();
