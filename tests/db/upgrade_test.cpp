@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <sstream>
 
 #include "sql_rows.h"
 #include "support/test_db.h"
@@ -165,23 +166,23 @@ struct Fixture {
 };
 
 std::ostream& operator<<(std::ostream& os, const Fixture& f) {
-    return os << f.name;
+    return os << f.name << (f.stampaComanda || f.version < 4 ? "" : "_senza_stampa_comanda");
+}
+
+// From version 4 on, a file may or may not have categorie.stampa_comanda: the
+// variant without it is the same file with the column dropped.
+QString variantSql(const Fixture& f) {
+    return f.stampaComanda || f.version < 4
+               ? QString()
+               : QStringLiteral("ALTER TABLE categorie DROP COLUMN stampa_comanda");
 }
 
 const Fixture kFixtures[] = {
-    {"versione_1", 1, false},
-    {"versione_2", 2, false},
-    {"versione_3", 3, false},
-    {"versione_4", 4, true},
-    {"versione_4_senza_stampa_comanda", 4, false},
-    {"versione_5", 5, true},
-    {"versione_5_senza_stampa_comanda", 5, false},
-    {"versione_6", 6, true},
-    {"versione_6_senza_stampa_comanda", 6, false},
-    {"versione_7", 7, true},
-    {"versione_7_senza_stampa_comanda", 7, false},
-    {"versione_8", 8, true},
-    {"versione_8_senza_stampa_comanda", 8, false},
+    {"versione_1", 1, false}, {"versione_2", 2, false}, {"versione_3", 3, false},
+    {"versione_4", 4, true},  {"versione_4", 4, false}, {"versione_5", 5, true},
+    {"versione_5", 5, false}, {"versione_6", 6, true},  {"versione_6", 6, false},
+    {"versione_7", 7, true},  {"versione_7", 7, false}, {"versione_8", 8, true},
+    {"versione_8", 8, false},
 };
 
 class UpgradeFrom : public ::testing::TestWithParam<Fixture> {};
@@ -191,7 +192,7 @@ class UpgradeFrom : public ::testing::TestWithParam<Fixture> {};
 TEST_P(UpgradeFrom, ReachesTheSchemaOfANewFileWithItsDataTransformed) {
     const Fixture f = GetParam();
     TempDb t;
-    writeFile(t.path(), f.name, f.version);
+    writeFile(t.path(), f.name, f.version, variantSql(f));
     const int v = f.version;
 
     await(t.db->run([&](Conn& c) {
@@ -287,7 +288,9 @@ TEST_P(UpgradeFrom, ReachesTheSchemaOfANewFileWithItsDataTransformed) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, UpgradeFrom, ::testing::ValuesIn(kFixtures),
                          [](const ::testing::TestParamInfo<Fixture>& info) {
-                             return std::string(info.param.name);
+                             std::ostringstream name;
+                             name << info.param;
+                             return name.str();
                          });
 
 TEST(Upgrade, VersionEightWithStampaComandaChangesNothingButTheVersion) {
@@ -423,7 +426,7 @@ TEST(Upgrade, StepsSixToNineSkipWhatBelongsToAMissingTable) {
     const QStringList missing = {"azienda",       "impostazioni", "prodotti",
                                  "comanda_righe", "documenti",    "categorie"};
     TempDb t;
-    writeFile(t.path(), "versione_5_senza_stampa_comanda", 5,
+    writeFile(t.path(), "versione_5", 5,
               "DROP TABLE " + missing.join("; DROP TABLE "));
     await(t.db->run([&](Conn& c) {
         EXPECT_EQ(c.userVersion(), 9);
