@@ -38,12 +38,11 @@ DbLocation DbLocation::inFolder(const QString& documents, const QString& temp) {
 }
 
 OpeningRules TavolexDb::defaultRules() {
-    return OpeningRules{
-        // The entity statements do not depend on a database instance, and the
-        // rules exist before the database object does.
-        [](Conn& conn) { creationRule(conn, TavolexDbSchema::standalone()); },
-        [](Conn& conn, int from, int to) { upgradeRule(conn, from, to); },
-        [](Conn& conn) { conn.execute(QStringLiteral("PRAGMA foreign_keys = ON")); }};
+    // The entity statements do not depend on a database instance, and the
+    // rules exist before the database object does.
+    return OpeningRules{[](Conn& conn) { creationRule(conn, TavolexDbSchema::standalone()); },
+                        [](Conn& conn, int from, int to) { upgradeRule(conn, from, to); },
+                        [](Conn& conn) { everyOpeningRule(conn); }};
 }
 
 TavolexDb::TavolexDb(DbConnection connection) : TavolexDb(std::move(connection), defaultRules()) {}
@@ -139,7 +138,8 @@ WatchHandle* TavolexDb::addWatch(QObject* owner, QSet<QString> tables, WatchRunn
                                  bool emitAtOnce) {
     auto channel = std::make_shared<detail::WatchChannel>();
     auto* handle = new WatchHandle(owner, channel);
-    post([this, channel, tables = std::move(tables), runner = std::move(runner), emitAtOnce]() mutable {
+    post([this, channel, tables = std::move(tables), runner = std::move(runner),
+          emitAtOnce]() mutable {
         Conn* conn = nullptr;
         try {
             conn = &ensureOpen();
@@ -206,15 +206,15 @@ Conn& TavolexDb::ensureOpen() {
 }
 
 void TavolexDb::open() {
-    const QString temp = _connection.location.tempFolder ? _connection.location.tempFolder()
-                                                         : QString();
+    const QString temp =
+        _connection.location.tempFolder ? _connection.location.tempFolder() : QString();
     if (temp.isEmpty()) throw DbError(QStringLiteral("the temporary folder cannot be obtained"));
     setSqliteTempDirectory(temp);
 
-    const QString documents = _connection.location.documentsFolder
-                                  ? _connection.location.documentsFolder()
-                                  : QString();
-    if (documents.isEmpty()) throw DbError(QStringLiteral("the Documents folder cannot be obtained"));
+    const QString documents =
+        _connection.location.documentsFolder ? _connection.location.documentsFolder() : QString();
+    if (documents.isEmpty())
+        throw DbError(QStringLiteral("the Documents folder cannot be obtained"));
     if (!QDir().mkpath(documents))
         throw DbError(QStringLiteral("cannot create the folder %1").arg(documents));
     const QString path = QDir(documents).filePath(fileName);
@@ -226,7 +226,8 @@ void TavolexDb::open() {
     const int rc = sqlite3_open_v2(QDir::toNativeSeparators(path).toUtf8().constData(), &_handle,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
-        const QString msg = QString::fromUtf8(_handle ? sqlite3_errmsg(_handle) : sqlite3_errstr(rc));
+        const QString msg =
+            QString::fromUtf8(_handle ? sqlite3_errmsg(_handle) : sqlite3_errstr(rc));
         throw DbError(msg);
     }
     _conn = std::make_unique<Conn>(_handle);

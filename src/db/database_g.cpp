@@ -6019,6 +6019,60 @@ QList<const SchemaEntity*> TavolexDbSchema::allEntities() const {
     };
 }
 
+const SqlDefinition& TavolexDbSchema::ixDocumentiComanda() {
+    static const SqlDefinition index(EntityKind::Index, QStringLiteral("ix_documenti_comanda"),
+                                     QStringLiteral("CREATE INDEX IF NOT EXISTS ix_documenti_comanda ON documenti (comanda_id)"));
+    return index;
+}
+
+const SqlDefinition& TavolexDbSchema::ixDocumentoRigheRiga() {
+    static const SqlDefinition index(EntityKind::Index, QStringLiteral("ix_documento_righe_riga"),
+                                     QStringLiteral("CREATE INDEX IF NOT EXISTS ix_documento_righe_riga ON documento_righe (comanda_riga_id)"));
+    return index;
+}
+
+const SqlDefinition& TavolexDbSchema::ixComandaRighePadre() {
+    static const SqlDefinition index(EntityKind::Index, QStringLiteral("ix_comanda_righe_padre"),
+                                     QStringLiteral("CREATE INDEX IF NOT EXISTS ix_comanda_righe_padre ON comanda_righe (riga_padre_id)"));
+    return index;
+}
+
+const SqlDefinition& TavolexDbSchema::ixDocumentoPagamentiDocumento() {
+    static const SqlDefinition index(EntityKind::Index, QStringLiteral("ix_documento_pagamenti_documento"),
+                                     QStringLiteral("CREATE INDEX IF NOT EXISTS ix_documento_pagamenti_documento ON documento_pagamenti (documento_id)"));
+    return index;
+}
+
+const SqlDefinition& TavolexDbSchema::ixDocumentiRif() {
+    static const SqlDefinition index(EntityKind::Index, QStringLiteral("ix_documenti_rif"),
+                                     QStringLiteral("CREATE INDEX IF NOT EXISTS ix_documenti_rif ON documenti (documento_rif_id)"));
+    return index;
+}
+
+const SqlDefinition& TavolexDbSchema::ixRtLogDocumento() {
+    static const SqlDefinition index(EntityKind::Index, QStringLiteral("ix_rt_log_documento"),
+                                     QStringLiteral("CREATE INDEX IF NOT EXISTS ix_rt_log_documento ON rt_log (documento_id)"));
+    return index;
+}
+
+const SqlDefinition& TavolexDbSchema::ixMovimentiDocumento() {
+    static const SqlDefinition index(EntityKind::Index, QStringLiteral("ix_movimenti_documento"),
+                                     QStringLiteral("CREATE INDEX IF NOT EXISTS ix_movimenti_documento ON movimenti_magazzino (documento_id)"));
+    return index;
+}
+
+QList<const SqlDefinition*> TavolexDbSchema::ownIndexes() {
+    return {
+        &ixDocumentiComanda(),
+        &ixDocumentoRigheRiga(),
+        &ixComandaRighePadre(),
+        &ixDocumentoPagamentiDocumento(),
+        &ixDocumentiRif(),
+        &ixRtLogDocumento(),
+        &ixMovimentiDocumento()
+    };
+}
+
 const QList<PropagationRule>& TavolexDbSchema::propagationRules() {
     static const QList<PropagationRule> rules = {
         {QStringLiteral("prodotti"), WriteKind::Delete, QStringLiteral("prodotti_allergeni"), WriteKind::Delete},

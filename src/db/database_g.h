@@ -2806,6 +2806,17 @@ public:
     // The 14 rules, in order.
     static const QList<PropagationRule>& propagationRules();
 
+    // Indexes of our own on child keys, made at every opening after the
+    // creation or upgrade (IF NOT EXISTS), outside the versioned schema.
+    static const SqlDefinition& ixDocumentiComanda();
+    static const SqlDefinition& ixDocumentoRigheRiga();
+    static const SqlDefinition& ixComandaRighePadre();
+    static const SqlDefinition& ixDocumentoPagamentiDocumento();
+    static const SqlDefinition& ixDocumentiRif();
+    static const SqlDefinition& ixRtLogDocumento();
+    static const SqlDefinition& ixMovimentiDocumento();
+    static QList<const SqlDefinition*> ownIndexes();
+
 private:
     TavolexDb* _owner;
     Lazy<CodiciIva> _codiciIva;

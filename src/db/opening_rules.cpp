@@ -12,6 +12,25 @@ void creationRule(Conn& conn, const TavolexDbSchema& schema) {
     caricaDatiEsempio(conn);
 }
 
+void everyOpeningRule(Conn& conn) {
+    // Child-key indexes of our own: without them a row delete or a lookup by
+    // order reads the whole history. Outside the versioned schema, so files
+    // stay readable by either side.
+    // An old file may lack a table the upgrade left alone: its index waits.
+    // The statement reads "CREATE INDEX IF NOT EXISTS name ON table (…)"; the
+    // schema check holds every own index to that form.
+    for (const SqlDefinition* index : TavolexDbSchema::ownIndexes()) {
+        const QString table = index->createStatement().section(QLatin1Char(' '), 7, 7);
+        if (conn.select(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND "
+                                       "name = ?"),
+                        {table})
+                .isEmpty())
+            continue;
+        conn.execute(index->createStatement());
+    }
+    conn.execute(QStringLiteral("PRAGMA foreign_keys = ON"));
+}
+
 void upgradeRule(Conn& conn, int from, int to) {
     UpgradeSteps(conn, TavolexDbSchema::standalone()).run(from, to);
 }

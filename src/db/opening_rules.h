@@ -12,4 +12,8 @@ void creationRule(Conn& conn, const TavolexDbSchema& schema);
 // An older (or newer) file: the due upgrade steps from `from` to `to`.
 void upgradeRule(Conn& conn, int from, int to);
 
+// Every opening, after the creation or upgrade: our own child-key indexes,
+// then foreign keys on.
+void everyOpeningRule(Conn& conn);
+
 }  // namespace tavolex

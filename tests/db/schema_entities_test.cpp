@@ -50,7 +50,8 @@ TEST(SchemaEntities, NewFileHoldsTheFortyEightEntitiesInCreationOrder) {
     const QList<MasterEntry> entries = master(*t.db);
     const QList<const SchemaEntity*> entities = t.db->allEntities();
     ASSERT_EQ(entities.size(), 48);
-    ASSERT_EQ(entries.size(), 48);
+    // Then the child-key indexes that every opening adds.
+    ASSERT_EQ(entries.size(), 48 + 7);
     int tables = 0, indexes = 0, views = 0, triggers = 0;
     for (int i = 0; i < 48; ++i) {
         SCOPED_TRACE(entities[i]->sqlName().toStdString());
@@ -79,6 +80,38 @@ TEST(SchemaEntities, NewFileHoldsTheFortyEightEntitiesInCreationOrder) {
     EXPECT_EQ(indexes, 13);
     EXPECT_EQ(views, 6);
     EXPECT_EQ(triggers, 3);
+}
+
+// Made at every opening, outside the versioned schema: an older file gets them
+// when it is opened, a file that lost them gets them back, the version stays 9.
+TEST(SchemaEntities, EveryOpeningMakesTheChildKeyIndexes) {
+    const QStringList names = {"ix_documenti_comanda",   "ix_documento_righe_riga",
+                               "ix_comanda_righe_padre", "ix_documento_pagamenti_documento",
+                               "ix_documenti_rif",       "ix_rt_log_documento",
+                               "ix_movimenti_documento"};
+    QStringList own;
+    for (const SqlDefinition* index : TavolexDbSchema::ownIndexes()) own << index->sqlName();
+    EXPECT_EQ(own, names);
+
+    TempDb t;
+    auto ownIndexesIn = [&t] {
+        QHash<QString, QString> stored;
+        for (const MasterEntry& e : master(*t.db))
+            if (e.type == "index") stored.insert(e.name, e.sql);
+        return stored;
+    };
+    QHash<QString, QString> stored = ownIndexesIn();
+    for (const SqlDefinition* index : TavolexDbSchema::ownIndexes())
+        EXPECT_EQ(stored.value(index->sqlName()),
+                  QString(index->createStatement()).replace(" IF NOT EXISTS", ""));
+
+    await(t.db->run([&names](Conn& c) {
+        for (const QString& n : names) c.execute("DROP INDEX " + n);
+    }));
+    t.reopen();
+    stored = ownIndexesIn();
+    for (const QString& n : names) EXPECT_TRUE(stored.contains(n)) << n.toStdString();
+    EXPECT_EQ(await(t.db->run([](Conn& c) { return c.userVersion(); })), 9);
 }
 
 // SQLite stores a table's text without "IF NOT EXISTS" and without the ';'.

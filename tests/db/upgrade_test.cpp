@@ -293,6 +293,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, UpgradeFrom, ::testing::ValuesIn(kFixtures),
                              return name.str();
                          });
 
+// Apart from the child-key indexes that every opening adds.
 TEST(Upgrade, VersionEightWithStampaComandaChangesNothingButTheVersion) {
     TempDb t;
     writeFile(t.path(), "versione_8", 8);
@@ -312,6 +313,10 @@ TEST(Upgrade, VersionEightWithStampaComandaChangesNothingButTheVersion) {
                 QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(tables, 0)));
             const QString name =
                 QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(tables, 1)));
+            bool own = false;
+            for (const SqlDefinition* index : TavolexDbSchema::ownIndexes())
+                own = own || index->sqlName() == name;
+            if (own) continue;
             out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(tables, 2)));
             if (type != "table") continue;
             sqlite3_stmt* r = nullptr;
@@ -426,8 +431,7 @@ TEST(Upgrade, StepsSixToNineSkipWhatBelongsToAMissingTable) {
     const QStringList missing = {"azienda",       "impostazioni", "prodotti",
                                  "comanda_righe", "documenti",    "categorie"};
     TempDb t;
-    writeFile(t.path(), "versione_5", 5,
-              "DROP TABLE " + missing.join("; DROP TABLE "));
+    writeFile(t.path(), "versione_5", 5, "DROP TABLE " + missing.join("; DROP TABLE "));
     await(t.db->run([&](Conn& c) {
         EXPECT_EQ(c.userVersion(), 9);
         for (const QString& table : missing)

@@ -12,9 +12,12 @@ namespace tavolex::test {
 struct TempDb {
     QTemporaryDir dir;
     std::unique_ptr<TavolexDb> db;
+    OpeningRules rules;
 
     TempDb();
     explicit TempDb(OpeningRules rules);
+    // Closes the database and opens the same file again with the same rules.
+    void reopen();
     QString documents() const;
     QString path() const;
 };

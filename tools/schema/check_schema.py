@@ -91,7 +91,7 @@ EXPECTED_TABLE_CONSTRAINTS = {
 EXPECTED_ROWID_TABLES = {"impostazioni", "prodotti_allergeni", "prodotti_scelte"}
 EXPECTED_NO_COMPANION = {"codici_iva", "variazioni"}
 
-TOP_KEYS = ["schemaVersion", "tables", "indexes", "views", "triggers",
+TOP_KEYS = ["schemaVersion", "tables", "indexes", "ownIndexes", "views", "triggers",
             "order", "propagation"]
 TABLE_KEYS = ["name", "class", "row", "companion", "getter", "hasRowid",
               "primaryKey", "columns", "tableConstraints"]
@@ -208,6 +208,15 @@ def check_structure(schema):
                                    "CREATE UNIQUE INDEX %s ON " % i["name"])),
               "index %s: statement does not create it" % i["name"])
         check("IF NOT EXISTS" not in i["sql"], "index %s: IF NOT EXISTS" % i["name"])
+    # Our own indexes on child keys: made at every opening, outside the
+    # versioned schema, so they never enter the creation order.
+    own = schema["ownIndexes"]
+    check(len(own) == 7, "expected 7 own indexes, got %d" % len(own))
+    for i in own:
+        check(list(i.keys()) == INDEX_KEYS, "own index %s: keys" % i["name"])
+        check(i["sql"].startswith("CREATE INDEX IF NOT EXISTS %s ON " % i["name"]),
+              "own index %s: statement does not create it if missing" % i["name"])
+        check(i["getter"] not in getters, "own index %s: getter taken" % i["name"])
     for tr in triggers:
         check(list(tr.keys()) == INDEX_KEYS, "trigger %s: keys" % tr["name"])
         check(tr["sql"].startswith("CREATE TRIGGER %s " % tr["name"]),
@@ -258,9 +267,14 @@ def check_in_sqlite(schema):
                 db.execute(sql)
             except sqlite3.Error as e:
                 check(False, "%s %s failed: %s\n  %s" % (kind, g, e, sql))
+        for i in schema["ownIndexes"]:
+            try:
+                db.execute(i["sql"])
+            except sqlite3.Error as e:
+                check(False, "own index %s failed: %s" % (i["name"], e))
         counts = dict(db.execute("SELECT type, COUNT(*) FROM sqlite_master "
                                  "WHERE name NOT LIKE 'sqlite_%' GROUP BY type"))
-        for kind, n in (("table", 26), ("index", 13), ("view", 6), ("trigger", 3)):
+        for kind, n in (("table", 26), ("index", 20), ("view", 6), ("trigger", 3)):
             check(counts.get(kind, 0) == n, "sqlite_master holds %d %s(s), expected %d"
                   % (counts.get(kind, 0), kind, n))
         check(set(counts) <= {"table", "index", "view", "trigger"}, "unexpected sqlite_master types")

@@ -436,6 +436,12 @@ def header_schema(o, schema):
     o("    // The 14 rules, in order.")
     o("    static const QList<PropagationRule>& propagationRules();")
     o()
+    o("    // Indexes of our own on child keys, made at every opening after the")
+    o("    // creation or upgrade (IF NOT EXISTS), outside the versioned schema.")
+    for i in schema["ownIndexes"]:
+        o("    static const SqlDefinition& %s();" % i["getter"])
+    o("    static QList<const SqlDefinition*> ownIndexes();")
+    o()
     o("private:")
     o("    TavolexDb* _owner;")
     for getter in schema["order"]:
@@ -710,6 +716,17 @@ def source_view(o, view):
     source_reader(o, cls, row, [(c, c["nullable"]) for c in cols])
 
 
+def address_list(o, signature, getters):
+    """A function answering the addresses of the given getters' objects."""
+    o("%s {" % signature)
+    o("    return {")
+    for n, getter in enumerate(getters):
+        o("        &%s()%s" % (getter, "," if n + 1 < len(getters) else ""))
+    o("    };")
+    o("}")
+    o()
+
+
 def source_schema(o, schema):
     entities = entity_index(schema)
     o("TavolexDbSchema::TavolexDbSchema(TavolexDb* owner) : _owner(owner) {}")
@@ -736,13 +753,17 @@ def source_schema(o, schema):
             o("    });")
         o("}")
         o()
-    o("QList<const SchemaEntity*> TavolexDbSchema::allEntities() const {")
-    o("    return {")
-    for i, getter in enumerate(schema["order"]):
-        o("        &%s()%s" % (getter, "," if i + 1 < len(schema["order"]) else ""))
-    o("    };")
-    o("}")
-    o()
+    address_list(o, "QList<const SchemaEntity*> TavolexDbSchema::allEntities() const",
+                 schema["order"])
+    for i in schema["ownIndexes"]:
+        o("const SqlDefinition& TavolexDbSchema::%s() {" % i["getter"])
+        o("    static const SqlDefinition index(EntityKind::Index, %s," % qstr(i["name"]))
+        o("                                     %s);" % qstr(i["sql"]))
+        o("    return index;")
+        o("}")
+        o()
+    address_list(o, "QList<const SqlDefinition*> TavolexDbSchema::ownIndexes()",
+                 [i["getter"] for i in schema["ownIndexes"]])
     o("const QList<PropagationRule>& TavolexDbSchema::propagationRules() {")
     o("    static const QList<PropagationRule> rules = {")
     rules = schema["propagation"]
