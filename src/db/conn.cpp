@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <mutex>
+
 namespace tavolex {
 
 bool isSqlNull(const QVariant& v) {
@@ -42,11 +44,42 @@ QVariant columnValue(sqlite3_stmt* stmt, int i) {
     }
 }
 
+std::mutex planObserverMutex;
+Conn::PlanObserver planObserver;
+
 }  // namespace
+
+void Conn::setPlanObserver(PlanObserver observer) {
+    std::lock_guard lock(planObserverMutex);
+    planObserver = std::move(observer);
+}
+
+void Conn::observePlan(const QString& sql, const QByteArray& utf8) {
+    PlanObserver observer;
+    {
+        std::lock_guard lock(planObserverMutex);
+        observer = planObserver;
+    }
+    if (!observer) return;
+    const QByteArray explain = "EXPLAIN QUERY PLAN " + utf8;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(_db, explain.constData(), static_cast<int>(explain.size()), &stmt,
+                           nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return;  // EXPLAIN, PRAGMA and the like have no plan to show
+    }
+    QStringList plan;
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        plan << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3)));
+    sqlite3_finalize(stmt);
+    observer(sql, plan);
+}
 
 Conn::Conn(sqlite3* db) : _db(db) {}
 
-Conn::~Conn() { finalizeStatements(); }
+Conn::~Conn() {
+    finalizeStatements();
+}
 
 void Conn::finalizeStatements() {
     for (auto* stmt : std::as_const(_cache)) sqlite3_finalize(stmt);
@@ -76,6 +109,7 @@ sqlite3_stmt* Conn::prepare(const QString& sql) {
     // small; the bound keeps ad-hoc SQL text from growing it without end.
     if (_cache.size() >= 512) finalizeStatements();
     _cache.insert(sql, stmt);
+    observePlan(sql, utf8);
     return stmt;
 }
 
@@ -152,7 +186,8 @@ const QStringList& Conn::columnNames(sqlite3_stmt* stmt) {
     const int columns = sqlite3_column_count(stmt);
     ColumnNames& cached = _names[stmt];
     bool same = cached.raw.size() == columns;
-    for (int i = 0; same && i < columns; ++i) same = cached.raw.at(i) == sqlite3_column_name(stmt, i);
+    for (int i = 0; same && i < columns; ++i)
+        same = cached.raw.at(i) == sqlite3_column_name(stmt, i);
     if (!same) {
         cached.raw.clear();
         cached.names.clear();
@@ -184,9 +219,13 @@ void Conn::executeScript(const QString& sql) {
     }
 }
 
-qint64 Conn::lastInsertRowId() const { return sqlite3_last_insert_rowid(_db); }
+qint64 Conn::lastInsertRowId() const {
+    return sqlite3_last_insert_rowid(_db);
+}
 
-qint64 Conn::changes() const { return sqlite3_changes64(_db); }
+qint64 Conn::changes() const {
+    return sqlite3_changes64(_db);
+}
 
 void Conn::begin() {
     if (_depth == 0) {

@@ -92,6 +92,13 @@ public:
     void reportWrite(const QString& table, std::optional<WriteKind> kind = std::nullopt);
     void setOnWritesCommitted(std::function<void(const WriteSet&)> callback);
 
+    // Called with a statement's text and the details of its query plan
+    // ("EXPLAIN QUERY PLAN") each time a connection prepares it anew; for the
+    // tests that hold every statement to an indexed plan. Process-wide; no
+    // observer, no cost.
+    using PlanObserver = std::function<void(const QString& sql, const QStringList& plan)>;
+    static void setPlanObserver(PlanObserver observer);
+
     // Finalizes cached statements; the handle itself is closed by its owner.
     void finalizeStatements();
 
@@ -102,6 +109,7 @@ private:
     sqlite3_stmt* prepare(const QString& sql);
     void bindAll(sqlite3_stmt* stmt, const QVariantList& params);
     [[noreturn]] void fail(int rc) const;
+    void observePlan(const QString& sql, const QByteArray& utf8);
 
     sqlite3* _db;
     int _depth = 0;
