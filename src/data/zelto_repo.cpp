@@ -12,17 +12,17 @@ namespace tavolex {
 
 namespace {
 
-
 const QString kChiavePranzo = QStringLiteral("coperto_pranzo");
 const QString kChiaveCena = QStringLiteral("coperto_cena");
 const QString kPranzoDefault = QStringLiteral("11:00-16:00");
 const QString kCenaDefault = QStringLiteral("18:00-02:00");
 
 // The live amount still due of the open order aliased "c", computed by the
-// database: its rows, plus covers, less what its printed documents settled
-// (given by the join `pagati` below). A row counts 0 when it or its parent is
-// gifted, so a gifted row's priced options and variations count 0 as in the
-// order view and the bill.
+// database: its rows, plus covers, less what its printed documents settled.
+// A row counts 0 when it or its parent is gifted, so a gifted row's priced
+// options and variations count 0 as in the order view and the bill. Every
+// part is looked up by the order's id, so the cost stays with the open orders
+// and never with the history.
 const QString kImportoVivo = QStringLiteral(
     "CAST("
     "COALESCE((SELECT SUM(CASE WHEN r.omaggio = 1 OR COALESCE(p.omaggio, 0) = 1 THEN 0 "
@@ -30,17 +30,9 @@ const QString kImportoVivo = QStringLiteral(
     "FROM comanda_righe r LEFT JOIN comanda_righe p ON p.id = r.riga_padre_id "
     "WHERE r.comanda_id = c.id), 0) "
     "+ c.coperti * c.costo_coperto_cent "
-    "- COALESCE(pagati.cent, 0) "
+    "- COALESCE((SELECT SUM(d.totale_cent + d.sconto_cent) FROM documenti d "
+    "WHERE d.comanda_id = c.id AND d.stato_fiscale = 'STAMPATO'), 0) "
     "AS INTEGER)");
-
-// What the printed documents of every open order settled, in one pass over
-// the documents: documents have no index by order, so a lookup per order
-// would read the whole history once for every open table.
-const QString kPagatiAperte = QStringLiteral(
-    "LEFT JOIN (SELECT d.comanda_id AS comanda_id, SUM(d.totale_cent + d.sconto_cent) AS cent "
-    "FROM documenti d WHERE d.stato_fiscale = 'STAMPATO' AND d.comanda_id IN "
-    "(SELECT id FROM comande WHERE stato IN ('APERTA', 'PRECONTO')) "
-    "GROUP BY d.comanda_id) pagati ON pagati.comanda_id = c.id ");
 
 const QSet<QString> kTabelleStatoTavoli = {
     QStringLiteral("sale"), QStringLiteral("tavoli"), QStringLiteral("comande"),
@@ -197,9 +189,8 @@ QList<TavoloStato> ZeltoRepo::_statiTavoli(Conn& c, const QString& where, const 
                             " END AS importo_vivo "
                             "FROM tavoli t JOIN sale s ON s.id = t.sala_id "
                             "LEFT JOIN comande c ON c.tavolo_id = t.id "
-                            "AND c.stato IN ('APERTA', 'PRECONTO') ") +
-                        kPagatiAperte + QStringLiteral("WHERE ") + where +
-                        QStringLiteral(" ORDER BY ") + orderBy;
+                            "AND c.stato IN ('APERTA', 'PRECONTO') WHERE ") +
+                        where + QStringLiteral(" ORDER BY ") + orderBy;
     QList<TavoloStato> out;
     const Tavoli& t = _db.tavoli();
     for (const SqlRow& row : c.select(sql, params)) {
@@ -248,7 +239,7 @@ WatchHandle* ZeltoRepo::contiBancoAperti(QObject* owner, OnResult<QList<ContoBan
 
 QList<ContoBanco> ZeltoRepo::contiBancoAperti(Conn& c) {
     const QString sql = QStringLiteral("SELECT c.id, c.stato, c.aperta_il, ") + kImportoVivo +
-                        QStringLiteral(" AS importo_vivo FROM comande c ") + kPagatiAperte +
+                        QStringLiteral(" AS importo_vivo FROM comande c ") +
                         QStringLiteral(
                             "WHERE c.tavolo_id IS NULL AND c.stato IN ('APERTA', 'PRECONTO') "
                             "AND EXISTS (SELECT 1 FROM comanda_righe x WHERE x.comanda_id = c.id) "
