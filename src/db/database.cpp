@@ -135,17 +135,19 @@ bool deliver(const std::shared_ptr<detail::WatchChannel>& channel, std::function
 }  // namespace
 
 WatchHandle* TavolexDb::addWatch(QObject* owner, QSet<QString> tables, WatchRunner runner,
-                                 bool emitAtOnce) {
+                                 bool emitAtOnce, std::function<void(const QString&)> onError) {
     auto channel = std::make_shared<detail::WatchChannel>();
     auto* handle = new WatchHandle(owner, channel);
-    post([this, channel, tables = std::move(tables), runner = std::move(runner),
-          emitAtOnce]() mutable {
+    post([this, channel, tables = std::move(tables), runner = std::move(runner), emitAtOnce,
+          onError = std::move(onError)]() mutable {
         Conn* conn = nullptr;
         try {
             conn = &ensureOpen();
         } catch (const std::exception& e) {
+            // The watch is never registered, so its owner hears the failure once.
             const QString message = QString::fromUtf8(e.what());
-            if (emitAtOnce) deliver(channel, [message] { reportWatchError({}, message); });
+            if (emitAtOnce)
+                deliver(channel, [onError, message] { reportWatchError(onError, message); });
             return;
         }
         if (!isAlive(channel)) return;

@@ -96,7 +96,7 @@ public:
                        std::function<void(const T&)> onResult,
                        std::function<void(const QString&)> onError = {}) {
         auto runner = [query = std::move(query), onResult = std::move(onResult),
-                       onError = std::move(onError)](Conn& conn) -> std::function<void()> {
+                       onError](Conn& conn) -> std::function<void()> {
             try {
                 return [result = query(conn), onResult]() { onResult(result); };
             } catch (const std::exception& e) {
@@ -104,7 +104,7 @@ public:
                 return [onError, message]() { reportWatchError(onError, message); };
             }
         };
-        return addWatch(owner, std::move(tables), std::move(runner), true);
+        return addWatch(owner, std::move(tables), std::move(runner), true, std::move(onError));
     }
 
     // Calls `onWrite` on the owner's thread after every committed write that
@@ -116,8 +116,10 @@ public:
 
 private:
     using WatchRunner = std::function<std::function<void()>(Conn&)>;
-    WatchHandle* addWatch(QObject* owner, QSet<QString> tables, WatchRunner runner,
-                          bool emitAtOnce);
+    // A watch that emits at once hears a failed opening through `onError`
+    // (or the log); one that does not just ends.
+    WatchHandle* addWatch(QObject* owner, QSet<QString> tables, WatchRunner runner, bool emitAtOnce,
+                          std::function<void(const QString&)> onError = {});
     static void reportWatchError(const std::function<void(const QString&)>& onError,
                                  const QString& message);
     void flushWatches();

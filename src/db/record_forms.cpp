@@ -238,6 +238,12 @@ TextForm& TextForm::addSecret(const char* f, const Value<QString>& v) {
     entry(f, v.isAbsent() ? shown(v) : QStringLiteral("***"));
     return *this;
 }
+TextForm& TextForm::addSecret(const char* f, const QString&) {
+    return entry(f, QStringLiteral("***")), *this;
+}
+TextForm& TextForm::addSecret(const char* f, const std::optional<QString>&) {
+    return entry(f, QStringLiteral("***")), *this;
+}
 QString TextForm::done() const {
     return _text + QLatin1Char(')');
 }
@@ -263,6 +269,12 @@ JsonForm& JsonForm::add(const char* c, const std::optional<double>& v) {
 }
 JsonForm& JsonForm::add(const char* c, const std::optional<QString>& v) {
     return entry(c, json(v)), *this;
+}
+JsonForm& JsonForm::addSecret(const char* c, const QString&) {
+    return entry(c, json(QStringLiteral("***"))), *this;
+}
+JsonForm& JsonForm::addSecret(const char* c, const std::optional<QString>&) {
+    return entry(c, json(QStringLiteral("***"))), *this;
 }
 QString JsonForm::done() const {
     return _text.isEmpty() ? QStringLiteral("{}") : _text + QLatin1Char('}');

@@ -55,8 +55,10 @@ public:
     TextForm& add(const char* field, const Value<qint64>& v);
     TextForm& add(const char* field, const Value<double>& v);
     TextForm& add(const char* field, const Value<QString>& v);
-    // A credential: a given value shows as *** only.
+    // A credential: a given value, and a row's value even when empty, show as *** only.
     TextForm& addSecret(const char* field, const Value<QString>& v);
+    TextForm& addSecret(const char* field, const QString& v);
+    TextForm& addSecret(const char* field, const std::optional<QString>& v);
     QString done() const;
 
 private:
@@ -74,6 +76,9 @@ public:
     JsonForm& add(const char* column, const std::optional<qint64>& v);
     JsonForm& add(const char* column, const std::optional<double>& v);
     JsonForm& add(const char* column, const std::optional<QString>& v);
+    // A credential shows as "***", so the form can go to a log.
+    JsonForm& addSecret(const char* column, const QString& v);
+    JsonForm& addSecret(const char* column, const std::optional<QString>& v);
     QString done() const;
 
 private:

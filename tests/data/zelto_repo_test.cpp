@@ -3,7 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
 #include <memory>
 
 #include "support/pump.h"
@@ -591,6 +595,66 @@ TEST_F(ZeltoRepoTest, TableAndCounterStreamsFollowOpeningAndRows) {
     sql("UPDATE sale SET descrizione = 'Sala grande' WHERE id = 1");
     await(t.db->run([](Conn& c) { c.reportWrite("sale", WriteKind::Update); }));
     ASSERT_TRUE(pumpUntil([&] { return tre().salaNome == "Sala grande"; }));
+}
+
+// A screen watching a stream of a database that cannot be opened hears why,
+// once per watch, like every job after the opening.
+TEST(ZeltoRepoWatch, AFailedOpeningReachesEveryWatchOnce) {
+    struct Case {
+        const char* what;
+        bool junkFile;  // otherwise the Documents folder lies under a plain file
+    };
+    for (const Case& k : {Case{"not a database", true}, Case{"folder", false}}) {
+        SCOPED_TRACE(k.what);
+        QTemporaryDir dir;
+        QString documents = dir.filePath("Documenti");
+        QFile file(k.junkFile ? QDir(documents).filePath(TavolexDb::fileName) : documents);
+        if (k.junkFile) {
+            ASSERT_TRUE(QDir().mkpath(documents));
+        }
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("questo non è un database ").repeated(200));
+        file.close();
+        if (!k.junkFile) documents = QDir(documents).filePath("sotto");
+
+        TavolexDb db(DbConnection{DbLocation::inFolder(documents, QDir::tempPath())});
+        ZeltoRepo repo{db};
+        QObject owner;
+        QStringList errors;
+        QStringList later;
+        QThread* where = nullptr;
+        int results = 0;
+        int writes = 0;
+        repo.sale(
+            &owner, [&](const QList<Sala>&) { ++results; },
+            [&](const QString& m) {
+                errors << m;
+                where = QThread::currentThread();
+            });
+        db.watchTables(&owner, {"sale"}, [&] { ++writes; });
+        QString expected;
+        try {
+            await(db.run([](Conn&) {}));
+            ADD_FAILURE() << "the opening should fail";
+        } catch (const DbError& e) {
+            expected = e.message();
+        }
+        ASSERT_TRUE(pumpUntil([&] { return !errors.isEmpty(); }));
+
+        repo.categorie(
+            &owner, [&](const QList<Categoria>&) { ++results; },
+            [&](const QString& m) { later << m; });
+        ASSERT_TRUE(pumpUntil([&] { return !later.isEmpty(); }));
+        EXPECT_THROW(await(db.run([](Conn&) {})), DbError);
+        QCoreApplication::processEvents();
+
+        EXPECT_FALSE(expected.isEmpty());
+        EXPECT_EQ(errors, QStringList{expected});
+        EXPECT_EQ(later, QStringList{expected});
+        EXPECT_EQ(where, QThread::currentThread());
+        EXPECT_EQ(results, 0);
+        EXPECT_EQ(writes, 0);
+    }
 }
 
 }  // namespace

@@ -142,6 +142,31 @@ TEST(WriteRecordText, CredentialsAreHidden) {
     }
 }
 
+TEST(RowRecordText, CredentialsAreHiddenInTextAndJson) {
+    const Operatore op{.id = 3, .nome = "Anna", .pinHash = "a1b2c3", .sale = "d4e5f6"};
+    EXPECT_TRUE(op.toString().startsWith(
+        "Operatore(id: 3, nome: Anna, pinHash: ***, sale: ***, responsabile: 0"))
+        << op.toString().toStdString();
+    EXPECT_TRUE(op.toJson().startsWith(
+        R"({"id":3,"nome":"Anna","pin_hash":"***","sale":"***","responsabile":0)"))
+        << op.toJson().toStdString();
+    // An empty licence is hidden too, like a given NULL in a write record.
+    for (const std::optional<QString>& licenza :
+         {std::optional<QString>("segreta"), std::optional<QString>()}) {
+        const Azienda azienda{.ragioneSociale = "Trattoria", .licenza = licenza};
+        SCOPED_TRACE(azienda.toString().toStdString());
+        EXPECT_TRUE(azienda.toString().contains("licenza: ***"));
+        EXPECT_TRUE(azienda.toJson().contains(R"("licenza":"***")"));
+        EXPECT_TRUE(azienda.toString().contains("ragioneSociale: Trattoria"));
+    }
+    for (const QString& form :
+         {op.toString(), op.toJson(), Azienda{.licenza = QString("segreta")}.toString(),
+          Azienda{.licenza = QString("segreta")}.toJson()}) {
+        EXPECT_FALSE(form.contains("a1b2c3") || form.contains("d4e5f6") || form.contains("segreta"))
+            << form.toStdString();
+    }
+}
+
 TEST(WriteRecordText, AbsentGivenNullAndRowid) {
     const ImpostazioniCompanion rec{.chiave = "k", .valore = std::nullopt, .rowid = 9};
     EXPECT_EQ(rec.toString(),
