@@ -399,9 +399,4 @@ QSslConfiguration Vies::_contesto() {
     return contesto;
 }
 
-Vies& vies() {
-    static Vies istanza(Vies::servizioVies);
-    return istanza;
-}
-
 }  // namespace tavolex

@@ -89,7 +89,7 @@ private:
     ViesTempi _tempi;
 };
 
-// The process-wide client, created at first use with Vies::servizioVies.
+// The process-wide client: the one of the installed services (data/servizi.h).
 Vies& vies();
 
 }  // namespace tavolex

@@ -127,8 +127,6 @@ TEST(Vies, Address) {
     EXPECT_EQ(url.scheme(), "https");
     EXPECT_EQ(url.host(), "ec.europa.eu");
     EXPECT_EQ(url.path(), "/taxation_customs/vies/rest-api/check-vat-number");
-    EXPECT_EQ(vies().servizio(), Vies::servizioVies);
-    EXPECT_EQ(&vies(), &vies());
 
     const ViesTempi standard;
     EXPECT_EQ(standard.connessione, 10s);
