@@ -89,18 +89,6 @@ QString _soloCifre(const QString& testo) {
     return cifre;
 }
 
-QThreadPool& poolVies() {
-    // Lookups block on their own event loop; keep them off the global pool. Never
-    // destroyed: quitting the program must not wait for a lookup in flight.
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(2);
-        p->setObjectName(QStringLiteral("vies"));
-        return p;
-    }();
-    return *pool;
-}
-
 bool loopback(const QString& host) {
     const QHostAddress indirizzo(host);
     return !indirizzo.isNull() && indirizzo.isLoopback();
@@ -178,7 +166,10 @@ bool pivaValida(const QString& testo) {
     return cifre[10].unicode() - u'0' == controllo;
 }
 
-Vies::Vies(const QString& servizio, ViesTempi tempi) : _servizio(servizio), _tempi(tempi) {
+Vies::Vies(const QString& servizio, ViesTempi tempi)
+    : _servizio(servizio), _tempi(tempi), _pool(std::make_unique<QThreadPool>()) {
+    _pool->setMaxThreadCount(2);
+    _pool->setObjectName(QStringLiteral("vies"));
     const QUrl url(servizio, QUrl::StrictMode);
     const QString schema = url.scheme().toLower();
     const bool valido = url.isValid() && !url.host().isEmpty() &&
@@ -188,11 +179,15 @@ Vies::Vies(const QString& servizio, ViesTempi tempi) : _servizio(servizio), _tem
     }
 }
 
+Vies::~Vies() {
+    _pool->waitForDone();
+}
+
 QFuture<DatiVies> Vies::cerca(const QString& testo) const {
     auto promessa = std::make_shared<QPromise<DatiVies>>();
     QFuture<DatiVies> futuro = promessa->future();
     promessa->start();
-    poolVies().start([promessa, servizio = _servizio, tempi = _tempi, testo] {
+    _pool->start([promessa, servizio = _servizio, tempi = _tempi, testo] {
         try {
             promessa->addResult(_cercaOra(servizio, tempi, testo));
         } catch (...) {

@@ -5,7 +5,9 @@
 #include <QJsonValue>
 #include <QSslConfiguration>
 #include <QString>
+#include <QThreadPool>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -68,10 +70,15 @@ public:
     // The address must be https, or plain http on a loopback host (test doubles);
     // anything else throws std::invalid_argument.
     explicit Vies(const QString& servizio, ViesTempi tempi = {});
+    // Waits for the lookups in flight (each ends within its time limits), so no
+    // network code runs once the owner is gone.
+    ~Vies();
+    Vies(const Vies&) = delete;
+    Vies& operator=(const Vies&) = delete;
 
     const QString& servizio() const { return _servizio; }
 
-    // Runs on a small dedicated thread pool; the future carries ViesException on failure.
+    // Runs on the client's own small thread pool; the future carries ViesException on failure.
     QFuture<DatiVies> cerca(const QString& testo) const;
 
     static IndirizzoItaliano indirizzoItaliano(const std::optional<QString>& indirizzo);
@@ -87,6 +94,8 @@ private:
 
     QString _servizio;
     ViesTempi _tempi;
+    // Lookups block on their own event loop; keep them off the global pool.
+    std::unique_ptr<QThreadPool> _pool;
 };
 
 // The process-wide client: the one of the installed services (data/servizi.h).

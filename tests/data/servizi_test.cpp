@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "data/servizi.h"
+#include "doubles/vies_double.h"
 #include "support/test_db.h"
 
 using namespace tavolex;
 using tavolex::test::await;
+using tavolex::test::ViesDouble;
 
 namespace {
 
@@ -94,4 +96,27 @@ TEST(Servizi, DrainsTheWorkerBeforeReleasingTheRepositories) {
     EXPECT_EQ(righe.first().value("da").toString(), "2026-06-01T20:15:00");
     EXPECT_EQ(righe.first().value("a").toString(), "2026-06-01T20:15:00");
     await(db.close());
+}
+
+// Quitting during a lookup: the owner waits for it (its time limits bound the
+// wait), so no pool thread runs network code once the services are gone.
+TEST(Servizi, WaitsForTheLookupInFlight) {
+    using namespace std::chrono_literals;
+    ViesDouble doppio;
+    // Far longer than tearing the bundle down takes: the lookup is still out when it starts.
+    doppio.rispondi(ViesDouble::lenta(1500ms));
+    QTemporaryDir dir;
+    ServiziConfig config = inCartella(dir);
+    config.servizioVies = doppio.indirizzo();
+    config.tempiVies = ViesTempi{10s, 10s, 10s, 10s};
+
+    QFuture<DatiVies> futuro;
+    {
+        Servizi s(config);
+        futuro = s.vies().cerca(QStringLiteral("01234567897"));
+        ASSERT_TRUE(doppio.attendiRichieste(1, 10s));
+        EXPECT_FALSE(futuro.isFinished());
+    }
+    ASSERT_TRUE(futuro.isFinished());
+    EXPECT_EQ(futuro.result(), (DatiVies{true, "ROSSI SRL", "VIA ROMA 1", "00100", "ROMA", "RM"}));
 }

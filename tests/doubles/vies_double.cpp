@@ -280,4 +280,9 @@ bool ViesDouble::attendiChiusure(std::chrono::milliseconds limite) const {
     return _cambio.wait_for(lock, limite, [this] { return _aperte == 0; });
 }
 
+bool ViesDouble::attendiRichieste(std::size_t quante, std::chrono::milliseconds limite) const {
+    std::unique_lock lock(_mutex);
+    return _cambio.wait_for(lock, limite, [&] { return _richieste.size() >= quante; });
+}
+
 }  // namespace tavolex::test

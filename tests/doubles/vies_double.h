@@ -68,6 +68,8 @@ public:
     int connessioniAccettate() const;
     // Waits, at most for the given time, until no accepted connection is open.
     bool attendiChiusure(std::chrono::milliseconds limite) const;
+    // Waits, at most for the given time, until this many requests have arrived.
+    bool attendiRichieste(std::size_t quante, std::chrono::milliseconds limite) const;
 
 private:
     class Filo;
