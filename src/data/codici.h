@@ -16,6 +16,8 @@ inline const QString kErrore = QStringLiteral("ERRORE");
 inline const QString kAnnullato = QStringLiteral("ANNULLATO");
 
 inline const QString kCommerciale = QStringLiteral("COMMERCIALE");
+inline const QString kFattura = QStringLiteral("FATTURA");
+inline const QString kReso = QStringLiteral("RESO");
 inline const QString kAnnullo = QStringLiteral("ANNULLO");
 
 // The label of a part of a free amount.

@@ -12,8 +12,6 @@ namespace tavolex {
 
 namespace {
 
-constexpr double kTolleranza = 1e-9;
-
 struct QuozienteResto {
     qint64 quoziente = 0;
     qint64 resto = 0;

@@ -13,9 +13,6 @@ namespace tavolex {
 
 namespace {
 
-constexpr double kTolleranza = 1e-9;
-
-
 // The only states a document may still leave: printed or voided ones are final.
 const QList<QString> kNonStampati = {kDaStampare, kErrore};
 
@@ -42,9 +39,9 @@ bool DocumentoVista::aQuota() const {
 
 QString nomeDocumento(const Documento& documento) {
     QString nome;
-    if (documento.tipo == QStringLiteral("FATTURA")) {
+    if (documento.tipo == kFattura) {
         nome = QStringLiteral("Fattura");
-    } else if (documento.tipo == QStringLiteral("RESO")) {
+    } else if (documento.tipo == kReso) {
         nome = QStringLiteral("Reso");
     } else if (documento.tipo == kAnnullo) {
         nome = QStringLiteral("Annullo");
@@ -307,9 +304,8 @@ std::pair<qint64, bool> ContoRepo::registraAnnullo(Conn& c, qint64 documentoId, 
         bool riaperto = false;
         if (riapri && contoRiapribile(c, doc)) {
             const Comande& t = _db.comande();
-            t.updateWhere(
-                c, ComandeCompanion{.stato = QStringLiteral("APERTA"), .chiusaIl = std::nullopt},
-                t.id.equals(*doc.comandaId));
+            t.updateWhere(c, ComandeCompanion{.stato = kAperta, .chiusaIl = std::nullopt},
+                          t.id.equals(*doc.comandaId));
             riaperto = true;
         }
         return std::pair<qint64, bool>(annulloId, riaperto);

@@ -8,8 +8,6 @@ namespace tavolex {
 
 namespace {
 
-constexpr double kTolleranza = 1e-9;
-
 struct Pagato {
     double qta = 0.0;
     qint64 cent = 0;

@@ -418,9 +418,8 @@ void ZeltoRepo::eliminaConto(Conn& c, qint64 id) {
         const Documenti& d = _db.documenti();
         const QList<Documento> documenti = d.select().where(d.comandaId.equals(id)).get(c);
         for (const Documento& doc : documenti) {
-            const bool fiscale =
-                doc.tipo == QStringLiteral("COMMERCIALE") || doc.tipo == QStringLiteral("FATTURA");
-            if (fiscale && doc.statoFiscale != QStringLiteral("ANNULLATO"))
+            const bool fiscale = doc.tipo == kCommerciale || doc.tipo == kFattura;
+            if (fiscale && doc.statoFiscale != kAnnullato)
                 throw Rifiuto(QStringLiteral(
                     "Su questo conto c'è già un documento: non si può eliminare. Annulla prima "
                     "il documento dai Documenti."));

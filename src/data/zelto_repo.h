@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "data/codici.h"
 #include "db/database.h"
 #include "util/clock.h"
 
@@ -58,7 +59,7 @@ struct TavoloStato {
     std::optional<QString> apertaIl;
     QString salaNome;
 
-    bool preconto() const { return stato == QStringLiteral("PRECONTO"); }
+    bool preconto() const { return stato == kPreconto; }
     bool operator==(const TavoloStato&) const = default;
 };
 

@@ -8,8 +8,6 @@ namespace tavolex {
 
 namespace {
 
-constexpr double kTolleranza = 1e-9;
-
 const QString kCalice = QStringLiteral(" · calice");
 
 QList<qint64> ordinati(QList<qint64> ids) {

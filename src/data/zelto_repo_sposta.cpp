@@ -1,3 +1,4 @@
+#include "data/codici.h"
 #include "data/zelto_repo.h"
 #include "util/euro.h"
 
@@ -6,8 +7,7 @@ namespace tavolex {
 Comanda ZeltoRepo::_comandaDiTavolo(Conn& c, qint64 id, const QString& messaggio) {
     const Comande& co = _db.comande();
     const Comanda comanda = co.select().where(co.id.equals(id)).getSingle(c);
-    const bool aperta =
-        comanda.stato == QStringLiteral("APERTA") || comanda.stato == QStringLiteral("PRECONTO");
+    const bool aperta = comanda.stato == kAperta || comanda.stato == kPreconto;
     if (!aperta || !comanda.tavoloId) throw Rifiuto(messaggio);
     return comanda;
 }
@@ -69,13 +69,11 @@ CambioTavolo ZeltoRepo::unisciComande(Conn& c, qint64 daId, qint64 aId) {
 
         // The merged covers are charged at the destination's price.
         const Comande& co = _db.comande();
+        co.updateWhere(c, ComandeCompanion{.coperti = da.coperti + a.coperti, .stato = kAperta},
+                       co.id.equals(aId));
         co.updateWhere(
             c,
-            ComandeCompanion{.coperti = da.coperti + a.coperti, .stato = QStringLiteral("APERTA")},
-            co.id.equals(aId));
-        co.updateWhere(
-            c,
-            ComandeCompanion{.stato = QStringLiteral("ANNULLATA"),
+            ComandeCompanion{.stato = kAnnullata,
                              .chiusaIl = adessoIso(*_clock),
                              .nota = QStringLiteral("Unito al tavolo ") + cambio.a.descrizione},
             co.id.equals(daId));

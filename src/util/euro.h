@@ -12,6 +12,9 @@ class Clock;
 // Cents as euro text: "1.234,50", "-0,01"; no currency sign, no spaces.
 QString euro(qint64 cent);
 
+// Quantities are real numbers: two closer than this count as equal.
+inline constexpr double kTolleranza = 1e-9;
+
 // A quantity at two decimals at most: "2", "1,5", "0,25", "-0,5"; no thousands mark.
 // A quantity that is not finite gives the empty text.
 QString qta(double quantita);
