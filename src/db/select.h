@@ -50,7 +50,7 @@ private:
 //
 //   const auto& c = db.comande();
 //   QList<Comanda> aperte = c.select()
-//                               .where(c.stato.isIn({"APERTA", "PRECONTO"}))
+//                               .where(c.stato.isInCodes({Codici::aperta, Codici::preconto}))
 //                               .orderBy({c.apertaIl.asc()})
 //                               .get(conn);
 template <class Table>

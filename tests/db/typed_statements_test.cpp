@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "data/codici.h"
 #include "db/database.h"
 #include "schema_fixture.h"
 #include "support/test_db.h"
@@ -63,6 +64,14 @@ TEST(TypedSelect, ConditionsOrderingAndLimits) {
          {},
          {3, 1, 2}},
         {"empty list matches nothing", c.stato.isIn({}), {}, {}, {}, {}},
+        {"codes as literals",
+         c.stato.isInCodes({"PRECONTO", "CHIUSA"}),
+         {c.id.asc()},
+         {},
+         {},
+         {2, 4}},
+        {"empty code list matches nothing", c.stato.isInCodes({}), {}, {}, {}, {}},
+        {"one code as a literal", c.stato.equalsCode("APERTA"), {c.id.asc()}, {}, {}, {1, 3}},
         {"null", c.tavoloId.isNull(), {}, {}, {}, {3}},
         {"not null and greater",
          c.tavoloId.isNotNull() && c.coperti.greaterThan(2),
@@ -105,6 +114,24 @@ TEST(TypedSelect, ValuesAreBoundNeverSpliced) {
     const Comanda back = c.select().where(c.uuid.equals(hostile)).getSingle(db.c());
     EXPECT_EQ(back.nota, QString("l'uno \"e\" l'altro"));
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM comande").toInt(), 5);
+}
+
+// Codes are compile-time text written as quoted literals; nothing else can
+// become one.
+static_assert(!std::is_constructible_v<SqlCode, QString>);
+static_assert(!std::is_constructible_v<SqlCode, const char*>);
+
+TEST(TypedSelect, CodesAreQuotedLiterals) {
+    Fixture db;
+    const Comande& c = db.s.comande();
+    const Expr in = c.stato.isInCodes({Codici::aperta, Codici::preconto});
+    EXPECT_EQ(in.sql(), R"("comande"."stato" IN ('APERTA', 'PRECONTO'))");
+    EXPECT_TRUE(in.params().isEmpty());
+    // A quote inside a code is doubled, so the literal still means the code.
+    c.insert(db.c(), ComandeCompanion::insert("e", {.nota = "l'uno"}));
+    const Expr quoted = c.nota.equalsCode("l'uno");
+    EXPECT_EQ(quoted.sql(), R"("comande"."nota" = 'l''uno')");
+    EXPECT_EQ(c.select().where(quoted).getSingle(db.c()).uuid, "e");
 }
 
 TEST(TypedSelect, JoinReadsEachTableWithItsPrefix) {
