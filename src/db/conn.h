@@ -25,6 +25,33 @@ using SqlRow = QVariantMap;
 
 bool isSqlNull(const QVariant& v);
 
+// One result row read by position: the statement while it stands on the row,
+// or the values kept from such a row (with their column names). Column i
+// holds what an SqlRow would hold under its name.
+class RowView {
+public:
+    enum class Kind { Null, Integer, Real, Text, Blob };
+
+    explicit RowView(sqlite3_stmt* stmt) : _stmt(stmt) {}
+    RowView(const QVariantList& values, const QStringList& names)
+        : _values(&values), _names(&names) {}
+
+    int columnCount() const;
+    QString name(int i) const;
+    Kind kind(int i) const;
+    // Only for a column of that kind.
+    qint64 integer(int i) const;
+    double real(int i) const;
+    QString text(int i) const;
+    // Any column; NULL is an invalid QVariant.
+    QVariant value(int i) const;
+
+private:
+    sqlite3_stmt* _stmt = nullptr;
+    const QVariantList* _values = nullptr;
+    const QStringList* _names = nullptr;
+};
+
 enum class WriteKind { Insert, Update, Delete };
 
 // A write that a statement made: a table and, optionally, the kind of write.
@@ -52,10 +79,14 @@ public:
     // Several statements without parameters (fixtures, scripts).
     void executeScript(const QString& sql);
 
-    // Runs one statement and calls onRow for every result row, with the
-    // statement positioned on the row (for the typed layer's readers).
+    // Runs one statement and calls onRow for every result row.
     void forEachRow(const QString& sql, const QVariantList& params,
                     const std::function<void(const SqlRow&)>& onRow);
+    // The same with each row read by position, straight from the statement
+    // (the typed selects): no map of names per row. The view is valid only
+    // during the call, and onRow must not run this statement again.
+    void forEachRowView(const QString& sql, const QVariantList& params,
+                        const std::function<void(const RowView&)>& onRow);
 
     qint64 lastInsertRowId() const;
     qint64 changes() const;
@@ -108,6 +139,8 @@ private:
     void rollback();
     sqlite3_stmt* prepare(const QString& sql);
     void bindAll(sqlite3_stmt* stmt, const QVariantList& params);
+    void step(const QString& sql, const QVariantList& params,
+              const std::function<void(sqlite3_stmt*)>& onRow);
     [[noreturn]] void fail(int rc) const;
     void observePlan(const QString& sql, const QByteArray& utf8);
 

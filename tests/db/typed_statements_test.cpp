@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <functional>
+#include <variant>
 
 #include "data/codici.h"
 #include "db/database.h"
@@ -164,6 +166,56 @@ TEST(TypedSelect, JoinReadsEachTableWithItsPrefix) {
     EXPECT_EQ(inSala2[0].id, 4);
     // An inner join leaves the counter order out.
     EXPECT_EQ(c.select().join(t, t.id.equalsColumn(c.tavoloId)).get(db.c()).size(), 3);
+}
+
+// Typed selects read by position; every stored value, whatever its kind,
+// must read as it does by name: the same record or the same failure.
+TEST(TypedSelect, ReadsByPositionAsRowsReadByName) {
+    SchemaDb db;
+    const Comande& c = db.s.comande();
+    // The same name without types or constraints shadows the table, so any
+    // value can be stored.
+    db.c().execute(
+        "CREATE TEMP TABLE comande (id, uuid, tavolo_id, coperti, costo_coperto_cent, stato, "
+        "aperta_il, chiusa_il, nota, operatore)");
+    const char* rows[] = {
+        "1, 'u', 7, 2, 0, 'APERTA', 't', NULL, 'n', NULL",
+        "1, 5, 2.9, -2.9, 0, 'X', 't', 0.5, 1e20, 3",
+        "1, x'6869', ' 12 ', x'35', 1.0, 'X', 't', '', NULL, NULL",
+        "1, 'u', 'abc', 2, 0, 'X', 't', NULL, NULL, NULL",
+        "1, 'u', 7, 2, 0, NULL, 't', NULL, NULL, NULL",
+        "1, 'u', 7, 2, 0, 'X', 't', NULL, NULL, x''",
+    };
+    auto outcome = [](const std::function<Comanda()>& read) -> std::variant<Comanda, QString> {
+        try {
+            return read();
+        } catch (const DbError& e) {
+            return e.message();
+        }
+    };
+    for (const char* values : rows) {
+        SCOPED_TRACE(values);
+        db.c().execute("DELETE FROM temp.comande");
+        db.c().execute(QStringLiteral("INSERT INTO temp.comande VALUES (%1)").arg(values));
+        const auto byName =
+            outcome([&] { return Comande::read(db.c().select("SELECT * FROM comande").first()); });
+        const auto byPosition = outcome([&] { return c.select().getSingle(db.c()); });
+        EXPECT_EQ(byPosition, byName);
+    }
+    // A joined row names the column with its table.
+    db.c().executeScript(
+        "INSERT INTO sale (id, descrizione) VALUES (1, 'Interna');"
+        "INSERT INTO tavoli (id, sala_id, descrizione) VALUES (7, 1, 'T7');");
+    db.c().execute("UPDATE temp.comande SET tavolo_id = 7, stato = NULL");
+    const Tavoli& t = db.s.tavoli();
+    const QList<JoinedRow> joined =
+        c.select().join(t, t.id.equalsColumn(c.tavoloId)).getJoined(db.c());
+    ASSERT_EQ(joined.size(), 1);
+    EXPECT_EQ(joined[0].read(t).descrizione, "T7");
+    EXPECT_EQ(outcome([&] { return joined[0].read(c); }),
+              (std::variant<Comanda, QString>(QStringLiteral(
+                  "Comanda: the column comande.stato holds NULL but the field may not be empty"))));
+    EXPECT_THROW(joined[0].read(db.s.sale()), DbError);
 }
 
 TEST(TypedWrites, InsertAnswersTheKeyAndReports) {
