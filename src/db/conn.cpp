@@ -163,6 +163,7 @@ void Conn::bindAll(sqlite3_stmt* stmt, const QVariantList& params) {
 void Conn::step(const QString& sql, const QVariantList& params,
                 const std::function<void(sqlite3_stmt*)>& onRow) {
     sqlite3_stmt* stmt = prepare(sql);
+    placeInSharedReads(stmt);
     StmtReset guard{stmt};
     bindAll(stmt, params);
     for (;;) {
@@ -188,6 +189,44 @@ void Conn::forEachRow(const QString& sql, const QVariantList& params,
 void Conn::forEachRowView(const QString& sql, const QVariantList& params,
                           const std::function<void(const RowView&)>& onRow) {
     step(sql, params, [&onRow](sqlite3_stmt* stmt) { onRow(RowView(stmt)); });
+}
+
+void Conn::placeInSharedReads(sqlite3_stmt* stmt) {
+    if (!_sharingReads || _depth > 0) return;
+    const bool reads = sqlite3_stmt_readonly(stmt) && sqlite3_column_count(stmt) > 0;
+    if (!reads) {
+        closeSharedReads();
+    } else if (!_sharedReadsOpen && sqlite3_get_autocommit(_db)) {
+        // Marked open only afterwards: "BEGIN" itself passes through here.
+        execute(QStringLiteral("BEGIN"));
+        _sharedReadsOpen = true;
+    }
+}
+
+void Conn::closeSharedReads() {
+    if (!_sharedReadsOpen) return;
+    _sharedReadsOpen = false;
+    if (sqlite3_get_autocommit(_db)) return;
+    try {
+        execute(QStringLiteral("COMMIT"));
+    } catch (...) {
+        // Still open after a failed COMMIT: end it, and report the failure.
+        if (!sqlite3_get_autocommit(_db)) sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+void Conn::endSharedReads() {
+    _sharingReads = false;
+    closeSharedReads();
+}
+
+void Conn::abandonSharedReads() {
+    _sharingReads = false;
+    if (!_sharedReadsOpen) return;
+    _sharedReadsOpen = false;
+    // The body's error is the one to report; a read transaction loses nothing.
+    if (!sqlite3_get_autocommit(_db)) sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 int RowView::columnCount() const {
@@ -275,6 +314,7 @@ QList<SqlRow> Conn::select(const QString& sql, const QVariantList& params) {
 }
 
 void Conn::executeScript(const QString& sql) {
+    if (_depth == 0) closeSharedReads();
     char* err = nullptr;
     const int rc = sqlite3_exec(_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {

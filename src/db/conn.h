@@ -96,21 +96,25 @@ public:
     template <class F>
     auto transaction(F&& body) -> std::invoke_result_t<F> {
         begin();
-        try {
-            if constexpr (std::is_void_v<std::invoke_result_t<F>>) {
-                std::forward<F>(body)();
-                commit();
-            } else {
-                auto result = std::forward<F>(body)();
-                commit();
-                return result;
-            }
-        } catch (...) {
-            rollback();
-            throw;
-        }
+        return guarded(
+            std::forward<F>(body), [this] { commit(); }, [this] { rollback(); });
     }
     int transactionDepth() const { return _depth; }
+
+    // Runs a whole job so that its reads share one read transaction ("BEGIN"
+    // ... "COMMIT") instead of taking the file's lock statement by statement.
+    // Only statements that read and answer rows join it, and only outside
+    // the job's own transactions: before any other statement (a write, a
+    // pragma, VACUUM, BEGIN IMMEDIATE) it ends, so those run exactly as they
+    // would without it, and it begins again at the next read. Since it holds
+    // nothing but reads, a body that throws simply rolls it back.
+    template <class F>
+    auto sharingReads(F&& body) -> std::invoke_result_t<F> {
+        if (_sharingReads) return std::forward<F>(body)();
+        _sharingReads = true;
+        return guarded(
+            std::forward<F>(body), [this] { endSharedReads(); }, [this] { abandonSharedReads(); });
+    }
 
     int userVersion();
     void setUserVersion(int version);
@@ -134,6 +138,24 @@ public:
     void finalizeStatements();
 
 private:
+    // Runs body, then done; on an exception runs failed instead and rethrows.
+    template <class F, class Done, class Failed>
+    static auto guarded(F&& body, Done done, Failed failed) -> std::invoke_result_t<F> {
+        try {
+            if constexpr (std::is_void_v<std::invoke_result_t<F>>) {
+                std::forward<F>(body)();
+                done();
+            } else {
+                auto result = std::forward<F>(body)();
+                done();
+                return result;
+            }
+        } catch (...) {
+            failed();
+            throw;
+        }
+    }
+
     void begin();
     void commit();
     void rollback();
@@ -141,11 +163,17 @@ private:
     void bindAll(sqlite3_stmt* stmt, const QVariantList& params);
     void step(const QString& sql, const QVariantList& params,
               const std::function<void(sqlite3_stmt*)>& onRow);
+    void placeInSharedReads(sqlite3_stmt* stmt);
+    void closeSharedReads();
+    void endSharedReads();
+    void abandonSharedReads();
     [[noreturn]] void fail(int rc) const;
     void observePlan(const QString& sql, const QByteArray& utf8);
 
     sqlite3* _db;
     int _depth = 0;
+    bool _sharingReads = false;
+    bool _sharedReadsOpen = false;
     QHash<QString, sqlite3_stmt*> _cache;
     // Result column names per statement, kept while SQLite's own names match.
     struct ColumnNames {
