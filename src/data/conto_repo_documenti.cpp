@@ -14,7 +14,9 @@ namespace tavolex {
 namespace {
 
 // The only states a document may still leave: printed or voided ones are final.
-const QList<QString> kNonStampati = {kDaStampare, kErrore};
+Expr nonStampato(const Documenti& d) {
+    return d.statoFiscale.isInCodes({Codici::daStampare, Codici::errore});
+}
 
 }  // namespace
 
@@ -215,14 +217,12 @@ void ContoRepo::scartaNonStampati(Conn& c, qint64 comandaId) {
     const RtLogTable& log = _db.rtLog();
     c.transaction([&] {
         const QList<Documento> daScartare =
-            d.select()
-                .where(d.comandaId.equals(comandaId) && d.statoFiscale.isIn(kNonStampati))
-                .get(c);
+            d.select().where(d.comandaId.equals(comandaId) && nonStampato(d)).get(c);
         for (const Documento& doc : daScartare) {
             // The journal keeps its exchanges; its key has no delete action.
             log.updateWhere(c, RtLogCompanion{.documentoId = std::nullopt},
                             log.documentoId.equals(doc.id));
-            d.deleteWhere(c, d.id.equals(doc.id) && d.statoFiscale.isIn(kNonStampati));
+            d.deleteWhere(c, d.id.equals(doc.id) && nonStampato(d));
         }
     });
 }
@@ -240,15 +240,14 @@ void ContoRepo::segnaStampato(Conn& c, qint64 documentoId, std::optional<qint64>
     c.transaction([&] {
         // Only a document not yet printed changes: a second report keeps the
         // first numbers and closing time, and a voided receipt stays voided.
-        const qint64 cambiati =
-            d.updateWhere(c,
-                          DocumentiCompanion{.statoFiscale = kStampato,
-                                             .rtMatricola = std::nullopt,
-                                             .rtNumeroZ = numeroZ,
-                                             .rtNumeroDoc = numeroDoc,
-                                             .rtDataOra = adessoIso(*_clock),
-                                             .rtErrore = std::nullopt},
-                          d.id.equals(documentoId) && d.statoFiscale.isIn(kNonStampati));
+        const qint64 cambiati = d.updateWhere(c,
+                                              DocumentiCompanion{.statoFiscale = kStampato,
+                                                                 .rtMatricola = std::nullopt,
+                                                                 .rtNumeroZ = numeroZ,
+                                                                 .rtNumeroDoc = numeroDoc,
+                                                                 .rtDataOra = adessoIso(*_clock),
+                                                                 .rtErrore = std::nullopt},
+                                              d.id.equals(documentoId) && nonStampato(d));
         const Documento doc = d.select().where(d.id.equals(documentoId)).getSingle(c);
         if (cambiati > 0 && doc.comandaId && residuo(c, *doc.comandaId).saldato())
             _chiudi(c, *doc.comandaId);
@@ -263,7 +262,7 @@ void ContoRepo::segnaErrore(Conn& c, qint64 documentoId, const QString& messaggi
     const Documenti& d = _db.documenti();
     // A printed document in error would be discarded by the next document of its order.
     d.updateWhere(c, DocumentiCompanion{.statoFiscale = kErrore, .rtErrore = messaggio},
-                  d.id.equals(documentoId) && d.statoFiscale.isIn(kNonStampati));
+                  d.id.equals(documentoId) && nonStampato(d));
 }
 
 // ---- Voids and closing ----

@@ -370,10 +370,10 @@ QFuture<std::optional<qint64>> ZeltoRepo::comandaApertaDi(qint64 tavoloId) {
 
 std::optional<qint64> ZeltoRepo::comandaApertaDi(Conn& c, qint64 tavoloId) {
     const Comande& co = _db.comande();
-    const auto aperta =
-        co.select()
-            .where(co.tavoloId.equals(tavoloId) && co.stato.isIn({kAperta, kPreconto}))
-            .getOptional(c);
+    const auto aperta = co.select()
+                            .where(co.tavoloId.equals(tavoloId) &&
+                                   co.stato.isInCodes({Codici::aperta, Codici::preconto}))
+                            .getOptional(c);
     if (!aperta) return std::nullopt;
     return aperta->id;
 }

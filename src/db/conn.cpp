@@ -31,10 +31,8 @@ QVariant columnValue(sqlite3_stmt* stmt, int i) {
             return QVariant(static_cast<qint64>(sqlite3_column_int64(stmt, i)));
         case SQLITE_FLOAT:
             return QVariant(sqlite3_column_double(stmt, i));
-        case SQLITE_TEXT: {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-            return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(stmt, i)));
-        }
+        case SQLITE_TEXT:
+            return QVariant(RowView(stmt).text(i));
         case SQLITE_BLOB: {
             const auto* blob = static_cast<const char*>(sqlite3_column_blob(stmt, i));
             return QVariant(QByteArray(blob, sqlite3_column_bytes(stmt, i)));
@@ -162,22 +160,128 @@ void Conn::bindAll(sqlite3_stmt* stmt, const QVariantList& params) {
     }
 }
 
-void Conn::forEachRow(const QString& sql, const QVariantList& params,
-                      const std::function<void(const SqlRow&)>& onRow) {
+void Conn::step(const QString& sql, const QVariantList& params,
+                const std::function<void(sqlite3_stmt*)>& onRow) {
     sqlite3_stmt* stmt = prepare(sql);
+    placeInSharedReads(stmt);
     StmtReset guard{stmt};
     bindAll(stmt, params);
-    const QStringList names = columnNames(stmt);  // shared copy: onRow may prepare more
-    const int columns = static_cast<int>(names.size());
     for (;;) {
         const int rc = sqlite3_step(stmt);
         if (rc == SQLITE_DONE) break;
         if (rc != SQLITE_ROW) fail(rc);
-        if (!onRow) continue;
-        SqlRow row;
-        for (int i = 0; i < columns; ++i) row.insert(names.at(i), columnValue(stmt, i));
-        onRow(row);
+        if (onRow) onRow(stmt);
     }
+}
+
+void Conn::forEachRow(const QString& sql, const QVariantList& params,
+                      const std::function<void(const SqlRow&)>& onRow) {
+    if (!onRow) return step(sql, params, {});
+    std::optional<QStringList> names;  // a copy: onRow may prepare more
+    step(sql, params, [&](sqlite3_stmt* stmt) {
+        if (!names) names = columnNames(stmt);
+        SqlRow row;
+        for (int i = 0; i < names->size(); ++i) row.insert(names->at(i), columnValue(stmt, i));
+        onRow(row);
+    });
+}
+
+void Conn::forEachRowView(const QString& sql, const QVariantList& params,
+                          const std::function<void(const RowView&)>& onRow) {
+    step(sql, params, [&onRow](sqlite3_stmt* stmt) { onRow(RowView(stmt)); });
+}
+
+void Conn::placeInSharedReads(sqlite3_stmt* stmt) {
+    if (!_sharingReads || _depth > 0) return;
+    const bool reads = sqlite3_stmt_readonly(stmt) && sqlite3_column_count(stmt) > 0;
+    if (!reads) {
+        closeSharedReads();
+    } else if (!_sharedReadsOpen && sqlite3_get_autocommit(_db)) {
+        // Marked open only afterwards: "BEGIN" itself passes through here.
+        execute(QStringLiteral("BEGIN"));
+        _sharedReadsOpen = true;
+    }
+}
+
+void Conn::closeSharedReads() {
+    if (!_sharedReadsOpen) return;
+    _sharedReadsOpen = false;
+    if (sqlite3_get_autocommit(_db)) return;
+    try {
+        execute(QStringLiteral("COMMIT"));
+    } catch (...) {
+        // Still open after a failed COMMIT: end it, and report the failure.
+        if (!sqlite3_get_autocommit(_db)) sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+void Conn::endSharedReads() {
+    _sharingReads = false;
+    closeSharedReads();
+}
+
+void Conn::abandonSharedReads() {
+    _sharingReads = false;
+    if (!_sharedReadsOpen) return;
+    _sharedReadsOpen = false;
+    // The body's error is the one to report; a read transaction loses nothing.
+    if (!sqlite3_get_autocommit(_db)) sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+int RowView::columnCount() const {
+    return _stmt ? sqlite3_column_count(_stmt) : static_cast<int>(_values->size());
+}
+
+QString RowView::name(int i) const {
+    return _stmt ? QString::fromUtf8(sqlite3_column_name(_stmt, i)) : _names->value(i);
+}
+
+RowView::Kind RowView::kind(int i) const {
+    if (_stmt) {
+        switch (sqlite3_column_type(_stmt, i)) {
+            case SQLITE_INTEGER:
+                return Kind::Integer;
+            case SQLITE_FLOAT:
+                return Kind::Real;
+            case SQLITE_TEXT:
+                return Kind::Text;
+            case SQLITE_BLOB:
+                return Kind::Blob;
+            default:
+                return Kind::Null;
+        }
+    }
+    const QVariant& v = _values->at(i);
+    if (isSqlNull(v)) return Kind::Null;
+    switch (v.typeId()) {
+        case QMetaType::LongLong:
+            return Kind::Integer;
+        case QMetaType::Double:
+            return Kind::Real;
+        case QMetaType::QString:
+            return Kind::Text;
+        default:
+            return Kind::Blob;
+    }
+}
+
+qint64 RowView::integer(int i) const {
+    return _stmt ? sqlite3_column_int64(_stmt, i) : _values->at(i).toLongLong();
+}
+
+double RowView::real(int i) const {
+    return _stmt ? sqlite3_column_double(_stmt, i) : _values->at(i).toDouble();
+}
+
+QString RowView::text(int i) const {
+    if (!_stmt) return _values->at(i).toString();
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(_stmt, i));
+    return QString::fromUtf8(text, sqlite3_column_bytes(_stmt, i));
+}
+
+QVariant RowView::value(int i) const {
+    return _stmt ? columnValue(_stmt, i) : _values->at(i);
 }
 
 const QStringList& Conn::columnNames(sqlite3_stmt* stmt) {
@@ -210,6 +314,7 @@ QList<SqlRow> Conn::select(const QString& sql, const QVariantList& params) {
 }
 
 void Conn::executeScript(const QString& sql) {
+    if (_depth == 0) closeSharedReads();
     char* err = nullptr;
     const int rc = sqlite3_exec(_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {

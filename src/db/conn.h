@@ -25,6 +25,33 @@ using SqlRow = QVariantMap;
 
 bool isSqlNull(const QVariant& v);
 
+// One result row read by position: the statement while it stands on the row,
+// or the values kept from such a row (with their column names). Column i
+// holds what an SqlRow would hold under its name.
+class RowView {
+public:
+    enum class Kind { Null, Integer, Real, Text, Blob };
+
+    explicit RowView(sqlite3_stmt* stmt) : _stmt(stmt) {}
+    RowView(const QVariantList& values, const QStringList& names)
+        : _values(&values), _names(&names) {}
+
+    int columnCount() const;
+    QString name(int i) const;
+    Kind kind(int i) const;
+    // Only for a column of that kind.
+    qint64 integer(int i) const;
+    double real(int i) const;
+    QString text(int i) const;
+    // Any column; NULL is an invalid QVariant.
+    QVariant value(int i) const;
+
+private:
+    sqlite3_stmt* _stmt = nullptr;
+    const QVariantList* _values = nullptr;
+    const QStringList* _names = nullptr;
+};
+
 enum class WriteKind { Insert, Update, Delete };
 
 // A write that a statement made: a table and, optionally, the kind of write.
@@ -52,10 +79,14 @@ public:
     // Several statements without parameters (fixtures, scripts).
     void executeScript(const QString& sql);
 
-    // Runs one statement and calls onRow for every result row, with the
-    // statement positioned on the row (for the typed layer's readers).
+    // Runs one statement and calls onRow for every result row.
     void forEachRow(const QString& sql, const QVariantList& params,
                     const std::function<void(const SqlRow&)>& onRow);
+    // The same with each row read by position, straight from the statement
+    // (the typed selects): no map of names per row. The view is valid only
+    // during the call, and onRow must not run this statement again.
+    void forEachRowView(const QString& sql, const QVariantList& params,
+                        const std::function<void(const RowView&)>& onRow);
 
     qint64 lastInsertRowId() const;
     qint64 changes() const;
@@ -65,21 +96,25 @@ public:
     template <class F>
     auto transaction(F&& body) -> std::invoke_result_t<F> {
         begin();
-        try {
-            if constexpr (std::is_void_v<std::invoke_result_t<F>>) {
-                std::forward<F>(body)();
-                commit();
-            } else {
-                auto result = std::forward<F>(body)();
-                commit();
-                return result;
-            }
-        } catch (...) {
-            rollback();
-            throw;
-        }
+        return guarded(
+            std::forward<F>(body), [this] { commit(); }, [this] { rollback(); });
     }
     int transactionDepth() const { return _depth; }
+
+    // Runs a whole job so that its reads share one read transaction ("BEGIN"
+    // ... "COMMIT") instead of taking the file's lock statement by statement.
+    // Only statements that read and answer rows join it, and only outside
+    // the job's own transactions: before any other statement (a write, a
+    // pragma, VACUUM, BEGIN IMMEDIATE) it ends, so those run exactly as they
+    // would without it, and it begins again at the next read. Since it holds
+    // nothing but reads, a body that throws simply rolls it back.
+    template <class F>
+    auto sharingReads(F&& body) -> std::invoke_result_t<F> {
+        if (_sharingReads) return std::forward<F>(body)();
+        _sharingReads = true;
+        return guarded(
+            std::forward<F>(body), [this] { endSharedReads(); }, [this] { abandonSharedReads(); });
+    }
 
     int userVersion();
     void setUserVersion(int version);
@@ -103,16 +138,42 @@ public:
     void finalizeStatements();
 
 private:
+    // Runs body, then done; on an exception runs failed instead and rethrows.
+    template <class F, class Done, class Failed>
+    static auto guarded(F&& body, Done done, Failed failed) -> std::invoke_result_t<F> {
+        try {
+            if constexpr (std::is_void_v<std::invoke_result_t<F>>) {
+                std::forward<F>(body)();
+                done();
+            } else {
+                auto result = std::forward<F>(body)();
+                done();
+                return result;
+            }
+        } catch (...) {
+            failed();
+            throw;
+        }
+    }
+
     void begin();
     void commit();
     void rollback();
     sqlite3_stmt* prepare(const QString& sql);
     void bindAll(sqlite3_stmt* stmt, const QVariantList& params);
+    void step(const QString& sql, const QVariantList& params,
+              const std::function<void(sqlite3_stmt*)>& onRow);
+    void placeInSharedReads(sqlite3_stmt* stmt);
+    void closeSharedReads();
+    void endSharedReads();
+    void abandonSharedReads();
     [[noreturn]] void fail(int rc) const;
     void observePlan(const QString& sql, const QByteArray& utf8);
 
     sqlite3* _db;
     int _depth = 0;
+    bool _sharingReads = false;
+    bool _sharedReadsOpen = false;
     QHash<QString, sqlite3_stmt*> _cache;
     // Result column names per statement, kept while SQLite's own names match.
     struct ColumnNames {

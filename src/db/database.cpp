@@ -151,7 +151,8 @@ WatchHandle* TavolexDb::addWatch(QObject* owner, QSet<QString> tables, WatchRunn
             return;
         }
         if (!isAlive(channel)) return;
-        if (emitAtOnce && !deliver(channel, runner(*conn))) return;
+        if (emitAtOnce && !deliver(channel, conn->sharingReads([&] { return runner(*conn); })))
+            return;
         _watches.push_back(WatchEntry{std::move(tables), std::move(runner), channel});
     });
     return handle;
@@ -169,13 +170,21 @@ void TavolexDb::flushWatches() {
     if (_committedWrites.isEmpty()) return;
     const QSet<QString> touched = tablesOf(propagateWrites(_committedWrites, _propagation));
     _committedWrites.clear();
-    for (auto it = _watches.begin(); it != _watches.end();) {
-        // A watch whose owner is gone is dropped before its query runs: the
-        // query may refer to objects that went with the owner.
-        bool alive = isAlive(it->channel);
-        if (alive && it->tables.intersects(touched) && _conn)
-            alive = deliver(it->channel, it->runner(*_conn));
-        it = alive ? it + 1 : _watches.erase(it);
+    auto rerun = [&] {
+        for (auto it = _watches.begin(); it != _watches.end();) {
+            // A watch whose owner is gone is dropped before its query runs: the
+            // query may refer to objects that went with the owner.
+            bool alive = isAlive(it->channel);
+            if (alive && it->tables.intersects(touched) && _conn)
+                alive = deliver(it->channel, it->runner(*_conn));
+            it = alive ? it + 1 : _watches.erase(it);
+        }
+    };
+    // The watched queries read one state of the file, in one read transaction.
+    if (_conn) {
+        _conn->sharingReads(rerun);
+    } else {
+        rerun();
     }
 }
 

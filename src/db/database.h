@@ -58,7 +58,8 @@ public:
     static OpeningRules defaultRules();
 
     // Posts a job to the worker. The first job opens the file; a job's
-    // exception reaches the caller through the future.
+    // exception reaches the caller through the future. The job's reads share
+    // one read transaction (Conn::sharingReads).
     template <class F>
     auto run(F&& job) -> QFuture<std::invoke_result_t<F, Conn&>> {
         using R = std::invoke_result_t<F, Conn&>;
@@ -69,9 +70,9 @@ public:
             try {
                 Conn& conn = ensureOpen();
                 if constexpr (std::is_void_v<R>) {
-                    job(conn);
+                    conn.sharingReads([&] { job(conn); });
                 } else {
-                    promise->addResult(job(conn));
+                    promise->addResult(conn.sharingReads([&] { return job(conn); }));
                 }
             } catch (...) {
                 promise->setException(std::current_exception());

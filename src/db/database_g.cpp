@@ -73,16 +73,23 @@ CodiciIva CodiciIva::alias(const QString& name) const {
     return CodiciIva(database(), name);
 }
 
-CodiceIva CodiciIva::read(const SqlRow& row, const QString& prefix) {
-    const records::RowReader r(row, prefix, "CodiceIva");
+static CodiceIva readCodiceIva(const records::RowReader& r) {
     return CodiceIva{
-        r.integer("id"),
-        r.integer("aliquota_bp"),
-        r.text("descrizione"),
-        r.optText("natura"),
-        r.integer("reparto_rt"),
-        r.integer("attivo")
+        r.integer(0, "id"),
+        r.integer(1, "aliquota_bp"),
+        r.text(2, "descrizione"),
+        r.optText(3, "natura"),
+        r.integer(4, "reparto_rt"),
+        r.integer(5, "attivo")
     };
+}
+
+CodiceIva CodiciIva::read(const SqlRow& row, const QString& prefix) {
+    return readCodiceIva(records::RowReader(row, prefix, "CodiceIva"));
+}
+
+CodiceIva CodiciIva::readAt(const RowView& row, int offset) {
+    return readCodiceIva(records::RowReader(row, offset, "CodiceIva"));
 }
 
 CodiceIva CodiciIva::map(const SqlRow& row) const { return read(row); }
@@ -333,28 +340,35 @@ AziendaTable AziendaTable::alias(const QString& name) const {
     return AziendaTable(database(), name);
 }
 
-Azienda AziendaTable::read(const SqlRow& row, const QString& prefix) {
-    const records::RowReader r(row, prefix, "Azienda");
+static Azienda readAzienda(const records::RowReader& r) {
     return Azienda{
-        r.integer("id"),
-        r.text("ragione_sociale"),
-        r.optText("partita_iva"),
-        r.optText("codice_fiscale"),
-        r.optText("indirizzo"),
-        r.optText("cap"),
-        r.optText("citta"),
-        r.optText("provincia"),
-        r.optText("intestazione_extra"),
-        r.text("rt_modello"),
-        r.optText("rt_ip"),
-        r.optInteger("rt_porta"),
-        r.optText("rt_matricola"),
-        r.integer("coperto_cent"),
-        r.optInteger("coperto_iva_id"),
-        r.optText("licenza"),
-        r.optText("backup_url"),
-        r.text("aggiornato_il")
+        r.integer(0, "id"),
+        r.text(1, "ragione_sociale"),
+        r.optText(2, "partita_iva"),
+        r.optText(3, "codice_fiscale"),
+        r.optText(4, "indirizzo"),
+        r.optText(5, "cap"),
+        r.optText(6, "citta"),
+        r.optText(7, "provincia"),
+        r.optText(8, "intestazione_extra"),
+        r.text(9, "rt_modello"),
+        r.optText(10, "rt_ip"),
+        r.optInteger(11, "rt_porta"),
+        r.optText(12, "rt_matricola"),
+        r.integer(13, "coperto_cent"),
+        r.optInteger(14, "coperto_iva_id"),
+        r.optText(15, "licenza"),
+        r.optText(16, "backup_url"),
+        r.text(17, "aggiornato_il")
     };
+}
+
+Azienda AziendaTable::read(const SqlRow& row, const QString& prefix) {
+    return readAzienda(records::RowReader(row, prefix, "Azienda"));
+}
+
+Azienda AziendaTable::readAt(const RowView& row, int offset) {
+    return readAzienda(records::RowReader(row, offset, "Azienda"));
 }
 
 Azienda AziendaTable::map(const SqlRow& row) const { return read(row); }
@@ -476,12 +490,19 @@ Impostazioni Impostazioni::alias(const QString& name) const {
     return Impostazioni(database(), name);
 }
 
-Impostazione Impostazioni::read(const SqlRow& row, const QString& prefix) {
-    const records::RowReader r(row, prefix, "Impostazione");
+static Impostazione readImpostazione(const records::RowReader& r) {
     return Impostazione{
-        r.optText("chiave"),
-        r.optText("valore")
+        r.optText(0, "chiave"),
+        r.optText(1, "valore")
     };
+}
+
+Impostazione Impostazioni::read(const SqlRow& row, const QString& prefix) {
+    return readImpostazione(records::RowReader(row, prefix, "Impostazione"));
+}
+
+Impostazione Impostazioni::readAt(const RowView& row, int offset) {
+    return readImpostazione(records::RowReader(row, offset, "Impostazione"));
 }
 
 Impostazione Impostazioni::map(const SqlRow& row) const { return read(row); }
@@ -644,16 +665,23 @@ ModalitaPagamentoTable ModalitaPagamentoTable::alias(const QString& name) const 
     return ModalitaPagamentoTable(database(), name);
 }
 
-ModalitaPagamento ModalitaPagamentoTable::read(const SqlRow& row, const QString& prefix) {
-    const records::RowReader r(row, prefix, "ModalitaPagamento");
+static ModalitaPagamento readModalitaPagamento(const records::RowReader& r) {
     return ModalitaPagamento{
-        r.integer("id"),
-        r.text("descrizione"),
-        r.text("tipo_rt"),
-        r.integer("predefinita"),
-        r.integer("ordine"),
-        r.integer("attivo")
+        r.integer(0, "id"),
+        r.text(1, "descrizione"),
+        r.text(2, "tipo_rt"),
+        r.integer(3, "predefinita"),
+        r.integer(4, "ordine"),
+        r.integer(5, "attivo")
     };
+}
+
+ModalitaPagamento ModalitaPagamentoTable::read(const SqlRow& row, const QString& prefix) {
+    return readModalitaPagamento(records::RowReader(row, prefix, "ModalitaPagamento"));
+}
+
+ModalitaPagamento ModalitaPagamentoTable::readAt(const RowView& row, int offset) {
+    return readModalitaPagamento(records::RowReader(row, offset, "ModalitaPagamento"));
 }
 
 ModalitaPagamento ModalitaPagamentoTable::map(const SqlRow& row) const { return read(row); }
@@ -870,21 +898,28 @@ Operatori Operatori::alias(const QString& name) const {
     return Operatori(database(), name);
 }
 
-Operatore Operatori::read(const SqlRow& row, const QString& prefix) {
-    const records::RowReader r(row, prefix, "Operatore");
+static Operatore readOperatore(const records::RowReader& r) {
     return Operatore{
-        r.integer("id"),
-        r.text("nome"),
-        r.text("pin_hash"),
-        r.text("sale"),
-        r.integer("responsabile"),
-        r.integer("puo_sconti"),
-        r.integer("puo_annulli"),
-        r.integer("puo_chiusura"),
-        r.integer("puo_gestione"),
-        r.integer("attivo"),
-        r.text("creato_il")
+        r.integer(0, "id"),
+        r.text(1, "nome"),
+        r.text(2, "pin_hash"),
+        r.text(3, "sale"),
+        r.integer(4, "responsabile"),
+        r.integer(5, "puo_sconti"),
+        r.integer(6, "puo_annulli"),
+        r.integer(7, "puo_chiusura"),
+        r.integer(8, "puo_gestione"),
+        r.integer(9, "attivo"),
+        r.text(10, "creato_il")
     };
+}
+
+Operatore Operatori::read(const SqlRow& row, const QString& prefix) {
+    return readOperatore(records::RowReader(row, prefix, "Operatore"));
+}
+
+Operatore Operatori::readAt(const RowView& row, int offset) {
+    return readOperatore(records::RowReader(row, offset, "Operatore"));
 }
 
 Operatore Operatori::map(const SqlRow& row) const { return read(row); }
@@ -1045,16 +1080,23 @@ Stampanti Stampanti::alias(const QString& name) const {
     return Stampanti(database(), name);
 }
 
-Stampante Stampanti::read(const SqlRow& row, const QString& prefix) {
-    const records::RowReader r(row, prefix, "Stampante");
+static Stampante readStampante(const records::RowReader& r) {
     return Stampante{
-        r.integer("id"),
-        r.text("descrizione"),
-        r.text("ip"),
-        r.integer("porta"),
-        r.integer("caratteri"),
-        r.integer("attivo")
+        r.integer(0, "id"),
+        r.text(1, "descrizione"),
+        r.text(2, "ip"),
+        r.integer(3, "porta"),
+        r.integer(4, "caratteri"),
+        r.integer(5, "attivo")
     };
+}
+
+Stampante Stampanti::read(const SqlRow& row, const QString& prefix) {
+    return readStampante(records::RowReader(row, prefix, "Stampante"));
+}
+
+Stampante Stampanti::readAt(const RowView& row, int offset) {
+    return readStampante(records::RowReader(row, offset, "Stampante"));
 }
 
 Stampante Stampanti::map(const SqlRow& row) const { return read(row); }
@@ -1203,15 +1245,22 @@ Sale Sale::alias(const QString& name) const {
     return Sale(database(), name);
 }
 
-Sala Sale::read(const SqlRow& row, const QString& prefix) {
-    const records::RowReader r(row, prefix, "Sala");
+static Sala readSala(const records::RowReader& r) {
     return Sala{
-        r.integer("id"),
-        r.text("descrizione"),
-        r.integer("ordine"),
-        r.optInteger("colore_argb"),
-        r.integer("attivo")
+        r.integer(0, "id"),
+        r.text(1, "descrizione"),
+        r.integer(2, "ordine"),
+        r.optInteger(3, "colore_argb"),
+        r.integer(4, "attivo")
     };
+}
+
+Sala Sale::read(const SqlRow& row, const QString& prefix) {
+    return readSala(records::RowReader(row, prefix, "Sala"));
+}
+
+Sala Sale::readAt(const RowView& row, int offset) {
+    return readSala(records::RowReader(row, offset, "Sala"));
 }
 
 Sala Sale::map(const SqlRow& row) const { return read(row); }
@@ -1390,18 +1439,25 @@ Tavoli Tavoli::alias(const QString& name) const {
     return Tavoli(database(), name);
 }
 
-Tavolo Tavoli::read(const SqlRow& row, const QString& prefix) {
-    const records::RowReader r(row, prefix, "Tavolo");
+static Tavolo readTavolo(const records::RowReader& r) {
     return Tavolo{
-        r.integer("id"),
-        r.integer("sala_id"),
-        r.text("descrizione"),
-        r.optInteger("coperti"),
-        r.real("pos_x"),
-        r.real("pos_y"),
-        r.integer("forma"),
-        r.integer("attivo")
+        r.integer(0, "id"),
+        r.integer(1, "sala_id"),
+        r.text(2, "descrizione"),
+        r.optInteger(3, "coperti"),
+        r.real(4, "pos_x"),
+        r.real(5, "pos_y"),
+        r.integer(6, "forma"),
+        r.integer(7, "attivo")
     };
+}
+
+Tavolo Tavoli::read(const SqlRow& row, const QString& prefix) {
+    return readTavolo(records::RowReader(row, prefix, "Tavolo"));
+}
+
+Tavolo Tavoli::readAt(const RowView& row, int offset) {
+    return readTavolo(records::RowReader(row, offset, "Tavolo"));
 }
 
 Tavolo Tavoli::map(const SqlRow& row) const { return read(row); }
@@ -1528,13 +1584,20 @@ CopertoSettimana CopertoSettimana::alias(const QString& name) const {
     return CopertoSettimana(database(), name);
 }
 
-CopertoGiorno CopertoSettimana::read(const SqlRow& row, const QString& prefix) {
-    const records::RowReader r(row, prefix, "CopertoGiorno");
+static CopertoGiorno readCopertoGiorno(const records::RowReader& r) {
     return CopertoGiorno{
-        r.integer("giorno"),
-        r.optInteger("pranzo_cent"),
-        r.optInteger("cena_cent")
+        r.integer(0, "giorno"),
+        r.optInteger(1, "pranzo_cent"),
+        r.optInteger(2, "cena_cent")
     };
+}
+
+CopertoGiorno CopertoSettimana::read(const SqlRow& row, const QString& prefix) {
+    return readCopertoGiorno(records::RowReader(row, prefix, "CopertoGiorno"));
+}
+
+CopertoGiorno CopertoSettimana::readAt(const RowView& row, int offset) {
+    return readCopertoGiorno(records::RowReader(row, offset, "CopertoGiorno"));
 }
 
 CopertoGiorno CopertoSettimana::map(const SqlRow& row) const { return read(row); }
@@ -1777,24 +1840,31 @@ Clienti Clienti::alias(const QString& name) const {
     return Clienti(database(), name);
 }
 
-Cliente Clienti::read(const SqlRow& row, const QString& prefix) {
-    const records::RowReader r(row, prefix, "Cliente");
+static Cliente readCliente(const records::RowReader& r) {
     return Cliente{
-        r.integer("id"),
-        r.text("uuid"),
-        r.text("ragione_sociale"),
-        r.optText("partita_iva"),
-        r.optText("codice_fiscale"),
-        r.optText("indirizzo"),
-        r.optText("cap"),
-        r.optText("citta"),
-        r.optText("provincia"),
-        r.text("nazione"),
-        r.optText("codice_sdi"),
-        r.optText("pec"),
-        r.optText("email"),
-        r.integer("attivo")
+        r.integer(0, "id"),
+        r.text(1, "uuid"),
+        r.text(2, "ragione_sociale"),
+        r.optText(3, "partita_iva"),
+        r.optText(4, "codice_fiscale"),
+        r.optText(5, "indirizzo"),
+        r.optText(6, "cap"),
+        r.optText(7, "citta"),
+        r.optText(8, "provincia"),
+        r.text(9, "nazione"),
+        r.optText(10, "codice_sdi"),
+        r.optText(11, "pec"),
+        r.optText(12, "email"),
+        r.integer(13, "attivo")
     };
+}
+
+Cliente Clienti::read(const SqlRow& row, const QString& prefix) {
+    return readCliente(records::RowReader(row, prefix, "Cliente"));
+}
+
+Cliente Clienti::readAt(const RowView& row, int offset) {
+    return readCliente(records::RowReader(row, offset, "Cliente"));
 }
 
 Cliente Clienti::map(const SqlRow& row) const { return read(row); }
@@ -1982,19 +2052,26 @@ Categorie Categorie::alias(const QString& name) const {
     return Categorie(database(), name);
 }
 
-Categoria Categorie::read(const SqlRow& row, const QString& prefix) {
-    const records::RowReader r(row, prefix, "Categoria");
+static Categoria readCategoria(const records::RowReader& r) {
     return Categoria{
-        r.integer("id"),
-        r.text("descrizione"),
-        r.text("tipo"),
-        r.optInteger("stampante_id"),
-        r.integer("giro_default"),
-        r.integer("ordine"),
-        r.optInteger("colore_argb"),
-        r.integer("attivo"),
-        r.integer("stampa_comanda")
+        r.integer(0, "id"),
+        r.text(1, "descrizione"),
+        r.text(2, "tipo"),
+        r.optInteger(3, "stampante_id"),
+        r.integer(4, "giro_default"),
+        r.integer(5, "ordine"),
+        r.optInteger(6, "colore_argb"),
+        r.integer(7, "attivo"),
+        r.integer(8, "stampa_comanda")
     };
+}
+
+Categoria Categorie::read(const SqlRow& row, const QString& prefix) {
+    return readCategoria(records::RowReader(row, prefix, "Categoria"));
+}
+
+Categoria Categorie::readAt(const RowView& row, int offset) {
+    return readCategoria(records::RowReader(row, offset, "Categoria"));
 }
 
 Categoria Categorie::map(const SqlRow& row) const { return read(row); }
@@ -2239,24 +2316,31 @@ Prodotti Prodotti::alias(const QString& name) const {
     return Prodotti(database(), name);
 }
 
-Prodotto Prodotti::read(const SqlRow& row, const QString& prefix) {
-    const records::RowReader r(row, prefix, "Prodotto");
+static Prodotto readProdotto(const records::RowReader& r) {
     return Prodotto{
-        r.integer("id"),
-        r.text("uuid"),
-        r.integer("categoria_id"),
-        r.text("descrizione"),
-        r.optText("descrizione_breve"),
-        r.integer("prezzo_cent"),
-        r.integer("iva_id"),
-        r.integer("preferito"),
-        r.integer("ordine"),
-        r.optInteger("colore_argb"),
-        r.integer("attivo"),
-        r.text("creato_il"),
-        r.text("aggiornato_il"),
-        r.optText("ingredienti")
+        r.integer(0, "id"),
+        r.text(1, "uuid"),
+        r.integer(2, "categoria_id"),
+        r.text(3, "descrizione"),
+        r.optText(4, "descrizione_breve"),
+        r.integer(5, "prezzo_cent"),
+        r.integer(6, "iva_id"),
+        r.integer(7, "preferito"),
+        r.integer(8, "ordine"),
+        r.optInteger(9, "colore_argb"),
+        r.integer(10, "attivo"),
+        r.text(11, "creato_il"),
+        r.text(12, "aggiornato_il"),
+        r.optText(13, "ingredienti")
     };
+}
+
+Prodotto Prodotti::read(const SqlRow& row, const QString& prefix) {
+    return readProdotto(records::RowReader(row, prefix, "Prodotto"));
+}
+
+Prodotto Prodotti::readAt(const RowView& row, int offset) {
+    return readProdotto(records::RowReader(row, offset, "Prodotto"));
 }
 
 Prodotto Prodotti::map(const SqlRow& row) const { return read(row); }
@@ -2381,12 +2465,19 @@ ProdottiAllergeni ProdottiAllergeni::alias(const QString& name) const {
     return ProdottiAllergeni(database(), name);
 }
 
-ProdottoAllergene ProdottiAllergeni::read(const SqlRow& row, const QString& prefix) {
-    const records::RowReader r(row, prefix, "ProdottoAllergene");
+static ProdottoAllergene readProdottoAllergene(const records::RowReader& r) {
     return ProdottoAllergene{
-        r.integer("prodotto_id"),
-        r.integer("allergene_id")
+        r.integer(0, "prodotto_id"),
+        r.integer(1, "allergene_id")
     };
+}
+
+ProdottoAllergene ProdottiAllergeni::read(const SqlRow& row, const QString& prefix) {
+    return readProdottoAllergene(records::RowReader(row, prefix, "ProdottoAllergene"));
+}
+
+ProdottoAllergene ProdottiAllergeni::readAt(const RowView& row, int offset) {
+    return readProdottoAllergene(records::RowReader(row, offset, "ProdottoAllergene"));
 }
 
 ProdottoAllergene ProdottiAllergeni::map(const SqlRow& row) const { return read(row); }
@@ -2528,14 +2619,21 @@ Scelte Scelte::alias(const QString& name) const {
     return Scelte(database(), name);
 }
 
-Scelta Scelte::read(const SqlRow& row, const QString& prefix) {
-    const records::RowReader r(row, prefix, "Scelta");
+static Scelta readScelta(const records::RowReader& r) {
     return Scelta{
-        r.integer("id"),
-        r.text("descrizione"),
-        r.integer("ordine"),
-        r.integer("attivo")
+        r.integer(0, "id"),
+        r.text(1, "descrizione"),
+        r.integer(2, "ordine"),
+        r.integer(3, "attivo")
     };
+}
+
+Scelta Scelte::read(const SqlRow& row, const QString& prefix) {
+    return readScelta(records::RowReader(row, prefix, "Scelta"));
+}
+
+Scelta Scelte::readAt(const RowView& row, int offset) {
+    return readScelta(records::RowReader(row, offset, "Scelta"));
 }
 
 Scelta Scelte::map(const SqlRow& row) const { return read(row); }
@@ -2684,15 +2782,22 @@ ScelteOpzioni ScelteOpzioni::alias(const QString& name) const {
     return ScelteOpzioni(database(), name);
 }
 
-OpzioneScelta ScelteOpzioni::read(const SqlRow& row, const QString& prefix) {
-    const records::RowReader r(row, prefix, "OpzioneScelta");
+static OpzioneScelta readOpzioneScelta(const records::RowReader& r) {
     return OpzioneScelta{
-        r.integer("id"),
-        r.integer("scelta_id"),
-        r.text("descrizione"),
-        r.integer("prezzo_cent"),
-        r.integer("ordine")
+        r.integer(0, "id"),
+        r.integer(1, "scelta_id"),
+        r.text(2, "descrizione"),
+        r.integer(3, "prezzo_cent"),
+        r.integer(4, "ordine")
     };
+}
+
+OpzioneScelta ScelteOpzioni::read(const SqlRow& row, const QString& prefix) {
+    return readOpzioneScelta(records::RowReader(row, prefix, "OpzioneScelta"));
+}
+
+OpzioneScelta ScelteOpzioni::readAt(const RowView& row, int offset) {
+    return readOpzioneScelta(records::RowReader(row, offset, "OpzioneScelta"));
 }
 
 OpzioneScelta ScelteOpzioni::map(const SqlRow& row) const { return read(row); }
@@ -2817,12 +2922,19 @@ ProdottiScelte ProdottiScelte::alias(const QString& name) const {
     return ProdottiScelte(database(), name);
 }
 
-ProdottoScelta ProdottiScelte::read(const SqlRow& row, const QString& prefix) {
-    const records::RowReader r(row, prefix, "ProdottoScelta");
+static ProdottoScelta readProdottoScelta(const records::RowReader& r) {
     return ProdottoScelta{
-        r.integer("prodotto_id"),
-        r.integer("scelta_id")
+        r.integer(0, "prodotto_id"),
+        r.integer(1, "scelta_id")
     };
+}
+
+ProdottoScelta ProdottiScelte::read(const SqlRow& row, const QString& prefix) {
+    return readProdottoScelta(records::RowReader(row, prefix, "ProdottoScelta"));
+}
+
+ProdottoScelta ProdottiScelte::readAt(const RowView& row, int offset) {
+    return readProdottoScelta(records::RowReader(row, offset, "ProdottoScelta"));
 }
 
 ProdottoScelta ProdottiScelte::map(const SqlRow& row) const { return read(row); }
@@ -3061,24 +3173,31 @@ Vini Vini::alias(const QString& name) const {
     return Vini(database(), name);
 }
 
-Vino Vini::read(const SqlRow& row, const QString& prefix) {
-    const records::RowReader r(row, prefix, "Vino");
+static Vino readVino(const records::RowReader& r) {
     return Vino{
-        r.integer("prodotto_id"),
-        r.optText("produttore"),
-        r.optInteger("annata"),
-        r.optText("formato"),
-        r.optText("tipologia"),
-        r.optText("regione"),
-        r.optText("zona"),
-        r.optText("uvaggio"),
-        r.optReal("gradazione"),
-        r.integer("solfiti"),
-        r.optInteger("prezzo_calice_cent"),
-        r.optInteger("costo_acquisto_cent"),
-        r.real("scorta_minima"),
-        r.optText("ubicazione")
+        r.integer(0, "prodotto_id"),
+        r.optText(1, "produttore"),
+        r.optInteger(2, "annata"),
+        r.optText(3, "formato"),
+        r.optText(4, "tipologia"),
+        r.optText(5, "regione"),
+        r.optText(6, "zona"),
+        r.optText(7, "uvaggio"),
+        r.optReal(8, "gradazione"),
+        r.integer(9, "solfiti"),
+        r.optInteger(10, "prezzo_calice_cent"),
+        r.optInteger(11, "costo_acquisto_cent"),
+        r.real(12, "scorta_minima"),
+        r.optText(13, "ubicazione")
     };
+}
+
+Vino Vini::read(const SqlRow& row, const QString& prefix) {
+    return readVino(records::RowReader(row, prefix, "Vino"));
+}
+
+Vino Vini::readAt(const RowView& row, int offset) {
+    return readVino(records::RowReader(row, offset, "Vino"));
 }
 
 Vino Vini::map(const SqlRow& row) const { return read(row); }
@@ -3275,20 +3394,27 @@ Comande Comande::alias(const QString& name) const {
     return Comande(database(), name);
 }
 
-Comanda Comande::read(const SqlRow& row, const QString& prefix) {
-    const records::RowReader r(row, prefix, "Comanda");
+static Comanda readComanda(const records::RowReader& r) {
     return Comanda{
-        r.integer("id"),
-        r.text("uuid"),
-        r.optInteger("tavolo_id"),
-        r.integer("coperti"),
-        r.integer("costo_coperto_cent"),
-        r.text("stato"),
-        r.text("aperta_il"),
-        r.optText("chiusa_il"),
-        r.optText("nota"),
-        r.optText("operatore")
+        r.integer(0, "id"),
+        r.text(1, "uuid"),
+        r.optInteger(2, "tavolo_id"),
+        r.integer(3, "coperti"),
+        r.integer(4, "costo_coperto_cent"),
+        r.text(5, "stato"),
+        r.text(6, "aperta_il"),
+        r.optText(7, "chiusa_il"),
+        r.optText(8, "nota"),
+        r.optText(9, "operatore")
     };
+}
+
+Comanda Comande::read(const SqlRow& row, const QString& prefix) {
+    return readComanda(records::RowReader(row, prefix, "Comanda"));
+}
+
+Comanda Comande::readAt(const RowView& row, int offset) {
+    return readComanda(records::RowReader(row, offset, "Comanda"));
 }
 
 Comanda Comande::map(const SqlRow& row) const { return read(row); }
@@ -3529,23 +3655,30 @@ Chiusure Chiusure::alias(const QString& name) const {
     return Chiusure(database(), name);
 }
 
-Chiusura Chiusure::read(const SqlRow& row, const QString& prefix) {
-    const records::RowReader r(row, prefix, "Chiusura");
+static Chiusura readChiusura(const records::RowReader& r) {
     return Chiusura{
-        r.integer("id"),
-        r.text("uuid"),
-        r.text("data_contabile"),
-        r.text("eseguita_il"),
-        r.optInteger("rt_numero_z"),
-        r.text("esito"),
-        r.integer("totale_app_cent"),
-        r.optInteger("totale_rt_cent"),
-        r.integer("num_documenti"),
-        r.integer("coperti"),
-        r.text("riepilogo_json"),
-        r.optText("rt_risposta"),
-        r.optText("backup_il")
+        r.integer(0, "id"),
+        r.text(1, "uuid"),
+        r.text(2, "data_contabile"),
+        r.text(3, "eseguita_il"),
+        r.optInteger(4, "rt_numero_z"),
+        r.text(5, "esito"),
+        r.integer(6, "totale_app_cent"),
+        r.optInteger(7, "totale_rt_cent"),
+        r.integer(8, "num_documenti"),
+        r.integer(9, "coperti"),
+        r.text(10, "riepilogo_json"),
+        r.optText(11, "rt_risposta"),
+        r.optText(12, "backup_il")
     };
+}
+
+Chiusura Chiusure::read(const SqlRow& row, const QString& prefix) {
+    return readChiusura(records::RowReader(row, prefix, "Chiusura"));
+}
+
+Chiusura Chiusure::readAt(const RowView& row, int offset) {
+    return readChiusura(records::RowReader(row, offset, "Chiusura"));
 }
 
 Chiusura Chiusure::map(const SqlRow& row) const { return read(row); }
@@ -3933,38 +4066,45 @@ Documenti Documenti::alias(const QString& name) const {
     return Documenti(database(), name);
 }
 
-Documento Documenti::read(const SqlRow& row, const QString& prefix) {
-    const records::RowReader r(row, prefix, "Documento");
+static Documento readDocumento(const records::RowReader& r) {
     return Documento{
-        r.integer("id"),
-        r.text("uuid"),
-        r.text("tipo"),
-        r.optInteger("comanda_id"),
-        r.optInteger("documento_rif_id"),
-        r.integer("numero"),
-        r.integer("anno"),
-        r.text("emesso_il"),
-        r.text("data_contabile"),
-        r.integer("coperti"),
-        r.integer("coperto_cent"),
-        r.integer("totale_coperto_cent"),
-        r.optInteger("coperto_aliquota_bp"),
-        r.optInteger("coperto_reparto_rt"),
-        r.integer("totale_cent"),
-        r.integer("sconto_cent"),
-        r.optText("codice_lotteria"),
-        r.optText("quota"),
-        r.optInteger("cliente_id"),
-        r.optText("cliente_json"),
-        r.text("stato_fiscale"),
-        r.optText("rt_matricola"),
-        r.optInteger("rt_numero_z"),
-        r.optInteger("rt_numero_doc"),
-        r.optText("rt_data_ora"),
-        r.optText("rt_errore"),
-        r.optInteger("chiusura_id"),
-        r.optText("operatore")
+        r.integer(0, "id"),
+        r.text(1, "uuid"),
+        r.text(2, "tipo"),
+        r.optInteger(3, "comanda_id"),
+        r.optInteger(4, "documento_rif_id"),
+        r.integer(5, "numero"),
+        r.integer(6, "anno"),
+        r.text(7, "emesso_il"),
+        r.text(8, "data_contabile"),
+        r.integer(9, "coperti"),
+        r.integer(10, "coperto_cent"),
+        r.integer(11, "totale_coperto_cent"),
+        r.optInteger(12, "coperto_aliquota_bp"),
+        r.optInteger(13, "coperto_reparto_rt"),
+        r.integer(14, "totale_cent"),
+        r.integer(15, "sconto_cent"),
+        r.optText(16, "codice_lotteria"),
+        r.optText(17, "quota"),
+        r.optInteger(18, "cliente_id"),
+        r.optText(19, "cliente_json"),
+        r.text(20, "stato_fiscale"),
+        r.optText(21, "rt_matricola"),
+        r.optInteger(22, "rt_numero_z"),
+        r.optInteger(23, "rt_numero_doc"),
+        r.optText(24, "rt_data_ora"),
+        r.optText(25, "rt_errore"),
+        r.optInteger(26, "chiusura_id"),
+        r.optText(27, "operatore")
     };
+}
+
+Documento Documenti::read(const SqlRow& row, const QString& prefix) {
+    return readDocumento(records::RowReader(row, prefix, "Documento"));
+}
+
+Documento Documenti::readAt(const RowView& row, int offset) {
+    return readDocumento(records::RowReader(row, offset, "Documento"));
 }
 
 Documento Documenti::map(const SqlRow& row) const { return read(row); }
@@ -4161,19 +4301,26 @@ MovimentiMagazzino MovimentiMagazzino::alias(const QString& name) const {
     return MovimentiMagazzino(database(), name);
 }
 
-MovimentoMagazzino MovimentiMagazzino::read(const SqlRow& row, const QString& prefix) {
-    const records::RowReader r(row, prefix, "MovimentoMagazzino");
+static MovimentoMagazzino readMovimentoMagazzino(const records::RowReader& r) {
     return MovimentoMagazzino{
-        r.integer("id"),
-        r.text("uuid"),
-        r.integer("prodotto_id"),
-        r.text("data"),
-        r.text("tipo"),
-        r.real("quantita"),
-        r.text("causale"),
-        r.optInteger("documento_id"),
-        r.optText("nota")
+        r.integer(0, "id"),
+        r.text(1, "uuid"),
+        r.integer(2, "prodotto_id"),
+        r.text(3, "data"),
+        r.text(4, "tipo"),
+        r.real(5, "quantita"),
+        r.text(6, "causale"),
+        r.optInteger(7, "documento_id"),
+        r.optText(8, "nota")
     };
+}
+
+MovimentoMagazzino MovimentiMagazzino::read(const SqlRow& row, const QString& prefix) {
+    return readMovimentoMagazzino(records::RowReader(row, prefix, "MovimentoMagazzino"));
+}
+
+MovimentoMagazzino MovimentiMagazzino::readAt(const RowView& row, int offset) {
+    return readMovimentoMagazzino(records::RowReader(row, offset, "MovimentoMagazzino"));
 }
 
 MovimentoMagazzino MovimentiMagazzino::map(const SqlRow& row) const { return read(row); }
@@ -4281,16 +4428,23 @@ Variazioni Variazioni::alias(const QString& name) const {
     return Variazioni(database(), name);
 }
 
-Variazione Variazioni::read(const SqlRow& row, const QString& prefix) {
-    const records::RowReader r(row, prefix, "Variazione");
+static Variazione readVariazione(const records::RowReader& r) {
     return Variazione{
-        r.integer("id"),
-        r.text("descrizione"),
-        r.integer("prezzo_cent"),
-        r.optInteger("categoria_id"),
-        r.integer("ordine"),
-        r.integer("attivo")
+        r.integer(0, "id"),
+        r.text(1, "descrizione"),
+        r.integer(2, "prezzo_cent"),
+        r.optInteger(3, "categoria_id"),
+        r.integer(4, "ordine"),
+        r.integer(5, "attivo")
     };
+}
+
+Variazione Variazioni::read(const SqlRow& row, const QString& prefix) {
+    return readVariazione(records::RowReader(row, prefix, "Variazione"));
+}
+
+Variazione Variazioni::readAt(const RowView& row, int offset) {
+    return readVariazione(records::RowReader(row, offset, "Variazione"));
 }
 
 Variazione Variazioni::map(const SqlRow& row) const { return read(row); }
@@ -4573,29 +4727,36 @@ ComandaRighe ComandaRighe::alias(const QString& name) const {
     return ComandaRighe(database(), name);
 }
 
-RigaComanda ComandaRighe::read(const SqlRow& row, const QString& prefix) {
-    const records::RowReader r(row, prefix, "RigaComanda");
+static RigaComanda readRigaComanda(const records::RowReader& r) {
     return RigaComanda{
-        r.integer("id"),
-        r.integer("comanda_id"),
-        r.optInteger("riga_padre_id"),
-        r.optInteger("prodotto_id"),
-        r.text("descrizione"),
-        r.real("quantita"),
-        r.integer("prezzo_cent"),
-        r.integer("aliquota_bp"),
-        r.integer("reparto_rt"),
-        r.integer("calice"),
-        r.integer("giro"),
-        r.optText("nota"),
-        r.integer("omaggio"),
-        r.optText("stampata_il"),
-        r.optText("uscita_il"),
-        r.optText("marcia_il"),
-        r.optInteger("prezzo_originale_cent"),
-        r.optInteger("opzione_id"),
-        r.text("creata_il")
+        r.integer(0, "id"),
+        r.integer(1, "comanda_id"),
+        r.optInteger(2, "riga_padre_id"),
+        r.optInteger(3, "prodotto_id"),
+        r.text(4, "descrizione"),
+        r.real(5, "quantita"),
+        r.integer(6, "prezzo_cent"),
+        r.integer(7, "aliquota_bp"),
+        r.integer(8, "reparto_rt"),
+        r.integer(9, "calice"),
+        r.integer(10, "giro"),
+        r.optText(11, "nota"),
+        r.integer(12, "omaggio"),
+        r.optText(13, "stampata_il"),
+        r.optText(14, "uscita_il"),
+        r.optText(15, "marcia_il"),
+        r.optInteger(16, "prezzo_originale_cent"),
+        r.optInteger(17, "opzione_id"),
+        r.text(18, "creata_il")
     };
+}
+
+RigaComanda ComandaRighe::read(const SqlRow& row, const QString& prefix) {
+    return readRigaComanda(records::RowReader(row, prefix, "RigaComanda"));
+}
+
+RigaComanda ComandaRighe::readAt(const RowView& row, int offset) {
+    return readRigaComanda(records::RowReader(row, offset, "RigaComanda"));
 }
 
 RigaComanda ComandaRighe::map(const SqlRow& row) const { return read(row); }
@@ -4827,22 +4988,29 @@ DocumentoRighe DocumentoRighe::alias(const QString& name) const {
     return DocumentoRighe(database(), name);
 }
 
-RigaDocumento DocumentoRighe::read(const SqlRow& row, const QString& prefix) {
-    const records::RowReader r(row, prefix, "RigaDocumento");
+static RigaDocumento readRigaDocumento(const records::RowReader& r) {
     return RigaDocumento{
-        r.integer("id"),
-        r.integer("documento_id"),
-        r.optInteger("comanda_riga_id"),
-        r.optInteger("prodotto_id"),
-        r.optInteger("categoria_id"),
-        r.text("descrizione"),
-        r.real("quantita"),
-        r.integer("prezzo_cent"),
-        r.integer("importo_cent"),
-        r.integer("aliquota_bp"),
-        r.integer("reparto_rt"),
-        r.integer("calice")
+        r.integer(0, "id"),
+        r.integer(1, "documento_id"),
+        r.optInteger(2, "comanda_riga_id"),
+        r.optInteger(3, "prodotto_id"),
+        r.optInteger(4, "categoria_id"),
+        r.text(5, "descrizione"),
+        r.real(6, "quantita"),
+        r.integer(7, "prezzo_cent"),
+        r.integer(8, "importo_cent"),
+        r.integer(9, "aliquota_bp"),
+        r.integer(10, "reparto_rt"),
+        r.integer(11, "calice")
     };
+}
+
+RigaDocumento DocumentoRighe::read(const SqlRow& row, const QString& prefix) {
+    return readRigaDocumento(records::RowReader(row, prefix, "RigaDocumento"));
+}
+
+RigaDocumento DocumentoRighe::readAt(const RowView& row, int offset) {
+    return readRigaDocumento(records::RowReader(row, offset, "RigaDocumento"));
 }
 
 RigaDocumento DocumentoRighe::map(const SqlRow& row) const { return read(row); }
@@ -4998,15 +5166,22 @@ DocumentoPagamenti DocumentoPagamenti::alias(const QString& name) const {
     return DocumentoPagamenti(database(), name);
 }
 
-PagamentoDocumento DocumentoPagamenti::read(const SqlRow& row, const QString& prefix) {
-    const records::RowReader r(row, prefix, "PagamentoDocumento");
+static PagamentoDocumento readPagamentoDocumento(const records::RowReader& r) {
     return PagamentoDocumento{
-        r.integer("id"),
-        r.integer("documento_id"),
-        r.integer("modalita_id"),
-        r.integer("importo_cent"),
-        r.integer("resto_cent")
+        r.integer(0, "id"),
+        r.integer(1, "documento_id"),
+        r.integer(2, "modalita_id"),
+        r.integer(3, "importo_cent"),
+        r.integer(4, "resto_cent")
     };
+}
+
+PagamentoDocumento DocumentoPagamenti::read(const SqlRow& row, const QString& prefix) {
+    return readPagamentoDocumento(records::RowReader(row, prefix, "PagamentoDocumento"));
+}
+
+PagamentoDocumento DocumentoPagamenti::readAt(const RowView& row, int offset) {
+    return readPagamentoDocumento(records::RowReader(row, offset, "PagamentoDocumento"));
 }
 
 PagamentoDocumento DocumentoPagamenti::map(const SqlRow& row) const { return read(row); }
@@ -5179,17 +5354,24 @@ RtLogTable RtLogTable::alias(const QString& name) const {
     return RtLogTable(database(), name);
 }
 
-RtLog RtLogTable::read(const SqlRow& row, const QString& prefix) {
-    const records::RowReader r(row, prefix, "RtLog");
+static RtLog readRtLog(const records::RowReader& r) {
     return RtLog{
-        r.integer("id"),
-        r.optInteger("documento_id"),
-        r.optInteger("chiusura_id"),
-        r.text("eseguito_il"),
-        r.text("comando"),
-        r.optText("risposta"),
-        r.text("esito")
+        r.integer(0, "id"),
+        r.optInteger(1, "documento_id"),
+        r.optInteger(2, "chiusura_id"),
+        r.text(3, "eseguito_il"),
+        r.text(4, "comando"),
+        r.optText(5, "risposta"),
+        r.text(6, "esito")
     };
+}
+
+RtLog RtLogTable::read(const SqlRow& row, const QString& prefix) {
+    return readRtLog(records::RowReader(row, prefix, "RtLog"));
+}
+
+RtLog RtLogTable::readAt(const RowView& row, int offset) {
+    return readRtLog(records::RowReader(row, offset, "RtLog"));
 }
 
 RtLog RtLogTable::map(const SqlRow& row) const { return read(row); }
@@ -5364,39 +5546,42 @@ VDocumentiValidi::VDocumentiValidi(TavolexDb* db)
                },
                QStringList{QStringLiteral("documenti")}) {}
 
-VDocumentiValidiData VDocumentiValidi::read(const SqlRow& row, const QString& prefix) {
-    const records::RowReader r(row, prefix, "VDocumentiValidiData");
+static VDocumentiValidiData readVDocumentiValidiData(const records::RowReader& r) {
     return VDocumentiValidiData{
-        r.integer("id"),
-        r.text("uuid"),
-        r.text("tipo"),
-        r.optInteger("comanda_id"),
-        r.optInteger("documento_rif_id"),
-        r.integer("numero"),
-        r.integer("anno"),
-        r.text("emesso_il"),
-        r.text("data_contabile"),
-        r.integer("coperti"),
-        r.integer("coperto_cent"),
-        r.integer("totale_coperto_cent"),
-        r.optInteger("coperto_aliquota_bp"),
-        r.optInteger("coperto_reparto_rt"),
-        r.integer("totale_cent"),
-        r.integer("sconto_cent"),
-        r.optText("codice_lotteria"),
-        r.optText("quota"),
-        r.optInteger("cliente_id"),
-        r.optText("cliente_json"),
-        r.text("stato_fiscale"),
-        r.optText("rt_matricola"),
-        r.optInteger("rt_numero_z"),
-        r.optInteger("rt_numero_doc"),
-        r.optText("rt_data_ora"),
-        r.optText("rt_errore"),
-        r.optInteger("chiusura_id"),
-        r.optText("operatore"),
-        r.integer("segno")
+        r.integer(0, "id"),
+        r.text(1, "uuid"),
+        r.text(2, "tipo"),
+        r.optInteger(3, "comanda_id"),
+        r.optInteger(4, "documento_rif_id"),
+        r.integer(5, "numero"),
+        r.integer(6, "anno"),
+        r.text(7, "emesso_il"),
+        r.text(8, "data_contabile"),
+        r.integer(9, "coperti"),
+        r.integer(10, "coperto_cent"),
+        r.integer(11, "totale_coperto_cent"),
+        r.optInteger(12, "coperto_aliquota_bp"),
+        r.optInteger(13, "coperto_reparto_rt"),
+        r.integer(14, "totale_cent"),
+        r.integer(15, "sconto_cent"),
+        r.optText(16, "codice_lotteria"),
+        r.optText(17, "quota"),
+        r.optInteger(18, "cliente_id"),
+        r.optText(19, "cliente_json"),
+        r.text(20, "stato_fiscale"),
+        r.optText(21, "rt_matricola"),
+        r.optInteger(22, "rt_numero_z"),
+        r.optInteger(23, "rt_numero_doc"),
+        r.optText(24, "rt_data_ora"),
+        r.optText(25, "rt_errore"),
+        r.optInteger(26, "chiusura_id"),
+        r.optText(27, "operatore"),
+        r.integer(28, "segno")
     };
+}
+
+VDocumentiValidiData VDocumentiValidi::read(const SqlRow& row, const QString& prefix) {
+    return readVDocumentiValidiData(records::RowReader(row, prefix, "VDocumentiValidiData"));
 }
 
 VDocumentiValidiData VDocumentiValidi::map(const SqlRow& row) const { return read(row); }
@@ -5452,17 +5637,20 @@ VFatturatoGiorno::VFatturatoGiorno(TavolexDb* db)
                },
                QStringList{QStringLiteral("documenti")}) {}
 
-VFatturatoGiornoData VFatturatoGiorno::read(const SqlRow& row, const QString& prefix) {
-    const records::RowReader r(row, prefix, "VFatturatoGiornoData");
+static VFatturatoGiornoData readVFatturatoGiornoData(const records::RowReader& r) {
     return VFatturatoGiornoData{
-        r.text("data_contabile"),
-        r.optInteger("incasso_cent"),
-        r.optInteger("incasso_coperti_cent"),
-        r.optInteger("documenti"),
-        r.optInteger("fatture"),
-        r.optInteger("coperti"),
-        r.optReal("medio_coperto_cent")
+        r.text(0, "data_contabile"),
+        r.optInteger(1, "incasso_cent"),
+        r.optInteger(2, "incasso_coperti_cent"),
+        r.optInteger(3, "documenti"),
+        r.optInteger(4, "fatture"),
+        r.optInteger(5, "coperti"),
+        r.optReal(6, "medio_coperto_cent")
     };
+}
+
+VFatturatoGiornoData VFatturatoGiorno::read(const SqlRow& row, const QString& prefix) {
+    return readVFatturatoGiornoData(records::RowReader(row, prefix, "VFatturatoGiornoData"));
 }
 
 VFatturatoGiornoData VFatturatoGiorno::map(const SqlRow& row) const { return read(row); }
@@ -5518,17 +5706,20 @@ VVendutoProdotto::VVendutoProdotto(TavolexDb* db)
                },
                QStringList{QStringLiteral("documenti"), QStringLiteral("documento_righe")}) {}
 
-VVendutoProdottoData VVendutoProdotto::read(const SqlRow& row, const QString& prefix) {
-    const records::RowReader r(row, prefix, "VVendutoProdottoData");
+static VVendutoProdottoData readVVendutoProdottoData(const records::RowReader& r) {
     return VVendutoProdottoData{
-        r.text("data_contabile"),
-        r.optInteger("prodotto_id"),
-        r.optInteger("categoria_id"),
-        r.text("descrizione"),
-        r.integer("calice"),
-        r.optReal("quantita"),
-        r.optInteger("importo_cent")
+        r.text(0, "data_contabile"),
+        r.optInteger(1, "prodotto_id"),
+        r.optInteger(2, "categoria_id"),
+        r.text(3, "descrizione"),
+        r.integer(4, "calice"),
+        r.optReal(5, "quantita"),
+        r.optInteger(6, "importo_cent")
     };
+}
+
+VVendutoProdottoData VVendutoProdotto::read(const SqlRow& row, const QString& prefix) {
+    return readVVendutoProdottoData(records::RowReader(row, prefix, "VVendutoProdottoData"));
 }
 
 VVendutoProdottoData VVendutoProdotto::map(const SqlRow& row) const { return read(row); }
@@ -5572,14 +5763,17 @@ VIncassoPagamento::VIncassoPagamento(TavolexDb* db)
                },
                QStringList{QStringLiteral("documenti"), QStringLiteral("documento_pagamenti"), QStringLiteral("modalita_pagamento")}) {}
 
-VIncassoPagamentoData VIncassoPagamento::read(const SqlRow& row, const QString& prefix) {
-    const records::RowReader r(row, prefix, "VIncassoPagamentoData");
+static VIncassoPagamentoData readVIncassoPagamentoData(const records::RowReader& r) {
     return VIncassoPagamentoData{
-        r.text("data_contabile"),
-        r.text("modalita"),
-        r.text("tipo_rt"),
-        r.optInteger("importo_cent")
+        r.text(0, "data_contabile"),
+        r.text(1, "modalita"),
+        r.text(2, "tipo_rt"),
+        r.optInteger(3, "importo_cent")
     };
+}
+
+VIncassoPagamentoData VIncassoPagamento::read(const SqlRow& row, const QString& prefix) {
+    return readVIncassoPagamentoData(records::RowReader(row, prefix, "VIncassoPagamentoData"));
 }
 
 VIncassoPagamentoData VIncassoPagamento::map(const SqlRow& row) const { return read(row); }
@@ -5623,14 +5817,17 @@ VIncassoOra::VIncassoOra(TavolexDb* db)
                },
                QStringList{QStringLiteral("documenti")}) {}
 
-VIncassoOraData VIncassoOra::read(const SqlRow& row, const QString& prefix) {
-    const records::RowReader r(row, prefix, "VIncassoOraData");
+static VIncassoOraData readVIncassoOraData(const records::RowReader& r) {
     return VIncassoOraData{
-        r.text("data_contabile"),
-        r.integer("ora"),
-        r.optInteger("incasso_cent"),
-        r.integer("documenti")
+        r.text(0, "data_contabile"),
+        r.integer(1, "ora"),
+        r.optInteger(2, "incasso_cent"),
+        r.integer(3, "documenti")
     };
+}
+
+VIncassoOraData VIncassoOra::read(const SqlRow& row, const QString& prefix) {
+    return readVIncassoOraData(records::RowReader(row, prefix, "VIncassoOraData"));
 }
 
 VIncassoOraData VIncassoOra::map(const SqlRow& row) const { return read(row); }
@@ -5686,17 +5883,20 @@ VGiacenze::VGiacenze(TavolexDb* db)
                },
                QStringList{QStringLiteral("prodotti"), QStringLiteral("vini"), QStringLiteral("movimenti_magazzino")}) {}
 
-VGiacenzeData VGiacenze::read(const SqlRow& row, const QString& prefix) {
-    const records::RowReader r(row, prefix, "VGiacenzeData");
+static VGiacenzeData readVGiacenzeData(const records::RowReader& r) {
     return VGiacenzeData{
-        r.integer("prodotto_id"),
-        r.text("descrizione"),
-        r.optText("produttore"),
-        r.optInteger("annata"),
-        r.real("scorta_minima"),
-        r.real("giacenza"),
-        r.integer("margine_bottiglia_cent")
+        r.integer(0, "prodotto_id"),
+        r.text(1, "descrizione"),
+        r.optText(2, "produttore"),
+        r.optInteger(3, "annata"),
+        r.real(4, "scorta_minima"),
+        r.real(5, "giacenza"),
+        r.integer(6, "margine_bottiglia_cent")
     };
+}
+
+VGiacenzeData VGiacenze::read(const SqlRow& row, const QString& prefix) {
+    return readVGiacenzeData(records::RowReader(row, prefix, "VGiacenzeData"));
 }
 
 VGiacenzeData VGiacenze::map(const SqlRow& row) const { return read(row); }

@@ -69,6 +69,8 @@ public:
     CodiciIva alias(const QString& name) const;
     // Row reader: the columns by SQL name, or by prefix.name when a prefix is given.
     static CodiceIva read(const SqlRow& row, const QString& prefix = {});
+    // The columns by position, from offset on, in column order (typed selects).
+    static CodiceIva readAt(const RowView& row, int offset = 0);
     CodiceIva map(const SqlRow& row) const;
     Select<CodiciIva> select() const;
 
@@ -179,6 +181,8 @@ public:
     AziendaTable alias(const QString& name) const;
     // Row reader: the columns by SQL name, or by prefix.name when a prefix is given.
     static Azienda read(const SqlRow& row, const QString& prefix = {});
+    // The columns by position, from offset on, in column order (typed selects).
+    static Azienda readAt(const RowView& row, int offset = 0);
     Azienda map(const SqlRow& row) const;
     Select<AziendaTable> select() const;
 
@@ -267,6 +271,8 @@ public:
     Impostazioni alias(const QString& name) const;
     // Row reader: the columns by SQL name, or by prefix.name when a prefix is given.
     static Impostazione read(const SqlRow& row, const QString& prefix = {});
+    // The columns by position, from offset on, in column order (typed selects).
+    static Impostazione readAt(const RowView& row, int offset = 0);
     Impostazione map(const SqlRow& row) const;
     Select<Impostazioni> select() const;
 
@@ -350,6 +356,8 @@ public:
     ModalitaPagamentoTable alias(const QString& name) const;
     // Row reader: the columns by SQL name, or by prefix.name when a prefix is given.
     static ModalitaPagamento read(const SqlRow& row, const QString& prefix = {});
+    // The columns by position, from offset on, in column order (typed selects).
+    static ModalitaPagamento readAt(const RowView& row, int offset = 0);
     ModalitaPagamento map(const SqlRow& row) const;
     Select<ModalitaPagamentoTable> select() const;
 
@@ -455,6 +463,8 @@ public:
     Operatori alias(const QString& name) const;
     // Row reader: the columns by SQL name, or by prefix.name when a prefix is given.
     static Operatore read(const SqlRow& row, const QString& prefix = {});
+    // The columns by position, from offset on, in column order (typed selects).
+    static Operatore readAt(const RowView& row, int offset = 0);
     Operatore map(const SqlRow& row) const;
     Select<Operatori> select() const;
 
@@ -547,6 +557,8 @@ public:
     Stampanti alias(const QString& name) const;
     // Row reader: the columns by SQL name, or by prefix.name when a prefix is given.
     static Stampante read(const SqlRow& row, const QString& prefix = {});
+    // The columns by position, from offset on, in column order (typed selects).
+    static Stampante readAt(const RowView& row, int offset = 0);
     Stampante map(const SqlRow& row) const;
     Select<Stampanti> select() const;
 
@@ -630,6 +642,8 @@ public:
     Sale alias(const QString& name) const;
     // Row reader: the columns by SQL name, or by prefix.name when a prefix is given.
     static Sala read(const SqlRow& row, const QString& prefix = {});
+    // The columns by position, from offset on, in column order (typed selects).
+    static Sala readAt(const RowView& row, int offset = 0);
     Sala map(const SqlRow& row) const;
     Select<Sale> select() const;
 
@@ -722,6 +736,8 @@ public:
     Tavoli alias(const QString& name) const;
     // Row reader: the columns by SQL name, or by prefix.name when a prefix is given.
     static Tavolo read(const SqlRow& row, const QString& prefix = {});
+    // The columns by position, from offset on, in column order (typed selects).
+    static Tavolo readAt(const RowView& row, int offset = 0);
     Tavolo map(const SqlRow& row) const;
     Select<Tavoli> select() const;
 
@@ -801,6 +817,8 @@ public:
     CopertoSettimana alias(const QString& name) const;
     // Row reader: the columns by SQL name, or by prefix.name when a prefix is given.
     static CopertoGiorno read(const SqlRow& row, const QString& prefix = {});
+    // The columns by position, from offset on, in column order (typed selects).
+    static CopertoGiorno readAt(const RowView& row, int offset = 0);
     CopertoGiorno map(const SqlRow& row) const;
     Select<CopertoSettimana> select() const;
 
@@ -911,6 +929,8 @@ public:
     Clienti alias(const QString& name) const;
     // Row reader: the columns by SQL name, or by prefix.name when a prefix is given.
     static Cliente read(const SqlRow& row, const QString& prefix = {});
+    // The columns by position, from offset on, in column order (typed selects).
+    static Cliente readAt(const RowView& row, int offset = 0);
     Cliente map(const SqlRow& row) const;
     Select<Clienti> select() const;
 
@@ -1015,6 +1035,8 @@ public:
     Categorie alias(const QString& name) const;
     // Row reader: the columns by SQL name, or by prefix.name when a prefix is given.
     static Categoria read(const SqlRow& row, const QString& prefix = {});
+    // The columns by position, from offset on, in column order (typed selects).
+    static Categoria readAt(const RowView& row, int offset = 0);
     Categoria map(const SqlRow& row) const;
     Select<Categorie> select() const;
 
@@ -1131,6 +1153,8 @@ public:
     Prodotti alias(const QString& name) const;
     // Row reader: the columns by SQL name, or by prefix.name when a prefix is given.
     static Prodotto read(const SqlRow& row, const QString& prefix = {});
+    // The columns by position, from offset on, in column order (typed selects).
+    static Prodotto readAt(const RowView& row, int offset = 0);
     Prodotto map(const SqlRow& row) const;
     Select<Prodotti> select() const;
 
@@ -1216,6 +1240,8 @@ public:
     ProdottiAllergeni alias(const QString& name) const;
     // Row reader: the columns by SQL name, or by prefix.name when a prefix is given.
     static ProdottoAllergene read(const SqlRow& row, const QString& prefix = {});
+    // The columns by position, from offset on, in column order (typed selects).
+    static ProdottoAllergene readAt(const RowView& row, int offset = 0);
     ProdottoAllergene map(const SqlRow& row) const;
     Select<ProdottiAllergeni> select() const;
 
@@ -1294,6 +1320,8 @@ public:
     Scelte alias(const QString& name) const;
     // Row reader: the columns by SQL name, or by prefix.name when a prefix is given.
     static Scelta read(const SqlRow& row, const QString& prefix = {});
+    // The columns by position, from offset on, in column order (typed selects).
+    static Scelta readAt(const RowView& row, int offset = 0);
     Scelta map(const SqlRow& row) const;
     Select<Scelte> select() const;
 
@@ -1376,6 +1404,8 @@ public:
     ScelteOpzioni alias(const QString& name) const;
     // Row reader: the columns by SQL name, or by prefix.name when a prefix is given.
     static OpzioneScelta read(const SqlRow& row, const QString& prefix = {});
+    // The columns by position, from offset on, in column order (typed selects).
+    static OpzioneScelta readAt(const RowView& row, int offset = 0);
     OpzioneScelta map(const SqlRow& row) const;
     Select<ScelteOpzioni> select() const;
 
@@ -1452,6 +1482,8 @@ public:
     ProdottiScelte alias(const QString& name) const;
     // Row reader: the columns by SQL name, or by prefix.name when a prefix is given.
     static ProdottoScelta read(const SqlRow& row, const QString& prefix = {});
+    // The columns by position, from offset on, in column order (typed selects).
+    static ProdottoScelta readAt(const RowView& row, int offset = 0);
     ProdottoScelta map(const SqlRow& row) const;
     Select<ProdottiScelte> select() const;
 
@@ -1558,6 +1590,8 @@ public:
     Vini alias(const QString& name) const;
     // Row reader: the columns by SQL name, or by prefix.name when a prefix is given.
     static Vino read(const SqlRow& row, const QString& prefix = {});
+    // The columns by position, from offset on, in column order (typed selects).
+    static Vino readAt(const RowView& row, int offset = 0);
     Vino map(const SqlRow& row) const;
     Select<Vini> select() const;
 
@@ -1664,6 +1698,8 @@ public:
     Comande alias(const QString& name) const;
     // Row reader: the columns by SQL name, or by prefix.name when a prefix is given.
     static Comanda read(const SqlRow& row, const QString& prefix = {});
+    // The columns by position, from offset on, in column order (typed selects).
+    static Comanda readAt(const RowView& row, int offset = 0);
     Comanda map(const SqlRow& row) const;
     Select<Comande> select() const;
 
@@ -1782,6 +1818,8 @@ public:
     Chiusure alias(const QString& name) const;
     // Row reader: the columns by SQL name, or by prefix.name when a prefix is given.
     static Chiusura read(const SqlRow& row, const QString& prefix = {});
+    // The columns by position, from offset on, in column order (typed selects).
+    static Chiusura readAt(const RowView& row, int offset = 0);
     Chiusura map(const SqlRow& row) const;
     Select<Chiusure> select() const;
 
@@ -1945,6 +1983,8 @@ public:
     Documenti alias(const QString& name) const;
     // Row reader: the columns by SQL name, or by prefix.name when a prefix is given.
     static Documento read(const SqlRow& row, const QString& prefix = {});
+    // The columns by position, from offset on, in column order (typed selects).
+    static Documento readAt(const RowView& row, int offset = 0);
     Documento map(const SqlRow& row) const;
     Select<Documenti> select() const;
 
@@ -2065,6 +2105,8 @@ public:
     MovimentiMagazzino alias(const QString& name) const;
     // Row reader: the columns by SQL name, or by prefix.name when a prefix is given.
     static MovimentoMagazzino read(const SqlRow& row, const QString& prefix = {});
+    // The columns by position, from offset on, in column order (typed selects).
+    static MovimentoMagazzino readAt(const RowView& row, int offset = 0);
     MovimentoMagazzino map(const SqlRow& row) const;
     Select<MovimentiMagazzino> select() const;
 
@@ -2123,6 +2165,8 @@ public:
     Variazioni alias(const QString& name) const;
     // Row reader: the columns by SQL name, or by prefix.name when a prefix is given.
     static Variazione read(const SqlRow& row, const QString& prefix = {});
+    // The columns by position, from offset on, in column order (typed selects).
+    static Variazione readAt(const RowView& row, int offset = 0);
     Variazione map(const SqlRow& row) const;
     Select<Variazioni> select() const;
 
@@ -2225,6 +2269,8 @@ public:
     ComandaRighe alias(const QString& name) const;
     // Row reader: the columns by SQL name, or by prefix.name when a prefix is given.
     static RigaComanda read(const SqlRow& row, const QString& prefix = {});
+    // The columns by position, from offset on, in column order (typed selects).
+    static RigaComanda readAt(const RowView& row, int offset = 0);
     RigaComanda map(const SqlRow& row) const;
     Select<ComandaRighe> select() const;
 
@@ -2347,6 +2393,8 @@ public:
     DocumentoRighe alias(const QString& name) const;
     // Row reader: the columns by SQL name, or by prefix.name when a prefix is given.
     static RigaDocumento read(const SqlRow& row, const QString& prefix = {});
+    // The columns by position, from offset on, in column order (typed selects).
+    static RigaDocumento readAt(const RowView& row, int offset = 0);
     RigaDocumento map(const SqlRow& row) const;
     Select<DocumentoRighe> select() const;
 
@@ -2439,6 +2487,8 @@ public:
     DocumentoPagamenti alias(const QString& name) const;
     // Row reader: the columns by SQL name, or by prefix.name when a prefix is given.
     static PagamentoDocumento read(const SqlRow& row, const QString& prefix = {});
+    // The columns by position, from offset on, in column order (typed selects).
+    static PagamentoDocumento readAt(const RowView& row, int offset = 0);
     PagamentoDocumento map(const SqlRow& row) const;
     Select<DocumentoPagamenti> select() const;
 
@@ -2530,6 +2580,8 @@ public:
     RtLogTable alias(const QString& name) const;
     // Row reader: the columns by SQL name, or by prefix.name when a prefix is given.
     static RtLog read(const SqlRow& row, const QString& prefix = {});
+    // The columns by position, from offset on, in column order (typed selects).
+    static RtLog readAt(const RowView& row, int offset = 0);
     RtLog map(const SqlRow& row) const;
     Select<RtLogTable> select() const;
 

@@ -4,6 +4,18 @@
 
 namespace tavolex {
 
+namespace {
+
+Expr inList(const QString& column, const QStringList& items, const QVariantList& params) {
+    // An empty list matches nothing.
+    if (items.isEmpty()) return Expr(QStringLiteral("0"));
+    return Expr(
+        column + QLatin1String(" IN (") + items.join(QLatin1String(", ")) + QLatin1Char(')'),
+        params);
+}
+
+}  // namespace
+
 Expr::Expr(QString sql, QVariantList params) : _sql(std::move(sql)), _params(std::move(params)) {}
 
 Expr operator&&(const Expr& a, const Expr& b) {
@@ -44,13 +56,25 @@ Expr ColumnRef::compare(const char* op, const QVariant& value) const {
 }
 
 Expr ColumnRef::in(const QVariantList& values) const {
-    // An empty list matches nothing.
-    if (values.isEmpty()) return Expr(QStringLiteral("0"));
     QStringList marks;
     for (qsizetype i = 0; i < values.size(); ++i) marks << QStringLiteral("?");
-    return Expr(qualifiedName() + QLatin1String(" IN (") + marks.join(QLatin1String(", ")) +
-                    QLatin1Char(')'),
-                values);
+    return inList(qualifiedName(), marks, values);
+}
+
+QString SqlCode::sqlLiteral() const {
+    QString text = toString();
+    text.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + text + QLatin1Char('\'');
+}
+
+Expr ColumnRef::equalsLiteral(SqlCode code) const {
+    return Expr(qualifiedName() + QLatin1String(" = ") + code.sqlLiteral());
+}
+
+Expr ColumnRef::inLiterals(std::initializer_list<SqlCode> codes) const {
+    QStringList literals;
+    for (const SqlCode& code : codes) literals << code.sqlLiteral();
+    return inList(qualifiedName(), literals, {});
 }
 
 }  // namespace tavolex

@@ -4,14 +4,17 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <initializer_list>
 #include <type_traits>
 
 #include "db/column_def.h"
+#include "db/sql_code.h"
 
 namespace tavolex {
 
 // A condition: SQL text whose identifiers come from column definitions and
-// whose values are all bound parameters, in order.
+// whose values are bound parameters, in order; only compile-time codes
+// (SqlCode) appear as literals.
 class Expr {
 public:
     Expr(QString sql, QVariantList params = {});
@@ -51,6 +54,8 @@ public:
 protected:
     Expr compare(const char* op, const QVariant& value) const;
     Expr in(const QVariantList& values) const;
+    Expr equalsLiteral(SqlCode code) const;
+    Expr inLiterals(std::initializer_list<SqlCode> codes) const;
 
 private:
     ColumnDef _def;
@@ -75,6 +80,15 @@ public:
         list.reserve(values.size());
         for (const T& v : values) list << QVariant::fromValue(v);
         return in(list);
+    }
+    // Stored codes written into the SQL as literals, so that a partial index
+    // whose WHERE names them can serve the query (a bound value hides them
+    // from the planner). Use these only where the plan depends on it.
+    Expr equalsCode(SqlCode code) const requires std::is_same_v<T, QString> {
+        return equalsLiteral(code);
+    }
+    Expr isInCodes(std::initializer_list<SqlCode> codes) const requires std::is_same_v<T, QString> {
+        return inLiterals(codes);
     }
     // A LIKE pattern, bound as a value (user text never becomes SQL).
     Expr like(const QString& pattern) const requires std::is_same_v<T, QString> {

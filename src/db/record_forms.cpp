@@ -90,47 +90,83 @@ std::optional<QString> toText(const QVariant& v) {
 }
 
 RowReader::RowReader(const SqlRow& row, const QString& prefix, const char* recordName)
-    : _row(row),
+    : _row(&row),
       _prefix(prefix.isEmpty() ? QString() : prefix + QLatin1Char('.')),
       _recordName(recordName) {}
 
-QVariant RowReader::value(const char* column) const {
-    return _row.value(_prefix + QLatin1String(column));
+RowReader::RowReader(const RowView& row, int offset, const char* recordName)
+    : _view(&row), _offset(offset), _recordName(recordName) {}
+
+QVariant RowReader::named(const char* column) const {
+    return _row->value(_prefix + QLatin1String(column));
 }
 
-void RowReader::nullFor(const char* column) const {
+void RowReader::nullFor(int index, const char* column) const {
+    const QString name = _view ? _view->name(_offset + index) : _prefix + QLatin1String(column);
     throw DbError(QStringLiteral("%1: the column %2 holds NULL but the field may not be empty")
-                      .arg(QLatin1String(_recordName), _prefix + QLatin1String(column)));
+                      .arg(QLatin1String(_recordName), name));
 }
 
-qint64 RowReader::integer(const char* column) const {
-    const auto v = optInteger(column);
-    if (!v) nullFor(column);
+// By position, the common kinds are taken straight from the row; any other
+// goes through the same conversion as a value read by name.
+
+qint64 RowReader::integer(int index, const char* column) const {
+    const auto v = optInteger(index, column);
+    if (!v) nullFor(index, column);
     return *v;
 }
 
-std::optional<qint64> RowReader::optInteger(const char* column) const {
-    return toInteger(value(column));
+std::optional<qint64> RowReader::optInteger(int index, const char* column) const {
+    if (!_view) return toInteger(named(column));
+    const int i = _offset + index;
+    switch (_view->kind(i)) {
+        case RowView::Kind::Null:
+            return std::nullopt;
+        case RowView::Kind::Integer:
+            return _view->integer(i);
+        default:
+            return toInteger(_view->value(i));
+    }
 }
 
-double RowReader::real(const char* column) const {
-    const auto v = optReal(column);
-    if (!v) nullFor(column);
+double RowReader::real(int index, const char* column) const {
+    const auto v = optReal(index, column);
+    if (!v) nullFor(index, column);
     return *v;
 }
 
-std::optional<double> RowReader::optReal(const char* column) const {
-    return toReal(value(column));
+std::optional<double> RowReader::optReal(int index, const char* column) const {
+    if (!_view) return toReal(named(column));
+    const int i = _offset + index;
+    switch (_view->kind(i)) {
+        case RowView::Kind::Null:
+            return std::nullopt;
+        case RowView::Kind::Integer:
+            return static_cast<double>(_view->integer(i));
+        case RowView::Kind::Real:
+            return _view->real(i);
+        default:
+            return toReal(_view->value(i));
+    }
 }
 
-QString RowReader::text(const char* column) const {
-    const auto v = optText(column);
-    if (!v) nullFor(column);
+QString RowReader::text(int index, const char* column) const {
+    const auto v = optText(index, column);
+    if (!v) nullFor(index, column);
     return *v;
 }
 
-std::optional<QString> RowReader::optText(const char* column) const {
-    return toText(value(column));
+std::optional<QString> RowReader::optText(int index, const char* column) const {
+    if (!_view) return toText(named(column));
+    const int i = _offset + index;
+    switch (_view->kind(i)) {
+        case RowView::Kind::Null:
+            return std::nullopt;
+        case RowView::Kind::Text:
+            return _view->text(i);
+        default:
+            return toText(_view->value(i));
+    }
 }
 
 TextForm::TextForm(const char* className) : _text(QLatin1String(className) + QLatin1Char('(')) {}

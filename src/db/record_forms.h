@@ -14,24 +14,29 @@
 namespace tavolex::records {
 
 // Reads the columns of one record from a result row, converting each value
-// to the field's type. A missing key counts as NULL; a NULL for a field that
-// may not be empty fails the whole read with DbError.
+// to the field's type: by name (SQL text rows, where a missing key counts as
+// NULL) or by position (the typed selects: the record's columns in column
+// order from an offset on). A NULL for a field that may not be empty fails
+// the whole read with DbError. Each call names the column both ways.
 class RowReader {
 public:
     RowReader(const SqlRow& row, const QString& prefix, const char* recordName);
+    RowReader(const RowView& row, int offset, const char* recordName);
 
-    qint64 integer(const char* column) const;
-    std::optional<qint64> optInteger(const char* column) const;
-    double real(const char* column) const;
-    std::optional<double> optReal(const char* column) const;
-    QString text(const char* column) const;
-    std::optional<QString> optText(const char* column) const;
+    qint64 integer(int index, const char* column) const;
+    std::optional<qint64> optInteger(int index, const char* column) const;
+    double real(int index, const char* column) const;
+    std::optional<double> optReal(int index, const char* column) const;
+    QString text(int index, const char* column) const;
+    std::optional<QString> optText(int index, const char* column) const;
 
 private:
-    QVariant value(const char* column) const;
-    [[noreturn]] void nullFor(const char* column) const;
+    QVariant named(const char* column) const;
+    [[noreturn]] void nullFor(int index, const char* column) const;
 
-    const SqlRow& _row;
+    const SqlRow* _row = nullptr;
+    const RowView* _view = nullptr;
+    int _offset = 0;
     QString _prefix;
     const char* _recordName;
 };

@@ -2,6 +2,9 @@
 
 #include <QList>
 #include <QSet>
+#include <QStringList>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -26,31 +29,49 @@ struct SelectSpec {
     std::optional<qint64> offset;
 };
 
-// Runs a select. Without joins each column is named by its SQL name; with
-// joins by its table's aliased name, a full stop and the SQL name
-// ("comande"."id" AS "comande.id"), so each table reads with its prefix.
-QList<SqlRow> runSelect(Conn& conn, const SelectSpec& query);
+// Runs a select and calls onRow with each result row by position: the main
+// table's columns first, then each joined table's, in join order. Without
+// joins each column is named by its SQL name; with joins by its table's
+// aliased name, a full stop and the SQL name ("comande"."id" AS "comande.id").
+void runSelect(Conn& conn, const SelectSpec& query,
+               const std::function<void(const RowView&)>& onRow);
+
+// Where each table of a joined select starts in its rows.
+class JoinLayout {
+public:
+    explicit JoinLayout(const SelectSpec& query);
+    // DbError when the table is not part of the select.
+    int offsetOf(const TableInfo& table) const;
+    const QStringList& names() const { return _names; }
+
+private:
+    QList<std::pair<QString, int>> _offsets;  // aliased name, first column
+    QStringList _names;
+};
 
 // One result row of a joined select; reads the row record of any table of
 // the join.
 class JoinedRow {
 public:
-    explicit JoinedRow(SqlRow row) : _row(std::move(row)) {}
+    JoinedRow(std::shared_ptr<const JoinLayout> layout, QVariantList values)
+        : _layout(std::move(layout)), _values(std::move(values)) {}
     template <class Table>
     typename Table::Row read(const Table& table) const {
-        return Table::read(_row, table.aliasedName());
+        return Table::readAt(RowView(_values, _layout->names()), _layout->offsetOf(table));
     }
-    const SqlRow& row() const { return _row; }
+    // Column name -> value, as SQL text rows are.
+    SqlRow row() const;
 
 private:
-    SqlRow _row;
+    std::shared_ptr<const JoinLayout> _layout;
+    QVariantList _values;
 };
 
 // A typed select on one table object (and the tables joined to it).
 //
 //   const auto& c = db.comande();
 //   QList<Comanda> aperte = c.select()
-//                               .where(c.stato.isIn({"APERTA", "PRECONTO"}))
+//                               .where(c.stato.isInCodes({Codici::aperta, Codici::preconto}))
 //                               .orderBy({c.apertaIl.asc()})
 //                               .get(conn);
 template <class Table>
@@ -58,7 +79,7 @@ class Select {
 public:
     using Row = typename Table::Row;
 
-    explicit Select(const Table& table) : _table(table) { _spec.table = &table; }
+    explicit Select(const Table& table) { _spec.table = &table; }
 
     Select& where(const Expr& condition) {
         _spec.where = condition;
@@ -89,36 +110,43 @@ public:
     // All rows of this select's own table.
     QList<Row> get(Conn& conn) const {
         QList<Row> out;
-        for (const SqlRow& r : runSelect(conn, _spec)) out.append(readOwn(r));
+        runSelect(conn, _spec, [&out](const RowView& r) { out.append(Table::readAt(r)); });
         return out;
     }
     // At most one row: empty when none, DbError when more than one.
     std::optional<Row> getOptional(Conn& conn) const {
-        const QList<SqlRow> rows = runSelect(conn, _spec);
-        if (rows.size() > 1) throw DbError(QStringLiteral("expected at most one row, got more"));
-        if (rows.isEmpty()) return std::nullopt;
-        return readOwn(rows.first());
+        std::optional<Row> found;
+        runSelect(conn, _spec, [&found](const RowView& r) {
+            if (found) throw DbError(QStringLiteral("expected at most one row, got more"));
+            found = Table::readAt(r);
+        });
+        return found;
     }
     // Exactly one row, else DbError.
     Row getSingle(Conn& conn) const {
-        const QList<SqlRow> rows = runSelect(conn, _spec);
-        if (rows.size() != 1)
-            throw DbError(QStringLiteral("expected exactly one row, got %1").arg(rows.size()));
-        return readOwn(rows.first());
+        std::optional<Row> found;
+        qsizetype count = 0;
+        runSelect(conn, _spec, [&](const RowView& r) {
+            if (++count == 1) found = Table::readAt(r);
+        });
+        if (count != 1)
+            throw DbError(QStringLiteral("expected exactly one row, got %1").arg(count));
+        return *found;
     }
     // The rows of a joined select, each read per table.
     QList<JoinedRow> getJoined(Conn& conn) const {
         QList<JoinedRow> out;
-        for (const SqlRow& r : runSelect(conn, _spec)) out.append(JoinedRow(r));
+        std::shared_ptr<const JoinLayout> layout = std::make_shared<JoinLayout>(_spec);
+        runSelect(conn, _spec, [&](const RowView& r) {
+            QVariantList values;
+            values.reserve(r.columnCount());
+            for (int i = 0; i < r.columnCount(); ++i) values << r.value(i);
+            out.append(JoinedRow(layout, std::move(values)));
+        });
         return out;
     }
 
 private:
-    Row readOwn(const SqlRow& r) const {
-        return Table::read(r, _spec.joins.isEmpty() ? QString() : _table.aliasedName());
-    }
-
-    const Table& _table;
     SelectSpec _spec;
 };
 

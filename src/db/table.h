@@ -30,7 +30,7 @@
 //       const qint64 id = c.insert(conn, ComandeCompanion::insert(uuid, {.tavoloId = 7,
 //                                                                        .coperti = 2}));
 //       QList<Comanda> aperte = c.select()
-//                                   .where(c.stato.isIn({"APERTA", "PRECONTO"}) &&
+//                                   .where(c.stato.isInCodes({Codici::aperta, Codici::preconto}) &&
 //                                          c.tavoloId.isNotNull())
 //                                   .orderBy({c.apertaIl.asc()})
 //                                   .get(conn);

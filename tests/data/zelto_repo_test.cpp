@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "support/pump.h"
 #include "support/test_db.h"
@@ -404,6 +407,27 @@ TEST_F(ZeltoRepoTest, OpeningATableOrder) {
     // Nobody logged in: no name.
     repo.setOperatore(std::nullopt);
     EXPECT_FALSE(leggi(await(repo.apriComanda(2, 5))).operatore);
+}
+
+// The open order of a table comes from the partial unique index on open
+// orders, not from a scan of every order ever taken.
+TEST_F(ZeltoRepoTest, OpenOrderOfATableUsesThePartialIndex) {
+    const qint64 chiusa = comanda(4, "CHIUSA");
+    const qint64 aperta = comanda(4, "PRECONTO");
+    std::mutex mutex;
+    std::vector<std::string> plans;
+    Conn::setPlanObserver([&](const QString& sql, const QStringList& plan) {
+        std::lock_guard lock(mutex);
+        if (sql.contains(QLatin1String("FROM \"comande\"")))
+            plans.push_back(plan.join(QLatin1String("; ")).toStdString());
+    });
+    struct Unobserve {
+        ~Unobserve() { Conn::setPlanObserver({}); }
+    } unobserve;
+    EXPECT_EQ(await(repo.comandaApertaDi(4)), aperta);
+    EXPECT_NE(aperta, chiusa);
+    std::lock_guard lock(mutex);
+    EXPECT_THAT(plans, ElementsAre(::testing::HasSubstr("USING INDEX ux_comande_tavolo_aperta")));
 }
 
 TEST_F(ZeltoRepoTest, CounterOrdersAreAlwaysNewAndFreeOfCoverCharge) {

@@ -155,8 +155,9 @@ TEST(DatabaseOpening, ANonDatabaseFileFailsAndIsNotTouched) {
 
 TEST(DatabaseOpening, UnobtainableDocumentsFolderFails) {
     Probe probe;
-    TavolexDb db(DbConnection{DbLocation{[] { return QString(); }, [] { return QDir::tempPath(); }}},
-                 probe.rules());
+    TavolexDb db(
+        DbConnection{DbLocation{[] { return QString(); }, [] { return QDir::tempPath(); }}},
+        probe.rules());
     EXPECT_THROW(await(db.run([](Conn&) {})), DbError);
     EXPECT_THROW(await(db.run([](Conn&) {})), DbError);
     EXPECT_EQ(probe.creations, 0);
@@ -188,7 +189,8 @@ TEST(DatabaseOpening, ForeignKeysAreOnAndTheTemporaryFolderIsSet) {
               })),
               1);
     ASSERT_NE(sqlite3_temp_directory, nullptr);
-    EXPECT_EQ(QString::fromUtf8(sqlite3_temp_directory), QDir::toNativeSeparators(QDir::tempPath()));
+    EXPECT_EQ(QString::fromUtf8(sqlite3_temp_directory),
+              QDir::toNativeSeparators(QDir::tempPath()));
 }
 
 TEST(DatabaseTransactions, NestedRollbackUndoesOnlyTheInnerPart) {
@@ -233,7 +235,60 @@ TEST(DatabaseTransactions, AThrowingBodyRollsBackAndReachesTheCaller) {
     }
     EXPECT_EQ(await(t.db->run([](Conn& c) { return c.select("SELECT * FROM n").size(); })), 0);
     // The connection is usable again: no transaction was left open.
-    await(t.db->run([](Conn& c) { c.transaction([&] { c.execute("INSERT INTO n VALUES (9)"); }); }));
+    await(
+        t.db->run([](Conn& c) { c.transaction([&] { c.execute("INSERT INTO n VALUES (9)"); }); }));
+}
+
+// A job's reads share one read transaction; every other statement runs as it
+// would without it, and no job leaves a transaction open.
+TEST(DatabaseTransactions, AJobsReadsShareOneReadTransaction) {
+    TempDb t;
+    const QString copy = t.dir.filePath("copia.sqlite");
+    auto inTransaction = [](Conn& c) { return !sqlite3_get_autocommit(c.handle()); };
+    // What another connection sees of the file while the job runs.
+    auto countFromOutside = [&t] {
+        sqlite3* other = nullptr;
+        sqlite3_open_v2(t.path().toUtf8().constData(), &other, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(other, "SELECT COUNT(*) FROM n", -1, &s, nullptr);
+        const int n = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int(s, 0) : -1;
+        sqlite3_finalize(s);
+        sqlite3_close_v2(other);
+        return n;
+    };
+    await(t.db->run([&](Conn& c) {
+        EXPECT_FALSE(inTransaction(c));
+        c.execute("CREATE TABLE n (x INTEGER)");
+        c.select("SELECT * FROM n");
+        EXPECT_TRUE(inTransaction(c));
+        // A write outside a transaction of the job's own commits at once.
+        c.execute("INSERT INTO n VALUES (1)");
+        EXPECT_FALSE(inTransaction(c));
+        EXPECT_EQ(countFromOutside(), 1);
+        c.select("SELECT * FROM n");
+        c.transaction([&] { c.execute("INSERT INTO n VALUES (2)"); });
+        EXPECT_EQ(countFromOutside(), 2);
+        // Pragmas that do nothing inside a transaction, and VACUUM, still work.
+        c.select("SELECT * FROM n");
+        c.execute("PRAGMA foreign_keys = OFF");
+        EXPECT_EQ(c.select("PRAGMA foreign_keys").first().value("foreign_keys").toInt(), 0);
+        c.execute("PRAGMA foreign_keys = ON");
+        c.vacuumInto(copy);
+        c.select("SELECT * FROM n");
+    }));
+    EXPECT_FALSE(await(t.db->run(inTransaction)));
+
+    // A job that throws while reading leaves nothing open either.
+    auto failing = t.db->run([](Conn& c) {
+        c.select("SELECT * FROM n");
+        throw Rifiuto("no");
+    });
+    EXPECT_THROW(await(failing), Rifiuto);
+    EXPECT_FALSE(await(t.db->run(inTransaction)));
+    await(
+        t.db->run([](Conn& c) { c.transaction([&] { c.execute("INSERT INTO n VALUES (3)"); }); }));
+    EXPECT_EQ(countFromOutside(), 3);
+    EXPECT_EQ(storedVersion(copy), 9);
 }
 
 TEST(DatabaseSqlText, ParametersAreBoundAndValuesKeepTheirTypes) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <functional>
+#include <variant>
 
+#include "data/codici.h"
 #include "db/database.h"
 #include "schema_fixture.h"
 #include "support/test_db.h"
@@ -63,6 +66,14 @@ TEST(TypedSelect, ConditionsOrderingAndLimits) {
          {},
          {3, 1, 2}},
         {"empty list matches nothing", c.stato.isIn({}), {}, {}, {}, {}},
+        {"codes as literals",
+         c.stato.isInCodes({"PRECONTO", "CHIUSA"}),
+         {c.id.asc()},
+         {},
+         {},
+         {2, 4}},
+        {"empty code list matches nothing", c.stato.isInCodes({}), {}, {}, {}, {}},
+        {"one code as a literal", c.stato.equalsCode("APERTA"), {c.id.asc()}, {}, {}, {1, 3}},
         {"null", c.tavoloId.isNull(), {}, {}, {}, {3}},
         {"not null and greater",
          c.tavoloId.isNotNull() && c.coperti.greaterThan(2),
@@ -107,6 +118,24 @@ TEST(TypedSelect, ValuesAreBoundNeverSpliced) {
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM comande").toInt(), 5);
 }
 
+// Codes are compile-time text written as quoted literals; nothing else can
+// become one.
+static_assert(!std::is_constructible_v<SqlCode, QString>);
+static_assert(!std::is_constructible_v<SqlCode, const char*>);
+
+TEST(TypedSelect, CodesAreQuotedLiterals) {
+    Fixture db;
+    const Comande& c = db.s.comande();
+    const Expr in = c.stato.isInCodes({Codici::aperta, Codici::preconto});
+    EXPECT_EQ(in.sql(), R"("comande"."stato" IN ('APERTA', 'PRECONTO'))");
+    EXPECT_TRUE(in.params().isEmpty());
+    // A quote inside a code is doubled, so the literal still means the code.
+    c.insert(db.c(), ComandeCompanion::insert("e", {.nota = "l'uno"}));
+    const Expr quoted = c.nota.equalsCode("l'uno");
+    EXPECT_EQ(quoted.sql(), R"("comande"."nota" = 'l''uno')");
+    EXPECT_EQ(c.select().where(quoted).getSingle(db.c()).uuid, "e");
+}
+
 TEST(TypedSelect, JoinReadsEachTableWithItsPrefix) {
     Fixture db;
     const Comande& c = db.s.comande();
@@ -137,6 +166,56 @@ TEST(TypedSelect, JoinReadsEachTableWithItsPrefix) {
     EXPECT_EQ(inSala2[0].id, 4);
     // An inner join leaves the counter order out.
     EXPECT_EQ(c.select().join(t, t.id.equalsColumn(c.tavoloId)).get(db.c()).size(), 3);
+}
+
+// Typed selects read by position; every stored value, whatever its kind,
+// must read as it does by name: the same record or the same failure.
+TEST(TypedSelect, ReadsByPositionAsRowsReadByName) {
+    SchemaDb db;
+    const Comande& c = db.s.comande();
+    // The same name without types or constraints shadows the table, so any
+    // value can be stored.
+    db.c().execute(
+        "CREATE TEMP TABLE comande (id, uuid, tavolo_id, coperti, costo_coperto_cent, stato, "
+        "aperta_il, chiusa_il, nota, operatore)");
+    const char* rows[] = {
+        "1, 'u', 7, 2, 0, 'APERTA', 't', NULL, 'n', NULL",
+        "1, 5, 2.9, -2.9, 0, 'X', 't', 0.5, 1e20, 3",
+        "1, x'6869', ' 12 ', x'35', 1.0, 'X', 't', '', NULL, NULL",
+        "1, 'u', 'abc', 2, 0, 'X', 't', NULL, NULL, NULL",
+        "1, 'u', 7, 2, 0, NULL, 't', NULL, NULL, NULL",
+        "1, 'u', 7, 2, 0, 'X', 't', NULL, NULL, x''",
+    };
+    auto outcome = [](const std::function<Comanda()>& read) -> std::variant<Comanda, QString> {
+        try {
+            return read();
+        } catch (const DbError& e) {
+            return e.message();
+        }
+    };
+    for (const char* values : rows) {
+        SCOPED_TRACE(values);
+        db.c().execute("DELETE FROM temp.comande");
+        db.c().execute(QStringLiteral("INSERT INTO temp.comande VALUES (%1)").arg(values));
+        const auto byName =
+            outcome([&] { return Comande::read(db.c().select("SELECT * FROM comande").first()); });
+        const auto byPosition = outcome([&] { return c.select().getSingle(db.c()); });
+        EXPECT_EQ(byPosition, byName);
+    }
+    // A joined row names the column with its table.
+    db.c().executeScript(
+        "INSERT INTO sale (id, descrizione) VALUES (1, 'Interna');"
+        "INSERT INTO tavoli (id, sala_id, descrizione) VALUES (7, 1, 'T7');");
+    db.c().execute("UPDATE temp.comande SET tavolo_id = 7, stato = NULL");
+    const Tavoli& t = db.s.tavoli();
+    const QList<JoinedRow> joined =
+        c.select().join(t, t.id.equalsColumn(c.tavoloId)).getJoined(db.c());
+    ASSERT_EQ(joined.size(), 1);
+    EXPECT_EQ(joined[0].read(t).descrizione, "T7");
+    EXPECT_EQ(outcome([&] { return joined[0].read(c); }),
+              (std::variant<Comanda, QString>(QStringLiteral(
+                  "Comanda: the column comande.stato holds NULL but the field may not be empty"))));
+    EXPECT_THROW(joined[0].read(db.s.sale()), DbError);
 }
 
 TEST(TypedWrites, InsertAnswersTheKeyAndReports) {

@@ -44,7 +44,7 @@ KIND = {"insert": "WriteKind::Insert", "update": "WriteKind::Update",
         "delete": "WriteKind::Delete", None: "std::nullopt"}
 
 # Names a field may not take because the generated classes use them.
-TABLE_MEMBERS = {"alias", "read", "map", "validateIntegrity", "select", "insert",
+TABLE_MEMBERS = {"alias", "read", "readAt", "map", "validateIntegrity", "select", "insert",
                  "insertOnConflictUpdate", "insertAllOnConflictUpdate", "updateWhere",
                  "updateAll", "deleteWhere", "deleteAll", "kind", "sqlName", "createStatement",
                  "actualName", "aliasedName", "isAlias", "database", "columns", "column",
@@ -173,11 +173,11 @@ def default_init(column, is_nullable):
     return " = 0" if column["type"] == "INTEGER" else " = 0.0"
 
 
-def reader_call(column, is_nullable):
+def reader_call(index, column, is_nullable):
     name = READER[column["type"]]
     if is_nullable:
         name = "opt" + name[0].upper() + name[1:]
-    return 'r.%s("%s")' % (name, column["name"])
+    return 'r.%s(%d, "%s")' % (name, index, column["name"])
 
 
 def wrap_call(indent, head, params, tail):
@@ -341,6 +341,8 @@ def header_table(o, table):
     o("    %s alias(const QString& name) const;" % cls)
     o("    // Row reader: the columns by SQL name, or by prefix.name when a prefix is given.")
     o("    static %s read(const SqlRow& row, const QString& prefix = {});" % row)
+    o("    // The columns by position, from offset on, in column order (typed selects).")
+    o("    static %s readAt(const RowView& row, int offset = 0);" % row)
     o("    %s map(const SqlRow& row) const;" % row)
     o("    Select<%s> select() const;" % cls)
     if comp:
@@ -526,16 +528,24 @@ def source_row_forms(o, row, cols, secrets):
     o()
 
 
-def source_reader(o, cls, row, cols):
-    """The row reader and map of a table or view object; cols: (column, nullable)."""
-    o("%s %s::read(const SqlRow& row, const QString& prefix) {" % (row, cls))
-    o('    const records::RowReader r(row, prefix, "%s");' % row)
+def source_reader(o, cls, row, cols, positional):
+    """The row readers and map of a table or view object; cols: (column, nullable)."""
+    o("static %s read%s(const records::RowReader& r) {" % (row, row))
     o("    return %s{" % row)
     for i, (c, is_nullable) in enumerate(cols):
-        o("        %s%s" % (reader_call(c, is_nullable), "," if i + 1 < len(cols) else ""))
+        o("        %s%s" % (reader_call(i, c, is_nullable), "," if i + 1 < len(cols) else ""))
     o("    };")
     o("}")
     o()
+    o("%s %s::read(const SqlRow& row, const QString& prefix) {" % (row, cls))
+    o('    return read%s(records::RowReader(row, prefix, "%s"));' % (row, row))
+    o("}")
+    o()
+    if positional:
+        o("%s %s::readAt(const RowView& row, int offset) {" % (row, cls))
+        o('    return read%s(records::RowReader(row, offset, "%s"));' % (row, row))
+        o("}")
+        o()
     o("%s %s::map(const SqlRow& row) const { return read(row); }" % (row, cls))
     o()
 
@@ -656,7 +666,7 @@ def source_table(o, table):
     o("    return %s(database(), name);" % cls)
     o("}")
     o()
-    source_reader(o, cls, row, [(c, nullable(c)) for c in cols])
+    source_reader(o, cls, row, [(c, nullable(c)) for c in cols], True)
     o("Select<%s> %s::select() const {" % (cls, cls))
     o("    return Select<%s>(*this);" % cls)
     o("}")
@@ -722,7 +732,7 @@ def source_view(o, view):
     o("               },")
     o("               QStringList{%s}) {}" % ", ".join(qstr(t) for t in view["reads"]))
     o()
-    source_reader(o, cls, row, [(c, c["nullable"]) for c in cols])
+    source_reader(o, cls, row, [(c, c["nullable"]) for c in cols], False)
 
 
 def address_list(o, signature, getters):
