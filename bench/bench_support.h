@@ -62,11 +62,15 @@ auto timed(Samples& s, F&& f) {
     }
 }
 
+// The median and the 99th percentile as counters, named after the operation if given.
+inline void report(benchmark::State& state, Samples& s, const std::string& name = {}) {
+    const std::string prefisso = name.empty() ? name : name + "_";
+    state.counters[prefisso + "p50_us"] = s.quantile(0.5);
+    state.counters[prefisso + "p99_us"] = s.quantile(0.99);
+}
+
 inline void report(benchmark::State& state, std::map<std::string, Samples>& ops) {
-    for (auto& [name, s] : ops) {
-        state.counters[name + "_p50_us"] = s.quantile(0.5);
-        state.counters[name + "_p99_us"] = s.quantile(0.99);
-    }
+    for (auto& [name, s] : ops) report(state, s, name);
 }
 
 inline std::shared_ptr<FixedClock> serviceClock() {

@@ -239,8 +239,7 @@ void BM_WatchAfterWrite(benchmark::State& state, Vista v) {
             break;
         }
     }
-    state.counters["p50_us"] = tempi.quantile(0.5);
-    state.counters["p99_us"] = tempi.quantile(0.99);
+    report(state, tempi);
 }
 BENCHMARK_CAPTURE(BM_WatchAfterWrite, sala, Vista::Sala)->Apply(dueStorie)->UseManualTime();
 BENCHMARK_CAPTURE(BM_WatchAfterWrite, comanda, Vista::Comanda)->Apply(dueStorie)->UseManualTime();
@@ -262,13 +261,20 @@ void BM_RawCommit(benchmark::State& state) {
                  nullptr);
     sqlite3_stmt* s = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO t (v) VALUES ('commit')", -1, &s, nullptr);
+    // Quantiles as for the order path: a busy disk skews the mean.
+    Samples tempi;
     for (auto _ : state) {
-        if (sqlite3_step(s) != SQLITE_DONE) {
+        const int rc = timed(tempi, [s] {
+            const int esito = sqlite3_step(s);
+            sqlite3_reset(s);
+            return esito;
+        });
+        if (rc != SQLITE_DONE) {
             state.SkipWithError(sqlite3_errmsg(db));
             break;
         }
-        sqlite3_reset(s);
     }
+    report(state, tempi);
     sqlite3_finalize(s);
     sqlite3_close_v2(db);
 }
