@@ -1,11 +1,20 @@
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "db/database.h"
+#include "util/clock.h"
 
 namespace tavolex::bench {
 
@@ -26,6 +35,60 @@ template <class T>
 T await(QFuture<T> f) {
     f.waitForFinished();
     if constexpr (!std::is_void_v<T>) return f.result();
+}
+
+// Durations of one operation, in microseconds.
+struct Samples {
+    std::vector<double> us;
+    double quantile(double q) {
+        if (us.empty()) return 0;
+        std::sort(us.begin(), us.end());
+        const auto i = static_cast<size_t>(q * static_cast<double>(us.size() - 1) + 0.5);
+        return us[std::min(i, us.size() - 1)];
+    }
+};
+
+template <class F>
+auto timed(Samples& s, F&& f) {
+    QElapsedTimer t;
+    t.start();
+    if constexpr (std::is_void_v<decltype(f())>) {
+        f();
+        s.us.push_back(static_cast<double>(t.nsecsElapsed()) / 1000.0);
+    } else {
+        auto r = f();
+        s.us.push_back(static_cast<double>(t.nsecsElapsed()) / 1000.0);
+        return r;
+    }
+}
+
+// The median and the 99th percentile as counters, named after the operation if given.
+inline void report(benchmark::State& state, Samples& s, const std::string& name = {}) {
+    const std::string prefisso = name.empty() ? name : name + "_";
+    state.counters[prefisso + "p50_us"] = s.quantile(0.5);
+    state.counters[prefisso + "p99_us"] = s.quantile(0.99);
+}
+
+inline void report(benchmark::State& state, std::map<std::string, Samples>& ops) {
+    for (auto& [name, s] : ops) report(state, s, name);
+}
+
+inline std::shared_ptr<FixedClock> serviceClock() {
+    // A Tuesday evening, inside the dinner window.
+    return std::make_shared<FixedClock>(QDateTime(QDate(2026, 12, 15), QTime(20, 30)));
+}
+
+// Runs this thread's event loop until done() holds; false when it still does
+// not after ten seconds, so a lost emission fails the benchmark instead of hanging it.
+template <class F>
+bool pumpUntil(F&& done) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > 10000) return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    }
+    return true;
 }
 
 }  // namespace tavolex::bench

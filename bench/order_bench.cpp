@@ -2,11 +2,6 @@
 // its future), and the room's live amounts over a long history.
 #include <benchmark/benchmark.h>
 
-#include <QElapsedTimer>
-#include <algorithm>
-#include <map>
-#include <vector>
-
 #include "bench_support.h"
 #include "data/conto_repo.h"
 #include "data/zelto_repo.h"
@@ -16,45 +11,12 @@
 using namespace tavolex;
 using tavolex::bench::await;
 using tavolex::bench::BenchDb;
+using tavolex::bench::report;
+using tavolex::bench::Samples;
+using tavolex::bench::serviceClock;
+using tavolex::bench::timed;
 
 namespace {
-
-// Durations of one operation, in microseconds.
-struct Samples {
-    std::vector<double> us;
-    double quantile(double q) {
-        if (us.empty()) return 0;
-        std::sort(us.begin(), us.end());
-        const auto i = static_cast<size_t>(q * static_cast<double>(us.size() - 1) + 0.5);
-        return us[std::min(i, us.size() - 1)];
-    }
-};
-
-template <class F>
-auto timed(Samples& s, F&& f) {
-    QElapsedTimer t;
-    t.start();
-    if constexpr (std::is_void_v<decltype(f())>) {
-        f();
-        s.us.push_back(static_cast<double>(t.nsecsElapsed()) / 1000.0);
-    } else {
-        auto r = f();
-        s.us.push_back(static_cast<double>(t.nsecsElapsed()) / 1000.0);
-        return r;
-    }
-}
-
-void report(benchmark::State& state, std::map<std::string, Samples>& ops) {
-    for (auto& [name, s] : ops) {
-        state.counters[name + "_p50_us"] = s.quantile(0.5);
-        state.counters[name + "_p99_us"] = s.quantile(0.99);
-    }
-}
-
-std::shared_ptr<FixedClock> serviceClock() {
-    // A Tuesday evening, inside the dinner window.
-    return std::make_shared<FixedClock>(QDateTime(QDate(2026, 12, 15), QTime(20, 30)));
-}
 
 void BM_OrderPath(benchmark::State& state) {
     BenchDb b;
@@ -80,9 +42,8 @@ void BM_OrderPath(benchmark::State& state) {
         const qint64 tavolo = tavoli.at(round++ % tavoli.size());
         const qint64 id = timed(ops["1_apri"], [&] { return await(repo.apriComanda(2, tavolo)); });
         for (const Prodotto& p : prodotti)
-            timed(ops["2_aggiungi"], [&] {
-                return await(repo.aggiungiProdotto(id, p, false, 1, {}, std::nullopt));
-            });
+            timed(ops["2_aggiungi"],
+                  [&] { return await(repo.aggiungiProdotto(id, p, false, 1, {}, std::nullopt)); });
         timed(ops["3_invia"], [&] {
             for (const TicketCucina& t : await(repo.ticketDaInviare(id)))
                 await(repo.segnaInviate(t.righe));
@@ -93,10 +54,10 @@ void BM_OrderPath(benchmark::State& state) {
                                            residuo.totaleCent() / 2, std::nullopt);
         });
         const qint64 doc = timed(ops["6_documento"], [&] {
-            return await(conto.creaDocumento(id, std::nullopt, std::nullopt, std::nullopt,
-                                             std::nullopt, {PagamentoConto{contanti, residuo.totaleCent(), 0}},
-                                             std::nullopt, 0, std::nullopt,
-                                             QStringLiteral("COMMERCIALE")));
+            return await(
+                conto.creaDocumento(id, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                    {PagamentoConto{contanti, residuo.totaleCent(), 0}},
+                                    std::nullopt, 0, std::nullopt, QStringLiteral("COMMERCIALE")));
         });
         timed(ops["7_stampato"], [&] { await(conto.segnaStampato(doc, round, 1)); });
     }
@@ -129,14 +90,16 @@ struct History {
                 c.execute(
                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
                     "INSERT INTO comande (uuid, tavolo_id, coperti, stato, aperta_il, chiusa_il) "
-                    "SELECT lower(hex(randomblob(16))), (SELECT MIN(id) FROM tavoli WHERE sala_id = ?) + i % 100, "
+                    "SELECT lower(hex(randomblob(16))), (SELECT MIN(id) FROM tavoli WHERE sala_id "
+                    "= ?) + i % 100, "
                     "2, 'CHIUSA', '2026-01-01T20:00:00', '2026-01-01T22:00:00' FROM n",
                     {righeStoriche / 10, sala});
                 c.execute(
                     "INSERT INTO comanda_righe (comanda_id, prodotto_id, descrizione, quantita, "
                     "prezzo_cent, aliquota_bp, reparto_rt, stampata_il) "
                     "SELECT c.id, 1, 'Storico', 1, 800, 1000, 1, '2026-01-01T20:05:00' "
-                    "FROM comande c, (WITH RECURSIVE k(j) AS (SELECT 1 UNION ALL SELECT j + 1 FROM k WHERE j < 10) SELECT j FROM k)");
+                    "FROM comande c, (WITH RECURSIVE k(j) AS (SELECT 1 UNION ALL SELECT j + 1 FROM "
+                    "k WHERE j < 10) SELECT j FROM k)");
                 c.execute(
                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
                     "INSERT INTO documenti (uuid, tipo, comanda_id, numero, anno, emesso_il, "
@@ -153,7 +116,8 @@ struct History {
         }));
         const QList<qint64> tavoli = await(db.run([&](Conn& c) {
             QList<qint64> ids;
-            for (const SqlRow& r : c.select("SELECT id FROM tavoli WHERE sala_id = ? ORDER BY id LIMIT 60", {sala}))
+            for (const SqlRow& r :
+                 c.select("SELECT id FROM tavoli WHERE sala_id = ? ORDER BY id LIMIT 60", {sala}))
                 ids << r.value("id").toLongLong();
             return ids;
         }));
@@ -191,7 +155,8 @@ void BM_WatchedOrderAfterOneRow(benchmark::State& state) {
     for (auto _ : state) {
         const int before = emissions;
         h.repo->aggiungiVoceLibera(h.apertaConRighe, QStringLiteral("Pane"), 100, 1);
-        while (emissions == before) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        while (emissions == before)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
     }
     benchmark::DoNotOptimize(p.id);
 }
