@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <QSet>
+#include <mutex>
+
+#include "data/cantina_repo.h"
+#include "data/sale_tavoli_repo.h"
+#include "support/test_db.h"
+#include "util/ids.h"
+
+namespace tavolex {
+namespace {
+
+using test::await;
+using test::TempDb;
+
+// Tables that grow with the restaurant's history.
+const QStringList kCrescono = {"comande",
+                               "comanda_righe",
+                               "documenti",
+                               "documento_righe",
+                               "documento_pagamenti",
+                               "movimenti_magazzino",
+                               "rt_log",
+                               "chiusure",
+                               "clienti"};
+
+// The names under which a statement reads a growing table: the table's own
+// and every alias it is given.
+QSet<QString> nomiCrescenti(const QString& sql) {
+    QSet<QString> nomi(kCrescono.cbegin(), kCrescono.cend());
+    static const QRegularExpression alias(
+        QStringLiteral("\"?\\b(%1)\\b\"?\\s+(?:AS\\s+)?\"?(\\w+)\"?")
+            .arg(kCrescono.join(QLatin1Char('|'))),
+        QRegularExpression::CaseInsensitiveOption);
+    for (auto it = alias.globalMatch(sql); it.hasNext();) nomi.insert(it.next().captured(2));
+    return nomi;
+}
+
+// Collects, while it lives, every plan that reads a growing table whole or
+// builds an automatic index.
+struct OsservaPiani {
+    QStringList difetti;
+    std::mutex mutex;
+
+    OsservaPiani() {
+        Conn::setPlanObserver([this](const QString& sql, const QStringList& piano) {
+            const QSet<QString> crescenti = nomiCrescenti(sql);
+            for (const QString& passo : piano) {
+                const QString tabella = passo.section(QLatin1Char(' '), 1, 1);
+                const bool scansione =
+                    passo.startsWith(QStringLiteral("SCAN ")) && crescenti.contains(tabella);
+                if (scansione || passo.contains(QStringLiteral("AUTOMATIC"))) {
+                    std::lock_guard lock(mutex);
+                    difetti << passo + QStringLiteral("  <-  ") + sql;
+                }
+            }
+        });
+    }
+    ~OsservaPiani() { Conn::setPlanObserver({}); }
+};
+
+TEST(PianiCantinaSale, NoStatementReadsTheHistoryWhole) {
+    TempDb t;
+    CantinaRepo cantina{*t.db};
+    SaleTavoliRepo sale{*t.db};
+    // The opening and the fixture run before the observer.
+    await(t.db->run([&](Conn& c) {
+        const qint64 doc = t.db->documenti().insert(
+            c, DocumentiCompanion::insert(nuovoUuid(), 1, 2025, "2025-05-14T20:30:00", "2025-05-14",
+                                          0, {.statoFiscale = "STAMPATO", .rtNumeroDoc = 9}));
+        c.execute(QStringLiteral("INSERT INTO movimenti_magazzino (uuid, prodotto_id, tipo, "
+                                 "quantita, causale, documento_id) VALUES (?, 1000, 'S', 1, "
+                                 "'VENDITA', ?)"),
+                  {nuovoUuid(), doc});
+        t.db->comande().insert(c, ComandeCompanion::insert(nuovoUuid(), {.tavoloId = 4}));
+    }));
+
+    OsservaPiani osserva;
+    await(t.db->run([&](Conn& c) {
+        cantina.vini(c, QString());
+        cantina.vini(c, QStringLiteral("riva"));
+        cantina.movimenti(c, 1000);
+        cantina.giacenza(c, 1000);
+        cantina.movimento(c, 1000, QStringLiteral("nota"), 2, QStringLiteral("C"));
+        cantina.caricoMultiplo(c, {{1001, 3}, {1002, 0}});
+        cantina.portaGiacenza(c, 1003, 4);
+
+        const qint64 nuova = sale.salvaSala(c, QStringLiteral("Veranda"), std::nullopt);
+        sale.salvaSala(c, QStringLiteral("Veranda grande"), nuova);
+        const qint64 tavolo = sale.salvaTavolo(c, std::nullopt, nuova, QStringLiteral("V1"), 2, 0);
+        sale.salvaTavolo(c, tavolo, nuova, QStringLiteral("V1"), 6, 1);
+        sale.spostaTavolo(c, tavolo, QPointF(400, 400));
+        sale.prossimoNome(c);
+        EXPECT_THROW(sale.eliminaTavolo(c, 4), Rifiuto);
+        EXPECT_THROW(sale.eliminaSala(c, 1), Rifiuto);
+        sale.eliminaTavolo(c, tavolo);
+        sale.eliminaSala(c, nuova);
+    }));
+    EXPECT_TRUE(osserva.difetti.isEmpty()) << osserva.difetti.join('\n').toStdString();
+
+    // The check itself sees a scan under an alias.
+    await(t.db->run([](Conn& c) {
+        c.select(QStringLiteral("SELECT COUNT(*) FROM movimenti_magazzino AS m WHERE m.nota = ?"),
+                 {QStringLiteral("x")});
+    }));
+    ASSERT_EQ(osserva.difetti.size(), 1);
+    EXPECT_TRUE(osserva.difetti.first().startsWith(QStringLiteral("SCAN m")))
+        << osserva.difetti.first().toStdString();
+}
+
+}  // namespace
+}  // namespace tavolex
