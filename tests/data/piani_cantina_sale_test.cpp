@@ -1,11 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <QRegularExpression>
-#include <QSet>
-#include <mutex>
-
 #include "data/cantina_repo.h"
 #include "data/sale_tavoli_repo.h"
+#include "support/query_plans.h"
 #include "support/test_db.h"
 #include "util/ids.h"
 
@@ -13,53 +10,8 @@ namespace tavolex {
 namespace {
 
 using test::await;
+using test::PianiRegistrati;
 using test::TempDb;
-
-// Tables that grow with the restaurant's history.
-const QStringList kCrescono = {"comande",
-                               "comanda_righe",
-                               "documenti",
-                               "documento_righe",
-                               "documento_pagamenti",
-                               "movimenti_magazzino",
-                               "rt_log",
-                               "chiusure",
-                               "clienti"};
-
-// The names under which a statement reads a growing table: the table's own
-// and every alias it is given.
-QSet<QString> nomiCrescenti(const QString& sql) {
-    QSet<QString> nomi(kCrescono.cbegin(), kCrescono.cend());
-    static const QRegularExpression alias(
-        QStringLiteral("\"?\\b(%1)\\b\"?\\s+(?:AS\\s+)?\"?(\\w+)\"?")
-            .arg(kCrescono.join(QLatin1Char('|'))),
-        QRegularExpression::CaseInsensitiveOption);
-    for (auto it = alias.globalMatch(sql); it.hasNext();) nomi.insert(it.next().captured(2));
-    return nomi;
-}
-
-// Collects, while it lives, every plan that reads a growing table whole or
-// builds an automatic index.
-struct OsservaPiani {
-    QStringList difetti;
-    std::mutex mutex;
-
-    OsservaPiani() {
-        Conn::setPlanObserver([this](const QString& sql, const QStringList& piano) {
-            const QSet<QString> crescenti = nomiCrescenti(sql);
-            for (const QString& passo : piano) {
-                const QString tabella = passo.section(QLatin1Char(' '), 1, 1);
-                const bool scansione =
-                    passo.startsWith(QStringLiteral("SCAN ")) && crescenti.contains(tabella);
-                if (scansione || passo.contains(QStringLiteral("AUTOMATIC"))) {
-                    std::lock_guard lock(mutex);
-                    difetti << passo + QStringLiteral("  <-  ") + sql;
-                }
-            }
-        });
-    }
-    ~OsservaPiani() { Conn::setPlanObserver({}); }
-};
 
 TEST(PianiCantinaSale, NoStatementReadsTheHistoryWhole) {
     TempDb t;
@@ -77,7 +29,7 @@ TEST(PianiCantinaSale, NoStatementReadsTheHistoryWhole) {
         t.db->comande().insert(c, ComandeCompanion::insert(nuovoUuid(), {.tavoloId = 4}));
     }));
 
-    OsservaPiani osserva;
+    PianiRegistrati piani;
     await(t.db->run([&](Conn& c) {
         cantina.vini(c, QString());
         cantina.vini(c, QStringLiteral("riva"));
@@ -98,16 +50,17 @@ TEST(PianiCantinaSale, NoStatementReadsTheHistoryWhole) {
         sale.eliminaTavolo(c, tavolo);
         sale.eliminaSala(c, nuova);
     }));
-    EXPECT_TRUE(osserva.difetti.isEmpty()) << osserva.difetti.join('\n').toStdString();
+    const QStringList letture = piani.letture();
+    EXPECT_TRUE(letture.isEmpty()) << letture.join('\n').toStdString();
 
     // The check itself sees a scan under an alias.
     await(t.db->run([](Conn& c) {
         c.select(QStringLiteral("SELECT COUNT(*) FROM movimenti_magazzino AS m WHERE m.nota = ?"),
                  {QStringLiteral("x")});
     }));
-    ASSERT_EQ(osserva.difetti.size(), 1);
-    EXPECT_TRUE(osserva.difetti.first().startsWith(QStringLiteral("SCAN m")))
-        << osserva.difetti.first().toStdString();
+    ASSERT_EQ(piani.letture().size(), 1);
+    EXPECT_TRUE(piani.letture().first().contains(QStringLiteral("(SCAN m)")))
+        << piani.letture().first().toStdString();
 }
 
 }  // namespace
