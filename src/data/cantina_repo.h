@@ -43,7 +43,7 @@ public:
 
     template <class T>
     using OnResult = std::function<void(const T&)>;
-    using OnError = std::function<void(const QString&)>;
+    using OnError = SuErrore;
 
     // Every wine, active or not, by description, whose description or
     // producer matches the trimmed search with LIKE ("%" and "_" typed by the

@@ -126,7 +126,7 @@ public:
 
     template <class T>
     using OnResult = std::function<void(const T&)>;
-    using OnError = std::function<void(const QString&)>;
+    using OnError = SuErrore;
 
     // ---- Bill remainder and split parts ----
 

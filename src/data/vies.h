@@ -11,6 +11,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include "db/errors.h"
+
 namespace tavolex {
 
 // Italian VAT number check-digit test (it does not ask VIES).
@@ -39,14 +41,9 @@ struct IndirizzoItaliano {
 };
 
 // A failed lookup; the message is the Italian text to show unchanged.
-class ViesException : public std::runtime_error {
+class ViesException : public MessaggioUtente {
 public:
-    explicit ViesException(const QString& messaggio)
-        : std::runtime_error(messaggio.toStdString()), _messaggio(messaggio) {}
-    const QString& messaggio() const { return _messaggio; }
-
-private:
-    QString _messaggio;
+    using MessaggioUtente::MessaggioUtente;
 };
 
 // Time limits of one lookup. Tests inject short ones.

@@ -118,7 +118,7 @@ public:
 
     template <class T>
     using OnResult = std::function<void(const T&)>;
-    using OnError = std::function<void(const QString&)>;
+    using OnError = SuErrore;
 
     // ---- Order views and table state ----
 

@@ -20,6 +20,7 @@ struct ConstraintFlags {
 ConstraintFlags parseConstraint(const QString& constraint);
 
 // One column of a table or a view.
+// Thread-safety: a value; copy it freely across threads.
 class ColumnDef {
 public:
     ColumnDef() = default;

@@ -79,6 +79,18 @@ Conn::~Conn() {
     finalizeStatements();
 }
 
+void Conn::evictStatements() {
+    for (auto it = _cache.begin(); it != _cache.end();) {
+        if (_inUse.contains(*it)) {
+            ++it;
+            continue;
+        }
+        _names.remove(*it);
+        sqlite3_finalize(*it);
+        it = _cache.erase(it);
+    }
+}
+
 void Conn::finalizeStatements() {
     for (auto* stmt : std::as_const(_cache)) sqlite3_finalize(stmt);
     _cache.clear();
@@ -86,11 +98,18 @@ void Conn::finalizeStatements() {
 }
 
 void Conn::fail(int rc) const {
-    const char* msg = _db ? sqlite3_errmsg(_db) : sqlite3_errstr(rc);
-    throw DbError(QString::fromUtf8(msg));
+    if (!_db) throw DbError(QString::fromUtf8(sqlite3_errstr(rc)), rc & 0xff, rc);
+    const int esteso = sqlite3_extended_errcode(_db);
+    throw DbError(QString::fromUtf8(sqlite3_errmsg(_db)), esteso & 0xff, esteso);
+}
+
+void Conn::assertOwnThread() const {
+    Q_ASSERT_X(std::this_thread::get_id() == _thread, "Conn",
+               "a connection is used only on the thread that made it");
 }
 
 sqlite3_stmt* Conn::prepare(const QString& sql) {
+    assertOwnThread();
     if (auto it = _cache.constFind(sql); it != _cache.constEnd()) return *it;
     const QByteArray utf8 = sql.toUtf8();
     sqlite3_stmt* stmt = nullptr;
@@ -105,7 +124,7 @@ sqlite3_stmt* Conn::prepare(const QString& sql) {
     }
     // Typed statements vary only in their identifiers, so the cache stays
     // small; the bound keeps ad-hoc SQL text from growing it without end.
-    if (_cache.size() >= 512) finalizeStatements();
+    if (_cache.size() >= 512) evictStatements();
     _cache.insert(sql, stmt);
     observePlan(sql, utf8);
     return stmt;
@@ -165,6 +184,16 @@ void Conn::step(const QString& sql, const QVariantList& params,
     sqlite3_stmt* stmt = prepare(sql);
     placeInSharedReads(stmt);
     StmtReset guard{stmt};
+    // While its rows are read, onRow may prepare more and fill the cache: the
+    // eviction must leave this statement alone.
+    ++_inUse[stmt];
+    struct Release {
+        QHash<sqlite3_stmt*, int>& inUse;
+        sqlite3_stmt* stmt;
+        ~Release() {
+            if (--inUse[stmt] == 0) inUse.remove(stmt);
+        }
+    } release{_inUse, stmt};
     bindAll(stmt, params);
     for (;;) {
         const int rc = sqlite3_step(stmt);
@@ -314,13 +343,15 @@ QList<SqlRow> Conn::select(const QString& sql, const QVariantList& params) {
 }
 
 void Conn::executeScript(const QString& sql) {
+    assertOwnThread();
     if (_depth == 0) closeSharedReads();
     char* err = nullptr;
     const int rc = sqlite3_exec(_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
         const QString msg = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_free(err);
-        throw DbError(msg);
+        const int esteso = sqlite3_extended_errcode(_db);
+        throw DbError(msg, esteso & 0xff, esteso);
     }
 }
 

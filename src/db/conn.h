@@ -9,6 +9,7 @@
 #include <QVariantMap>
 #include <functional>
 #include <optional>
+#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -28,6 +29,7 @@ bool isSqlNull(const QVariant& v);
 // One result row read by position: the statement while it stands on the row,
 // or the values kept from such a row (with their column names). Column i
 // holds what an SqlRow would hold under its name.
+// Thread-safety: valid only during the call that hands it out, on that thread.
 class RowView {
 public:
     enum class Kind { Null, Integer, Real, Text, Blob };
@@ -63,7 +65,10 @@ struct TableWrite {
 size_t qHash(const TableWrite& w, size_t seed = 0);
 using WriteSet = QSet<TableWrite>;
 
-// The one SQLite connection, used only on the database worker thread.
+// The one SQLite connection.
+// Thread-safety: only on the thread that made it (the database worker; a
+// test's own connection on the test's thread); debug builds assert it. The
+// plan observer may be set from any thread.
 class Conn {
 public:
     explicit Conn(sqlite3* db);
@@ -164,17 +169,26 @@ private:
     void step(const QString& sql, const QVariantList& params,
               const std::function<void(sqlite3_stmt*)>& onRow);
     void placeInSharedReads(sqlite3_stmt* stmt);
+    // Finalizes the cached statements that no caller is stepping.
+    void evictStatements();
     void closeSharedReads();
     void endSharedReads();
     void abandonSharedReads();
     [[noreturn]] void fail(int rc) const;
     void observePlan(const QString& sql, const QByteArray& utf8);
 
+    // Debug builds check that every statement runs on the thread that made
+    // the connection.
+    void assertOwnThread() const;
+
     sqlite3* _db;
+    std::thread::id _thread = std::this_thread::get_id();
     int _depth = 0;
     bool _sharingReads = false;
     bool _sharedReadsOpen = false;
     QHash<QString, sqlite3_stmt*> _cache;
+    // Statements being stepped, with how many calls step them.
+    QHash<sqlite3_stmt*, int> _inUse;
     // Result column names per statement, kept while SQLite's own names match.
     struct ColumnNames {
         QList<QByteArray> raw;

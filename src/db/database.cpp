@@ -93,9 +93,15 @@ void TavolexDb::workerLoop() {
             task = std::move(_queue.front());
             _queue.pop_front();
         }
-        task();
-        // Watched queries run again once per job, after its writes committed.
-        flushWatches();
+        // Nothing may end the worker: jobs and watches catch their own
+        // failures, and what still escapes is only logged.
+        try {
+            task();
+            // Watched queries run again once per job, after its writes committed.
+            flushWatches();
+        } catch (...) {
+            qWarning("database worker: %s", qPrintable(Errore(std::current_exception()).testo()));
+        }
     }
 }
 
@@ -108,12 +114,11 @@ void TavolexDb::setPropagationRules(QList<PropagationRule> rules) {
     post([this, rules = std::move(rules)]() mutable { _propagation = std::move(rules); });
 }
 
-void TavolexDb::reportWatchError(const std::function<void(const QString&)>& onError,
-                                 const QString& message) {
+void TavolexDb::reportWatchError(const SuErrore& onError, const Errore& errore) {
     if (onError) {
-        onError(message);
+        onError(errore);
     } else {
-        qWarning("watched query failed: %s", qPrintable(message));
+        qWarning("watched query failed: %s", qPrintable(errore.testo()));
     }
 }
 
@@ -135,7 +140,7 @@ bool deliver(const std::shared_ptr<detail::WatchChannel>& channel, std::function
 }  // namespace
 
 WatchHandle* TavolexDb::addWatch(QObject* owner, QSet<QString> tables, WatchRunner runner,
-                                 bool emitAtOnce, std::function<void(const QString&)> onError) {
+                                 bool emitAtOnce, SuErrore onError) {
     auto channel = std::make_shared<detail::WatchChannel>();
     auto* handle = new WatchHandle(owner, channel);
     post([this, channel, tables = std::move(tables), runner = std::move(runner), emitAtOnce,
@@ -143,11 +148,12 @@ WatchHandle* TavolexDb::addWatch(QObject* owner, QSet<QString> tables, WatchRunn
         Conn* conn = nullptr;
         try {
             conn = &ensureOpen();
-        } catch (const std::exception& e) {
+        } catch (...) {
             // The watch is never registered, so its owner hears the failure once.
-            const QString message = QString::fromUtf8(e.what());
             if (emitAtOnce)
-                deliver(channel, [onError, message] { reportWatchError(onError, message); });
+                deliver(channel, [onError, errore = Errore(std::current_exception())] {
+                    reportWatchError(onError, errore);
+                });
             return;
         }
         if (!isAlive(channel)) return;
@@ -239,7 +245,8 @@ void TavolexDb::open() {
     if (rc != SQLITE_OK) {
         const QString msg =
             QString::fromUtf8(_handle ? sqlite3_errmsg(_handle) : sqlite3_errstr(rc));
-        throw DbError(msg);
+        const int esteso = _handle ? sqlite3_extended_errcode(_handle) : rc;
+        throw DbError(msg, esteso & 0xff, esteso);
     }
     _conn = std::make_unique<Conn>(_handle);
 

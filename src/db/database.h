@@ -21,6 +21,7 @@ namespace tavolex {
 
 // Where the database file lies; injectable so tests never touch the real
 // Documents folder. A function answering an empty text means "cannot be obtained".
+// Thread-safety: a value; its functions are called on the worker.
 struct DbLocation {
     std::function<QString()> documentsFolder;
     std::function<QString()> tempFolder;
@@ -42,6 +43,11 @@ struct DbConnection {
     DbLocation location;
 };
 
+// The database object: one worker thread owning the only connection.
+// Thread-safety: run, watch, watchTables, close and filePath from any
+// thread; a watch's results arrive on its owner's thread. The schema getters
+// may be called from any thread. Destroy it on the thread that made it, after
+// every owner of a watch is gone or no longer cares.
 class TavolexDb : public TavolexDbSchema {
 public:
     static constexpr int schemaVersion = 9;
@@ -94,15 +100,16 @@ public:
     // only while the owner (and the returned handle, its child) lives.
     template <class T>
     WatchHandle* watch(QObject* owner, QSet<QString> tables, std::function<T(Conn&)> query,
-                       std::function<void(const T&)> onResult,
-                       std::function<void(const QString&)> onError = {}) {
+                       std::function<void(const T&)> onResult, SuErrore onError = {}) {
         auto runner = [query = std::move(query), onResult = std::move(onResult),
                        onError](Conn& conn) -> std::function<void()> {
+            // Whatever the query throws reaches the owner, never the worker.
             try {
                 return [result = query(conn), onResult]() { onResult(result); };
-            } catch (const std::exception& e) {
-                const QString message = QString::fromUtf8(e.what());
-                return [onError, message]() { reportWatchError(onError, message); };
+            } catch (...) {
+                return [onError, errore = Errore(std::current_exception())]() {
+                    reportWatchError(onError, errore);
+                };
             }
         };
         return addWatch(owner, std::move(tables), std::move(runner), true, std::move(onError));
@@ -120,9 +127,8 @@ private:
     // A watch that emits at once hears a failed opening through `onError`
     // (or the log); one that does not just ends.
     WatchHandle* addWatch(QObject* owner, QSet<QString> tables, WatchRunner runner, bool emitAtOnce,
-                          std::function<void(const QString&)> onError = {});
-    static void reportWatchError(const std::function<void(const QString&)>& onError,
-                                 const QString& message);
+                          SuErrore onError = {});
+    static void reportWatchError(const SuErrore& onError, const Errore& errore);
     void flushWatches();
 
     void post(std::function<void()> task);

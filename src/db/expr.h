@@ -15,6 +15,7 @@ namespace tavolex {
 // A condition: SQL text whose identifiers come from column definitions and
 // whose values are bound parameters, in order; only compile-time codes
 // (SqlCode) appear as literals.
+// Thread-safety: a value; copy it freely across threads.
 class Expr {
 public:
     Expr(QString sql, QVariantList params = {});

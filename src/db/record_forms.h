@@ -18,6 +18,7 @@ namespace tavolex::records {
 // NULL) or by position (the typed selects: the record's columns in column
 // order from an offset on). A NULL for a field that may not be empty fails
 // the whole read with DbError. Each call names the column both ways.
+// Thread-safety: used within one read, on the thread doing it.
 class RowReader {
 public:
     RowReader(const SqlRow& row, const QString& prefix, const char* recordName);

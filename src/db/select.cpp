@@ -6,12 +6,6 @@ namespace tavolex {
 
 namespace {
 
-QString fromSql(const TableInfo& t) {
-    QString sql = quoteIdentifier(t.actualName());
-    if (t.isAlias()) sql += QStringLiteral(" AS ") + quoteIdentifier(t.aliasedName());
-    return sql;
-}
-
 // The tables of a select in the order their columns come.
 QList<const TableInfo*> tablesOf(const SelectSpec& query) {
     QList<const TableInfo*> tables{query.table};
@@ -61,10 +55,10 @@ void runSelect(Conn& conn, const SelectSpec& query,
     }
 
     QString sql =
-        QStringLiteral("SELECT ") + selectList + QStringLiteral(" FROM ") + fromSql(*query.table);
+        QStringLiteral("SELECT ") + selectList + QStringLiteral(" FROM ") + query.table->fromSql();
     QVariantList params;
     for (const auto& j : query.joins) {
-        sql += QStringLiteral(" INNER JOIN ") + fromSql(*j.table) + QStringLiteral(" ON ") +
+        sql += QStringLiteral(" INNER JOIN ") + j.table->fromSql() + QStringLiteral(" ON ") +
                j.on.sql();
         params += j.on.params();
     }

@@ -74,6 +74,8 @@ private:
 //                               .where(c.stato.isInCodes({Codici::aperta, Codici::preconto}))
 //                               .orderBy({c.apertaIl.asc()})
 //                               .get(conn);
+//
+// Thread-safety: built on any thread, run only with the worker's Conn.
 template <class Table>
 class Select {
 public:

@@ -11,6 +11,7 @@ namespace tavolex {
 // names it. It can only be made from a string literal (or another constant
 // array): the constructor runs at compile time and reads every character,
 // so text known only at run time cannot become a code.
+// Thread-safety: a compile-time constant.
 class SqlCode {
 public:
     template <std::size_t N>

@@ -94,6 +94,8 @@ struct ColumnSpec {
 
 // The base of every generated table object: metadata, the create statement,
 // the integrity check and the untyped cores of the typed statements.
+// Thread-safety: immutable once made, readable from any thread; its
+// statements run only with the worker's Conn.
 class TableInfo : public SchemaEntity {
 public:
     EntityKind kind() const override { return EntityKind::Table; }
@@ -117,6 +119,8 @@ public:
     // "aliased"."col" AS "col", … for a select on this table alone; made
     // once, since selects by key run all the time.
     const QString& plainSelectList() const { return _plainSelectList; }
+    // "actual" or "actual" AS "alias", for a FROM or an UPDATE.
+    QString fromSql() const;
 
     // Refuses, with IntegrityError, a given NULL where the column may not
     // hold NULL and, for an insert, a column a new row must give.
@@ -145,9 +149,6 @@ protected:
                         const Expr* where) const;
 
 private:
-    // "actual" or "actual" AS "alias".
-    QString fromSql() const;
-
     TavolexDb* _db;
     QString _actualName;
     QString _aliasedName;
@@ -160,6 +161,7 @@ private:
 size_t qHash(const TableInfo& table, size_t seed = 0);
 
 // The base of every generated view object.
+// Thread-safety: immutable once made, readable from any thread.
 class ViewInfo : public SchemaEntity {
 public:
     EntityKind kind() const override { return EntityKind::View; }

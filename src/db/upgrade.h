@@ -16,6 +16,7 @@ class TavolexDbSchema;
 // the stored version is below its number, in ascending order; the caller
 // holds the transaction that also writes the new version, so a failing step
 // leaves the file as it was.
+// Thread-safety: only with the worker's Conn, inside the opening.
 class UpgradeSteps {
 public:
     UpgradeSteps(Conn& conn, const TavolexDbSchema& schema) : _conn(conn), _schema(schema) {}

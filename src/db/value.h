@@ -21,6 +21,8 @@ struct IsStdOptional<std::optional<T>> : std::true_type {};
 //   Value<qint64> b = 5;               // given 5
 //   Value<QString> c = std::nullopt;   // given NULL
 //   Value<QString> d = maybeText;      // std::optional: empty gives NULL
+//
+// Thread-safety: a value; copy it freely across threads.
 template <class T>
 class Value {
 public:

@@ -54,6 +54,7 @@ public:
 // a service): destroying the owner (or the handle) ends the watch, and no
 // result is ever delivered to it afterwards. Results arrive on the handle's
 // thread, in the order of the writes.
+// Thread-safety: lives on its owner's thread, like any child QObject.
 class WatchHandle : public QObject {
 public:
     WatchHandle(QObject* owner, std::shared_ptr<detail::WatchChannel> channel);

@@ -193,7 +193,7 @@ TEST_F(ContoResiduo, AMissingOrderFailsWithTheDatabaseError) {
     QStringList errori;
     conto.residuoLive(
         owner.get(), 4242, [](const Residuo&) { ADD_FAILURE(); },
-        [&](const QString& e) { errori << e; });
+        [&](const Errore& e) { errori << e.testo(); });
     ASSERT_TRUE(pumpUntil([&] { return errori.size() == 1; }));
 }
 

@@ -764,7 +764,7 @@ TEST_F(DocumentiFiscali, DocumentiDelListsABusinessDayNewestFirstAndFollowsChang
     QStringList errori;
     conto.documentiDel(
         owner.get(), "2026-06-01", [&](const QList<DocumentoElenco>& l) { emessi << l; },
-        [&](const QString& e) { errori << e; });
+        [&](const Errore& e) { errori << e.testo(); });
     ASSERT_TRUE(pumpUntil([&] { return emessi.size() == 1; }));
     QList<DocumentoElenco> l = emessi.last();
     ASSERT_EQ(l.size(), 3);

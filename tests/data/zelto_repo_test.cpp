@@ -544,7 +544,7 @@ TEST_F(ZeltoRepoTest, TheOrderStreamFollowsEveryWriteInOrder) {
     QStringList errori;
     repo.comanda(
         &owner, id, [&](const ComandaVista& v) { viste << v; },
-        [&](const QString& e) { errori << e; });
+        [&](const Errore& e) { errori << e.testo(); });
     ASSERT_TRUE(pumpUntil([&] { return viste.size() == 1; }));
     EXPECT_EQ(viste.last().totaleCent(), 500);
 
@@ -580,7 +580,7 @@ TEST_F(ZeltoRepoTest, TheOrderStreamFollowsEveryWriteInOrder) {
     QObject altro;
     repo.comanda(
         &altro, 9999, [&](const ComandaVista& v) { viste << v; },
-        [&](const QString& e) { errori << e; });
+        [&](const Errore& e) { errori << e.testo(); });
     ASSERT_TRUE(pumpUntil([&] { return errori.size() == 1; }));
 }
 
@@ -651,8 +651,10 @@ TEST(ZeltoRepoWatch, AFailedOpeningReachesEveryWatchOnce) {
         int writes = 0;
         repo.sale(
             &owner, [&](const QList<Sala>&) { ++results; },
-            [&](const QString& m) {
-                errors << m;
+            [&](const Errore& e) {
+                // The same kind of error a future gets: a database failure.
+                EXPECT_TRUE(e.database());
+                errors << e.testo();
                 where = QThread::currentThread();
             });
         db.watchTables(&owner, {"sale"}, [&] { ++writes; });
@@ -667,7 +669,7 @@ TEST(ZeltoRepoWatch, AFailedOpeningReachesEveryWatchOnce) {
 
         repo.categorie(
             &owner, [&](const QList<Categoria>&) { ++results; },
-            [&](const QString& m) { later << m; });
+            [&](const Errore& e) { later << e.testo(); });
         ASSERT_TRUE(pumpUntil([&] { return !later.isEmpty(); }));
         EXPECT_THROW(await(db.run([](Conn&) {})), DbError);
         QCoreApplication::processEvents();

@@ -15,7 +15,9 @@ using tavolex::test::TempDb;
 
 namespace {
 
-qint64 countOf(Conn& c) { return c.select("SELECT COUNT(*) AS n FROM t").first().value("n").toLongLong(); }
+qint64 countOf(Conn& c) {
+    return c.select("SELECT COUNT(*) AS n FROM t").first().value("n").toLongLong();
+}
 
 struct WatchFixture : ::testing::Test {
     TempDb t;
@@ -115,7 +117,8 @@ TEST_F(WatchFixture, NothingReachesAnOwnerThatIsGone) {
 
 TEST_F(WatchFixture, ResultsArriveOnTheOwnersThread) {
     QThread* where = nullptr;
-    t.db->watch<qint64>(&owner, {"t"}, countOf, [&where](const qint64&) { where = QThread::currentThread(); });
+    t.db->watch<qint64>(&owner, {"t"}, countOf,
+                        [&where](const qint64&) { where = QThread::currentThread(); });
     ASSERT_TRUE(pumpUntil([&] { return where != nullptr; }));
     EXPECT_EQ(where, QThread::currentThread());
 }
@@ -202,4 +205,95 @@ TEST(WatchTyped, AJoinedSelectIsWatchedOnEveryTableItReads) {
     }));
     settle(db);
     EXPECT_EQ(sizes, (QList<int>{0, 1, 1}));
+}
+
+// Whatever a watched query throws reaches its owner as what it is, and the
+// worker goes on: a refusal stays a refusal, a database failure keeps its
+// codes, anything else is still reported.
+TEST_F(WatchFixture, WhatAQueryThrowsReachesTheOwnerAndTheWorkerGoesOn) {
+    struct Caso {
+        const char* nome;
+        std::function<qint64(Conn&)> query;
+        bool perUtente;
+        bool database;
+        QString testo;
+    };
+    const QList<Caso> casi = {
+        {"a refusal", [](Conn&) -> qint64 { throw Rifiuto("Conto già chiuso."); }, true, false,
+         "Conto già chiuso."},
+        {"a database failure",
+         [](Conn& c) -> qint64 {
+             c.select("SELECT * FROM tabella_che_non_esiste");
+             return 0;
+         },
+         false, true, "no such table: tabella_che_non_esiste"},
+        {"not a standard exception", [](Conn&) -> qint64 { throw 42; }, false, false,
+         "unknown failure"},
+    };
+    for (const Caso& k : casi) {
+        SCOPED_TRACE(k.nome);
+        QList<Errore> errori;
+        t.db->watch<qint64>(
+            &owner, {"t"}, k.query, [](const qint64&) {},
+            [&errori](const Errore& e) { errori << e; });
+        ASSERT_TRUE(pumpUntil([&] { return !errori.isEmpty(); }));
+        EXPECT_EQ(errori.first().perUtente(), k.perUtente);
+        EXPECT_EQ(errori.first().database(), k.database);
+        EXPECT_EQ(errori.first().testo(), k.testo);
+        if (k.perUtente) {
+            EXPECT_THROW(errori.first().rilancia(), Rifiuto);
+        }
+        // The worker still runs jobs and the other watch still follows writes.
+        typedInsert("t");
+        settle(*t.db);
+        EXPECT_EQ(seen.last(), await(t.db->run(countOf)));
+    }
+}
+
+// A caller tells a unique key, a missing parent and a busy file apart by code.
+TEST(DbErrorCodes, ConstraintsCarryTheirCodes) {
+    TempDb t;
+    auto errore = [&t](const QString& sql) {
+        try {
+            await(t.db->run([sql](Conn& c) { c.execute(sql); }));
+        } catch (const DbError& e) {
+            return e;
+        }
+        return DbError("nessun errore");
+    };
+    await(t.db->run([](Conn& c) {
+        c.execute("CREATE TABLE p (id INTEGER PRIMARY KEY, nome TEXT UNIQUE)");
+        c.execute("CREATE TABLE f (p_id INTEGER REFERENCES p(id))");
+        c.execute("INSERT INTO p VALUES (1, 'a')");
+    }));
+    const DbError unico = errore("INSERT INTO p VALUES (2, 'a')");
+    EXPECT_TRUE(unico.vincoloUnico());
+    EXPECT_FALSE(unico.vincoloChiaveEsterna());
+    EXPECT_EQ(unico.codice(), 19);  // SQLITE_CONSTRAINT
+    const DbError chiave = errore("INSERT INTO p VALUES (1, 'b')");
+    EXPECT_TRUE(chiave.vincoloUnico());
+    const DbError padre = errore("INSERT INTO f VALUES (7)");
+    EXPECT_TRUE(padre.vincoloChiaveEsterna());
+    EXPECT_FALSE(padre.vincoloUnico());
+    const DbError sintassi = errore("SELEC 1");
+    EXPECT_EQ(sintassi.codice(), 1);  // SQLITE_ERROR
+    EXPECT_FALSE(sintassi.occupato() || sintassi.discoPieno() || sintassi.vincoloUnico());
+}
+
+// Reading rows while the callback prepares enough new statements to fill the
+// statement cache: the statement being stepped survives the eviction.
+TEST(StatementCache, AFullCacheKeepsTheStatementBeingStepped) {
+    TempDb t;
+    const QList<qint64> letti = await(t.db->run([](Conn& c) {
+        c.execute("CREATE TABLE n (x INTEGER)");
+        for (int i = 0; i < 5; ++i) c.execute("INSERT INTO n VALUES (?)", {i});
+        QList<qint64> out;
+        int altre = 0;
+        c.forEachRow("SELECT x FROM n ORDER BY x", {}, [&](const SqlRow& row) {
+            out << row.value("x").toLongLong();
+            for (int i = 0; i < 300; ++i) c.select(QString("SELECT %1 AS k").arg(++altre));
+        });
+        return out;
+    }));
+    EXPECT_EQ(letti, (QList<qint64>{0, 1, 2, 3, 4}));
 }
