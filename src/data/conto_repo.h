@@ -63,6 +63,18 @@ struct Parte {
 // are never looked up: they follow their parent.
 using Selezione = QMap<qint64, double>;
 
+// The company's details as salvaAzienda takes them; texts are stored trimmed,
+// blank ones as none.
+struct DatiAzienda {
+    QString cap{};
+    QString citta{};
+    QString indirizzo{};
+    QString intestazioneExtra{};
+    QString partitaIva{};
+    QString provincia{};
+    QString ragioneSociale{};
+};
+
 // ---- Fiscal documents: records and labels ----
 
 // One payment handed to creaDocumento.
@@ -73,6 +85,21 @@ struct PagamentoConto {
     // Change given back.
     qint64 restoCent = 0;
     bool operator==(const PagamentoConto&) const = default;
+};
+
+// What creaDocumento writes: the order, the customer of an invoice, the part
+// (chosen as calcolaParte chooses it), the payments, the discount and the type.
+struct NuovoDocumento {
+    qint64 comandaId = 0;
+    std::optional<qint64> clienteId{};
+    std::optional<QString> clienteJson{};
+    std::optional<qint64> coperti{};
+    std::optional<QString> quota{};
+    QList<PagamentoConto> pagamenti{};
+    std::optional<qint64> importoQuota{};
+    qint64 scontoCent = 0;
+    std::optional<Selezione> selezione{};
+    QString tipo{};
 };
 
 // A document with all that printing and showing it needs.
@@ -154,9 +181,7 @@ public:
     QFuture<std::optional<Azienda>> azienda();
 
     // Refuses a blank company name; does nothing when there is no company row.
-    QFuture<void> salvaAzienda(const QString& cap, const QString& citta, const QString& indirizzo,
-                               const QString& intestazioneExtra, const QString& partitaIva,
-                               const QString& provincia, const QString& ragioneSociale);
+    QFuture<void> salvaAzienda(const DatiAzienda& dati);
 
     // The make changes only when given ("EPSON" or "CUSTOM").
     QFuture<void> salvaRt(const QString& ip, const std::optional<QString>& modello, qint64 porta);
@@ -214,13 +239,7 @@ public:
     // transaction as a numbered document in "DA_STAMPARE" with its rows and
     // payments; the order's unprinted documents are discarded first. Answers
     // the new document's id. The operator is the one logged in when called.
-    QFuture<qint64> creaDocumento(qint64 comandaId, std::optional<qint64> clienteId,
-                                  const std::optional<QString>& clienteJson,
-                                  std::optional<qint64> coperti,
-                                  const std::optional<QString>& quota,
-                                  const QList<PagamentoConto>& pagamenti,
-                                  std::optional<qint64> importoQuota, qint64 scontoCent,
-                                  const std::optional<Selezione>& selezione, const QString& tipo);
+    QFuture<qint64> creaDocumento(const NuovoDocumento& nuovo);
 
     // Deletes the order's documents in "DA_STAMPARE" or "ERRORE" (their
     // journal rows stay, detached). Printed documents are never touched.
@@ -270,9 +289,7 @@ public:
     Residuo residuo(Conn& c, qint64 comandaId);
 
     std::optional<Azienda> azienda(Conn& c);
-    void salvaAzienda(Conn& c, const QString& cap, const QString& citta, const QString& indirizzo,
-                      const QString& intestazioneExtra, const QString& partitaIva,
-                      const QString& provincia, const QString& ragioneSociale);
+    void salvaAzienda(Conn& c, const DatiAzienda& dati);
     void salvaRt(Conn& c, const QString& ip, const std::optional<QString>& modello, qint64 porta);
     QList<Stampante> stampanti(Conn& c);
     void salvaStampante(Conn& c, qint64 id, const QString& descrizione, const QString& ip,
@@ -291,12 +308,8 @@ public:
     QList<Cliente> clienti(Conn& c, const QString& cerca);
     qint64 salvaCliente(Conn& c, const ClientiCompanion& record, std::optional<qint64> id);
 
-    qint64 creaDocumento(Conn& c, qint64 comandaId, std::optional<qint64> clienteId,
-                         const std::optional<QString>& clienteJson, std::optional<qint64> coperti,
-                         const std::optional<QString>& quota,
-                         const QList<PagamentoConto>& pagamenti, std::optional<qint64> importoQuota,
-                         qint64 scontoCent, const std::optional<Selezione>& selezione,
-                         const QString& tipo, const std::optional<QString>& operatore);
+    qint64 creaDocumento(Conn& c, const NuovoDocumento& nuovo,
+                         const std::optional<QString>& operatore);
     void scartaNonStampati(Conn& c, qint64 comandaId);
     void segnaStampato(Conn& c, qint64 documentoId, std::optional<qint64> numeroDoc,
                        std::optional<qint64> numeroZ);

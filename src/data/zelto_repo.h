@@ -80,6 +80,17 @@ struct ProdottoListino {
     bool operator==(const ProdottoListino&) const = default;
 };
 
+// What aggiungiProdotto adds to an order: a product in a course with its
+// chosen options; as a glass when calice, at prezzoCalice (else the product's price).
+struct NuovoProdotto {
+    qint64 comandaId = 0;
+    Prodotto prodotto{};
+    bool calice = false;
+    qint64 giro = 0;
+    QList<OpzioneScelta> opzioni{};
+    std::optional<qint64> prezzoCalice{};
+};
+
 // One printer's share of an order's rows; no printer for the rows that go to none.
 struct TicketCucina {
     std::optional<Stampante> stampante;
@@ -170,9 +181,7 @@ public:
 
     // ---- Order rows ----
 
-    QFuture<qint64> aggiungiProdotto(qint64 comandaId, const Prodotto& prodotto, bool calice,
-                                     qint64 giro, const QList<OpzioneScelta>& opzioni,
-                                     std::optional<qint64> prezzoCalice);
+    QFuture<qint64> aggiungiProdotto(const NuovoProdotto& nuovo);
 
     QFuture<qint64> aggiungiVoceLibera(qint64 comandaId, const QString& descrizione,
                                        qint64 prezzoCent, qint64 giro);
@@ -263,9 +272,7 @@ public:
     void setCoperti(Conn& c, qint64 id, qint64 coperti);
     void setCostoCoperto(Conn& c, qint64 id, qint64 cent);
 
-    qint64 aggiungiProdotto(Conn& c, qint64 comandaId, const Prodotto& prodotto, bool calice,
-                            qint64 giro, const QList<OpzioneScelta>& opzioni,
-                            std::optional<qint64> prezzoCalice);
+    qint64 aggiungiProdotto(Conn& c, const NuovoProdotto& nuovo);
     qint64 aggiungiVoceLibera(Conn& c, qint64 comandaId, const QString& descrizione,
                               qint64 prezzoCent, qint64 giro);
     void cambiaQuantita(Conn& c, qint64 id, double delta);
