@@ -144,6 +144,11 @@ QString nomeDocumento(const Documento& documento);
 // parts, the business settings, the payment methods, the printer journal and
 // the customers. Each public operation is one job on the database worker; the
 // overload taking Conn& first runs inside another repository's job.
+// Thread-safety: the QFuture operations from any thread, except creaDocumento
+// and registraAnnullo (which read the logged-in operator) from the UI thread
+// only; the watch operations from the owner's thread; the static functions
+// from any thread; the Conn& overloads only inside a job on the database
+// worker, which never waits on a future of its own.
 class ContoRepo {
 public:
     ContoRepo(TavolexDb& db, ZeltoRepo& repo, std::shared_ptr<Clock> clock = systemClock());

@@ -117,6 +117,11 @@ struct OrariCoperto {
 // The order repository: orders, their rows, table state, kitchen tickets and
 // the cover charge. Each public operation is one job on the database worker;
 // the overload taking Conn& first runs inside another repository's job.
+// Thread-safety: setOperatore, operatore and apriComanda (which reads the
+// operator) from the UI thread only; the other QFuture operations from any
+// thread; the watch operations from the owner's thread; the Conn& overloads
+// only inside a job on the database worker, which never waits on a future of
+// its own.
 class ZeltoRepo {
 public:
     explicit ZeltoRepo(TavolexDb& db, std::shared_ptr<Clock> clock = systemClock());
