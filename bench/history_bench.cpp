@@ -75,7 +75,7 @@ void BM_OrderPathHistory(benchmark::State& state) {
     const QList<qint64>& liberi = s.info.tavoliLiberi;
     const QList<qint64>& storici = s.info.documentiStorici;
     const auto aggiungi = [&repo](qint64 comanda, const Prodotto& p) {
-        return await(repo.aggiungiProdotto(comanda, p, false, 1, {}, std::nullopt));
+        return await(repo.aggiungiProdotto({.comandaId = comanda, .prodotto = p, .giro = 1}));
     };
 
     std::map<std::string, Samples> ops;
@@ -104,9 +104,9 @@ void BM_OrderPathHistory(benchmark::State& state) {
                 timed(ops["11_residuo"], [&] { return await(conto.residuo(id)); });
             const qint64 doc = timed(ops["12_documento"], [&] {
                 return await(conto.creaDocumento(
-                    id, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                    {PagamentoConto{contanti, residuo.totaleCent(), 0}}, std::nullopt, 0,
-                    std::nullopt, QStringLiteral("COMMERCIALE")));
+                    {.comandaId = id,
+                     .pagamenti = {PagamentoConto{contanti, residuo.totaleCent(), 0}},
+                     .tipo = QStringLiteral("COMMERCIALE")}));
             });
             timed(ops["13_stampato"], [&] { await(conto.segnaStampato(doc, round + 1, 1)); });
 

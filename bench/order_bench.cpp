@@ -42,8 +42,9 @@ void BM_OrderPath(benchmark::State& state) {
         const qint64 tavolo = tavoli.at(round++ % tavoli.size());
         const qint64 id = timed(ops["1_apri"], [&] { return await(repo.apriComanda(2, tavolo)); });
         for (const Prodotto& p : prodotti)
-            timed(ops["2_aggiungi"],
-                  [&] { return await(repo.aggiungiProdotto(id, p, false, 1, {}, std::nullopt)); });
+            timed(ops["2_aggiungi"], [&] {
+                return await(repo.aggiungiProdotto({.comandaId = id, .prodotto = p, .giro = 1}));
+            });
         timed(ops["3_invia"], [&] {
             for (const TicketCucina& t : await(repo.ticketDaInviare(id)))
                 await(repo.segnaInviate(t.righe));
@@ -54,10 +55,10 @@ void BM_OrderPath(benchmark::State& state) {
                                            residuo.totaleCent() / 2, std::nullopt);
         });
         const qint64 doc = timed(ops["6_documento"], [&] {
-            return await(
-                conto.creaDocumento(id, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                                    {PagamentoConto{contanti, residuo.totaleCent(), 0}},
-                                    std::nullopt, 0, std::nullopt, QStringLiteral("COMMERCIALE")));
+            return await(conto.creaDocumento(
+                {.comandaId = id,
+                 .pagamenti = {PagamentoConto{contanti, residuo.totaleCent(), 0}},
+                 .tipo = QStringLiteral("COMMERCIALE")}));
         });
         timed(ops["7_stampato"], [&] { await(conto.segnaStampato(doc, round, 1)); });
     }
@@ -124,7 +125,7 @@ struct History {
         for (qint64 t : tavoli) {
             const qint64 id = await(repo->apriComanda(2, t));
             for (const Prodotto& p : prodotti)
-                await(repo->aggiungiProdotto(id, p, false, 1, {}, std::nullopt));
+                await(repo->aggiungiProdotto({.comandaId = id, .prodotto = p, .giro = 1}));
             apertaConRighe = id;
         }
     }

@@ -35,6 +35,9 @@ struct MovimentoVista {
 // Sales and their reversals are written by the schema's triggers. Each public
 // operation is one job on the database worker; the overload taking Conn&
 // runs inside a job that is already running (nested in its transaction).
+// Thread-safety: the QFuture operations from any thread; the watch operations
+// from the owner's thread; the Conn& overloads only inside a job on the
+// database worker, which never waits on a future of its own.
 class CantinaRepo {
 public:
     explicit CantinaRepo(TavolexDb& db);

@@ -63,6 +63,18 @@ struct Parte {
 // are never looked up: they follow their parent.
 using Selezione = QMap<qint64, double>;
 
+// The company's details as salvaAzienda takes them; texts are stored trimmed,
+// blank ones as none.
+struct DatiAzienda {
+    QString cap{};
+    QString citta{};
+    QString indirizzo{};
+    QString intestazioneExtra{};
+    QString partitaIva{};
+    QString provincia{};
+    QString ragioneSociale{};
+};
+
 // ---- Fiscal documents: records and labels ----
 
 // One payment handed to creaDocumento.
@@ -73,6 +85,21 @@ struct PagamentoConto {
     // Change given back.
     qint64 restoCent = 0;
     bool operator==(const PagamentoConto&) const = default;
+};
+
+// What creaDocumento writes: the order, the customer of an invoice, the part
+// (chosen as calcolaParte chooses it), the payments, the discount and the type.
+struct NuovoDocumento {
+    qint64 comandaId = 0;
+    std::optional<qint64> clienteId{};
+    std::optional<QString> clienteJson{};
+    std::optional<qint64> coperti{};
+    std::optional<QString> quota{};
+    QList<PagamentoConto> pagamenti{};
+    std::optional<qint64> importoQuota{};
+    qint64 scontoCent = 0;
+    std::optional<Selezione> selezione{};
+    QString tipo{};
 };
 
 // A document with all that printing and showing it needs.
@@ -117,6 +144,11 @@ QString nomeDocumento(const Documento& documento);
 // parts, the business settings, the payment methods, the printer journal and
 // the customers. Each public operation is one job on the database worker; the
 // overload taking Conn& first runs inside another repository's job.
+// Thread-safety: the QFuture operations from any thread, except creaDocumento
+// and registraAnnullo (which read the logged-in operator) from the UI thread
+// only; the watch operations from the owner's thread; the static functions
+// from any thread; the Conn& overloads only inside a job on the database
+// worker, which never waits on a future of its own.
 class ContoRepo {
 public:
     ContoRepo(TavolexDb& db, ZeltoRepo& repo, std::shared_ptr<Clock> clock = systemClock());
@@ -132,7 +164,6 @@ public:
 
     // Fails with the database error when the order does not exist.
     QFuture<Residuo> residuo(qint64 comandaId);
-    Residuo residuo(Conn& c, qint64 comandaId);
 
     // Re-emits after every write to orders, rows, documents or document rows
     // (of any order); the error of a missing order goes to onError.
@@ -153,64 +184,44 @@ public:
     // ---- Business settings ----
 
     QFuture<std::optional<Azienda>> azienda();
-    std::optional<Azienda> azienda(Conn& c);
 
     // Refuses a blank company name; does nothing when there is no company row.
-    QFuture<void> salvaAzienda(const QString& cap, const QString& citta, const QString& indirizzo,
-                               const QString& intestazioneExtra, const QString& partitaIva,
-                               const QString& provincia, const QString& ragioneSociale);
-    void salvaAzienda(Conn& c, const QString& cap, const QString& citta, const QString& indirizzo,
-                      const QString& intestazioneExtra, const QString& partitaIva,
-                      const QString& provincia, const QString& ragioneSociale);
+    QFuture<void> salvaAzienda(const DatiAzienda& dati);
 
     // The make changes only when given ("EPSON" or "CUSTOM").
     QFuture<void> salvaRt(const QString& ip, const std::optional<QString>& modello, qint64 porta);
-    void salvaRt(Conn& c, const QString& ip, const std::optional<QString>& modello, qint64 porta);
 
     // Every ticket printer, active or not.
     WatchHandle* stampanti(QObject* owner, OnResult<QList<Stampante>> onResult,
                            OnError onError = {});
-    QList<Stampante> stampanti(Conn& c);
 
     QFuture<void> salvaStampante(qint64 id, const QString& descrizione, const QString& ip,
                                  qint64 porta);
-    void salvaStampante(Conn& c, qint64 id, const QString& descrizione, const QString& ip,
-                        qint64 porta);
 
     // The pre-bill printer, active or not; none when not chosen or not found.
     QFuture<std::optional<Stampante>> stampantePreconto();
-    std::optional<Stampante> stampantePreconto(Conn& c);
 
     QFuture<void> salvaStampantePreconto(std::optional<qint64> stampanteId);
-    void salvaStampantePreconto(Conn& c, std::optional<qint64> stampanteId);
 
     // The active payment methods by display order.
     WatchHandle* modalita(QObject* owner, OnResult<QList<ModalitaPagamento>> onResult,
                           OnError onError = {});
-    QList<ModalitaPagamento> modalita(Conn& c);
 
     // Every payment method by display order, then id.
     WatchHandle* tutteLeModalita(QObject* owner, OnResult<QList<ModalitaPagamento>> onResult,
                                  OnError onError = {});
-    QList<ModalitaPagamento> tutteLeModalita(Conn& c);
 
     // Inserts (no id) or updates a method; answers its id.
     QFuture<qint64> salvaModalita(bool attivo, const QString& nome, std::optional<qint64> id,
                                   bool predefinita, const QString& tipoRt);
-    qint64 salvaModalita(Conn& c, bool attivo, const QString& nome, std::optional<qint64> id,
-                         bool predefinita, const QString& tipoRt);
 
     QFuture<void> eliminaModalita(qint64 id);
-    void eliminaModalita(Conn& c, qint64 id);
 
     // One journal row of the fiscal printer; the database stamps the time.
     // Opens no transaction: inside a caller's transaction it is written with it.
     QFuture<qint64> logRt(const QString& comando, const QString& esito,
                           const std::optional<QString>& risposta,
                           std::optional<qint64> documentoId = std::nullopt);
-    qint64 logRt(Conn& c, const QString& comando, const QString& esito,
-                 const std::optional<QString>& risposta,
-                 std::optional<qint64> documentoId = std::nullopt);
 
     // A stored port as the printers use it: 1 to 65535, anything else 9100.
     // A missing fiscal-printer port stays missing (its readers take 9100).
@@ -222,12 +233,99 @@ public:
     // or tax code with LIKE ("%" and "_" typed by the user are wildcards).
     WatchHandle* clienti(QObject* owner, const QString& cerca, OnResult<QList<Cliente>> onResult,
                          OnError onError = {});
-    QList<Cliente> clienti(Conn& c, const QString& cerca);
 
     // Without id inserts with a new uuid; with an id updates the columns the
     // record holds. Answers the id. Neither VAT number nor tax code: database error.
     QFuture<qint64> salvaCliente(const ClientiCompanion& record, std::optional<qint64> id);
+
+    // ---- Fiscal documents ----
+
+    // The part computed from the same arguments as calcolaParte, written in one
+    // transaction as a numbered document in "DA_STAMPARE" with its rows and
+    // payments; the order's unprinted documents are discarded first. Answers
+    // the new document's id. The operator is the one logged in when called.
+    QFuture<qint64> creaDocumento(const NuovoDocumento& nuovo);
+
+    // Deletes the order's documents in "DA_STAMPARE" or "ERRORE" (their
+    // journal rows stay, detached). Printed documents are never touched.
+    QFuture<void> scartaNonStampati(qint64 comandaId);
+
+    // Records a document in "DA_STAMPARE" or "ERRORE" as printed, then closes
+    // its order when nothing is left to pay. A document already printed or
+    // voided changes nothing, not even its order. A missing document: database error.
+    QFuture<void> segnaStampato(qint64 documentoId, std::optional<qint64> numeroDoc = std::nullopt,
+                                std::optional<qint64> numeroZ = std::nullopt);
+
+    // Only a document in "DA_STAMPARE" or "ERRORE" takes the error: a printed
+    // document is never turned back. A missing document changes nothing.
+    QFuture<void> segnaErrore(qint64 documentoId, const QString& messaggio);
+
+    // Voids a printed receipt with an "ANNULLO" document; reopens its order
+    // when asked and still possible. Answers (annul document id, reopened).
+    // The operator is the one logged in when called.
+    QFuture<std::pair<qint64, bool>> registraAnnullo(qint64 documentoId, bool riapri,
+                                                     std::optional<qint64> numeroZ = std::nullopt);
+
+    // A table's order whose table has no other open order.
+    QFuture<bool> contoRiapribile(const Documento& documento);
+
+    // Closes an order with nothing left to pay, without a document.
+    QFuture<void> chiudiSaldato(qint64 comandaId);
+
+    // A missing document: database error.
+    QFuture<DocumentoVista> caricaDocumento(qint64 documentoId);
+
+    // The documents of a business day ("YYYY-MM-DD"), newest first.
+    WatchHandle* documentiDel(QObject* owner, const QString& giorno,
+                              OnResult<QList<DocumentoElenco>> onResult, OnError onError = {});
+
+    // The business day "YYYY-MM-DD" of a local time: before 05:00 the
+    // previous calendar date. Empty for an unusable time.
+    static QString giornataContabile(const QDateTime& ora);
+
+    // The invoice customer snapshot: compact JSON, keys in a fixed order.
+    static QString clienteJson(const Cliente& cliente);
+
+    // ---- Inside a running job ----
+    // The same operations as bodies that run synchronously in the caller's
+    // job (nested in its transaction); the operator is passed in because the
+    // worker never reads the UI thread's copy.
+
+    Residuo residuo(Conn& c, qint64 comandaId);
+
+    std::optional<Azienda> azienda(Conn& c);
+    void salvaAzienda(Conn& c, const DatiAzienda& dati);
+    void salvaRt(Conn& c, const QString& ip, const std::optional<QString>& modello, qint64 porta);
+    QList<Stampante> stampanti(Conn& c);
+    void salvaStampante(Conn& c, qint64 id, const QString& descrizione, const QString& ip,
+                        qint64 porta);
+    std::optional<Stampante> stampantePreconto(Conn& c);
+    void salvaStampantePreconto(Conn& c, std::optional<qint64> stampanteId);
+    QList<ModalitaPagamento> modalita(Conn& c);
+    QList<ModalitaPagamento> tutteLeModalita(Conn& c);
+    qint64 salvaModalita(Conn& c, bool attivo, const QString& nome, std::optional<qint64> id,
+                         bool predefinita, const QString& tipoRt);
+    void eliminaModalita(Conn& c, qint64 id);
+    qint64 logRt(Conn& c, const QString& comando, const QString& esito,
+                 const std::optional<QString>& risposta,
+                 std::optional<qint64> documentoId = std::nullopt);
+
+    QList<Cliente> clienti(Conn& c, const QString& cerca);
     qint64 salvaCliente(Conn& c, const ClientiCompanion& record, std::optional<qint64> id);
+
+    qint64 creaDocumento(Conn& c, const NuovoDocumento& nuovo,
+                         const std::optional<QString>& operatore);
+    void scartaNonStampati(Conn& c, qint64 comandaId);
+    void segnaStampato(Conn& c, qint64 documentoId, std::optional<qint64> numeroDoc,
+                       std::optional<qint64> numeroZ);
+    void segnaErrore(Conn& c, qint64 documentoId, const QString& messaggio);
+    std::pair<qint64, bool> registraAnnullo(Conn& c, qint64 documentoId, bool riapri,
+                                            std::optional<qint64> numeroZ,
+                                            const std::optional<QString>& operatore);
+    bool contoRiapribile(Conn& c, const Documento& documento);
+    void chiudiSaldato(Conn& c, qint64 comandaId);
+    DocumentoVista caricaDocumento(Conn& c, qint64 documentoId);
+    QList<DocumentoElenco> documentiDel(Conn& c, const QString& giorno);
 
 private:
     // The amount of a row in a part: a partial quantity at its price, capped
@@ -237,88 +335,16 @@ private:
     // The largest-remainder part of an amount below the remaining total.
     static Parte _quota(const Residuo& residuo, qint64 importo, const QString& quota);
 
-    TavolexDb& _db;
-    ZeltoRepo& _repo;
-    std::shared_ptr<Clock> _clock;
-
-    // ---- Fiscal documents ----
-public:
-    // The part computed from the same arguments as calcolaParte, written in one
-    // transaction as a numbered document in "DA_STAMPARE" with its rows and
-    // payments; the order's unprinted documents are discarded first. Answers
-    // the new document's id. The operator is the one logged in when called.
-    QFuture<qint64> creaDocumento(qint64 comandaId, std::optional<qint64> clienteId,
-                                  const std::optional<QString>& clienteJson,
-                                  std::optional<qint64> coperti,
-                                  const std::optional<QString>& quota,
-                                  const QList<PagamentoConto>& pagamenti,
-                                  std::optional<qint64> importoQuota, qint64 scontoCent,
-                                  const std::optional<Selezione>& selezione, const QString& tipo);
-    qint64 creaDocumento(Conn& c, qint64 comandaId, std::optional<qint64> clienteId,
-                         const std::optional<QString>& clienteJson, std::optional<qint64> coperti,
-                         const std::optional<QString>& quota,
-                         const QList<PagamentoConto>& pagamenti, std::optional<qint64> importoQuota,
-                         qint64 scontoCent, const std::optional<Selezione>& selezione,
-                         const QString& tipo, const std::optional<QString>& operatore);
-
-    // Deletes the order's documents in "DA_STAMPARE" or "ERRORE" (their
-    // journal rows stay, detached). Printed documents are never touched.
-    QFuture<void> scartaNonStampati(qint64 comandaId);
-    void scartaNonStampati(Conn& c, qint64 comandaId);
-
-    // Records a document in "DA_STAMPARE" or "ERRORE" as printed, then closes
-    // its order when nothing is left to pay. A document already printed or
-    // voided changes nothing, not even its order. A missing document: database error.
-    QFuture<void> segnaStampato(qint64 documentoId, std::optional<qint64> numeroDoc = std::nullopt,
-                                std::optional<qint64> numeroZ = std::nullopt);
-    void segnaStampato(Conn& c, qint64 documentoId, std::optional<qint64> numeroDoc,
-                       std::optional<qint64> numeroZ);
-
-    // Only a document in "DA_STAMPARE" or "ERRORE" takes the error: a printed
-    // document is never turned back. A missing document changes nothing.
-    QFuture<void> segnaErrore(qint64 documentoId, const QString& messaggio);
-    void segnaErrore(Conn& c, qint64 documentoId, const QString& messaggio);
-
-    // Voids a printed receipt with an "ANNULLO" document; reopens its order
-    // when asked and still possible. Answers (annul document id, reopened).
-    QFuture<std::pair<qint64, bool>> registraAnnullo(qint64 documentoId, bool riapri,
-                                                     std::optional<qint64> numeroZ = std::nullopt);
-    std::pair<qint64, bool> registraAnnullo(Conn& c, qint64 documentoId, bool riapri,
-                                            std::optional<qint64> numeroZ,
-                                            const std::optional<QString>& operatore);
-
-    // A table's order whose table has no other open order.
-    QFuture<bool> contoRiapribile(const Documento& documento);
-    bool contoRiapribile(Conn& c, const Documento& documento);
-
-    // Closes an order with nothing left to pay, without a document.
-    QFuture<void> chiudiSaldato(qint64 comandaId);
-    void chiudiSaldato(Conn& c, qint64 comandaId);
-
-    // A missing document: database error.
-    QFuture<DocumentoVista> caricaDocumento(qint64 documentoId);
-    DocumentoVista caricaDocumento(Conn& c, qint64 documentoId);
-
-    // The documents of a business day ("YYYY-MM-DD"), newest first.
-    WatchHandle* documentiDel(QObject* owner, const QString& giorno,
-                              OnResult<QList<DocumentoElenco>> onResult, OnError onError = {});
-    QList<DocumentoElenco> documentiDel(Conn& c, const QString& giorno);
-
-    // The business day "YYYY-MM-DD" of a local time: before 05:00 the
-    // previous calendar date. Empty for an unusable time.
-    static QString giornataContabile(const QDateTime& ora);
-
-    // The invoice customer snapshot: compact JSON, keys in a fixed order.
-    static QString clienteJson(const Cliente& cliente);
-
-private:
     // The VAT code of the cover charge: the company's, else code 1; none when missing.
     std::optional<CodiceIva> _ivaCoperto(Conn& c);
     // The highest number of a year's series of a type, plus 1.
     qint64 _prossimoNumero(Conn& c, qint64 anno, const QString& tipo);
     // The order becomes "CHIUSA" now.
     void _chiudi(Conn& c, qint64 comandaId);
-    // ---- end of fiscal documents ----
+
+    TavolexDb& _db;
+    ZeltoRepo& _repo;
+    std::shared_ptr<Clock> _clock;
 };
 
 // The process-wide instance, set by the start-up code.

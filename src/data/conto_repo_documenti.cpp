@@ -102,64 +102,52 @@ qint64 ContoRepo::_prossimoNumero(Conn& c, qint64 anno, const QString& tipo) {
 
 void ContoRepo::_chiudi(Conn& c, qint64 comandaId) {
     const Comande& t = _db.comande();
-    t.updateWhere(
-        c, ComandeCompanion{.stato = kChiusa, .chiusaIl = adessoIso(*_clock)},
-        t.id.equals(comandaId));
+    t.updateWhere(c, ComandeCompanion{.stato = kChiusa, .chiusaIl = adessoIso(*_clock)},
+                  t.id.equals(comandaId));
 }
 
 // ---- Creating and discarding ----
 
-QFuture<qint64> ContoRepo::creaDocumento(
-    qint64 comandaId, std::optional<qint64> clienteId, const std::optional<QString>& clienteJson,
-    std::optional<qint64> coperti, const std::optional<QString>& quota,
-    const QList<PagamentoConto>& pagamenti, std::optional<qint64> importoQuota, qint64 scontoCent,
-    const std::optional<Selezione>& selezione, const QString& tipo) {
+QFuture<qint64> ContoRepo::creaDocumento(const NuovoDocumento& nuovo) {
     // Read on the calling thread: the UI thread owns the operator's name.
     const std::optional<QString> operatore = _repo.operatore();
-    return _db.run([=, this](Conn& c) {
-        return creaDocumento(c, comandaId, clienteId, clienteJson, coperti, quota, pagamenti,
-                             importoQuota, scontoCent, selezione, tipo, operatore);
-    });
+    return _db.run([=, this](Conn& c) { return creaDocumento(c, nuovo, operatore); });
 }
 
-qint64 ContoRepo::creaDocumento(Conn& c, qint64 comandaId, std::optional<qint64> clienteId,
-                                const std::optional<QString>& clienteJson,
-                                std::optional<qint64> coperti, const std::optional<QString>& quota,
-                                const QList<PagamentoConto>& pagamenti,
-                                std::optional<qint64> importoQuota, qint64 scontoCent,
-                                const std::optional<Selezione>& selezione, const QString& tipo,
+qint64 ContoRepo::creaDocumento(Conn& c, const NuovoDocumento& nuovo,
                                 const std::optional<QString>& operatore) {
     const QDateTime ora = _clock->now();
     const QString emessoIl = adessoIso(ora);
     const qint64 anno = ora.date().year();
 
-    const Residuo r = residuo(c, comandaId);
-    const Parte parte = calcolaParte(r, coperti, quota, importoQuota, selezione);
+    const Residuo r = residuo(c, nuovo.comandaId);
+    const Parte parte =
+        calcolaParte(r, nuovo.coperti, nuovo.quota, nuovo.importoQuota, nuovo.selezione);
     if (parte.totaleCent() < 1)
         throw Rifiuto(QStringLiteral("Non c'è niente da pagare in questa parte del conto."));
-    const qint64 totale = parte.totaleCent() - scontoCent;
+    const qint64 totale = parte.totaleCent() - nuovo.scontoCent;
     if (totale < 0) throw Rifiuto(QStringLiteral("Lo sconto supera il totale del conto."));
     const std::optional<CodiceIva> iva = _ivaCoperto(c);
 
     return c.transaction([&] {
-        scartaNonStampati(c, comandaId);
+        scartaNonStampati(c, nuovo.comandaId);
 
         const Documenti& d = _db.documenti();
         const qint64 id = d.insert(
             c, DocumentiCompanion::insert(
-                   nuovoUuid(), _prossimoNumero(c, anno, tipo), anno, emessoIl,
+                   nuovoUuid(), _prossimoNumero(c, anno, nuovo.tipo), anno, emessoIl,
                    giornataContabile(ora), totale,
-                   {.tipo = tipo,
-                    .comandaId = comandaId,
+                   {.tipo = nuovo.tipo,
+                    .comandaId = nuovo.comandaId,
                     .coperti = parte.coperti,
                     .copertoCent = r.vista.comanda.costoCopertoCent,
                     .totaleCopertoCent = parte.copertoCent,
                     .copertoAliquotaBp = iva ? std::optional(iva->aliquotaBp) : std::nullopt,
                     .copertoRepartoRt = iva ? std::optional(iva->repartoRt) : std::nullopt,
-                    .scontoCent = scontoCent,
+                    .scontoCent = nuovo.scontoCent,
                     .quota = parte.quota,
-                    .clienteId = clienteId,
-                    .clienteJson = clienteJson,
+                    .clienteId = nuovo.clienteId,
+                    .clienteJson = nuovo.clienteJson,
                     .operatore = operatore}));
 
         // The category of each top-level row's product; a row keeps its parent's.
@@ -196,7 +184,7 @@ qint64 ContoRepo::creaDocumento(Conn& c, qint64 comandaId, std::optional<qint64>
         }
 
         const DocumentoPagamenti& dp = _db.documentoPagamenti();
-        for (const PagamentoConto& pagamento : pagamenti) {
+        for (const PagamentoConto& pagamento : nuovo.pagamenti) {
             dp.insert(c, DocumentoPagamentiCompanion{
                              .documentoId = id,
                              .modalitaId = pagamento.modalita.id,

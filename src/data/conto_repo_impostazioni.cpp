@@ -41,34 +41,25 @@ std::optional<Azienda> ContoRepo::azienda(Conn& c) {
     return riga;
 }
 
-QFuture<void> ContoRepo::salvaAzienda(const QString& cap, const QString& citta,
-                                      const QString& indirizzo, const QString& intestazioneExtra,
-                                      const QString& partitaIva, const QString& provincia,
-                                      const QString& ragioneSociale) {
-    return _db.run([=, this](Conn& c) {
-        salvaAzienda(c, cap, citta, indirizzo, intestazioneExtra, partitaIva, provincia,
-                     ragioneSociale);
-    });
+QFuture<void> ContoRepo::salvaAzienda(const DatiAzienda& dati) {
+    return _db.run([=, this](Conn& c) { salvaAzienda(c, dati); });
 }
 
-void ContoRepo::salvaAzienda(Conn& c, const QString& cap, const QString& citta,
-                             const QString& indirizzo, const QString& intestazioneExtra,
-                             const QString& partitaIva, const QString& provincia,
-                             const QString& ragioneSociale) {
-    const QString nome = ragioneSociale.trimmed();
+void ContoRepo::salvaAzienda(Conn& c, const DatiAzienda& dati) {
+    const QString nome = dati.ragioneSociale.trimmed();
     if (nome.isEmpty()) throw Rifiuto(QStringLiteral("Scrivi il nome del locale."));
-    std::optional<QString> sigla = testoOpzionale(provincia);
+    std::optional<QString> sigla = testoOpzionale(dati.provincia);
     if (sigla) sigla = sigla->toUpper();
     const AziendaTable& a = _db.azienda();
     // A missing row is left missing: the update simply changes nothing.
     a.updateWhere(c,
                   AziendaCompanion{.ragioneSociale = nome,
-                                   .partitaIva = testoOpzionale(partitaIva),
-                                   .indirizzo = testoOpzionale(indirizzo),
-                                   .cap = testoOpzionale(cap),
-                                   .citta = testoOpzionale(citta),
+                                   .partitaIva = testoOpzionale(dati.partitaIva),
+                                   .indirizzo = testoOpzionale(dati.indirizzo),
+                                   .cap = testoOpzionale(dati.cap),
+                                   .citta = testoOpzionale(dati.citta),
                                    .provincia = sigla,
-                                   .intestazioneExtra = testoOpzionale(intestazioneExtra),
+                                   .intestazioneExtra = testoOpzionale(dati.intestazioneExtra),
                                    .aggiornatoIl = adessoIso(*_clock)},
                   a.id.equals(1));
 }

@@ -15,6 +15,9 @@ namespace tavolex {
 // (attivo 0) and only active rows count for names, places and the next name.
 // Each public operation is one job on the database worker; the overload
 // taking Conn& runs inside a job that is already running.
+// Thread-safety: the QFuture operations from any thread; the Conn& overloads
+// only inside a job on the database worker, which never waits on a future of
+// its own.
 class SaleTavoliRepo {
 public:
     explicit SaleTavoliRepo(TavolexDb& db);

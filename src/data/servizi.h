@@ -30,6 +30,8 @@ struct ServiziConfig {
 // them in start-up order and destroys them in reverse; the database worker is
 // drained before any repository goes, since every queued job holds its
 // repository by address. Screens receive it by reference.
+// Thread-safety: created and destroyed on the UI thread (by main, or a test);
+// the accessors from any thread while it lives, since the services never change.
 class Servizi {
 public:
     explicit Servizi(ServiziConfig config = {});

@@ -41,6 +41,7 @@ struct IndirizzoItaliano {
 };
 
 // A failed lookup; the message is the Italian text to show unchanged.
+// Thread-safety: an immutable value, read from any thread.
 class ViesException : public MessaggioUtente {
 public:
     using MessaggioUtente::MessaggioUtente;
@@ -59,6 +60,9 @@ struct ViesTempi {
 };
 
 // Client of the EU VIES VAT-number service.
+// Thread-safety: cerca and indirizzoItaliano from any thread (each lookup
+// runs on the client's own pool); construction and destruction on the owner's
+// thread, the destructor waiting for the lookups in flight.
 class Vies {
 public:
     static inline const QString servizioVies =

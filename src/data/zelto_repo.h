@@ -80,6 +80,17 @@ struct ProdottoListino {
     bool operator==(const ProdottoListino&) const = default;
 };
 
+// What aggiungiProdotto adds to an order: a product in a course with its
+// chosen options; as a glass when calice, at prezzoCalice (else the product's price).
+struct NuovoProdotto {
+    qint64 comandaId = 0;
+    Prodotto prodotto{};
+    bool calice = false;
+    qint64 giro = 0;
+    QList<OpzioneScelta> opzioni{};
+    std::optional<qint64> prezzoCalice{};
+};
+
 // One printer's share of an order's rows; no printer for the rows that go to none.
 struct TicketCucina {
     std::optional<Stampante> stampante;
@@ -106,6 +117,11 @@ struct OrariCoperto {
 // The order repository: orders, their rows, table state, kitchen tickets and
 // the cover charge. Each public operation is one job on the database worker;
 // the overload taking Conn& first runs inside another repository's job.
+// Thread-safety: setOperatore, operatore and apriComanda (which reads the
+// operator) from the UI thread only; the other QFuture operations from any
+// thread; the watch operations from the owner's thread; the Conn& overloads
+// only inside a job on the database worker, which never waits on a future of
+// its own.
 class ZeltoRepo {
 public:
     explicit ZeltoRepo(TavolexDb& db, std::shared_ptr<Clock> clock = systemClock());
@@ -123,168 +139,175 @@ public:
     // ---- Order views and table state ----
 
     QFuture<ComandaVista> caricaComanda(qint64 id);
-    ComandaVista caricaComanda(Conn& c, qint64 id);
 
     WatchHandle* comanda(QObject* owner, qint64 id, OnResult<ComandaVista> onResult,
                          OnError onError = {});
 
     WatchHandle* tavoli(QObject* owner, qint64 salaId, OnResult<QList<TavoloStato>> onResult,
                         OnError onError = {});
-    QList<TavoloStato> tavoli(Conn& c, qint64 salaId);
 
     WatchHandle* tavoliAperti(QObject* owner, OnResult<QList<TavoloStato>> onResult,
                               OnError onError = {});
-    QList<TavoloStato> tavoliAperti(Conn& c);
 
     WatchHandle* contiBancoAperti(QObject* owner, OnResult<QList<ContoBanco>> onResult,
                                   OnError onError = {});
-    QList<ContoBanco> contiBancoAperti(Conn& c);
 
     WatchHandle* sale(QObject* owner, OnResult<QList<Sala>> onResult, OnError onError = {});
-    QList<Sala> sale(Conn& c);
 
     WatchHandle* categorie(QObject* owner, OnResult<QList<Categoria>> onResult,
                            OnError onError = {});
-    QList<Categoria> categorie(Conn& c);
 
     WatchHandle* prodotti(QObject* owner, std::optional<qint64> categoriaId, const QString& cerca,
                           OnResult<QList<ProdottoListino>> onResult, OnError onError = {});
-    QList<ProdottoListino> prodotti(Conn& c, std::optional<qint64> categoriaId,
-                                    const QString& cerca);
 
     WatchHandle* variazioni(QObject* owner, OnResult<QList<Variazione>> onResult,
                             OnError onError = {});
-    QList<Variazione> variazioni(Conn& c);
 
     QFuture<std::optional<QString>> ultimaChiusura();
-    std::optional<QString> ultimaChiusura(Conn& c);
 
     // ---- Order lifecycle ----
 
     // Without a table: a new counter order.
     QFuture<qint64> apriComanda(qint64 coperti, std::optional<qint64> tavoloId = std::nullopt);
-    qint64 apriComanda(Conn& c, qint64 coperti, std::optional<qint64> tavoloId,
-                       const std::optional<QString>& operatore);
 
     QFuture<std::optional<qint64>> comandaApertaDi(qint64 tavoloId);
-    std::optional<qint64> comandaApertaDi(Conn& c, qint64 tavoloId);
 
     QFuture<void> annullaSeVuota(qint64 id);
-    void annullaSeVuota(Conn& c, qint64 id);
 
     QFuture<void> eliminaConto(qint64 id);
-    void eliminaConto(Conn& c, qint64 id);
 
     QFuture<bool> haVociInviate(qint64 id);
-    bool haVociInviate(Conn& c, qint64 id);
 
     QFuture<void> segnaPreconto(qint64 id);
-    void segnaPreconto(Conn& c, qint64 id);
 
     QFuture<void> setCoperti(qint64 id, qint64 coperti);
-    void setCoperti(Conn& c, qint64 id, qint64 coperti);
 
     QFuture<void> setCostoCoperto(qint64 id, qint64 cent);
-    void setCostoCoperto(Conn& c, qint64 id, qint64 cent);
 
     // ---- Order rows ----
 
-    QFuture<qint64> aggiungiProdotto(qint64 comandaId, const Prodotto& prodotto, bool calice,
-                                     qint64 giro, const QList<OpzioneScelta>& opzioni,
-                                     std::optional<qint64> prezzoCalice);
-    qint64 aggiungiProdotto(Conn& c, qint64 comandaId, const Prodotto& prodotto, bool calice,
-                            qint64 giro, const QList<OpzioneScelta>& opzioni,
-                            std::optional<qint64> prezzoCalice);
+    QFuture<qint64> aggiungiProdotto(const NuovoProdotto& nuovo);
 
     QFuture<qint64> aggiungiVoceLibera(qint64 comandaId, const QString& descrizione,
                                        qint64 prezzoCent, qint64 giro);
-    qint64 aggiungiVoceLibera(Conn& c, qint64 comandaId, const QString& descrizione,
-                              qint64 prezzoCent, qint64 giro);
 
     QFuture<void> cambiaQuantita(qint64 id, double delta);
-    void cambiaQuantita(Conn& c, qint64 id, double delta);
 
     QFuture<void> cambiaPrezzo(qint64 id, qint64 prezzoCent);
-    void cambiaPrezzo(Conn& c, qint64 id, qint64 prezzoCent);
 
     QFuture<qint64> omaggio(qint64 id, double quanti);
-    qint64 omaggio(Conn& c, qint64 id, double quanti);
 
     QFuture<void> togliOmaggio(qint64 id);
-    void togliOmaggio(Conn& c, qint64 id);
 
     QFuture<void> impostaNota(qint64 id, const QString& testo);
-    void impostaNota(Conn& c, qint64 id, const QString& testo);
 
     QFuture<QList<qint64>> opzioniDi(qint64 id);
-    QList<qint64> opzioniDi(Conn& c, qint64 id);
 
     QFuture<void> cambiaOpzioni(qint64 id, const QList<OpzioneScelta>& opzioni);
-    void cambiaOpzioni(Conn& c, qint64 id, const QList<OpzioneScelta>& opzioni);
 
     QFuture<void> alternaVariazione(qint64 id, const Variazione& variazione);
-    void alternaVariazione(Conn& c, qint64 id, const Variazione& variazione);
 
     QFuture<void> spostaUscita(qint64 id, qint64 giro);
-    void spostaUscita(Conn& c, qint64 id, qint64 giro);
 
     QFuture<double> quantitaPagata(qint64 id);
-    double quantitaPagata(Conn& c, qint64 id);
 
     // ---- Kitchen tickets ----
 
     QFuture<QList<TicketCucina>> ticketDaInviare(qint64 comandaId);
-    QList<TicketCucina> ticketDaInviare(Conn& c, qint64 comandaId);
 
     QFuture<QList<TicketCucina>> ticketGiaInviati(qint64 comandaId);
-    QList<TicketCucina> ticketGiaInviati(Conn& c, qint64 comandaId);
 
     QFuture<QList<TicketCucina>> ticketUscita(qint64 comandaId, qint64 giro);
-    QList<TicketCucina> ticketUscita(Conn& c, qint64 comandaId, qint64 giro);
 
     QFuture<void> segnaInviate(const QList<RigaVista>& righe);
-    void segnaInviate(Conn& c, const QList<RigaVista>& righe);
 
     QFuture<void> segnaMarcia(qint64 comandaId, qint64 giro);
-    void segnaMarcia(Conn& c, qint64 comandaId, qint64 giro);
 
     QFuture<QList<Stampante>> stampantiUsate(qint64 comandaId);
-    QList<Stampante> stampantiUsate(Conn& c, qint64 comandaId);
 
     // ---- Moves and merges ----
 
     QFuture<CambioTavolo> spostaComanda(qint64 comandaId, qint64 tavoloId);
-    CambioTavolo spostaComanda(Conn& c, qint64 comandaId, qint64 tavoloId);
 
     QFuture<CambioTavolo> unisciComande(qint64 daId, qint64 aId);
-    CambioTavolo unisciComande(Conn& c, qint64 daId, qint64 aId);
 
     // ---- Cover charge ----
 
     // The cover price of an order opened now.
     QFuture<qint64> costoCoperto();
-    qint64 costoCoperto(Conn& c);
 
     QFuture<OrariCoperto> orariCoperto();
-    OrariCoperto orariCoperto(Conn& c);
 
     QFuture<void> salvaOrariCoperto(const QString& cena, const QString& pranzo);
-    void salvaOrariCoperto(Conn& c, const QString& cena, const QString& pranzo);
 
     WatchHandle* copertoSettimana(QObject* owner, OnResult<QList<CopertoGiorno>> onResult,
                                   OnError onError = {});
-    QList<CopertoGiorno> copertoSettimana(Conn& c);
 
     // Lunch (pranzo true) or dinner price of the listed weekdays; null closes the service.
     QFuture<void> salvaCopertoServizio(const QList<qint64>& giorni, std::optional<qint64> cent,
                                        bool pranzo);
-    void salvaCopertoServizio(Conn& c, const QList<qint64>& giorni, std::optional<qint64> cent,
-                              bool pranzo);
 
     QFuture<void> salvaCopertoFuoriOrario(qint64 cent);
-    void salvaCopertoFuoriOrario(Conn& c, qint64 cent);
 
     QFuture<void> chiudiGiorno(qint64 giorno, bool chiudi);
+
+    // ---- Inside a running job ----
+    // The same operations as bodies that run synchronously in the caller's
+    // job (nested in its transaction); the operator is passed in because the
+    // worker never reads the UI thread's copy.
+
+    ComandaVista caricaComanda(Conn& c, qint64 id);
+    QList<TavoloStato> tavoli(Conn& c, qint64 salaId);
+    QList<TavoloStato> tavoliAperti(Conn& c);
+    QList<ContoBanco> contiBancoAperti(Conn& c);
+    QList<Sala> sale(Conn& c);
+    QList<Categoria> categorie(Conn& c);
+    QList<ProdottoListino> prodotti(Conn& c, std::optional<qint64> categoriaId,
+                                    const QString& cerca);
+    QList<Variazione> variazioni(Conn& c);
+    std::optional<QString> ultimaChiusura(Conn& c);
+
+    qint64 apriComanda(Conn& c, qint64 coperti, std::optional<qint64> tavoloId,
+                       const std::optional<QString>& operatore);
+    std::optional<qint64> comandaApertaDi(Conn& c, qint64 tavoloId);
+    void annullaSeVuota(Conn& c, qint64 id);
+    void eliminaConto(Conn& c, qint64 id);
+    bool haVociInviate(Conn& c, qint64 id);
+    void segnaPreconto(Conn& c, qint64 id);
+    void setCoperti(Conn& c, qint64 id, qint64 coperti);
+    void setCostoCoperto(Conn& c, qint64 id, qint64 cent);
+
+    qint64 aggiungiProdotto(Conn& c, const NuovoProdotto& nuovo);
+    qint64 aggiungiVoceLibera(Conn& c, qint64 comandaId, const QString& descrizione,
+                              qint64 prezzoCent, qint64 giro);
+    void cambiaQuantita(Conn& c, qint64 id, double delta);
+    void cambiaPrezzo(Conn& c, qint64 id, qint64 prezzoCent);
+    qint64 omaggio(Conn& c, qint64 id, double quanti);
+    void togliOmaggio(Conn& c, qint64 id);
+    void impostaNota(Conn& c, qint64 id, const QString& testo);
+    QList<qint64> opzioniDi(Conn& c, qint64 id);
+    void cambiaOpzioni(Conn& c, qint64 id, const QList<OpzioneScelta>& opzioni);
+    void alternaVariazione(Conn& c, qint64 id, const Variazione& variazione);
+    void spostaUscita(Conn& c, qint64 id, qint64 giro);
+    double quantitaPagata(Conn& c, qint64 id);
+
+    QList<TicketCucina> ticketDaInviare(Conn& c, qint64 comandaId);
+    QList<TicketCucina> ticketGiaInviati(Conn& c, qint64 comandaId);
+    QList<TicketCucina> ticketUscita(Conn& c, qint64 comandaId, qint64 giro);
+    void segnaInviate(Conn& c, const QList<RigaVista>& righe);
+    void segnaMarcia(Conn& c, qint64 comandaId, qint64 giro);
+    QList<Stampante> stampantiUsate(Conn& c, qint64 comandaId);
+
+    CambioTavolo spostaComanda(Conn& c, qint64 comandaId, qint64 tavoloId);
+    CambioTavolo unisciComande(Conn& c, qint64 daId, qint64 aId);
+
+    qint64 costoCoperto(Conn& c);
+    OrariCoperto orariCoperto(Conn& c);
+    void salvaOrariCoperto(Conn& c, const QString& cena, const QString& pranzo);
+    QList<CopertoGiorno> copertoSettimana(Conn& c);
+    void salvaCopertoServizio(Conn& c, const QList<qint64>& giorni, std::optional<qint64> cent,
+                              bool pranzo);
+    void salvaCopertoFuoriOrario(Conn& c, qint64 cent);
     void chiudiGiorno(Conn& c, qint64 giorno, bool chiudi);
 
 private:

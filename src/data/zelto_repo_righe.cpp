@@ -48,29 +48,23 @@ bool ZeltoRepo::_stesse(const QList<qint64>& a, const QList<qint64>& b) {
 
 // ---- Adding rows ----
 
-QFuture<qint64> ZeltoRepo::aggiungiProdotto(qint64 comandaId, const Prodotto& prodotto, bool calice,
-                                            qint64 giro, const QList<OpzioneScelta>& opzioni,
-                                            std::optional<qint64> prezzoCalice) {
-    return _db.run([this, comandaId, prodotto, calice, giro, opzioni, prezzoCalice](Conn& c) {
-        return aggiungiProdotto(c, comandaId, prodotto, calice, giro, opzioni, prezzoCalice);
-    });
+QFuture<qint64> ZeltoRepo::aggiungiProdotto(const NuovoProdotto& nuovo) {
+    return _db.run([this, nuovo](Conn& c) { return aggiungiProdotto(c, nuovo); });
 }
 
-qint64 ZeltoRepo::aggiungiProdotto(Conn& c, qint64 comandaId, const Prodotto& prodotto, bool calice,
-                                   qint64 giro, const QList<OpzioneScelta>& opzioni,
-                                   std::optional<qint64> prezzoCalice) {
+qint64 ZeltoRepo::aggiungiProdotto(Conn& c, const NuovoProdotto& nuovo) {
     return c.transaction([&]() -> qint64 {
         const CodiciIva& ci = _db.codiciIva();
-        const CodiceIva iva = ci.select().where(ci.id.equals(prodotto.ivaId)).getSingle(c);
+        const CodiceIva iva = ci.select().where(ci.id.equals(nuovo.prodotto.ivaId)).getSingle(c);
 
-        QString descrizione = prodotto.descrizioneBreve.value_or(QString());
-        if (descrizione.isEmpty()) descrizione = prodotto.descrizione;
-        if (calice) descrizione += kCalice;
-        const qint64 prezzo =
-            calice ? prezzoCalice.value_or(prodotto.prezzoCent) : prodotto.prezzoCent;
+        QString descrizione = nuovo.prodotto.descrizioneBreve.value_or(QString());
+        if (descrizione.isEmpty()) descrizione = nuovo.prodotto.descrizione;
+        if (nuovo.calice) descrizione += kCalice;
+        const qint64 prezzo = nuovo.calice ? nuovo.prezzoCalice.value_or(nuovo.prodotto.prezzoCent)
+                                           : nuovo.prodotto.prezzoCent;
 
         QList<qint64> scelte;
-        for (const OpzioneScelta& o : opzioni) scelte.append(o.id);
+        for (const OpzioneScelta& o : nuovo.opzioni) scelte.append(o.id);
         scelte = ordinati(scelte);
 
         // Only an identical row that nobody touched yet takes the tap: not
@@ -78,9 +72,10 @@ qint64 ZeltoRepo::aggiungiProdotto(Conn& c, qint64 comandaId, const Prodotto& pr
         const ComandaRighe& cr = _db.comandaRighe();
         const QList<RigaComanda> candidate =
             cr.select()
-                .where(cr.comandaId.equals(comandaId) && cr.prodottoId.equals(prodotto.id) &&
-                       cr.giro.equals(giro) && cr.calice.equals(calice ? 1 : 0) &&
-                       cr.stampataIl.isNull() && cr.rigaPadreId.isNull() && cr.omaggio.equals(0) &&
+                .where(cr.comandaId.equals(nuovo.comandaId) &&
+                       cr.prodottoId.equals(nuovo.prodotto.id) && cr.giro.equals(nuovo.giro) &&
+                       cr.calice.equals(nuovo.calice ? 1 : 0) && cr.stampataIl.isNull() &&
+                       cr.rigaPadreId.isNull() && cr.omaggio.equals(0) &&
                        cr.prezzoOriginaleCent.isNull())
                 .orderBy({cr.id.asc()})
                 .get(c);
@@ -100,10 +95,12 @@ qint64 ZeltoRepo::aggiungiProdotto(Conn& c, qint64 comandaId, const Prodotto& pr
         }
 
         const qint64 id =
-            cr.insert(c, ComandaRigheCompanion::insert(
-                             comandaId, descrizione, prezzo, iva.aliquotaBp, iva.repartoRt,
-                             {.prodottoId = prodotto.id, .calice = calice ? 1 : 0, .giro = giro}));
-        _mettiOpzioni(c, id, opzioni);
+            cr.insert(c, ComandaRigheCompanion::insert(nuovo.comandaId, descrizione, prezzo,
+                                                       iva.aliquotaBp, iva.repartoRt,
+                                                       {.prodottoId = nuovo.prodotto.id,
+                                                        .calice = nuovo.calice ? 1 : 0,
+                                                        .giro = nuovo.giro}));
+        _mettiOpzioni(c, id, nuovo.opzioni);
         return id;
     });
 }

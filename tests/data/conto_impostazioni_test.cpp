@@ -42,8 +42,13 @@ TEST_F(ContoImpostazioni, SalvaAziendaTrimsStoresBlanksAsNullAndUpperCasesThePro
             "UPDATE azienda SET codice_fiscale = 'RSSMRA80A01H501U', indirizzo = 'Via Vecchia'");
     });
     clock->set(QDateTime(QDate(2026, 6, 2), QTime(9, 30, 0), Qt::LocalTime));
-    await(conto.salvaAzienda(" 20100 ", "  Milano ", "   ", " Aperti dal 1990 ", " 01234567890 ",
-                             " mi ", "  Trattoria da Ugo  "));
+    await(conto.salvaAzienda({.cap = " 20100 ",
+                              .citta = "  Milano ",
+                              .indirizzo = "   ",
+                              .intestazioneExtra = " Aperti dal 1990 ",
+                              .partitaIva = " 01234567890 ",
+                              .provincia = " mi ",
+                              .ragioneSociale = "  Trattoria da Ugo  "}));
     const Azienda a = aziendaLetta();
     EXPECT_EQ(a.ragioneSociale, "Trattoria da Ugo");
     EXPECT_EQ(a.cap, "20100");
@@ -57,7 +62,13 @@ TEST_F(ContoImpostazioni, SalvaAziendaTrimsStoresBlanksAsNullAndUpperCasesThePro
     EXPECT_EQ(a.codiceFiscale, "RSSMRA80A01H501U");
     EXPECT_EQ(a.rtIp, "192.168.1.200");
 
-    await(conto.salvaAzienda("", "", "", "", "", "  ", "Ugo"));
+    await(conto.salvaAzienda({.cap = "",
+                              .citta = "",
+                              .indirizzo = "",
+                              .intestazioneExtra = "",
+                              .partitaIva = "",
+                              .provincia = "  ",
+                              .ragioneSociale = "Ugo"}));
     const Azienda b = aziendaLetta();
     EXPECT_EQ(b.provincia, std::nullopt);
     EXPECT_EQ(b.cap, std::nullopt);
@@ -66,12 +77,24 @@ TEST_F(ContoImpostazioni, SalvaAziendaTrimsStoresBlanksAsNullAndUpperCasesThePro
 
 TEST_F(ContoImpostazioni, SalvaAziendaRefusesABlankNameAndIsSilentWithoutARow) {
     const Azienda prima = aziendaLetta();
-    EXPECT_EQ(rifiuto(conto.salvaAzienda("1", "2", "3", "4", "5", "MI", "   ")),
+    EXPECT_EQ(rifiuto(conto.salvaAzienda({.cap = "1",
+                                          .citta = "2",
+                                          .indirizzo = "3",
+                                          .intestazioneExtra = "4",
+                                          .partitaIva = "5",
+                                          .provincia = "MI",
+                                          .ragioneSociale = "   "})),
               "Scrivi il nome del locale.");
     EXPECT_EQ(aziendaLetta(), prima);
 
     sql([](Conn& c) { c.execute("DELETE FROM azienda"); });
-    EXPECT_NO_THROW(await(conto.salvaAzienda("", "", "", "", "", "", "Ugo")));
+    EXPECT_NO_THROW(await(conto.salvaAzienda({.cap = "",
+                                              .citta = "",
+                                              .indirizzo = "",
+                                              .intestazioneExtra = "",
+                                              .partitaIva = "",
+                                              .provincia = "",
+                                              .ragioneSociale = "Ugo"})));
     EXPECT_EQ(await(conto.azienda()), std::nullopt);
 }
 

@@ -67,15 +67,14 @@ struct DocumentiFiscali : ContoFixture {
     qint64 saldo(qint64 comanda, const QString& tipo = "COMMERCIALE",
                  std::optional<qint64> cliente = std::nullopt,
                  std::optional<QString> json = std::nullopt) {
-        return await(conto.creaDocumento(comanda, cliente, json, std::nullopt, std::nullopt, {},
-                                         std::nullopt, 0, std::nullopt, tipo));
+        return await(conto.creaDocumento(
+            {.comandaId = comanda, .clienteId = cliente, .clienteJson = json, .tipo = tipo}));
     }
 
     // A free amount of the bill.
     qint64 quota(qint64 comanda, qint64 importo) {
-        return await(conto.creaDocumento(comanda, std::nullopt, std::nullopt, std::nullopt,
-                                         std::nullopt, {}, importo, 0, std::nullopt,
-                                         "COMMERCIALE"));
+        return await(conto.creaDocumento(
+            {.comandaId = comanda, .importoQuota = importo, .tipo = "COMMERCIALE"}));
     }
 
     qint64 stampato(qint64 comanda) {
@@ -169,8 +168,7 @@ TEST_F(DocumentiFiscali, CreaDocumentoWritesThePartWithItsRowsAndPaymentsAsTheBi
     const QList<PagamentoConto> pagamenti = {{modalita(kContanti), 4650, 350}};
 
     const qint64 id =
-        await(conto.creaDocumento(o, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                                  pagamenti, std::nullopt, 0, std::nullopt, "COMMERCIALE"));
+        await(conto.creaDocumento({.comandaId = o, .pagamenti = pagamenti, .tipo = "COMMERCIALE"}));
 
     const Documento d = *doc(id);
     EXPECT_EQ(d.uuid.size(), 36);
@@ -242,9 +240,11 @@ TEST_F(DocumentiFiscali, APartOfTheBillKeepsItsLabelDiscountAndCustomer) {
     riga(o, 500);  // a free item: no product, so no category
 
     // The first of three equal shares.
-    const qint64 id = await(conto.creaDocumento(o, std::nullopt, std::nullopt, std::nullopt,
-                                                QStringLiteral("1/3"), {}, 1167, 100, std::nullopt,
-                                                "COMMERCIALE"));
+    const qint64 id = await(conto.creaDocumento({.comandaId = o,
+                                                 .quota = QStringLiteral("1/3"),
+                                                 .importoQuota = 1167,
+                                                 .scontoCent = 100,
+                                                 .tipo = "COMMERCIALE"}));
     Documento d = *doc(id);
     EXPECT_EQ(d.quota, "1/3");
     EXPECT_EQ(d.totaleCent, 1067);
@@ -261,8 +261,11 @@ TEST_F(DocumentiFiscali, APartOfTheBillKeepsItsLabelDiscountAndCustomer) {
     // given.
     const qint64 cl = cliente();
     const QString json = QStringLiteral(R"({"ragione_sociale":"Ditta Srl"})");
-    const qint64 fattura = await(conto.creaDocumento(o, cl, json, std::nullopt, std::nullopt, {},
-                                                     500, 0, std::nullopt, "FATTURA"));
+    const qint64 fattura = await(conto.creaDocumento({.comandaId = o,
+                                                      .clienteId = cl,
+                                                      .clienteJson = json,
+                                                      .importoQuota = 500,
+                                                      .tipo = "FATTURA"}));
     d = *doc(fattura);
     EXPECT_EQ(d.tipo, "FATTURA");
     EXPECT_EQ(d.quota, "LIBERA");
@@ -271,9 +274,10 @@ TEST_F(DocumentiFiscali, APartOfTheBillKeepsItsLabelDiscountAndCustomer) {
     ASSERT_EQ(documentiDi(o).size(), 1) << "the unprinted receipt of the same order is discarded";
 
     // A selection: one of the three, no covers asked.
-    const qint64 scelta =
-        await(conto.creaDocumento(o, std::nullopt, std::nullopt, 0, std::nullopt, {}, std::nullopt,
-                                  0, Selezione{{voce, 1.0}}, "COMMERCIALE"));
+    const qint64 scelta = await(conto.creaDocumento({.comandaId = o,
+                                                     .coperti = 0,
+                                                     .selezione = Selezione{{voce, 1.0}},
+                                                     .tipo = "COMMERCIALE"}));
     EXPECT_EQ(doc(scelta)->quota, std::nullopt);
     EXPECT_EQ(doc(scelta)->totaleCent, 1000);
     EXPECT_EQ(righeDi(scelta).size(), 1);
@@ -305,9 +309,7 @@ TEST_F(DocumentiFiscali, TheCoverChargeVatCodeIsTheCompanysElseCodeOneElseNone) 
                 c, ComandeCompanion::insert("o", {.coperti = 2, .costoCopertoCent = 300}));
             return id;
         }));
-        const qint64 id =
-            await(repo.creaDocumento(o, std::nullopt, std::nullopt, std::nullopt, std::nullopt, {},
-                                     std::nullopt, 0, std::nullopt, "COMMERCIALE"));
+        const qint64 id = await(repo.creaDocumento({.comandaId = o, .tipo = "COMMERCIALE"}));
         const Documento d = await(altro.db->run([&](Conn& c) {
             const Documenti& t = altro.db->documenti();
             return t.select().where(t.id.equals(id)).getSingle(c);
@@ -320,24 +322,20 @@ TEST_F(DocumentiFiscali, TheCoverChargeVatCodeIsTheCompanysElseCodeOneElseNone) 
 
 TEST_F(DocumentiFiscali, RefusalsAndFailuresLeaveTheEarlierUnprintedDocumentInPlace) {
     const qint64 vuota = ordine(std::nullopt);
-    EXPECT_EQ(
-        rifiuto(conto.creaDocumento(vuota, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                                    {}, std::nullopt, 0, std::nullopt, "COMMERCIALE")),
-        "Non c'è niente da pagare in questa parte del conto.");
+    EXPECT_EQ(rifiuto(conto.creaDocumento({.comandaId = vuota, .tipo = "COMMERCIALE"})),
+              "Non c'è niente da pagare in questa parte del conto.");
 
     const qint64 regalo = ordine(std::nullopt);
     riga(regalo, 800, 1, kTiramisu, std::nullopt, 0, 1);
-    EXPECT_EQ(
-        rifiuto(conto.creaDocumento(regalo, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                                    {}, std::nullopt, 0, std::nullopt, "COMMERCIALE")),
-        "Non c'è niente da pagare in questa parte del conto.");
+    EXPECT_EQ(rifiuto(conto.creaDocumento({.comandaId = regalo, .tipo = "COMMERCIALE"})),
+              "Non c'è niente da pagare in questa parte del conto.");
 
     const qint64 o = ordine(std::nullopt);
     riga(o, 1000);
     const qint64 primo = saldo(o);
-    EXPECT_EQ(rifiuto(conto.creaDocumento(o, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                                          {}, std::nullopt, 1001, std::nullopt, "COMMERCIALE")),
-              "Lo sconto supera il totale del conto.");
+    EXPECT_EQ(
+        rifiuto(conto.creaDocumento({.comandaId = o, .scontoCent = 1001, .tipo = "COMMERCIALE"})),
+        "Lo sconto supera il totale del conto.");
     // An invoice without a customer fails the table's check: the whole transaction rolls back.
     EXPECT_THROW(saldo(o, "FATTURA"), DbError);
     const QList<Documento> rimasti = documentiDi(o);
@@ -347,8 +345,7 @@ TEST_F(DocumentiFiscali, RefusalsAndFailuresLeaveTheEarlierUnprintedDocumentInPl
 
     // A discount equal to the part leaves a document of 0.
     const qint64 gratis =
-        await(conto.creaDocumento(o, std::nullopt, std::nullopt, std::nullopt, std::nullopt, {},
-                                  std::nullopt, 1000, std::nullopt, "COMMERCIALE"));
+        await(conto.creaDocumento({.comandaId = o, .scontoCent = 1000, .tipo = "COMMERCIALE"}));
     EXPECT_EQ(doc(gratis)->totaleCent, 0);
 }
 
@@ -404,9 +401,8 @@ TEST_F(DocumentiFiscali, EachYearAndTypeHasItsOwnSeriesCountingEveryState) {
 TEST_F(DocumentiFiscali, ANewDocumentOfTheOrderReplacesItsUnprintedOneAndReusesTheHighestNumber) {
     const qint64 o = ordine(std::nullopt);
     riga(o, 1000);
-    const qint64 primo =
-        await(conto.creaDocumento(o, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                                  contanti(1000), std::nullopt, 0, std::nullopt, "COMMERCIALE"));
+    const qint64 primo = await(
+        conto.creaDocumento({.comandaId = o, .pagamenti = contanti(1000), .tipo = "COMMERCIALE"}));
     const qint64 log = await(conto.logRt("1001", "ERRORE", QStringLiteral("NAK"), primo));
 
     const QString uuidPrimo = doc(primo)->uuid;
@@ -492,9 +488,10 @@ TEST_F(DocumentiFiscali, SegnaStampatoRecordsThePrinterNumbersAndClosesTheOrderO
     const qint64 o = ordine(5, 2, 250);
     const qint64 primo = riga(o, 1200, 1, 1);
     riga(o, 1400, 1, 5);
-    const qint64 parte =
-        await(conto.creaDocumento(o, std::nullopt, std::nullopt, 1, std::nullopt, {}, std::nullopt,
-                                  0, Selezione{{primo, 1.0}}, "COMMERCIALE"));
+    const qint64 parte = await(conto.creaDocumento({.comandaId = o,
+                                                    .coperti = 1,
+                                                    .selezione = Selezione{{primo, 1.0}},
+                                                    .tipo = "COMMERCIALE"}));
     // A failed attempt first, with the printer's serial number stored on it.
     await(conto.segnaErrore(parte, "RT non raggiungibile"));
     sql([&](Conn& c) {
@@ -694,8 +691,7 @@ TEST_F(DocumentiFiscali, CaricaDocumentoLoadsRowsPaymentsInIdOrderOrderAndVoids)
     const QList<PagamentoConto> pagamenti = {{modalita(kCarta), 1000, 0},
                                              {modalita(kContanti), 1850, 150}};
     const qint64 id =
-        await(conto.creaDocumento(o, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                                  pagamenti, std::nullopt, 0, std::nullopt, "COMMERCIALE"));
+        await(conto.creaDocumento({.comandaId = o, .pagamenti = pagamenti, .tipo = "COMMERCIALE"}));
     await(conto.segnaStampato(id, 5, 6));
 
     DocumentoVista v = await(conto.caricaDocumento(id));
@@ -747,8 +743,7 @@ TEST_F(DocumentiFiscali, DocumentiDelListsABusinessDayNewestFirstAndFollowsChang
     riga(tavolo2, 2000);
     const QList<PagamentoConto> due = {{modalita(kContanti), 500, 0}, {modalita(kCarta), 1500, 0}};
     const qint64 primo =
-        await(conto.creaDocumento(tavolo2, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                                  due, std::nullopt, 0, std::nullopt, "COMMERCIALE"));
+        await(conto.creaDocumento({.comandaId = tavolo2, .pagamenti = due, .tipo = "COMMERCIALE"}));
     await(conto.segnaStampato(primo));
     const qint64 banco = ordine(std::nullopt);
     riga(banco, 300);

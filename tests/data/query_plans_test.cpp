@@ -62,8 +62,9 @@ struct QueryPlans : ContoFixture {
         conto.residuoLive(&owner, o, [](const Residuo&) {});
         await(zelto.comandaApertaDi(1));
         const Prodotto risotto = prodotto(6);
-        const qint64 r = await(zelto.aggiungiProdotto(o, risotto, false, 1, {}, std::nullopt));
-        await(zelto.aggiungiProdotto(o, risotto, false, 1, {}, std::nullopt));
+        const qint64 r =
+            await(zelto.aggiungiProdotto({.comandaId = o, .prodotto = risotto, .giro = 1}));
+        await(zelto.aggiungiProdotto({.comandaId = o, .prodotto = risotto, .giro = 1}));
         const qint64 libera = await(zelto.aggiungiVoceLibera(o, QStringLiteral("Pane"), 200, 1));
         await(zelto.cambiaQuantita(r, 1));
         await(zelto.cambiaQuantita(r, -1));
@@ -91,21 +92,22 @@ struct QueryPlans : ContoFixture {
         const qint64 vuota = await(zelto.apriComanda(0));
         await(zelto.annullaSeVuota(vuota));
         const qint64 altra = await(zelto.apriComanda(2, 2));
-        await(zelto.aggiungiProdotto(altra, risotto, false, 1, {}, std::nullopt));
+        await(zelto.aggiungiProdotto({.comandaId = altra, .prodotto = risotto, .giro = 1}));
         await(zelto.spostaComanda(altra, 3));
         await(zelto.unisciComande(altra, o));
 
         await(conto.residuo(o));
-        const qint64 doc = await(conto.creaDocumento(
-            o, std::nullopt, std::nullopt, std::nullopt, std::nullopt, {{modalita(1), 1000, 0}},
-            1000, 0, std::nullopt, QStringLiteral("COMMERCIALE")));
+        const qint64 doc = await(conto.creaDocumento({.comandaId = o,
+                                                      .pagamenti = {{modalita(1), 1000, 0}},
+                                                      .importoQuota = 1000,
+                                                      .tipo = QStringLiteral("COMMERCIALE")}));
         await(conto.segnaStampato(doc, 7, 3));
         await(conto.caricaDocumento(doc));
         await(conto.logRt(QStringLiteral("stampa"), QStringLiteral("OK"), std::nullopt, doc));
         await(conto.registraAnnullo(doc, true));
-        const qint64 errato = await(conto.creaDocumento(
-            banco, std::nullopt, std::nullopt, std::nullopt, std::nullopt, {{modalita(1), 120, 0}},
-            std::nullopt, 0, std::nullopt, QStringLiteral("COMMERCIALE")));
+        const qint64 errato = await(conto.creaDocumento({.comandaId = banco,
+                                                         .pagamenti = {{modalita(1), 120, 0}},
+                                                         .tipo = QStringLiteral("COMMERCIALE")}));
         await(conto.segnaErrore(errato, QStringLiteral("carta finita")));
         await(conto.scartaNonStampati(banco));
         await(zelto.eliminaConto(banco));

@@ -35,8 +35,12 @@ struct Righe : test::RigheFixture {
 
     qint64 aggiungi(qint64 prodottoId, qint64 giro = 1, const QList<OpzioneScelta>& scelte = {},
                     bool calice = false, std::optional<qint64> prezzoCalice = std::nullopt) {
-        return await(repo.aggiungiProdotto(ordine, prodotto(prodottoId), calice, giro, scelte,
-                                           prezzoCalice));
+        return await(repo.aggiungiProdotto({.comandaId = ordine,
+                                            .prodotto = prodotto(prodottoId),
+                                            .calice = calice,
+                                            .giro = giro,
+                                            .opzioni = scelte,
+                                            .prezzoCalice = prezzoCalice}));
     }
 };
 
@@ -177,7 +181,8 @@ TEST_F(Righe, NewRowTakesShortDescriptionVatAndOptionChildren) {
 TEST_F(Righe, ProductWithMissingVatCodeFailsAndWritesNothing) {
     Prodotto p = prodotto(kAntipasto);
     p.ivaId = 99;
-    EXPECT_THROW(await(repo.aggiungiProdotto(ordine, p, false, 1, {}, std::nullopt)), DbError);
+    EXPECT_THROW(await(repo.aggiungiProdotto({.comandaId = ordine, .prodotto = p, .giro = 1})),
+                 DbError);
     EXPECT_TRUE(righeDi(ordine).isEmpty());
 }
 

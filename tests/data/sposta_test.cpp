@@ -15,8 +15,10 @@ using test::settle;
 // "Dehors", each named by its number.
 struct Sposta : test::RigheFixture {
     qint64 aggiungi(qint64 comandaId, qint64 prodottoId, const QList<OpzioneScelta>& scelte = {}) {
-        return await(
-            repo.aggiungiProdotto(comandaId, prodotto(prodottoId), false, 1, scelte, std::nullopt));
+        return await(repo.aggiungiProdotto({.comandaId = comandaId,
+                                            .prodotto = prodotto(prodottoId),
+                                            .giro = 1,
+                                            .opzioni = scelte}));
     }
 };
 

@@ -24,8 +24,10 @@ struct Ticket : test::RigheFixture {
     void SetUp() override { ordine = await(repo.apriComanda(2, 5)); }
 
     qint64 aggiungi(qint64 prodottoId, qint64 giro = 1, const QList<OpzioneScelta>& scelte = {}) {
-        return await(
-            repo.aggiungiProdotto(ordine, prodotto(prodottoId), false, giro, scelte, std::nullopt));
+        return await(repo.aggiungiProdotto({.comandaId = ordine,
+                                            .prodotto = prodotto(prodottoId),
+                                            .giro = giro,
+                                            .opzioni = scelte}));
     }
 
     // Printer id (0 for none) and the top-level row ids of each ticket.
@@ -138,7 +140,8 @@ TEST_F(Ticket, SegnaMarciaStampsTheWholeCourseSentOrNot) {
     const qint64 nuovo = aggiungi(kPatate, 2);
     const qint64 altroGiro = aggiungi(kAcqua, 1);
     const qint64 altroOrdine = await(repo.apriComanda(0));
-    await(repo.aggiungiProdotto(altroOrdine, prodotto(kPatate), false, 2, {}, std::nullopt));
+    await(repo.aggiungiProdotto(
+        {.comandaId = altroOrdine, .prodotto = prodotto(kPatate), .giro = 2}));
 
     await(repo.segnaMarcia(ordine, 2));
     EXPECT_EQ(riga(inviato).marciaIl, "2025-05-14T20:00:00");
