@@ -28,11 +28,6 @@ QList<qint64> ordinati(const QSet<qint64>& insieme) {
     return lista;
 }
 
-// SQLite's text when a reference to the row stops its delete.
-bool bloccatoDaRiferimento(const DbError& errore) {
-    return errore.message().contains(QLatin1String("FOREIGN KEY constraint failed"));
-}
-
 }  // namespace
 
 bool InfoPiatto::vuota() const {
@@ -344,7 +339,7 @@ void ListinoRepo::eliminaCategoria(Conn& c, qint64 categoriaId) {
     } catch (const DbError& errore) {
         // Free variations and document rows keep the category: the screens
         // show a refusal, never SQLite's own text.
-        if (!bloccatoDaRiferimento(errore)) throw;
+        if (!errore.vincoloChiaveEsterna()) throw;
         const Variazioni& v = _db.variazioni();
         if (v.select().where(v.categoriaId.equals(categoriaId)).limit(1).getOptional(c))
             throw Rifiuto(QStringLiteral(

@@ -114,7 +114,7 @@ public:
 
     template <class T>
     using OnResult = std::function<void(const T&)>;
-    using OnError = std::function<void(const QString&)>;
+    using OnError = SuErrore;
     using AllergeniEScelte = std::pair<QSet<qint64>, QSet<qint64>>;
 
     // The categories of a kind, active or not, by ordine then description.

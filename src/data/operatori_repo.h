@@ -65,7 +65,7 @@ public:
 
     template <class T>
     using OnResult = std::function<void(const T&)>;
-    using OnError = std::function<void(const QString&)>;
+    using OnError = SuErrore;
 
     QFuture<bool> ciSono();
     // The active operator whose PIN this is.

@@ -4,14 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QObject>
-#include <QRegularExpression>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 #include "db/select.h"
 #include "support/pump.h"
 #include "support/scripted_random.h"
+#include "support/query_plans.h"
 #include "support/test_db.h"
 
 namespace tavolex {
@@ -334,30 +333,7 @@ TEST_F(OperatoriRepoTest, IdleSecondsReadAsZeroUnlessAWholeNumber) {
 // Operators and settings are small tables; still, no statement here may walk
 // a table that grows with the history or need an automatic index.
 TEST_F(OperatoriRepoTest, StatementsStayOffTheHistory) {
-    const QStringList crescono = {"comande",
-                                  "comanda_righe",
-                                  "documenti",
-                                  "documento_righe",
-                                  "documento_pagamenti",
-                                  "movimenti_magazzino",
-                                  "rt_log",
-                                  "chiusure",
-                                  "clienti"};
-    std::mutex mutex;
-    QStringList difetti;
-    int visti = 0;
-    Conn::setPlanObserver([&](const QString& sql, const QStringList& piano) {
-        std::lock_guard lock(mutex);
-        ++visti;
-        for (const QString& passo : piano) {
-            if (passo.contains(QStringLiteral("AUTOMATIC"))) difetti << sql + " :: " + passo;
-            for (const QString& tabella : crescono)
-                if (passo.startsWith(QStringLiteral("SCAN ")) &&
-                    sql.contains(QRegularExpression("\\b" + tabella + "\\b")))
-                    difetti << sql + " :: " + passo;
-        }
-    });
-
+    test::PianiRegistrati piani;
     const OperatoreSalvato anna = nuovo("Anna", true);
     nuovo("Bruno", false);
     await(repo.ciSono());
@@ -369,10 +345,11 @@ TEST_F(OperatoriRepoTest, StatementsStayOffTheHistory) {
     await(repo.salvaSecondiBlocco(30));
     await(repo.secondiBlocco());
     rifiuto(repo.elimina(anna.id));
-    Conn::setPlanObserver({});
+    piani.ferma();
 
-    EXPECT_GE(visti, 10);
-    EXPECT_TRUE(difetti.isEmpty()) << difetti.join('\n').toStdString();
+    EXPECT_GE(piani.quanti(QStringLiteral("operatori")), 5);
+    const QStringList letture = piani.letture();
+    EXPECT_TRUE(letture.isEmpty()) << letture.join('\n').toStdString();
 }
 
 }  // namespace
