@@ -8,6 +8,7 @@ namespace tavolex {
 
 // One of the 14 allergens of Annex II of Regulation (EU) No 1169/2011. The
 // list is fixed: a product stores only the numbers (prodotti_allergeni).
+// Thread-safety: constant data, from any thread.
 struct Allergene {
     int id = 0;
     QString nome{};

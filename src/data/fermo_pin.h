@@ -11,7 +11,8 @@ namespace tavolex {
 // The wrong-PIN count with its one-minute lock-out, shared by the log-in and
 // the permission prompt: the fifth wrong PIN in a row refuses every PIN for
 // 60 seconds and starts the count again. While it runs the caller must not
-// look the PIN up at all (secondiFermo() above 0). UI thread only.
+// look the PIN up at all (secondiFermo() above 0).
+// Thread-safety: UI thread only.
 class FermoPin {
 public:
     static constexpr int tentativiMassimi = 5;

@@ -106,6 +106,9 @@ struct VoceOpzione {
 // choices: a new row goes last and numbers are never compacted. Each public
 // operation is one job on the database worker; the overload taking Conn&
 // runs inside a job that is already running (the import's transaction).
+// Thread-safety: the QFuture and watch operations from the UI thread (watches
+// on their owner's thread); the Conn& overloads only inside a job on the
+// database worker.
 class ListinoRepo {
 public:
     explicit ListinoRepo(TavolexDb& db, std::shared_ptr<Clock> clock = systemClock());

@@ -56,6 +56,9 @@ struct OperatoreSalvato {
 // The operators with their permissions and PINs, and the idle time before
 // the application locks itself. A PIN is 4 digits chosen here, unique among
 // all operators and never trivial; only its salted SHA-256 is stored.
+// Thread-safety: the QFuture and watch operations from the UI thread (watches
+// on their owner's thread); the Conn& overloads only inside a job on the
+// database worker.
 class OperatoriRepo {
 public:
     // `random` must be a secure source in production (salts and PINs).
@@ -122,6 +125,7 @@ private:
 // may do, the wrong-PIN lock-out and the idle limit. Lives on the UI thread;
 // cambiato() is emitted synchronously during the call that changed the state,
 // and listeners re-read the state.
+// Thread-safety: UI thread only.
 class Sessione : public QObject {
     Q_OBJECT
 
@@ -187,6 +191,7 @@ private:
 
 // Idle seconds for the lock layer, which calls tic once a second and
 // attivita on pointer activity and on every session notice.
+// Thread-safety: UI thread only.
 class Inattivita {
 public:
     explicit Inattivita(Sessione& sessione) : _sessione(sessione) {}

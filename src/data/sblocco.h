@@ -21,6 +21,7 @@ struct ChiaveSblocco {
 
 // Forgotten-PIN codes: a 6-digit request shown to the manager and the 6-digit
 // reply the support derives from it with HMAC-SHA-256. No state, no network.
+// Thread-safety: pure functions, from any thread.
 class Sblocco {
 public:
     // 6 digits, leading zeros kept.

@@ -8,7 +8,8 @@ namespace tavolex {
 
 // A source of chance. Services take one in their constructor so that tests can
 // script what it draws; production uses the operating system's secure source.
-// Implementations may be called from the database worker.
+// Thread-safety: implementations may be called from any thread (the
+// database worker among them).
 class RandomSource {
 public:
     virtual ~RandomSource() = default;
