@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <exception>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -279,6 +280,72 @@ void BM_RawCommit(benchmark::State& state) {
     sqlite3_close_v2(db);
 }
 BENCHMARK(BM_RawCommit)->Unit(benchmark::kMicrosecond);
+
+// The machine's cost of a commit on the history file itself, through the raw
+// C API and without the worker: one order row, and one receipt with its 10
+// rows and its payment (what creaDocumento writes). The baseline for the
+// order path's writes, whose cost grows with the depth of the file's trees.
+void BM_RawCommitHistory(benchmark::State& state) {
+    HistoryDb h(state.range(0));
+    const QString path = h.db->filePath();
+    const qint64 ordine = h.info.aperte.first();
+    h.db.reset();
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
+    auto prepara = [db](const char* sql) {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+        return s;
+    };
+    sqlite3_stmt* riga = prepara(
+        "INSERT INTO comanda_righe (comanda_id, descrizione, prezzo_cent, aliquota_bp, "
+        "reparto_rt) VALUES (?, 'Raw', 800, 1000, 1)");
+    sqlite3_stmt* documento = prepara(
+        "INSERT INTO documenti (uuid, comanda_id, numero, anno, emesso_il, data_contabile, "
+        "totale_cent) VALUES (lower(hex(randomblob(16))), ?, ?, 2026, '2026-12-15T21:00:00', "
+        "'2026-12-15', 8000)");
+    sqlite3_stmt* rigaDoc = prepara(
+        "INSERT INTO documento_righe (documento_id, descrizione, quantita, prezzo_cent, "
+        "importo_cent, aliquota_bp, reparto_rt) VALUES (?, 'Raw', 1, 800, 800, 1000, 1)");
+    sqlite3_stmt* pagamento = prepara(
+        "INSERT INTO documento_pagamenti (documento_id, modalita_id, importo_cent) "
+        "VALUES (?, 1, 8000)");
+    auto passo = [](sqlite3_stmt* s) {
+        sqlite3_step(s);
+        sqlite3_reset(s);
+    };
+    std::map<std::string, Samples> ops;
+    qint64 numero = 1000000000;
+    for (auto _ : state) {
+        timed(ops["riga"], [&] {
+            sqlite3_bind_int64(riga, 1, ordine);
+            passo(riga);
+        });
+        timed(ops["documento"], [&] {
+            sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            sqlite3_bind_int64(documento, 1, ordine);
+            sqlite3_bind_int64(documento, 2, ++numero);
+            passo(documento);
+            const qint64 id = sqlite3_last_insert_rowid(db);
+            for (int i = 0; i < 10; ++i) {
+                sqlite3_bind_int64(rigaDoc, 1, id);
+                passo(rigaDoc);
+            }
+            sqlite3_bind_int64(pagamento, 1, id);
+            passo(pagamento);
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        });
+    }
+    report(state, ops);
+    for (sqlite3_stmt* s : {riga, documento, rigaDoc, pagamento}) sqlite3_finalize(s);
+    sqlite3_close_v2(db);
+}
+BENCHMARK(BM_RawCommitHistory)
+    ->Arg(5000)
+    ->Arg(50000)
+    ->Iterations(200)
+    ->Unit(benchmark::kMicrosecond);
 
 // Two thread wake-ups: a condition-variable ping-pong, one round trip per
 // iteration (as many wake-ups as a job posted to the worker and awaited).
