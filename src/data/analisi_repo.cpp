@@ -1,6 +1,7 @@
 #include "data/analisi_repo.h"
 
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <cstdlib>
 
@@ -29,49 +30,138 @@ const QString kValidi = QStringLiteral(
     "FROM documenti d WHERE d.data_contabile BETWEEN ? AND ? "
     "AND +d.stato_fiscale = 'STAMPATO' AND d.tipo IN ('COMMERCIALE', 'FATTURA', 'RESO')) ");
 
-// Takings by business day and hour of issue, the base of the totals, the
-// covers by service and the trend.
-const QString kPerOra = QStringLiteral(
-    "SELECT data_contabile, CAST(strftime('%H', emesso_il) AS INTEGER) AS ora, "
-    "SUM(segno * totale_cent) AS incasso, SUM(segno * totale_coperto_cent) AS incasso_coperti, "
-    "SUM(CASE WHEN segno = 1 THEN 1 ELSE 0 END) AS documenti, "
-    "SUM(CASE WHEN tipo = 'FATTURA' THEN 1 ELSE 0 END) AS fatture, "
-    "SUM(segno * coperti) AS coperti "
-    "FROM v GROUP BY data_contabile, ora ORDER BY data_contabile, ora");
+// The hour of issue of a document of "v".
+const QString kOra = QStringLiteral("CAST(strftime('%H', emesso_il) AS INTEGER)");
 
-// What was sold, by item, description and way of sale, with whether the item
-// has a wine card: the base of the wines and the best sellers.
-const QString kVenduto = QStringLiteral(
-    "SELECT r.prodotto_id AS prodotto, r.descrizione AS descrizione, r.calice AS calice, "
-    "EXISTS (SELECT 1 FROM vini w WHERE w.prodotto_id = r.prodotto_id) AS vino, "
-    "SUM(v.segno * r.quantita) AS quantita, SUM(v.segno * r.importo_cent) AS importo "
-    "FROM v JOIN documento_righe r ON r.documento_id = v.id "
-    "GROUP BY r.prodotto_id, r.descrizione, r.calice");
+// Takings by business day, in the order of the day index (no sort): the base
+// of the totals and of the trend by day or month. Lunch covers are those of
+// the documents issued from 05:00 to 15:59, dinner covers all others.
+const QString kPerGiorno = QStringLiteral(
+                               "SELECT data_contabile, SUM(segno * totale_cent) AS incasso, "
+                               "SUM(segno * totale_coperto_cent) AS incasso_coperti, "
+                               "SUM(CASE WHEN segno = 1 THEN 1 ELSE 0 END) AS documenti, "
+                               "SUM(CASE WHEN tipo = 'FATTURA' THEN 1 ELSE 0 END) AS fatture, "
+                               "SUM(segno * coperti) AS coperti, SUM(CASE WHEN ") +
+                           kOra +
+                           QStringLiteral(
+                               " BETWEEN 5 AND 15 THEN segno * coperti ELSE 0 END) AS pranzo "
+                               "FROM v GROUP BY data_contabile ORDER BY data_contabile");
 
+// Takings by hour of issue, for one business day.
+const QString kPerOra = QStringLiteral("SELECT ") + kOra +
+                        QStringLiteral(
+                            " AS ora, SUM(segno * totale_cent) AS incasso "
+                            "FROM v GROUP BY ora ORDER BY ora");
+
+// The period's document rows and payments are read one by one and summed
+// here: a GROUP BY would sort them all first, and a year's rows take the
+// database far longer to sort than to read.
+const QString kRighe = QStringLiteral(
+    "SELECT COALESCE(r.prodotto_id, -1), r.descrizione, r.calice, v.segno * r.quantita, "
+    "v.segno * r.importo_cent FROM v JOIN documento_righe r ON r.documento_id = v.id");
 const QString kPagamenti = QStringLiteral(
-    "SELECT m.descrizione AS modalita, SUM(v.segno * (p.importo_cent - p.resto_cent)) AS cent "
-    "FROM v JOIN documento_pagamenti p ON p.documento_id = v.id "
-    "JOIN modalita_pagamento m ON m.id = p.modalita_id "
-    "GROUP BY m.descrizione ORDER BY cent DESC");
-
-bool pranzo(const QVariant& ora) {
-    if (isSqlNull(ora)) return false;
-    const qint64 h = ora.toLongLong();
-    return h >= 5 && h <= 15;
-}
+    "SELECT p.modalita_id, v.segno * (p.importo_cent - p.resto_cent) "
+    "FROM v JOIN documento_pagamenti p ON p.documento_id = v.id");
 
 QString etichettaMese(const QString& mese) {
     const int n = mese.mid(5, 2).toInt();
     return n >= 1 && n <= 12 ? kMesi[n - 1] : mese;
 }
 
-// Adds cents under a label, keeping the labels in their first order.
+// Adds cents to the last entry when it has the label, else appends one.
 void somma(QList<std::pair<QString, qint64>>& voci, const QString& etichetta, qint64 cent) {
     if (!voci.isEmpty() && voci.last().first == etichetta) {
         voci.last().second += cent;
         return;
     }
     voci.append({etichetta, cent});
+}
+
+// Totals, covers by service and the trend.
+void totali(Conn& c, const QVariantList& periodoSql, Periodo periodo, Analisi& a) {
+    for (const SqlRow& row : c.select(kValidi + kPerGiorno, periodoSql)) {
+        const QString giorno = row.value(QStringLiteral("data_contabile")).toString();
+        const qint64 incasso = row.value(QStringLiteral("incasso")).toLongLong();
+        const qint64 coperti = row.value(QStringLiteral("coperti")).toLongLong();
+        const qint64 pranzo = row.value(QStringLiteral("pranzo")).toLongLong();
+        a.incassoCent += incasso;
+        a.incassoCopertiCent += row.value(QStringLiteral("incasso_coperti")).toLongLong();
+        a.documenti += row.value(QStringLiteral("documenti")).toLongLong();
+        a.fatture += row.value(QStringLiteral("fatture")).toLongLong();
+        a.coperti += coperti;
+        a.copertiPranzo += pranzo;
+        a.copertiCena += coperti - pranzo;
+        // Days in order: the days of one month are adjacent.
+        if (periodo == Periodo::anno)
+            somma(a.andamento, etichettaMese(giorno.left(7)), incasso);
+        else if (periodo != Periodo::oggi)
+            a.andamento.append({giorno.mid(8, 2) + QLatin1Char('/') + giorno.mid(5, 2), incasso});
+    }
+    if (periodo != Periodo::oggi) return;
+    // One business day: the hours after midnight are numerically first.
+    for (const SqlRow& row : c.select(kValidi + kPerOra, periodoSql))
+        a.andamento.append(
+            {QString::number(row.value(QStringLiteral("ora")).toLongLong()) + QStringLiteral(":00"),
+             row.value(QStringLiteral("incasso")).toLongLong()});
+}
+
+// Bottles and glasses of the wines, and the best sellers by item and
+// description (-1: a row without item): the two ways of sale of a wine are
+// one entry.
+void venduto(Conn& c, const QVariantList& periodoSql, Analisi& a) {
+    QSet<qint64> vini;
+    for (const SqlRow& row : c.select(QStringLiteral("SELECT prodotto_id FROM vini")))
+        vini.insert(row.value(QStringLiteral("prodotto_id")).toLongLong());
+
+    QList<std::tuple<QString, double, qint64>> venduti;
+    QHash<std::pair<qint64, QString>, qsizetype> posizione;
+    c.forEachRowView(kValidi + kRighe, periodoSql, [&](const RowView& r) {
+        const qint64 prodotto = r.integer(0);
+        const double quantita = r.real(3);
+        const qint64 importo = r.integer(4);
+        if (vini.contains(prodotto)) {
+            const qint64 calice = r.integer(2);
+            if (calice == 0) a.bottiglie += quantita;
+            if (calice == 1) a.calici += quantita;
+        }
+        const std::pair<qint64, QString> chiave{prodotto, r.text(1)};
+        const auto it = posizione.constFind(chiave);
+        if (it == posizione.constEnd()) {
+            posizione.insert(chiave, venduti.size());
+            venduti.append({chiave.second, quantita, importo});
+            return;
+        }
+        auto& [descrizione, q, cent] = venduti[*it];
+        q += quantita;
+        cent += importo;
+    });
+    venduti.removeIf([](const auto& v) { return std::get<2>(v) <= 0; });
+    std::stable_sort(venduti.begin(), venduti.end(),
+                     [](const auto& x, const auto& y) { return std::get<2>(x) > std::get<2>(y); });
+    a.migliori = venduti.mid(0, 5);
+}
+
+// Takings by method description, the largest first: two methods of one
+// name are one entry.
+void pagamenti(Conn& c, const QVariantList& periodoSql, Analisi& a) {
+    QHash<qint64, QString> nomi;
+    for (const SqlRow& row :
+         c.select(QStringLiteral("SELECT id, descrizione FROM modalita_pagamento")))
+        nomi.insert(row.value(QStringLiteral("id")).toLongLong(),
+                    row.value(QStringLiteral("descrizione")).toString());
+    QHash<QString, qsizetype> posizione;
+    c.forEachRowView(kValidi + kPagamenti, periodoSql, [&](const RowView& r) {
+        const QString nome = nomi.value(r.integer(0));
+        const auto it = posizione.constFind(nome);
+        if (it == posizione.constEnd()) {
+            posizione.insert(nome, a.pagamenti.size());
+            a.pagamenti.append({nome, r.integer(1)});
+        } else {
+            a.pagamenti[*it].second += r.integer(1);
+        }
+    });
+    std::stable_sort(a.pagamenti.begin(), a.pagamenti.end(),
+                     [](const auto& x, const auto& y) { return x.second > y.second; });
 }
 
 }  // namespace
@@ -127,73 +217,13 @@ WatchHandle* AnalisiRepo::analisiLive(QObject* owner, Periodo periodo, OnResult<
 // ---- Inside a running job ----
 
 Analisi AnalisiRepo::analisi(Conn& c, Periodo periodo) {
+    // The period is worked out at each run: a live view follows the business day.
     const auto [primo, ultimo] = intervallo(periodo, _clock->now());
     const QVariantList periodoSql = {primo, ultimo};
     Analisi a;
-
-    for (const SqlRow& row : c.select(kValidi + kPerOra, periodoSql)) {
-        const QString giorno = row.value(QStringLiteral("data_contabile")).toString();
-        const QVariant ora = row.value(QStringLiteral("ora"));
-        const qint64 incasso = row.value(QStringLiteral("incasso")).toLongLong();
-        const qint64 coperti = row.value(QStringLiteral("coperti")).toLongLong();
-        a.incassoCent += incasso;
-        a.incassoCopertiCent += row.value(QStringLiteral("incasso_coperti")).toLongLong();
-        a.documenti += row.value(QStringLiteral("documenti")).toLongLong();
-        a.fatture += row.value(QStringLiteral("fatture")).toLongLong();
-        a.coperti += coperti;
-        (pranzo(ora) ? a.copertiPranzo : a.copertiCena) += coperti;
-
-        // Rows come by day, then hour: the entries of one label are adjacent.
-        switch (periodo) {
-            case Periodo::oggi:
-                // One business day: the hours after midnight are numerically first.
-                somma(a.andamento, QString::number(ora.toLongLong()) + QStringLiteral(":00"),
-                      incasso);
-                break;
-            case Periodo::settimana:
-            case Periodo::mese:
-                somma(a.andamento, giorno.mid(8, 2) + QLatin1Char('/') + giorno.mid(5, 2), incasso);
-                break;
-            case Periodo::anno:
-                somma(a.andamento, etichettaMese(giorno.left(7)), incasso);
-                break;
-        }
-    }
-
-    // Best sellers by item and description: the two ways of sale of a wine are one entry.
-    QList<std::tuple<QString, double, qint64>> venduti;
-    QHash<std::pair<qint64, QString>, qsizetype> posizione;
-    for (const SqlRow& row : c.select(kValidi + kVenduto, periodoSql)) {
-        const double quantita = row.value(QStringLiteral("quantita")).toDouble();
-        const qint64 importo = row.value(QStringLiteral("importo")).toLongLong();
-        if (row.value(QStringLiteral("vino")).toLongLong() == 1) {
-            const qint64 calice = row.value(QStringLiteral("calice")).toLongLong();
-            if (calice == 0) a.bottiglie += quantita;
-            if (calice == 1) a.calici += quantita;
-        }
-        const QVariant prodotto = row.value(QStringLiteral("prodotto"));
-        const QString descrizione = row.value(QStringLiteral("descrizione")).toString();
-        // A row without item groups by its description alone.
-        const std::pair<qint64, QString> chiave{isSqlNull(prodotto) ? -1 : prodotto.toLongLong(),
-                                                descrizione};
-        const auto it = posizione.constFind(chiave);
-        if (it == posizione.constEnd()) {
-            posizione.insert(chiave, venduti.size());
-            venduti.append({descrizione, quantita, importo});
-        } else {
-            auto& [d, q, cent] = venduti[*it];
-            q += quantita;
-            cent += importo;
-        }
-    }
-    venduti.removeIf([](const auto& v) { return std::get<2>(v) <= 0; });
-    std::stable_sort(venduti.begin(), venduti.end(),
-                     [](const auto& x, const auto& y) { return std::get<2>(x) > std::get<2>(y); });
-    a.migliori = venduti.mid(0, 5);
-
-    for (const SqlRow& row : c.select(kValidi + kPagamenti, periodoSql))
-        a.pagamenti.append({row.value(QStringLiteral("modalita")).toString(),
-                            row.value(QStringLiteral("cent")).toLongLong()});
+    totali(c, periodoSql, periodo, a);
+    venduto(c, periodoSql, a);
+    pagamenti(c, periodoSql, a);
     return a;
 }
 
