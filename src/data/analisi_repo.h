@@ -1,0 +1,149 @@
+#pragma once
+
+#include <QDateTime>
+#include <QFuture>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <tuple>
+#include <utility>
+
+#include "db/database.h"
+#include "util/clock.h"
+
+namespace tavolex {
+
+// The period of an analysis: today's business day, the last seven business
+// days, the current month, the current year.
+enum class Periodo { oggi, settimana, mese, anno };
+
+// The figures of one period, from the printed receipts, invoices and returns
+// (a return counts negative everywhere).
+struct Analisi {
+    qint64 incassoCent = 0;
+    qint64 incassoCopertiCent = 0;
+    // Receipts and invoices; returns are not counted.
+    qint64 documenti = 0;
+    qint64 fatture = 0;
+    qint64 coperti = 0;
+    // Issued from 05:00 to 15:59.
+    qint64 copertiPranzo = 0;
+    qint64 copertiCena = 0;
+    // Of the products with a wine card.
+    double bottiglie = 0.0;
+    double calici = 0.0;
+    // (label, cents): by hour "H:00" for today, by day "DD/MM" for the week
+    // and the month, by month "gen" … "dic" for the year; no empty entries.
+    QList<std::pair<QString, qint64>> andamento{};
+    // (method description, cents), the largest first.
+    QList<std::pair<QString, qint64>> pagamenti{};
+    // (description, quantity, cents): the five largest positive amounts.
+    QList<std::tuple<QString, double, qint64>> migliori{};
+
+    // Takings per cover, rounded half away from zero; 0 without covers.
+    qint64 medioCopertoCent() const;
+    bool operator==(const Analisi&) const = default;
+};
+
+// What the next day close would take, and what is still pending.
+struct StatoChiusura {
+    // Printed receipts, invoices and returns not yet in a close.
+    qint64 documenti = 0;
+    qint64 fatture = 0;
+    // A return counts negative.
+    qint64 totaleCent = 0;
+    // A return counts 0.
+    qint64 coperti = 0;
+    // Documents of any day still to print or in error.
+    qint64 nonEmessi = 0;
+    // Open orders with at least one row.
+    qint64 contiAperti = 0;
+    // The close record with the highest id.
+    std::optional<Chiusura> ultima{};
+    // Printed annul documents not yet in a close.
+    qint64 annulliCent = 0;
+    bool operator==(const StatoChiusura&) const = default;
+};
+
+// Takings and sales analysis, the day close and the local copies of the
+// database file. Each public operation is one job on the database worker;
+// the overload taking Conn& runs inside a job that is already running.
+class AnalisiRepo {
+public:
+    explicit AnalisiRepo(TavolexDb& db, std::shared_ptr<Clock> clock = systemClock());
+
+    TavolexDb& db() const { return _db; }
+
+    template <class T>
+    using OnResult = std::function<void(const T&)>;
+    using OnError = std::function<void(const QString&)>;
+
+    // The first and last business day ("YYYY-MM-DD") of a period at a local
+    // time, counted on the calendar: the week is the business day and the six
+    // calendar days before it, whatever the length of those days.
+    static std::pair<QString, QString> intervallo(Periodo periodo, const QDateTime& ora);
+
+    // The folder of the local copies, "backup_tavolex_zelto" in Documents.
+    // Refuses when the Documents folder cannot be obtained.
+    static QString cartellaBackup(const DbLocation& posizione);
+
+    // The figures of a period at the current time.
+    QFuture<Analisi> analisi(Periodo periodo);
+    // Again after every write to documents, their rows or payments; the
+    // period is worked out afresh at each run, so it follows the business day.
+    WatchHandle* analisiLive(QObject* owner, Periodo periodo, OnResult<Analisi> onResult,
+                             OnError onError = {});
+
+    QFuture<StatoChiusura> statoChiusura();
+    // Again after every write to documents, closes or orders.
+    WatchHandle* statoChiusuraLive(QObject* owner, OnResult<StatoChiusura> onResult,
+                                   OnError onError = {});
+
+    // Records the day close under the current business day ("#2", "#3" … for
+    // a later close of the same day) with its summary, and links to it every
+    // printed document no close has taken, voids included; all or nothing.
+    // Answers the new record's id.
+    QFuture<qint64> registraChiusura(std::optional<qint64> numeroZ,
+                                     std::optional<qint64> totaleRtCent);
+
+    // Stamps the close record with the time of its local copy; a missing id
+    // changes nothing.
+    QFuture<void> segnaBackup(qint64 chiusuraId);
+
+    // A consistent copy of the live database, "tavolex_zelto_YYYYMMDD_HHMMSS.sqlite"
+    // in the folder (made when missing), replacing a copy of the same name;
+    // then only the 30 ".sqlite" files of the folder whose names sort last
+    // stay. The copy is first written under its name plus ".parziale" and
+    // takes its name only once complete, so a failed copy leaves the older
+    // ones as they were. Answers the new file; a failure refuses with its cause.
+    QFuture<QString> backup(const QString& cartella);
+
+    // ---- Inside a running job ----
+
+    Analisi analisi(Conn& c, Periodo periodo);
+    StatoChiusura statoChiusura(Conn& c);
+    qint64 registraChiusura(Conn& c, std::optional<qint64> numeroZ,
+                            std::optional<qint64> totaleRtCent);
+    void segnaBackup(Conn& c, qint64 chiusuraId);
+    // Not inside a transaction: the copy cannot be made from within one.
+    QString backup(Conn& c, const QString& cartella);
+
+private:
+    // The close's business day, with "#n" when that day already has closes.
+    QString _giornoChiusura(Conn& c, const QDateTime& ora);
+    // The summary of the documents a close takes, compact JSON.
+    QString _riepilogo(Conn& c, const StatoChiusura& stato);
+    // Keeps the newest copies of the folder; the others are deleted.
+    static void _ruota(const QString& cartella);
+
+    TavolexDb& _db;
+    std::shared_ptr<Clock> _clock;
+};
+
+// The process-wide instance, set by the start-up code.
+inline AnalisiRepo* analisi = nullptr;
+
+}  // namespace tavolex

@@ -1,0 +1,288 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <functional>
+
+#include "data/analisi_repo.h"
+#include "data/codici.h"
+#include "data/conto_repo.h"
+#include "db/select.h"
+#include "util/euro.h"
+#include "util/ids.h"
+#include "util/json_writer.h"
+
+namespace tavolex {
+
+namespace {
+
+const QSet<QString> kTabelleStato = {QStringLiteral("documenti"), QStringLiteral("chiusure"),
+                                     QStringLiteral("comande")};
+
+const QString kCartellaBackup = QStringLiteral("backup_tavolex_zelto");
+const QString kEstensione = QStringLiteral(".sqlite");
+const QString kParziale = QStringLiteral(".parziale");
+constexpr qsizetype kCopieTenute = 30;
+
+// The printed documents no close has taken yet, aliased "d". No index holds
+// them apart: every printed document of the history is looked at.
+const QString kAperti = QStringLiteral("d.stato_fiscale = 'STAMPATO' AND d.chiusura_id IS NULL ");
+const QString kContati = QStringLiteral("AND d.tipo IN ('COMMERCIALE', 'FATTURA', 'RESO') ");
+
+// The state's figures and the voids in one pass over the open documents.
+const QString kTotaliAperti =
+    QStringLiteral(
+        "SELECT COALESCE(SUM(CASE WHEN d.tipo <> 'ANNULLO' THEN 1 ELSE 0 END), 0) AS documenti, "
+        "COALESCE(SUM(CASE WHEN d.tipo = 'FATTURA' THEN 1 ELSE 0 END), 0) AS fatture, "
+        "COALESCE(SUM(CASE d.tipo WHEN 'RESO' THEN -d.totale_cent WHEN 'ANNULLO' THEN 0 "
+        "ELSE d.totale_cent END), 0) AS totale, "
+        "COALESCE(SUM(CASE WHEN d.tipo IN ('COMMERCIALE', 'FATTURA') THEN d.coperti ELSE 0 END), "
+        "0) AS coperti, "
+        "COALESCE(SUM(CASE WHEN d.tipo = 'ANNULLO' THEN d.totale_cent ELSE 0 END), 0) AS annulli "
+        "FROM documenti d WHERE ") +
+    kAperti + QStringLiteral("AND d.tipo IN ('COMMERCIALE', 'FATTURA', 'RESO', 'ANNULLO')");
+
+// Gross amounts of the rows by VAT rate, a return negative.
+const QString kIvaRighe =
+    QStringLiteral(
+        "SELECT r.aliquota_bp AS aliquota, "
+        "SUM(CASE WHEN d.tipo = 'RESO' THEN -r.importo_cent ELSE r.importo_cent END) AS lordo "
+        "FROM documenti d JOIN documento_righe r ON r.documento_id = d.id WHERE ") +
+    kAperti + kContati + QStringLiteral("GROUP BY r.aliquota_bp ORDER BY r.aliquota_bp");
+
+// Cover charges by their VAT rate; returns and documents without cover left out.
+const QString kIvaCoperti =
+    QStringLiteral(
+        "SELECT d.coperto_aliquota_bp AS aliquota, SUM(d.totale_coperto_cent) AS lordo "
+        "FROM documenti d WHERE ") +
+    kAperti +
+    QStringLiteral(
+        "AND d.tipo IN ('COMMERCIALE', 'FATTURA') AND d.totale_coperto_cent > 0 "
+        "GROUP BY d.coperto_aliquota_bp ORDER BY d.coperto_aliquota_bp");
+
+// Payments net of change by method, a return negative.
+const QString kPagamentiAperti =
+    QStringLiteral(
+        "SELECT m.descrizione AS modalita, "
+        "SUM(CASE WHEN d.tipo = 'RESO' THEN p.resto_cent - p.importo_cent "
+        "ELSE p.importo_cent - p.resto_cent END) AS cent "
+        "FROM documenti d JOIN documento_pagamenti p ON p.documento_id = d.id "
+        "JOIN modalita_pagamento m ON m.id = p.modalita_id WHERE ") +
+    kAperti + kContati + QStringLiteral("GROUP BY m.id ORDER BY m.id");
+
+// Adds to the entry of a rate, or appends one; a missing rate is 0.
+void aggiungiAliquota(QList<std::pair<qint64, qint64>>& aliquote, const SqlRow& row) {
+    const QVariant bp = row.value(QStringLiteral("aliquota"));
+    const qint64 aliquota = isSqlNull(bp) ? 0 : bp.toLongLong();
+    const qint64 lordo = row.value(QStringLiteral("lordo")).toLongLong();
+    for (auto& [a, l] : aliquote) {
+        if (a != aliquota) continue;
+        l += lordo;
+        return;
+    }
+    aliquote.append({aliquota, lordo});
+}
+
+QString nativo(const QString& percorso) {
+    return QDir::toNativeSeparators(percorso);
+}
+
+}  // namespace
+
+QString AnalisiRepo::cartellaBackup(const DbLocation& posizione) {
+    const QString documenti = posizione.documentsFolder ? posizione.documentsFolder() : QString();
+    if (documenti.isEmpty())
+        throw Rifiuto(QStringLiteral("la cartella Documenti non è disponibile."));
+    return QDir(documenti).filePath(kCartellaBackup);
+}
+
+// ---- Jobs and watches ----
+
+QFuture<StatoChiusura> AnalisiRepo::statoChiusura() {
+    return _db.run([this](Conn& c) { return statoChiusura(c); });
+}
+
+WatchHandle* AnalisiRepo::statoChiusuraLive(QObject* owner, OnResult<StatoChiusura> onResult,
+                                            OnError onError) {
+    return _db.watch<StatoChiusura>(
+        owner, kTabelleStato, [this](Conn& c) { return statoChiusura(c); }, std::move(onResult),
+        std::move(onError));
+}
+
+QFuture<qint64> AnalisiRepo::registraChiusura(std::optional<qint64> numeroZ,
+                                              std::optional<qint64> totaleRtCent) {
+    return _db.run([this, numeroZ, totaleRtCent](Conn& c) {
+        return registraChiusura(c, numeroZ, totaleRtCent);
+    });
+}
+
+QFuture<void> AnalisiRepo::segnaBackup(qint64 chiusuraId) {
+    return _db.run([this, chiusuraId](Conn& c) { segnaBackup(c, chiusuraId); });
+}
+
+QFuture<QString> AnalisiRepo::backup(const QString& cartella) {
+    return _db.run([this, cartella](Conn& c) { return backup(c, cartella); });
+}
+
+// ---- Inside a running job ----
+
+StatoChiusura AnalisiRepo::statoChiusura(Conn& c) {
+    StatoChiusura s;
+    const SqlRow totali = c.select(kTotaliAperti).value(0);
+    s.documenti = totali.value(QStringLiteral("documenti")).toLongLong();
+    s.fatture = totali.value(QStringLiteral("fatture")).toLongLong();
+    s.totaleCent = totali.value(QStringLiteral("totale")).toLongLong();
+    s.coperti = totali.value(QStringLiteral("coperti")).toLongLong();
+    s.annulliCent = totali.value(QStringLiteral("annulli")).toLongLong();
+
+    const Documenti& d = _db.documenti();
+    s.nonEmessi = d.select()
+                      .where(d.statoFiscale.isInCodes({Codici::daStampare, Codici::errore}))
+                      .get(c)
+                      .size();
+
+    // No index holds the open orders without a table: every order is looked at.
+    s.contiAperti = c.select(QStringLiteral("SELECT COUNT(*) AS n FROM comande c "
+                                            "WHERE c.stato IN ('APERTA', 'PRECONTO') AND EXISTS "
+                                            "(SELECT 1 FROM comanda_righe r "
+                                            "WHERE r.comanda_id = c.id)"))
+                        .value(0)
+                        .value(QStringLiteral("n"))
+                        .toLongLong();
+
+    const Chiusure& ch = _db.chiusure();
+    const QList<Chiusura> ultima = ch.select().orderBy({ch.id.desc()}).limit(1).get(c);
+    if (!ultima.isEmpty()) s.ultima = ultima.first();
+    return s;
+}
+
+QString AnalisiRepo::_giornoChiusura(Conn& c, const QDateTime& ora) {
+    const QString giorno = ContoRepo::giornataContabile(ora);
+    // The records whose day begins with this one: from the day itself up to,
+    // not including, the day with its last digit raised (the last character
+    // is a digit), a range the unique index on the day serves.
+    QString oltre = giorno;
+    if (!oltre.isEmpty()) oltre.back() = QChar(oltre.back().unicode() + 1);
+    const Chiusure& ch = _db.chiusure();
+    const qsizetype gia =
+        ch.select()
+            .where(ch.dataContabile.greaterOrEqual(giorno) && ch.dataContabile.lessThan(oltre))
+            .get(c)
+            .size();
+    if (gia == 0) return giorno;
+    return giorno + QLatin1Char('#') + QString::number(gia + 1);
+}
+
+QString AnalisiRepo::_riepilogo(Conn& c, const StatoChiusura& stato) {
+    QList<std::pair<qint64, qint64>> aliquote;
+    for (const SqlRow& row : c.select(kIvaRighe)) aggiungiAliquota(aliquote, row);
+    for (const SqlRow& row : c.select(kIvaCoperti)) aggiungiAliquota(aliquote, row);
+    QStringList iva;
+    for (const auto& [aliquota, lordo] : aliquote)
+        iva << JsonObjectWriter()
+                   .integer(QStringLiteral("aliquota_bp"), aliquota)
+                   .integer(QStringLiteral("lordo_cent"), lordo)
+                   .toString();
+
+    QStringList pagamenti;
+    for (const SqlRow& row : c.select(kPagamentiAperti))
+        pagamenti << JsonObjectWriter()
+                         .text(QStringLiteral("modalita"),
+                               row.value(QStringLiteral("modalita")).toString())
+                         .integer(QStringLiteral("cent"),
+                                  row.value(QStringLiteral("cent")).toLongLong())
+                         .toString();
+
+    const auto lista = [](const QStringList& oggetti) {
+        return QLatin1Char('[') + oggetti.join(QLatin1Char(',')) + QLatin1Char(']');
+    };
+    return JsonObjectWriter()
+        .integer(QStringLiteral("documenti"), stato.documenti)
+        .integer(QStringLiteral("fatture"), stato.fatture)
+        .raw(QStringLiteral("iva"), lista(iva))
+        .raw(QStringLiteral("pagamenti"), lista(pagamenti))
+        .toString();
+}
+
+qint64 AnalisiRepo::registraChiusura(Conn& c, std::optional<qint64> numeroZ,
+                                     std::optional<qint64> totaleRtCent) {
+    return c.transaction([&] {
+        const QDateTime ora = _clock->now();
+        const StatoChiusura stato = statoChiusura(c);
+        const QString riepilogo = _riepilogo(c, stato);
+
+        const qint64 id = _db.chiusure().insert(
+            c,
+            ChiusureCompanion::insert(
+                nuovoUuid(), _giornoChiusura(c, ora), adessoIso(ora), QStringLiteral("OK"),
+                stato.totaleCent, stato.documenti, stato.coperti, riepilogo,
+                {.rtNumeroZ = numeroZ, .totaleRtCent = totaleRtCent, .rtRisposta = std::nullopt}));
+
+        // Voids are linked too, though no total counts them.
+        const Documenti& d = _db.documenti();
+        d.updateWhere(c, DocumentiCompanion{.chiusuraId = id},
+                      d.statoFiscale.equalsCode(Codici::stampato) && d.chiusuraId.isNull() &&
+                          d.tipo.isInCodes({Codici::commerciale, Codici::fattura, Codici::reso,
+                                            Codici::annullo}));
+        return id;
+    });
+}
+
+void AnalisiRepo::segnaBackup(Conn& c, qint64 chiusuraId) {
+    const Chiusure& ch = _db.chiusure();
+    ch.updateWhere(c, ChiusureCompanion{.backupIl = adessoIso(*_clock)}, ch.id.equals(chiusuraId));
+}
+
+QString AnalisiRepo::backup(Conn& c, const QString& cartella) {
+    const QDateTime ora = _clock->now();
+    if (cartella.isEmpty() || !QDir().mkpath(cartella))
+        throw Rifiuto(QStringLiteral("non riesco a creare la cartella ") + nativo(cartella) +
+                      QLatin1Char('.'));
+
+    const QString nome = QStringLiteral("tavolex_zelto_%1%2%3_%4%5%6")
+                             .arg(ora.date().year())
+                             .arg(ora.date().month(), 2, 10, QLatin1Char('0'))
+                             .arg(ora.date().day(), 2, 10, QLatin1Char('0'))
+                             .arg(ora.time().hour(), 2, 10, QLatin1Char('0'))
+                             .arg(ora.time().minute(), 2, 10, QLatin1Char('0'))
+                             .arg(ora.time().second(), 2, 10, QLatin1Char('0')) +
+                         kEstensione;
+    const QString file = QDir(cartella).filePath(nome);
+    const QString parziale = file + kParziale;
+
+    // VACUUM INTO wants a target that does not exist; a copy left half made
+    // by an earlier failure goes first.
+    QFile::remove(parziale);
+    try {
+        c.vacuumInto(nativo(parziale));
+    } catch (const DbError& e) {
+        QFile::remove(parziale);
+        throw Rifiuto(QStringLiteral("non riesco a scrivere la copia in ") + nativo(cartella) +
+                      QStringLiteral(" (") + e.message() + QStringLiteral(")."));
+    }
+    // A copy of the same second is replaced only by a complete one.
+    if ((QFileInfo::exists(file) && !QFile::remove(file)) || !QFile::rename(parziale, file)) {
+        QFile::remove(parziale);
+        throw Rifiuto(QStringLiteral("non riesco a sostituire la copia ") + nativo(file) +
+                      QLatin1Char('.'));
+    }
+    _ruota(cartella);
+    return file;
+}
+
+void AnalisiRepo::_ruota(const QString& cartella) {
+    QStringList copie;
+    const QFileInfoList voci = QDir(cartella).entryInfoList(
+        QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+    for (const QFileInfo& voce : voci)
+        if (voce.filePath().endsWith(kEstensione)) copie << voce.filePath();
+    // The dated names sort as their times: the newest first.
+    std::sort(copie.begin(), copie.end(), std::greater<>());
+    for (qsizetype i = kCopieTenute; i < copie.size(); ++i) {
+        if (!QFile::remove(copie.at(i)))
+            throw Rifiuto(QStringLiteral("non riesco a eliminare la copia vecchia ") +
+                          nativo(copie.at(i)) + QLatin1Char('.'));
+    }
+}
+
+}  // namespace tavolex

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include "data/analisi_fixture.h"
+#include "data/lavori.h"
+#include "db/select.h"
+
+using namespace tavolex;
+using namespace tavolex::test;
+
+namespace {
+
+struct ChiusuraGiornata : AnalisiFixture {
+    Giornata g = giornata();
+
+    ChiusuraGiornata() {
+        // Two open bills with rows, one empty order.
+        const qint64 tavolo = await(zelto.apriComanda(2, 1));
+        await(zelto.aggiungiVoceLibera(tavolo, QStringLiteral("Pane"), 200, 1));
+        const qint64 banco = await(zelto.apriComanda(0));
+        await(zelto.aggiungiVoceLibera(banco, QStringLiteral("Caffè"), 150, 1));
+        await(zelto.apriComanda(2, 2));
+    }
+
+    Chiusura chiusura(qint64 id) {
+        return sql([&](Conn& c) {
+            const Chiusure& ch = db.chiusure();
+            return ch.select().where(ch.id.equals(id)).getSingle(c);
+        });
+    }
+    QList<Chiusura> chiusure() {
+        return sql([&](Conn& c) {
+            const Chiusure& ch = db.chiusure();
+            return ch.select().orderBy({ch.id.asc()}).get(c);
+        });
+    }
+    std::optional<qint64> chiusuraDi(qint64 documento) {
+        return sql([&](Conn& c) {
+            const Documenti& d = db.documenti();
+            return d.select().where(d.id.equals(documento)).getSingle(c).chiusuraId;
+        });
+    }
+};
+
+TEST_F(ChiusuraGiornata, StateBeforeTheClose) {
+    const StatoChiusura s = await(analisi.statoChiusura());
+    // Open: 31 May (27,00), lunch, invoice, night, return (counted
+    // negative, no covers), 16:00. The void counts apart.
+    EXPECT_EQ(s.documenti, 6);
+    EXPECT_EQ(s.fatture, 1);
+    EXPECT_EQ(s.totaleCent, 2700 + 6500 + 7500 + 2250 - 1850 + 1100);
+    EXPECT_EQ(s.coperti, 2 + 2 + 4 + 3 + 1);
+    EXPECT_EQ(s.nonEmessi, 1);
+    EXPECT_EQ(s.contiAperti, 2);
+    ASSERT_TRUE(s.ultima);
+    EXPECT_EQ(s.ultima->id, g.chiusuraPrecedente);
+    EXPECT_EQ(s.annulliCent, 3300);
+}
+
+TEST_F(ChiusuraGiornata, RecordSummaryAndLinks) {
+    // 02:00 of 2 June closes business day 1 June.
+    const qint64 id = await(analisi.registraChiusura(212, 18100));
+
+    const Chiusura r = chiusura(id);
+    EXPECT_EQ(r.uuid.size(), 36);
+    EXPECT_EQ(r.dataContabile, QStringLiteral("2026-06-01"));
+    EXPECT_EQ(r.eseguitaIl, QStringLiteral("2026-06-02T02:00:00"));
+    EXPECT_EQ(r.rtNumeroZ, 212);
+    EXPECT_EQ(r.esito, QStringLiteral("OK"));
+    EXPECT_EQ(r.totaleAppCent, 18200);
+    EXPECT_EQ(r.totaleRtCent, 18100);
+    EXPECT_EQ(r.numDocumenti, 6);
+    EXPECT_EQ(r.coperti, 12);
+    EXPECT_EQ(r.rtRisposta, std::nullopt);
+    EXPECT_EQ(r.backupIl, std::nullopt);
+    // Rows at 10 %: 32,00 + 0 + 44,00 + 14,00 - 16,00 (return) + 3,00 + 22,00,
+    // plus the covers 5,00 + 10,00 + 2,50 + 5,00 (not the return's, and the
+    // discount is not taken off). Rows at 22 %: 28,00 + 11,00 + 15,00 + 5,50.
+    // The night's cover has no rate: 0, after the rows' rates. Payments net of
+    // change, the return's taken off.
+    EXPECT_EQ(r.riepilogoJson,
+              QStringLiteral("{\"documenti\":6,\"fatture\":1,\"iva\":["
+                             "{\"aliquota_bp\":1000,\"lordo_cent\":12150},"
+                             "{\"aliquota_bp\":2200,\"lordo_cent\":5950},"
+                             "{\"aliquota_bp\":0,\"lordo_cent\":750}],"
+                             "\"pagamenti\":[{\"modalita\":\"Contanti\",\"cent\":12100},"
+                             "{\"modalita\":\"Carta\",\"cent\":6100}]}"));
+
+    // Linked: every printed receipt, invoice and return of any day, and the
+    // void. Left: the voided receipt, the one still to print, and the one an
+    // earlier close took.
+    for (qint64 doc : {g.ieri, g.pranzo, g.fattura, g.notte, g.reso, g.cena, g.annullo})
+        EXPECT_EQ(chiusuraDi(doc), id) << doc;
+    EXPECT_EQ(chiusuraDi(g.annullato), std::nullopt);
+    EXPECT_EQ(chiusuraDi(g.daStampare), std::nullopt);
+    EXPECT_EQ(chiusuraDi(g.chiuso), g.chiusuraPrecedente);
+
+    const StatoChiusura dopo = await(analisi.statoChiusura());
+    EXPECT_EQ(dopo.documenti, 0);
+    EXPECT_EQ(dopo.totaleCent, 0);
+    EXPECT_EQ(dopo.annulliCent, 0);
+    EXPECT_EQ(dopo.nonEmessi, 1);
+    EXPECT_EQ(dopo.ultima, r);
+}
+
+TEST_F(ChiusuraGiornata, LaterClosesOfOneBusinessDayAreNumbered) {
+    struct Caso {
+        QDateTime ora;
+        const char* giorno;
+    };
+    const QList<Caso> casi = {
+        {ora(2026, 6, 2, 2), "2026-06-01"},
+        {ora(2026, 6, 2, 3), "2026-06-01#2"},
+        {ora(2026, 6, 2, 4, 59), "2026-06-01#3"},
+        {ora(2026, 6, 2, 5), "2026-06-02"},
+    };
+    for (const Caso& k : casi) {
+        clock->set(k.ora);
+        const Chiusura r = chiusura(await(analisi.registraChiusura(std::nullopt, std::nullopt)));
+        EXPECT_EQ(r.dataContabile, QLatin1String(k.giorno));
+    }
+    // The later ones find nothing open.
+    const Chiusura vuota = chiusure().last();
+    EXPECT_EQ(vuota.numDocumenti, 0);
+    EXPECT_EQ(vuota.totaleAppCent, 0);
+    EXPECT_EQ(vuota.coperti, 0);
+    EXPECT_EQ(vuota.rtNumeroZ, std::nullopt);
+    EXPECT_EQ(vuota.totaleRtCent, std::nullopt);
+    EXPECT_EQ(vuota.riepilogoJson,
+              QStringLiteral("{\"documenti\":0,\"fatture\":0,\"iva\":[],\"pagamenti\":[]}"));
+}
+
+TEST_F(ChiusuraGiornata, AFailedCloseLeavesNoRecordAndLinksNothing) {
+    eseguiSql(db, QStringLiteral("CREATE TRIGGER blocca AFTER UPDATE OF chiusura_id ON documenti "
+                                 "BEGIN SELECT RAISE(ABORT, 'disco pieno'); END"));
+    EXPECT_THROW(await(analisi.registraChiusura(212, std::nullopt)), DbError);
+    EXPECT_EQ(chiusure().size(), 1);
+    for (qint64 doc : {g.ieri, g.pranzo, g.reso, g.annullo})
+        EXPECT_EQ(chiusuraDi(doc), std::nullopt) << doc;
+}
+
+TEST_F(ChiusuraGiornata, BackupTimeIsStampedOnTheRecord) {
+    const qint64 id = await(analisi.registraChiusura(212, std::nullopt));
+    clock->set(ora(2026, 6, 2, 2, 1));
+    await(analisi.segnaBackup(id));
+    EXPECT_EQ(chiusura(id).backupIl, QStringLiteral("2026-06-02T02:01:00"));
+    // A missing record changes nothing.
+    await(analisi.segnaBackup(id + 100));
+    EXPECT_EQ(chiusure().size(), 2);
+    EXPECT_EQ(chiusura(g.chiusuraPrecedente).backupIl, std::nullopt);
+}
+
+TEST_F(ChiusuraGiornata, LiveStateFollowsTheClose) {
+    QList<StatoChiusura> stati;
+    analisi.statoChiusuraLive(owner.get(), [&](const StatoChiusura& s) { stati << s; });
+    ASSERT_TRUE(pumpUntil([&] { return stati.size() == 1; }));
+    EXPECT_EQ(stati.last().documenti, 6);
+
+    const qint64 id = await(analisi.registraChiusura(212, std::nullopt));
+    ASSERT_TRUE(pumpUntil([&] { return stati.size() == 2; }));
+    EXPECT_EQ(stati.last().documenti, 0);
+    ASSERT_TRUE(stati.last().ultima);
+    EXPECT_EQ(stati.last().ultima->id, id);
+}
+
+}  // namespace
