@@ -71,6 +71,9 @@ struct StatoChiusura {
 // Takings and sales analysis, the day close and the local copies of the
 // database file. Each public operation is one job on the database worker;
 // the overload taking Conn& runs inside a job that is already running.
+// Thread-safety: the QFuture and watch operations from the UI thread (watches
+// on their owner's thread); the Conn& overloads only inside a job on the
+// database worker.
 class AnalisiRepo {
 public:
     explicit AnalisiRepo(TavolexDb& db, std::shared_ptr<Clock> clock = systemClock());
@@ -79,7 +82,7 @@ public:
 
     template <class T>
     using OnResult = std::function<void(const T&)>;
-    using OnError = std::function<void(const QString&)>;
+    using OnError = SuErrore;
 
     // The first and last business day ("YYYY-MM-DD") of a period at a local
     // time, counted on the calendar: the week is the business day and the six
