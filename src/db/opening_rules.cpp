@@ -28,6 +28,10 @@ void everyOpeningRule(Conn& conn) {
             continue;
         conn.execute(index->createStatement());
     }
+    // Statement journals (an insert into documenti keeps one, for its
+    // reference to itself) and temporary tables stay in memory: a file in
+    // the temporary folder for each of them cost about 2 ms per receipt.
+    conn.execute(QStringLiteral("PRAGMA temp_store = MEMORY"));
     conn.execute(QStringLiteral("PRAGMA foreign_keys = ON"));
 }
 

@@ -13,7 +13,7 @@ void creationRule(Conn& conn, const TavolexDbSchema& schema);
 void upgradeRule(Conn& conn, int from, int to);
 
 // Every opening, after the creation or upgrade: our own child-key indexes,
-// then foreign keys on.
+// temporary storage in memory, then foreign keys on.
 void everyOpeningRule(Conn& conn);
 
 }  // namespace tavolex

@@ -112,6 +112,11 @@ TEST(SchemaEntities, EveryOpeningMakesTheChildKeyIndexes) {
     stored = ownIndexesIn();
     for (const QString& n : names) EXPECT_TRUE(stored.contains(n)) << n.toStdString();
     EXPECT_EQ(await(t.db->run([](Conn& c) { return c.userVersion(); })), 9);
+    // Statement journals and temporary tables stay in memory (2 = MEMORY).
+    EXPECT_EQ(await(t.db->run([](Conn& c) {
+                  return c.select("PRAGMA temp_store").first().value("temp_store").toInt();
+              })),
+              2);
 }
 
 // SQLite stores a table's text without "IF NOT EXISTS" and without the ';'.
