@@ -11,6 +11,20 @@ constexpr char stx = 0x02;
 constexpr char etx = 0x03;
 using Orologio = std::chrono::steady_clock;
 
+// Turns a failed socket wait into the link error the callers show.
+void riuscito(RtSocket::Esito esito, const QString& errore, const QString& testoTempo) {
+    switch (esito) {
+        case RtSocket::Esito::ok:
+            return;
+        case RtSocket::Esito::scaduto:
+            throw ErroreRt(ErroreRt::Tipo::tempo, testoTempo);
+        case RtSocket::Esito::chiuso:
+            throw ErroreRt(ErroreRt::Tipo::chiusura, EpsonRtClient::connessioneChiusa);
+        case RtSocket::Esito::errore:
+            throw ErroreRt(ErroreRt::Tipo::io, errore);
+    }
+}
+
 }  // namespace
 
 class EpsonRtClient::_Sessione {
@@ -26,17 +40,8 @@ public:
         const int sequenza = _sequenza;
         _sequenza = _sequenza == 99 ? 1 : _sequenza + 1;
         QString errore;
-        switch (_socket->scrivi(frame(sequenza, comando), attesa, errore)) {
-            case RtSocket::Esito::ok:
-                break;
-            case RtSocket::Esito::scaduto:
-                throw ErroreRt(ErroreRt::Tipo::tempo,
-                               QStringLiteral("Invio alla stampante Epson non riuscito in tempo"));
-            case RtSocket::Esito::chiuso:
-                throw ErroreRt(ErroreRt::Tipo::chiusura, connessioneChiusa);
-            case RtSocket::Esito::errore:
-                throw ErroreRt(ErroreRt::Tipo::io, errore);
-        }
+        riuscito(_socket->scrivi(frame(sequenza, comando), attesa, errore), errore,
+                 QStringLiteral("Invio alla stampante Epson non riuscito in tempo"));
         return _leggiFrame(attesa);
     }
 
@@ -68,19 +73,10 @@ public:
                 throw ErroreRt(ErroreRt::Tipo::tempo, nessunaRisposta);
             QByteArray pezzo;
             QString errore;
-            switch (_socket->leggi(pezzo, std::chrono::ceil<std::chrono::milliseconds>(resto),
-                                   errore)) {
-                case RtSocket::Esito::ok:
-                    _inSospeso.append(pezzo);
-                    break;
-                case RtSocket::Esito::scaduto:
-                    throw ErroreRt(ErroreRt::Tipo::tempo,
-                                   QStringLiteral("Tempo scaduto in attesa della stampante Epson"));
-                case RtSocket::Esito::chiuso:
-                    throw ErroreRt(ErroreRt::Tipo::chiusura, connessioneChiusa);
-                case RtSocket::Esito::errore:
-                    throw ErroreRt(ErroreRt::Tipo::io, errore);
-            }
+            riuscito(
+                _socket->leggi(pezzo, std::chrono::ceil<std::chrono::milliseconds>(resto), errore),
+                errore, QStringLiteral("Tempo scaduto in attesa della stampante Epson"));
+            _inSospeso.append(pezzo);
         }
     }
 
