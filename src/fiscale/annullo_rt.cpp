@@ -1,0 +1,56 @@
+#include "fiscale/annullo_rt.h"
+
+#include "fiscale/epson_receipt_builder.h"
+
+namespace tavolex {
+
+QString AnnulloRt::verificaEpson(int numeroZ, const QDateTime& data, int numeroDoc,
+                                 const QString& seriale) {
+    return QStringLiteral("92052") + seriale + epson::giornoMeseAnno(data) +
+           epson::cifre(epson::limita(numeroDoc, 0, 9999), 4) +
+           epson::cifre(epson::limita(numeroZ, 0, 9999), 4);
+}
+
+std::optional<QString> AnnulloRt::motivoEpson(const QString& risposta) {
+    const QString r = risposta.trimmed();
+    if (!r.startsWith(QStringLiteral("9205")) || r.size() < 5) return std::nullopt;
+    const QChar c = r.at(4);
+    switch (c.unicode()) {
+        case '0':
+        case '1':
+            return std::nullopt;
+        case '2':
+            return QStringLiteral(
+                "la stampante fiscale non trova un documento con questo numero, chiusura e data");
+        case '3':
+            return QStringLiteral("il documento ha già un reso");
+        case '4':
+            return QStringLiteral("il documento è già annullato");
+        case '5':
+            return QStringLiteral("il documento indicato è un reso");
+        case '6':
+            return QStringLiteral("il documento indicato è già un annullo");
+        default:
+            return QStringLiteral("la stampante fiscale dice che non si può annullare (stato ") +
+                   c + QChar(')');
+    }
+}
+
+bool AnnulloRt::eseguitoEpson(const QString& risposta) {
+    const QString r = risposta.trimmed();
+    if (r.startsWith(QStringLiteral("ERR")) || r.size() < 6) return false;
+    const std::optional<qint64> n = epson::numero(r.mid(4, 2));
+    return n && *n > 50;
+}
+
+std::optional<QString> AnnulloRt::serialeEpson(const QString& risposta113,
+                                               const QString& risposta321) {
+    const QString a = risposta113.trimmed();
+    const QString b = risposta321.trimmed();
+    if (a.size() < 7 || b.size() < 16) return std::nullopt;
+    if (a.startsWith(QStringLiteral("ERR")) || b.startsWith(QStringLiteral("ERR")))
+        return std::nullopt;
+    return b.mid(14, 2) + a.at(6) + b.mid(12, 2) + b.mid(6, 6);
+}
+
+}  // namespace tavolex

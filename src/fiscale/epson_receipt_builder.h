@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+#include "fiscale/fiscal_records.h"
+
+namespace tavolex {
+
+// What a receipt is made of, in the order the Epson receipt is built.
+struct ScontrinoEpson {
+    int coperti = 0;
+    qint64 copertoCent = 0;
+    int copertoReparto = 1;
+    QStringList piede;
+    std::vector<FiscalPagamento> pagamenti;
+    std::vector<FiscalRiga> righe;
+    qint64 scontoCent = 0;
+    int scontoReparto = 1;
+};
+
+// The command texts of an Epson receipt and the readings of its replies.
+// Pure: no state, no contact with the printer.
+class EpsonReceiptBuilder {
+public:
+    // Throws Rifiuto on a negative total.
+    static QStringList buildScontrino(const ScontrinoEpson& s);
+    static QString cmdVendita(qint64 importo, const QString& descrizione, int reparto,
+                              double quantita);
+    static QString cmdSconto(qint64 importo, int reparto);
+    static QStringList buildChiusura();
+    static QString cmdApriAnnullo(int numeroZ, const QDateTime& data, int numeroDoc,
+                                  const QString& seriale);
+
+    static std::optional<qint64> parseZCount(const QString& risposta);
+    static std::optional<int> parseDocNumber(const QString& risposta);
+    static bool isError(const QString& risposta);
+
+    static QString _descr(const QString& testo, int massimo);
+};
+
+// Numbers in fixed-width decimal fields; shared by the Epson command texts.
+namespace epson {
+QString cifre(qint64 n, int larghezza);
+int limita(int n, int minimo, int massimo);
+// The digits of a text read as a whole number; none when it holds anything else.
+std::optional<qint64> numero(const QString& testo);
+// Day, month (2 digits each) and the four-digit year.
+QString giornoMeseAnno(const QDateTime& data);
+}  // namespace epson
+
+}  // namespace tavolex

@@ -1,0 +1,296 @@
+#include "doubles/epson_double.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <stdexcept>
+
+namespace tavolex::test {
+
+namespace {
+
+constexpr char stx = 0x02;
+constexpr char etx = 0x03;
+
+QByteArray cifre(qint64 n, int larghezza) {
+    return QByteArray::number(n).rightJustified(larghezza, '0');
+}
+
+int somma(const QByteArray& b) {
+    int s = 0;
+    for (const char c : b) s += static_cast<unsigned char>(c);
+    return s % 100;
+}
+
+void scrivi(int fd, const QByteArray& dati) {
+    qsizetype inviati = 0;
+    // Bounded: a peer that stops reading makes the write fail, not hang.
+    for (int giri = 0; inviati < dati.size() && giri < 1000; ++giri) {
+        const auto n =
+            ::send(fd, dati.constData() + inviati, size_t(dati.size() - inviati), MSG_NOSIGNAL);
+        if (n <= 0) return;
+        inviati += n;
+    }
+}
+
+QString chiaveAnnullo(int z, int doc) {
+    return QStringLiteral("%1/%2").arg(z).arg(doc);
+}
+
+}  // namespace
+
+EpsonDouble::EpsonDouble() {
+    _ascolto = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (_ascolto < 0) throw std::runtime_error("socket");
+    int si = 1;
+    setsockopt(_ascolto, SOL_SOCKET, SO_REUSEADDR, &si, sizeof(si));
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = 0;
+    socklen_t l = sizeof(a);
+    if (::bind(_ascolto, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0 ||
+        ::listen(_ascolto, 8) != 0 ||
+        getsockname(_ascolto, reinterpret_cast<sockaddr*>(&a), &l) != 0) {
+        ::close(_ascolto);
+        throw std::runtime_error("bind");
+    }
+    _porta = ntohs(a.sin_port);
+    _thread = std::thread([this] { servi(); });
+}
+
+EpsonDouble::~EpsonDouble() {
+    _fermo = true;
+    _thread.join();
+    for (const Cliente& c : _clienti) ::close(c.fd);
+    ::close(_ascolto);
+}
+
+void EpsonDouble::servi() {
+    while (!_fermo) {
+        std::vector<pollfd> attesa;
+        attesa.push_back({_ascolto, POLLIN, 0});
+        {
+            std::lock_guard lock(_mutex);
+            for (const Cliente& c : _clienti) attesa.push_back({c.fd, POLLIN, 0});
+        }
+        if (::poll(attesa.data(), nfds_t(attesa.size()), 10) <= 0) continue;
+        if (attesa[0].revents & POLLIN) {
+            const int fd = ::accept(_ascolto, nullptr, nullptr);
+            if (fd >= 0) {
+                std::lock_guard lock(_mutex);
+                _clienti.push_back({fd, {}, 1, false});
+                ++_connessioni;
+            }
+        }
+        for (std::size_t i = 1; i < attesa.size(); ++i) {
+            if (!(attesa[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            char buffer[4096];
+            const auto n = ::recv(attesa[i].fd, buffer, sizeof(buffer), 0);
+            std::lock_guard lock(_mutex);
+            auto it = std::find_if(_clienti.begin(), _clienti.end(),
+                                   [&](const Cliente& c) { return c.fd == attesa[i].fd; });
+            if (it == _clienti.end()) continue;
+            bool aperto = n > 0;
+            if (aperto) {
+                it->buffer.append(buffer, n);
+                aperto = elabora(*it);
+            }
+            if (!aperto) {
+                ::close(it->fd);
+                _clienti.erase(it);
+            }
+        }
+    }
+}
+
+bool EpsonDouble::elabora(Cliente& c) {
+    for (;;) {
+        const qsizetype inizio = c.buffer.indexOf(stx);
+        if (inizio < 0) {
+            if (!c.buffer.isEmpty())
+                _violazioni << QStringLiteral("byte fuori frame: ") +
+                                   QString::fromLatin1(c.buffer.toHex());
+            c.buffer.clear();
+            return true;
+        }
+        if (inizio > 0) {
+            _violazioni << QStringLiteral("byte prima di STX: ") +
+                               QString::fromLatin1(c.buffer.left(inizio).toHex());
+            c.buffer.remove(0, inizio);
+        }
+        const qsizetype fine = c.buffer.indexOf(etx);
+        if (fine < 0) return true;
+        const QByteArray contenuto = c.buffer.mid(1, fine - 1);
+        c.buffer.remove(0, fine + 1);
+
+        const QByteArray seq = contenuto.left(2);
+        const QByteArray attesa = cifre(c.sequenza, 2);
+        c.sequenza = c.sequenza == 99 ? 1 : c.sequenza + 1;
+        if (contenuto.size() < 5 || contenuto.at(2) != 'E') {
+            _violazioni << QStringLiteral("frame malformato: ") + QString::fromLatin1(contenuto);
+            continue;
+        }
+        if (seq != attesa)
+            _violazioni << QStringLiteral("sequenza %1 invece di %2")
+                               .arg(QString::fromLatin1(seq), QString::fromLatin1(attesa));
+        const QByteArray corpo = contenuto.left(contenuto.size() - 2);
+        if (contenuto.right(2) != cifre(somma(corpo), 2))
+            _violazioni << QStringLiteral("checksum errato: ") + QString::fromLatin1(contenuto);
+        const QString comando = QString::fromLatin1(corpo.mid(3));
+        _comandi << comando;
+        const int numero = int(_comandi.size());
+
+        QByteArray testo = modello(comando);
+        for (const auto& [prefisso, scritta] : _script)
+            if (comando.startsWith(prefisso)) testo = scritta;
+        if (c.saltaProssimo) {
+            c.saltaProssimo = false;
+            continue;
+        }
+        const auto g = _guasti.find(numero);
+        if (g == _guasti.end()) {
+            scrivi(c.fd, risposta(seq, testo));
+            continue;
+        }
+        const Iniezione& in = g->second;
+        switch (in.guasto) {
+            case Guasto::err:
+                scrivi(c.fd, risposta(seq, "ERR"));
+                break;
+            case Guasto::vuota:
+                scrivi(c.fd, QByteArray(1, stx) + seq + 'E' + etx);
+                break;
+            case Guasto::silenzio:
+                break;
+            case Guasto::chiudi:
+                return false;
+            case Guasto::chiudiDopoByte:
+                scrivi(c.fd, risposta(seq, testo).left(in.byte));
+                return false;
+            case Guasto::rumore:
+                scrivi(c.fd, QByteArray("\x06rumore\x03") + risposta(seq, testo));
+                break;
+            case Guasto::spezzata:
+                for (const char b : risposta(seq, testo)) {
+                    scrivi(c.fd, QByteArray(1, b));
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+                break;
+            case Guasto::grezza:
+                scrivi(c.fd, in.extra);
+                break;
+            case Guasto::doppia:
+                scrivi(c.fd, risposta(seq, testo) + risposta(seq, in.extra));
+                c.saltaProssimo = true;
+                break;
+        }
+    }
+}
+
+QByteArray EpsonDouble::risposta(const QByteArray& seq, const QByteArray& testo) {
+    const QByteArray corpo = seq + 'E' + testo;
+    return QByteArray(1, stx) + corpo + cifre(somma(corpo), 2) + etx;
+}
+
+QByteArray EpsonDouble::modello(const QString& comando) {
+    if (comando == QStringLiteral("20502700")) return "20502700" + cifre(0, 11) + cifre(_z, 9);
+    if (comando == QStringLiteral("300101")) {
+        ++_z;
+        return "300101";
+    }
+    if (comando == QStringLiteral("10890100000")) _fatturaAperta = true;
+    if (comando == QStringLiteral("108701")) {
+        ++_documento;
+        if (_fatturaAperta) ++_fattura;
+        _fatturaAperta = false;
+    }
+    if (comando == QStringLiteral("107001")) return "107001" + cifre(_documento + 1, 4) + "10000";
+    if (comando == QStringLiteral("4225")) return "4225" + cifre(_fattura, 4) + cifre(0, 19);
+    if (comando == QStringLiteral("113801")) return "113801" + seriale.mid(2, 1).toLatin1();
+    if (comando == QStringLiteral("321701"))
+        return "321701" + seriale.mid(5, 6).toLatin1() + seriale.mid(3, 2).toLatin1() +
+               seriale.left(2).toLatin1();
+    if (comando.startsWith(QStringLiteral("92052")) && comando.size() >= 32) {
+        const int doc = comando.mid(24, 4).toInt();
+        const int z = comando.mid(28, 4).toInt();
+        return _annullati.contains(chiaveAnnullo(z, doc)) ? "92054" : "92050";
+    }
+    if (comando.startsWith(QStringLiteral("10780110101VOID "))) {
+        _annullati.insert(chiaveAnnullo(comando.mid(16, 4).toInt(), comando.mid(21, 4).toInt()));
+        return "107851";
+    }
+    return comando.left(4).toLatin1() + "00";
+}
+
+void EpsonDouble::inietta(int numeroComando, Iniezione iniezione) {
+    std::lock_guard lock(_mutex);
+    _guasti.insert_or_assign(numeroComando, std::move(iniezione));
+}
+
+void EpsonDouble::rispondi(const QString& prefisso, const QByteArray& testo) {
+    std::lock_guard lock(_mutex);
+    _script.emplace_back(prefisso, testo);
+}
+
+void EpsonDouble::impostaZ(qint64 z) {
+    std::lock_guard lock(_mutex);
+    _z = z;
+}
+
+void EpsonDouble::impostaDocumento(int numero) {
+    std::lock_guard lock(_mutex);
+    _documento = numero;
+}
+
+void EpsonDouble::impostaFattura(int numero) {
+    std::lock_guard lock(_mutex);
+    _fattura = numero;
+}
+
+void EpsonDouble::segnaAnnullato(int numeroZ, int numeroDoc) {
+    std::lock_guard lock(_mutex);
+    _annullati.insert(chiaveAnnullo(numeroZ, numeroDoc));
+}
+
+QStringList EpsonDouble::comandi() const {
+    std::lock_guard lock(_mutex);
+    return _comandi;
+}
+
+QStringList EpsonDouble::violazioni() const {
+    std::lock_guard lock(_mutex);
+    return _violazioni;
+}
+
+int EpsonDouble::connessioni() const {
+    std::lock_guard lock(_mutex);
+    return _connessioni;
+}
+
+qint64 EpsonDouble::z() const {
+    std::lock_guard lock(_mutex);
+    return _z;
+}
+
+int EpsonDouble::documento() const {
+    std::lock_guard lock(_mutex);
+    return _documento;
+}
+
+int EpsonDouble::fattura() const {
+    std::lock_guard lock(_mutex);
+    return _fattura;
+}
+
+bool EpsonDouble::annullato(int numeroZ, int numeroDoc) const {
+    std::lock_guard lock(_mutex);
+    return _annullati.contains(chiaveAnnullo(numeroZ, numeroDoc));
+}
+
+}  // namespace tavolex::test

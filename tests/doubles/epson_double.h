@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace tavolex::test {
+
+// A stand-in for the Epson fiscal printer on 127.0.0.1 (ephemeral port), served
+// from its own thread. It checks every inbound frame (framing, sequence per
+// connection, checksum) and records what is wrong, answers from a small model
+// of the printer's counters or from scripted texts, and injects faults by
+// command number (counted from 1 over the double's whole life).
+class EpsonDouble {
+public:
+    enum class Guasto {
+        err,             // answers "ERR" instead
+        vuota,           // answers an empty frame
+        silenzio,        // never answers
+        chiudi,          // closes the connection instead of answering
+        chiudiDopoByte,  // sends `byte` bytes of the reply, then closes
+        rumore,          // noise bytes before the STX, in the same write
+        spezzata,        // the reply in one-byte writes
+        doppia,  // the reply and a frame of `extra` in one write; the next command gets none
+        grezza,  // sends `extra` as it is instead of the reply
+    };
+    struct Iniezione {
+        Iniezione(Guasto g, int b = 0, QByteArray e = {})
+            : guasto(g), byte(b), extra(std::move(e)) {}
+        Guasto guasto;
+        int byte;
+        QByteArray extra;
+    };
+
+    EpsonDouble();
+    ~EpsonDouble();
+    EpsonDouble(const EpsonDouble&) = delete;
+    EpsonDouble& operator=(const EpsonDouble&) = delete;
+
+    quint16 porta() const { return _porta; }
+
+    void inietta(int numeroComando, Iniezione iniezione);
+    // Commands beginning with the prefix are answered with this text.
+    void rispondi(const QString& prefisso, const QByteArray& testo);
+    void impostaZ(qint64 z);
+    void impostaDocumento(int numero);
+    void impostaFattura(int numero);
+    void segnaAnnullato(int numeroZ, int numeroDoc);
+
+    QStringList comandi() const;
+    QStringList violazioni() const;
+    int connessioni() const;
+    qint64 z() const;
+    int documento() const;
+    int fattura() const;
+    bool annullato(int numeroZ, int numeroDoc) const;
+
+    // The serial number that the "113801" and "321701" replies carry.
+    static inline const QString seriale = QStringLiteral("89967012345");
+
+private:
+    struct Cliente {
+        int fd;
+        QByteArray buffer;
+        int sequenza = 1;
+        bool saltaProssimo = false;
+    };
+
+    void servi();
+    // Answers every complete frame of the client; false when it was closed.
+    bool elabora(Cliente& c);
+    QByteArray modello(const QString& comando);
+    static QByteArray risposta(const QByteArray& seq, const QByteArray& testo);
+
+    int _ascolto = -1;
+    quint16 _porta = 0;
+    std::atomic<bool> _fermo{false};
+    std::thread _thread;
+
+    mutable std::mutex _mutex;
+    std::vector<Cliente> _clienti;
+    std::map<int, Iniezione> _guasti;
+    std::vector<std::pair<QString, QByteArray>> _script;
+    QStringList _comandi;
+    QStringList _violazioni;
+    int _connessioni = 0;
+    qint64 _z = 0;
+    int _documento = 0;
+    int _fattura = 0;
+    bool _fatturaAperta = false;
+    QSet<QString> _annullati;
+};
+
+}  // namespace tavolex::test
