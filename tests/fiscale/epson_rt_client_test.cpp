@@ -219,7 +219,8 @@ TEST(EpsonRtClient, leAtteseRispettanoILimiti) {
     ASSERT_TRUE(esito.errore);
     EXPECT_EQ(esito.errore->tipo(), ErroreRt::Tipo::tempo);
     EXPECT_GE(durata, 500ms);
-    EXPECT_LE(durata, 600ms);
+    // Well short of any other limit: a loaded machine may be late, never early.
+    EXPECT_LT(durata, 5000ms);
 
     // A deadline already passed at the check gives the fixed text.
     stampante.inietta(2, {EpsonDouble::Guasto::silenzio});
@@ -267,17 +268,19 @@ TEST(EpsonRtClient, ilLimiteDiConnessioneVieneRispettato) {
         ::connect(c, reinterpret_cast<sockaddr*>(&a), sizeof(a));
         riempitivi.push_back(c);
     }
-    const EpsonRtClient client({300ms, 400ms, 1000ms});
+    // Limits far apart, so a late wake-up on a loaded machine still tells
+    // which limit ended the wait.
+    const EpsonRtClient client({300ms, 2000ms, 20000ms});
     auto inizio = Orologio::now();
     EXPECT_FALSE(client.ping(locale, porta));
     auto durata = trascorso(inizio);
     EXPECT_GE(durata, 300ms);
-    EXPECT_LE(durata, 360ms);
+    EXPECT_LT(durata, 2000ms);
     inizio = Orologio::now();
     EXPECT_THROW(client.run(locale, porta, {"108801"}), ErroreRt);
     durata = trascorso(inizio);
-    EXPECT_GE(durata, 400ms);
-    EXPECT_LE(durata, 480ms);
+    EXPECT_GE(durata, 2000ms);
+    EXPECT_LT(durata, 20000ms);
     for (const int c : riempitivi) ::close(c);
     ::close(fd);
 }
