@@ -9,12 +9,27 @@
 #include <QTcpSocket>
 #include <QThreadPool>
 
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+#else
+#include <sys/socket.h>
+#endif
+
 #include "stampa/foglio.h"
 #include "util/euro.h"
 
 namespace tavolex {
 
 namespace {
+
+#ifdef Q_OS_WIN
+constexpr int kFineScrittura = SD_SEND;
+#else
+constexpr int kFineScrittura = SHUT_WR;
+#endif
+
+// How long a printer may take to close its side after the sheet.
+constexpr int kAttesaChiusura = 300;
 
 QString ora(const QDateTime& quando) {
     return quando.toString(QStringLiteral("HH:mm"));
@@ -357,8 +372,15 @@ bool StampaCucina::_manda(const QString& ip, qint64 porta, const QByteArray& byt
                 return false;
             }
         }
-        // Unread status bytes would make the close a reset that can cut the
-        // sheet short at the printer: drop them, then close in order.
+        // Closing with unread status bytes would send a reset, which can make
+        // the printer drop the end of the sheet: end our side first, then drop
+        // what it sends until it closes too, for a short while at most.
+        ::shutdown(s.socketDescriptor(), kFineScrittura);
+        QDeadlineTimer chiusura(kAttesaChiusura);
+        while (s.state() == QAbstractSocket::ConnectedState && !chiusura.hasExpired()) {
+            s.waitForReadyRead(static_cast<int>(chiusura.remainingTime()));
+            s.readAll();
+        }
         s.readAll();
         s.disconnectFromHost();
         return true;

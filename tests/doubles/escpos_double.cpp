@@ -36,6 +36,15 @@ void EscposDouble::_servi(std::promise<quint16>* pronto) {
         if (!server.waitForNewConnection(20)) continue;
         std::unique_ptr<QTcpSocket> s(server.nextPendingConnection());
         if (!s) continue;
+        QByteArray stato;
+        {
+            std::lock_guard lock(_mutex);
+            stato = _stato;
+        }
+        if (!stato.isEmpty()) {
+            s->write(stato);
+            s->waitForBytesWritten(1000);
+        }
         QByteArray byte;
         // A sender that never closes is cut off after a bounded wait.
         QDeadlineTimer scadenza(5000);
@@ -51,6 +60,11 @@ void EscposDouble::_servi(std::promise<quint16>* pronto) {
         }
         _cambio.notify_all();
     }
+}
+
+void EscposDouble::stato(const QByteArray& byte) {
+    std::lock_guard lock(_mutex);
+    _stato = byte;
 }
 
 std::vector<QByteArray> EscposDouble::fogli() const {

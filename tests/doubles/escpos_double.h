@@ -26,6 +26,9 @@ public:
     quint16 porta() const { return _porta; }
     // Stops listening; later connections are refused.
     void ferma();
+    // Bytes sent to each new connection, as a printer reporting its status
+    // does; the sender is expected never to read them.
+    void stato(const QByteArray& byte);
 
     // The bytes of each closed connection, in arrival order.
     std::vector<QByteArray> fogli() const;
@@ -45,6 +48,7 @@ private:
     mutable std::mutex _mutex;
     mutable std::condition_variable _cambio;
     std::vector<QByteArray> _fogli;
+    QByteArray _stato;
     std::thread _filo;
 };
 

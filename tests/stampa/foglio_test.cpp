@@ -165,3 +165,73 @@ TEST(Fogli, PreBillWithCompanyHeaderIsByteExact) {
 
 }  // namespace
 }  // namespace tavolex
+
+namespace tavolex {
+namespace {
+
+QStringList testi(const QByteArray& byte) {
+    QStringList out;
+    for (const QString& r : test::EscposDouble::decodifica(byte))
+        if (!r.startsWith(u'[')) out << r;
+    return out;
+}
+
+QString riga(const QString& sx, const QString& dx, int w = 42) {
+    return sx.leftJustified(w - 1 - dx.size()) + u' ' + dx;
+}
+
+TEST(Fogli, PreBillEndsWithTheTotalOrWithWhatIsLeftToPay) {
+    const QDateTime ora(QDate(2025, 3, 7), QTime(21, 5));
+    ComandaVista banco;
+    banco.comanda = Comanda{.id = 1, .coperti = 0, .costoCopertoCent = 250};
+    banco.righe = {RigaVista{
+        .riga = RigaComanda{.descrizione = u"Spritz"_qs, .quantita = 2, .prezzoCent = 500},
+        .figli = {}}};
+    const QString linea(42, u'-');
+    const QStringList intero = testi(StampaCucina::_preconto(banco, std::nullopt, 42, ora));
+    EXPECT_EQ(intero.mid(0, 3), (QStringList{QString(), u"PRECONTO"_qs, u"Banco"_qs}));
+    EXPECT_EQ(intero.mid(5, 4), (QStringList{riga(u"  2 Spritz"_qs, u"10,00"_qs), linea,
+                                             riga(u"TOTALE"_qs, u"10,00 EUR"_qs, 21), linea}));
+
+    ComandaVista pagata = banco;
+    pagata.pagatoCent = 400;
+    const QStringList parte = testi(StampaCucina::_preconto(pagata, std::nullopt, 42, ora));
+    EXPECT_EQ(parte.mid(7, 3),
+              (QStringList{riga(u"Totale"_qs, u"10,00"_qs), riga(u"Già pagato"_qs, u"-4,00"_qs),
+                           riga(u"DA PAGARE"_qs, u"6,00 EUR"_qs, 21)}));
+}
+
+TEST(Fogli, CounterKitchenTicketPrintsZeroCovers) {
+    ComandaVista banco;
+    banco.comanda = Comanda{.id = 1};
+    const TicketCucina ticket{
+        .stampante = Stampante{.descrizione = u"Bar"_qs, .caratteri = 32, .attivo = 1},
+        .righe = {
+            RigaVista{.riga = RigaComanda{.descrizione = u"Spritz"_qs, .quantita = 1.5, .giro = 1},
+                      .figli = {}}}};
+    const QStringList r = testi(StampaCucina::_ticket(banco, ticket, 32, std::nullopt,
+                                                      QDateTime(QDate(2025, 3, 7), QTime(9, 3))));
+    EXPECT_EQ(r, (QStringList{u"Banco"_qs, u"Bar · 0 coperti"_qs, u"09:03"_qs, QString(32, u'-'),
+                              u"1a USCITA"_qs, u"1,5 Spritz"_qs, QString()}));
+}
+
+TEST(Fogli, ShareCopyShowsOneLineBeforeTheDiscount) {
+    DocumentoVista d;
+    d.documento = Documento{.tipo = u"SCONTRINO"_qs,
+                            .emessoIl = u"2025-03-07T21:05:00"_qs,
+                            .totaleCent = 2000,
+                            .scontoCent = 500,
+                            .quota = u"1/2"_qs};
+    d.righe = {RigaDocumento{
+        .descrizione = u"Menu"_qs, .quantita = 0.5, .prezzoCent = 5000, .importoCent = 2500}};
+    const QStringList r = testi(StampaCucina::_copia(d, std::nullopt, 42));
+    const QString linea(42, u'-');
+    const qsizetype i = r.indexOf(linea);
+    ASSERT_GT(i, 0);
+    EXPECT_EQ(r.mid(i, 5), (QStringList{linea, riga(u"Quota 1/2 conto"_qs, u"25,00"_qs),
+                                        riga(u"Sconto"_qs, u"-5,00"_qs), linea,
+                                        riga(u"TOTALE"_qs, u"20,00 EUR"_qs, 21)}));
+}
+
+}  // namespace
+}  // namespace tavolex

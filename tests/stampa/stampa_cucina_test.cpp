@@ -235,3 +235,21 @@ TEST_F(Stampa, PreBillAndTestPrintAnswerWhetherTheSheetWentOut) {
 
 }  // namespace
 }  // namespace tavolex
+
+namespace tavolex {
+namespace {
+
+TEST(Consegna, AWholeLongSheetArrivesAtAPrinterThatSentStatusBytes) {
+    test::EscposDouble stampante;
+    stampante.stato(QByteArray(64, '\x12'));
+    QByteArray foglio = QByteArray("\x1b\x40", 2);
+    for (int i = 0; i < 20000; ++i) foglio += "riga di prova del foglio lungo\n";
+    EXPECT_TRUE(StampaCucina::_manda(u"127.0.0.1"_qs, stampante.porta(), foglio));
+    ASSERT_TRUE(stampante.attendiFogli(1, std::chrono::seconds(5)));
+    EXPECT_EQ(stampante.fogli().at(0), foglio);
+    stampante.ferma();
+    EXPECT_FALSE(StampaCucina::_manda(u"127.0.0.1"_qs, stampante.porta(), foglio));
+}
+
+}  // namespace
+}  // namespace tavolex
