@@ -278,6 +278,21 @@ TEST_F(ImportTest, EmptySheetsAndMissingColumns) {
                     "delle colonne (Tipologia, Categoria, Descrizione, Prezzo, IVA…)."));
 }
 
+TEST_F(ImportTest, WorkbookRowsKeepTheirNumbersInMessages) {
+    const AnteprimaImport a =
+        anteprima(ImportListino::leggi(fixture("listino.xlsx"), "listino.xlsx"));
+    EXPECT_THAT(a.avvisi, ElementsAre("Riga 6: manca la descrizione."));
+    ASSERT_EQ(a.righe.size(), 2);
+    EXPECT_EQ(a.righe[0].prezzoCent, 1250);
+    EXPECT_TRUE(a.righe[0].preferito);
+    EXPECT_EQ(a.righe[1].descrizione, "Tiramisù");
+    EXPECT_EQ(a.righe[1].ivaBp, 1000);
+    EXPECT_FALSE(a.righe[1].preferito);
+    EXPECT_EQ(a.nuovi, 1);
+    EXPECT_EQ(a.aggiornati, 1);
+    EXPECT_THAT(a.nuoveCategorie, ElementsAre("Food · Primi piatti"));
+}
+
 TEST_F(ImportTest, RowMessagesOnePerRowInOrder) {
     const Righe righe = {
         {"Tipologia", "Categoria", "Descrizione", "Descrizione", "Prezzo (€)", "IVA", "Allergeni",
