@@ -5,7 +5,6 @@
 #include <QFile>
 
 #include "data/analisi_fixture.h"
-#include "data/lavori.h"
 
 using namespace tavolex;
 using namespace tavolex::test;

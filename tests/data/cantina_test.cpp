@@ -7,7 +7,6 @@
 #include <cmath>
 #include <limits>
 
-#include "data/lavori.h"
 #include "support/pump.h"
 #include "support/test_db.h"
 #include "util/ids.h"

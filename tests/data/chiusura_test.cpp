@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "data/analisi_fixture.h"
-#include "data/lavori.h"
 #include "db/select.h"
 
 using namespace tavolex;

@@ -63,15 +63,4 @@ private:
     qint64 _numero = 0;
 };
 
-// The message of the refusal a job ended with, or a marker when it did not refuse.
-template <class T>
-QString rifiuto(QFuture<T> future) {
-    try {
-        await(std::move(future));
-    } catch (const Rifiuto& r) {
-        return r.messaggio();
-    }
-    return QStringLiteral("<nessun rifiuto>");
-}
-
 }  // namespace tavolex::test

@@ -77,13 +77,13 @@ TEST_F(ContoImpostazioni, SalvaAziendaTrimsStoresBlanksAsNullAndUpperCasesThePro
 
 TEST_F(ContoImpostazioni, SalvaAziendaRefusesABlankNameAndIsSilentWithoutARow) {
     const Azienda prima = aziendaLetta();
-    EXPECT_EQ(rifiuto(conto.salvaAzienda({.cap = "1",
-                                          .citta = "2",
-                                          .indirizzo = "3",
-                                          .intestazioneExtra = "4",
-                                          .partitaIva = "5",
-                                          .provincia = "MI",
-                                          .ragioneSociale = "   "})),
+    EXPECT_EQ(messaggioRifiuto(conto.salvaAzienda({.cap = "1",
+                                                   .citta = "2",
+                                                   .indirizzo = "3",
+                                                   .intestazioneExtra = "4",
+                                                   .partitaIva = "5",
+                                                   .provincia = "MI",
+                                                   .ragioneSociale = "   "})),
               "Scrivi il nome del locale.");
     EXPECT_EQ(aziendaLetta(), prima);
 
@@ -255,12 +255,13 @@ TEST_F(ContoImpostazioni, SalvaModalitaRefusesBlankAndDuplicateNames) {
         c.execute("UPDATE modalita_pagamento SET descrizione = ' contanti ' WHERE id = 1");
     });
     const QList<ModalitaPagamento> prima = tutte();
-    EXPECT_EQ(rifiuto(conto.salvaModalita(true, "   ", std::nullopt, false, "CONTANTI")),
+    EXPECT_EQ(messaggioRifiuto(conto.salvaModalita(true, "   ", std::nullopt, false, "CONTANTI")),
               "Scrivi il nome del pagamento.");
-    EXPECT_EQ(rifiuto(conto.salvaModalita(true, " Contanti ", std::nullopt, true, "CONTANTI")),
-              "C'è già un pagamento \"Contanti\".");
+    EXPECT_EQ(
+        messaggioRifiuto(conto.salvaModalita(true, " Contanti ", std::nullopt, true, "CONTANTI")),
+        "C'è già un pagamento \"Contanti\".");
     // Renaming another method onto it is refused too; the method itself may keep its name.
-    EXPECT_EQ(rifiuto(conto.salvaModalita(true, "CONTANTI", 2, false, "ELETTRONICO")),
+    EXPECT_EQ(messaggioRifiuto(conto.salvaModalita(true, "CONTANTI", 2, false, "ELETTRONICO")),
               "C'è già un pagamento \"CONTANTI\".");
     EXPECT_EQ(tutte(), prima);
     EXPECT_EQ(await(conto.salvaModalita(true, "Contanti", 1, true, "CONTANTI")), 1);
@@ -271,7 +272,7 @@ TEST_F(ContoImpostazioni, SalvaModalitaKeepsOneActiveMethodAndOneActiveDefault) 
     sql([](Conn& c) { c.execute("UPDATE modalita_pagamento SET attivo = 0 WHERE id <> 2"); });
     // The only active method cannot be switched off; nothing changes.
     const QList<ModalitaPagamento> prima = tutte();
-    EXPECT_EQ(rifiuto(conto.salvaModalita(false, "Carta", 2, false, "ELETTRONICO")),
+    EXPECT_EQ(messaggioRifiuto(conto.salvaModalita(false, "Carta", 2, false, "ELETTRONICO")),
               "Serve almeno un pagamento attivo.");
     EXPECT_EQ(tutte(), prima);
 
@@ -335,7 +336,7 @@ TEST_F(ContoImpostazioni, EliminaModalitaRefusesAMethodInDocumentsAndTheLastActi
                                           {.statoFiscale = "ERRORE"}));
         db.documentoPagamenti().insert(c, DocumentoPagamentiCompanion::insert(doc, 3, 500));
     });
-    EXPECT_EQ(rifiuto(conto.eliminaModalita(3)),
+    EXPECT_EQ(messaggioRifiuto(conto.eliminaModalita(3)),
               "Questo pagamento è già nei documenti: spegnilo invece di eliminarlo.");
 
     // Deleting another is fine while an active method remains.
@@ -343,10 +344,10 @@ TEST_F(ContoImpostazioni, EliminaModalitaRefusesAMethodInDocumentsAndTheLastActi
     EXPECT_EQ(tutte().size(), 3);
 
     sql([](Conn& c) { c.execute("UPDATE modalita_pagamento SET attivo = 0 WHERE id = 2"); });
-    EXPECT_EQ(rifiuto(conto.eliminaModalita(1)), "Serve almeno un pagamento attivo.");
+    EXPECT_EQ(messaggioRifiuto(conto.eliminaModalita(1)), "Serve almeno un pagamento attivo.");
     // An inactive method while none is active is refused as well.
     sql([](Conn& c) { c.execute("UPDATE modalita_pagamento SET attivo = 0"); });
-    EXPECT_EQ(rifiuto(conto.eliminaModalita(2)), "Serve almeno un pagamento attivo.");
+    EXPECT_EQ(messaggioRifiuto(conto.eliminaModalita(2)), "Serve almeno un pagamento attivo.");
     EXPECT_EQ(tutte().size(), 3);
 }
 

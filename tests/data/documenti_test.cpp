@@ -322,20 +322,20 @@ TEST_F(DocumentiFiscali, TheCoverChargeVatCodeIsTheCompanysElseCodeOneElseNone) 
 
 TEST_F(DocumentiFiscali, RefusalsAndFailuresLeaveTheEarlierUnprintedDocumentInPlace) {
     const qint64 vuota = ordine(std::nullopt);
-    EXPECT_EQ(rifiuto(conto.creaDocumento({.comandaId = vuota, .tipo = "COMMERCIALE"})),
+    EXPECT_EQ(messaggioRifiuto(conto.creaDocumento({.comandaId = vuota, .tipo = "COMMERCIALE"})),
               "Non c'è niente da pagare in questa parte del conto.");
 
     const qint64 regalo = ordine(std::nullopt);
     riga(regalo, 800, 1, kTiramisu, std::nullopt, 0, 1);
-    EXPECT_EQ(rifiuto(conto.creaDocumento({.comandaId = regalo, .tipo = "COMMERCIALE"})),
+    EXPECT_EQ(messaggioRifiuto(conto.creaDocumento({.comandaId = regalo, .tipo = "COMMERCIALE"})),
               "Non c'è niente da pagare in questa parte del conto.");
 
     const qint64 o = ordine(std::nullopt);
     riga(o, 1000);
     const qint64 primo = saldo(o);
-    EXPECT_EQ(
-        rifiuto(conto.creaDocumento({.comandaId = o, .scontoCent = 1001, .tipo = "COMMERCIALE"})),
-        "Lo sconto supera il totale del conto.");
+    EXPECT_EQ(messaggioRifiuto(
+                  conto.creaDocumento({.comandaId = o, .scontoCent = 1001, .tipo = "COMMERCIALE"})),
+              "Lo sconto supera il totale del conto.");
     // An invoice without a customer fails the table's check: the whole transaction rolls back.
     EXPECT_THROW(saldo(o, "FATTURA"), DbError);
     const QList<Documento> rimasti = documentiDi(o);
@@ -526,7 +526,7 @@ TEST_F(DocumentiFiscali, SegnaStampatoRecordsThePrinterNumbersAndClosesTheOrderO
 TEST_F(DocumentiFiscali, ChiudiSaldatoClosesOnlyAnOrderWithNothingLeft) {
     const qint64 o = ordine(6);
     riga(o, 700);
-    EXPECT_EQ(rifiuto(conto.chiudiSaldato(o)), "C'è ancora qualcosa da pagare.");
+    EXPECT_EQ(messaggioRifiuto(conto.chiudiSaldato(o)), "C'è ancora qualcosa da pagare.");
     EXPECT_EQ(comanda(o).stato, "APERTA");
 
     const qint64 regalo = ordine(7);
@@ -633,7 +633,7 @@ TEST_F(DocumentiFiscali, OnlyAPrintedReceiptCanBeVoidedAndAnOrderIsReopenedOnlyW
     const qint64 inErrore = saldo(e);
     await(conto.segnaErrore(inErrore, "carta finita"));
     for (qint64 id : {fattura, inErrore}) {
-        EXPECT_EQ(rifiuto(conto.registraAnnullo(id, true)),
+        EXPECT_EQ(messaggioRifiuto(conto.registraAnnullo(id, true)),
                   "Si annullano solo gli scontrini emessi.");
     }
     EXPECT_EQ(doc(fattura)->statoFiscale, "STAMPATO");

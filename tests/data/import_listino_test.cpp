@@ -7,7 +7,6 @@
 #include <QFile>
 
 #include "data/cantina_repo.h"
-#include "data/lavori.h"
 #include "db/errors.h"
 #include "support/pump.h"
 #include "support/query_plans.h"

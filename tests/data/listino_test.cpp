@@ -5,7 +5,6 @@
 
 #include <QRegularExpression>
 
-#include "data/lavori.h"
 #include "support/pump.h"
 #include "support/test_db.h"
 #include "util/ids.h"

@@ -9,29 +9,20 @@
 
 #include "db/select.h"
 #include "support/pump.h"
-#include "support/scripted_random.h"
 #include "support/query_plans.h"
+#include "support/scripted_random.h"
 #include "support/test_db.h"
 
 namespace tavolex {
 namespace {
 
 using test::await;
+using test::messaggioRifiuto;
 using test::pumpUntil;
 using test::ScriptedRandom;
 using test::settle;
 using test::TempDb;
 using ::testing::ElementsAre;
-
-template <class T>
-QString rifiuto(QFuture<T> future) {
-    try {
-        await(future);
-    } catch (const Rifiuto& r) {
-        return r.messaggio();
-    }
-    return QStringLiteral("(nessun rifiuto)");
-}
 
 struct OperatoriRepoTest : ::testing::Test {
     TempDb t;
@@ -143,11 +134,11 @@ TEST_F(OperatoriRepoTest, NoFreePinAfterTenThousandDraws) {
 
     random->script({}, 4821);
     random->resetDraws();
-    EXPECT_EQ(rifiuto(repo.salva("Bruno", true)), "Non trovo un PIN libero.");
+    EXPECT_EQ(messaggioRifiuto(repo.salva("Bruno", true)), "Non trovo un PIN libero.");
     EXPECT_EQ(random->draws(), 10000);
 
     random->resetDraws();
-    EXPECT_EQ(rifiuto(repo.nuovoPin(anna)), "Non trovo un PIN libero.");
+    EXPECT_EQ(messaggioRifiuto(repo.nuovoPin(anna)), "Non trovo un PIN libero.");
     EXPECT_EQ(random->draws(), 10000);
     EXPECT_EQ(righe(), prima);
 }
@@ -157,7 +148,7 @@ TEST_F(OperatoriRepoTest, NewPinForAMissingOperatorRefusesWithoutAPin) {
     const QList<Operatore> prima = righe();
     random->resetDraws();
 
-    EXPECT_EQ(rifiuto(repo.nuovoPin(999)), "Questo operatore non esiste più.");
+    EXPECT_EQ(messaggioRifiuto(repo.nuovoPin(999)), "Questo operatore non esiste più.");
     EXPECT_EQ(random->draws(), 0);
     EXPECT_EQ(righe(), prima);
 }
@@ -167,11 +158,12 @@ TEST_F(OperatoriRepoTest, NamesAreTrimmedRequiredAndUniqueWithoutRegardToCase) {
     const qint64 bruno = nuovo("Bruno", false).id;
     nuovo("Bruno", false, {.attivo = false, .id = bruno});
 
-    EXPECT_EQ(rifiuto(repo.salva("   ", true)), "Scrivi il nome dell'operatore.");
-    EXPECT_EQ(rifiuto(repo.salva("  aNNa ", false)), "C'è già un operatore \"aNNa\".");
+    EXPECT_EQ(messaggioRifiuto(repo.salva("   ", true)), "Scrivi il nome dell'operatore.");
+    EXPECT_EQ(messaggioRifiuto(repo.salva("  aNNa ", false)), "C'è già un operatore \"aNNa\".");
     // A deactivated operator's name still clashes, also for another operator's update.
-    EXPECT_EQ(rifiuto(repo.salva("bruno", true)), "C'è già un operatore \"bruno\".");
-    EXPECT_EQ(rifiuto(repo.salva("BRUNO", true, {.id = anna})), "C'è già un operatore \"BRUNO\".");
+    EXPECT_EQ(messaggioRifiuto(repo.salva("bruno", true)), "C'è già un operatore \"bruno\".");
+    EXPECT_EQ(messaggioRifiuto(repo.salva("BRUNO", true, {.id = anna})),
+              "C'è già un operatore \"BRUNO\".");
     EXPECT_EQ(righe().size(), 2);
 
     // Changing the case of one's own name is allowed.
@@ -202,7 +194,7 @@ TEST_F(OperatoriRepoTest, UpdateKeepsThePinAndWritesEachFlag) {
 }
 
 TEST_F(OperatoriRepoTest, FirstOperatorMustBeAManager) {
-    EXPECT_EQ(rifiuto(repo.salva("Anna", false)),
+    EXPECT_EQ(messaggioRifiuto(repo.salva("Anna", false)),
               "Il primo operatore dev'essere un responsabile: può tutto, anche gestire gli "
               "operatori.");
     EXPECT_TRUE(righe().isEmpty());
@@ -227,13 +219,13 @@ TEST_F(OperatoriRepoTest, LastActiveManagerCannotGoWhileOthersRemain) {
         std::optional<QString> attesi[3];
     } casi[] = {
         {"declassata",
-         [&] { return rifiuto(repo.salva("Anna", false, {.id = anna})); },
+         [&] { return messaggioRifiuto(repo.salva("Anna", false, {.id = anna})); },
          {unoSolo, piuDiUno, piuDiUno}},
         {"disattivata",
-         [&] { return rifiuto(repo.salva("Anna", true, {.attivo = false, .id = anna})); },
+         [&] { return messaggioRifiuto(repo.salva("Anna", true, {.attivo = false, .id = anna})); },
          {std::nullopt, unoSolo, piuDiUno}},
         {"eliminata",
-         [&] { return rifiuto(repo.elimina(anna)); },
+         [&] { return messaggioRifiuto(repo.elimina(anna)); },
          {std::nullopt, unoSolo, piuDiUno}},
     };
     for (int altri = 0; altri < 3; ++altri) {
@@ -344,7 +336,7 @@ TEST_F(OperatoriRepoTest, StatementsStayOffTheHistory) {
     await(repo.nuovoPin(anna.id));
     await(repo.salvaSecondiBlocco(30));
     await(repo.secondiBlocco());
-    rifiuto(repo.elimina(anna.id));
+    messaggioRifiuto(repo.elimina(anna.id));
     piani.ferma();
 
     EXPECT_GE(piani.quanti(QStringLiteral("operatori")), 5);

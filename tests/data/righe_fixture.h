@@ -94,19 +94,7 @@ struct RigheFixture : ::testing::Test {
     }
 
     void sql(const QString& statement, const QVariantList& params = {}) {
-        await(t.db->run([statement, params](Conn& c) { c.execute(statement, params); }));
-    }
-
-    // The Italian message of a refused job, or "" when it did not refuse. A
-    // member, so it cannot clash with another fixture's helper of that name.
-    template <class T>
-    static QString rifiuto(QFuture<T> future) {
-        try {
-            await(std::move(future));
-        } catch (const Rifiuto& r) {
-            return r.messaggio();
-        }
-        return {};
+        eseguiSql(*t.db, statement, params);
     }
 };
 

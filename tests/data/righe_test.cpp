@@ -10,6 +10,7 @@ namespace tavolex {
 namespace {
 
 using test::await;
+using test::messaggioRifiuto;
 using test::pumpUntil;
 using test::settle;
 using ::testing::ElementsAre;
@@ -206,7 +207,7 @@ TEST_F(Righe, FreeItemsTakeTheCoverVatCodeAndRefuseANegativePrice) {
     sql("DELETE FROM azienda");
     EXPECT_EQ(riga(await(repo.aggiungiVoceLibera(ordine, "y", 100, 1))).repartoRt, 1);
 
-    EXPECT_EQ(rifiuto(repo.aggiungiVoceLibera(ordine, "Sconto", -500, 1)),
+    EXPECT_EQ(messaggioRifiuto(repo.aggiungiVoceLibera(ordine, "Sconto", -500, 1)),
               "Il prezzo non può essere negativo.");
     EXPECT_EQ(righeDi(ordine).size(), 4);
 }
@@ -235,7 +236,7 @@ TEST_F(Righe, QuantityChangesFollowChildrenAndStopAtWhatWasPaid) {
     EXPECT_DOUBLE_EQ(await(repo.quantitaPagata(tre)), 2);
     await(repo.cambiaQuantita(tre, -1));
     EXPECT_DOUBLE_EQ(riga(tre).quantita, 2);
-    EXPECT_EQ(rifiuto(repo.cambiaQuantita(tre, -1)), pagata);
+    EXPECT_EQ(messaggioRifiuto(repo.cambiaQuantita(tre, -1)), pagata);
     EXPECT_DOUBLE_EQ(riga(tre).quantita, 2);
     // Adding to a paid row is always allowed.
     await(repo.cambiaQuantita(tre, 1));
@@ -261,13 +262,13 @@ TEST_F(Righe, PriceChangeKeepsTheListPriceAndSparesChildren) {
     EXPECT_FALSE(riga(id).prezzoOriginaleCent);
     EXPECT_EQ(figli(id).at(0).prezzoCent, 150);
 
-    EXPECT_EQ(rifiuto(repo.cambiaPrezzo(id, -1)), "Il prezzo non può essere negativo.");
+    EXPECT_EQ(messaggioRifiuto(repo.cambiaPrezzo(id, -1)), "Il prezzo non può essere negativo.");
     paga(id, 0.5);
-    EXPECT_EQ(rifiuto(repo.cambiaPrezzo(id, 900)),
+    EXPECT_EQ(messaggioRifiuto(repo.cambiaPrezzo(id, 900)),
               "Questa voce è già stata pagata in parte con un conto separato: non si può "
               "cambiare il prezzo.");
     // The price is checked before the row is read.
-    EXPECT_EQ(rifiuto(repo.cambiaPrezzo(id, -1)), "Il prezzo non può essere negativo.");
+    EXPECT_EQ(messaggioRifiuto(repo.cambiaPrezzo(id, -1)), "Il prezzo non può essere negativo.");
     EXPECT_EQ(riga(id).prezzoCent, 1200);
 }
 
@@ -328,12 +329,12 @@ TEST_F(Righe, WholeGiftFlagsTheTopRowOnlyAndRepeatsQuietly) {
 TEST_F(Righe, GiftQuantityRefusals) {
     const qint64 id = aggiungi(kAntipasto);
     await(repo.cambiaQuantita(id, 2));
-    EXPECT_EQ(rifiuto(repo.omaggio(id, 4)), "Quantità non valida.");
-    EXPECT_EQ(rifiuto(repo.omaggio(id, 0)), "Quantità non valida.");
-    EXPECT_EQ(rifiuto(repo.omaggio(id, -1)), "Quantità non valida.");
+    EXPECT_EQ(messaggioRifiuto(repo.omaggio(id, 4)), "Quantità non valida.");
+    EXPECT_EQ(messaggioRifiuto(repo.omaggio(id, 0)), "Quantità non valida.");
+    EXPECT_EQ(messaggioRifiuto(repo.omaggio(id, -1)), "Quantità non valida.");
 
     paga(id, 2);
-    EXPECT_EQ(rifiuto(repo.omaggio(id, 2)),
+    EXPECT_EQ(messaggioRifiuto(repo.omaggio(id, 2)),
               "Di questa voce ne restano da pagare 1: si possono regalare solo quelli.");
     EXPECT_EQ(righeDi(ordine).size(), 1);
 
@@ -349,7 +350,7 @@ TEST_F(Righe, GiftOnAPaidRowCannotBeTakenBack) {
     const qint64 id = aggiungi(kAntipasto);
     await(repo.omaggio(id, 1));
     paga(id, 1);
-    EXPECT_EQ(rifiuto(repo.togliOmaggio(id)),
+    EXPECT_EQ(messaggioRifiuto(repo.togliOmaggio(id)),
               "Questo omaggio è già in un documento emesso: non si può togliere.");
     EXPECT_EQ(riga(id).omaggio, 1);
 }
@@ -367,7 +368,7 @@ TEST_F(Righe, OptionsChangeOnlyWhileUnsentAndUnpaidAndSpareVariations) {
     EXPECT_EQ(f[1].descrizione, "Salsa 2");
 
     paga(id, 1);
-    EXPECT_EQ(rifiuto(repo.cambiaOpzioni(id, {salsa[0]})),
+    EXPECT_EQ(messaggioRifiuto(repo.cambiaOpzioni(id, {salsa[0]})),
               "Questa voce è già stata pagata con un conto separato: non si può cambiare.");
 
     // Sent wins over paid, and refuses even when nothing is paid.
@@ -375,8 +376,8 @@ TEST_F(Righe, OptionsChangeOnlyWhileUnsentAndUnpaidAndSpareVariations) {
     await(repo.segnaInviate(await(repo.caricaComanda(ordine)).righe));
     const QString inCucina =
         "La voce è già in cucina: toglila e rifalla, così la cucina riceve quella giusta.";
-    EXPECT_EQ(rifiuto(repo.cambiaOpzioni(altra, {cottura[1]})), inCucina);
-    EXPECT_EQ(rifiuto(repo.cambiaOpzioni(id, {salsa[0]})), inCucina);
+    EXPECT_EQ(messaggioRifiuto(repo.cambiaOpzioni(altra, {cottura[1]})), inCucina);
+    EXPECT_EQ(messaggioRifiuto(repo.cambiaOpzioni(id, {salsa[0]})), inCucina);
     EXPECT_THAT(await(repo.opzioniDi(altra)), ElementsAre(cottura[0].id));
 }
 
@@ -408,7 +409,7 @@ TEST_F(Righe, VariationTogglesAndProtectsWhatWasPaid) {
 
     await(repo.alternaVariazione(id, tartufo));
     paga(figli(id).at(0).id, 1);
-    EXPECT_EQ(rifiuto(repo.alternaVariazione(id, tartufo)),
+    EXPECT_EQ(messaggioRifiuto(repo.alternaVariazione(id, tartufo)),
               "Questa variazione è già stata pagata con un conto separato: non si può togliere.");
     EXPECT_EQ(figli(id).size(), 1);
 }

@@ -5,7 +5,6 @@
 
 #include <stdexcept>
 
-#include "data/lavori.h"
 #include "data/zelto_repo.h"
 #include "support/pump.h"
 #include "support/test_db.h"

@@ -1,7 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "data/lavori.h"
 #include "data/listino_repo.h"
 #include "support/pump.h"
 #include "support/test_db.h"

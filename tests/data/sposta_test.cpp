@@ -8,6 +8,7 @@ namespace tavolex {
 namespace {
 
 using test::await;
+using test::messaggioRifiuto;
 using test::pumpUntil;
 using test::settle;
 
@@ -56,15 +57,15 @@ TEST_F(Sposta, MoveRefusalsInTheirOrderAndNothingWritten) {
     await(repo.apriComanda(2, 4));  // table 4 occupied
     sql("UPDATE tavoli SET attivo = 0 WHERE id IN (6, 4)");
 
-    EXPECT_EQ(rifiuto(repo.spostaComanda(banco, 3)), soloTavolo);
-    EXPECT_EQ(rifiuto(repo.spostaComanda(chiusa, 3)), soloTavolo);
-    EXPECT_EQ(rifiuto(repo.spostaComanda(annullata, 3)), soloTavolo);
-    EXPECT_EQ(rifiuto(repo.spostaComanda(id, 1)), "Il conto è già su questo tavolo.");
-    EXPECT_EQ(rifiuto(repo.spostaComanda(id, 6)), "Il tavolo 6 non c'è più.");
+    EXPECT_EQ(messaggioRifiuto(repo.spostaComanda(banco, 3)), soloTavolo);
+    EXPECT_EQ(messaggioRifiuto(repo.spostaComanda(chiusa, 3)), soloTavolo);
+    EXPECT_EQ(messaggioRifiuto(repo.spostaComanda(annullata, 3)), soloTavolo);
+    EXPECT_EQ(messaggioRifiuto(repo.spostaComanda(id, 1)), "Il conto è già su questo tavolo.");
+    EXPECT_EQ(messaggioRifiuto(repo.spostaComanda(id, 6)), "Il tavolo 6 non c'è più.");
     // Gone and occupied: gone is said first.
-    EXPECT_EQ(rifiuto(repo.spostaComanda(id, 4)), "Il tavolo 4 non c'è più.");
+    EXPECT_EQ(messaggioRifiuto(repo.spostaComanda(id, 4)), "Il tavolo 4 non c'è più.");
     sql("UPDATE tavoli SET attivo = 1 WHERE id = 4");
-    EXPECT_EQ(rifiuto(repo.spostaComanda(id, 4)),
+    EXPECT_EQ(messaggioRifiuto(repo.spostaComanda(id, 4)),
               "Il tavolo 4 è occupato: scegli un tavolo libero.");
     EXPECT_EQ(comandaRow(id).tavoloId, 1);
 
@@ -123,14 +124,15 @@ TEST_F(Sposta, MergeRefusalsWriteNothing) {
     const qint64 banco = await(repo.apriComanda(0));
     aggiungi(uno, 1);
 
-    EXPECT_EQ(rifiuto(repo.unisciComande(uno, uno)), "È lo stesso conto.");
-    EXPECT_EQ(rifiuto(repo.unisciComande(999, 999)), "È lo stesso conto.");  // before any read
+    EXPECT_EQ(messaggioRifiuto(repo.unisciComande(uno, uno)), "È lo stesso conto.");
+    EXPECT_EQ(messaggioRifiuto(repo.unisciComande(999, 999)),
+              "È lo stesso conto.");  // before any read
     // The order to merge is taken first: its refusal wins over a missing destination.
-    EXPECT_EQ(rifiuto(repo.unisciComande(banco, 999)), soloTavoli);
-    EXPECT_EQ(rifiuto(repo.unisciComande(banco, due)), soloTavoli);
-    EXPECT_EQ(rifiuto(repo.unisciComande(uno, banco)), soloTavoli);
+    EXPECT_EQ(messaggioRifiuto(repo.unisciComande(banco, 999)), soloTavoli);
+    EXPECT_EQ(messaggioRifiuto(repo.unisciComande(banco, due)), soloTavoli);
+    EXPECT_EQ(messaggioRifiuto(repo.unisciComande(uno, banco)), soloTavoli);
     await(repo.eliminaConto(due));
-    EXPECT_EQ(rifiuto(repo.unisciComande(uno, due)), soloTavoli);
+    EXPECT_EQ(messaggioRifiuto(repo.unisciComande(uno, due)), soloTavoli);
     EXPECT_THROW(await(repo.unisciComande(uno, 999)), DbError);
 
     const Comanda c = comandaRow(uno);

@@ -22,6 +22,7 @@ namespace tavolex {
 namespace {
 
 using test::await;
+using test::messaggioRifiuto;
 using test::pumpUntil;
 using test::settle;
 using test::TempDb;
@@ -480,14 +481,7 @@ TEST_F(ZeltoRepoTest, DeletingABill) {
     const QString conDocumento =
         "Su questo conto c'è già un documento: non si può eliminare. Annulla prima il documento "
         "dai Documenti.";
-    auto rifiuto = [&](qint64 id) -> QString {
-        try {
-            await(repo.eliminaConto(id));
-        } catch (const Rifiuto& r) {
-            return r.messaggio();
-        }
-        return {};
-    };
+    auto rifiuto = [&](qint64 id) { return messaggioRifiuto(repo.eliminaConto(id)); };
 
     const qint64 annullato = comanda(3);
     riga(annullato, 500);

@@ -26,9 +26,18 @@ struct Stampa : test::RigheFixture {
     qint64 ordine = 0;
 
     void SetUp() override {
-        // Before anything can print: the first data points both printers at the LAN.
-        sql("UPDATE stampanti SET ip = '127.0.0.1', porta = ? WHERE id = 1", {cucina.porta()});
-        sql("UPDATE stampanti SET ip = '127.0.0.1', porta = ? WHERE id = 2", {bar.porta()});
+        // Before anything can print: the first data point the printers at the LAN.
+        // Every printer goes to loopback, the two the tests use to their doubles.
+        sql("UPDATE stampanti SET ip = '127.0.0.1'");
+        sql("UPDATE stampanti SET porta = ? WHERE id = 1", {cucina.porta()});
+        sql("UPDATE stampanti SET porta = ? WHERE id = 2", {bar.porta()});
+        ASSERT_EQ(await(t.db->run([](Conn& c) {
+                      return c.select("SELECT COUNT(*) AS n FROM stampanti WHERE ip <> '127.0.0.1'")
+                          .first()
+                          .value("n")
+                          .toLongLong();
+                  })),
+                  0);
         ordine = await(repo.apriComanda(3, 5));
     }
 
