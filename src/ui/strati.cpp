@@ -28,6 +28,7 @@ void Strati::imposta(Livello livello, QWidget* strato) {
     QPointer<QWidget>& posto = _strati[static_cast<int>(livello)];
     if (posto == strato) return;
     if (posto != nullptr) {
+        disconnect(posto, nullptr, this, nullptr);
         posto->removeEventFilter(this);
         posto->hide();
         posto->deleteLater();
@@ -37,6 +38,10 @@ void Strati::imposta(Livello livello, QWidget* strato) {
         strato->setParent(this);
         strato->setGeometry(rect());
         strato->installEventFilter(this);
+        // A layer deleted by its owner uncovers; looked at once it is gone.
+        connect(strato, &QObject::destroyed, this, [this] {
+            QMetaObject::invokeMethod(this, &Strati::aggiorna, Qt::QueuedConnection);
+        });
         // Shown unless its owner hid it on purpose (a lock layer while unlocked).
         const bool nascosto = strato->testAttribute(Qt::WA_WState_ExplicitShowHide) &&
                               strato->testAttribute(Qt::WA_WState_Hidden);

@@ -43,6 +43,8 @@ public:
 
     explicit PressioneLunga(QWidget* bersaglio, int durata = kDurata);
     void setDurata(int ms) { _timer.setInterval(ms); }
+    // A press is being held and may still become long.
+    bool inAttesa() const { return _timer.isActive(); }
 
 Q_SIGNALS:
     void lunga();

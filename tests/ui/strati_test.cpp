@@ -113,6 +113,12 @@ TEST_F(StratiTest, UncoveringGivesBackEnabledStatesAsTheyWere) {
     EXPECT_TRUE(finestra.navigatore()->isEnabled());
     EXPECT_TRUE(pagina->sala->isEnabled());
     EXPECT_FALSE(pagina->banco->isEnabled());
+
+    // A covering layer deleted by its owner uncovers too.
+    blocco->show();
+    ASSERT_FALSE(finestra.navigatore()->isEnabled());
+    delete blocco;
+    EXPECT_TRUE(attendi([&] { return finestra.navigatore()->isEnabled(); }));
 }
 
 TEST_F(StratiTest, TheUpdateGateCoversTheLockLayerToo) {

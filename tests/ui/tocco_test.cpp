@@ -47,18 +47,16 @@ TEST_F(ProvaSchermo, ALongPressFiresAfterItsTimeAndIsNotAClick) {
     EXPECT_EQ(clic, 0);
     EXPECT_FALSE(b.isDown());
 
-    // A quick tap is a click only; a press that moves away is neither.
+    // A quick tap is a click only; moving while pressed cancels the long press.
     lunga->setDurata(60000);
     QTest::mouseClick(&b, Qt::LeftButton, {}, {30, 30});
     EXPECT_EQ(clic, 1);
-    lunga->setDurata(20);
     QTest::mousePress(&b, Qt::LeftButton, {}, {30, 30});
-    QTest::mouseMove(&b, {90, 30});
+    EXPECT_TRUE(lunga->inAttesa());
     QMouseEvent sposta(QEvent::MouseMove, QPointF(90, 30), b.mapToGlobal(QPointF(90, 30)),
                        Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&b, &sposta);
-    QTest::qWait(0);
-    EXPECT_FALSE(attendi([&] { return lunghe == 2; }, 100));
+    EXPECT_FALSE(lunga->inAttesa());
     QTest::mouseRelease(&b, Qt::LeftButton, {}, {90, 30});
     EXPECT_EQ(lunghe, 1);
 }
