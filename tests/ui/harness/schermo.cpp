@@ -3,14 +3,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
-#include <QDirIterator>
-#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolTip>
 #include <QWindow>
 
+#include "ui/risorse.h"
 #include "ui/tocco.h"
 
 namespace tavolex::test {
@@ -34,9 +33,7 @@ void usaCasa(const QString& cartella) {
 }
 
 void registraFont() {
-    QDirIterator it(QStringLiteral(":/"), {QStringLiteral("*.ttf"), QStringLiteral("*.otf")},
-                    QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) QFontDatabase::addApplicationFont(it.next());
+    ui::registraRisorse();
 }
 
 void ProvaSchermo::SetUp() {

@@ -21,7 +21,7 @@ namespace tavolex::test {
 
 // Points HOME (and the XDG folders) at `cartella` and creates its Documents.
 void usaCasa(const QString& cartella);
-// Registers every font found in the resources.
+// Registers the application's fonts, as the program does at start.
 void registraFont();
 
 // One screen test: its own home and Documents folder, a fixed clock at
