@@ -1,6 +1,9 @@
 #include "ui/colori_kit.h"
 
-// Plain constants until the theme's palette answers them.
+#include "ui/theme.h"
+
+// The palette-dependent ones read C at every call, so a palette change shows
+// at the next paint.
 namespace tavolex::ui::colori {
 
 QColor errore() {
@@ -19,13 +22,13 @@ QColor carta() {
     return QColor::fromRgba(0xFFFFFFFF);
 }
 QColor accento() {
-    return QColor::fromRgba(0xFF21498F);
+    return QColor::fromRgba(C.petrolio);
 }
 QColor testo() {
-    return QColor::fromRgba(0xFF1D232B);
+    return QColor::fromRgba(coloreTesto);
 }
 QColor secondario() {
-    return QColor::fromRgba(0xFF5B6470);
+    return QColor::fromRgba(coloreTestoSecondario);
 }
 
 }  // namespace tavolex::ui::colori
