@@ -8,8 +8,6 @@ namespace tavolex {
 
 namespace {
 
-constexpr char stx = 0x02;
-constexpr char etx = 0x03;
 constexpr char ack = 0x06;
 constexpr char nak = 0x15;
 
@@ -25,17 +23,7 @@ struct ErroreInvio : std::runtime_error {
 }  // namespace
 
 QByteArray CustomProto::build(int sequenza, const QString& comando) {
-    QByteArray corpo = QByteArray::number(sequenza % 100).rightJustified(2, '0');
-    corpo += '0';
-    corpo += comando.toLatin1();
-    int somma = 0;
-    for (const char c : corpo) somma += static_cast<unsigned char>(c);
-    QByteArray f;
-    f += stx;
-    f += corpo;
-    f += QByteArray::number(somma % 100).rightJustified(2, '0');
-    f += etx;
-    return f;
+    return frameRt(sequenza, '0', comando);
 }
 
 // One TCP connection: the bytes received and not yet taken, and whether the

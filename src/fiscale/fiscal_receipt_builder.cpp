@@ -61,15 +61,19 @@ QString FiscalReceiptBuilder::cmdPagamento(qint64 importo, const QString& descri
            _padFixedAscii(descrizione, 22) + cifre(importo, 9);
 }
 
-QStringList FiscalReceiptBuilder::buildScontrino(const ScontrinoFiscale& s) {
-    const bool conCoperti = s.coperti >= 1 && s.copertoCent >= 1;
-    qint64 totale = conCoperti ? s.copertoCent : 0;
+void FiscalReceiptBuilder::verificaTotale(const ScontrinoFiscale& s) {
+    qint64 totale = s.coperti >= 1 && s.copertoCent >= 1 ? s.copertoCent : 0;
     for (const FiscalRiga& r : s.righe) totale += r.importo;
     if (s.scontoCent >= 1) totale -= s.scontoCent;
     if (totale < 0)
         throw Rifiuto(QStringLiteral("Totale scontrino negativo (€ -") +
                       QString::number(-totale / 100) + QChar('.') + cifre(-totale % 100, 2) +
                       QStringLiteral("): impossibile emettere la ricevuta fiscale."));
+}
+
+QStringList FiscalReceiptBuilder::buildScontrino(const ScontrinoFiscale& s) {
+    verificaTotale(s);
+    const bool conCoperti = s.coperti >= 1 && s.copertoCent >= 1;
 
     QStringList comandi;
     if (conCoperti)

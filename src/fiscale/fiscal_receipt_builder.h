@@ -12,6 +12,8 @@ class FiscalReceiptBuilder {
 public:
     // Throws Rifiuto on a negative total.
     static QStringList buildScontrino(const ScontrinoFiscale& s);
+    // Throws Rifiuto when the receipt's total is below zero.
+    static void verificaTotale(const ScontrinoFiscale& s);
     static QString cmdCoperti(qint64 copertoCent, int coperti, int reparto);
     static QString cmdSconto(qint64 scontoCent, int reparto);
     static QString cmdPagamento(qint64 importo, const QString& descrizione, int codice);

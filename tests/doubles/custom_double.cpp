@@ -1,13 +1,12 @@
 #include "doubles/custom_double.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
+#include "doubles/loopback.h"
+
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <stdexcept>
 
 namespace tavolex::test {
 
@@ -25,36 +24,10 @@ QByteArray cifre(qint64 n, int larghezza) {
     return QByteArray::number(n).rightJustified(larghezza, '0');
 }
 
-void scrivi(int fd, const QByteArray& dati) {
-    qsizetype inviati = 0;
-    // Bounded: a peer that stops reading makes the write fail, not hang.
-    for (int giri = 0; inviati < dati.size() && giri < 1000; ++giri) {
-        const auto n =
-            ::send(fd, dati.constData() + inviati, size_t(dati.size() - inviati), MSG_NOSIGNAL);
-        if (n <= 0) return;
-        inviati += n;
-    }
-}
-
 }  // namespace
 
 CustomDouble::CustomDouble() {
-    _ascolto = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (_ascolto < 0) throw std::runtime_error("socket");
-    int si = 1;
-    setsockopt(_ascolto, SOL_SOCKET, SO_REUSEADDR, &si, sizeof(si));
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = 0;
-    socklen_t l = sizeof(a);
-    if (::bind(_ascolto, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0 ||
-        ::listen(_ascolto, 8) != 0 ||
-        getsockname(_ascolto, reinterpret_cast<sockaddr*>(&a), &l) != 0) {
-        ::close(_ascolto);
-        throw std::runtime_error("bind");
-    }
-    _porta = ntohs(a.sin_port);
+    _ascolto = ascoltoLocale(_porta);
     _thread = std::thread([this] { servi(); });
 }
 
@@ -85,7 +58,7 @@ void CustomDouble::servi() {
                     ++it;
                     continue;
                 }
-                scrivi(it->fd, it->dati);
+                scriviTutto(it->fd, it->dati);
                 if (it->tardivo) ++_tardivi;
                 it = _ritardati.erase(it);
             }
@@ -169,7 +142,7 @@ bool CustomDouble::elabora(Cliente& c) {
 
         const auto g = _guasti.find(numero);
         if (g == _guasti.end()) {
-            scrivi(c.fd, ack + testo);
+            scriviTutto(c.fd, ack + testo);
             c.ackAttesi = 1;
             continue;
         }
@@ -177,14 +150,14 @@ bool CustomDouble::elabora(Cliente& c) {
         const auto poi = Orologio::now() + in.pausa;
         switch (in.guasto) {
             case Guasto::nak:
-                scrivi(c.fd, QByteArray(1, nak));
+                scriviTutto(c.fd, QByteArray(1, nak));
                 break;
             case Guasto::nakDopoAck:
-                scrivi(c.fd, ack + (nak + testo));
+                scriviTutto(c.fd, ack + (nak + testo));
                 c.ackAttesi = 1;
                 break;
             case Guasto::err:
-                scrivi(c.fd, ack + in.extra);
+                scriviTutto(c.fd, ack + in.extra);
                 c.ackAttesi = 1;
                 break;
             case Guasto::silenzio:
@@ -192,22 +165,22 @@ bool CustomDouble::elabora(Cliente& c) {
             case Guasto::chiudi:
                 return false;
             case Guasto::chiudiDopo:
-                scrivi(c.fd, ack + testo);
+                scriviTutto(c.fd, ack + testo);
                 c.ackAttesi = 1;
                 c.chiudiDopoAck = true;
                 break;
             case Guasto::senzaAck:
-                scrivi(c.fd, testo);
+                scriviTutto(c.fd, testo);
                 break;
             case Guasto::spezzata: {
                 const qsizetype meta = testo.size() / 2;
-                scrivi(c.fd, ack + testo.left(meta));
+                scriviTutto(c.fd, ack + testo.left(meta));
                 c.ackAttesi = 1;
                 _ritardati.push_back({c.fd, poi, testo.mid(meta)});
                 break;
             }
             case Guasto::tardiva:
-                scrivi(c.fd, ack + testo);
+                scriviTutto(c.fd, ack + testo);
                 c.ackAttesi = 1;
                 _ritardati.push_back({c.fd, poi, in.extra, true});
                 break;

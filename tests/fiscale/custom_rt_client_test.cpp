@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <stdexcept>
 #include <thread>
 
 #include "doubles/custom_double.h"
+#include "doubles/loopback.h"
 #include "fiscale/custom_rt_client.h"
 #include "fiscale/fiscal_receipt_builder.h"
 
@@ -18,6 +16,7 @@ using namespace std::chrono_literals;
 using test::CustomDouble;
 using Guasto = CustomDouble::Guasto;
 using Orologio = std::chrono::steady_clock;
+using test::portaChiusa;
 
 const QString locale = QStringLiteral("127.0.0.1");
 
@@ -25,19 +24,6 @@ const QString locale = QStringLiteral("127.0.0.1");
 // long enough for a loaded machine to deliver one write whole.
 TempiCustom tempiBrevi(std::chrono::milliseconds quiete = 100ms) {
     return {300ms, 1000ms, 1000ms, 2000ms, quiete};
-}
-
-// A loopback port where nothing listens.
-quint16 portaChiusa() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-    socklen_t l = sizeof(a);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &l);
-    ::close(fd);
-    return ntohs(a.sin_port);
 }
 
 std::chrono::milliseconds trascorso(Orologio::time_point da) {
@@ -201,39 +187,38 @@ TEST(CustomRtClient, dopoUnaChiusuraLaSessioneRiapreDaZero) {
     }
 }
 
-TEST(CustomRtClient, byteTardiviConErrRispondonoAlComandoSuccessivoSenzaInviarlo) {
-    CustomDouble stampante;
-    stampante.inietta(1, {Guasto::tardiva, "\x06 ERR 31\r\n", 300ms});
-    const QStringList r =
-        CustomRtClient(tempiBrevi(30ms))
-            .sessione(locale, stampante.porta(), [&](CustomRtSessione& s) {
-                QStringList tutte = s.run({"1012"});
-                // Bounded wait for the double to have written the late bytes.
-                const auto limite = Orologio::now() + 5s;
-                while (stampante.tardiviScritti() == 0 && Orologio::now() < limite)
-                    std::this_thread::sleep_for(5ms);
-                tutte += s.run({"1021", "1104"});
-                return tutte;
-            });
-    EXPECT_EQ(r, (QStringList{"1012", "ERR 31", ""}));
-    EXPECT_EQ(stampante.comandi(), QStringList{"1012"});
-}
-
-TEST(CustomRtClient, byteTardiviSenzaErrSonoScartati) {
-    CustomDouble stampante;
-    stampante.inietta(1, {Guasto::tardiva, "  OK\x06", 300ms});
-    const QStringList r =
-        CustomRtClient(tempiBrevi(30ms))
-            .sessione(locale, stampante.porta(), [&](CustomRtSessione& s) {
-                QStringList tutte = s.run({"1012"});
-                const auto limite = Orologio::now() + 5s;
-                while (stampante.tardiviScritti() == 0 && Orologio::now() < limite)
-                    std::this_thread::sleep_for(5ms);
-                tutte += s.run({"1021"});
-                return tutte;
-            });
-    EXPECT_EQ(r, (QStringList{"1012", "1021"}));
-    EXPECT_EQ(stampante.sequenze(), (QStringList{"00", "01"}));
+TEST(CustomRtClient, byteTardiviPrimaDiUnInvio) {
+    struct Caso {
+        QByteArray tardivi;
+        QStringList risposte;
+        QStringList inviati;
+    };
+    // Bytes that came after a reply ended: an "ERR" among them answers the next
+    // command, which is not sent; anything else is dropped.
+    const Caso casi[] = {
+        {"\x06 ERR 31\r\n", {"1012", "ERR 31", ""}, {"1012"}},
+        {" err\x06", {"1012", "err", ""}, {"1012"}},
+        {"  OK\x06", {"1012", "1021", "1104"}, {"1012", "1021", "1104"}},
+    };
+    for (const Caso& c : casi) {
+        CustomDouble stampante;
+        stampante.rispondi("1104", "1104");
+        stampante.inietta(1, {Guasto::tardiva, c.tardivi, 300ms});
+        const QStringList r =
+            CustomRtClient(tempiBrevi(30ms))
+                .sessione(locale, stampante.porta(), [&](CustomRtSessione& s) {
+                    QStringList tutte = s.run({"1012"});
+                    // Bounded wait for the late bytes to have gone out.
+                    const auto limite = Orologio::now() + 5s;
+                    while (stampante.tardiviScritti() == 0 && Orologio::now() < limite)
+                        std::this_thread::sleep_for(5ms);
+                    tutte += s.run({"1021", "1104"});
+                    return tutte;
+                });
+        EXPECT_EQ(r, c.risposte) << c.tardivi.toStdString();
+        EXPECT_EQ(stampante.comandi(), c.inviati) << c.tardivi.toStdString();
+        EXPECT_EQ(stampante.connessioni(), 1);
+    }
 }
 
 TEST(CustomRtClient, senzaConnessione) {
