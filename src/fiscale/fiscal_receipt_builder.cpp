@@ -15,7 +15,7 @@ using epson::limita;
 // The quantity field holds three characters: a larger count would shift every
 // later field and a zero would print a line with an amount but no quantity.
 int quantitaCampo(double quantita) {
-    if (!std::isfinite(quantita) || quantita < 1) return 1;
+    if (std::isnan(quantita) || quantita < 1) return 1;
     if (quantita >= 999) return 999;
     return limita(int(std::llround(quantita)), 1, 999);
 }

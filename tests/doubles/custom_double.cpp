@@ -40,8 +40,11 @@ CustomDouble::~CustomDouble() {
 
 void CustomDouble::fermaAscolto() {
     std::lock_guard lock(_mutex);
-    // Poll of the serving thread sees the listener only under this lock.
-    if (_ascolto >= 0) ::close(_ascolto);
+    // Shut down first: a poll still holding the socket would keep it listening.
+    if (_ascolto >= 0) {
+        ::shutdown(_ascolto, SHUT_RDWR);
+        ::close(_ascolto);
+    }
     _ascolto = -1;
 }
 

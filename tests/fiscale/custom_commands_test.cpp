@@ -73,7 +73,7 @@ TEST(CustomComandi, pagamenti) {
         {700, "Non riscosso", 51, "3007510022NON RISCOSSO          000000700"},
         {100, "x", 0, "3007010022X                     000000100"},
         {100, "x", 150, "3007990022X                     000000100"},
-        {100, "Carta di credito aziendale", 3, "3007030022CARTA DI CREDITO AZIEND000000100"},
+        {100, "Carta di credito aziendale", 3, "3007030022CARTA DI CREDITO AZIEN000000100"},
     };
     for (const auto& [importo, descrizione, codice, atteso] : casi)
         EXPECT_EQ(B::cmdPagamento(importo, descrizione, codice), atteso) << atteso.toStdString();

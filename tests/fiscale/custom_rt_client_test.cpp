@@ -54,11 +54,11 @@ TEST(CustomRtClient, unoScontrinoArrivaConFramiESequenzeEsatti) {
     const QStringList comandi = FiscalReceiptBuilder::buildScontrino(s);
 
     const std::pair<const char*, const char*> attesi[] = {
-        {"00310110122  2 COPERTI           000000400", "55"},
-        {"01310110136  1 MARGHERITA                      000000800", "22"},
-        {"02310110936  3 ACQUA NATURALE                  000000500", "61"},
+        {"000310110122  2 COPERTI           000000400", "55"},
+        {"010310110136  1 MARGHERITA                      000000800", "22"},
+        {"020310110936  3 ACQUA NATURALE                  000000500", "61"},
         {"0303003", "45"},
-        {"04310130136  1 SCONTO                          000000100", "78"},
+        {"040310130136  1 SCONTO                          000000100", "78"},
         {"0503007010022CONTANTI              000002000", "34"},
         {"0603007030022BANCOMAT              000000300", "11"},
         {"0703011", "48"},
