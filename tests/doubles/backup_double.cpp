@@ -37,7 +37,6 @@ struct Lettura {
     QByteArray dati;
     bool testa = false;
     bool completa = false;
-    bool chiusa = false;
     qint64 attesi = 0;
     qint64 ricevuti = 0;
     BackupDouble::Richiesta richiesta;
@@ -72,22 +71,8 @@ protected:
 
 private:
     void accogli(QTcpSocket* sock, bool altrove) {
-        {
-            std::lock_guard lock(_d._mutex);
-            ++_d._aperte;
-        }
+        _d._connessioni.segui(sock, tenutaMassima);
         auto stato = std::make_shared<Lettura>();
-        QTimer::singleShot(tenutaMassima, sock, [sock] { sock->abort(); });
-        QObject::connect(sock, &QAbstractSocket::disconnected, sock, [this, sock, stato] {
-            if (stato->chiusa) return;
-            stato->chiusa = true;
-            {
-                std::lock_guard lock(_d._mutex);
-                --_d._aperte;
-            }
-            _d._cambio.notify_all();
-            sock->deleteLater();
-        });
         QObject::connect(sock, &QIODevice::readyRead, sock,
                          [this, sock, stato, altrove] { leggi(sock, *stato, altrove); });
     }
@@ -129,7 +114,6 @@ private:
             (altrove ? _d._altrove : _d._richieste).push_back(s.richiesta);
             guasto = _d._guasto;
         }
-        _d._cambio.notify_all();
         if (altrove) {
             invia(sock, 200, compatto({{"success", true}, {"backup", QJsonArray()}}));
         } else if (guasto) {
@@ -303,8 +287,7 @@ std::vector<BackupDouble::Richiesta> BackupDouble::richiesteAltrove() const {
 }
 
 bool BackupDouble::attendiChiusure(std::chrono::milliseconds limite) const {
-    std::unique_lock lock(_mutex);
-    return _cambio.wait_for(lock, limite, [this] { return _aperte == 0; });
+    return _connessioni.attendiChiusure(limite);
 }
 
 }  // namespace tavolex::test

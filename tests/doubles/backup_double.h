@@ -4,11 +4,12 @@
 #include <QMap>
 #include <QString>
 #include <chrono>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
+
+#include "doubles/connessioni.h"
 
 namespace tavolex::test {
 
@@ -85,13 +86,12 @@ private:
     quint16 _porta = 0;
     quint16 _portaAltrove = 0;
     mutable std::mutex _mutex;
-    mutable std::condition_variable _cambio;
     std::optional<Guasto> _guasto;
     std::vector<Copia> _copie;
     bool _conserva = true;
     std::vector<Richiesta> _richieste;
     std::vector<Richiesta> _altrove;
-    int _aperte = 0;
+    ConnessioniAperte _connessioni;
     std::unique_ptr<Filo> _filo;
 };
 
