@@ -10,7 +10,6 @@
 #include <QJsonParseError>
 #include <QPromise>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QThread>
 #include <cmath>
@@ -386,6 +385,9 @@ QFuture<void> Aggiornamenti::scarica() {
         versione = _online;
         _annulla = false;
         _errore.reset();
+        // The new download rewrites the same file: the one checked before is gone,
+        // and a half-written one must never be started.
+        _installatore.reset();
         _progresso = 0.0;
         _ricevuti = 0;
         _fase = FaseAggiornamento::copia;

@@ -363,6 +363,35 @@ TEST_F(Scarica, downloadInterrotti) {
     }
 }
 
+TEST_F(Scarica, unNuovoDownloadFallitoNonLasciaInstallareIlVecchioFile) {
+    const qint64 dimensione = 64 * 1024;
+    feedDouble.serviInstallatore({.dimensione = dimensione});
+    Aggiornamenti& a = crea();
+    conosceVersione(dimensione);
+    await(a.scarica());
+    ASSERT_EQ(a.fase(), FaseAggiornamento::pronta);
+
+    // Downloading again rewrites the same file, and this time it is cut short.
+    feedDouble.serviInstallatore({.dimensione = dimensione, .pezzo = 4096, .taglioDopo = 20000});
+    await(a.scarica());
+    EXPECT_EQ(a.fase(), FaseAggiornamento::errore);
+    EXPECT_FALSE(a.installatore());
+    await(a.installa());
+    EXPECT_TRUE(azioni->installati().isEmpty());
+}
+
+TEST_F(Scarica, unGuastoInattesoPassaAlChiamanteSenzaBloccareLaFase) {
+    Aggiornamenti& a = crea();
+    conosceVersione();
+    // The database is gone: not a failure of the download, so it reaches the caller.
+    await(t.db->close());
+    EXPECT_THROW(await(a.scarica()), DbError);
+    // The phase does not stay in copia, where every later download would be ignored.
+    EXPECT_EQ(a.fase(), FaseAggiornamento::errore);
+    EXPECT_FALSE(a.errore());
+    EXPECT_EQ(azioni->copie(), 0);
+}
+
 TEST_F(Scarica, digestSbagliatoOAssenteCancellaIlFile) {
     const qint64 dimensione = 10000;
     for (const QString& sha : {AggiornamentiDouble::sha256Installatore(dimensione - 1), QString(),
