@@ -148,6 +148,10 @@ QString VersioneOnline::json() const {
 
 // ---- Configuration and pure rules ----
 
+QString ConfigAggiornamenti::serverPredefinito() {
+    return QStringLiteral(TAVOLEX_SERVER_AGGIORNAMENTI);
+}
+
 ConfigAggiornamenti ConfigAggiornamenti::sistema() {
     ConfigAggiornamenti c;
     c.cartellaTemp = QDir::tempPath();

@@ -63,13 +63,14 @@ struct TempiAggiornamento {
 // Where the update service looks and writes. Production takes the defaults
 // (the maker's server, the system's temporary folder).
 struct ConfigAggiornamenti {
-    // The maker's server; the feed is under it at kPercorsoFeed.
-    QString server = QStringLiteral("https://www.tavolex.it");
+    // The maker's server (a build setting); the feed is under it at kPercorsoFeed.
+    QString server = serverPredefinito();
     QString cartellaTemp{};
     std::shared_ptr<Clock> clock = systemClock();
     TempiAggiornamento tempi{};
 
     static ConfigAggiornamenti sistema();
+    static QString serverPredefinito();
 };
 
 // The update service: the feed check, the cached newest version, the download
