@@ -1,0 +1,156 @@
+#include "doubles/taglio_proxy.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace tavolex::test {
+
+namespace {
+
+sockaddr_in loopback(quint16 porta) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(porta);
+    return a;
+}
+
+void scriviTutto(int fd, const char* dati, qsizetype n) {
+    qsizetype inviati = 0;
+    // Bounded: a peer that stops reading makes the write fail, not hang.
+    for (int giri = 0; inviati < n && giri < 1000; ++giri) {
+        const auto k = ::send(fd, dati + inviati, size_t(n - inviati), MSG_NOSIGNAL);
+        if (k <= 0) return;
+        inviati += k;
+    }
+}
+
+}  // namespace
+
+TaglioProxy::TaglioProxy(quint16 destinazione) : _destinazione(destinazione) {
+    _ascolto = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (_ascolto < 0) throw std::runtime_error("socket");
+    int si = 1;
+    setsockopt(_ascolto, SOL_SOCKET, SO_REUSEADDR, &si, sizeof(si));
+    sockaddr_in a = loopback(0);
+    socklen_t l = sizeof(a);
+    if (::bind(_ascolto, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0 ||
+        ::listen(_ascolto, 8) != 0 ||
+        getsockname(_ascolto, reinterpret_cast<sockaddr*>(&a), &l) != 0) {
+        ::close(_ascolto);
+        throw std::runtime_error("bind");
+    }
+    _porta = ntohs(a.sin_port);
+    _thread = std::thread([this] { servi(); });
+}
+
+TaglioProxy::~TaglioProxy() {
+    _fermo = true;
+    _thread.join();
+    for (Coppia& c : _coppie) chiudi(c);
+    ::close(_ascolto);
+}
+
+void TaglioProxy::arma(std::optional<qint64> byte, Dopo dopo) {
+    std::lock_guard lock(_mutex);
+    _limite = byte;
+    _dopo = dopo;
+    _passati = 0;
+    _tagliato = false;
+}
+
+qint64 TaglioProxy::passati() const {
+    std::lock_guard lock(_mutex);
+    return _passati;
+}
+
+bool TaglioProxy::tagliato() const {
+    std::lock_guard lock(_mutex);
+    return _tagliato;
+}
+
+void TaglioProxy::chiudi(Coppia& c) {
+    if (c.cliente >= 0) ::close(c.cliente);
+    if (c.stampante >= 0) ::close(c.stampante);
+    c.cliente = c.stampante = -1;
+}
+
+bool TaglioProxy::inoltra(Coppia& c, bool daCliente) {
+    char buffer[4096];
+    const int da = daCliente ? c.cliente : c.stampante;
+    const int a = daCliente ? c.stampante : c.cliente;
+    const auto n = ::recv(da, buffer, sizeof(buffer), 0);
+    if (n <= 0) return false;
+    qsizetype k = n;
+    bool taglia = false;
+    if (_limite) {
+        const qint64 resto = *_limite - _passati;
+        if (resto <= k) {
+            k = qsizetype(resto < 0 ? 0 : resto);
+            taglia = true;
+        }
+    }
+    scriviTutto(a, buffer, k);
+    _passati += k;
+    if (taglia) {
+        _tagliato = true;
+        _limite.reset();
+        return false;
+    }
+    return true;
+}
+
+void TaglioProxy::servi() {
+    while (!_fermo) {
+        std::vector<pollfd> attesa;
+        attesa.push_back({_ascolto, POLLIN, 0});
+        {
+            std::lock_guard lock(_mutex);
+            for (const Coppia& c : _coppie) {
+                attesa.push_back({c.cliente, POLLIN, 0});
+                attesa.push_back({c.stampante, POLLIN, 0});
+            }
+        }
+        if (::poll(attesa.data(), nfds_t(attesa.size()), 10) <= 0) continue;
+        std::lock_guard lock(_mutex);
+        if (attesa[0].revents & POLLIN) {
+            const int fd = ::accept(_ascolto, nullptr, nullptr);
+            if (fd >= 0) {
+                const bool rifiuta = _tagliato && _dopo == Dopo::rifiuta;
+                int su = -1;
+                if (!rifiuta) {
+                    su = ::socket(AF_INET, SOCK_STREAM, 0);
+                    const sockaddr_in d = loopback(_destinazione);
+                    if (su >= 0 &&
+                        ::connect(su, reinterpret_cast<const sockaddr*>(&d), sizeof(d)) != 0) {
+                        ::close(su);
+                        su = -1;
+                    }
+                }
+                if (su < 0)
+                    ::close(fd);
+                else
+                    _coppie.push_back({fd, su});
+            }
+        }
+        for (std::size_t i = 1; i < attesa.size(); ++i) {
+            if (!(attesa[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            for (auto it = _coppie.begin(); it != _coppie.end(); ++it) {
+                const bool daCliente = it->cliente == attesa[i].fd;
+                if (!daCliente && it->stampante != attesa[i].fd) continue;
+                if (!inoltra(*it, daCliente)) {
+                    chiudi(*it);
+                    _coppie.erase(it);
+                }
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace tavolex::test
