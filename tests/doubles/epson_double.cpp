@@ -1,5 +1,7 @@
 #include "doubles/epson_double.h"
 
+#include "doubles/loopback.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -45,22 +47,7 @@ QString chiaveAnnullo(int z, int doc) {
 }  // namespace
 
 EpsonDouble::EpsonDouble() {
-    _ascolto = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (_ascolto < 0) throw std::runtime_error("socket");
-    int si = 1;
-    setsockopt(_ascolto, SOL_SOCKET, SO_REUSEADDR, &si, sizeof(si));
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = 0;
-    socklen_t l = sizeof(a);
-    if (::bind(_ascolto, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0 ||
-        ::listen(_ascolto, 8) != 0 ||
-        getsockname(_ascolto, reinterpret_cast<sockaddr*>(&a), &l) != 0) {
-        ::close(_ascolto);
-        throw std::runtime_error("bind");
-    }
-    _porta = ntohs(a.sin_port);
+    _ascolto = ascoltaLoopback(8, _porta);
     _thread = std::thread([this] { servi(); });
 }
 

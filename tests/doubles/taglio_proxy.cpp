@@ -1,7 +1,7 @@
 #include "doubles/taglio_proxy.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
+#include "doubles/loopback.h"
+
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -11,14 +11,6 @@
 namespace tavolex::test {
 
 namespace {
-
-sockaddr_in loopback(quint16 porta) {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(porta);
-    return a;
-}
 
 void scriviTutto(int fd, const char* dati, qsizetype n) {
     qsizetype inviati = 0;
@@ -33,19 +25,7 @@ void scriviTutto(int fd, const char* dati, qsizetype n) {
 }  // namespace
 
 TaglioProxy::TaglioProxy(quint16 destinazione) : _destinazione(destinazione) {
-    _ascolto = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (_ascolto < 0) throw std::runtime_error("socket");
-    int si = 1;
-    setsockopt(_ascolto, SOL_SOCKET, SO_REUSEADDR, &si, sizeof(si));
-    sockaddr_in a = loopback(0);
-    socklen_t l = sizeof(a);
-    if (::bind(_ascolto, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0 ||
-        ::listen(_ascolto, 8) != 0 ||
-        getsockname(_ascolto, reinterpret_cast<sockaddr*>(&a), &l) != 0) {
-        ::close(_ascolto);
-        throw std::runtime_error("bind");
-    }
-    _porta = ntohs(a.sin_port);
+    _ascolto = ascoltaLoopback(8, _porta);
     _thread = std::thread([this] { servi(); });
 }
 
@@ -122,16 +102,7 @@ void TaglioProxy::servi() {
             const int fd = ::accept(_ascolto, nullptr, nullptr);
             if (fd >= 0) {
                 const bool rifiuta = _tagliato && _dopo == Dopo::rifiuta;
-                int su = -1;
-                if (!rifiuta) {
-                    su = ::socket(AF_INET, SOCK_STREAM, 0);
-                    const sockaddr_in d = loopback(_destinazione);
-                    if (su >= 0 &&
-                        ::connect(su, reinterpret_cast<const sockaddr*>(&d), sizeof(d)) != 0) {
-                        ::close(su);
-                        su = -1;
-                    }
-                }
+                const int su = rifiuta ? -1 : connettiLoopback(_destinazione);
                 if (su < 0)
                     ::close(fd);
                 else

@@ -2,12 +2,11 @@
 // voids and the connection test, end to end over loopback.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include "data/operatori_repo.h"
 #include "doubles/epson_double.h"
+#include "doubles/loopback.h"
 #include "fiscale/stampa_fiscale_fixture.h"
 #include "support/query_plans.h"
 
@@ -16,34 +15,11 @@ namespace {
 
 using G = EpsonDouble::Guasto;
 
-// A loopback port where nothing listens.
-quint16 portaChiusa() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-    socklen_t l = sizeof(a);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &l);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
-
 // A loopback listener with a queue of one that never accepts: the reach
 // check gets through, the session's connection that follows does not open.
 struct SoloUnaConnessione {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     quint16 porta = 0;
-    SoloUnaConnessione() {
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-        ::listen(fd, 0);
-        socklen_t l = sizeof(a);
-        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &l);
-        porta = ntohs(a.sin_port);
-    }
+    int fd = ascoltaLoopback(0, porta);
     ~SoloUnaConnessione() { ::close(fd); }
 };
 

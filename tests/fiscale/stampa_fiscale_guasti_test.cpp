@@ -40,6 +40,7 @@ struct SweepEpson : StampaFiscaleFixture {
         rt.impostaZ(41);
         // Thousands of small documents: no need to wait for the disk in a test.
         eseguiSql(db, "PRAGMA synchronous = OFF");
+        eseguiSql(db, "PRAGMA journal_mode = MEMORY");
     }
 
     // A counter receipt of two lines paid in cash, written in one job.
