@@ -13,9 +13,12 @@
 #include "fiscale/annullo_rt.h"
 #include "fiscale/epson_receipt_builder.h"
 #include "fiscale/fattura_epson.h"
+#include "fiscale/stampa_fiscale_testi.h"
 #include "util/euro.h"
 
 namespace tavolex {
+
+using namespace testi_rt;
 
 namespace {
 
@@ -60,7 +63,7 @@ QString testo(EsitoRt esito) {
 }
 
 StampaFiscale::StampaFiscale(ContoRepo& conto, TempiStampaFiscale tempi)
-    : _conto(conto), _tempi(tempi), _epson(tempi.epson) {
+    : _conto(conto), _tempi(tempi), _epson(tempi.epson), _custom(tempi.custom) {
     // One printer, one session at a time: operations queue on this thread.
     _stampante.setMaxThreadCount(1);
     _stampante.setExpiryTimeout(-1);
@@ -294,9 +297,6 @@ void StampaFiscale::_segnaStampato(qint64 documentoId, std::optional<qint64> num
 
 namespace {
 
-const QString kImpostaIndirizzo =
-    QStringLiteral("Imposta l'indirizzo della stampante fiscale nelle Impostazioni.");
-
 QString testoEccezione(std::exception_ptr e) {
     try {
         std::rethrow_exception(e);
@@ -374,23 +374,10 @@ RisultatoRt StampaFiscale::emettiOra(qint64 documentoId) {
 
 namespace {
 
-const QString kInterrottaStampa = QStringLiteral(
-    "La comunicazione con la stampante fiscale si è interrotta durante la stampa. Guarda la "
-    "stampante: se lo scontrino è uscito segnalo come emesso, altrimenti riprova.");
-
 const QString kSet24 = QStringLiteral(
     "Sulla RT devono essere abilitati i documenti: SET 24 \"Abilita documenti = SI\" (da "
     "tastiera, dopo una chiusura fiscale). L'ultimo documento non deve essere un reso o un "
     "annullo.");
-
-const QString kCartaCoperchio = QStringLiteral("Controlla carta e coperchio, poi riprova.");
-
-QString nonRisponde(const QString& ip) {
-    return QStringLiteral("La stampante fiscale (") + ip +
-           QStringLiteral(
-               ") non risponde. Controlla che sia accesa e collegata alla rete, poi "
-               "riprova.");
-}
 
 // Whether the Epson "107001" reply says the receipt closed; none when the
 // reply is not a closure check at all.
@@ -566,21 +553,6 @@ RisultatoRt StampaFiscale::chiusuraZOra() {
     }
 }
 
-namespace {
-
-const QString kChiusuraInterrotta = QStringLiteral(
-    "La comunicazione con la stampante fiscale si è interrotta durante la chiusura. Guarda la "
-    "stampante: se il rapporto di chiusura è uscito registralo come eseguito.");
-const QString kNessunaChiusura =
-    QStringLiteral("La stampante fiscale non risponde. Nessuna chiusura eseguita.");
-
-QString esitoChiusura(const QString& risposta) {
-    return risposta.contains(QStringLiteral("ERR")) ? QStringLiteral("ERRORE")
-                                                    : QStringLiteral("OK");
-}
-
-}  // namespace
-
 RisultatoRt StampaFiscale::_chiusuraEpson(const IndirizzoRt& ind) {
     const RisultatoRt muta{
         EsitoRt::nonRaggiungibile,
@@ -623,20 +595,6 @@ RisultatoRt StampaFiscale::_chiusuraEpson(const IndirizzoRt& ind) {
 }
 
 // ---- annulla ----
-
-namespace {
-
-const QString kNonTrova = QStringLiteral(
-    "La stampante fiscale non trova uno scontrino con questi numeri e questa data. Controlla "
-    "sullo scontrino di carta la riga \"DOCUMENTO N.\" (numero della chiusura e dello "
-    "scontrino) e la data: per uno scontrino di oggi la chiusura è quella ancora da fare.");
-
-QString nessunAnnullo(const QString& ip) {
-    return QStringLiteral("La stampante fiscale (") + ip +
-           QStringLiteral(") non risponde. Nessun annullo fatto.");
-}
-
-}  // namespace
 
 RisultatoRt StampaFiscale::annullaOra(qint64 documentoId, qint64 numeroZ, const QDateTime& data,
                                       qint64 numeroDoc, bool riapri,

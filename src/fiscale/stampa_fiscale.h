@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "data/conto_repo.h"
+#include "fiscale/custom_rt_client.h"
 #include "fiscale/epson_rt_client.h"
 #include "fiscale/fiscal_records.h"
 
@@ -64,6 +65,7 @@ struct FiscaleDocumento {
 // Time limits of both makes; tests shorten them.
 struct TempiStampaFiscale {
     TempiEpson epson{};
+    TempiCustom custom{};
     // The Epson connection test's wait for the status reply.
     std::chrono::milliseconds provaEpson{10000};
 };
@@ -152,10 +154,13 @@ private:
 
     RisultatoRt _emettiEpson(const IndirizzoRt& indirizzo, const DocumentoVista& vista);
     RisultatoRt _emettiCustom(const IndirizzoRt& indirizzo, const DocumentoVista& vista);
+    RisultatoRt _emettiCustomSu(CustomRtSessione& sessione, const DocumentoVista& vista);
     RisultatoRt _annullaEpson(qint64 documentoId, const IndirizzoRt& indirizzo, qint64 numeroZ,
                               qint64 numeroDoc, const QDateTime& data);
     RisultatoRt _annullaCustom(qint64 documentoId, const IndirizzoRt& indirizzo, qint64 numeroZ,
                                qint64 numeroDoc, const QDateTime& data);
+    RisultatoRt _annullaCustomSu(CustomRtSessione& sessione, qint64 documentoId, qint64 numeroZ,
+                                 qint64 numeroDoc, const QDateTime& data);
     RisultatoRt _chiusuraEpson(const IndirizzoRt& indirizzo);
     RisultatoRt _chiusuraCustom(const IndirizzoRt& indirizzo);
 
@@ -173,6 +178,7 @@ private:
     Sessione* _sessione = nullptr;
     TempiStampaFiscale _tempi;
     EpsonRtClient _epson;
+    CustomRtClient _custom;
     QThreadPool _stampante;
 };
 

@@ -11,52 +11,65 @@ namespace tavolex::test {
 
 namespace {
 
-sockaddr_in indirizzo(quint16 porta) {
+// Binds a new socket to 127.0.0.1 at an ephemeral port; -1 when it cannot.
+int legaLocale(quint16& porta) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return -1;
+    int si = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &si, sizeof(si));
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(porta);
-    return a;
-}
-
-// Binds to 127.0.0.1 on an ephemeral port and answers the port.
-quint16 lega(int fd) {
-    sockaddr_in a = indirizzo(0);
+    a.sin_port = 0;
     socklen_t l = sizeof(a);
     if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &l) != 0)
-        return 0;
-    return ntohs(a.sin_port);
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &l) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    porta = ntohs(a.sin_port);
+    return fd;
 }
 
 }  // namespace
 
-int ascoltaLoopback(int coda, quint16& porta) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) throw std::runtime_error("socket");
-    int si = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &si, sizeof(si));
-    porta = lega(fd);
-    if (porta == 0 || ::listen(fd, coda) != 0) {
+int ascoltoLocale(quint16& porta, int coda) {
+    const int fd = legaLocale(porta);
+    if (fd < 0) throw std::runtime_error("bind");
+    if (::listen(fd, coda) != 0) {
         ::close(fd);
-        throw std::runtime_error("bind");
+        throw std::runtime_error("listen");
     }
     return fd;
 }
 
-int connettiLoopback(quint16 porta) {
+int connettiLocale(quint16 porta) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    const sockaddr_in a = indirizzo(porta);
-    if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof(a)) == 0) return fd;
-    if (fd >= 0) ::close(fd);
+    if (fd < 0) return -1;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(porta);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof(a)) == 0) return fd;
+    ::close(fd);
     return -1;
 }
 
 quint16 portaChiusa() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    const quint16 porta = lega(fd);
-    ::close(fd);
+    quint16 porta = 0;
+    const int fd = legaLocale(porta);
+    if (fd >= 0) ::close(fd);
     return porta;
+}
+
+void scriviTutto(int fd, const QByteArray& dati) {
+    qsizetype inviati = 0;
+    for (int giri = 0; inviati < dati.size() && giri < 1000; ++giri) {
+        const auto n =
+            ::send(fd, dati.constData() + inviati, size_t(dati.size() - inviati), MSG_NOSIGNAL);
+        if (n <= 0) return;
+        inviati += n;
+    }
 }
 
 }  // namespace tavolex::test

@@ -10,22 +10,8 @@
 
 namespace tavolex::test {
 
-namespace {
-
-void scriviTutto(int fd, const char* dati, qsizetype n) {
-    qsizetype inviati = 0;
-    // Bounded: a peer that stops reading makes the write fail, not hang.
-    for (int giri = 0; inviati < n && giri < 1000; ++giri) {
-        const auto k = ::send(fd, dati + inviati, size_t(n - inviati), MSG_NOSIGNAL);
-        if (k <= 0) return;
-        inviati += k;
-    }
-}
-
-}  // namespace
-
 TaglioProxy::TaglioProxy(quint16 destinazione) : _destinazione(destinazione) {
-    _ascolto = ascoltaLoopback(8, _porta);
+    _ascolto = ascoltoLocale(_porta);
     _thread = std::thread([this] { servi(); });
 }
 
@@ -75,7 +61,7 @@ bool TaglioProxy::inoltra(Coppia& c, bool daCliente) {
             taglia = true;
         }
     }
-    scriviTutto(a, buffer, k);
+    scriviTutto(a, QByteArray(buffer, k));
     _passati += k;
     if (taglia) {
         _tagliato = true;
@@ -102,7 +88,7 @@ void TaglioProxy::servi() {
             const int fd = ::accept(_ascolto, nullptr, nullptr);
             if (fd >= 0) {
                 const bool rifiuta = _tagliato && _dopo == Dopo::rifiuta;
-                const int su = rifiuta ? -1 : connettiLoopback(_destinazione);
+                const int su = rifiuta ? -1 : connettiLocale(_destinazione);
                 if (su < 0)
                     ::close(fd);
                 else

@@ -16,8 +16,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::EpsonDouble;
-using test::portaChiusa;
 using Orologio = std::chrono::steady_clock;
+using test::portaChiusa;
 
 const QString locale = QStringLiteral("127.0.0.1");
 

@@ -19,7 +19,7 @@ using G = EpsonDouble::Guasto;
 // check gets through, the session's connection that follows does not open.
 struct SoloUnaConnessione {
     quint16 porta = 0;
-    int fd = ascoltaLoopback(0, porta);
+    int fd = ascoltoLocale(porta, 0);
     ~SoloUnaConnessione() { ::close(fd); }
 };
 
