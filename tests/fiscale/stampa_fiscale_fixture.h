@@ -16,6 +16,7 @@ using namespace std::chrono_literals;
 inline TempiStampaFiscale tempiBrevi() {
     TempiStampaFiscale t;
     t.epson = {300ms, 500ms, 400ms};
+    t.custom = {300ms, 500ms, 500ms, 400ms, 5ms};
     t.provaEpson = 300ms;
     return t;
 }

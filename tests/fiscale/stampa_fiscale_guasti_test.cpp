@@ -17,10 +17,10 @@ namespace {
 
 using G = EpsonDouble::Guasto;
 
-// Tighter than the other tests: a silent command costs 150 ms here.
+// A silent command costs 300 ms here.
 TempiStampaFiscale tempiSweep() {
     TempiStampaFiscale t;
-    t.epson = {300ms, 300ms, 150ms};
+    t.epson = {300ms, 300ms, 300ms};
     return t;
 }
 
