@@ -398,18 +398,9 @@ RisultatoRt StampaFiscale::_emettiEpson(const IndirizzoRt& ind, const DocumentoV
         return {EsitoRt::nonRaggiungibile, nonRisponde(ind.ip), {}, {}};
     }
 
-    const FiscaleDocumento f = _perRt(vista);
-    const int reparto = int(d.copertoRepartoRt.value_or(1));
     QStringList scontrino;
-    try {
-        scontrino = EpsonReceiptBuilder::buildScontrino({int(f.coperti), f.copertoCent, reparto,
-                                                         _piede(vista), _pagamenti(vista), f.righe,
-                                                         d.scontoCent, reparto});
-    } catch (const Rifiuto& r) {
-        const QString testo = QStringLiteral("Exception: ") + r.messaggio();
-        _segnaErrore(id, testo);
-        return {EsitoRt::errore, testo, {}, {}};
-    }
+    if (auto rifiuto = _scontrino(vista, &EpsonReceiptBuilder::buildScontrino, scontrino))
+        return *rifiuto;
 
     QStringList lista{QStringLiteral("20502700")};
     if (fattura) {
@@ -533,6 +524,23 @@ RisultatoRt StampaFiscale::_emettiEpson(const IndirizzoRt& ind, const DocumentoV
     return {EsitoRt::ok,
             fattura ? QStringLiteral("Fattura emessa.") : QStringLiteral("Scontrino emesso."),
             numeroDoc, numeroZ};
+}
+
+std::optional<RisultatoRt> StampaFiscale::_scontrino(
+    const DocumentoVista& vista, QStringList (*costruttore)(const ScontrinoFiscale&),
+    QStringList& comandi) {
+    const Documento& d = vista.documento;
+    const FiscaleDocumento f = _perRt(vista);
+    const int reparto = int(d.copertoRepartoRt.value_or(1));
+    try {
+        comandi = costruttore({int(f.coperti), f.copertoCent, reparto, _piede(vista),
+                               _pagamenti(vista), f.righe, d.scontoCent, reparto});
+    } catch (const Rifiuto& r) {
+        const QString testo = QStringLiteral("Exception: ") + r.messaggio();
+        _segnaErrore(d.id, testo);
+        return RisultatoRt{EsitoRt::errore, testo, {}, {}};
+    }
+    return std::nullopt;
 }
 
 // ---- chiusuraZ ----

@@ -152,6 +152,10 @@ private:
     template <class T>
     QFuture<T> _inCoda(std::function<T()> corpo);
 
+    // The receipt commands of one make's builder; a refusal is stored and answered.
+    std::optional<RisultatoRt> _scontrino(const DocumentoVista& vista,
+                                          QStringList (*costruttore)(const ScontrinoFiscale&),
+                                          QStringList& comandi);
     RisultatoRt _emettiEpson(const IndirizzoRt& indirizzo, const DocumentoVista& vista);
     RisultatoRt _emettiCustom(const IndirizzoRt& indirizzo, const DocumentoVista& vista);
     RisultatoRt _emettiCustomSu(CustomRtSessione& sessione, const DocumentoVista& vista);

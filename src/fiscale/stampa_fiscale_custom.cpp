@@ -76,18 +76,9 @@ RisultatoRt StampaFiscale::_emettiCustomSu(CustomRtSessione& s, const DocumentoV
             invia({QStringLiteral("4004")});
     }
 
-    const FiscaleDocumento f = _perRt(vista);
-    const int reparto = int(d.copertoRepartoRt.value_or(1));
     QStringList scontrino;
-    try {
-        scontrino = FiscalReceiptBuilder::buildScontrino({int(f.coperti), f.copertoCent, reparto,
-                                                          _piede(vista), _pagamenti(vista), f.righe,
-                                                          d.scontoCent, reparto});
-    } catch (const Rifiuto& r) {
-        const QString testo = QStringLiteral("Exception: ") + r.messaggio();
-        _segnaErrore(id, testo);
-        return {EsitoRt::errore, testo, {}, {}};
-    }
+    if (auto rifiuto = _scontrino(vista, &FiscalReceiptBuilder::buildScontrino, scontrino))
+        return *rifiuto;
 
     QStringList lista{QStringLiteral("1104")};
     if (fattura)
