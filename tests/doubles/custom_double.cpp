@@ -139,11 +139,14 @@ bool CustomDouble::elabora(Cliente& c) {
         _sequenze << QString::fromLatin1(seq);
         const int numero = int(_comandi.size());
 
-        QByteArray testo = modello(comando);
+        const auto g = _guasti.find(numero);
+        // A refused command (NAK or an error reply) changes nothing on the printer.
+        const bool rifiutato = g != _guasti.end() &&
+                               (g->second.guasto == Guasto::nak || g->second.guasto == Guasto::err);
+        QByteArray testo = rifiutato ? QByteArray() : modello(comando);
         for (const auto& [prefisso, scritta] : _script)
             if (comando.startsWith(prefisso)) testo = scritta;
 
-        const auto g = _guasti.find(numero);
         if (g == _guasti.end()) {
             scriviTutto(c.fd, ack + testo);
             c.ackAttesi = 1;
@@ -214,7 +217,20 @@ QByteArray CustomDouble::modello(const QString& comando) {
         _fatturaAperta = false;
         return "71043R " + cifre(_fattura, 4) + " ";
     }
+    // A void step: 7101A, closure and document (4 digits each), date, flag.
+    if (comando.startsWith(QStringLiteral("7101A")) && comando.size() >= 20) {
+        const QString chiave = comando.mid(5, 8);
+        const QChar flag = comando.at(19);
+        if (_annullati.contains(chiave)) return "2";
+        if (flag == QChar('1')) _annullati.insert(chiave);
+        return "1";
+    }
     return comando.left(4).toLatin1();
+}
+
+bool CustomDouble::annullato(int numeroZ, int numeroDoc) const {
+    std::lock_guard lock(_mutex);
+    return _annullati.contains(QString::fromLatin1(cifre(numeroZ, 4) + cifre(numeroDoc, 4)));
 }
 
 void CustomDouble::inietta(int numeroComando, Iniezione iniezione) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <atomic>
@@ -68,6 +69,8 @@ public:
     int z() const;
     int documento() const;
     int fattura() const;
+    // Whether the receipt of that closure and number was voided.
+    bool annullato(int numeroZ, int numeroDoc) const;
 
 private:
     struct Cliente {
@@ -109,6 +112,7 @@ private:
     int _documento = 0;
     int _fattura = 0;
     bool _fatturaAperta = false;
+    QSet<QString> _annullati;
 };
 
 }  // namespace tavolex::test

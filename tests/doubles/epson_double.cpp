@@ -119,14 +119,16 @@ bool EpsonDouble::elabora(Cliente& c) {
         _comandi << comando;
         const int numero = int(_comandi.size());
 
-        QByteArray testo = modello(comando);
+        const auto g = _guasti.find(numero);
+        // A refused command changes nothing on the printer.
+        const bool rifiutato = g != _guasti.end() && g->second.guasto == Guasto::err;
+        QByteArray testo = rifiutato ? QByteArray() : modello(comando);
         for (const auto& [prefisso, scritta] : _script)
             if (comando.startsWith(prefisso)) testo = scritta;
         if (c.saltaProssimo) {
             c.saltaProssimo = false;
             continue;
         }
-        const auto g = _guasti.find(numero);
         if (g == _guasti.end()) {
             scriviTutto(c.fd, risposta(seq, testo));
             continue;
@@ -178,12 +180,16 @@ QByteArray EpsonDouble::modello(const QString& comando) {
         return "300101";
     }
     if (comando == QStringLiteral("10890100000")) _fatturaAperta = true;
+    if (comando == QStringLiteral("108501") || _fatturaAperta) _chiuso = false;
     if (comando == QStringLiteral("108701")) {
         ++_documento;
         if (_fatturaAperta) ++_fattura;
         _fatturaAperta = false;
+        _chiuso = true;
     }
-    if (comando == QStringLiteral("107001")) return "107001" + cifre(_documento + 1, 4) + "10000";
+    // Position 10 tells whether the last document opened was closed.
+    if (comando == QStringLiteral("107001"))
+        return "107001" + cifre(_documento + 1, 4) + (_chiuso ? "1" : "0") + "0000";
     if (comando == QStringLiteral("4225")) return "4225" + cifre(_fattura, 4) + cifre(0, 19);
     if (comando == QStringLiteral("113801")) return "113801" + seriale.mid(2, 1).toLatin1();
     if (comando == QStringLiteral("321701"))

@@ -20,7 +20,7 @@ namespace tavolex::test {
 class EpsonDouble {
 public:
     enum class Guasto {
-        err,             // answers "ERR" instead
+        err,             // refuses: answers "ERR" and changes nothing
         vuota,           // answers an empty frame
         silenzio,        // never answers
         chiudi,          // closes the connection instead of answering
@@ -94,6 +94,7 @@ private:
     int _documento = 0;
     int _fattura = 0;
     bool _fatturaAperta = false;
+    bool _chiuso = true;
     QSet<QString> _annullati;
 };
 

@@ -33,14 +33,26 @@ int legaLocale(quint16& porta) {
 
 }  // namespace
 
-int ascoltoLocale(quint16& porta) {
+int ascoltoLocale(quint16& porta, int coda) {
     const int fd = legaLocale(porta);
     if (fd < 0) throw std::runtime_error("bind");
-    if (::listen(fd, 8) != 0) {
+    if (::listen(fd, coda) != 0) {
         ::close(fd);
         throw std::runtime_error("listen");
     }
     return fd;
+}
+
+int connettiLocale(quint16 porta) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return -1;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(porta);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof(a)) == 0) return fd;
+    ::close(fd);
+    return -1;
 }
 
 quint16 portaChiusa() {

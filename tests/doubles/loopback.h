@@ -4,8 +4,11 @@
 
 namespace tavolex::test {
 
-// A socket listening on 127.0.0.1 at an ephemeral port; throws when it cannot.
-int ascoltoLocale(quint16& porta);
+// A socket listening on 127.0.0.1 at an ephemeral port, with a queue of
+// `coda` pending connections; throws when it cannot.
+int ascoltoLocale(quint16& porta, int coda = 8);
+// A blocking connection to 127.0.0.1 at the port; -1 when it does not open.
+int connettiLocale(quint16 porta);
 // A loopback port where nothing listens.
 quint16 portaChiusa();
 // Writes all the bytes; bounded, so a peer that stops reading makes it fail, not hang.

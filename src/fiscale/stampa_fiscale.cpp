@@ -1,0 +1,741 @@
+#include "fiscale/stampa_fiscale.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMetaObject>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+#include <map>
+
+#include "data/codici.h"
+#include "data/operatori_repo.h"
+#include "db/select.h"
+#include "fiscale/annullo_rt.h"
+#include "fiscale/epson_receipt_builder.h"
+#include "fiscale/fattura_epson.h"
+#include "fiscale/stampa_fiscale_testi.h"
+#include "util/euro.h"
+
+namespace tavolex {
+
+using namespace testi_rt;
+
+namespace {
+
+const QString kEpson = QStringLiteral("EPSON");
+
+// The session's hold on the inactivity lock, released on the session's own
+// thread whatever way the operation ends.
+class Presa {
+public:
+    explicit Presa(QPointer<Sessione> sessione) : _sessione(std::move(sessione)) {}
+    Presa(const Presa&) = delete;
+    Presa& operator=(const Presa&) = delete;
+    ~Presa() {
+        Sessione* s = _sessione.data();
+        if (!s) return;
+        QMetaObject::invokeMethod(
+            s,
+            [p = _sessione] {
+                if (p) p->rilascia();
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    QPointer<Sessione> _sessione;
+};
+
+}  // namespace
+
+QString testo(EsitoRt esito) {
+    switch (esito) {
+        case EsitoRt::ok:
+            return QStringLiteral("EsitoRt.ok");
+        case EsitoRt::errore:
+            return QStringLiteral("EsitoRt.errore");
+        case EsitoRt::nonRaggiungibile:
+            return QStringLiteral("EsitoRt.nonRaggiungibile");
+        case EsitoRt::incerto:
+            return QStringLiteral("EsitoRt.incerto");
+    }
+    return {};
+}
+
+StampaFiscale::StampaFiscale(ContoRepo& conto, TempiStampaFiscale tempi)
+    : _conto(conto), _tempi(tempi), _epson(tempi.epson), _custom(tempi.custom) {
+    // One printer, one session at a time: operations queue on this thread.
+    _stampante.setMaxThreadCount(1);
+    _stampante.setExpiryTimeout(-1);
+}
+
+StampaFiscale::~StampaFiscale() {
+    _stampante.waitForDone();
+}
+
+void StampaFiscale::setSessione(Sessione* sessione) {
+    _sessione = sessione;
+}
+
+template <class T>
+QFuture<T> StampaFiscale::_inCoda(std::function<T()> corpo) {
+    QPointer<Sessione> sessione = _sessione;
+    if (sessione) sessione->trattieni();
+    return QtConcurrent::run(&_stampante, [corpo = std::move(corpo), sessione]() -> T {
+        const Presa presa(sessione);
+        return corpo();
+    });
+}
+
+// ---- UI-facing half ----
+
+QFuture<RisultatoRt> StampaFiscale::emetti(qint64 documentoId) {
+    return _inCoda<RisultatoRt>([this, documentoId] { return emettiOra(documentoId); });
+}
+
+QFuture<RisultatoRt> StampaFiscale::annulla(qint64 documentoId, qint64 numeroZ,
+                                            const QDateTime& data, qint64 numeroDoc, bool riapri) {
+    // The operator is read here, on the caller's thread, never on the printer thread.
+    const std::optional<QString> operatore = _conto.repo().operatore();
+    return _inCoda<RisultatoRt>(
+        [=, this] { return annullaOra(documentoId, numeroZ, data, numeroDoc, riapri, operatore); });
+}
+
+QFuture<RisultatoRt> StampaFiscale::chiusuraZ() {
+    return _inCoda<RisultatoRt>([this] { return chiusuraZOra(); });
+}
+
+QFuture<std::optional<TotaliRt>> StampaFiscale::totaliGiornalieri() {
+    return _inCoda<std::optional<TotaliRt>>([this] { return totaliGiornalieriOra(); });
+}
+
+QFuture<DataOraRt> StampaFiscale::leggiDataOra() {
+    return _inCoda<DataOraRt>([this] { return leggiDataOraOra(); });
+}
+
+QFuture<std::optional<QString>> StampaFiscale::impostaDataOra(const QDateTime& ora) {
+    return _inCoda<std::optional<QString>>([this, ora] { return impostaDataOraOra(ora); });
+}
+
+QFuture<std::optional<QString>> StampaFiscale::fuoriServizio(const QString& codice,
+                                                             const QString& descrizione, int tipo) {
+    return _inCoda<std::optional<QString>>(
+        [=, this] { return fuoriServizioOra(codice, descrizione, tipo); });
+}
+
+QFuture<QString> StampaFiscale::provaCollegamento() {
+    return _inCoda<QString>([this] { return provaCollegamentoOra(); });
+}
+
+// ---- Address, lines, payments, footer, customer ----
+
+std::optional<IndirizzoRt> StampaFiscale::indirizzoDa(const std::optional<Azienda>& azienda) {
+    if (!azienda || !azienda->rtIp) return std::nullopt;
+    const QString ip = azienda->rtIp->trimmed();
+    if (ip.isEmpty()) return std::nullopt;
+    const qint64 porta = azienda->rtPorta ? ContoRepo::portaStampante(*azienda->rtPorta) : 9100;
+    return IndirizzoRt{azienda->rtModello == kEpson, ip, quint16(porta)};
+}
+
+std::optional<IndirizzoRt> StampaFiscale::_indirizzo() {
+    return indirizzoDa(_conto.azienda().result());
+}
+
+namespace {
+
+// Basis points as a rate: 1000 -> "10", 550 -> "5.50".
+QString aliquota(qint64 bp) {
+    if (bp % 100 == 0) return QString::number(bp / 100);
+    return QString::number(bp / 100) + QChar('.') +
+           QStringLiteral("%1").arg(bp % 100, 2, 10, QChar('0'));
+}
+
+}  // namespace
+
+FiscaleDocumento StampaFiscale::_perRt(const DocumentoVista& vista) {
+    const Documento& d = vista.documento;
+    FiscaleDocumento f;
+    if (!vista.aQuota()) {
+        f.coperti = d.coperti;
+        f.copertoCent = d.totaleCopertoCent;
+        for (const RigaDocumento& r : vista.righe) {
+            if (r.importoCent <= 0) continue;
+            f.righe.push_back({r.descrizione, r.quantita, r.importoCent, int(r.repartoRt)});
+        }
+        return f;
+    }
+    // One line per department, the cover charge inside its department.
+    struct Reparto {
+        qint64 totale = 0;
+        qint64 bp = 0;
+    };
+    std::map<qint64, Reparto> reparti;
+    for (const RigaDocumento& r : vista.righe) {
+        if (r.importoCent <= 0) continue;
+        auto [it, nuovo] = reparti.try_emplace(r.repartoRt, Reparto{0, r.aliquotaBp});
+        it->second.totale += r.importoCent;
+    }
+    if (d.totaleCopertoCent > 0) {
+        auto [it, nuovo] = reparti.try_emplace(d.copertoRepartoRt.value_or(1),
+                                               Reparto{0, d.copertoAliquotaBp.value_or(0)});
+        it->second.totale += d.totaleCopertoCent;
+    }
+    const QString nome = vista.nomeQuota().toUpper();
+    for (const auto& [reparto, r] : reparti) {
+        QString descrizione = nome;
+        if (reparti.size() >= 2)
+            descrizione += QStringLiteral(" IVA ") + aliquota(r.bp) + QChar('%');
+        f.righe.push_back({descrizione, 1, r.totale, int(reparto)});
+    }
+    return f;
+}
+
+std::vector<FiscalPagamento> StampaFiscale::_pagamenti(const DocumentoVista& vista) {
+    std::vector<FiscalPagamento> pagamenti;
+    for (const auto& [pagamento, modalita] : vista.pagamenti) {
+        const int tipo = modalita.tipoRt == QStringLiteral("CONTANTI")       ? 1
+                         : modalita.tipoRt == QStringLiteral("NON_RISCOSSO") ? 51
+                                                                             : 3;
+        pagamenti.push_back({modalita.descrizione, pagamento.importoCent, tipo});
+    }
+    return pagamenti;
+}
+
+QStringList StampaFiscale::_omaggi(const DocumentoVista& vista) {
+    if (vista.documento.quota) return {};
+    QStringList righe;
+    for (const RigaDocumento& r : vista.righe) {
+        if (r.importoCent != 0 || !(r.quantita > 0)) continue;
+        righe << QStringLiteral("OMAGGIO ") + qta(r.quantita) + QChar(' ') + r.descrizione;
+    }
+    if (righe.size() > 8) {
+        const qsizetype altri = righe.size() - 7;
+        righe = righe.mid(0, 7);
+        righe << QStringLiteral("E ALTRI %1 OMAGGI").arg(altri);
+    }
+    return righe;
+}
+
+QStringList StampaFiscale::_piede(const DocumentoVista& vista) {
+    QStringList piede = _omaggi(vista);
+    if (vista.tavoloNome) piede << QStringLiteral("TAVOLO: ") + *vista.tavoloNome;
+    piede << QStringLiteral("DOC. N. %1/%2").arg(vista.documento.numero).arg(vista.documento.anno);
+    return piede;
+}
+
+ClienteFattura StampaFiscale::_cliente(const std::optional<QString>& clienteJson) {
+    QJsonObject o;
+    if (clienteJson) {
+        QJsonParseError errore{};
+        const QJsonDocument doc = QJsonDocument::fromJson(clienteJson->toUtf8(), &errore);
+        if (errore.error != QJsonParseError::NoError)
+            throw std::runtime_error(errore.errorString().toStdString());
+        if (!doc.isNull()) {
+            if (!doc.isObject()) throw std::runtime_error("non è un oggetto JSON");
+            o = doc.object();
+        }
+    }
+    const auto campo = [&o](const char* chiave) -> std::optional<QString> {
+        const QJsonValue v = o.value(QLatin1String(chiave));
+        if (v.isUndefined() || v.isNull()) return std::nullopt;
+        if (!v.isString()) throw std::runtime_error(std::string("valore non testo: ") + chiave);
+        return v.toString();
+    };
+    ClienteFattura c;
+    c.ragioneSociale = campo("ragione_sociale").value_or(QString());
+    c.indirizzo = campo("indirizzo");
+    c.citta = campo("citta");
+    c.nazione = campo("nazione").value_or(QStringLiteral("IT"));
+    c.provincia = campo("provincia");
+    c.cap = campo("cap");
+    c.codiceFiscale = campo("codice_fiscale");
+    c.partitaIva = campo("partita_iva");
+    c.codiceSdi = campo("codice_sdi");
+    c.pec = campo("pec");
+    return c;
+}
+
+QString StampaFiscale::esitoDocumento(const QString& risposta) {
+    if (risposta.contains(QStringLiteral("TIMEOUT"))) return QStringLiteral("TIMEOUT");
+    if (risposta.contains(QStringLiteral("ERR"))) return QStringLiteral("ERRORE");
+    return QStringLiteral("OK");
+}
+
+// ---- Journal and outcome ----
+
+void StampaFiscale::_log(const QString& comando, const QString& risposta, const QString& esito,
+                         std::optional<qint64> documentoId) {
+    _conto.logRt(comando, esito, risposta, documentoId).waitForFinished();
+}
+
+void StampaFiscale::_logTutti(const QStringList& comandi, const QStringList& risposte,
+                              std::optional<qint64> documentoId) {
+    if (comandi.isEmpty()) return;
+    ContoRepo& conto = _conto;
+    conto.db()
+        .run([&conto, comandi, risposte, documentoId](Conn& c) {
+            c.transaction([&] {
+                for (qsizetype i = 0; i < comandi.size(); ++i) {
+                    const QString r = i < risposte.size() ? risposte.at(i) : QString();
+                    conto.logRt(c, comandi.at(i), esitoDocumento(r), r, documentoId);
+                }
+            });
+        })
+        .waitForFinished();
+}
+
+void StampaFiscale::_segnaErrore(qint64 documentoId, const QString& messaggio) {
+    _conto.segnaErrore(documentoId, messaggio).waitForFinished();
+}
+
+void StampaFiscale::_segnaStampato(qint64 documentoId, std::optional<qint64> numeroDoc,
+                                   std::optional<qint64> numeroZ) {
+    _conto.segnaStampato(documentoId, numeroDoc, numeroZ).waitForFinished();
+}
+
+// ---- emetti ----
+
+namespace {
+
+QString testoEccezione(std::exception_ptr e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const MessaggioUtente& m) {
+        return m.messaggio();
+    } catch (const DbError& d) {
+        return d.message();
+    } catch (const std::exception& x) {
+        return QString::fromStdString(x.what());
+    } catch (...) {
+        return QStringLiteral("errore sconosciuto");
+    }
+}
+
+}  // namespace
+
+RisultatoRt StampaFiscale::emettiOra(qint64 documentoId) {
+    // Whether the printer may have started printing: a failure after it must
+    // not read as "nothing emitted", or the user would issue the document twice.
+    bool contatto = false;
+    try {
+        const std::optional<IndirizzoRt> indirizzo = _indirizzo();
+        if (!indirizzo) return {EsitoRt::nonRaggiungibile, kImpostaIndirizzo, {}, {}};
+
+        ContoRepo& conto = _conto;
+        const std::optional<DocumentoVista> vista =
+            conto.db()
+                .run([&conto, documentoId](Conn& c) -> std::optional<DocumentoVista> {
+                    const Documenti& d = conto.db().documenti();
+                    if (!d.select().where(d.id.equals(documentoId)).getOptional(c))
+                        return std::nullopt;
+                    return conto.caricaDocumento(c, documentoId);
+                })
+                .result();
+        if (!vista)
+            return {
+                EsitoRt::errore, QStringLiteral("Il documento da emettere non esiste."), {}, {}};
+        const Documento& d = vista->documento;
+        // A printed, voided or annul document is never sent again: a double
+        // tap or a stale screen must not make a second fiscal receipt.
+        if ((d.statoFiscale != kDaStampare && d.statoFiscale != kErrore) ||
+            (d.tipo != kCommerciale && d.tipo != kFattura))
+            return {EsitoRt::errore,
+                    QStringLiteral("Questo documento è già stato emesso o annullato: non viene "
+                                   "stampato di nuovo."),
+                    {},
+                    {}};
+        if (d.tipo == kFattura) {
+            try {
+                (void)_cliente(d.clienteJson);
+            } catch (const std::exception& e) {
+                const QString messaggio =
+                    QStringLiteral("I dati del cliente della fattura non sono leggibili (") +
+                    QString::fromStdString(e.what()) +
+                    QStringLiteral("): il documento non è stato emesso.");
+                _segnaErrore(documentoId, messaggio);
+                return {EsitoRt::errore, messaggio, {}, {}};
+            }
+        }
+        contatto = true;
+        return indirizzo->epson ? _emettiEpson(*indirizzo, *vista)
+                                : _emettiCustom(*indirizzo, *vista);
+    } catch (...) {
+        const QString errore = testoEccezione(std::current_exception());
+        if (contatto)
+            return {EsitoRt::incerto,
+                    QStringLiteral("Il risultato della stampa non è stato registrato (") + errore +
+                        QStringLiteral("). Guarda la stampante: se il documento è uscito "
+                                       "segnalo come emesso, altrimenti riprova."),
+                    {},
+                    {}};
+        return {EsitoRt::errore, QStringLiteral("Errore del database: ") + errore, {}, {}};
+    }
+}
+
+namespace {
+
+const QString kSet24 = QStringLiteral(
+    "Sulla RT devono essere abilitati i documenti: SET 24 \"Abilita documenti = SI\" (da "
+    "tastiera, dopo una chiusura fiscale). L'ultimo documento non deve essere un reso o un "
+    "annullo.");
+
+// Whether the Epson "107001" reply says the receipt closed; none when the
+// reply is not a closure check at all.
+std::optional<bool> chiusoEpson(const QString& risposta) {
+    const QString r = risposta.trimmed();
+    if (!r.startsWith(QStringLiteral("1070")) || r.size() < 11) return std::nullopt;
+    return r.at(10) == QChar('1');
+}
+
+}  // namespace
+
+RisultatoRt StampaFiscale::_emettiEpson(const IndirizzoRt& ind, const DocumentoVista& vista) {
+    const Documento& d = vista.documento;
+    const qint64 id = d.id;
+    const bool fattura = d.tipo == kFattura;
+    if (!_epson.ping(ind.ip, ind.porta)) {
+        _segnaErrore(id, QStringLiteral("RT non raggiungibile"));
+        return {EsitoRt::nonRaggiungibile, nonRisponde(ind.ip), {}, {}};
+    }
+
+    QStringList scontrino;
+    if (auto rifiuto = _scontrino(vista, &EpsonReceiptBuilder::buildScontrino, scontrino))
+        return *rifiuto;
+
+    QStringList lista{QStringLiteral("20502700")};
+    if (fattura) {
+        lista << QStringLiteral("4225") << QStringLiteral("108801")
+              << FatturaEpson::righeCliente(_cliente(d.clienteJson))
+              << QStringLiteral("10890100000") << scontrino.mid(2) << QStringLiteral("4225");
+    } else {
+        lista << scontrino << QStringLiteral("107001");
+    }
+
+    EpsonRtClient::Esito esito;
+    try {
+        esito = _epson.run(ind.ip, ind.porta, lista);
+    } catch (const ErroreRt& e) {
+        _segnaErrore(id, QStringLiteral("RT non raggiungibile: ") + e.testo());
+        return {EsitoRt::nonRaggiungibile,
+                QStringLiteral("La stampante fiscale (") + ind.ip +
+                    QStringLiteral(") non risponde. Riprova tra poco."),
+                {},
+                {}};
+    }
+    const QStringList& risposte = esito.risposte;
+    const qsizetype k = risposte.size();
+    _logTutti(lista.mid(0, k), risposte, id);
+
+    if (esito.errore) {
+        _segnaErrore(id, QStringLiteral("Comunicazione interrotta: ") + esito.errore->testo());
+        qsizetype ultimoPagamento = -1;
+        for (qsizetype i = 0; i < lista.size(); ++i)
+            if (lista.at(i).startsWith(QStringLiteral("1084"))) ultimoPagamento = i;
+        if (ultimoPagamento >= 0 && k < ultimoPagamento)
+            return {EsitoRt::errore,
+                    QStringLiteral("La comunicazione con la stampante fiscale si è interrotta "
+                                   "prima del pagamento: il documento non è stato emesso. "
+                                   "Riprova."),
+                    {},
+                    {}};
+        return {EsitoRt::incerto, kInterrottaStampa, {}, {}};
+    }
+
+    // Everything after the end of the body only reads the printer's counters:
+    // a failure there leaves the document's fate to the paper.
+    const qsizetype fine = lista.indexOf(QStringLiteral("108701"));
+    const auto primo4225 =
+        fattura && k > 1 ? FatturaEpson::numeroDaParametri(risposte.at(1)) : std::optional<int>();
+    const auto ultimo4225 = fattura && k == lista.size()
+                                ? FatturaEpson::numeroDaParametri(risposte.last())
+                                : std::optional<int>();
+    // Whether the printer's own check says the document closed; none when missing.
+    std::optional<bool> chiuso;
+    if (fattura) {
+        if (primo4225 && ultimo4225) chiuso = *ultimo4225 == *primo4225 + 1;
+    } else if (k == lista.size()) {
+        chiuso = chiusoEpson(risposte.last());
+    }
+
+    for (qsizetype i = 0; i < k; ++i) {
+        const QString& r = risposte.at(i);
+        const bool vuota = r.isEmpty();
+        if (!vuota &&
+            !(EpsonReceiptBuilder::isError(r) && !lista.at(i).startsWith(QStringLiteral("1087"))))
+            continue;
+        const QString& comando = lista.at(i);
+        const QString archiviato = comando + QStringLiteral(" → ") + r;
+        if (i > fine || (vuota && !chiuso)) {
+            // The check itself failed, or a command went unanswered and the
+            // check cannot tell: the document may be on paper.
+            _segnaErrore(id, archiviato);
+            return {EsitoRt::incerto, kInterrottaStampa, {}, {}};
+        }
+        if (vuota && *chiuso) break;  // unanswered, but the printer closed it
+        _segnaErrore(id, archiviato);
+        const bool set24 = comando.startsWith(QStringLiteral("1089")) ||
+                           (fattura && comando.startsWith(QStringLiteral("1078")));
+        return {EsitoRt::errore,
+                QStringLiteral("La stampante fiscale ha rifiutato il comando ") + comando.left(4) +
+                    QStringLiteral(" (") + (vuota ? QStringLiteral("nessuna risposta") : r) +
+                    QStringLiteral("): il documento non è stato emesso. ") +
+                    (set24 ? kSet24 : kCartaCoperchio),
+                {},
+                {}};
+    }
+
+    std::optional<qint64> numeroZ;
+    if (const auto z = EpsonReceiptBuilder::parseZCount(risposte.value(0))) numeroZ = *z + 1;
+    std::optional<qint64> numeroDoc;
+    if (fattura) {
+        if (primo4225 && ultimo4225 && *ultimo4225 != *primo4225 + 1) {
+            _segnaErrore(id, QStringLiteral("Numero fattura non avanzato (%1 → %2)")
+                                 .arg(*primo4225)
+                                 .arg(*ultimo4225));
+            return {EsitoRt::errore,
+                    QStringLiteral("La RT non ha chiuso la fattura (numero fermo a %1): il "
+                                   "documento non è stato emesso, riprova.")
+                        .arg(*primo4225),
+                    {},
+                    {}};
+        }
+        if (primo4225)
+            numeroDoc = *primo4225;
+        else if (ultimo4225)
+            numeroDoc = *ultimo4225 - 1;
+    } else {
+        const QString r = risposte.last().trimmed();
+        if (!chiuso) {
+            // Not a closure check: the receipt may have closed all the same.
+            _segnaErrore(id, QStringLiteral("Documento non chiuso (1070 ") + r + QChar(')'));
+            return {EsitoRt::incerto, kInterrottaStampa, {}, {}};
+        }
+        if (!*chiuso) {
+            _segnaErrore(id, QStringLiteral("Documento non chiuso (1070 ") + r + QChar(')'));
+            return {EsitoRt::errore,
+                    QStringLiteral("La RT non ha chiuso lo scontrino: il documento non è stato "
+                                   "emesso e verrà annullato al prossimo tentativo."),
+                    {},
+                    {}};
+        }
+        if (const auto n = EpsonReceiptBuilder::parseDocNumber(r)) numeroDoc = *n;
+    }
+    _segnaStampato(id, numeroDoc, numeroZ);
+    return {EsitoRt::ok,
+            fattura ? QStringLiteral("Fattura emessa.") : QStringLiteral("Scontrino emesso."),
+            numeroDoc, numeroZ};
+}
+
+std::optional<RisultatoRt> StampaFiscale::_scontrino(
+    const DocumentoVista& vista, QStringList (*costruttore)(const ScontrinoFiscale&),
+    QStringList& comandi) {
+    const Documento& d = vista.documento;
+    const FiscaleDocumento f = _perRt(vista);
+    const int reparto = int(d.copertoRepartoRt.value_or(1));
+    try {
+        comandi = costruttore({int(f.coperti), f.copertoCent, reparto, _piede(vista),
+                               _pagamenti(vista), f.righe, d.scontoCent, reparto});
+    } catch (const Rifiuto& r) {
+        const QString testo = QStringLiteral("Exception: ") + r.messaggio();
+        _segnaErrore(d.id, testo);
+        return RisultatoRt{EsitoRt::errore, testo, {}, {}};
+    }
+    return std::nullopt;
+}
+
+// ---- chiusuraZ ----
+
+RisultatoRt StampaFiscale::chiusuraZOra() {
+    try {
+        const std::optional<IndirizzoRt> indirizzo = _indirizzo();
+        if (!indirizzo) return {EsitoRt::nonRaggiungibile, kImpostaIndirizzo, {}, {}};
+        return indirizzo->epson ? _chiusuraEpson(*indirizzo) : _chiusuraCustom(*indirizzo);
+    } catch (...) {
+        return {EsitoRt::incerto,
+                QStringLiteral("Il risultato della chiusura non è stato registrato (") +
+                    testoEccezione(std::current_exception()) +
+                    QStringLiteral("). Guarda la stampante: se il rapporto di chiusura è uscito "
+                                   "registralo come eseguito."),
+                {},
+                {}};
+    }
+}
+
+RisultatoRt StampaFiscale::_chiusuraEpson(const IndirizzoRt& ind) {
+    const RisultatoRt muta{
+        EsitoRt::nonRaggiungibile,
+        QStringLiteral("La stampante fiscale (") + ind.ip + QStringLiteral(") non risponde."),
+        {},
+        {}};
+    if (!_epson.ping(ind.ip, ind.porta)) return muta;
+    const QStringList lista = EpsonReceiptBuilder::buildChiusura();
+    EpsonRtClient::Esito esito;
+    try {
+        esito = _epson.run(ind.ip, ind.porta, lista);
+    } catch (const ErroreRt&) {
+        return muta;
+    }
+    const QStringList& risposte = esito.risposte;
+    for (qsizetype i = 0; i < risposte.size(); ++i)
+        _log(lista.at(i), risposte.at(i), esitoChiusura(risposte.at(i)), std::nullopt);
+
+    if (esito.errore) {
+        if (risposte.isEmpty()) return {EsitoRt::nonRaggiungibile, kNessunaChiusura, {}, {}};
+        return {EsitoRt::incerto, kChiusuraInterrotta, {}, {}};
+    }
+    for (const QString& r : risposte) {
+        if (!r.isEmpty() && !EpsonReceiptBuilder::isError(r)) continue;
+        return {EsitoRt::errore,
+                QStringLiteral("La stampante fiscale ha rifiutato la chiusura (") + r +
+                    QStringLiteral(")."),
+                {},
+                {}};
+    }
+    if (risposte.size() < lista.size())
+        return {EsitoRt::errore,
+                QStringLiteral("La stampante fiscale ha rifiutato la chiusura (risposta "
+                               "incompleta)."),
+                {},
+                {}};
+    std::optional<qint64> numeroZ;
+    if (const auto z = EpsonReceiptBuilder::parseZCount(risposte.first())) numeroZ = *z + 1;
+    return {EsitoRt::ok, QStringLiteral("Chiusura eseguita."), {}, numeroZ};
+}
+
+// ---- annulla ----
+
+RisultatoRt StampaFiscale::annullaOra(qint64 documentoId, qint64 numeroZ, const QDateTime& data,
+                                      qint64 numeroDoc, bool riapri,
+                                      const std::optional<QString>& operatore) {
+    // Whether the void may have reached the printer.
+    bool contatto = false;
+    try {
+        const std::optional<IndirizzoRt> indirizzo = _indirizzo();
+        if (!indirizzo) return {EsitoRt::nonRaggiungibile, kImpostaIndirizzo, {}, {}};
+        if (numeroZ < 1 || numeroDoc < 1)
+            return {EsitoRt::errore,
+                    QStringLiteral("Servono il numero della chiusura e quello dello scontrino (li "
+                                   "trovi sullo scontrino)."),
+                    {},
+                    {}};
+        // A void the database could not record must not be made on the printer.
+        ContoRepo& conto = _conto;
+        const bool annullabile =
+            conto.db()
+                .run([&conto, documentoId](Conn& c) {
+                    const Documenti& d = conto.db().documenti();
+                    const std::optional<Documento> doc =
+                        d.select().where(d.id.equals(documentoId)).getOptional(c);
+                    return doc && doc->statoFiscale == kStampato && doc->tipo == kCommerciale;
+                })
+                .result();
+        if (!annullabile)
+            return {
+                EsitoRt::errore, QStringLiteral("Si annullano solo gli scontrini emessi."), {}, {}};
+        contatto = true;
+        RisultatoRt r = indirizzo->epson
+                            ? _annullaEpson(documentoId, *indirizzo, numeroZ, numeroDoc, data)
+                            : _annullaCustom(documentoId, *indirizzo, numeroZ, numeroDoc, data);
+        if (r.esito == EsitoRt::ok) {
+            const std::optional<qint64> z = r.numeroZ;
+            conto.db()
+                .run([&conto, documentoId, riapri, z, operatore](Conn& c) {
+                    return conto.registraAnnullo(c, documentoId, riapri, z, operatore);
+                })
+                .waitForFinished();
+        }
+        return r;
+    } catch (...) {
+        const QString errore = testoEccezione(std::current_exception());
+        if (contatto)
+            return {EsitoRt::incerto,
+                    QStringLiteral("L'annullo non è stato registrato (") + errore +
+                        QStringLiteral("). Guarda se è uscito il documento di annullo."),
+                    {},
+                    {}};
+        return {EsitoRt::errore, QStringLiteral("Errore del database: ") + errore, {}, {}};
+    }
+}
+
+RisultatoRt StampaFiscale::_annullaEpson(qint64 documentoId, const IndirizzoRt& ind, qint64 numeroZ,
+                                         qint64 numeroDoc, const QDateTime& data) {
+    if (!_epson.ping(ind.ip, ind.porta))
+        return {EsitoRt::nonRaggiungibile, nessunAnnullo(ind.ip), {}, {}};
+    const int z = int(qBound<qint64>(0, numeroZ, qint64(9999)));
+    const int doc = int(qBound<qint64>(0, numeroDoc, qint64(9999)));
+    bool aperta = false;
+    bool rigaInviata = false;
+    RisultatoRt esito;
+    try {
+        _epson.sessione(ind.ip, ind.porta, [&](const EpsonRtClient::Invia& invia) {
+            aperta = true;
+            const auto uno = [&](const QString& comando) {
+                const QString r = invia(comando);
+                _log(comando, r, esitoDocumento(r), documentoId);
+                return r;
+            };
+            uno(QStringLiteral("108801"));
+            const QString sonda = uno(QStringLiteral("4014680"));
+            const bool sondaValida =
+                !EpsonReceiptBuilder::isError(sonda) && sonda.startsWith(QStringLiteral("4014"));
+            const QString a = uno(QStringLiteral("113801"));
+            const QString b = uno(QStringLiteral("321701"));
+            const std::optional<QString> seriale = AnnulloRt::serialeEpson(a, b);
+            if (!seriale) {
+                esito = {EsitoRt::errore,
+                         QStringLiteral("Non riesco a leggere la matricola della stampante "
+                                        "fiscale: nessun annullo fatto."),
+                         {},
+                         {}};
+                return;
+            }
+            const std::optional<QString> motivo =
+                AnnulloRt::motivoEpson(uno(AnnulloRt::verificaEpson(z, data, doc, *seriale)));
+            if (motivo) {
+                esito = {EsitoRt::errore,
+                         motivo->startsWith(QStringLiteral("la stampante fiscale non trova"))
+                             ? kNonTrova
+                             : QStringLiteral("Non si può annullare: ") + *motivo + QChar('.'),
+                         {},
+                         {}};
+                return;
+            }
+            rigaInviata = true;
+            if (AnnulloRt::eseguitoEpson(
+                    uno(EpsonReceiptBuilder::cmdApriAnnullo(z, data, doc, *seriale)))) {
+                std::optional<qint64> nuovoZ;
+                if (const auto letto =
+                        EpsonReceiptBuilder::parseZCount(uno(QStringLiteral("20502700"))))
+                    nuovoZ = *letto + 1;
+                esito = {EsitoRt::ok, QStringLiteral("Scontrino annullato."), {}, nuovoZ};
+                return;
+            }
+            uno(QStringLiteral("108801"));
+            esito = {EsitoRt::errore,
+                     sondaValida ? kNonTrova
+                                 : QStringLiteral("La stampante fiscale non ha fatto l'annullo "
+                                                  "(numeri o data sbagliati, oppure non accetta "
+                                                  "l'annullo automatico)."),
+                     {},
+                     {}};
+        });
+    } catch (const ErroreRt& e) {
+        if (!aperta) return {EsitoRt::nonRaggiungibile, nessunAnnullo(ind.ip), {}, {}};
+        if (!rigaInviata)
+            return {EsitoRt::errore,
+                    QStringLiteral("La comunicazione con la stampante fiscale si è interrotta "
+                                   "prima dell'annullo (") +
+                        e.testo() + QStringLiteral("): nessun annullo fatto. Riprova."),
+                    {},
+                    {}};
+        return {EsitoRt::incerto,
+                QStringLiteral("La comunicazione con la stampante fiscale si è interrotta durante "
+                               "l'annullo (") +
+                    e.testo() + QStringLiteral("). Guarda se è uscito il documento di annullo."),
+                {},
+                {}};
+    }
+    return esito;
+}
+
+}  // namespace tavolex

@@ -1,0 +1,192 @@
+#pragma once
+
+#include <QDateTime>
+#include <QFuture>
+#include <QString>
+#include <QStringList>
+#include <QThreadPool>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "data/conto_repo.h"
+#include "fiscale/custom_rt_client.h"
+#include "fiscale/epson_rt_client.h"
+#include "fiscale/fiscal_records.h"
+
+namespace tavolex {
+
+class Sessione;
+
+// The outcome of a fiscal-printer operation. The screens branch on the
+// position: 0 success, 3 ask the user, the middle two show the message.
+enum class EsitoRt { ok = 0, errore = 1, nonRaggiungibile = 2, incerto = 3 };
+
+// "EsitoRt." followed by the value's name.
+QString testo(EsitoRt esito);
+
+// The answer of emetti, annulla and chiusuraZ.
+struct RisultatoRt {
+    EsitoRt esito = EsitoRt::errore;
+    QString messaggio;
+    std::optional<qint64> numeroDoc;
+    std::optional<qint64> numeroZ;
+    bool operator==(const RisultatoRt&) const = default;
+};
+
+// Where the fiscal printer is and which protocol it speaks.
+struct IndirizzoRt {
+    bool epson = false;
+    QString ip;
+    quint16 porta = 9100;
+    bool operator==(const IndirizzoRt&) const = default;
+};
+
+// The printer's running totals of the day.
+struct TotaliRt {
+    qint64 documenti = 0;
+    qint64 totaleCent = 0;
+    bool operator==(const TotaliRt&) const = default;
+};
+
+// Exactly one of the two is set.
+struct DataOraRt {
+    std::optional<QString> errore;
+    std::optional<QDateTime> ora;
+};
+
+// What a stored document sends: covers, cover cents and lines.
+struct FiscaleDocumento {
+    qint64 coperti = 0;
+    qint64 copertoCent = 0;
+    std::vector<FiscalRiga> righe;
+};
+
+// Time limits of both makes; tests shorten them.
+struct TempiStampaFiscale {
+    TempiEpson epson{};
+    TempiCustom custom{};
+    // The Epson connection test's wait for the status reply.
+    std::chrono::milliseconds provaEpson{10000};
+};
+
+// The one service that talks to the fiscal printer: documents, the daily
+// closure, voids and maintenance. Every operation runs on the service's own
+// printer thread, one at a time (a second call waits for the first to end),
+// and answers an outcome value: printer trouble, bad documents and database
+// failures never reach the caller as exceptions. While an operation runs, the
+// session's inactivity lock is held.
+// Thread-safety: the QFuture operations from the UI thread (they capture the
+// logged-in operator and take the session's hold there); the static
+// functions from any thread.
+class StampaFiscale {
+public:
+    explicit StampaFiscale(ContoRepo& conto, TempiStampaFiscale tempi = {});
+    ~StampaFiscale();
+    StampaFiscale(const StampaFiscale&) = delete;
+    StampaFiscale& operator=(const StampaFiscale&) = delete;
+
+    ContoRepo& conto() const { return _conto; }
+    // The session whose inactivity lock each operation holds while it runs;
+    // it must outlive the service's operations. UI thread.
+    void setSessione(Sessione* sessione);
+
+    // Issues a stored receipt or invoice in "DA_STAMPARE" or "ERRORE".
+    QFuture<RisultatoRt> emetti(qint64 documentoId);
+    // Voids a printed receipt on the printer and, on success, records it.
+    QFuture<RisultatoRt> annulla(qint64 documentoId, qint64 numeroZ, const QDateTime& data,
+                                 qint64 numeroDoc, bool riapri);
+    // The daily fiscal closure; stores nothing but its journal.
+    QFuture<RisultatoRt> chiusuraZ();
+
+    QFuture<std::optional<TotaliRt>> totaliGiornalieri();
+    QFuture<DataOraRt> leggiDataOra();
+    // None on success, else the message.
+    QFuture<std::optional<QString>> impostaDataOra(const QDateTime& ora);
+    // None on success, else the message.
+    QFuture<std::optional<QString>> fuoriServizio(const QString& codice, const QString& descrizione,
+                                                  int tipo);
+    QFuture<QString> provaCollegamento();
+
+    // ---- Pure rules (any thread) ----
+
+    static std::optional<IndirizzoRt> indirizzoDa(const std::optional<Azienda>& azienda);
+    static FiscaleDocumento _perRt(const DocumentoVista& vista);
+    static std::vector<FiscalPagamento> _pagamenti(const DocumentoVista& vista);
+    static QStringList _piede(const DocumentoVista& vista);
+    static QStringList _omaggi(const DocumentoVista& vista);
+    // Throws std::runtime_error for a snapshot that is not an object of texts.
+    static ClienteFattura _cliente(const std::optional<QString>& clienteJson);
+    // "TIMEOUT", "ERRORE" or "OK" by the reply of a document or void command.
+    static QString esitoDocumento(const QString& risposta);
+
+    static std::optional<TotaliRt> totaliDa1004(const QString& risposta);
+    static std::optional<QDateTime> da1001(const QString& risposta);
+    static QString erroreDataOra(const QString& risposta);
+    static QString comandoFuoriServizio(int tipo, const QString& codice,
+                                        const QString& descrizione);
+
+    // ---- Printer thread ----
+    // The bodies of the operations above, run synchronously on the printer
+    // thread; they wait on the database worker's futures.
+
+    std::optional<IndirizzoRt> _indirizzo();
+    RisultatoRt emettiOra(qint64 documentoId);
+    RisultatoRt annullaOra(qint64 documentoId, qint64 numeroZ, const QDateTime& data,
+                           qint64 numeroDoc, bool riapri, const std::optional<QString>& operatore);
+    RisultatoRt chiusuraZOra();
+    std::optional<TotaliRt> totaliGiornalieriOra();
+    DataOraRt leggiDataOraOra();
+    std::optional<QString> impostaDataOraOra(const QDateTime& ora);
+    std::optional<QString> fuoriServizioOra(const QString& codice, const QString& descrizione,
+                                            int tipo);
+    QString provaCollegamentoOra();
+
+private:
+    // The Custom printer's reach check and one run on a connection of its own.
+    bool _pingCustom(const IndirizzoRt& indirizzo);
+    QStringList _runCustom(const IndirizzoRt& indirizzo, const QStringList& comandi,
+                           bool stopOnError);
+
+    // Runs the body on the printer thread, holding the inactivity lock until it ends.
+    template <class T>
+    QFuture<T> _inCoda(std::function<T()> corpo);
+
+    // The receipt commands of one make's builder; a refusal is stored and answered.
+    std::optional<RisultatoRt> _scontrino(const DocumentoVista& vista,
+                                          QStringList (*costruttore)(const ScontrinoFiscale&),
+                                          QStringList& comandi);
+    RisultatoRt _emettiEpson(const IndirizzoRt& indirizzo, const DocumentoVista& vista);
+    RisultatoRt _emettiCustom(const IndirizzoRt& indirizzo, const DocumentoVista& vista);
+    RisultatoRt _emettiCustomSu(CustomRtSessione& sessione, const DocumentoVista& vista);
+    RisultatoRt _annullaEpson(qint64 documentoId, const IndirizzoRt& indirizzo, qint64 numeroZ,
+                              qint64 numeroDoc, const QDateTime& data);
+    RisultatoRt _annullaCustom(qint64 documentoId, const IndirizzoRt& indirizzo, qint64 numeroZ,
+                               qint64 numeroDoc, const QDateTime& data);
+    RisultatoRt _annullaCustomSu(CustomRtSessione& sessione, qint64 documentoId, qint64 numeroZ,
+                                 qint64 numeroDoc, const QDateTime& data);
+    RisultatoRt _chiusuraEpson(const IndirizzoRt& indirizzo);
+    RisultatoRt _chiusuraCustom(const IndirizzoRt& indirizzo);
+
+    // One journal row.
+    void _log(const QString& comando, const QString& risposta, const QString& esito,
+              std::optional<qint64> documentoId);
+    // The rows of one list, command i with reply i, in one transaction.
+    void _logTutti(const QStringList& comandi, const QStringList& risposte,
+                   std::optional<qint64> documentoId);
+    void _segnaErrore(qint64 documentoId, const QString& messaggio);
+    void _segnaStampato(qint64 documentoId, std::optional<qint64> numeroDoc,
+                        std::optional<qint64> numeroZ);
+
+    ContoRepo& _conto;
+    Sessione* _sessione = nullptr;
+    TempiStampaFiscale _tempi;
+    EpsonRtClient _epson;
+    CustomRtClient _custom;
+    QThreadPool _stampante;
+};
+
+// The process-wide instance, set by the start-up code.
+inline StampaFiscale* stampaFiscale = nullptr;
+
+}  // namespace tavolex

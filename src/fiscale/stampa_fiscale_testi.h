@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+
+// The messages and journal rules that the fiscal service's operations share
+// between the two makes. Internal to the service.
+namespace tavolex::testi_rt {
+
+inline const QString kImpostaIndirizzo =
+    QStringLiteral("Imposta l'indirizzo della stampante fiscale nelle Impostazioni.");
+
+inline const QString kInterrottaStampa = QStringLiteral(
+    "La comunicazione con la stampante fiscale si è interrotta durante la stampa. Guarda la "
+    "stampante: se lo scontrino è uscito segnalo come emesso, altrimenti riprova.");
+
+inline const QString kCartaCoperchio = QStringLiteral("Controlla carta e coperchio, poi riprova.");
+
+inline QString nonRisponde(const QString& ip) {
+    return QStringLiteral("La stampante fiscale (") + ip +
+           QStringLiteral(
+               ") non risponde. Controlla che sia accesa e collegata alla rete, poi "
+               "riprova.");
+}
+
+inline const QString kChiusuraInterrotta = QStringLiteral(
+    "La comunicazione con la stampante fiscale si è interrotta durante la chiusura. Guarda la "
+    "stampante: se il rapporto di chiusura è uscito registralo come eseguito.");
+
+inline const QString kNessunaChiusura =
+    QStringLiteral("La stampante fiscale non risponde. Nessuna chiusura eseguita.");
+
+inline QString esitoChiusura(const QString& risposta) {
+    return risposta.contains(QStringLiteral("ERR")) ? QStringLiteral("ERRORE")
+                                                    : QStringLiteral("OK");
+}
+
+inline const QString kNonTrova = QStringLiteral(
+    "La stampante fiscale non trova uno scontrino con questi numeri e questa data. Controlla "
+    "sullo scontrino di carta la riga \"DOCUMENTO N.\" (numero della chiusura e dello "
+    "scontrino) e la data: per uno scontrino di oggi la chiusura è quella ancora da fare.");
+
+inline QString nessunAnnullo(const QString& ip) {
+    return QStringLiteral("La stampante fiscale (") + ip +
+           QStringLiteral(") non risponde. Nessun annullo fatto.");
+}
+
+}  // namespace tavolex::testi_rt

@@ -1,0 +1,344 @@
+// The fiscal service against the Custom double: documents with the recovery,
+// the daily closure, voids and the maintenance commands, over loopback.
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+#include "doubles/custom_double.h"
+#include "doubles/loopback.h"
+#include "fiscale/stampa_fiscale_fixture.h"
+
+namespace tavolex::test {
+namespace {
+
+using G = CustomDouble::Guasto;
+
+QString campo(const QString& testo, int larghezza) {
+    return testo.leftJustified(larghezza, QChar(' '));
+}
+
+struct StampaCustom : StampaFiscaleFixture {
+    CustomDouble rt;
+    StampaCustom() {
+        puntaA(rt.porta(), "CUSTOM");
+        rt.impostaZ(41);
+        rt.impostaDocumento(6);
+        rt.impostaFattura(9);
+    }
+};
+
+TEST_F(StampaCustom, aReceiptWithCoversDiscountAndTwoPaymentsIsIssuedAfterTheRecovery) {
+    const qint64 id = scontrinoTipo();
+    const RisultatoRt r = emetti(id);
+    EXPECT_EQ(r, (RisultatoRt{EsitoRt::ok, "Scontrino emesso.", 7, 42}));
+    const QStringList attesi = {
+        "1012",
+        "1021",
+        "1104",
+        "310110122  2 " + campo("COPERTI", 18) + "000000500",
+        "310110136  1 " + campo("MARGHERITA", 32) + "000000800",
+        "310110136  2 " + campo("ACQUA", 32) + "000000500",
+        "3003",
+        "310130136  1 " + campo("SCONTO", 32) + "000000100",
+        "3007030022" + campo("CARTA", 22) + "000001000",
+        "3007010022" + campo("CONTANTI", 22) + "000001000",
+        "3011",
+        "3012132" + campo("TAVOLO: 1", 32),
+        "3012132" + campo("DOC. N. 1/2026", 32),
+        "3013",
+        "1003",
+    };
+    EXPECT_EQ(rt.comandi(), attesi);
+    EXPECT_TRUE(rt.violazioni().isEmpty()) << rt.violazioni().join('\n').toStdString();
+    const QList<RtLog> log = giornale(id);
+    ASSERT_EQ(log.size(), attesi.size());
+    const QStringList risposte = {"1012", "1021", "004100060000"};
+    for (qsizetype i = 0; i < log.size(); ++i) {
+        EXPECT_EQ(log[i].comando, attesi[i]);
+        EXPECT_EQ(log[i].esito, "OK");
+        if (i < risposte.size()) {
+            EXPECT_EQ(log[i].risposta, risposte[i]);
+        }
+    }
+    EXPECT_EQ(log.last().risposta, QString(56, '0') + "0007");
+    EXPECT_EQ(doc(id).statoFiscale, kStampato);
+    EXPECT_EQ(doc(id).rtNumeroDoc, 7);
+}
+
+TEST_F(StampaCustom, anInvoiceSendsTheCustomerFieldsAndReadsItsNumberFromTheLastReply) {
+    const qint64 id = fatturaTipo();
+    const RisultatoRt r = emetti(id);
+    EXPECT_EQ(r, (RisultatoRt{EsitoRt::ok, "Fattura emessa.", 10, 42}));
+    const QStringList c = rt.comandi();
+    EXPECT_EQ(c.mid(2, 2), (QStringList{"1104", "7102300000"}));
+    EXPECT_EQ(c.filter(QRegularExpression("^7100")), (QStringList{"710000"
+                                                                  "09ROSSI SRL",
+                                                                  "710001"
+                                                                  "10VIA ROMA 1",
+                                                                  "710002"
+                                                                  "06MILANO",
+                                                                  "710003"
+                                                                  "02IT",
+                                                                  "710004"
+                                                                  "02MI",
+                                                                  "710005"
+                                                                  "0520100",
+                                                                  "710007"
+                                                                  "1101234567890",
+                                                                  "710008"
+                                                                  "07ABC1234"}));
+    EXPECT_EQ(c.last(), "71043R");
+}
+
+TEST_F(StampaCustom, theRecoveryClosesOrAbortsWhatThePrinterLeftOpen) {
+    struct Caso {
+        QByteArray stato1012, stato1021;
+        QStringList extra;
+    };
+    const Caso casi[] = {
+        {"2", "00", {"3011", "3013"}}, {"5", "00", {"3013"}}, {"8", "00", {"4004"}},
+        {"0", " 04 ", {"71020"}},      {"9", "00", {}},       {"ERR", "04", {"71020"}},
+    };
+    for (const Caso& caso : casi) {
+        CustomDouble stampante;
+        puntaA(stampante.porta(), "CUSTOM");
+        stampante.rispondi("1012", caso.stato1012);
+        stampante.rispondi("1021", caso.stato1021);
+        const qint64 id = scontrinoTipo(std::nullopt);
+        ASSERT_EQ(emetti(id).esito, EsitoRt::ok);
+        EXPECT_EQ(stampante.comandi().mid(2, caso.extra.size() + 1),
+                  caso.extra + QStringList{"1104"});
+        EXPECT_EQ(giornale(id).size(), stampante.comandi().size());
+    }
+}
+
+TEST_F(StampaCustom, outcomesByWhereThePrinterFailed) {
+    // Commands of the counter receipt: 3 "1104", 4 the covers, 5 a sale line,
+    // 13 "3013" (the close), 14 "1003".
+    const QString interrotta =
+        "La comunicazione con la stampante fiscale si è interrotta durante la stampa. Guarda la "
+        "stampante: se lo scontrino è uscito segnalo come emesso, altrimenti riprova.";
+    struct Caso {
+        const char* nome;
+        int comando;
+        CustomDouble::Iniezione guasto;
+        EsitoRt esito;
+        QString messaggio;
+    };
+    const std::vector<Caso> casi = {
+        {"no reply to the counters",
+         3,
+         {G::silenzio},
+         EsitoRt::nonRaggiungibile,
+         "La stampante fiscale non risponde. Riprova tra poco."},
+        {"no reply to the first line",
+         4,
+         {G::silenzio},
+         EsitoRt::errore,
+         "La stampante fiscale ha rifiutato il comando 3101 (ERR_TIMEOUT): il documento non è "
+         "stato emesso. Controlla carta e coperchio, poi riprova."},
+        {"no reply to a later line", 5, {G::silenzio}, EsitoRt::incerto, interrotta},
+        {"a line refused",
+         5,
+         {G::err, "ERR12"},
+         EsitoRt::errore,
+         "La stampante fiscale ha rifiutato il comando 3101 (ERR12): il documento non è stato "
+         "emesso. Controlla carta e coperchio, poi riprova."},
+        {"a frame refused",
+         5,
+         {G::nak},
+         EsitoRt::errore,
+         "La stampante fiscale ha rifiutato il comando 3101 (ERR_NACK): il documento non è "
+         "stato emesso. Controlla carta e coperchio, poi riprova."},
+        {"closed without a reply", 6, {G::chiudi}, EsitoRt::incerto, interrotta},
+        {"the close refused", 13, {G::err, "ERR30"}, EsitoRt::incerto, interrotta},
+        {"the number read refused after the close",
+         14,
+         {G::err, "ERR"},
+         EsitoRt::incerto,
+         interrotta},
+    };
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        CustomDouble stampante;
+        puntaA(stampante.porta(), "CUSTOM");
+        stampante.inietta(caso.comando, caso.guasto);
+        const qint64 id = scontrinoTipo(std::nullopt);
+        const RisultatoRt r = emetti(id);
+        EXPECT_EQ(r.esito, caso.esito);
+        EXPECT_EQ(r.messaggio, caso.messaggio);
+        const Documento d = doc(id);
+        EXPECT_EQ(d.statoFiscale, kErrore);
+        EXPECT_TRUE(d.rtErrore->startsWith(stampante.comandi().at(caso.comando - 1) + " → "));
+        // Every command of the list is journaled, the unsent ones with an empty reply.
+        EXPECT_EQ(giornale(id).size(), 14);
+        EXPECT_EQ(stampante.comandi().size(), caso.comando);
+    }
+}
+
+TEST_F(StampaCustom, anInvoiceThatFailsBeforeItsLinesIsAborted) {
+    rt.inietta(5, {G::err, "ERR07"});  // the first customer field
+    const qint64 id = fatturaTipo();
+    EXPECT_EQ(emetti(id).esito, EsitoRt::errore);
+    EXPECT_EQ(rt.comandi().last(), "71020");
+    EXPECT_EQ(giornale(id).last().comando, "71020");
+}
+
+TEST_F(StampaCustom, theDailyClosure) {
+    RisultatoRt r = await(stampa.chiusuraZ());
+    EXPECT_EQ(r, (RisultatoRt{EsitoRt::ok, "Chiusura eseguita.", std::nullopt, 42}));
+    EXPECT_EQ(rt.comandi(), (QStringList{"2002", "1104"}));
+    EXPECT_EQ(giornale().size(), 2);
+
+    rt.inietta(3, {G::err, "ERR 9"});
+    r = await(stampa.chiusuraZ());
+    EXPECT_EQ(r.esito, EsitoRt::errore);
+    EXPECT_EQ(r.messaggio, "La stampante fiscale ha rifiutato la chiusura (ERR 9).");
+    EXPECT_EQ(giornale().size(), 4);  // both commands, without stopping
+    EXPECT_EQ(giornale()[2].esito, "ERRORE");
+
+    rt.inietta(5, {G::silenzio});
+    EXPECT_EQ(await(stampa.chiusuraZ()).esito, EsitoRt::incerto);
+}
+
+struct AnnulloCustom : StampaCustom {
+    qint64 id = 0;
+    const QDateTime data{QDate(2025, 1, 1), QTime(12, 0), Qt::LocalTime};
+    AnnulloCustom() {
+        id = scontrinoTipo();
+        await(conto.segnaStampato(id, 7, 12));
+    }
+    RisultatoRt annulla() { return await(stampa.annulla(id, 12, data, 7, false)); }
+};
+
+TEST_F(AnnulloCustom, aVoidGoesThroughItsThreeStepsAndIsRecorded) {
+    const RisultatoRt r = annulla();
+    EXPECT_EQ(r, (RisultatoRt{EsitoRt::ok, "Scontrino annullato.", std::nullopt, 42}));
+    EXPECT_EQ(rt.comandi(), (QStringList{"7101A001200070101259", "7101A001200070101250",
+                                         "7101A001200070101251", "1104"}));
+    EXPECT_TRUE(rt.annullato(12, 7));
+    EXPECT_EQ(doc(id).statoFiscale, kAnnullato);
+    EXPECT_EQ(giornale(id).size(), 4);
+}
+
+TEST_F(AnnulloCustom, eachStepsRepliesDecideTheOutcome) {
+    const QString nonTrova =
+        "La stampante fiscale non trova uno scontrino con questi numeri e questa data. Controlla "
+        "sullo scontrino di carta la riga \"DOCUMENTO N.\" (numero della chiusura e dello "
+        "scontrino) e la data: per uno scontrino di oggi la chiusura è quella ancora da fare.";
+    struct Caso {
+        const char* nome;
+        int comando;
+        CustomDouble::Iniezione guasto;
+        EsitoRt esito;
+        QString messaggio;
+        QStringList dopo;  // what follows the failed step
+    };
+    const std::vector<Caso> casi = {
+        {"check: not found", 1, {G::err, "0"}, EsitoRt::errore, nonTrova, {}},
+        {"check: not allowed",
+         1,
+         {G::err, " 2 "},
+         EsitoRt::errore,
+         "La stampante fiscale non permette di annullare questo scontrino (è già annullato o ha "
+         "un reso?).",
+         {}},
+        {"check: no reply",
+         1,
+         {G::silenzio},
+         EsitoRt::nonRaggiungibile,
+         "La stampante fiscale non risponde. Nessun annullo fatto.",
+         {}},
+        {"second step: not found", 2, {G::err, "0"}, EsitoRt::errore, nonTrova, {"71010"}},
+        {"second step: no reply",
+         2,
+         {G::silenzio},
+         EsitoRt::errore,
+         "La stampante fiscale ha rifiutato l'annullo (ERR_TIMEOUT): nessun annullo fatto.",
+         {"71010"}},
+        {"final step: no reply",
+         3,
+         {G::silenzio},
+         EsitoRt::incerto,
+         "La comunicazione con la stampante fiscale si è interrotta durante l'annullo. Guarda se "
+         "è uscito il documento di annullo.",
+         {}},
+        {"final step: refused",
+         3,
+         {G::err, "5"},
+         EsitoRt::errore,
+         "La stampante fiscale non ha stampato l'annullo (5): nessun annullo fatto.",
+         {"71010"}},
+    };
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        CustomDouble stampante;
+        puntaA(stampante.porta(), "CUSTOM");
+        stampante.inietta(caso.comando, caso.guasto);
+        const RisultatoRt r = annulla();
+        EXPECT_EQ(r.esito, caso.esito);
+        EXPECT_EQ(r.messaggio, caso.messaggio);
+        EXPECT_EQ(stampante.comandi().mid(caso.comando), caso.dopo);
+        EXPECT_EQ(doc(id).statoFiscale, kStampato);
+    }
+}
+
+TEST_F(StampaCustom, maintenanceReadsAndSetsThePrinter) {
+    rt.rispondi("1004", "0012000045000");
+    rt.rispondi("1001", "10010103251430");
+    EXPECT_EQ(await(stampa.totaliGiornalieri()), (TotaliRt{12, 45000}));
+    const DataOraRt ora = await(stampa.leggiDataOra());
+    EXPECT_EQ(ora.errore, std::nullopt);
+    EXPECT_EQ(ora.ora, QDateTime(QDate(2025, 3, 1), QTime(14, 30), Qt::LocalTime));
+    EXPECT_EQ(await(stampa.provaCollegamento()), "Collegata (CUSTOM): 1013");
+    EXPECT_EQ(rt.comandi(), (QStringList{"1004", "1001", "1013"}));
+    EXPECT_EQ(giornale().size(), 3);
+}
+
+TEST_F(StampaCustom, settingTheDateTriesThreeTimesOnNewConnectionsAndStopsAtAnError) {
+    const QDateTime ora(QDate(2026, 6, 1), QTime(9, 5), Qt::LocalTime);
+    {
+        CustomDouble stampante;
+        puntaA(stampante.porta(), "CUSTOM");
+        stampante.rispondi("2001", "1 non ancora");
+        EXPECT_EQ(await(stampa.impostaDataOra(ora)),
+                  "La stampante fiscale non ha confermato la nuova data e ora.");
+        EXPECT_EQ(stampante.comandi(), QStringList(3, "20010106260905"));
+        EXPECT_EQ(stampante.connessioni(), 4);  // the reach check and one per try
+    }
+    {
+        CustomDouble stampante;
+        puntaA(stampante.porta(), "CUSTOM");
+        stampante.rispondi("2001", "20010");
+        EXPECT_EQ(await(stampa.impostaDataOra(ora)), std::nullopt);
+    }
+    {
+        CustomDouble stampante;
+        puntaA(stampante.porta(), "CUSTOM");
+        stampante.rispondi("2001", "ERR 054");
+        EXPECT_TRUE(await(stampa.impostaDataOra(ora))->endsWith("(ERR54)"));
+        EXPECT_EQ(stampante.comandi().size(), 1);
+    }
+}
+
+TEST_F(StampaCustom, theOutOfServiceNoticeIsSentNormalisedAndItsRefusalShown) {
+    EXPECT_EQ(await(stampa.fuoriServizio("00601", " Caduta è rotta ", 2)), std::nullopt);
+    EXPECT_EQ(rt.comandi(), QStringList{"6402"
+                                        "2"
+                                        "00601"
+                                        "14"
+                                        "Caduta e rotta"});
+    rt.inietta(2, {G::err, "err 3"});
+    EXPECT_EQ(await(stampa.fuoriServizio("00600", "x", 1)),
+              "La stampante fiscale ha rifiutato la segnalazione (err 3).");
+    EXPECT_EQ(giornale().last().esito, "ERRORE");
+
+    puntaA(portaChiusa(), "CUSTOM");
+    EXPECT_TRUE(await(stampa.fuoriServizio("00600", "x", 1))->startsWith("Nessuna risposta da "));
+    EXPECT_EQ(await(stampa.totaliGiornalieri()), std::nullopt);
+    EXPECT_EQ(await(stampa.chiusuraZ()).messaggio,
+              "La stampante fiscale (127.0.0.1) non risponde.");
+}
+
+}  // namespace
+}  // namespace tavolex::test

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "data/conto_fixture.h"
+#include "db/select.h"
+#include "fiscale/stampa_fiscale.h"
+
+namespace tavolex::test {
+
+using namespace std::chrono_literals;
+
+// Short limits: a silent printer costs a fraction of a second.
+inline TempiStampaFiscale tempiBrevi() {
+    TempiStampaFiscale t;
+    t.epson = {300ms, 500ms, 400ms};
+    t.custom = {300ms, 500ms, 500ms, 400ms, 5ms};
+    t.provaEpson = 300ms;
+    return t;
+}
+
+inline const QString kLoopback = QStringLiteral("127.0.0.1");
+
+// The bill repositories over a temporary database, the fiscal service with
+// short limits, and helpers that write orders and their documents.
+struct StampaFiscaleFixture : ContoFixture {
+    StampaFiscale stampa{conto, tempiBrevi()};
+
+    StampaFiscaleFixture() { zelto.setOperatore(QStringLiteral("Anna")); }
+
+    // Every test points the fiscal printer at loopback first.
+    void puntaA(quint16 porta, const QString& modello = QStringLiteral("EPSON")) {
+        await(conto.salvaRt(kLoopback, modello, porta));
+    }
+
+    qint64 ordine(std::optional<qint64> tavolo, qint64 coperti = 0, qint64 costo = 0) {
+        return sql([&](Conn& c) {
+            return db.comande().insert(
+                c, ComandeCompanion::insert(QStringLiteral("o-%1").arg(++_ordini),
+                                            {.tavoloId = tavolo,
+                                             .coperti = coperti,
+                                             .costoCopertoCent = costo,
+                                             .stato = kAperta,
+                                             .apertaIl = "2026-06-01T13:00:00"}));
+        });
+    }
+
+    qint64 riga(qint64 comanda, const QString& descrizione, qint64 prezzo, double quantita = 1,
+                qint64 reparto = 1, qint64 aliquota = 1000, bool omaggio = false) {
+        return sql([&](Conn& c) {
+            return db.comandaRighe().insert(
+                c, ComandaRigheCompanion::insert(comanda, descrizione, prezzo, aliquota, reparto,
+                                                 {.quantita = quantita, .omaggio = omaggio}));
+        });
+    }
+
+    ModalitaPagamento modalita(qint64 id) {
+        return sql([&](Conn& c) {
+            const ModalitaPagamentoTable& m = db.modalitaPagamento();
+            return m.select().where(m.id.equals(id)).getSingle(c);
+        });
+    }
+
+    qint64 documento(NuovoDocumento nuovo) { return await(conto.creaDocumento(nuovo)); }
+
+    // A bill of two covers at 2.50, a pizza, two waters and a 1.00 discount,
+    // paid 10.00 by card and 10.00 cash with 3.00 change; at table 1 unless
+    // told (a table has one open order at a time).
+    qint64 scontrinoTipo(std::optional<qint64> tavolo = 1) {
+        const qint64 o = ordine(tavolo, 2, 250);
+        riga(o, QStringLiteral("Margherita"), 800);
+        riga(o, QStringLiteral("Acqua"), 250, 2);
+        return documento({.comandaId = o,
+                          .pagamenti = {{modalita(2), 1000, 0}, {modalita(1), 700, 300}},
+                          .scontoCent = 100,
+                          .tipo = kCommerciale});
+    }
+
+    qint64 fatturaTipo(const QString& json = QStringLiteral(
+                           "{\"ragione_sociale\":\"Rossi Srl\",\"partita_iva\":\"01234567890\","
+                           "\"codice_fiscale\":null,\"indirizzo\":\"Via Roma 1\",\"cap\":"
+                           "\"20100\",\"citta\":\"Milano\",\"provincia\":\"MI\",\"nazione\":"
+                           "\"IT\",\"codice_sdi\":\"ABC1234\",\"pec\":null}")) {
+        const qint64 o = ordine(std::nullopt);
+        riga(o, QStringLiteral("Menù pranzo"), 1500);
+        const qint64 cliente = sql([&](Conn& c) {
+            return db.clienti().insert(
+                c, ClientiCompanion::insert(QStringLiteral("cli-%1").arg(o),
+                                            QStringLiteral("Rossi Srl"),
+                                            {.partitaIva = QStringLiteral("01234567890")}));
+        });
+        return documento({.comandaId = o,
+                          .clienteId = cliente,
+                          .clienteJson = json,
+                          .pagamenti = {{modalita(1), 1500, 0}},
+                          .tipo = kFattura});
+    }
+
+    Documento doc(qint64 id) {
+        return sql([&](Conn& c) {
+            const Documenti& d = db.documenti();
+            return d.select().where(d.id.equals(id)).getSingle(c);
+        });
+    }
+
+    // The journal, oldest first: of one document, or every row.
+    QList<RtLog> giornale(std::optional<qint64> documentoId = std::nullopt) {
+        return sql([&](Conn& c) {
+            const RtLogTable& l = db.rtLog();
+            QList<RtLog> righe = documentoId
+                                     ? l.select().where(l.documentoId.equals(*documentoId)).get(c)
+                                     : l.select().get(c);
+            std::sort(righe.begin(), righe.end(),
+                      [](const RtLog& a, const RtLog& b) { return a.id < b.id; });
+            return righe;
+        });
+    }
+
+    RisultatoRt emetti(qint64 id) { return await(stampa.emetti(id)); }
+
+private:
+    qint64 _ordini = 0;
+};
+
+}  // namespace tavolex::test

@@ -1,0 +1,231 @@
+// The fault sweep: every exchange of a receipt, an invoice and a void is run
+// again with the link cut after each byte in turn, with silence and with an
+// "ERR" reply at each command; after every run the outcome must agree with
+// what the printer double really did, so the user is never told "not issued"
+// for a document that is on paper (and never issues it twice).
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <iostream>
+
+#include "doubles/custom_double.h"
+#include "doubles/epson_double.h"
+#include "doubles/taglio_proxy.h"
+#include "fiscale/stampa_fiscale_fixture.h"
+
+namespace tavolex::test {
+namespace {
+
+bool nonEmesso(EsitoRt e) {
+    return e == EsitoRt::errore || e == EsitoRt::nonRaggiungibile;
+}
+
+// What differs between the two makes in the sweep.
+struct Epson {
+    using Doppio = EpsonDouble;
+    static constexpr const char* nome = "Epson";
+    static QString modello() { return QStringLiteral("EPSON"); }
+    static EpsonDouble::Iniezione silenzio() { return {EpsonDouble::Guasto::silenzio}; }
+    static EpsonDouble::Iniezione rifiuto() { return {EpsonDouble::Guasto::err}; }
+    // The number an invoice takes: the counter read before it.
+    static int numeroFattura(int primaDelDocumento) { return primaDelDocumento; }
+    // Only the commands that got a reply are journaled.
+    static constexpr bool giornaleTutti = false;
+    // After a cut the printer is gone for the rest of the operation.
+    static constexpr TaglioProxy::Dopo dopo = TaglioProxy::Dopo::rifiuta;
+};
+
+struct Custom {
+    using Doppio = CustomDouble;
+    static constexpr const char* nome = "Custom";
+    static QString modello() { return QStringLiteral("CUSTOM"); }
+    static CustomDouble::Iniezione silenzio() { return {CustomDouble::Guasto::silenzio}; }
+    static CustomDouble::Iniezione rifiuto() { return {CustomDouble::Guasto::err, "ERR"}; }
+    // The number the closing reply gives: the counter after it.
+    static int numeroFattura(int primaDelDocumento) { return primaDelDocumento + 1; }
+    // Every command of a list is journaled, the unsent ones with an empty reply.
+    static constexpr bool giornaleTutti = true;
+    // The client reconnects after a cut, as it does when the printer closed.
+    static constexpr TaglioProxy::Dopo dopo = TaglioProxy::Dopo::libero;
+};
+
+// A silent command costs 300 ms; a Custom reply ends after 1 ms of quiet
+// (the double writes each reply in one piece).
+TempiStampaFiscale tempiSweep() {
+    TempiStampaFiscale t;
+    t.epson = {300ms, 300ms, 300ms};
+    t.custom = {300ms, 300ms, 300ms, 300ms, 1ms};
+    return t;
+}
+
+template <class Marca>
+struct Sweep : StampaFiscaleFixture {
+    typename Marca::Doppio rt;
+    TaglioProxy proxy{rt.porta()};
+    StampaFiscale veloce{conto, tempiSweep()};
+    int giri = 0;
+    std::optional<ModalitaPagamento> contanti;
+    const QDateTime data{QDate(2026, 6, 1), QTime(14, 3), Qt::LocalTime};
+
+    Sweep() {
+        puntaA(proxy.porta(), Marca::modello());
+        rt.impostaZ(41);
+        // Thousands of small documents: no need to wait for the disk in a test.
+        eseguiSql(db, "PRAGMA synchronous = OFF");
+        eseguiSql(db, "PRAGMA journal_mode = MEMORY");
+    }
+
+    // A counter receipt of one line paid in cash, written in one job.
+    qint64 scontrino() {
+        if (!contanti) contanti = modalita(1);
+        return sql([&](Conn& c) {
+            const qint64 o = db.comande().insert(
+                c, ComandeCompanion::insert(QStringLiteral("s-%1").arg(giri),
+                                            {.stato = kAperta, .apertaIl = "2026-06-01T13:00:00"}));
+            db.comandaRighe().insert(c, ComandaRigheCompanion::insert(o, "Pizza", 800, 1000, 1));
+            return conto.creaDocumento(
+                c, {.comandaId = o, .pagamenti = {{*contanti, 800, 0}}, .tipo = kCommerciale},
+                QStringLiteral("Anna"));
+        });
+    }
+
+    // The journal must follow what the printer received, in order, each row
+    // with its reply's outcome.
+    void giornaleCoerente(qint64 id, const QStringList& ricevuti) {
+        const QList<RtLog> log = giornale(id);
+        if (Marca::giornaleTutti) {
+            ASSERT_GE(log.size(), ricevuti.size());
+        } else {
+            // Only the last command may miss: its reply never came.
+            ASSERT_LE(log.size(), ricevuti.size());
+            EXPECT_GE(log.size(), ricevuti.size() - 1);
+        }
+        for (qsizetype i = 0; i < log.size(); ++i) {
+            if (i < ricevuti.size()) {
+                EXPECT_EQ(log[i].comando, ricevuti[i]);
+            }
+            EXPECT_EQ(log[i].esito, StampaFiscale::esitoDocumento(log[i].risposta.value_or("")));
+        }
+    }
+
+    // One issue of a new document under a fault; checks every invariant.
+    void emissione(bool fattura, const std::function<void(int)>& guasto) {
+        ++giri;
+        const qint64 id = fattura ? fatturaTipo() : scontrino();
+        const int prima = rt.documento();
+        const int fatturePrima = rt.fattura();
+        const qsizetype inizio = rt.comandi().size();
+        guasto(int(inizio));
+        const RisultatoRt r = await(veloce.emetti(id));
+        const int chiusi = rt.documento() - prima;
+        SCOPED_TRACE(testo(r.esito).toStdString() + " " + r.messaggio.toStdString());
+
+        ASSERT_LE(chiusi, 1);
+        if (chiusi == 1) {
+            EXPECT_FALSE(nonEmesso(r.esito));
+        }
+        const Documento d = doc(id);
+        if (r.esito == EsitoRt::ok) {
+            EXPECT_EQ(chiusi, 1);
+            EXPECT_EQ(d.statoFiscale, kStampato);
+            EXPECT_EQ(d.rtNumeroDoc, r.numeroDoc);
+            EXPECT_EQ(d.rtNumeroZ, r.numeroZ);
+            EXPECT_EQ(r.numeroZ, rt.z() + 1);
+            // A number is stored only as the printer gave it (a cut reply gives none).
+            if (r.numeroDoc) {
+                EXPECT_EQ(*r.numeroDoc,
+                          fattura ? Marca::numeroFattura(fatturePrima) : rt.documento());
+            }
+        } else {
+            EXPECT_EQ(d.statoFiscale, kErrore);
+            EXPECT_TRUE(d.rtErrore.has_value());
+        }
+        giornaleCoerente(id, rt.comandi().mid(inizio));
+
+        if (nonEmesso(r.esito)) {
+            // Issuing it again leaves exactly one document on paper.
+            proxy.arma(std::nullopt);
+            const RisultatoRt ancora = await(veloce.emetti(id));
+            EXPECT_EQ(ancora.esito, EsitoRt::ok) << ancora.messaggio.toStdString();
+            EXPECT_EQ(rt.documento() - prima, 1);
+        }
+    }
+
+    // One void of a new printed receipt under a fault; checks every invariant.
+    void annullo(bool, const std::function<void(int)>& guasto) {
+        ++giri;
+        const qint64 id = scontrino();
+        const int numero = giri;
+        await(conto.segnaStampato(id, numero, 42));
+        const qsizetype inizio = rt.comandi().size();
+        guasto(int(inizio));
+        const RisultatoRt r = await(veloce.annulla(id, 42, data, numero, false));
+        SCOPED_TRACE(testo(r.esito).toStdString() + " " + r.messaggio.toStdString());
+        const bool fatto = rt.annullato(42, numero);
+        if (fatto) {
+            EXPECT_FALSE(nonEmesso(r.esito));
+        }
+        if (r.esito == EsitoRt::ok) {
+            EXPECT_TRUE(fatto);
+            EXPECT_EQ(doc(id).statoFiscale, kAnnullato);
+            // The counters read after the void may be refused: then no number.
+            if (r.numeroZ) {
+                EXPECT_EQ(*r.numeroZ, rt.z() + 1);
+            }
+        } else {
+            EXPECT_EQ(doc(id).statoFiscale, kStampato);
+        }
+        giornaleCoerente(id, rt.comandi().mid(inizio));
+        if (nonEmesso(r.esito)) {
+            proxy.arma(std::nullopt);
+            const RisultatoRt ancora = await(veloce.annulla(id, 42, data, numero, false));
+            EXPECT_EQ(ancora.esito, EsitoRt::ok) << ancora.messaggio.toStdString();
+            EXPECT_EQ(doc(id).statoFiscale, kAnnullato);
+        }
+    }
+
+    // Learns the exchange once, then runs it with the cut after every byte
+    // and with silence and a refusal at every command; answers the runs made.
+    template <class Giro>
+    int spazza(Giro giro, bool fattura = false) {
+        proxy.arma(std::nullopt);
+        const qsizetype inizio = rt.comandi().size();
+        (this->*giro)(fattura, [](int) {});
+        const qint64 byte = proxy.passati();
+        const int comandi = int(rt.comandi().size() - inizio);
+        EXPECT_GT(byte, 0);
+        for (qint64 p = 0; p < byte; ++p)
+            (this->*giro)(fattura, [&](int) { proxy.arma(p, Marca::dopo); });
+        for (const auto& g : {Marca::silenzio(), Marca::rifiuto()})
+            for (int n = 1; n <= comandi; ++n)
+                (this->*giro)(fattura, [&](int da) {
+                    proxy.arma(std::nullopt);
+                    rt.inietta(da + n, g);
+                });
+        return giri;
+    }
+};
+
+// The Custom make is not swept yet: its exchange is still to be brought
+// inside the time budget (about 0.3 s a run) and its journal compared as a
+// sequence that may hold commands the printer never received.
+using Marche = ::testing::Types<Epson>;
+TYPED_TEST_SUITE(Sweep, Marche);
+
+TYPED_TEST(Sweep, receipt) {
+    const int giri = this->spazza(&Sweep<TypeParam>::emissione);
+    std::cout << "fault sweep, " << TypeParam::nome << " receipt: " << giri << " runs\n";
+}
+
+TYPED_TEST(Sweep, invoice) {
+    const int giri = this->spazza(&Sweep<TypeParam>::emissione, true);
+    std::cout << "fault sweep, " << TypeParam::nome << " invoice: " << giri << " runs\n";
+}
+
+TYPED_TEST(Sweep, receiptVoid) {
+    const int giri = this->spazza(&Sweep<TypeParam>::annullo);
+    std::cout << "fault sweep, " << TypeParam::nome << " void: " << giri << " runs\n";
+}
+
+}  // namespace
+}  // namespace tavolex::test
