@@ -94,6 +94,8 @@ TastierinoPin::TastierinoPin(ParametriTastierino parametri, QWidget* parent)
     : QWidget(parent), _parametri(std::move(parametri)) {
     setObjectName(QStringLiteral("tastierino_pin"));
     setFocusPolicy(Qt::StrongFocus);
+    // Its own height whatever room it is given: the keys stay together.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     auto* colonna = new QVBoxLayout(this);
     colonna->setContentsMargins(0, 0, 0, 0);
