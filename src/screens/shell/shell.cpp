@@ -1,0 +1,17 @@
+#include "screens/shell/shell.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace tavolex::ui {
+
+Shell::Shell(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("shell"));
+    auto* colonna = new QVBoxLayout(this);
+    auto* sala = new QLabel(QStringLiteral("Sala"), this);
+    sala->setObjectName(QStringLiteral("sezione"));
+    sala->setAlignment(Qt::AlignCenter);
+    colonna->addWidget(sala);
+}
+
+}  // namespace tavolex::ui
