@@ -11,6 +11,8 @@
 
 #include "app/tavolex_zelto_app.h"
 #include "db/errors.h"
+#include "ui/risorse.h"
+#include "ui/theme.h"
 
 namespace tavolex {
 
@@ -43,7 +45,10 @@ QString Avvio::fileBlocco(const DbLocation& posizione) {
 }
 
 void Avvio::avvia() {
-    applicaItaliano();
+    // Fonts and icons before the first widget; Italian dates, numbers and
+    // standard texts.
+    ui::registraRisorse();
+    ui::installaItaliano();
 
     // One running program per database file, taken before anything opens it.
     // Only a dead holder frees it: a lock's age means nothing for a program
@@ -93,6 +98,9 @@ void Avvio::avvia() {
 void Avvio::_caricata() {
     // Completing a restore, the update service and the periodic jobs go here.
     // The dark status-bar style has no meaning for a desktop window.
+    // The theme is laid before the root's first widget and follows every
+    // palette change from then on, over every window and layer.
+    ui::installaTema();
     _app = std::make_unique<TavolexZeltoApp>(*_servizi);
     _app->show();
     Q_EMIT pronta();

@@ -1,10 +1,6 @@
 #include "app/tavolex_zelto_app.h"
 
-#include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QStackedWidget>
-#include <QTranslator>
 
 #include "data/servizi.h"
 #include "screens/accesso/blocco_app.h"
@@ -12,18 +8,6 @@
 #include "screens/shell/shell.h"
 
 namespace tavolex {
-
-void applicaItaliano() {
-    const QLocale italiano(QLocale::Italian, QLocale::Italy);
-    QLocale::setDefault(italiano);
-    static QTranslator* testiQt = nullptr;
-    if (testiQt == nullptr && QCoreApplication::instance() != nullptr) {
-        testiQt = new QTranslator(QCoreApplication::instance());
-        if (testiQt->load(italiano, QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-            QCoreApplication::installTranslator(testiQt);
-    }
-}
 
 TavolexZeltoApp::TavolexZeltoApp(Servizi& servizi, QWidget* parent)
     : QMainWindow(parent),
@@ -33,7 +17,6 @@ TavolexZeltoApp::TavolexZeltoApp(Servizi& servizi, QWidget* parent)
     setObjectName(QStringLiteral("tavolexZeltoApp"));
     setWindowTitle(titolo);
     setGeometry(10, 10, 1280, 720);
-    applicaItaliano();
 
     _navigatore->setObjectName(QStringLiteral("navigatore"));
     _navigatore->addWidget(_shell);

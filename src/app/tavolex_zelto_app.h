@@ -15,10 +15,6 @@ class BloccoApp;
 class Shell;
 }  // namespace ui
 
-// Italian, Italy as the only locale, with the toolkit's own Italian texts
-// (standard buttons, the text-editing menu).
-void applicaItaliano();
-
 // The root window: one for the process. Its content stacks, bottom to top,
 // the root navigator (home: the main frame at the room section), the lock
 // layer and the update gate, so both cover every page and dialog.

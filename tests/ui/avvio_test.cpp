@@ -16,6 +16,7 @@
 #include "screens/aggiornamenti/blocco_aggiornamento.h"
 #include "screens/shell/shell.h"
 #include "support/test_db.h"
+#include "ui/theme.h"
 
 using namespace tavolex;
 using tavolex::test::await;
@@ -142,4 +143,19 @@ TEST(Avvio, ASecondProgramOnTheSameFileStopsAtTheLock) {
     p.errori.clear();
     EXPECT_TRUE(p.avvia());
     EXPECT_TRUE(p.errori.isEmpty());
+}
+
+// A palette change reaches the window at once, the access cover over it included.
+TEST(Avvio, APaletteChangeRepaintsTheCoverToo) {
+    AvvioProva p;
+    ASSERT_TRUE(p.avvia());
+    QWidget* copertura = p.avvio->app()->bloccoApp()->copertura();
+    ASSERT_TRUE(copertura->isVisible());
+    auto fondo = [copertura] { return copertura->grab().toImage().pixel(5, 5); };
+    EXPECT_EQ(fondo(), ui::paletteBlu.fondo);
+
+    ui::Aspetto::istanza().applica(QStringLiteral("radoruderu"), std::nullopt);
+    EXPECT_EQ(fondo(), ui::paletteRadoruderu.fondo);
+    ui::Aspetto::istanza().applica(QStringLiteral("blu"), std::nullopt);
+    EXPECT_EQ(fondo(), ui::paletteBlu.fondo);
 }

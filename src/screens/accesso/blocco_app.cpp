@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "data/operatori_repo.h"
+#include "ui/theme.h"
 
 namespace tavolex::ui {
 
@@ -20,9 +21,10 @@ BloccoApp::BloccoApp(Sessione& sessione, QWidget* figlio, QWidget* parent)
     _copertura->setObjectName(QStringLiteral("coperturaAccesso"));
     _copertura->setAutoFillBackground(true);
     auto* colonna = new QVBoxLayout(_copertura);
-    auto* titolo = new QLabel(QStringLiteral("Accesso"), _copertura);
-    titolo->setAlignment(Qt::AlignCenter);
-    colonna->addWidget(titolo);
+    auto* nome = new QLabel(QStringLiteral("Accesso"), _copertura);
+    nome->setAlignment(Qt::AlignCenter);
+    nome->setFont(titolo(28).font);
+    colonna->addWidget(nome);
     pila->addWidget(_copertura);
 
     connect(&_sessione, &Sessione::cambiato, this, &BloccoApp::_cambio);

@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "ui/theme.h"
+
 namespace tavolex::ui {
 
 Shell::Shell(QWidget* parent) : QWidget(parent) {
@@ -11,6 +13,8 @@ Shell::Shell(QWidget* parent) : QWidget(parent) {
     auto* sala = new QLabel(QStringLiteral("Sala"), this);
     sala->setObjectName(QStringLiteral("sezione"));
     sala->setAlignment(Qt::AlignCenter);
+    const StileTitolo stile = titolo(22);
+    sala->setFont(stile.font);
     colonna->addWidget(sala);
 }
 
