@@ -53,4 +53,18 @@ std::optional<QString> AnnulloRt::serialeEpson(const QString& risposta113,
     return b.mid(14, 2) + a.at(6) + b.mid(12, 2) + b.mid(6, 6);
 }
 
+QString AnnulloRt::custom(int numeroZ, const QDateTime& data, int numeroDoc, int flag) {
+    const QDate d = data.date();
+    return QStringLiteral("7101A") + _q(numeroZ) + _q(numeroDoc) + _d(d.day()) + _d(d.month()) +
+           _d(d.year() % 100) + QString::number(flag);
+}
+
+QString AnnulloRt::_q(int n) {
+    return epson::cifre(epson::limita(n, 0, 9999), 4);
+}
+
+QString AnnulloRt::_d(int n) {
+    return epson::cifre(n, 2);
+}
+
 }  // namespace tavolex

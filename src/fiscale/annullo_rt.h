@@ -6,7 +6,7 @@
 
 namespace tavolex {
 
-// The commands and reply readings of a receipt void (the Epson half).
+// The commands and reply readings of a receipt void on either printer.
 class AnnulloRt {
 public:
     static QString verificaEpson(int numeroZ, const QDateTime& data, int numeroDoc,
@@ -15,6 +15,11 @@ public:
     static std::optional<QString> motivoEpson(const QString& risposta);
     static bool eseguitoEpson(const QString& risposta);
     static std::optional<QString> serialeEpson(const QString& a, const QString& b);
+
+    // One step of a Custom void: flag 9 checks, 0 prepares, 1 voids.
+    static QString custom(int numeroZ, const QDateTime& data, int numeroDoc, int flag);
+    static QString _q(int n);
+    static QString _d(int n);
 };
 
 }  // namespace tavolex

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "db/errors.h"
+#include "fiscale/fiscal_receipt_builder.h"
 
 namespace tavolex {
 
@@ -59,12 +59,6 @@ qint64 millesimi(double quantita) {
     return std::llround(x);
 }
 
-QString euroConPunto(qint64 cent) {
-    const qint64 assoluto = cent < 0 ? -cent : cent;
-    return (cent < 0 ? QStringLiteral("-") : QString()) + QString::number(assoluto / 100) +
-           QChar('.') + cifre(assoluto % 100, 2);
-}
-
 // Payment type and index by payment code.
 QString tipoIndice(int tipo) {
     switch (tipo) {
@@ -119,13 +113,8 @@ QString EpsonReceiptBuilder::cmdSconto(qint64 importo, int reparto) {
 }
 
 QStringList EpsonReceiptBuilder::buildScontrino(const ScontrinoEpson& s) {
+    FiscalReceiptBuilder::verificaTotale(s);
     const bool conCoperti = s.coperti >= 1 && s.copertoCent >= 1;
-    qint64 totale = conCoperti ? s.copertoCent : 0;
-    for (const FiscalRiga& r : s.righe) totale += r.importo;
-    if (s.scontoCent >= 1) totale -= s.scontoCent;
-    if (totale < 0)
-        throw Rifiuto(QStringLiteral("Totale scontrino negativo (€ ") + euroConPunto(totale) +
-                      QStringLiteral("): impossibile emettere la ricevuta fiscale."));
 
     QStringList comandi{QStringLiteral("108801"), QStringLiteral("108501")};
     if (conCoperti)

@@ -10,17 +10,7 @@
 
 namespace tavolex {
 
-// What a receipt is made of, in the order the Epson receipt is built.
-struct ScontrinoEpson {
-    int coperti = 0;
-    qint64 copertoCent = 0;
-    int copertoReparto = 1;
-    QStringList piede;
-    std::vector<FiscalPagamento> pagamenti;
-    std::vector<FiscalRiga> righe;
-    qint64 scontoCent = 0;
-    int scontoReparto = 1;
-};
+using ScontrinoEpson = ScontrinoFiscale;
 
 // The command texts of an Epson receipt and the readings of its replies.
 // Pure: no state, no contact with the printer.

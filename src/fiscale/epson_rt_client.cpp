@@ -89,17 +89,7 @@ private:
 };
 
 QByteArray EpsonRtClient::frame(int sequenza, const QString& comando) {
-    QByteArray corpo = QByteArray::number(sequenza).rightJustified(2, '0');
-    corpo += 'E';
-    corpo += comando.toLatin1();
-    int somma = 0;
-    for (const char c : corpo) somma += static_cast<unsigned char>(c);
-    QByteArray f;
-    f += stx;
-    f += corpo;
-    f += QByteArray::number(somma % 100).rightJustified(2, '0');
-    f += etx;
-    return f;
+    return frameRt(sequenza, 'E', comando);
 }
 
 bool EpsonRtClient::ping(const QString& ip, quint16 porta) const {

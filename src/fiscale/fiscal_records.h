@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
+#include <vector>
 
 namespace tavolex {
 
@@ -33,6 +35,18 @@ struct ClienteFattura {
     std::optional<QString> partitaIva;
     std::optional<QString> codiceSdi;
     std::optional<QString> pec;
+};
+
+// What a receipt is made of, for either printer.
+struct ScontrinoFiscale {
+    int coperti = 0;
+    qint64 copertoCent = 0;
+    int copertoReparto = 1;
+    QStringList piede;
+    std::vector<FiscalPagamento> pagamenti;
+    std::vector<FiscalRiga> righe;
+    qint64 scontoCent = 0;
+    int scontoReparto = 1;
 };
 
 }  // namespace tavolex

@@ -224,4 +224,18 @@ RtSocket::Esito RtSocket::leggi(QByteArray& pezzo, std::chrono::milliseconds lim
     }
 }
 
+QByteArray frameRt(int sequenza, char tipo, const QString& comando) {
+    QByteArray corpo = QByteArray::number(sequenza % 100).rightJustified(2, '0');
+    corpo += tipo;
+    corpo += comando.toLatin1();
+    int somma = 0;
+    for (const char c : corpo) somma += static_cast<unsigned char>(c);
+    QByteArray f;
+    f += char(0x02);
+    f += corpo;
+    f += QByteArray::number(somma % 100).rightJustified(2, '0');
+    f += char(0x03);
+    return f;
+}
+
 }  // namespace tavolex

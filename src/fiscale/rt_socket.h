@@ -36,4 +36,9 @@ private:
     std::intptr_t _fd;
 };
 
+// The frame both fiscal printers take: STX + sequence (2 digits) + kind +
+// command + checksum (the sum of the character codes of sequence, kind and
+// command, modulo 100, 2 digits) + ETX.
+QByteArray frameRt(int sequenza, char tipo, const QString& comando);
+
 }  // namespace tavolex

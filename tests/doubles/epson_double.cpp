@@ -1,14 +1,13 @@
 #include "doubles/epson_double.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
+#include "doubles/loopback.h"
+
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <stdexcept>
 
 namespace tavolex::test {
 
@@ -27,17 +26,6 @@ int somma(const QByteArray& b) {
     return s % 100;
 }
 
-void scrivi(int fd, const QByteArray& dati) {
-    qsizetype inviati = 0;
-    // Bounded: a peer that stops reading makes the write fail, not hang.
-    for (int giri = 0; inviati < dati.size() && giri < 1000; ++giri) {
-        const auto n =
-            ::send(fd, dati.constData() + inviati, size_t(dati.size() - inviati), MSG_NOSIGNAL);
-        if (n <= 0) return;
-        inviati += n;
-    }
-}
-
 QString chiaveAnnullo(int z, int doc) {
     return QStringLiteral("%1/%2").arg(z).arg(doc);
 }
@@ -45,22 +33,7 @@ QString chiaveAnnullo(int z, int doc) {
 }  // namespace
 
 EpsonDouble::EpsonDouble() {
-    _ascolto = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (_ascolto < 0) throw std::runtime_error("socket");
-    int si = 1;
-    setsockopt(_ascolto, SOL_SOCKET, SO_REUSEADDR, &si, sizeof(si));
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = 0;
-    socklen_t l = sizeof(a);
-    if (::bind(_ascolto, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0 ||
-        ::listen(_ascolto, 8) != 0 ||
-        getsockname(_ascolto, reinterpret_cast<sockaddr*>(&a), &l) != 0) {
-        ::close(_ascolto);
-        throw std::runtime_error("bind");
-    }
-    _porta = ntohs(a.sin_port);
+    _ascolto = ascoltoLocale(_porta);
     _thread = std::thread([this] { servi(); });
 }
 
@@ -155,38 +128,38 @@ bool EpsonDouble::elabora(Cliente& c) {
         }
         const auto g = _guasti.find(numero);
         if (g == _guasti.end()) {
-            scrivi(c.fd, risposta(seq, testo));
+            scriviTutto(c.fd, risposta(seq, testo));
             continue;
         }
         const Iniezione& in = g->second;
         switch (in.guasto) {
             case Guasto::err:
-                scrivi(c.fd, risposta(seq, "ERR"));
+                scriviTutto(c.fd, risposta(seq, "ERR"));
                 break;
             case Guasto::vuota:
-                scrivi(c.fd, QByteArray(1, stx) + seq + 'E' + etx);
+                scriviTutto(c.fd, QByteArray(1, stx) + seq + 'E' + etx);
                 break;
             case Guasto::silenzio:
                 break;
             case Guasto::chiudi:
                 return false;
             case Guasto::chiudiDopoByte:
-                scrivi(c.fd, risposta(seq, testo).left(in.byte));
+                scriviTutto(c.fd, risposta(seq, testo).left(in.byte));
                 return false;
             case Guasto::rumore:
-                scrivi(c.fd, QByteArray("\x06rumore\x03") + risposta(seq, testo));
+                scriviTutto(c.fd, QByteArray("\x06rumore\x03") + risposta(seq, testo));
                 break;
             case Guasto::spezzata:
                 for (const char b : risposta(seq, testo)) {
-                    scrivi(c.fd, QByteArray(1, b));
+                    scriviTutto(c.fd, QByteArray(1, b));
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 }
                 break;
             case Guasto::grezza:
-                scrivi(c.fd, in.extra);
+                scriviTutto(c.fd, in.extra);
                 break;
             case Guasto::doppia:
-                scrivi(c.fd, risposta(seq, testo) + risposta(seq, in.extra));
+                scriviTutto(c.fd, risposta(seq, testo) + risposta(seq, in.extra));
                 c.saltaProssimo = true;
                 break;
         }

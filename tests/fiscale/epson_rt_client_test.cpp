@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "doubles/epson_double.h"
+#include "doubles/loopback.h"
 #include "fiscale/epson_receipt_builder.h"
 #include "fiscale/epson_rt_client.h"
 
@@ -16,25 +17,13 @@ namespace {
 using namespace std::chrono_literals;
 using test::EpsonDouble;
 using Orologio = std::chrono::steady_clock;
+using test::portaChiusa;
 
 const QString locale = QStringLiteral("127.0.0.1");
 
 // Short limits so a failing wait costs milliseconds.
 TempiEpson tempiBrevi() {
     return {200ms, 500ms, 2000ms};
-}
-
-// A loopback port where nothing listens.
-quint16 portaChiusa() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-    socklen_t l = sizeof(a);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &l);
-    ::close(fd);
-    return ntohs(a.sin_port);
 }
 
 // The client may read a reply that was already waiting before the double has

@@ -1,0 +1,279 @@
+#include "ui/sovrapposizioni.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "ui/colori_kit.h"
+#include "ui/navigatore.h"
+#include "ui/tocco.h"
+
+namespace tavolex::ui {
+
+namespace {
+
+// The card: a rounded shape painted in a colour read at each paint.
+class Carta : public QWidget {
+public:
+    Carta(QWidget* parent, int raggio, bool tuttiGliAngoli)
+        : QWidget(parent), _raggio(raggio), _tutti(tuttiGliAngoli) {}
+
+    std::function<QColor()> sfondo = &colori::carta;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath forma;
+        const QRectF r = rect();
+        if (_tutti) {
+            forma.addRoundedRect(r, _raggio, _raggio);
+        } else {
+            // Square bottom corners: the sheet sits on the window's edge.
+            forma.addRoundedRect(r.adjusted(0, 0, 0, _raggio), _raggio, _raggio);
+            forma = forma.intersected([&] {
+                QPainterPath taglio;
+                taglio.addRect(r);
+                return taglio;
+            }());
+        }
+        p.fillPath(forma, sfondo());
+    }
+
+private:
+    int _raggio;
+    bool _tutti;
+};
+
+// The two buttons of a confirmation, painted with colours read at each paint.
+class PulsanteConferma : public QAbstractButton {
+public:
+    PulsanteConferma(const QString& testo, bool pieno, bool distruttivo, QWidget* parent)
+        : QAbstractButton(parent), _pieno(pieno), _distruttivo(distruttivo) {
+        setText(testo);
+        setAccessibleName(testo);
+        setCursor(Qt::PointingHandCursor);
+        QFont f = font();
+        f.setPixelSize(16);
+        f.setBold(true);
+        setFont(f);
+    }
+
+    QSize sizeHint() const override {
+        const int larghezza = fontMetrics().horizontalAdvance(text()) + 2 * 20;
+        return {std::max(larghezza, kBersaglioMinimo), 48};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor accento = _distruttivo ? colori::errore() : colori::accento();
+        if (_pieno) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(isDown() ? accento.darker(115) : accento);
+            p.drawRoundedRect(rect(), 14, 14);
+            p.setPen(Qt::white);
+        } else {
+            if (isDown()) {
+                QColor ombra = accento;
+                ombra.setAlpha(30);
+                p.setPen(Qt::NoPen);
+                p.setBrush(ombra);
+                p.drawRoundedRect(rect(), 14, 14);
+            }
+            p.setPen(accento);
+        }
+        p.drawText(rect(), Qt::AlignCenter,
+                   fontMetrics().elidedText(text(), Qt::ElideRight, width() - 16));
+    }
+
+private:
+    bool _pieno;
+    bool _distruttivo;
+};
+
+QWidget* primoCampo(QWidget* radice) {
+    for (QWidget* w : radice->findChildren<QWidget*>()) {
+        if (w->isVisibleTo(radice) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+            w->testAttribute(Qt::WA_InputMethodEnabled)) {
+            return w;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+Sovrapposizione::Sovrapposizione(QWidget* contenuto, int raggio, bool tuttiGliAngoli)
+    : _carta(new Carta(this, raggio, tuttiGliAngoli)),
+      _layoutCarta(new QVBoxLayout(_carta)),
+      _contenuto(contenuto) {
+    setFocusPolicy(Qt::StrongFocus);
+    _carta->setObjectName(tuttiGliAngoli ? QStringLiteral("dialogo") : QStringLiteral("foglio"));
+    _layoutCarta->setContentsMargins(20, 20, 20, 20);
+    if (_contenuto != nullptr) _layoutCarta->addWidget(_contenuto);
+    _carta->installEventFilter(this);
+}
+
+void Sovrapposizione::setImbottitura(int px) {
+    _layoutCarta->setContentsMargins(px, px, px, px);
+    posiziona();
+}
+
+void Sovrapposizione::setSfondo(std::function<QColor()> sfondo) {
+    static_cast<Carta*>(_carta)->sfondo = std::move(sfondo);
+    _carta->update();
+}
+
+void Sovrapposizione::chiudi(QVariant risultato) {
+    if (Navigatore* n = Navigatore::di(this)) n->chiudi(this, std::move(risultato));
+}
+
+Sovrapposizione* Sovrapposizione::di(const QWidget* dentro) {
+    for (const QWidget* w = dentro; w != nullptr; w = w->parentWidget()) {
+        if (auto* s = qobject_cast<const Sovrapposizione*>(w)) {
+            return const_cast<Sovrapposizione*>(s);
+        }
+    }
+    return nullptr;
+}
+
+void Sovrapposizione::prendiFuoco() {
+    const QWidget* attivo = QApplication::focusWidget();
+    if (attivo != nullptr && isAncestorOf(attivo)) return;
+    QWidget* campo = primoCampo(this);
+    (campo != nullptr ? campo : this)->setFocus(Qt::OtherFocusReason);
+}
+
+QSize Sovrapposizione::misuraCarta(int larghezzaMassima, int altezzaMassima) const {
+    const int larghezza = std::clamp(_carta->sizeHint().width(),
+                                     std::min(_carta->minimumSizeHint().width(), larghezzaMassima),
+                                     std::max(0, larghezzaMassima));
+    const int altezza = _layoutCarta->hasHeightForWidth()
+                            ? _layoutCarta->totalHeightForWidth(larghezza)
+                            : _carta->sizeHint().height();
+    return {larghezza, std::clamp(altezza, 0, std::max(0, altezzaMassima))};
+}
+
+void Sovrapposizione::posiziona() {
+    _carta->setGeometry(geometriaCarta(size()));
+}
+
+void Sovrapposizione::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), colori::velo());
+}
+
+void Sovrapposizione::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    posiziona();
+}
+
+void Sovrapposizione::mousePressEvent(QMouseEvent* event) {
+    _premutoFuori = !_carta->geometry().contains(event->position().toPoint());
+    event->accept();
+}
+
+void Sovrapposizione::mouseReleaseEvent(QMouseEvent* event) {
+    const bool fuori = !_carta->geometry().contains(event->position().toPoint());
+    event->accept();
+    if (_premutoFuori && fuori && _chiudibile) chiudi();
+    _premutoFuori = false;
+}
+
+void Sovrapposizione::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        if (_chiudibile) chiudi();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool Sovrapposizione::focusNextPrevChild(bool avanti) {
+    // Tab goes round the card's own fields and never down to the page.
+    QList<QWidget*> campi;
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) campi.append(w);
+    }
+    if (campi.isEmpty()) return true;
+    const qsizetype qui = campi.indexOf(QApplication::focusWidget());
+    const qsizetype n = campi.size();
+    const qsizetype prossimo = qui < 0 ? 0 : (qui + (avanti ? 1 : n - 1)) % n;
+    campi[prossimo]->setFocus(avanti ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+bool Sovrapposizione::eventFilter(QObject* oggetto, QEvent* event) {
+    // The content grew or shrank (an error line appeared): fit the card again.
+    if (oggetto == _carta && event->type() == QEvent::LayoutRequest) posiziona();
+    return QWidget::eventFilter(oggetto, event);
+}
+
+Dialogo::Dialogo(QWidget* contenuto, int raggio) : Sovrapposizione(contenuto, raggio, true) {}
+
+QRect Dialogo::geometriaCarta(QSize area) const {
+    const int margineX = area.width() >= 600 ? 40 : 16;
+    const int margineY = 24;
+    const QSize misura = misuraCarta(area.width() - 2 * margineX, area.height() - 2 * margineY);
+    return {(area.width() - misura.width()) / 2, (area.height() - misura.height()) / 2,
+            misura.width(), misura.height()};
+}
+
+FoglioInferiore::FoglioInferiore(QWidget* contenuto, int raggio)
+    : Sovrapposizione(contenuto, raggio, false) {}
+
+QRect FoglioInferiore::geometriaCarta(QSize area) const {
+    const int larghezza = std::min(area.width(), 640);
+    // Its width is the area's (up to 640), whatever the content asks.
+    const QSize misura = misuraCarta(larghezza, area.height() * 9 / 10);
+    return {(area.width() - larghezza) / 2, area.height() - misura.height(), larghezza,
+            misura.height()};
+}
+
+QFuture<bool> chiediConferma(Navigatore& navigatore, const TestiConferma& testi) {
+    auto* contenuto = new QWidget;
+    contenuto->setMinimumWidth(320);
+    contenuto->setMaximumWidth(420);
+    auto* colonna = new QVBoxLayout(contenuto);
+    colonna->setContentsMargins(0, 0, 0, 0);
+    colonna->setSpacing(12);
+    auto* titolo = new QLabel(testi.titolo, contenuto);
+    titolo->setObjectName(QStringLiteral("conferma_titolo"));
+    titolo->setWordWrap(true);
+    QFont f = titolo->font();
+    f.setPixelSize(22);
+    f.setBold(true);
+    titolo->setFont(f);
+    colonna->addWidget(titolo);
+    if (!testi.testo.isEmpty()) {
+        auto* testo = new QLabel(testi.testo, contenuto);
+        testo->setObjectName(QStringLiteral("conferma_testo"));
+        testo->setWordWrap(true);
+        colonna->addWidget(testo);
+    }
+    auto* pulsanti = new QHBoxLayout;
+    pulsanti->setSpacing(8);
+    pulsanti->addStretch(1);
+    auto* no = new PulsanteConferma(testi.annulla, false, false, contenuto);
+    auto* si = new PulsanteConferma(testi.conferma, true, testi.distruttiva, contenuto);
+    pulsanti->addWidget(no);
+    pulsanti->addWidget(si);
+    colonna->addSpacing(8);
+    colonna->addLayout(pulsanti);
+
+    auto* dialogo = new Dialogo(contenuto);
+    QObject::connect(no, &QAbstractButton::clicked, dialogo, [dialogo] { dialogo->chiudi(false); });
+    QObject::connect(si, &QAbstractButton::clicked, dialogo, [dialogo] { dialogo->chiudi(true); });
+    return navigatore.apri(dialogo).then([](const QVariant& v) { return v.toBool(); });
+}
+
+}  // namespace tavolex::ui

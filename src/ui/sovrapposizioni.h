@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QColor>
+#include <QFuture>
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+#include <functional>
+
+class QVBoxLayout;
+
+namespace tavolex::ui {
+
+class Navigatore;
+
+// A dialog or a bottom sheet inside the window: a veil over the whole
+// navigator and a card holding the caller's content. Opened with
+// `Navigatore::apri`, which answers its future when it closes. A tap on the
+// veil or Escape dismisses it with no result, unless it is not dismissible.
+// Never a separate window and never a nested event loop, so the lock layer
+// covers it like any page.
+// Thread-safety: UI thread only.
+class Sovrapposizione : public QWidget {
+    Q_OBJECT
+
+public:
+    // Whether a tap on the veil or Escape closes it with no result (default yes).
+    void setChiudibile(bool chiudibile) { _chiudibile = chiudibile; }
+    bool chiudibile() const { return _chiudibile; }
+    // Space between the card's edge and the content.
+    void setImbottitura(int px);
+    // The card's colour, read at every paint (default the kit's card colour).
+    void setSfondo(std::function<QColor()> sfondo);
+
+    QWidget* contenuto() const { return _contenuto; }
+    QWidget* carta() const { return _carta; }
+
+    // Closes it, answering `risultato`; the entries opened above it close too.
+    void chiudi(QVariant risultato = {});
+
+    // The dialog or sheet that holds the widget, or null.
+    static Sovrapposizione* di(const QWidget* dentro);
+
+    // Takes the keyboard: the first text field of the content, else itself.
+    void prendiFuoco();
+
+protected:
+    // Takes the content; `raggio` rounds the card's top corners, and its
+    // bottom ones too when `tuttiGliAngoli`.
+    Sovrapposizione(QWidget* contenuto, int raggio, bool tuttiGliAngoli);
+    // Where the card lies in an area of that size.
+    virtual QRect geometriaCarta(QSize area) const = 0;
+    // The card's size for a width, as its content asks.
+    QSize misuraCarta(int larghezzaMassima, int altezzaMassima) const;
+
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool avanti) override;
+    bool eventFilter(QObject* oggetto, QEvent* event) override;
+
+private:
+    void posiziona();
+
+    QWidget* _carta;
+    QVBoxLayout* _layoutCarta;
+    QWidget* _contenuto;
+    bool _chiudibile = true;
+    bool _premutoFuori = false;
+};
+
+// A card in the middle of the navigator, its four corners rounded (20 by default).
+class Dialogo : public Sovrapposizione {
+    Q_OBJECT
+
+public:
+    explicit Dialogo(QWidget* contenuto, int raggio = 20);
+
+protected:
+    QRect geometriaCarta(QSize area) const override;
+};
+
+// A card anchored at the bottom, its top corners rounded, at most 640 wide.
+class FoglioInferiore : public Sovrapposizione {
+    Q_OBJECT
+
+public:
+    explicit FoglioInferiore(QWidget* contenuto, int raggio = 20);
+
+protected:
+    QRect geometriaCarta(QSize area) const override;
+};
+
+// The texts of a confirmation: a title, a line of text, a text button that
+// answers false and a filled button that answers true (red when destructive).
+struct TestiConferma {
+    QString titolo;
+    QString testo;
+    QString conferma;
+    bool distruttiva = false;
+    QString annulla = QStringLiteral("Annulla");
+};
+
+// Opens the confirmation in the navigator; dismissing it answers false.
+QFuture<bool> chiediConferma(Navigatore& navigatore, const TestiConferma& testi);
+
+}  // namespace tavolex::ui

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+#include <QPushButton>
+#include <QTimer>
+
+class QAbstractScrollArea;
+
+namespace tavolex::ui {
+
+// The smallest side of anything a finger must hit.
+inline constexpr int kBersaglioMinimo = 44;
+
+// Raises the widget's minimum size to a finger's target.
+void bersaglioMinimo(QWidget* widget);
+
+// Finger (and pressed-mouse) dragging with momentum for a scrolling list.
+// Never on a surface that takes drags itself, like the floor plan.
+void scorrimentoTouch(QAbstractScrollArea* area);
+
+// A selection button that never toggles itself: a tap only emits clicked(),
+// and the caller decides the checked state with setChecked. Announced as a
+// checkable button with its state. At least a finger's target.
+class BottoneSelezione : public QPushButton {
+    Q_OBJECT
+
+public:
+    explicit BottoneSelezione(const QString& testo = {}, QWidget* parent = nullptr);
+
+protected:
+    void nextCheckState() override {}
+};
+
+// Reports a press held still on the widget for `durata` ms (500 by
+// default). When it fires, the release that follows is not a click.
+// A child of the widget: it ends with it.
+class PressioneLunga : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int kDurata = 500;
+
+    explicit PressioneLunga(QWidget* bersaglio, int durata = kDurata);
+    void setDurata(int ms) { _timer.setInterval(ms); }
+    // A press is being held and may still become long.
+    bool inAttesa() const { return _timer.isActive(); }
+
+Q_SIGNALS:
+    void lunga();
+
+protected:
+    bool eventFilter(QObject* oggetto, QEvent* event) override;
+
+private:
+    void scatta();
+
+    QWidget* _bersaglio;
+    QTimer _timer;
+    QPoint _inizio;
+    bool _scattata = false;
+};
+
+}  // namespace tavolex::ui

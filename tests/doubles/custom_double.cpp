@@ -1,0 +1,290 @@
+#include "doubles/custom_double.h"
+
+#include "doubles/loopback.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace tavolex::test {
+
+namespace {
+
+using namespace std::chrono_literals;
+using Orologio = std::chrono::steady_clock;
+
+constexpr char stx = 0x02;
+constexpr char etx = 0x03;
+constexpr char ack = 0x06;
+constexpr char nak = 0x15;
+
+QByteArray cifre(qint64 n, int larghezza) {
+    return QByteArray::number(n).rightJustified(larghezza, '0');
+}
+
+}  // namespace
+
+CustomDouble::CustomDouble() {
+    _ascolto = ascoltoLocale(_porta);
+    _thread = std::thread([this] { servi(); });
+}
+
+CustomDouble::~CustomDouble() {
+    _fermo = true;
+    _thread.join();
+    for (const Cliente& c : _clienti) ::close(c.fd);
+    if (_ascolto >= 0) ::close(_ascolto);
+}
+
+void CustomDouble::fermaAscolto() {
+    std::lock_guard lock(_mutex);
+    // Shut down first: a poll still holding the socket would keep it listening.
+    if (_ascolto >= 0) {
+        ::shutdown(_ascolto, SHUT_RDWR);
+        ::close(_ascolto);
+    }
+    _ascolto = -1;
+}
+
+void CustomDouble::servi() {
+    while (!_fermo) {
+        std::vector<pollfd> attesa;
+        {
+            std::lock_guard lock(_mutex);
+            attesa.push_back({_ascolto, POLLIN, 0});
+            for (const Cliente& c : _clienti) attesa.push_back({c.fd, POLLIN, 0});
+            const auto ora = Orologio::now();
+            for (auto it = _ritardati.begin(); it != _ritardati.end();) {
+                if (it->quando > ora) {
+                    ++it;
+                    continue;
+                }
+                scriviTutto(it->fd, it->dati);
+                if (it->tardivo) ++_tardivi;
+                it = _ritardati.erase(it);
+            }
+        }
+        // Short polls: delayed writes are due within a few milliseconds.
+        if (::poll(attesa.data(), nfds_t(attesa.size()), 2) <= 0) continue;
+        std::lock_guard lock(_mutex);
+        if (_ascolto >= 0 && attesa[0].fd == _ascolto && (attesa[0].revents & POLLIN)) {
+            const int fd = ::accept(_ascolto, nullptr, nullptr);
+            if (fd >= 0) {
+                _clienti.push_back({fd, {}, 0, 0, false});
+                ++_connessioni;
+            }
+        }
+        for (std::size_t i = 1; i < attesa.size(); ++i) {
+            if (!(attesa[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            auto it = std::find_if(_clienti.begin(), _clienti.end(),
+                                   [&](const Cliente& c) { return c.fd == attesa[i].fd; });
+            if (it == _clienti.end()) continue;
+            char buffer[4096];
+            const auto n = ::recv(it->fd, buffer, sizeof(buffer), 0);
+            bool aperto = n > 0;
+            if (aperto) {
+                it->buffer.append(buffer, n);
+                aperto = elabora(*it);
+            }
+            if (!aperto) {
+                const int fd = it->fd;
+                std::erase_if(_ritardati, [fd](const Ritardato& r) { return r.fd == fd; });
+                ::close(fd);
+                _clienti.erase(it);
+            }
+        }
+    }
+}
+
+bool CustomDouble::elabora(Cliente& c) {
+    for (;;) {
+        // The client's ACKs of our replies come between frames.
+        while (!c.buffer.isEmpty() && c.buffer.at(0) != stx) {
+            if (c.buffer.at(0) == ack && c.ackAttesi > 0) {
+                --c.ackAttesi;
+                ++_ack;
+                if (c.chiudiDopoAck) return false;
+            } else {
+                _violazioni << QStringLiteral("byte fuori frame: ") +
+                                   QString::fromLatin1(c.buffer.left(1).toHex());
+            }
+            c.buffer.remove(0, 1);
+        }
+        const qsizetype fine = c.buffer.indexOf(etx);
+        if (c.buffer.isEmpty() || fine < 0) return true;
+        const QByteArray contenuto = c.buffer.mid(1, fine - 1);
+        c.buffer.remove(0, fine + 1);
+
+        if (c.ackAttesi > 0) _violazioni << QStringLiteral("nessun ACK dopo la risposta");
+        c.ackAttesi = 0;
+        const QByteArray attesa = cifre(c.sequenza, 2);
+        c.sequenza = c.sequenza == 99 ? 1 : c.sequenza + 1;
+        if (contenuto.size() < 5 || contenuto.at(2) != '0') {
+            _violazioni << QStringLiteral("frame malformato: ") + QString::fromLatin1(contenuto);
+            continue;
+        }
+        const QByteArray seq = contenuto.left(2);
+        if (seq != attesa)
+            _violazioni << QStringLiteral("sequenza %1 invece di %2")
+                               .arg(QString::fromLatin1(seq), QString::fromLatin1(attesa));
+        const QByteArray corpo = contenuto.left(contenuto.size() - 2);
+        int somma = 0;
+        for (const char b : corpo) somma += static_cast<unsigned char>(b);
+        if (contenuto.right(2) != cifre(somma % 100, 2))
+            _violazioni << QStringLiteral("checksum errato: ") + QString::fromLatin1(contenuto);
+        const QString comando = QString::fromLatin1(corpo.mid(3));
+        _comandi << comando;
+        _sequenze << QString::fromLatin1(seq);
+        const int numero = int(_comandi.size());
+
+        QByteArray testo = modello(comando);
+        for (const auto& [prefisso, scritta] : _script)
+            if (comando.startsWith(prefisso)) testo = scritta;
+
+        const auto g = _guasti.find(numero);
+        if (g == _guasti.end()) {
+            scriviTutto(c.fd, ack + testo);
+            c.ackAttesi = 1;
+            continue;
+        }
+        const Iniezione& in = g->second;
+        const auto poi = Orologio::now() + in.pausa;
+        switch (in.guasto) {
+            case Guasto::nak:
+                scriviTutto(c.fd, QByteArray(1, nak));
+                break;
+            case Guasto::nakDopoAck:
+                scriviTutto(c.fd, ack + (nak + testo));
+                c.ackAttesi = 1;
+                break;
+            case Guasto::err:
+                scriviTutto(c.fd, ack + in.extra);
+                c.ackAttesi = 1;
+                break;
+            case Guasto::silenzio:
+                break;
+            case Guasto::chiudi:
+                return false;
+            case Guasto::chiudiDopo:
+                scriviTutto(c.fd, ack + testo);
+                c.ackAttesi = 1;
+                c.chiudiDopoAck = true;
+                break;
+            case Guasto::senzaAck:
+                scriviTutto(c.fd, testo);
+                break;
+            case Guasto::spezzata: {
+                const qsizetype meta = testo.size() / 2;
+                scriviTutto(c.fd, ack + testo.left(meta));
+                c.ackAttesi = 1;
+                _ritardati.push_back({c.fd, poi, testo.mid(meta)});
+                break;
+            }
+            case Guasto::tardiva:
+                scriviTutto(c.fd, ack + testo);
+                c.ackAttesi = 1;
+                _ritardati.push_back({c.fd, poi, in.extra, true});
+                break;
+            case Guasto::reset: {
+                const linger subito{1, 0};
+                setsockopt(c.fd, SOL_SOCKET, SO_LINGER, &subito, sizeof(subito));
+                return false;
+            }
+        }
+    }
+}
+
+QByteArray CustomDouble::modello(const QString& comando) {
+    if (comando == QStringLiteral("1104")) return cifre(_z, 4) + cifre(_documento, 4) + "0000";
+    if (comando == QStringLiteral("2002")) {
+        ++_z;
+        return "2002" + cifre(_z, 4);
+    }
+    if (comando == QStringLiteral("7102300000")) _fatturaAperta = true;
+    if (comando == QStringLiteral("3013")) {
+        ++_documento;
+        if (_fatturaAperta) ++_fattura;
+        return "3013";
+    }
+    // The receipt number sits at positions 56 to 59.
+    if (comando == QStringLiteral("1003")) return QByteArray(56, '0') + cifre(_documento, 4);
+    if (comando == QStringLiteral("71043R")) {
+        _fatturaAperta = false;
+        return "71043R " + cifre(_fattura, 4) + " ";
+    }
+    return comando.left(4).toLatin1();
+}
+
+void CustomDouble::inietta(int numeroComando, Iniezione iniezione) {
+    std::lock_guard lock(_mutex);
+    _guasti.insert_or_assign(numeroComando, std::move(iniezione));
+}
+
+void CustomDouble::rispondi(const QString& prefisso, const QByteArray& testo) {
+    std::lock_guard lock(_mutex);
+    _script.emplace_back(prefisso, testo);
+}
+
+void CustomDouble::impostaZ(int z) {
+    std::lock_guard lock(_mutex);
+    _z = z;
+}
+
+void CustomDouble::impostaDocumento(int numero) {
+    std::lock_guard lock(_mutex);
+    _documento = numero;
+}
+
+void CustomDouble::impostaFattura(int numero) {
+    std::lock_guard lock(_mutex);
+    _fattura = numero;
+}
+
+QStringList CustomDouble::comandi() const {
+    std::lock_guard lock(_mutex);
+    return _comandi;
+}
+
+QStringList CustomDouble::sequenze() const {
+    std::lock_guard lock(_mutex);
+    return _sequenze;
+}
+
+QStringList CustomDouble::violazioni() const {
+    std::lock_guard lock(_mutex);
+    return _violazioni;
+}
+
+int CustomDouble::connessioni() const {
+    std::lock_guard lock(_mutex);
+    return _connessioni;
+}
+
+int CustomDouble::ackRicevuti() const {
+    std::lock_guard lock(_mutex);
+    return _ack;
+}
+
+int CustomDouble::tardiviScritti() const {
+    std::lock_guard lock(_mutex);
+    return _tardivi;
+}
+
+int CustomDouble::z() const {
+    std::lock_guard lock(_mutex);
+    return _z;
+}
+
+int CustomDouble::documento() const {
+    std::lock_guard lock(_mutex);
+    return _documento;
+}
+
+int CustomDouble::fattura() const {
+    std::lock_guard lock(_mutex);
+    return _fattura;
+}
+
+}  // namespace tavolex::test

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace tavolex::test {
+
+// A stand-in for the Custom fiscal printer on 127.0.0.1 (ephemeral port),
+// served from its own thread. It checks every inbound frame (framing, the
+// sequence restarting at 00 on each connection, the kind digit, checksum) and
+// the one ACK the client writes back after each acknowledged command, answers
+// ACK plus the plain reply in one write, and injects faults by command number
+// (counted from 1 over the double's whole life).
+class CustomDouble {
+public:
+    enum class Guasto {
+        nak,         // NAK instead of ACK
+        nakDopoAck,  // ACK, then a NAK and the reply: the NAK belongs to the reply
+        err,         // ACK and `extra` (an "ERR…" text) as the reply
+        silenzio,    // never answers
+        chiudi,      // closes at once, without a byte
+        chiudiDopo,  // answers, then closes once the client's ACK came back
+        senzaAck,    // the reply without any ACK
+        spezzata,    // ACK and half the reply, the other half `pausa` later
+        tardiva,     // answers, then `extra` `pausa` later
+        reset,       // resets the connection (RST) without a byte
+    };
+    struct Iniezione {
+        Iniezione(Guasto g, QByteArray e = {},
+                  std::chrono::milliseconds p = std::chrono::milliseconds(0))
+            : guasto(g), extra(std::move(e)), pausa(p) {}
+        Guasto guasto;
+        QByteArray extra;
+        std::chrono::milliseconds pausa;
+    };
+
+    CustomDouble();
+    ~CustomDouble();
+    CustomDouble(const CustomDouble&) = delete;
+    CustomDouble& operator=(const CustomDouble&) = delete;
+
+    quint16 porta() const { return _porta; }
+    // Stops accepting: later connections are refused.
+    void fermaAscolto();
+
+    void inietta(int numeroComando, Iniezione iniezione);
+    // Commands beginning with the prefix are answered with this text.
+    void rispondi(const QString& prefisso, const QByteArray& testo);
+    void impostaZ(int z);
+    void impostaDocumento(int numero);
+    void impostaFattura(int numero);
+
+    QStringList comandi() const;
+    // The sequence field of each command, as received.
+    QStringList sequenze() const;
+    QStringList violazioni() const;
+    int connessioni() const;
+    int ackRicevuti() const;
+    // Late writes (`tardiva`) already gone out.
+    int tardiviScritti() const;
+    int z() const;
+    int documento() const;
+    int fattura() const;
+
+private:
+    struct Cliente {
+        int fd;
+        QByteArray buffer;
+        int sequenza = 0;
+        int ackAttesi = 0;
+        bool chiudiDopoAck = false;
+    };
+    struct Ritardato {
+        int fd;
+        std::chrono::steady_clock::time_point quando;
+        QByteArray dati;
+        bool tardivo = false;
+    };
+
+    void servi();
+    // Answers every complete frame of the client; false when it is to be closed.
+    bool elabora(Cliente& c);
+    QByteArray modello(const QString& comando);
+
+    int _ascolto = -1;
+    quint16 _porta = 0;
+    std::atomic<bool> _fermo{false};
+    std::thread _thread;
+
+    mutable std::mutex _mutex;
+    std::vector<Cliente> _clienti;
+    std::vector<Ritardato> _ritardati;
+    std::map<int, Iniezione> _guasti;
+    std::vector<std::pair<QString, QByteArray>> _script;
+    QStringList _comandi;
+    QStringList _sequenze;
+    QStringList _violazioni;
+    int _connessioni = 0;
+    int _ack = 0;
+    int _tardivi = 0;
+    int _z = 0;
+    int _documento = 0;
+    int _fattura = 0;
+    bool _fatturaAperta = false;
+};
+
+}  // namespace tavolex::test

@@ -1,0 +1,63 @@
+#include "doubles/loopback.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace tavolex::test {
+
+namespace {
+
+// Binds a new socket to 127.0.0.1 at an ephemeral port; -1 when it cannot.
+int legaLocale(quint16& porta) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return -1;
+    int si = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &si, sizeof(si));
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = 0;
+    socklen_t l = sizeof(a);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &l) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    porta = ntohs(a.sin_port);
+    return fd;
+}
+
+}  // namespace
+
+int ascoltoLocale(quint16& porta) {
+    const int fd = legaLocale(porta);
+    if (fd < 0) throw std::runtime_error("bind");
+    if (::listen(fd, 8) != 0) {
+        ::close(fd);
+        throw std::runtime_error("listen");
+    }
+    return fd;
+}
+
+quint16 portaChiusa() {
+    quint16 porta = 0;
+    const int fd = legaLocale(porta);
+    if (fd >= 0) ::close(fd);
+    return porta;
+}
+
+void scriviTutto(int fd, const QByteArray& dati) {
+    qsizetype inviati = 0;
+    for (int giri = 0; inviati < dati.size() && giri < 1000; ++giri) {
+        const auto n =
+            ::send(fd, dati.constData() + inviati, size_t(dati.size() - inviati), MSG_NOSIGNAL);
+        if (n <= 0) return;
+        inviati += n;
+    }
+}
+
+}  // namespace tavolex::test

@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPromise>
+#include <QSemaphore>
+#include <QThread>
+#include <mutex>
+
+#include "harness/schermo.h"
+#include "support/test_db.h"
+#include "ui/asincrono.h"
+#include "ui/barra_avvisi.h"
+#include "ui/navigatore.h"
+#include "ui/osservazione.h"
+
+using namespace tavolex;
+using namespace tavolex::ui;
+using namespace tavolex::test;
+
+namespace {
+
+// Collects what the kit logs while it lives.
+class Registro {
+public:
+    Registro() {
+        std::lock_guard blocco(_mutex);
+        _attivo = this;
+        _prima = qInstallMessageHandler(&Registro::gestore);
+    }
+    ~Registro() {
+        qInstallMessageHandler(_prima);
+        std::lock_guard blocco(_mutex);
+        _attivo = nullptr;
+    }
+    QStringList righe() const {
+        std::lock_guard blocco(_mutex);
+        return _righe;
+    }
+
+private:
+    static void gestore(QtMsgType, const QMessageLogContext& contesto, const QString& testo) {
+        std::lock_guard blocco(_mutex);
+        if (_attivo != nullptr && QByteArray(contesto.category) == "tavolex.ui") {
+            _attivo->_righe << testo;
+        }
+    }
+    static inline std::mutex _mutex;
+    static inline Registro* _attivo = nullptr;
+    QtMessageHandler _prima;
+    QStringList _righe;
+};
+
+template <class T>
+QFuture<T> fallito(std::exception_ptr e) {
+    QPromise<T> p;
+    p.start();
+    p.setException(e);
+    p.finish();
+    return p.future();
+}
+
+class AsincronoTest : public ProvaSchermo {
+protected:
+    void SetUp() override {
+        ProvaSchermo::SetUp();
+        pagina = new QLabel("pagina");
+        nav.push(new QLabel("prima"));
+        nav.push(pagina);
+        ASSERT_TRUE(mostra(&nav));
+    }
+    TempDb t;
+    Navigatore nav;
+    QLabel* pagina = nullptr;
+};
+
+}  // namespace
+
+TEST_F(AsincronoTest, AContinuationRunsOnTheUiThreadWithTheResult) {
+    int valore = 0;
+    QThread* thread = nullptr;
+    auto f = t.db->run([](Conn&) { return 7; });
+    dopo(pagina, f, [&](int v) {
+        valore = v;
+        thread = QThread::currentThread();
+    });
+    ASSERT_TRUE(attendi([&] { return valore != 0; }));
+    EXPECT_EQ(valore, 7);
+    EXPECT_EQ(thread, QThread::currentThread());
+
+    bool fatto = false;
+    dopo(pagina, t.db->run([](Conn&) {}), [&] { fatto = true; });
+    EXPECT_TRUE(attendi([&] { return fatto; }));
+}
+
+TEST_F(AsincronoTest, ARefusalShowsInTheSnackBarAndOtherFailuresOnlyInTheLog) {
+    Registro registro;
+    dopo(pagina, t.db->run([](Conn&) -> int { throw Rifiuto("Il tavolo 5 non c'è più."); }),
+         [](int) {});
+    ASSERT_TRUE(attendi([&] { return nav.avvisi()->isVisible(); }));
+    EXPECT_EQ(nav.avvisi()->testo(), "Il tavolo 5 non c'è più.");
+    EXPECT_EQ(nav.avvisi()->tipo(), BarraAvvisi::Tipo::errore);
+    nav.avvisi()->nascondi();
+
+    dopo(pagina, t.db->run([](Conn& c) { c.execute("SELECT * FROM tabella_assente"); }), [] {});
+    ASSERT_TRUE(attendi([&] { return !registro.righe().isEmpty(); }));
+    EXPECT_TRUE(registro.righe().first().contains("tabella_assente"))
+        << registro.righe().first().toStdString();
+    EXPECT_FALSE(nav.avvisi()->isVisible());
+
+    // A continuation that throws is handled the same way.
+    dopo(pagina, t.db->run([](Conn&) { return 1; }),
+         [](int) { throw Rifiuto("Quantità non valida."); });
+    ASSERT_TRUE(attendi([&] { return nav.avvisi()->isVisible(); }));
+    EXPECT_EQ(nav.avvisi()->testo(), "Quantità non valida.");
+}
+
+TEST_F(AsincronoTest, AnApplicationLifetimeContinuationRunsAfterTheScreenClosed) {
+    auto via = std::make_shared<QSemaphore>();
+    auto f = t.db->run([via](Conn&) {
+        via->acquire();
+        return 5;
+    });
+    int dallaPagina = 0;
+    int sempre = 0;
+    dopo(pagina, f, [&](int v) { dallaPagina = v; });
+    dopoSempre(f, [&](int v) { sempre = v; });
+    nav.pop();
+    eliminaRimandati();
+    via->release();
+    ASSERT_TRUE(attendi([&] { return sempre != 0; }));
+    EXPECT_EQ(sempre, 5);
+    EXPECT_EQ(dallaPagina, 0);
+}
+
+TEST_F(AsincronoTest, AFireAndForgetJobThatThrowsIsLoggedAndTheProgramGoesOn) {
+    Registro registro;
+    senzaAttendere("controllo aggiornamenti", []() -> void { throw std::runtime_error("rotto"); });
+    senzaAttendere("backup automatico", [] {
+        return fallito<bool>(std::make_exception_ptr(DbError("disk I/O error")));
+    });
+    inSottofondo("copia locale", [] { throw std::runtime_error("disco pieno"); });
+    bool ancoraVivo = false;
+    senzaAttendere("ultimo", [&] { ancoraVivo = true; });
+    ASSERT_TRUE(attendi([&] { return registro.righe().size() == 3; }));
+    const QString tutto = registro.righe().join('\n');
+    EXPECT_TRUE(tutto.contains("controllo aggiornamenti non riuscito: rotto"))
+        << tutto.toStdString();
+    EXPECT_TRUE(tutto.contains("backup automatico non riuscito: disk I/O error"))
+        << tutto.toStdString();
+    EXPECT_TRUE(tutto.contains("copia locale non riuscito: disco pieno")) << tutto.toStdString();
+    EXPECT_TRUE(ancoraVivo);
+}
+
+TEST_F(AsincronoTest, TheBusyFlagClearsOnEveryPath) {
+    auto* occupato = new Occupato(pagina);
+    QList<bool> cambi;
+    QObject::connect(occupato, &Occupato::cambiato, [&](bool a) { cambi << a; });
+
+    struct Caso {
+        const char* nome;
+        std::function<QFuture<int>()> lavoro;
+        bool chiudiPagina;
+    };
+    const Caso casi[] = {
+        {"riuscito", [&] { return t.db->run([](Conn&) { return 1; }); }, false},
+        {"rifiutato", [&] { return t.db->run([](Conn&) -> int { throw Rifiuto("no"); }); }, false},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        cambi.clear();
+        auto presa = occupato->prendi();
+        ASSERT_TRUE(presa);
+        EXPECT_TRUE(occupato->attivo());
+        // A second job of the same kind must not start.
+        EXPECT_FALSE(occupato->prendi());
+        bool finito = false;
+        dopo(
+            pagina, c.lavoro(), [presa, &finito](int) { finito = true; },
+            [presa, &finito](const Errore&) { finito = true; });
+        presa.reset();
+        ASSERT_TRUE(attendi([&] { return finito; }));
+        eliminaRimandati();
+        EXPECT_FALSE(occupato->attivo());
+        EXPECT_EQ(cambi, (QList<bool>{true, false}));
+    }
+
+    // A continuation dropped with its page drops its hold too, without
+    // touching the dead flag.
+    auto via = std::make_shared<QSemaphore>();
+    auto lavoro = t.db->run([via](Conn&) {
+        via->acquire();
+        return 1;
+    });
+    dopo(pagina, lavoro, [presa = occupato->prendi()](int) {});
+    nav.pop();
+    eliminaRimandati();
+    via->release();
+    EXPECT_TRUE(attendiFuturo(lavoro));
+}
+
+TEST_F(AsincronoTest, AnObservationFollowsItsQueryAndEndsWithItsWidget) {
+    test::eseguiSql(*t.db, "CREATE TABLE n (x INTEGER)");
+    auto* conteggio = new Osservazione<qint64>(pagina);
+    int arrivi = 0;
+    QObject::connect(conteggio, &OsservazioneBase::arrivata, [&] { ++arrivi; });
+    t.db->watch<qint64>(
+        conteggio, {"n"},
+        [](Conn& c) {
+            return c.select("SELECT COUNT(*) AS k FROM n").first().value("k").toLongLong();
+        },
+        conteggio->suValore(), conteggio->suErrore());
+    EXPECT_FALSE(conteggio->pronta());
+    ASSERT_TRUE(attendi([&] { return conteggio->pronta(); }));
+    EXPECT_EQ(conteggio->valore(), 0);
+
+    auto inserisci = [&] {
+        test::await(t.db->run([](Conn& c) {
+            c.execute("INSERT INTO n VALUES (1)");
+            c.reportWrite("n", WriteKind::Insert);
+        }));
+    };
+    inserisci();
+    ASSERT_TRUE(attendi([&] { return conteggio->valore() == 1; }));
+
+    // The widget goes: no more results, and nothing touches the dead object.
+    const int prima = arrivi;
+    nav.pop();
+    eliminaRimandati();
+    inserisci();
+    test::settle(*t.db);
+    EXPECT_EQ(arrivi, prima);
+}
+
+TEST_F(AsincronoTest, AnObservationKeepsTheFailureOfAnEmission) {
+    auto* o = new Osservazione<int>(pagina);
+    t.db->watch<int>(
+        o, {"x"}, [](Conn&) -> int { throw Rifiuto("Sala non trovata."); }, o->suValore(),
+        o->suErrore());
+    ASSERT_TRUE(attendi([&] { return o->errore().has_value(); }));
+    EXPECT_FALSE(o->pronta());
+    EXPECT_EQ(o->errore()->testo(), "Sala non trovata.");
+    EXPECT_TRUE(o->errore()->perUtente());
+}

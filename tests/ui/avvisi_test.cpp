@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+
+#include "harness/schermo.h"
+#include "ui/barra_avvisi.h"
+#include "ui/colori_kit.h"
+#include "ui/navigatore.h"
+#include "ui/sovrapposizioni.h"
+
+using namespace tavolex;
+using namespace tavolex::ui;
+using namespace tavolex::test;
+
+namespace {
+
+class AvvisiTest : public ProvaSchermo {
+protected:
+    void SetUp() override {
+        ProvaSchermo::SetUp();
+        nav.resize(800, 600);
+        nav.push(new QLabel("pagina"));
+        ASSERT_TRUE(mostra(&nav));
+    }
+    Navigatore nav;
+    BarraAvvisi* barra() { return nav.avvisi(); }
+};
+
+}  // namespace
+
+TEST_F(AvvisiTest, ANewMessageReplacesTheOneShownAndRestartsTheTime) {
+    barra()->mostra("Tavolo 5 liberato");
+    EXPECT_EQ(barra()->testo(), "Tavolo 5 liberato");
+    EXPECT_EQ(barra()->durata(), BarraAvvisi::kDurata);
+    EXPECT_EQ(BarraAvvisi::kDurata, 4000);
+    EXPECT_GT(barra()->restante(), 3000);
+
+    barra()->errore("Il conto è già su questo tavolo.");
+    EXPECT_EQ(barra()->testo(), "Il conto è già su questo tavolo.");
+    EXPECT_EQ(barra()->tipo(), BarraAvvisi::Tipo::errore);
+    EXPECT_GT(barra()->restante(), 3000);
+    // One bar, one message: the old text is nowhere on screen.
+    EXPECT_TRUE(conTesto(&nav, "Tavolo 5 liberato").isEmpty());
+    EXPECT_EQ(conTesto(&nav, "Il conto è già su questo tavolo.").size(), 2);  // label and bar
+    EXPECT_EQ(nav.findChildren<BarraAvvisi*>().size(), 1);
+}
+
+TEST_F(AvvisiTest, TheMessageGoesByItselfAfterItsTime) {
+    barra()->setDurata(30);
+    barra()->mostra("Salvato");
+    EXPECT_TRUE(barra()->isVisible());
+    EXPECT_TRUE(attendi([&] { return !barra()->isVisible(); }, 2000));
+    EXPECT_EQ(barra()->testo(), "");
+    EXPECT_EQ(barra()->restante(), -1);
+}
+
+TEST_F(AvvisiTest, ErrorsShowInTheErrorColourAndOthersInTheSnackColour) {
+    barra()->mostra("Salvato");
+    const QPoint dentro(6, barra()->height() / 2);
+    EXPECT_EQ(coloreIn(barra(), dentro), colori::avviso());
+    barra()->errore("Stampante non raggiungibile");
+    EXPECT_EQ(coloreIn(barra(), dentro), colori::errore());
+}
+
+TEST_F(AvvisiTest, TheBarSitsAtTheBottomCentreAboveAnOpenDialog) {
+    nav.apri(new Dialogo(new QLabel("domanda")));
+    barra()->mostra("Tavolo 5 liberato");
+    const QRect r = barra()->geometry();
+    EXPECT_EQ(r.bottom(), 600 - 16 - 1);
+    EXPECT_NEAR(r.center().x(), 400, 1);
+    QWidget* sopra = nav.childAt(r.center());
+    EXPECT_TRUE(sopra == barra() || barra()->isAncestorOf(sopra));
+
+    // On a phone it takes the width less its margins, and follows a resize.
+    nav.resize(400, 800);
+    EXPECT_EQ(barra()->geometry().width(), 400 - 32);
+    EXPECT_EQ(barra()->geometry().bottom(), 800 - 16 - 1);
+}

@@ -1,0 +1,186 @@
+#include "harness/schermo.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolTip>
+#include <QWindow>
+
+#include "ui/risorse.h"
+#include "ui/tocco.h"
+
+namespace tavolex::test {
+
+void usaCasa(const QString& cartella) {
+    QDir casa(cartella);
+    casa.mkpath(QStringLiteral("Documents"));
+    casa.mkpath(QStringLiteral(".config"));
+    casa.mkpath(QStringLiteral(".local/share"));
+    casa.mkpath(QStringLiteral(".cache"));
+    casa.mkpath(QStringLiteral("runtime"));
+    QFile::setPermissions(casa.filePath(QStringLiteral("runtime")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("HOME", QFile::encodeName(cartella));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(casa.filePath(QStringLiteral(".config"))));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(casa.filePath(QStringLiteral(".local/share"))));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(casa.filePath(QStringLiteral(".cache"))));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(casa.filePath(QStringLiteral("runtime"))));
+    // Documents is $HOME/Documents only while no user-dirs file says otherwise.
+    qunsetenv("XDG_DOCUMENTS_DIR");
+}
+
+void registraFont() {
+    ui::registraRisorse();
+}
+
+void ProvaSchermo::SetUp() {
+    ASSERT_TRUE(_casa.isValid());
+    _casaPrima = qgetenv("HOME");
+    usaCasa(_casa.path());
+}
+
+void ProvaSchermo::TearDown() {
+    for (int i = 0; i < 16 && QApplication::activePopupWidget() != nullptr; ++i) {
+        QApplication::activePopupWidget()->close();
+    }
+    QToolTip::hideText();
+    eliminaRimandati();
+    usaCasa(QString::fromLocal8Bit(_casaPrima));
+}
+
+QString ProvaSchermo::documenti() const {
+    return QDir(_casa.path()).filePath("Documents");
+}
+
+namespace {
+
+QString testoDi(const QWidget* w) {
+    if (auto* l = qobject_cast<const QLabel*>(w)) return l->text();
+    if (auto* b = qobject_cast<const QAbstractButton*>(w)) return b->text();
+    if (auto* e = qobject_cast<const QLineEdit*>(w)) return e->text();
+    return {};
+}
+
+QList<QWidget*> tutti(const QWidget* radice) {
+    QList<QWidget*> elenco{const_cast<QWidget*>(radice)};
+    elenco.append(radice->findChildren<QWidget*>());
+    return elenco;
+}
+
+QWidget* primoMostrato(const QList<QWidget*>& elenco) {
+    for (QWidget* w : elenco) {
+        if (w->isVisible()) return w;
+    }
+    return elenco.isEmpty() ? nullptr : elenco.first();
+}
+
+QWindow* finestraMostrata(QWidget* widget) {
+    QWidget* finestra = widget->window();
+    return finestra->isVisible() ? finestra->windowHandle() : nullptr;
+}
+
+}  // namespace
+
+QWidget* trova(const QWidget* radice, const QString& nome) {
+    QList<QWidget*> trovati;
+    for (QWidget* w : tutti(radice)) {
+        if (w->objectName() == nome || w->accessibleName() == nome) trovati.append(w);
+    }
+    return primoMostrato(trovati);
+}
+
+QWidget* trovaTesto(const QWidget* radice, const QString& testo) {
+    QList<QWidget*> trovati;
+    for (QWidget* w : tutti(radice)) {
+        if (testoDi(w) == testo || w->accessibleName() == testo) trovati.append(w);
+    }
+    return primoMostrato(trovati);
+}
+
+QList<QWidget*> conTesto(const QWidget* radice, const QString& testo) {
+    QList<QWidget*> trovati;
+    for (QWidget* w : tutti(radice)) {
+        if (w->isVisible() && (testoDi(w) == testo || w->accessibleName() == testo)) {
+            trovati.append(w);
+        }
+    }
+    return trovati;
+}
+
+bool mostra(QWidget* finestra) {
+    finestra->show();
+    finestra->activateWindow();
+    return QTest::qWaitForWindowExposed(finestra) && QTest::qWaitForWindowActive(finestra);
+}
+
+void clicca(QWidget* widget, QPoint dove) {
+    if (dove.isNull()) dove = widget->rect().center();
+    if (QWindow* finestra = finestraMostrata(widget)) {
+        QTest::mouseClick(finestra, Qt::LeftButton, {}, widget->mapTo(widget->window(), dove));
+    } else {
+        QTest::mouseClick(widget, Qt::LeftButton, {}, dove);
+    }
+    QCoreApplication::processEvents();
+}
+
+void cliccaFinestra(QWidget* finestra, QPoint dove) {
+    QWindow* handle = finestraMostrata(finestra);
+    ASSERT_NE(handle, nullptr) << "la finestra non è mostrata";
+    QTest::mouseClick(handle, Qt::LeftButton, {}, dove);
+    QCoreApplication::processEvents();
+}
+
+void scrivi(QWidget* finestra, const QString& testo) {
+    if (QWindow* handle = finestraMostrata(finestra)) {
+        // Through the window: the keys go wherever the focus is.
+        for (const QChar c : testo) QTest::keyClick(handle, c.toLatin1());
+    } else {
+        QWidget* fuoco = QApplication::focusWidget();
+        QTest::keyClicks(fuoco != nullptr ? fuoco : finestra, testo);
+    }
+    QCoreApplication::processEvents();
+}
+
+void premi(QWidget* finestra, Qt::Key tasto) {
+    if (QWindow* handle = finestraMostrata(finestra)) {
+        QTest::keyClick(handle, tasto);
+    } else if (QWidget* fuoco = QApplication::focusWidget()) {
+        QTest::keyClick(fuoco, tasto);
+    }
+    QCoreApplication::processEvents();
+}
+
+void eliminaRimandati() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+QColor coloreIn(QWidget* widget, QPoint punto) {
+    const QImage immagine = widget->grab().toImage();
+    const qreal scala = immagine.devicePixelRatio();
+    return immagine.pixelColor(qRound(punto.x() * scala), qRound(punto.y() * scala));
+}
+
+QString salvaSchermata(QWidget* widget, const QString& nome) {
+    const QString cartella = qEnvironmentVariable("TAVOLEX_SCHERMATE");
+    if (cartella.isEmpty()) return {};
+    QDir().mkpath(cartella);
+    const QString file = QDir(cartella).filePath(nome + QStringLiteral(".png"));
+    return widget->window()->grab().save(file) ? file : QString();
+}
+
+QList<QWidget*> bersagliPiccoli(const QWidget* radice) {
+    QList<QWidget*> piccoli;
+    for (auto* b : radice->findChildren<QAbstractButton*>()) {
+        if (!b->isVisible()) continue;
+        if (b->width() < ui::kBersaglioMinimo || b->height() < ui::kBersaglioMinimo) {
+            piccoli.append(b);
+        }
+    }
+    return piccoli;
+}
+
+}  // namespace tavolex::test

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QFuture>
+#include <QList>
+#include <QPoint>
+#include <QString>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <memory>
+
+#include "support/pump.h"
+#include "util/clock.h"
+
+// The widget test harness: offscreen, the application's fonts, a home and a
+// Documents folder of each test's own, a fixed clock, and helpers that find,
+// click, type, wait, sample colours and save screenshots.
+namespace tavolex::test {
+
+// Points HOME (and the XDG folders) at `cartella` and creates its Documents.
+void usaCasa(const QString& cartella);
+// Registers the application's fonts, as the program does at start.
+void registraFont();
+
+// One screen test: its own home and Documents folder, a fixed clock at
+// Saturday 14 March 2026 20:30, and no popup or deferred deletion left behind.
+class ProvaSchermo : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    QString documenti() const;
+
+    std::shared_ptr<FixedClock> orologio =
+        std::make_shared<FixedClock>(QDateTime(QDate(2026, 3, 14), QTime(20, 30)));
+
+private:
+    QTemporaryDir _casa;
+    QByteArray _casaPrima;
+};
+
+// The widget under `radice` whose object name or accessible name is `nome`,
+// shown ones first; null when there is none.
+QWidget* trova(const QWidget* radice, const QString& nome);
+template <class W>
+W* trova(const QWidget* radice, const QString& nome) {
+    return qobject_cast<W*>(trova(radice, nome));
+}
+// The widget showing exactly `testo` (a label's or a button's text, a
+// field's text or an accessible name), shown ones first; null when none.
+QWidget* trovaTesto(const QWidget* radice, const QString& testo);
+// Every shown widget under `radice` (itself included) with that text.
+QList<QWidget*> conTesto(const QWidget* radice, const QString& testo);
+
+// Shows the window and waits until it is exposed and active, as a real one
+// would be before anyone touches it.
+bool mostra(QWidget* finestra);
+
+// A click in the middle of the widget (or at `dove`, in its coordinates).
+// Through the window when it is shown, so whatever lies on top gets it, as
+// a finger's would.
+void clicca(QWidget* widget, QPoint dove = {});
+// A click at a point of the window, given in its coordinates.
+void cliccaFinestra(QWidget* finestra, QPoint dove);
+// Typed keys, to whatever has the keyboard focus in the widget's window.
+void scrivi(QWidget* finestra, const QString& testo);
+void premi(QWidget* finestra, Qt::Key tasto);
+
+// Runs the event loop until the condition holds (at most `ms`): never a sleep.
+template <class Pred>
+bool attendi(Pred condizione, int ms = 5000) {
+    return pumpUntil(condizione, ms);
+}
+// Until the future has finished and its continuations have run.
+template <class T>
+bool attendiFuturo(const QFuture<T>& futuro, int ms = 5000) {
+    const bool finito = pumpUntil([&] { return futuro.isFinished(); }, ms);
+    QCoreApplication::processEvents();
+    return finito;
+}
+// Deletes what deleteLater left for the event loop.
+void eliminaRimandati();
+
+// The colour of one pixel of what the widget paints.
+QColor coloreIn(QWidget* widget, QPoint punto);
+// Saves the window as <nome>.png in the folder named by TAVOLEX_SCHERMATE,
+// when that is set; answers the file written, or empty.
+QString salvaSchermata(QWidget* widget, const QString& nome);
+
+// Shown clickable widgets under `radice` smaller than a finger's target.
+QList<QWidget*> bersagliPiccoli(const QWidget* radice);
+
+}  // namespace tavolex::test

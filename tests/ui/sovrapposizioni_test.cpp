@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "harness/schermo.h"
+#include "ui/colori_kit.h"
+#include "ui/navigatore.h"
+#include "ui/sovrapposizioni.h"
+
+using namespace tavolex;
+using namespace tavolex::ui;
+using namespace tavolex::test;
+
+namespace {
+
+// The content of a dialog: a field and an "OK" button that closes it with 1.
+QWidget* contenutoConOk() {
+    auto* w = new QWidget;
+    w->setMinimumSize(300, 120);
+    auto* v = new QVBoxLayout(w);
+    auto* campo = new QLineEdit(w);
+    campo->setObjectName("campo_dialogo");
+    v->addWidget(campo);
+    auto* ok = new QPushButton("OK", w);
+    v->addWidget(ok);
+    QObject::connect(ok, &QPushButton::clicked, ok, [ok] { Sovrapposizione::di(ok)->chiudi(1); });
+    return w;
+}
+
+class SovrapposizioniTest : public ProvaSchermo {
+protected:
+    void SetUp() override {
+        ProvaSchermo::SetUp();
+        nav.resize(800, 600);
+        auto* pagina = new QWidget;
+        campoPagina = new QLineEdit(pagina);
+        campoPagina->setObjectName("campo_pagina");
+        nav.push(pagina);
+        ASSERT_TRUE(mostra(&nav));
+        campoPagina->setFocus();
+    }
+
+    enum class Modo { pulsante, velo, esc, popToFirst };
+    Navigatore nav;
+    QLineEdit* campoPagina = nullptr;
+};
+
+}  // namespace
+
+TEST_F(SovrapposizioniTest, EveryWayOfClosingADialogOrASheetAnswersItsFuture) {
+    struct Caso {
+        const char* nome;
+        bool foglio;
+        bool chiudibile;
+        Modo modo;
+        bool chiuso;
+        QVariant risultato;
+    };
+    const Caso casi[] = {
+        {"dialogo, pulsante", false, true, Modo::pulsante, true, 1},
+        {"dialogo, velo", false, true, Modo::velo, true, {}},
+        {"dialogo, Esc", false, true, Modo::esc, true, {}},
+        {"dialogo fisso, velo", false, false, Modo::velo, false, {}},
+        {"dialogo fisso, Esc", false, false, Modo::esc, false, {}},
+        {"dialogo fisso, pulsante", false, false, Modo::pulsante, true, 1},
+        {"dialogo fisso, popToFirst", false, false, Modo::popToFirst, true, {}},
+        {"foglio, pulsante", true, true, Modo::pulsante, true, 1},
+        {"foglio, velo", true, true, Modo::velo, true, {}},
+        {"foglio, Esc", true, true, Modo::esc, true, {}},
+        {"foglio, popToFirst", true, true, Modo::popToFirst, true, {}},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        Sovrapposizione* s =
+            c.foglio ? static_cast<Sovrapposizione*>(new FoglioInferiore(contenutoConOk()))
+                     : new Dialogo(contenutoConOk());
+        s->setChiudibile(c.chiudibile);
+        QFuture<QVariant> f = nav.apri(s);
+        switch (c.modo) {
+            case Modo::pulsante:
+                clicca(trovaTesto(s, "OK"));
+                break;
+            case Modo::velo:
+                // Above a sheet's card, or beside a dialog's.
+                clicca(&nav, {5, 5});
+                break;
+            case Modo::esc:
+                premi(&nav, Qt::Key_Escape);
+                break;
+            case Modo::popToFirst:
+                nav.popToFirst();
+                break;
+        }
+        EXPECT_EQ(f.isFinished(), c.chiuso);
+        if (c.chiuso) {
+            EXPECT_EQ(f.result(), c.risultato);
+            EXPECT_EQ(nav.voci(), 1);
+        } else {
+            EXPECT_EQ(nav.inCima(), s);
+            nav.popToFirst();
+        }
+        eliminaRimandati();
+    }
+}
+
+TEST_F(SovrapposizioniTest, ADialogTakesTheKeyboardAndTabStaysInside) {
+    auto* d = new Dialogo(contenutoConOk());
+    nav.apri(d);
+    auto* campo = trova<QLineEdit>(d, "campo_dialogo");
+    EXPECT_TRUE(campo->hasFocus());
+    for (int i = 0; i < 4; ++i) {
+        premi(&nav, Qt::Key_Tab);
+        EXPECT_TRUE(d->isAncestorOf(QApplication::focusWidget()));
+    }
+    scrivi(&nav, "abc");
+    EXPECT_EQ(campoPagina->text(), "");
+    // Escape typed in the field still dismisses the dialog.
+    campo->setFocus();
+    premi(&nav, Qt::Key_Escape);
+    EXPECT_EQ(nav.voci(), 1);
+}
+
+TEST_F(SovrapposizioniTest, TheDialogCardIsCentredAndTheSheetSitsOnTheBottomEdge) {
+    auto* d = new Dialogo(contenutoConOk());
+    nav.apri(d);
+    const QRect carta = d->carta()->geometry();
+    EXPECT_NEAR(carta.center().x(), 400, 1);
+    EXPECT_NEAR(carta.center().y(), 300, 1);
+    EXPECT_GE(carta.width(), 300);
+    // Veil over the page, card colour inside, rounded corners.
+    EXPECT_EQ(coloreIn(&nav, carta.center()), colori::carta());
+    EXPECT_NE(coloreIn(&nav, carta.topLeft()), colori::carta());
+    nav.popToFirst();
+
+    auto* f = new FoglioInferiore(contenutoConOk());
+    nav.apri(f);
+    const QRect foglio = f->carta()->geometry();
+    EXPECT_EQ(foglio.bottom(), 599);
+    EXPECT_EQ(foglio.width(), 640);
+    // Top corners rounded, bottom corners square.
+    EXPECT_NE(coloreIn(&nav, foglio.topLeft()), colori::carta());
+    EXPECT_EQ(coloreIn(&nav, foglio.bottomLeft()), colori::carta());
+
+    // On a phone the sheet takes the whole width.
+    nav.resize(400, 800);
+    EXPECT_EQ(f->carta()->geometry().width(), 400);
+}
+
+TEST_F(SovrapposizioniTest, TheCardFollowsItsContentWhenItGrows) {
+    auto* contenuto = new QWidget;
+    auto* v = new QVBoxLayout(contenuto);
+    v->addWidget(new QLabel("Nome"));
+    auto* errore = new QLabel("Obbligatorio");
+    errore->setMinimumHeight(80);
+    errore->hide();
+    v->addWidget(errore);
+    auto* d = new Dialogo(contenuto);
+    nav.apri(d);
+    const int prima = d->carta()->height();
+    errore->show();
+    attendi([&] { return d->carta()->height() > prima; }, 1000);
+    EXPECT_GE(d->carta()->height(), prima + 80);
+}
+
+TEST_F(SovrapposizioniTest, ConfirmationAnswersTrueOnlyFromItsFilledButton) {
+    struct Caso {
+        const char* nome;
+        std::function<void(Sovrapposizione*)> azione;
+        bool risposta;
+    };
+    const Caso casi[] = {
+        {"Elimina", [](Sovrapposizione* s) { clicca(trovaTesto(s, "Elimina")); }, true},
+        {"Annulla", [](Sovrapposizione* s) { clicca(trovaTesto(s, "Annulla")); }, false},
+        {"velo",
+         [this](Sovrapposizione*) {
+             clicca(&nav, {3, 3});
+         },
+         false},
+        {"Esc", [this](Sovrapposizione*) { premi(&nav, Qt::Key_Escape); }, false},
+        {"popToFirst", [this](Sovrapposizione*) { nav.popToFirst(); }, false},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        QFuture<bool> f = chiediConferma(
+            nav, {"Eliminare il tavolo 5?",
+                  "Il tavolo sparisce dalla sala. I conti già fatti restano.", "Elimina", true});
+        auto* s = qobject_cast<Sovrapposizione*>(nav.inCima());
+        ASSERT_NE(s, nullptr);
+        // The texts stand whole in one widget each.
+        EXPECT_NE(trovaTesto(s, "Eliminare il tavolo 5?"), nullptr);
+        EXPECT_NE(trovaTesto(s, "Il tavolo sparisce dalla sala. I conti già fatti restano."),
+                  nullptr);
+        c.azione(s);
+        ASSERT_TRUE(f.isFinished());
+        EXPECT_EQ(f.result(), c.risposta);
+        eliminaRimandati();
+    }
+}
+
+TEST_F(SovrapposizioniTest, TheDestructiveButtonIsRedAndTheOtherAccent) {
+    (void)chiediConferma(nav, {"Eliminare?", "", "Elimina", true});
+    auto* s = nav.inCima();
+    QWidget* elimina = trovaTesto(s, "Elimina");
+    EXPECT_EQ(coloreIn(elimina, {4, elimina->height() / 2}), colori::errore());
+    nav.popToFirst();
+    (void)chiediConferma(nav, {"Salvare?", "", "Salva"});
+    QWidget* salva = trovaTesto(nav.inCima(), "Salva");
+    EXPECT_EQ(coloreIn(salva, {4, salva->height() / 2}), colori::accento());
+}
