@@ -101,7 +101,7 @@ void Avvio::_caricata() {
     // The theme is laid before the root's first widget and follows every
     // palette change from then on, over every window and layer.
     ui::installaTema();
-    _app = std::make_unique<TavolexZeltoApp>(*_servizi);
+    _app = std::make_unique<TavolexZeltoApp>(*_servizi, _config.servizi.pubblica);
     _app->show();
     Q_EMIT pronta();
 }

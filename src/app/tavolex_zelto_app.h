@@ -1,9 +1,6 @@
 #pragma once
 
-#include <QMainWindow>
-#include <QString>
-
-class QStackedWidget;
+#include "ui/strati.h"
 
 namespace tavolex {
 
@@ -15,27 +12,26 @@ class BloccoApp;
 class Shell;
 }  // namespace ui
 
-// The root window: one for the process. Its content stacks, bottom to top,
-// the root navigator (home: the main frame at the room section), the lock
-// layer and the update gate, so both cover every page and dialog.
+// The root window, one for the process: the application's navigator with the
+// main frame at the room section as its first page, the lock layer over it
+// and the update gate over both, so they cover every page and dialog. The
+// theme follows every palette change over all of it (installaTema).
 // Thread-safety: UI thread only.
-class TavolexZeltoApp : public QMainWindow {
+class TavolexZeltoApp : public ui::FinestraPrincipale {
     Q_OBJECT
 
 public:
-    static inline const QString titolo = QStringLiteral("TAVOLEX Zelto");
-
-    explicit TavolexZeltoApp(Servizi& servizi, QWidget* parent = nullptr);
+    // `pubblica`: gives the navigator to its process-wide name (only the
+    // program's own start-up does, once).
+    explicit TavolexZeltoApp(Servizi& servizi, bool pubblica = false, QWidget* parent = nullptr);
     ~TavolexZeltoApp() override;
 
-    QStackedWidget* navigatore() const { return _navigatore; }
     ui::Shell* shell() const { return _shell; }
     ui::BloccoApp* bloccoApp() const { return _bloccoApp; }
     ui::BloccoAggiornamento* bloccoAggiornamento() const { return _bloccoAggiornamento; }
 
 private:
-    Servizi& _servizi;
-    QStackedWidget* _navigatore;
+    bool _pubblica;
     ui::Shell* _shell;
     ui::BloccoApp* _bloccoApp;
     ui::BloccoAggiornamento* _bloccoAggiornamento;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <future>
 #include <memory>
@@ -67,6 +68,8 @@ TEST(Servizi, GivesEachGlobalNameOnceInStartOrder) {
     };
     {
         Servizi s(config);
+        // Nothing touches the file before the first query.
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("Documenti"))));
         EXPECT_EQ(
             visti,
             QStringList({"crea db | ", "crea repo | ", "crea stampaCucina | repo",

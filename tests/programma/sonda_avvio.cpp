@@ -64,7 +64,7 @@ void guarda() {
         riga(QStringLiteral("DIREZIONE ") +
              (QGuiApplication::isRightToLeft() ? QStringLiteral("rtl") : QStringLiteral("ltr")));
         riga(QStringLiteral("LOCALE ") + QLocale().name());
-        const QWidget* copertura = f->findChild<QWidget*>(QStringLiteral("coperturaAccesso"));
+        const QWidget* copertura = f->findChild<QWidget*>(QStringLiteral("bloccoApp"));
         riga(QStringLiteral("COPERTURA ") +
              (copertura && copertura->isVisible() ? QStringLiteral("sì") : QStringLiteral("no")));
         riga(QStringLiteral("PRIMO_FRAME_MS %1").arg(primoFrameMs));

@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QLockFile>
 #include <QSignalSpy>
-#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <optional>
@@ -16,6 +15,9 @@
 #include "screens/aggiornamenti/blocco_aggiornamento.h"
 #include "screens/shell/shell.h"
 #include "support/test_db.h"
+#include "ui/navigatore.h"
+#include "ui/navigatore_radice.h"
+#include "ui/strati.h"
 #include "ui/theme.h"
 
 using namespace tavolex;
@@ -70,12 +72,16 @@ TEST(Avvio, OpensTheRootWindowOverTheLoadedSession) {
     EXPECT_EQ(app->windowTitle(), "TAVOLEX Zelto");
     EXPECT_EQ(app->size(), QSize(1280, 720));
     EXPECT_EQ(QLocale().name(), "it_IT");
-    // Update gate, then the lock layer, then the navigator with the main frame at home.
-    EXPECT_EQ(app->centralWidget(), app->bloccoAggiornamento());
-    EXPECT_EQ(app->bloccoAggiornamento()->figlio(), app->bloccoApp());
-    EXPECT_EQ(app->bloccoApp()->figlio(), app->navigatore());
-    EXPECT_EQ(app->navigatore()->widget(0), app->shell());
-    EXPECT_EQ(app->navigatore()->currentWidget(), app->shell());
+    // The navigator with the main frame as its first page, the lock layer
+    // over it and the update gate, passing through, over both.
+    ui::Strati* strati = app->strati();
+    EXPECT_EQ(strati->strato(ui::Strati::Livello::app), app->navigatore());
+    EXPECT_EQ(app->navigatore()->pagine(), 1);
+    EXPECT_EQ(app->navigatore()->paginaInCima(), app->shell());
+    EXPECT_EQ(strati->strato(ui::Strati::Livello::blocco), app->bloccoApp());
+    EXPECT_EQ(strati->strato(ui::Strati::Livello::aggiornamento), app->bloccoAggiornamento());
+    EXPECT_TRUE(app->bloccoAggiornamento()->isHidden());
+    EXPECT_FALSE(strati->coperto(ui::Strati::Livello::blocco));
 }
 
 // The lock layer covers the application while nobody may use it: on a new
@@ -84,19 +90,19 @@ TEST(Avvio, TheCoverFollowsTheSession) {
     AvvioProva p;
     ASSERT_TRUE(p.avvia());
     Servizi& s = *p.avvio->servizi();
-    ui::BloccoApp* blocco = p.avvio->app()->bloccoApp();
+    QWidget* blocco = p.avvio->app()->bloccoApp();
     QWidget* navigatore = p.avvio->app()->navigatore();
-    EXPECT_TRUE(blocco->copertura()->isVisible());
+    EXPECT_TRUE(blocco->isVisible());
     EXPECT_FALSE(navigatore->isEnabled());
 
     const OperatoreSalvato anna = await(s.operatori().salva("Anna", true, {}));
     auto aggiorna = s.sessione().aggiorna(anna.id);
     ASSERT_TRUE(QTest::qWaitFor([&] { return aggiorna.isFinished(); }, 5000));
-    EXPECT_FALSE(blocco->copertura()->isVisible());
+    EXPECT_FALSE(blocco->isVisible());
     EXPECT_TRUE(navigatore->isEnabled());
 
     s.sessione().blocca();
-    EXPECT_TRUE(blocco->copertura()->isVisible());
+    EXPECT_TRUE(blocco->isVisible());
     EXPECT_FALSE(navigatore->isEnabled());
 }
 
@@ -149,7 +155,7 @@ TEST(Avvio, ASecondProgramOnTheSameFileStopsAtTheLock) {
 TEST(Avvio, APaletteChangeRepaintsTheCoverToo) {
     AvvioProva p;
     ASSERT_TRUE(p.avvia());
-    QWidget* copertura = p.avvio->app()->bloccoApp()->copertura();
+    QWidget* copertura = p.avvio->app()->bloccoApp();
     ASSERT_TRUE(copertura->isVisible());
     auto fondo = [copertura] { return copertura->grab().toImage().pixel(5, 5); };
     EXPECT_EQ(fondo(), ui::paletteBlu.fondo);
@@ -158,4 +164,23 @@ TEST(Avvio, APaletteChangeRepaintsTheCoverToo) {
     EXPECT_EQ(fondo(), ui::paletteRadoruderu.fondo);
     ui::Aspetto::istanza().applica(QStringLiteral("blu"), std::nullopt);
     EXPECT_EQ(fondo(), ui::paletteBlu.fondo);
+}
+
+// The only test of this executable that gives the process-wide names, as the
+// program does: the services and the root navigator, withdrawn at the end.
+TEST(Avvio, TheProgramsStartGivesTheGlobalNames) {
+    AvvioProva p;
+    AvvioConfig config = p.config();
+    config.servizi.pubblica = true;
+    {
+        Avvio avvio(config);
+        QSignalSpy pronta(&avvio, &Avvio::pronta);
+        avvio.avvia();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !pronta.isEmpty(); }, 15000));
+        EXPECT_EQ(&ui::navigatore.get(), avvio.app()->navigatore());
+        EXPECT_EQ(&repo.get(), &avvio.servizi()->repo());
+        EXPECT_EQ(&sessione.get(), &avvio.servizi()->sessione());
+    }
+    EXPECT_EQ(test::erroreLogico([] { ui::navigatore.get(); }), "navigatore");
+    EXPECT_EQ(test::erroreLogico([] { repo.get(); }), "repo");
 }

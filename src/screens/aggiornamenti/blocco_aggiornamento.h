@@ -4,18 +4,13 @@
 
 namespace tavolex::ui {
 
-// The update gate over the lock layer: shows its child; the page of a
-// mandatory update will be laid over it. For now it only passes through.
+// The update gate, the window's top layer: it will lay the page of a
+// mandatory update over everything. For now it passes through: always hidden.
 class BloccoAggiornamento : public QWidget {
     Q_OBJECT
 
 public:
-    explicit BloccoAggiornamento(QWidget* figlio, QWidget* parent = nullptr);
-
-    QWidget* figlio() const { return _figlio; }
-
-private:
-    QWidget* _figlio;
+    explicit BloccoAggiornamento(QWidget* parent = nullptr);
 };
 
 }  // namespace tavolex::ui
