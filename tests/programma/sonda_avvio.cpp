@@ -20,6 +20,7 @@
 namespace {
 
 QElapsedTimer orologio;
+qint64 applicazioneMs = -1;
 qint64 primoFrameMs = -1;
 
 void riga(const QString& testo) {
@@ -67,6 +68,7 @@ void guarda() {
         const QWidget* copertura = f->findChild<QWidget*>(QStringLiteral("bloccoApp"));
         riga(QStringLiteral("COPERTURA ") +
              (copertura && copertura->isVisible() ? QStringLiteral("sì") : QStringLiteral("no")));
+        riga(QStringLiteral("APPLICAZIONE_MS %1").arg(applicazioneMs));
         riga(QStringLiteral("PRIMO_FRAME_MS %1").arg(primoFrameMs));
         f->close();
         return;
@@ -81,6 +83,7 @@ void guarda() {
 
 // Runs inside the binding's constructor, before the start-up begins.
 void appenaCreata() {
+    applicazioneMs = orologio.elapsed();
     qApp->installEventFilter(new PrimoFrame(qApp));
     QTimer::singleShot(0, guarda);
 }
