@@ -146,7 +146,4 @@ private:
     std::shared_ptr<Clock> _clock;
 };
 
-// The process-wide instance, set by the start-up code.
-inline AnalisiRepo* analisi = nullptr;
-
 }  // namespace tavolex

@@ -97,7 +97,4 @@ private:
     TavolexDb& _db;
 };
 
-// The process-wide instance, set by the start-up code.
-inline CantinaRepo* cantina = nullptr;
-
 }  // namespace tavolex

@@ -347,7 +347,4 @@ private:
     std::shared_ptr<Clock> _clock;
 };
 
-// The process-wide instance, set by the start-up code.
-inline ContoRepo* conto = nullptr;
-
 }  // namespace tavolex

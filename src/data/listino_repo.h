@@ -226,7 +226,4 @@ private:
     std::shared_ptr<Clock> _clock;
 };
 
-// The process-wide instance, set by the start-up code.
-inline ListinoRepo* listino = nullptr;
-
 }  // namespace tavolex

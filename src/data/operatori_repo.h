@@ -206,8 +206,4 @@ private:
     qint64 _secondi = 0;
 };
 
-// The process-wide instances, set by the start-up code.
-inline OperatoriRepo* operatori = nullptr;
-inline Sessione* sessione = nullptr;
-
 }  // namespace tavolex

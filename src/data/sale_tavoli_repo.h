@@ -75,7 +75,4 @@ private:
     TavolexDb& _db;
 };
 
-// The process-wide instance, set by the start-up code.
-inline SaleTavoliRepo* saleTavoli = nullptr;
-
 }  // namespace tavolex

@@ -1,15 +1,25 @@
 #pragma once
 
-#include <QRandomGenerator>
 #include <QString>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 
+#include "data/analisi_repo.h"
+#include "data/cantina_repo.h"
 #include "data/conto_repo.h"
+#include "data/globali.h"
+#include "data/listino_repo.h"
+#include "data/operatori_repo.h"
+#include "data/sale_tavoli_repo.h"
 #include "data/vies.h"
 #include "data/zelto_repo.h"
 #include "db/database.h"
+#include "stampa/stampa_cucina.h"
 #include "util/clock.h"
+#include "util/random_source.h"
 
 namespace tavolex {
 
@@ -18,10 +28,15 @@ namespace tavolex {
 struct ServiziConfig {
     DbLocation posizione = DbLocation::platform();
     std::shared_ptr<Clock> clock = systemClock();
-    // Thread-safe source of secrets (PIN salts); never null.
-    QRandomGenerator* casuale = QRandomGenerator::system();
+    // Secure source of secrets (PIN salts and PINs); never null.
+    std::shared_ptr<RandomSource> casuale = systemRandom();
     QString servizioVies = Vies::servizioVies;
     ViesTempi tempiVies{};
+    // Time limit of one ticket-printer sheet.
+    std::chrono::milliseconds attesaStampante = kAttesaStampante;
+    // Gives each service to its process-wide name (data/globali.h) as soon as
+    // it exists; only the start-up does, once per process.
+    bool pubblica = false;
     // Hears each step of creation and destruction ("crea repo", "distrugge repo", ...).
     std::function<void(const QString&)> sonda;
 };
@@ -31,7 +46,8 @@ struct ServiziConfig {
 // drained before any repository goes, since every queued job holds its
 // repository by address. Screens receive it by reference.
 // Thread-safety: created and destroyed on the UI thread (by main, or a test);
-// the accessors from any thread while it lives, since the services never change.
+// the accessors from any thread while it lives, since the services never
+// change (sessione itself is UI-thread only).
 class Servizi {
 public:
     explicit Servizi(ServiziConfig config = {});
@@ -41,35 +57,47 @@ public:
 
     TavolexDb& db() const { return *_db; }
     ZeltoRepo& repo() const { return *_repo; }
+    StampaCucina& stampaCucina() const { return *_stampaCucina; }
     ContoRepo& conto() const { return *_conto; }
-    Vies& vies() const { return *_vies; }
+    ListinoRepo& listino() const { return *_listino; }
+    CantinaRepo& cantina() const { return *_cantina; }
+    AnalisiRepo& analisi() const { return *_analisi; }
+    SaleTavoliRepo& saleTavoli() const { return *_saleTavoli; }
+    OperatoriRepo& operatori() const { return *_operatori; }
+    Sessione& sessione() const { return *_sessione; }
+    // Made at the first call; the same client afterwards.
+    Vies& vies() const;
+    bool viesCreato() const;
     const std::shared_ptr<Clock>& clock() const { return _config.clock; }
-    QRandomGenerator& casuale() const { return *_config.casuale; }
 
 private:
     void _sonda(const QString& passo) const;
+    template <class T>
+    void _pubblica(Globale<T>& nome, T& servizio);
 
     ServiziConfig _config;
 
     // Declared in creation order; the destructor releases them explicitly.
     std::unique_ptr<TavolexDb> _db;
     std::unique_ptr<ZeltoRepo> _repo;
-    // stampaCucina (StampaCucina, holding repo) goes here.
+    std::unique_ptr<StampaCucina> _stampaCucina;
     std::unique_ptr<ContoRepo> _conto;
-    // Then, in this order: stampaFiscale (holding conto), listino, cantina,
-    // analisi, saleTavoli, operatori (with casuale), sessione (holding
-    // operatori, its listener feeding repo the operator's name).
+    // stampaFiscale (StampaFiscale, holding conto) goes here.
+    std::unique_ptr<ListinoRepo> _listino;
+    std::unique_ptr<CantinaRepo> _cantina;
+    std::unique_ptr<AnalisiRepo> _analisi;
+    std::unique_ptr<SaleTavoliRepo> _saleTavoli;
+    std::unique_ptr<OperatoriRepo> _operatori;
+    std::unique_ptr<Sessione> _sessione;
     // Services started after the first query (backupCloud, aggiornamenti)
-    // follow; the VIES client closes the list.
-    std::unique_ptr<Vies> _vies;
+    // follow; the VIES client is made at its first use.
+    mutable std::once_flag _viesFatto;
+    mutable std::unique_ptr<Vies> _vies;
+    mutable std::atomic<bool> _viesCreato{false};
 };
 
-// Makes `servizi` the process-wide instance that the global names (repo,
-// conto, vies()) point into; called once by main. The instance uninstalls
-// itself when destroyed.
-void installaServizi(Servizi& servizi);
-
-// The installed instance; throws std::logic_error when there is none.
+// The instance whose services were given to the process-wide names; throws
+// std::logic_error when there is none.
 Servizi& servizi();
 
 }  // namespace tavolex

@@ -334,7 +334,4 @@ private:
     std::optional<QString> _operatore;
 };
 
-// The process-wide instance, set by the start-up code.
-inline ZeltoRepo* repo = nullptr;
-
 }  // namespace tavolex

@@ -85,7 +85,4 @@ private:
     std::unique_ptr<QThreadPool> _pool;
 };
 
-// The process-wide instance, set by the start-up code.
-inline StampaCucina* stampaCucina = nullptr;
-
 }  // namespace tavolex

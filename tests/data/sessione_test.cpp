@@ -25,15 +25,7 @@ using test::TempDb;
 
 // The session continues on this (the UI) thread, so its answers need the
 // event loop running.
-template <class T>
-T attendi(QFuture<T> future) {
-    EXPECT_TRUE(pumpUntil([&] { return future.isFinished(); }));
-    if constexpr (std::is_void_v<T>) {
-        future.waitForFinished();
-    } else {
-        return future.result();
-    }
-}
+using test::attendi;
 
 struct SessioneTest : ::testing::Test {
     TempDb t;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -17,6 +19,18 @@ bool pumpUntil(Pred done, int ms = 5000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return done();
+}
+
+// Waits for an answer that continues on this thread (the session's), with
+// the event loop running meanwhile; hands back its result or rethrows.
+template <class T>
+T attendi(QFuture<T> future) {
+    EXPECT_TRUE(pumpUntil([&] { return future.isFinished(); }));
+    if constexpr (std::is_void_v<T>) {
+        future.waitForFinished();
+    } else {
+        return future.result();
+    }
 }
 
 // Lets every job posted so far run, then delivers what they posted.

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QFile>
 #include <QFuture>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
+#include <stdexcept>
 
 #include "db/database.h"
 
@@ -38,6 +41,22 @@ QString messaggioRifiuto(QFuture<T> future) {
         return r.messaggio();
     }
     return {};
+}
+
+// What a programming error says (std::logic_error's what()), or "" when none came.
+inline QString erroreLogico(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const std::logic_error& e) {
+        return QString::fromLatin1(e.what());
+    }
+    return {};
+}
+
+// A file's bytes, empty when it cannot be read.
+inline QByteArray contenutoFile(const QString& percorso) {
+    QFile f(percorso);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // SQL text run as one job, to set up a case the repositories would not write.

@@ -1,0 +1,137 @@
+#include "app/avvio.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QLockFile>
+#include <QMessageBox>
+#include <QTimer>
+#include <exception>
+
+#include "app/tavolex_zelto_app.h"
+#include "db/errors.h"
+#include "ui/risorse.h"
+#include "ui/theme.h"
+
+namespace tavolex {
+
+namespace {
+
+void mostraInScatola(const ErroreAvvio& errore) {
+    QMessageBox scatola(QMessageBox::Critical, QStringLiteral("TAVOLEX Zelto"), errore.testo,
+                        QMessageBox::Ok);
+    scatola.setObjectName(QStringLiteral("erroreAvvio"));
+    if (!errore.dettaglio.isEmpty()) scatola.setInformativeText(errore.dettaglio);
+    scatola.exec();
+}
+
+}  // namespace
+
+Avvio::Avvio(AvvioConfig config, QObject* parent) : QObject(parent), _config(std::move(config)) {
+    if (!_config.mostraErrore) _config.mostraErrore = mostraInScatola;
+}
+
+Avvio::~Avvio() {
+    // The window and its watches go before the services, the lock last.
+    _app.reset();
+    _servizi.reset();
+    _blocco.reset();
+}
+
+QString Avvio::fileBlocco(const DbLocation& posizione) {
+    const QString cartella = posizione.documentsFolder ? posizione.documentsFolder() : QString();
+    return QDir(cartella).filePath(TavolexDb::fileName + QStringLiteral(".lock"));
+}
+
+void Avvio::avvia() {
+    // Fonts and icons before the first widget; Italian dates, numbers and
+    // standard texts.
+    ui::registraRisorse();
+    ui::installaItaliano();
+
+    // One running program per database file, taken before anything opens it.
+    // Only a dead holder frees it: a lock's age means nothing for a program
+    // that stays open for days.
+    const QString blocco = fileBlocco(_config.servizi.posizione);
+    QDir().mkpath(QFileInfo(blocco).absolutePath());
+    _blocco = std::make_unique<QLockFile>(blocco);
+    _blocco->setStaleLockTime(0);
+    if (!_blocco->tryLock(0)) {
+        const bool altroProgramma = _blocco->error() == QLockFile::LockFailedError;
+        _fallisci(altroProgramma ? ErroreAvvio{kGiaAperto, {}}
+                                 : ErroreAvvio{kNonParte, QStringLiteral("File: ") +
+                                                              QDir::toNativeSeparators(blocco)});
+        return;
+    }
+
+    // A staged restore is applied here, before the database object exists.
+    try {
+        _servizi = std::make_unique<Servizi>(_config.servizi);
+    } catch (const std::exception& e) {
+        _fallisci({kNonParte, QString::fromUtf8(e.what())});
+        return;
+    }
+
+    // The first query of the process: it opens, creates or upgrades the file
+    // on the worker while this thread keeps its event loop.
+    auto* attesa = new QFutureWatcher<void>(this);
+    connect(attesa, &QFutureWatcherBase::finished, this, [this, attesa] {
+        attesa->deleteLater();
+        try {
+            attesa->future().waitForFinished();
+        } catch (...) {
+            const Errore errore(std::current_exception());
+            const QString file = _servizi->db().filePath();
+            QString dettaglio = errore.testo();
+            if (!file.isEmpty())
+                dettaglio = QStringLiteral("File: %1\n%2")
+                                .arg(QDir::toNativeSeparators(file), errore.testo());
+            _fallisci({kNonParte, dettaglio});
+            return;
+        }
+        _caricata();
+    });
+    attesa->setFuture(_servizi->sessione().carica());
+}
+
+void Avvio::_caricata() {
+    // Completing a restore, the update service and the periodic jobs go here.
+    // The dark status-bar style has no meaning for a desktop window.
+    // The theme is laid before the root's first widget and follows every
+    // palette change from then on, over every window and layer.
+    ui::installaTema();
+    _app = std::make_unique<TavolexZeltoApp>(*_servizi, _config.servizi.pubblica);
+    _app->show();
+    Q_EMIT pronta();
+}
+
+void Avvio::_fallisci(const ErroreAvvio& errore) {
+    // Nothing may keep the file or the lock while the message waits for the user.
+    _app.reset();
+    _servizi.reset();
+    _blocco.reset();
+    _config.mostraErrore(errore);
+    Q_EMIT fallita(errore);
+}
+
+int main() {
+    // The command line changes nothing, Qt's own options (-platform, -style,
+    // -reverse …) included: the binding sees only the program's name.
+    int argc = 1;
+    char nome[] = "tavolex_zelto_app";
+    char* argv[] = {nome, nullptr};
+    QApplication applicazione(argc, argv);
+
+    int codice = 0;
+    Avvio avvio;
+    QObject::connect(&avvio, &Avvio::fallita, &applicazione, [&codice] {
+        codice = 1;
+        QCoreApplication::exit(1);
+    });
+    QTimer::singleShot(0, &avvio, &Avvio::avvia);
+    const int fine = QApplication::exec();
+    return codice != 0 ? codice : fine;
+}
+
+}  // namespace tavolex

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "data/servizi.h"
+
+class QLockFile;
+
+namespace tavolex {
+
+class TavolexZeltoApp;
+
+// A start-up failure as the user sees it: what went wrong, and the details
+// for whoever looks into it.
+struct ErroreAvvio {
+    QString testo;
+    QString dettaglio;
+};
+
+// What the start-up is built over. Production takes the defaults; tests point
+// the Documents folder at a temporary one and catch the failure message.
+struct AvvioConfig {
+    ServiziConfig servizi = [] {
+        ServiziConfig c;
+        c.pubblica = true;
+        return c;
+    }();
+    // Shows a failure before any window exists; production: a message box.
+    std::function<void(const ErroreAvvio&)> mostraErrore;
+};
+
+// The process's start-up after the UI binding exists: the date formats, the
+// one-program lock beside the database, the services in their order with the
+// session's listener, the session's first load (which opens the database
+// file, on the worker, while the event loop runs) and then the root window.
+// A failure releases the services and the lock before the message is shown,
+// so no process outlives it holding the file.
+// Thread-safety: UI thread only.
+class Avvio : public QObject {
+    Q_OBJECT
+
+public:
+    explicit Avvio(AvvioConfig config = {}, QObject* parent = nullptr);
+    ~Avvio() override;
+
+    // Runs the steps; ends in pronta() or fallita(). Call it from the event loop.
+    void avvia();
+
+    // The services while they live (from the start until a failure).
+    Servizi* servizi() const { return _servizi.get(); }
+    // The root window once shown.
+    TavolexZeltoApp* app() const { return _app.get(); }
+
+    static QString fileBlocco(const DbLocation& posizione);
+
+Q_SIGNALS:
+    void pronta();
+    void fallita(const ErroreAvvio& errore);
+
+private:
+    void _fallisci(const ErroreAvvio& errore);
+    void _caricata();
+
+    AvvioConfig _config;
+    std::unique_ptr<QLockFile> _blocco;
+    std::unique_ptr<Servizi> _servizi;
+    std::unique_ptr<TavolexZeltoApp> _app;
+};
+
+inline const QString kGiaAperto =
+    QStringLiteral("TAVOLEX Zelto è già aperto su questo computer: usa la finestra già aperta.");
+inline const QString kNonParte =
+    QStringLiteral("TAVOLEX Zelto non può partire: il database non si apre.");
+
+// The body of the application's entry: builds the UI binding without the
+// command line, starts, runs the event loop; 1 after a start-up failure.
+int main();
+
+}  // namespace tavolex

@@ -1,0 +1,29 @@
+#include "app/tavolex_zelto_app.h"
+
+#include "data/servizi.h"
+#include "screens/accesso/blocco_app.h"
+#include "screens/aggiornamenti/blocco_aggiornamento.h"
+#include "screens/shell/shell.h"
+#include "ui/navigatore_radice.h"
+
+namespace tavolex {
+
+TavolexZeltoApp::TavolexZeltoApp(Servizi& servizi, bool pubblica, QWidget* parent)
+    : ui::FinestraPrincipale(parent),
+      _pubblica(pubblica),
+      _shell(new ui::Shell),
+      _bloccoApp(new ui::BloccoApp(servizi.sessione(), *navigatore(), &ui::BloccoApp::paginaProvvisoria)),
+      _bloccoAggiornamento(new ui::BloccoAggiornamento) {
+    setObjectName(QStringLiteral("tavolexZeltoApp"));
+    if (_pubblica) ui::navigatore.imposta(*navigatore());
+    // The first page stays for the life of the navigator: nobody awaits it.
+    navigatore()->push(_shell);
+    strati()->imposta(ui::Strati::Livello::blocco, _bloccoApp);
+    strati()->imposta(ui::Strati::Livello::aggiornamento, _bloccoAggiornamento);
+}
+
+TavolexZeltoApp::~TavolexZeltoApp() {
+    if (_pubblica) ui::navigatore.ritira();
+}
+
+}  // namespace tavolex

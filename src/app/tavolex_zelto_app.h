@@ -1,0 +1,40 @@
+#pragma once
+
+#include "ui/strati.h"
+
+namespace tavolex {
+
+class Servizi;
+
+namespace ui {
+class BloccoAggiornamento;
+class BloccoApp;
+class Shell;
+}  // namespace ui
+
+// The root window, one for the process: the application's navigator with the
+// main frame at the room section as its first page, the lock layer over it
+// and the update gate over both, so they cover every page and dialog. The
+// theme follows every palette change over all of it (installaTema).
+// Thread-safety: UI thread only.
+class TavolexZeltoApp : public ui::FinestraPrincipale {
+    Q_OBJECT
+
+public:
+    // `pubblica`: gives the navigator to its process-wide name (only the
+    // program's own start-up does, once).
+    explicit TavolexZeltoApp(Servizi& servizi, bool pubblica = false, QWidget* parent = nullptr);
+    ~TavolexZeltoApp() override;
+
+    ui::Shell* shell() const { return _shell; }
+    ui::BloccoApp* bloccoApp() const { return _bloccoApp; }
+    ui::BloccoAggiornamento* bloccoAggiornamento() const { return _bloccoAggiornamento; }
+
+private:
+    bool _pubblica;
+    ui::Shell* _shell;
+    ui::BloccoApp* _bloccoApp;
+    ui::BloccoAggiornamento* _bloccoAggiornamento;
+};
+
+}  // namespace tavolex
