@@ -17,18 +17,6 @@
 namespace tavolex::bench {
 namespace {
 
-// Resident set size of this process, in bytes (Linux; 0 elsewhere).
-qint64 residente() {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& riga : f.readAll().split('\n')) {
-        if (riga.startsWith("VmRSS:")) {
-            return riga.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-        }
-    }
-    return 0;
-}
-
 // Accepts one request at a time on 127.0.0.1, counts its body and answers a
 // successful upload.
 class Pozzo : public QThread {

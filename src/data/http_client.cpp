@@ -82,6 +82,9 @@ HttpRisposta eseguiHttp(const HttpRichiesta& richiesta) {
         risposta.reset(rete.sendCustomRequest(req, richiesta.metodo, richiesta.corpo));
     }
     QNetworkReply* r = risposta.get();
+    // A streamed body is held only this far ahead of its sink: without a bound the
+    // network thread queues all it reads when the sink is slower than the line.
+    if (richiesta.ricevi) r->setReadBufferSize(corpoErroreMassimo);
 
     auto interrompi = [&](Interruzione motivo) {
         if (esito.interruzione == Interruzione::Nessuna) esito.interruzione = motivo;
