@@ -75,7 +75,7 @@ protected:
         ASSERT_TRUE(sessione.operatore().has_value());
     }
 
-    QFuture<bool> permesso(QWidget* contesto, Permesso p) {
+    QFuture<bool> permesso(Permesso p) {
         chiesti << p;
         if (sessione.puo(p)) return QtFuture::makeReadyFuture(true);
         auto* contenuto = new QWidget;
@@ -90,15 +90,14 @@ protected:
                          [dialogo] { dialogo->chiudi(false); });
         QObject::connect(consenti, &QPushButton::clicked, dialogo,
                          [dialogo] { dialogo->chiudi(true); });
-        return Navigatore::di(contesto)->apri(dialogo).then(
-            [](const QVariant& v) { return v.toBool(); });
+        return nav().apri(dialogo).then([](const QVariant& v) { return v.toBool(); });
     }
 
     Shell* apri(QSize misura) {
         finestra = std::make_unique<FinestraPrincipale>();
         finestra->resize(misura);
         AzioniShell azioni;
-        azioni.permesso = [this](QWidget* c, Permesso p) { return permesso(c, p); };
+        azioni.permesso = [this](Permesso p) { return permesso(p); };
         azioni.apriBanco = [this](QWidget*) { ++banchi; };
         auto* shell = new Shell(sessione, *finestra->navigatore(), azioni);
         finestra->navigatore()->push(shell);

@@ -157,7 +157,7 @@ void Shell::_vai(Sezione destinazione) {
         return;
     }
     if (!_azioni.permesso) return;
-    dopo(this, _azioni.permesso(this, *permesso), [this, destinazione](bool concesso) {
+    dopo(this, _azioni.permesso(*permesso), [this, destinazione](bool concesso) {
         if (concesso) _mostra(destinazione);
     });
 }
@@ -356,7 +356,7 @@ QFuture<void> Shell::apriImpostazioni() {
         return fatto;
     }
     dopo(
-        this, _azioni.permesso(this, Permesso::gestione),
+        this, _azioni.permesso(Permesso::gestione),
         [this, promessa](bool concesso) {
             if (!concesso) {
                 promessa->finish();

@@ -33,8 +33,8 @@ QWidget* paginaSegnaposto(const QString& nome);
 // What the frame calls out to. The screens behind these are built elsewhere;
 // tests pass fakes.
 struct AzioniShell {
-    // The permission prompt over `contesto`: true when the action may proceed.
-    std::function<QFuture<bool>(QWidget* contesto, Permesso permesso)> permesso;
+    // The permission prompt: true when the action may proceed.
+    std::function<QFuture<bool>(Permesso permesso)> permesso;
     // The counter sale, started from `contesto`.
     std::function<void(QWidget* contesto)> apriBanco;
     // A fresh screen for the section; by default a page with its name.
