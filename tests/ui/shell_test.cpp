@@ -9,6 +9,8 @@
 
 #include "data/operatori_repo.h"
 #include "harness/schermo.h"
+#include "screens/accesso/blocco_app.h"
+#include "screens/accesso/permesso_prompt.h"
 #include "screens/shell/shell.h"
 #include "screens/shell/voce_menu.h"
 #include "support/scripted_random.h"
@@ -328,6 +330,50 @@ TEST_F(ShellTest, CambiaOperatoreLogsOutAndClosesNoPage) {
     shell->cambiaOperatore();
     EXPECT_EQ(nav().pagine(), 2);
     EXPECT_TRUE(sessione.daFermare());
+}
+
+// In the program's layers, with the real permission prompt and lock layer.
+TEST_F(ShellTest, TheRealPromptAndTheLockLayerAroundTheFrame) {
+    random->script({4821});
+    await(operatori.salva("Anna", true));
+    random->script({5930});
+    const qint64 bruno = await(operatori.salva("Bruno", false)).id;
+    entra(bruno);
+
+    finestra = std::make_unique<FinestraPrincipale>();
+    finestra->resize(400, 800);
+    PromptPermesso prompt(sessione, operatori, nav(), orologio);
+    auto* blocco = new BloccoApp(sessione, nav(), &BloccoApp::paginaProvvisoria,
+                                 [](QObject*, std::function<void()>) {});
+    finestra->strati()->imposta(Strati::Livello::blocco, blocco);
+    AzioniShell azioni;
+    azioni.permesso = [&prompt](Permesso p) { return prompt.permesso(p); };
+    auto* shell = new Shell(sessione, nav(), azioni);
+    nav().push(shell);
+    ASSERT_TRUE(mostra(finestra.get()));
+
+    clicca(voce("Listino"));
+    ASSERT_NE(trova(finestra.get(), "tastierino_pin"), nullptr);
+    clicca(trovaTesto(finestra.get(), "Annulla"));
+    ASSERT_TRUE(attendi([&] { return nav().voci() == 1; }));
+    EXPECT_EQ(shell->sezione(), Sezione::sala);
+
+    // A manager's PIN allows this one switch; Bruno stays logged in.
+    clicca(voce("Listino"));
+    ASSERT_NE(trova(finestra.get(), "tastierino_pin"), nullptr);
+    scrivi(finestra.get(), "4821");
+    ASSERT_TRUE(attendi([&] { return shell->sezione() == Sezione::listino; }));
+    EXPECT_EQ(sessione.operatore()->id, bruno);
+
+    // "Cambia operatore": the cover comes up over the frame, which stays on its section.
+    clicca(voce("Bruno"));
+    clicca(trovaTesto(nav().inCima(), "Cambia operatore"));
+    EXPECT_TRUE(blocco->bloccata());
+    EXPECT_TRUE(finestra->strati()->coperto(Strati::Livello::app));
+    eliminaRimandati();
+    EXPECT_EQ(nav().voci(), 1);
+    EXPECT_EQ(shell->sezione(), Sezione::listino);
+    finestra.reset();
 }
 
 }  // namespace
