@@ -2,6 +2,7 @@
 
 #include "data/servizi.h"
 #include "screens/accesso/blocco_app.h"
+#include "screens/accesso/permesso_prompt.h"
 #include "screens/aggiornamenti/blocco_aggiornamento.h"
 #include "screens/shell/shell.h"
 #include "ui/navigatore_radice.h"
@@ -11,7 +12,9 @@ namespace tavolex {
 TavolexZeltoApp::TavolexZeltoApp(Servizi& servizi, bool pubblica, QWidget* parent)
     : ui::FinestraPrincipale(parent),
       _pubblica(pubblica),
-      _shell(new ui::Shell),
+      _prompt(std::make_unique<ui::PromptPermesso>(servizi.sessione(), servizi.operatori(),
+                                                   *navigatore(), servizi.clock())),
+      _shell(new ui::Shell(servizi.sessione(), *navigatore(), _azioniShell(servizi))),
       _bloccoApp(new ui::BloccoApp(servizi.sessione(), *navigatore(), &ui::BloccoApp::paginaProvvisoria)),
       _bloccoAggiornamento(new ui::BloccoAggiornamento) {
     setObjectName(QStringLiteral("tavolexZeltoApp"));
@@ -20,6 +23,12 @@ TavolexZeltoApp::TavolexZeltoApp(Servizi& servizi, bool pubblica, QWidget* paren
     navigatore()->push(_shell);
     strati()->imposta(ui::Strati::Livello::blocco, _bloccoApp);
     strati()->imposta(ui::Strati::Livello::aggiornamento, _bloccoAggiornamento);
+}
+
+ui::AzioniShell TavolexZeltoApp::_azioniShell(Servizi&) {
+    ui::AzioniShell azioni;
+    azioni.permesso = [this](Permesso p) { return _prompt->permesso(p); };
+    return azioni;
 }
 
 TavolexZeltoApp::~TavolexZeltoApp() {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <memory>
+
+#include "screens/shell/shell.h"
 #include "ui/strati.h"
 
 namespace tavolex {
@@ -9,6 +12,7 @@ class Servizi;
 namespace ui {
 class BloccoAggiornamento;
 class BloccoApp;
+class PromptPermesso;
 class Shell;
 }  // namespace ui
 
@@ -31,7 +35,10 @@ public:
     ui::BloccoAggiornamento* bloccoAggiornamento() const { return _bloccoAggiornamento; }
 
 private:
+    ui::AzioniShell _azioniShell(Servizi& servizi);
+
     bool _pubblica;
+    std::unique_ptr<ui::PromptPermesso> _prompt;
     ui::Shell* _shell;
     ui::BloccoApp* _bloccoApp;
     ui::BloccoAggiornamento* _bloccoAggiornamento;

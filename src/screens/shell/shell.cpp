@@ -1,21 +1,379 @@
 #include "screens/shell/shell.h"
 
+#include <QBoxLayout>
+#include <QFrame>
 #include <QLabel>
-#include <QVBoxLayout>
+#include <QPainter>
+#include <QPixmap>
+#include <QPromise>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <array>
+#include <memory>
 
+#include "screens/shell/voce_menu.h"
+#include "ui/asincrono.h"
+#include "ui/navigatore.h"
+#include "ui/sovrapposizioni.h"
+#include "ui/tablet.h"
 #include "ui/theme.h"
 
 namespace tavolex::ui {
 
-Shell::Shell(QWidget* parent) : QWidget(parent) {
+namespace {
+
+// A surface painted in the current dark colour, read at every paint.
+class FondoNotte : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter(this).fillRect(rect(), QColor::fromRgba(C.notte));
+    }
+};
+
+struct Voce {
+    Icona icona;
+    const char* rail;
+    const char* barra;
+    std::optional<Sezione> sezione;  // none: the counter sale
+};
+
+constexpr std::array<Voce, 6> kVoci{{
+    {Icona::gridView, "Sala", "Sala", Sezione::sala},
+    {Icona::shoppingBag, "Banco", "Banco", std::nullopt},
+    {Icona::restaurantMenu, "Listino", "Listino", Sezione::listino},
+    {Icona::wineBar, "Cantina", "Cantina", Sezione::cantina},
+    {Icona::barChart, "Analisi", "Analisi", Sezione::analisi},
+    {Icona::receiptLong, "Documenti", "Docum.", Sezione::documenti},
+}};
+
+const QString kImpostazioniBreve = QStringLiteral("Impost.");
+
+QPixmap pixmapIcona(Icona icona, int lato, QColor colore) {
+    QPixmap pm(lato, lato);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    disegnaIcona(p, QRectF(0, 0, lato, lato), icona, colore);
+    return pm;
+}
+
+QPushButton* rigaMenu(Icona icona, const QString& testo, QWidget* parent) {
+    auto* b = new QPushButton(testo, parent);
+    b->setFlat(true);
+    b->setIcon(QIcon(pixmapIcona(icona, 24, QColor::fromRgba(coloreTesto))));
+    b->setIconSize(QSize(24, 24));
+    b->setMinimumHeight(52);
+    b->setStyleSheet(QStringLiteral("text-align: left; padding-left: 8px; font-size: 16px;"));
+    return b;
+}
+
+}  // namespace
+
+std::optional<Permesso> permessoDi(Sezione sezione) {
+    switch (sezione) {
+        case Sezione::listino:
+        case Sezione::cantina:
+            return Permesso::gestione;
+        case Sezione::analisi:
+            return Permesso::chiusura;
+        case Sezione::sala:
+        case Sezione::documenti:
+            break;
+    }
+    return std::nullopt;
+}
+
+QString nomeSezione(Sezione sezione) {
+    for (const Voce& v : kVoci) {
+        if (v.sezione == sezione) return QString::fromUtf8(v.rail);
+    }
+    return {};
+}
+
+QString breve(const std::optional<QString>& nome) {
+    const QString pulito = nome.value_or(QString()).trimmed();
+    if (pulito.size() < 10) return pulito;
+    return pulito.left(8) + QStringLiteral("…");
+}
+
+QWidget* paginaSegnaposto(const QString& nome) {
+    auto* pagina = new QWidget;
+    pagina->setObjectName(QStringLiteral("segnaposto_") + nome.toLower());
+    pagina->setAutoFillBackground(true);
+    auto* colonna = new QVBoxLayout(pagina);
+    auto* etichetta = new QLabel(nome, pagina);
+    const StileTitolo stile = titolo(28);
+    etichetta->setFont(stile.font);
+    etichetta->setAlignment(Qt::AlignCenter);
+    colonna->addWidget(etichetta);
+    return pagina;
+}
+
+Shell::Shell(Sessione& sessione, Navigatore& navigatore, AzioniShell azioni, QWidget* parent)
+    : QWidget(parent),
+      _sessione(sessione),
+      _navigatore(navigatore),
+      _azioni(std::move(azioni)),
+      _layout(new QBoxLayout(QBoxLayout::LeftToRight, this)) {
     setObjectName(QStringLiteral("shell"));
-    auto* colonna = new QVBoxLayout(this);
-    auto* sala = new QLabel(QStringLiteral("Sala"), this);
-    sala->setObjectName(QStringLiteral("sezione"));
-    sala->setAlignment(Qt::AlignCenter);
-    const StileTitolo stile = titolo(22);
-    sala->setFont(stile.font);
-    colonna->addWidget(sala);
+    if (!_azioni.creaSezione) {
+        _azioni.creaSezione = [](Sezione s) { return paginaSegnaposto(nomeSezione(s)); };
+    }
+    if (!_azioni.creaImpostazioni) {
+        _azioni.creaImpostazioni = [] {
+            // Until the settings screen exists: its name and a way back.
+            QWidget* pagina = paginaSegnaposto(QStringLiteral("Impostazioni"));
+            auto* indietro = new QPushButton(QStringLiteral("Indietro"), pagina);
+            indietro->setMinimumHeight(kBersaglioMinimo);
+            pagina->layout()->addWidget(indietro);
+            connect(indietro, &QPushButton::clicked, pagina, [pagina] {
+                if (Navigatore* n = Navigatore::di(pagina)) n->chiudi(pagina);
+            });
+            return pagina;
+        };
+    }
+    _layout->setContentsMargins(0, 0, 0, 0);
+    _layout->setSpacing(0);
+    _tablet = isTablet(this);
+    _mostra(Sezione::sala);
+    // Operator item and the bar's last item follow every log-in, log-out and lock.
+    connect(&_sessione, &Sessione::cambiato, this, &Shell::_costruisciNavigazione);
+}
+
+void Shell::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (isTablet(this) != _tablet) _costruisciNavigazione();
+}
+
+void Shell::_vai(Sezione destinazione) {
+    if (destinazione == _sezione) return;
+    const std::optional<Permesso> permesso = permessoDi(destinazione);
+    if (!permesso) {
+        _mostra(destinazione);
+        return;
+    }
+    if (!_azioni.permesso) return;
+    dopo(this, _azioni.permesso(*permesso), [this, destinazione](bool concesso) {
+        if (concesso) _mostra(destinazione);
+    });
+}
+
+void Shell::_mostra(Sezione sezione) {
+    if (_schermo) {
+        _layout->removeWidget(_schermo);
+        _schermo->hide();
+        _schermo->deleteLater();
+    }
+    _sezione = sezione;
+    _schermo = _azioni.creaSezione(sezione);
+    _schermo->setParent(this);
+    _costruisciNavigazione();
+    _schermo->show();
+}
+
+void Shell::_costruisciNavigazione() {
+    if (_navigazione) {
+        // Deferred: the tap that got here may come from one of its items.
+        _layout->removeWidget(_navigazione);
+        _navigazione->hide();
+        _navigazione->deleteLater();
+    }
+    _layout->removeWidget(_schermo);
+    _tablet = isTablet(this);
+    _navigazione = _tablet ? _rail() : _barra();
+    if (_tablet) {
+        _layout->setDirection(QBoxLayout::LeftToRight);
+        _layout->addWidget(_navigazione);
+        _layout->addWidget(_schermo, 1);
+    } else {
+        _layout->setDirection(QBoxLayout::TopToBottom);
+        _layout->addWidget(_schermo, 1);
+        _layout->addWidget(_navigazione);
+    }
+    _navigazione->show();
+}
+
+QWidget* Shell::_rail() {
+    auto* rail = new FondoNotte(this);
+    rail->setObjectName(QStringLiteral("rail"));
+    rail->setFixedWidth(96);
+    auto* colonna = new QVBoxLayout(rail);
+    colonna->setContentsMargins(0, 20, 0, 20);
+    colonna->setSpacing(0);
+    colonna->addWidget(new Logo(rail), 0, Qt::AlignHCenter);
+    colonna->addSpacing(20);
+    // The sections scroll where the window is too short for them all (a
+    // 1024 × 600 tablet); the operator and the settings stay at the bottom.
+    auto* scorre = new QScrollArea(rail);
+    scorre->setFrameShape(QFrame::NoFrame);
+    scorre->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scorre->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scorre->setWidgetResizable(true);
+    scorre->setStyleSheet(QStringLiteral("background: transparent;"));
+    scorrimentoTouch(scorre);
+    auto* sezioni = new QWidget;
+    auto* elenco = new QVBoxLayout(sezioni);
+    elenco->setContentsMargins(0, 0, 0, 0);
+    elenco->setSpacing(0);
+    auto aggiungiIn = [](QVBoxLayout* dove, VoceMenu* voce) {
+        dove->addSpacing(4);
+        dove->addWidget(voce, 0, Qt::AlignHCenter);
+        dove->addSpacing(4);
+    };
+    for (const Voce& v : kVoci) {
+        const QString etichetta = QString::fromUtf8(v.rail);
+        if (v.sezione) {
+            const Sezione s = *v.sezione;
+            aggiungiIn(elenco, new VoceMenu(
+                                   v.icona, etichetta, s == _sezione, [this, s] { _vai(s); }, false,
+                                   sezioni));
+        } else {
+            aggiungiIn(elenco, new VoceMenu(
+                                   v.icona, etichetta, false,
+                                   [this] {
+                                       if (_azioni.apriBanco) _azioni.apriBanco(this);
+                                   },
+                                   false, sezioni));
+        }
+    }
+    elenco->addStretch(1);
+    scorre->setWidget(sezioni);
+    colonna->addWidget(scorre, 1);
+    auto aggiungi = [&](VoceMenu* voce) { aggiungiIn(colonna, voce); };
+    if (_sessione.ciSono()) {
+        const auto& op = _sessione.operatore();
+        auto* voce = new VoceMenu(
+            Icona::lock, breve(op ? std::optional(op->nome) : std::nullopt), false,
+            [this] { cambiaOperatore(); }, false, rail);
+        voce->setObjectName(QStringLiteral("operatore"));
+        aggiungi(voce);
+    }
+    aggiungi(new VoceMenu(
+        Icona::tune, kImpostazioniBreve, false, [this] { apriImpostazioni(); }, false, rail));
+    return rail;
+}
+
+QWidget* Shell::_barra() {
+    auto* barra = new FondoNotte(this);
+    barra->setObjectName(QStringLiteral("barra"));
+    auto* riga = new QHBoxLayout(barra);
+    riga->setContentsMargins(2, 8, 2, 8);
+    riga->setSpacing(4);
+    for (const Voce& v : kVoci) {
+        const QString etichetta = QString::fromUtf8(v.barra);
+        VoceMenu* voce;
+        if (v.sezione) {
+            const Sezione s = *v.sezione;
+            voce = new VoceMenu(
+                v.icona, etichetta, s == _sezione, [this, s] { _vai(s); }, true, barra);
+        } else {
+            voce = new VoceMenu(
+                v.icona, etichetta, false,
+                [this] {
+                    if (_azioni.apriBanco) _azioni.apriBanco(this);
+                },
+                true, barra);
+        }
+        riga->addWidget(voce, 1);
+    }
+    VoceMenu* ultima;
+    if (_sessione.ciSono()) {
+        const auto& op = _sessione.operatore();
+        ultima = new VoceMenu(
+            Icona::accountCircle, breve(op ? std::optional(op->nome) : std::nullopt), false,
+            [this] { _menuOperatore(); }, true, barra);
+        ultima->setObjectName(QStringLiteral("operatore"));
+    } else {
+        ultima = new VoceMenu(
+            Icona::tune, kImpostazioniBreve, false, [this] { apriImpostazioni(); }, true, barra);
+    }
+    riga->addWidget(ultima, 1);
+    return barra;
+}
+
+void Shell::_menuOperatore() {
+    auto* contenuto = new QWidget;
+    contenuto->setObjectName(QStringLiteral("menuOperatore"));
+    auto* colonna = new QVBoxLayout(contenuto);
+    colonna->setContentsMargins(8, 8, 8, 8);
+    colonna->setSpacing(8);
+
+    const auto& op = _sessione.operatore();
+    auto* testa = new QHBoxLayout;
+    auto* icona = new QLabel(contenuto);
+    icona->setPixmap(pixmapIcona(Icona::accountCircle, 40, QColor::fromRgba(C.petrolio)));
+    testa->addWidget(icona);
+    auto* nomi = new QVBoxLayout;
+    nomi->setSpacing(2);
+    auto* nome = new QLabel(op ? op->nome : QString(), contenuto);
+    nome->setObjectName(QStringLiteral("nomeOperatore"));
+    nome->setFont(titolo(18).font);
+    const bool responsabile = !_sessione.ciSono() || (op && op->responsabile == 1);
+    auto* ruolo = new QLabel(
+        responsabile ? QStringLiteral("Responsabile") : QStringLiteral("Operatore"), contenuto);
+    ruolo->setObjectName(QStringLiteral("ruoloOperatore"));
+    ruolo->setStyleSheet(
+        QStringLiteral("color: %1;").arg(QColor::fromRgba(coloreTestoSecondario).name()));
+    nomi->addWidget(nome);
+    nomi->addWidget(ruolo);
+    testa->addLayout(nomi, 1);
+    colonna->addLayout(testa);
+
+    auto* linea = new QFrame(contenuto);
+    linea->setFrameShape(QFrame::HLine);
+    linea->setFixedHeight(1);
+    linea->setStyleSheet(
+        QStringLiteral("background: %1; border: none;").arg(QColor::fromRgba(C.linea).name()));
+    colonna->addWidget(linea);
+
+    QPushButton* cambia = rigaMenu(Icona::lock, QStringLiteral("Cambia operatore"), contenuto);
+    QPushButton* impostazioni = rigaMenu(Icona::tune, QStringLiteral("Impostazioni"), contenuto);
+    colonna->addWidget(cambia);
+    colonna->addWidget(impostazioni);
+
+    auto* foglio = new FoglioInferiore(contenuto);
+    connect(cambia, &QPushButton::clicked, this, [this, foglio] {
+        foglio->chiudi();
+        cambiaOperatore();
+    });
+    connect(impostazioni, &QPushButton::clicked, this, [this, foglio] {
+        foglio->chiudi();
+        apriImpostazioni();
+    });
+    (void)_navigatore.apri(foglio);
+}
+
+QFuture<void> Shell::apriImpostazioni() {
+    auto promessa = std::make_shared<QPromise<void>>();
+    promessa->start();
+    QFuture<void> fatto = promessa->future();
+    if (!_azioni.permesso) {
+        promessa->finish();
+        return fatto;
+    }
+    dopo(
+        this, _azioni.permesso(Permesso::gestione),
+        [this, promessa](bool concesso) {
+            if (!concesso) {
+                promessa->finish();
+                return;
+            }
+            dopoSempre(_navigatore.push(_azioni.creaImpostazioni()),
+                       [promessa](const QVariant&) { promessa->finish(); });
+        },
+        [this, promessa](const Errore& errore) {
+            mostraErrore(this, errore);
+            promessa->finish();
+        });
+    return fatto;
+}
+
+void Shell::cambiaOperatore() {
+    _sessione.esci();
 }
 
 }  // namespace tavolex::ui

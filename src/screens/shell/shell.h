@@ -1,16 +1,92 @@
 #pragma once
 
+#include <QFuture>
+#include <QPointer>
+#include <QString>
 #include <QWidget>
+#include <functional>
+#include <optional>
+
+#include "data/operatori_repo.h"
+
+class QBoxLayout;
 
 namespace tavolex::ui {
 
-// The main frame, home page of the root navigator; it starts on the room
-// section. For now a page that names the section.
+class Navigatore;
+
+// The sections of the main frame, in the order of the navigation.
+enum class Sezione { sala, listino, cantina, analisi, documenti };
+
+// The permission a section asks when entering it, or none.
+std::optional<Permesso> permessoDi(Sezione sezione);
+// The section's name as the rail shows it ("Sala", "Documenti", ...).
+QString nomeSezione(Sezione sezione);
+
+// The operator's name as the navigation shows it: trimmed; from 10
+// characters on, the first 8 and "…".
+QString breve(const std::optional<QString>& nome);
+
+// A page standing in for a screen not built yet: its name, centred.
+QWidget* paginaSegnaposto(const QString& nome);
+
+// What the frame calls out to. The screens behind these are built elsewhere;
+// tests pass fakes.
+struct AzioniShell {
+    // The permission prompt: true when the action may proceed.
+    std::function<QFuture<bool>(Permesso permesso)> permesso;
+    // The counter sale, started from `contesto`.
+    std::function<void(QWidget* contesto)> apriBanco;
+    // A fresh screen for the section; by default a page with its name.
+    std::function<QWidget*(Sezione)> creaSezione;
+    // The settings page; by default a page with its name.
+    std::function<QWidget*()> creaImpostazioni;
+};
+
+// The home page: one section at a time with the dark side rail (tablet) or
+// the dark bottom bar (phone) to move between them, the counter sale, the
+// operator and the settings. The layout follows the window's size and keeps
+// the section; switching section deletes the old screen (its watches end) and
+// builds the new one fresh.
+// Thread-safety: UI thread only.
 class Shell : public QWidget {
     Q_OBJECT
 
 public:
-    explicit Shell(QWidget* parent = nullptr);
+    Shell(Sessione& sessione, Navigatore& navigatore, AzioniShell azioni,
+          QWidget* parent = nullptr);
+
+    Sezione sezione() const { return _sezione; }
+    // The current section's screen.
+    QWidget* schermo() const { return _schermo; }
+    bool tablet() const { return _tablet; }
+
+    // Asks the settings permission, then opens the settings page; the future
+    // ends when the page is closed (at once when refused).
+    QFuture<void> apriImpostazioni();
+    // Logs out; the lock layer then covers the application. No page closes.
+    void cambiaOperatore();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void _vai(Sezione destinazione);
+    void _mostra(Sezione sezione);
+    // The rail or the bar, built again for the size, the section and the session.
+    void _costruisciNavigazione();
+    QWidget* _rail();
+    QWidget* _barra();
+    void _menuOperatore();
+
+    Sessione& _sessione;
+    Navigatore& _navigatore;
+    AzioniShell _azioni;
+    Sezione _sezione = Sezione::sala;
+    QPointer<QWidget> _schermo;
+    QPointer<QWidget> _navigazione;
+    QBoxLayout* _layout;
+    bool _tablet = true;
 };
 
 }  // namespace tavolex::ui
