@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QPainter>
 #include <QVBoxLayout>
 
 #include "harness/schermo.h"
@@ -37,15 +38,17 @@ QColor sopra(QColor colore, QColor fondo) {
            << "atteso " << atteso.name().toStdString() << ", letto " << letto.name().toStdString();
 }
 
-// A white test window holding the components in a column.
+// A window painted white whatever style sheet the application has.
+class Tela : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::white); }
+};
+
+// The test window holding the components in a column.
 class WidgetsTest : public ProvaSchermo {
 protected:
     void SetUp() override {
         ProvaSchermo::SetUp();
-        finestra.setAutoFillBackground(true);
-        QPalette p = finestra.palette();
-        p.setColor(QPalette::Window, Qt::white);
-        finestra.setPalette(p);
         colonna = new QVBoxLayout(&finestra);
         colonna->setContentsMargins(24, 24, 24, 24);
         colonna->setSpacing(16);
@@ -55,7 +58,10 @@ protected:
         ProvaSchermo::TearDown();
     }
 
-    QWidget finestra;
+    // A pixel of what the window shows at a point of the widget.
+    QColor in(QWidget* w, QPoint punto) { return coloreIn(&finestra, w->mapTo(&finestra, punto)); }
+
+    Tela finestra;
     QVBoxLayout* colonna = nullptr;
 };
 
@@ -89,20 +95,19 @@ TEST_F(WidgetsTest, FilledAndOutlinedButtonsPaintTheirColoursAndFollowThePalette
         const int y = pieno->height() / 2;
 
         // Fill at the left end of the label's row, clear of the text.
-        EXPECT_EQ(coloreIn(pieno, {8, y}).rgb(), QColor::fromRgba(C.petrolio).rgb());
+        EXPECT_EQ(in(pieno, {8, y}).rgb(), QColor::fromRgba(C.petrolio).rgb());
         EXPECT_FALSE(pienoSpento->isEnabled());
-        EXPECT_TRUE(
-            vicino(sopra(QColor(29, 35, 43, 31), Qt::white), coloreIn(pienoSpento, {8, y})));
+        EXPECT_TRUE(vicino(sopra(QColor(29, 35, 43, 31), Qt::white), in(pienoSpento, {8, y})));
 
         const int mezzo = bordo->width() / 2;
-        EXPECT_EQ(coloreIn(bordo, {mezzo, 0}).rgb(), QColor::fromRgba(0xFFD5CCBF).rgb());
-        EXPECT_EQ(coloreIn(bordo, {mezzo, 1}).rgb(), QColor::fromRgba(0xFFD5CCBF).rgb());
-        EXPECT_EQ(coloreIn(bordo, {mezzo, 4}).rgb(), QColor(Qt::white).rgb());
-        EXPECT_EQ(coloreIn(bordoRosso, {mezzo, 0}).rgb(), QColor::fromRgba(0xFFB3261E).rgb());
+        EXPECT_EQ(in(bordo, {mezzo, 0}).rgb(), QColor::fromRgba(0xFFD5CCBF).rgb());
+        EXPECT_EQ(in(bordo, {mezzo, 1}).rgb(), QColor::fromRgba(0xFFD5CCBF).rgb());
+        EXPECT_EQ(in(bordo, {mezzo, 4}).rgb(), QColor(Qt::white).rgb());
+        EXPECT_EQ(in(bordoRosso, {mezzo, 0}).rgb(), QColor::fromRgba(0xFFB3261E).rgb());
         EXPECT_FALSE(bordoSpento->isEnabled());
-        EXPECT_EQ(coloreIn(bordoSpento, {mezzo, 0}).rgb(), QColor::fromRgba(C.linea).rgb());
+        EXPECT_EQ(in(bordoSpento, {mezzo, 0}).rgb(), QColor::fromRgba(C.linea).rgb());
         // Corners are rounded: the window shows through.
-        EXPECT_EQ(coloreIn(pieno, {0, 0}).rgb(), QColor(Qt::white).rgb());
+        EXPECT_EQ(in(pieno, {0, 0}).rgb(), QColor(Qt::white).rgb());
         salvaSchermata(&finestra,
                        QString("bottoni_%1x%2").arg(misura.width()).arg(misura.height()));
     }
@@ -116,8 +121,8 @@ TEST_F(WidgetsTest, FilledAndOutlinedButtonsPaintTheirColoursAndFollowThePalette
 
     // A palette change shows at the next paint, with no rebuild.
     C = paletteRadoruderu;
-    EXPECT_EQ(coloreIn(pieno, {8, 28}).rgb(), QColor::fromRgba(paletteRadoruderu.petrolio).rgb());
-    EXPECT_EQ(coloreIn(bordoSpento, {bordoSpento->width() / 2, 0}).rgb(),
+    EXPECT_EQ(in(pieno, {8, 28}).rgb(), QColor::fromRgba(paletteRadoruderu.petrolio).rgb());
+    EXPECT_EQ(in(bordoSpento, {bordoSpento->width() / 2, 0}).rgb(),
               QColor::fromRgba(paletteRadoruderu.linea).rgb());
 }
 
@@ -132,8 +137,8 @@ TEST_F(WidgetsTest, ALongLabelIsCutWithAnEllipsisInsideTheButton) {
     EXPECT_EQ(pieno->width(), 160);
     // Both ends stay filled: the text never runs over the edges.
     const QColor fondo = QColor::fromRgba(C.petrolio);
-    EXPECT_EQ(coloreIn(pieno, {10, 24}).rgb(), fondo.rgb());
-    EXPECT_EQ(coloreIn(pieno, {150, 24}).rgb(), fondo.rgb());
+    EXPECT_EQ(in(pieno, {10, 24}).rgb(), fondo.rgb());
+    EXPECT_EQ(in(pieno, {150, 24}).rgb(), fondo.rgb());
 }
 
 TEST_F(WidgetsTest, SegmentsReportEveryTapAndShowOnlyTheIndexTheCallerSets) {
@@ -175,17 +180,16 @@ TEST_F(WidgetsTest, SegmentsReportEveryTapAndShowOnlyTheIndexTheCallerSets) {
 
         // Colours: box C.fondoScuro, selected segment white; light style white
         // box with a C.linea border and the selected segment in C.notte.
-        EXPECT_EQ(coloreIn(normale, {normale->width() / 2, 2}).rgb(),
+        EXPECT_EQ(in(normale, {normale->width() / 2, 2}).rgb(),
                   QColor::fromRgba(C.fondoScuro).rgb());
-        EXPECT_EQ(coloreIn(normale, s1->geometry().topLeft() + QPoint(6, 4)).rgb(),
+        EXPECT_EQ(in(normale, s1->geometry().topLeft() + QPoint(6, 4)).rgb(),
                   QColor(Qt::white).rgb());
-        EXPECT_EQ(coloreIn(normale, s0->geometry().topLeft() + QPoint(6, 4)).rgb(),
+        EXPECT_EQ(in(normale, s0->geometry().topLeft() + QPoint(6, 4)).rgb(),
                   QColor::fromRgba(C.fondoScuro).rgb());
-        EXPECT_EQ(coloreIn(chiaro, {chiaro->width() / 2, 0}).rgb(),
-                  QColor::fromRgba(C.linea).rgb());
-        EXPECT_EQ(coloreIn(chiaro, chiaro->segmento(0)->geometry().topLeft() + QPoint(6, 4)).rgb(),
+        EXPECT_EQ(in(chiaro, {chiaro->width() / 2, 0}).rgb(), QColor::fromRgba(C.linea).rgb());
+        EXPECT_EQ(in(chiaro, chiaro->segmento(0)->geometry().topLeft() + QPoint(6, 4)).rgb(),
                   QColor::fromRgba(C.notte).rgb());
-        EXPECT_EQ(coloreIn(chiaro, chiaro->segmento(1)->geometry().topLeft() + QPoint(6, 4)).rgb(),
+        EXPECT_EQ(in(chiaro, chiaro->segmento(1)->geometry().topLeft() + QPoint(6, 4)).rgb(),
                   QColor(Qt::white).rgb());
         salvaSchermata(&finestra,
                        QString("segmenti_%1x%2").arg(misura.width()).arg(misura.height()));
