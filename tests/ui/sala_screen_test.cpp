@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFuture>
 #include <QLabel>
 #include <QLineEdit>
-#include <QFuture>
 
 #include "data/codici.h"
 #include "harness/schermo.h"
@@ -251,8 +251,13 @@ TEST_F(SalaScreenTest, DeletingABillFromThePanelAsksWithItsTexts) {
     apriConto(1, 1000);
     apri();
     auto* elenco = trova(schermo, "elenco_conti");
-    ASSERT_TRUE(attendi([&] { return elenco->findChildren<RigaConto*>().size() == 1; }));
-    RigaConto* riga = elenco->findChildren<RigaConto*>().first();
+    RigaConto* riga = nullptr;
+    ASSERT_TRUE(attendi([&] {
+        const auto righe = elenco->findChildren<RigaConto*>();
+        riga = righe.size() == 1 ? righe.first() : nullptr;
+        return riga != nullptr && riga->isVisible() && riga->pulsanteElimina()->isVisible() &&
+               riga->width() > 100;
+    }));
     clicca(riga->pulsanteElimina());
     ASSERT_TRUE(attendi([&] { return inCima() != nullptr; }));
     const qint64 dovuto =

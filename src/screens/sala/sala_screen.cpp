@@ -681,13 +681,21 @@ void SalaScreen::_aggiornaConti() {
     if (!_elencoConti || _aperti == nullptr) return;
     const QList<TavoloStato> tavoli = _aperti->valore().value_or(QList<TavoloStato>{});
     const QList<ContoBanco> banco = _banco->valore().value_or(QList<ContoBanco>{});
+    const bool piuSale = _sale->valore() && _sale->valore()->size() > 1;
+    if (_contiDi == _elencoConti && tavoli == _contiTavoli && banco == _contiBanco &&
+        piuSale == _contiConSale) {
+        return;
+    }
+    _contiDi = _elencoConti;
+    _contiTavoli = tavoli;
+    _contiBanco = banco;
+    _contiConSale = piuSale;
     auto* righe = static_cast<QVBoxLayout*>(_elencoConti->layout());
     while (QLayoutItem* item = righe->takeAt(0)) {
         delete item->widget();
         delete item;
     }
     qint64 totale = 0;
-    const bool piuSale = _sale->valore() && _sale->valore()->size() > 1;
     for (const TavoloStato& t : tavoli) {
         totale += t.totaleCent;
         const QString nome = t.tavolo.descrizione;

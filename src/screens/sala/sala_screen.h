@@ -92,6 +92,12 @@ private:
     QPointer<QWidget> _elencoConti;
     QPointer<QLabel> _totaleConti;
     QPointer<QLabel> _riepilogoSala;
+    // What the open-bills list shows now, so an emission that changes
+    // nothing keeps its rows.
+    QPointer<QWidget> _contiDi;
+    QList<TavoloStato> _contiTavoli;
+    QList<ContoBanco> _contiBanco;
+    bool _contiConSale = false;
 };
 
 }  // namespace tavolex::ui
