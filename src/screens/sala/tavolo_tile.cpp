@@ -2,6 +2,8 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <algorithm>
 #include <utility>
 
@@ -101,18 +103,36 @@ void TavoloTile::paintEvent(QPaintEvent*) {
     }
 
     // A soft painted shadow: a few widening translucent rings below the shape,
-    // far cheaper than a graphics effect per tile.
+    // far cheaper than a graphics effect per tile, and drawn once per size.
     const int passi = _vista.trascinato ? 6 : 3;
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, 12));
-    for (int i = passi; i >= 1; --i) {
-        const QRectF o = r.adjusted(-i * 0.7, -i * 0.3, i * 0.7, i * 1.1);
-        if (_vista.tondo) {
-            p.drawEllipse(o);
-        } else {
-            p.drawRoundedRect(o, raggio + i * 0.7, raggio + i * 0.7);
+    const qreal dpr = devicePixelRatioF();
+    const QString chiave = QStringLiteral("tavolex-ombra-%1x%2-%3-%4-%5")
+                               .arg(width())
+                               .arg(height())
+                               .arg(int(_vista.tondo))
+                               .arg(passi)
+                               .arg(dpr);
+    QPixmap ombra;
+    if (!QPixmapCache::find(chiave, &ombra)) {
+        ombra = QPixmap((QSizeF(size()) * dpr).toSize());
+        ombra.setDevicePixelRatio(dpr);
+        ombra.fill(Qt::transparent);
+        QPainter o(&ombra);
+        o.setRenderHint(QPainter::Antialiasing);
+        o.setPen(Qt::NoPen);
+        o.setBrush(QColor(0, 0, 0, 12));
+        for (int i = passi; i >= 1; --i) {
+            const QRectF anello = r.adjusted(-i * 0.7, -i * 0.3, i * 0.7, i * 1.1);
+            if (_vista.tondo) {
+                o.drawEllipse(anello);
+            } else {
+                o.drawRoundedRect(anello, raggio + i * 0.7, raggio + i * 0.7);
+            }
         }
+        o.end();
+        QPixmapCache::insert(chiave, ombra);
     }
+    p.drawPixmap(0, 0, ombra);
 
     p.setBrush(s.sfondo);
     const double spessore = _vista.bordo ? 3 : 2;
@@ -181,7 +201,14 @@ void TavoloTile::disegnaPieno(QPainter& p, const QRectF& r, const StileTavolo& s
     QStringList righe;
     QList<QFont> font;
     righe << _stato.tavolo.descrizione;
-    font << adatta(_stato.tavolo.descrizione, 30, dentro.width());
+    // Fitting the name measures it at many sizes: done once per name and width.
+    const QString chiave =
+        _stato.tavolo.descrizione + QLatin1Char('/') + QString::number(qRound(dentro.width()));
+    if (chiave != _chiaveNome) {
+        _fontNome = adatta(_stato.tavolo.descrizione, 30, dentro.width());
+        _chiaveNome = chiave;
+    }
+    font << _fontNome;
     righe << copertiDi(_stato.tavolo, QStringLiteral(" coperti"));
     font << testoDi(this->font(), 12);
     if (_stato.comandaId) {

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QFont>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -59,6 +60,8 @@ private:
     TavoloStato _stato;
     std::function<void()> _tocca;
     Vista _vista;
+    QString _chiaveNome;
+    QFont _fontNome;
 };
 
 }  // namespace tavolex::ui
