@@ -152,7 +152,12 @@ TEST_F(SalaScreenTest, TabletShowsCountsTileColoursNamesAndTheOpenBills) {
     // since two are active; the total of them all.
     auto* elenco = trova(schermo, "elenco_conti");
     ASSERT_NE(elenco, nullptr);
-    ASSERT_TRUE(attendi([&] { return elenco->findChildren<RigaConto*>().size() == 4; }));
+    ASSERT_TRUE(attendi([&] {
+        const auto r = elenco->findChildren<RigaConto*>();
+        return r.size() == 4 && std::all_of(r.begin(), r.end(), [](auto* w) {
+                   return w->isVisible() && w->width() > 100;
+               });
+    }));
     const auto righe = elenco->findChildren<RigaConto*>();
     QStringList nomi;
     for (auto* r : righe) nomi << r->accessibleName();

@@ -6,6 +6,7 @@
 
 #include "data/piantina.h"
 #include "screens/sala/tavolo_tile.h"
+#include "ui/theme.h"
 
 namespace tavolex::ui {
 
@@ -63,6 +64,10 @@ void PiantinaSala::disponi() {
                             .adjusted(-m, -m, m, m);
         if (_tessere[i]->geometry() != g) _tessere[i]->setGeometry(g);
     }
+}
+
+void PiantinaSala::paintEvent(QPaintEvent*) {
+    QPainter(this).fillRect(rect(), QColor::fromRgba(C.fondo));
 }
 
 void PiantinaSala::resizeEvent(QResizeEvent* event) {

@@ -85,6 +85,18 @@ QLabel* intestazione(const QString& testo, int px, QWidget* parent = nullptr) {
     return l;
 }
 
+// A plain surface in a colour read at each paint.
+class Fondo : public QWidget {
+public:
+    explicit Fondo(std::function<QColor()> colore) : _colore(std::move(colore)) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), _colore()); }
+
+private:
+    std::function<QColor()> _colore;
+};
+
 // A white panel with a left border in C.linea, painted so it follows C.
 class Pannello : public QWidget {
 public:
@@ -202,8 +214,7 @@ public:
         setFrameShape(QFrame::NoFrame);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setWidgetResizable(false);
-        _tela = new QWidget;
-        _tela->setAutoFillBackground(false);
+        _tela = new Fondo([] { return QColor::fromRgba(C.fondo); });
         setWidget(_tela);
         viewport()->setAutoFillBackground(false);
         scorrimentoTouch(this);
@@ -315,6 +326,10 @@ SalaScreen::SalaScreen(ZeltoRepo& repo, SaleTavoliRepo& saleTavoli, Navigatore& 
 }
 
 SalaScreen::~SalaScreen() = default;
+
+void SalaScreen::paintEvent(QPaintEvent*) {
+    QPainter(this).fillRect(rect(), QColor::fromRgba(C.fondo));
+}
 
 std::optional<qint64> SalaScreen::salaScelta() const {
     const Sala* s = _sala();
@@ -526,7 +541,7 @@ QWidget* SalaScreen::_contiAperti() {
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->viewport()->setAutoFillBackground(false);
     scorrimentoTouch(area);
-    _elencoConti = new QWidget;
+    _elencoConti = new Fondo([] { return QColor(Qt::white); });
     _elencoConti->setObjectName(QStringLiteral("elenco_conti"));
     auto* righe = new QVBoxLayout(_elencoConti);
     righe->setContentsMargins(0, 0, 0, 0);

@@ -40,6 +40,9 @@ public:
     std::optional<qint64> salaScelta() const;
     bool modifica() const { return _modifica; }
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void _suSale();
     void _suTavoli();
