@@ -471,3 +471,43 @@ TEST_F(SalaScreenTest, PhoneGridByResizingTheWindow) {
     finestra.resize(1280, 720);
     ASSERT_TRUE(attendi([&] { return trova(schermo, "piantina") != nullptr; }));
 }
+
+TEST_F(SalaScreenTest, TableCardKeepsALongProposedNameWholeAndBoundsCoversAndPreviews) {
+    finestra.navigatore()->push(new QWidget);
+    ASSERT_TRUE(mostra(&finestra));
+    DatiSchedaTavolo dati;
+    dati.salaId = 1;
+    dati.sale = await(repo->db().run([r = repo.get()](Conn& c) { return r->sale(c); }));
+    dati.nomeProposto = "1000000";
+    QFuture<std::optional<QString>> chiusa = apriSchedaTavolo(*navigatore(), *saleTavoli, dati);
+    QWidget* scheda = trova(navigatore(), "scheda_tavolo");
+    ASSERT_NE(scheda, nullptr);
+    // Shown whole, never cut; refused at save, nothing written.
+    EXPECT_EQ(trova<QLineEdit>(scheda, "nome_tavolo")->text(), "1000000");
+    clicca(trovaTesto(scheda, "Salva"));
+    EXPECT_NE(trovaTesto(scheda, "Al massimo 6 caratteri"), nullptr);
+    EXPECT_EQ(await(saleTavoli->prossimoNome()), "14");
+
+    // Covers from 1 to 30.
+    auto* meno = qobject_cast<QAbstractButton*>(trova(scheda, "Un coperto in meno"));
+    auto* piu = qobject_cast<QAbstractButton*>(trova(scheda, "Un coperto in più"));
+    auto* valore = trova<QLabel>(scheda, "valore_contatore");
+    for (int i = 0; i < 5; ++i) clicca(meno);
+    EXPECT_EQ(valore->text(), "1");
+    EXPECT_FALSE(meno->isEnabled());
+    for (int i = 0; i < 35; ++i) clicca(piu);
+    EXPECT_EQ(valore->text(), "30");
+    EXPECT_FALSE(piu->isEnabled());
+
+    // From 5 to 6 covers only the oblong previews grow.
+    const bool cresce[] = {false, true, true, false};
+    for (qint64 forma = 0; forma <= 3; ++forma) {
+        SCOPED_TRACE(forma);
+        SceltaForma cinque(forma, 5, false, {});
+        SceltaForma sei(forma, 6, false, {});
+        EXPECT_EQ(sei.anteprima() != cinque.anteprima(), cresce[forma]);
+    }
+    clicca(trovaTesto(scheda, "Annulla"));
+    ASSERT_TRUE(attendiFuturo(chiusa));
+    EXPECT_EQ(chiusa.result(), std::nullopt);
+}
