@@ -10,6 +10,7 @@
 #include <memory>
 #include <utility>
 
+#include "screens/bottone_icona.h"
 #include "screens/comanda/comanda_screen.h"
 #include "screens/widgets.h"
 #include "ui/asincrono.h"
@@ -300,29 +301,8 @@ RigaConto::RigaConto(Contenuto contenuto, std::function<void()> tocca,
     setFixedHeight(sizeHint().height());
     if (tocca) connect(this, &QAbstractButton::clicked, this, std::move(tocca));
 
-    // A red close mark; painted here so it follows no style.
-    class Chiudi : public QAbstractButton {
-    public:
-        using QAbstractButton::QAbstractButton;
-
-    protected:
-        void paintEvent(QPaintEvent*) override {
-            QPainter p(this);
-            p.setRenderHint(QPainter::Antialiasing);
-            if (isDown()) {
-                p.setPen(Qt::NoPen);
-                p.setBrush(QColor(179, 38, 30, 30));
-                p.drawEllipse(rect());
-            }
-            disegnaIcona(p, QRectF(rect()).adjusted(10, 10, -10, -10), Icona::close,
-                         colori::errore());
-        }
-    };
-    auto* chiudi = new Chiudi(this);
-    chiudi->setFixedSize(kBersaglioMinimo, kBersaglioMinimo);
-    chiudi->setToolTip(QStringLiteral("Elimina il conto"));
-    chiudi->setAccessibleName(QStringLiteral("Elimina il conto"));
-    chiudi->setCursor(Qt::PointingHandCursor);
+    auto* chiudi =
+        new BottoneIcona(Icona::close, QStringLiteral("Elimina il conto"), &colori::errore, this);
     if (elimina) connect(chiudi, &QAbstractButton::clicked, this, std::move(elimina));
     _elimina = chiudi;
 }

@@ -28,22 +28,15 @@ PiantinaSala::PiantinaSala(std::function<void(const TavoloStato&)> tocca,
 void PiantinaSala::imposta(const QList<TavoloStato>& stati, bool modifica) {
     _stati = stati;
     _modifica = modifica;
-    while (_tessere.size() > _stati.size()) delete _tessere.takeLast();
-    for (int i = 0; i < _stati.size(); ++i) {
-        const TavoloTile::Vista vista{_stati[i].tavolo.forma == 3, false, modifica, false, {}};
-        if (i < _tessere.size()) {
-            _tessere[i]->imposta(_stati[i], vista);
-        } else {
-            auto* t = new TavoloTile(
-                _stati[i],
-                [this, i] {
-                    if (i < _stati.size() && _tocca) _tocca(_stati[i]);
-                },
-                vista, this);
-            t->show();
-            _tessere.append(t);
-        }
-    }
+    aggiornaTessere(
+        _tessere, _stati,
+        [modifica](const TavoloStato& s) {
+            return TavoloTile::Vista{s.tavolo.forma == 3, false, modifica, false, {}};
+        },
+        [this](int i) {
+            if (i < _stati.size() && _tocca) _tocca(_stati[i]);
+        },
+        this);
     disponi();
 }
 

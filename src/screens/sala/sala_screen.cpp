@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "screens/banco/banco.h"
+#include "screens/bottone_icona.h"
 #include "screens/sala/piantina_sala.h"
 #include "screens/sala/schede.h"
 #include "screens/sala/tavolo_tile.h"
@@ -174,34 +175,6 @@ protected:
     }
 };
 
-// An icon button of a header: outlined or plain, at a finger's size.
-class BottoneIcona : public QAbstractButton {
-public:
-    BottoneIcona(Icona icona, const QString& suggerimento, QWidget* parent = nullptr)
-        : QAbstractButton(parent), _icona(icona) {
-        setToolTip(suggerimento);
-        setAccessibleName(suggerimento);
-        setFixedSize(kBersaglioMinimo, kBersaglioMinimo);
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (isDown()) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor(0, 0, 0, 20));
-            p.drawEllipse(rect());
-        }
-        disegnaIcona(p, QRectF(rect()).adjusted(10, 10, -10, -10), _icona,
-                     QColor::fromRgba(coloreTesto));
-    }
-
-private:
-    Icona _icona;
-};
-
 }  // namespace
 
 // The phone grid: 3 columns of compact tiles, 1.05 times as wide as high.
@@ -223,22 +196,15 @@ public:
     void imposta(const QList<TavoloStato>& stati, bool modifica) {
         _stati = stati;
         _modifica = modifica;
-        while (_tessere.size() > _stati.size()) delete _tessere.takeLast();
-        for (int i = 0; i < _stati.size(); ++i) {
-            const TavoloTile::Vista vista{false, true, modifica, false, {}};
-            if (i < _tessere.size()) {
-                _tessere[i]->imposta(_stati[i], vista);
-            } else {
-                auto* t = new TavoloTile(
-                    _stati[i],
-                    [this, i] {
-                        if (i < _stati.size() && _tocca) _tocca(_stati[i]);
-                    },
-                    vista, _tela);
-                t->show();
-                _tessere.append(t);
-            }
-        }
+        aggiornaTessere(
+            _tessere, _stati,
+            [modifica](const TavoloStato&) {
+                return TavoloTile::Vista{false, true, modifica, false, {}};
+            },
+            [this](int i) {
+                if (i < _stati.size() && _tocca) _tocca(_stati[i]);
+            },
+            _tela);
         if (modifica && _nuovoTavolo == nullptr) {
             _nuovoTavolo = new NuovoTavolo(_tela);
             connect(_nuovoTavolo, &QAbstractButton::clicked, this, [this] {
@@ -505,7 +471,9 @@ QWidget* SalaScreen::_testata(bool tablet) {
         _somma = etichetta({}, 15, coloreTesto, true);
         _somma->setObjectName(QStringLiteral("somma"));
         riga->addWidget(_somma);
-        auto* matita = new BottoneIcona(Icona::edit, QStringLiteral("Modifica sala"), barra);
+        auto* matita = new BottoneIcona(
+            Icona::edit, QStringLiteral("Modifica sala"),
+            [] { return QColor::fromRgba(coloreTesto); }, barra);
         connect(matita, &QAbstractButton::clicked, this, [this] { _entraModifica(); });
         riga->addWidget(matita);
     }

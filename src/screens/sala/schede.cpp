@@ -96,6 +96,32 @@ private:
     Icona _icona;
 };
 
+// "Annulla" (closes with nothing) and the filled "Salva", at the right.
+void annullaSalva(QHBoxLayout* pulsanti, QWidget* scheda, std::function<void()> salva) {
+    pulsanti->addStretch(1);
+    pulsanti->addWidget(new BottoneBordo(
+        QStringLiteral("Annulla"),
+        [scheda] {
+            if (auto* s = Sovrapposizione::di(scheda)) s->chiudi();
+        },
+        48));
+    pulsanti->addWidget(
+        new BottonePieno(QStringLiteral("Salva"), std::nullopt, std::move(salva), 48));
+}
+
+// A refusal stays in the card's red line; anything else is not the card's to show.
+SuErrore rifiutoIn(QWidget* scheda, QLabel* riga) {
+    QPointer<QWidget> guardia(scheda);
+    return [guardia, riga](const Errore& e) {
+        if (!guardia || !ancoraMostrata(guardia)) return;
+        if (e.perUtente()) {
+            mostraRiga(riga, e.testo());
+        } else {
+            mostraErrore(guardia, e);
+        }
+    };
+}
+
 }  // namespace
 
 // ---- Contatore
@@ -292,15 +318,7 @@ public:
             pulsanti->addWidget(new BottoneBordo(
                 QStringLiteral("Elimina"), [this] { elimina(); }, 48, kRosso, kRossoChiaro));
         }
-        pulsanti->addStretch(1);
-        pulsanti->addWidget(new BottoneBordo(
-            QStringLiteral("Annulla"),
-            [this] {
-                if (auto* s = Sovrapposizione::di(this)) s->chiudi();
-            },
-            48));
-        pulsanti->addWidget(new BottonePieno(
-            QStringLiteral("Salva"), std::nullopt, [this] { salva(); }, 48));
+        annullaSalva(pulsanti, this, [this] { salva(); });
         colonna->addLayout(pulsanti);
         aggiorna();
     }
@@ -376,18 +394,7 @@ private:
         }
     }
 
-    // A refusal stays in the card; anything else is not the card's to show.
-    SuErrore rifiuto() {
-        QPointer<SchedaTavolo> self(this);
-        return [self](const Errore& e) {
-            if (!self || !ancoraMostrata(self)) return;
-            if (e.perUtente()) {
-                mostraRiga(self->_errore, e.testo());
-            } else {
-                mostraErrore(self, e);
-            }
-        };
-    }
+    SuErrore rifiuto() { return rifiutoIn(this, _errore); }
 
     SaleTavoliRepo& _saleTavoli;
     DatiSchedaTavolo _dati;
@@ -429,22 +436,13 @@ public:
         colonna->addSpacing(8);
         auto* pulsanti = new QHBoxLayout;
         pulsanti->setSpacing(8);
-        pulsanti->addStretch(1);
-        pulsanti->addWidget(new BottoneBordo(
-            QStringLiteral("Annulla"),
-            [this] {
-                if (auto* s = Sovrapposizione::di(this)) s->chiudi();
-            },
-            48));
-        pulsanti->addWidget(new BottonePieno(
-            QStringLiteral("Salva"), std::nullopt, [this] { salva(); }, 48));
+        annullaSalva(pulsanti, this, [this] { salva(); });
         colonna->addLayout(pulsanti);
     }
 
 private:
     // No check of its own: the repository answers for an empty or taken name.
     void salva() {
-        QPointer<SchedaSala> self(this);
         dopo(
             this,
             _saleTavoli.salvaSala(_nome->text(),
@@ -452,14 +450,7 @@ private:
             [this](qint64 id) {
                 if (auto* s = Sovrapposizione::di(this)) s->chiudi(id);
             },
-            [self](const Errore& e) {
-                if (!self || !ancoraMostrata(self)) return;
-                if (e.perUtente()) {
-                    mostraRiga(self->_errore, e.testo());
-                } else {
-                    mostraErrore(self, e);
-                }
-            });
+            rifiutoIn(this, _errore));
     }
 
     SaleTavoliRepo& _saleTavoli;

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QColor>
 #include <QFont>
+#include <QList>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -63,5 +64,12 @@ private:
     QString _chiaveNome;
     QFont _fontNome;
 };
+
+// Gives the tiles of a plan or a grid the states of a new emission: the
+// widgets are reused, the missing ones made, the extra ones deleted. A tile
+// reports its position in `stati` to `tocca`.
+void aggiornaTessere(QList<TavoloTile*>& tessere, const QList<TavoloStato>& stati,
+                     const std::function<TavoloTile::Vista(const TavoloStato&)>& vista,
+                     const std::function<void(int)>& tocca, QWidget* genitore);
 
 }  // namespace tavolex::ui
