@@ -1,0 +1,131 @@
+// The room plan of 100 tables: a watched emission (new states for every
+// tile, then the whole plan painted) and a tap on a tile (press and the
+// tile's repaint). Both must fit in one frame (16.7 ms).
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <cstdlib>
+
+#include "data/codici.h"
+#include "screens/sala/piantina_sala.h"
+#include "screens/sala/tavolo_tile.h"
+#include "ui/risorse.h"
+#include "ui/theme.h"
+
+using namespace tavolex;
+using namespace tavolex::ui;
+
+namespace {
+
+// 100 tables on a 10 × 10 grid of mixed shapes; `giro` changes which are
+// occupied, at the bill or free, as successive emissions would.
+QList<TavoloStato> stati(int giro) {
+    QList<TavoloStato> s;
+    for (int i = 0; i < 100; ++i) {
+        TavoloStato t;
+        t.tavolo.id = i + 1;
+        t.tavolo.salaId = 1;
+        t.tavolo.descrizione = QString::number(i + 1);
+        t.tavolo.coperti = 2 + i % 6;
+        t.tavolo.forma = i % 4;
+        t.tavolo.posX = 24 + (i % 10) * 150;
+        t.tavolo.posY = 24 + (i / 10) * 150;
+        t.tavolo.attivo = 1;
+        switch ((i + giro) % 3) {
+            case 0:
+                break;
+            case 1:
+                t.comandaId = 1000 + i;
+                t.stato = Codici::aperta.toString();
+                t.totaleCent = 1250 + i * 37 + giro;
+                t.apertaIl = QStringLiteral("2026-03-14 20:%1:00").arg(i % 60, 2, 10, QChar('0'));
+                break;
+            default:
+                t.comandaId = 1000 + i;
+                t.stato = kPreconto;
+                t.totaleCent = 4200 + i;
+                t.apertaIl = QStringLiteral("2026-03-14 19:45:00");
+                break;
+        }
+        s << t;
+    }
+    return s;
+}
+
+void BM_PiantinaCentoTavoliEmissione(benchmark::State& state) {
+    PiantinaSala piantina([](const TavoloStato&) {}, [](qint64, QPointF) {});
+    piantina.resize(1280 - 300 - 32, 720 - 80 - 56 - 32);
+    piantina.imposta(stati(0), false);
+    QImage tela(piantina.size(), QImage::Format_ARGB32_Premultiplied);
+    int giro = 1;
+    const QList<TavoloStato> a = stati(1);
+    const QList<TavoloStato> b = stati(2);
+    for (auto _ : state) {
+        piantina.imposta(giro++ % 2 ? a : b, false);
+        tela.fill(Qt::white);
+        QPainter p(&tela);
+        piantina.render(&p);
+        p.end();
+        benchmark::DoNotOptimize(tela.bits());
+    }
+}
+BENCHMARK(BM_PiantinaCentoTavoliEmissione)->Unit(benchmark::kMillisecond);
+
+// The paint alone, the same states every time.
+void BM_PiantinaCentoTavoliDisegno(benchmark::State& state) {
+    PiantinaSala piantina([](const TavoloStato&) {}, [](qint64, QPointF) {});
+    piantina.resize(948, 552);
+    piantina.imposta(stati(0), false);
+    QImage tela(piantina.size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        tela.fill(Qt::white);
+        QPainter p(&tela);
+        piantina.render(&p);
+        p.end();
+        benchmark::DoNotOptimize(tela.bits());
+    }
+}
+BENCHMARK(BM_PiantinaCentoTavoliDisegno)->Unit(benchmark::kMillisecond);
+
+void BM_PiantinaTocco(benchmark::State& state) {
+    int tocchi = 0;
+    PiantinaSala piantina([&](const TavoloStato&) { ++tocchi; }, [](qint64, QPointF) {});
+    piantina.resize(948, 552);
+    piantina.imposta(stati(0), false);
+    TavoloTile* tile = piantina.tessere().at(44);
+    const QPointF centro = tile->forma().center();
+    QImage tela(tile->size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QMouseEvent premi(QEvent::MouseButtonPress, centro, tile->mapToGlobal(centro),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tile, &premi);
+        tela.fill(Qt::white);
+        QPainter p(&tela);
+        tile->render(&p);
+        p.end();
+        QMouseEvent lascia(QEvent::MouseButtonRelease, centro, tile->mapToGlobal(centro),
+                           Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(tile, &lascia);
+        benchmark::DoNotOptimize(tela.bits());
+    }
+    state.counters["tocchi"] = tocchi;
+}
+BENCHMARK(BM_PiantinaTocco)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    int argcQt = 1;
+    QApplication app(argcQt, argv);
+    registraRisorse();
+    installaTema();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,398 @@
+#include "screens/banco/banco.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPromise>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <memory>
+#include <utility>
+
+#include "screens/bottone_icona.h"
+#include "screens/comanda/comanda_screen.h"
+#include "screens/widgets.h"
+#include "ui/asincrono.h"
+#include "ui/barra_avvisi.h"
+#include "ui/colori_kit.h"
+#include "ui/navigatore.h"
+#include "ui/sovrapposizioni.h"
+#include "ui/theme.h"
+#include "ui/tocco.h"
+#include "util/euro.h"
+
+namespace tavolex::ui {
+
+namespace {
+
+constexpr QRgb kAmbraRiga = 0xFFFFF4DF;
+constexpr QRgb kAmbra = 0xFFF2B84B;
+
+template <class T>
+std::shared_ptr<QPromise<T>> nuovaPromessa() {
+    auto p = std::make_shared<QPromise<T>>();
+    p->start();
+    return p;
+}
+
+void rispondi(const std::shared_ptr<QPromise<bool>>& p, bool valore) {
+    p->addResult(valore);
+    p->finish();
+}
+
+template <class T>
+SuErrore fallisce(std::shared_ptr<QPromise<T>> p) {
+    return [p](const Errore& e) {
+        p->setException(e.eccezione());
+        p->finish();
+    };
+}
+
+// The flows go on after every wait only while the calling screen is shown,
+// but always answer their own future.
+bool mostrata(const QPointer<QWidget>& contesto) {
+    return contesto && ancoraMostrata(contesto);
+}
+
+}  // namespace
+
+QFuture<void> apriContoBanco(QWidget* contesto, ZeltoRepo& repo, qint64 comandaId) {
+    auto p = nuovaPromessa<void>();
+    Navigatore* navigatore = contesto != nullptr ? Navigatore::di(contesto) : nullptr;
+    if (navigatore == nullptr || !ancoraMostrata(contesto)) {
+        p->finish();
+        return p->future();
+    }
+    ZeltoRepo* r = &repo;
+    // However the page goes (its own back, the lock layer), the empty order
+    // is cancelled: this wait is held by the application, not the screen.
+    dopoSempre(
+        navigatore->push(new ComandaScreen(comandaId)),
+        [p, r, comandaId](const QVariant&) {
+            dopoSempre(
+                r->annullaSeVuota(comandaId), [p] { p->finish(); }, fallisce(p));
+        },
+        fallisce(p));
+    return p->future();
+}
+
+QFuture<bool> eliminaConto(QWidget* contesto, ZeltoRepo& repo, ChiediPermesso permesso,
+                           qint64 comandaId, const QString& etichetta, qint64 cent) {
+    auto p = nuovaPromessa<bool>();
+    QPointer<QWidget> guardia(contesto);
+    ZeltoRepo* r = &repo;
+
+    auto conferma = [p, guardia, r, comandaId, etichetta, cent](bool inviate) {
+        if (!mostrata(guardia)) return rispondi(p, false);
+        Navigatore* navigatore = Navigatore::di(guardia);
+        if (navigatore == nullptr) return rispondi(p, false);
+        QString testo = etichetta + QStringLiteral(" di ") + euro(cent) +
+                        QStringLiteral(" € si elimina con tutte le sue voci.");
+        if (inviate) {
+            testo += QStringLiteral(
+                "\n\nAlcune voci sono già in cucina: avvisala tu, l'app non stampa nulla.");
+        }
+        dopoSempre(
+            chiediConferma(*navigatore, {QStringLiteral("Eliminare il conto?"), testo,
+                                         QStringLiteral("Elimina il conto"), true}),
+            [p, guardia, r, comandaId](bool si) {
+                if (!si) return rispondi(p, false);
+                dopoSempre(
+                    r->eliminaConto(comandaId), [p] { rispondi(p, true); },
+                    [p, guardia](const Errore& e) {
+                        if (!e.perUtente()) {
+                            p->setException(e.eccezione());
+                            p->finish();
+                            return;
+                        }
+                        if (mostrata(guardia)) mostraErrore(guardia, e);
+                        rispondi(p, false);
+                    });
+            },
+            fallisce(p));
+    };
+
+    dopoSempre(
+        repo.haVociInviate(comandaId),
+        [p, guardia, permesso, conferma](bool inviate) {
+            if (!mostrata(guardia)) return rispondi(p, false);
+            if (!inviate) return conferma(false);
+            dopoSempre(
+                permesso(Permesso::annulli),
+                [p, conferma](bool concesso) {
+                    if (!concesso) return rispondi(p, false);
+                    conferma(true);
+                },
+                fallisce(p));
+        },
+        fallisce(p));
+    return p->future();
+}
+
+// ---- apriBanco and its chooser
+
+namespace {
+
+// Closes with the chosen order id, 0 for "Nuovo conto", -1 after a delete,
+// nothing when dismissed.
+QFuture<QVariant> scegliContoBanco(Navigatore& navigatore, ZeltoRepo& repo,
+                                   const ChiediPermesso& permesso, const QList<ContoBanco>& conti) {
+    auto* contenuto = new QWidget;
+    contenuto->setObjectName(QStringLiteral("scegli_conto_banco"));
+    contenuto->setMinimumWidth(std::min(380, navigatore.width() - 72));
+    contenuto->setMaximumWidth(380);
+    auto* colonna = new QVBoxLayout(contenuto);
+    colonna->setContentsMargins(0, 0, 0, 0);
+    colonna->setSpacing(12);
+
+    auto* intestazione = new QLabel(QStringLiteral("Conti al banco aperti"), contenuto);
+    intestazione->setFont(titolo(20).font);
+    colonna->addWidget(intestazione);
+    auto* spiega = new QLabel(
+        QStringLiteral("Tocca il conto da riprendere oppure apri un conto nuovo."), contenuto);
+    spiega->setWordWrap(true);
+    spiega->setStyleSheet(QStringLiteral("color: #5b6470"));
+    colonna->addWidget(spiega);
+
+    auto* area = new QScrollArea(contenuto);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scorrimentoTouch(area);
+    auto* elenco = new QWidget;
+    auto* righe = new QVBoxLayout(elenco);
+    righe->setContentsMargins(0, 0, 0, 0);
+    righe->setSpacing(8);
+    ZeltoRepo* r = &repo;
+    int altezza = 0;
+    for (const ContoBanco& conto : conti) {
+        const qint64 id = conto.comandaId;
+        const qint64 cent = conto.totaleCent;
+        auto* riga = new RigaContoBanco(conto, {}, {});
+        QObject::connect(riga, &QAbstractButton::clicked, riga, [riga, id] {
+            if (auto* s = Sovrapposizione::di(riga)) s->chiudi(id);
+        });
+        QObject::connect(riga->pulsanteElimina(), &QAbstractButton::clicked, riga,
+                         [riga, r, permesso, id, cent] {
+                             QPointer<QWidget> guardia(riga);
+                             dopo(riga,
+                                  eliminaConto(riga, *r, permesso, id,
+                                               QStringLiteral("Il conto al banco"), cent),
+                                  [guardia](bool eliminato) {
+                                      if (!eliminato || !guardia) return;
+                                      if (auto* s = Sovrapposizione::di(guardia)) s->chiudi(-1);
+                                  });
+                         });
+        righe->addWidget(riga);
+        altezza += riga->sizeHint().height() + 8;
+    }
+    righe->addStretch(1);
+    area->setWidget(elenco);
+    area->setMinimumHeight(std::min(altezza, 3 * 72));
+    area->setMaximumHeight(altezza);
+    colonna->addWidget(area);
+
+    auto* pulsanti = new QHBoxLayout;
+    pulsanti->setSpacing(8);
+    pulsanti->addWidget(new BottoneBordo(
+        QStringLiteral("Annulla"),
+        [contenuto] {
+            if (auto* s = Sovrapposizione::di(contenuto)) s->chiudi();
+        },
+        48));
+    pulsanti->addWidget(new BottonePieno(
+        QStringLiteral("Nuovo conto"), Icona::add,
+        [contenuto] {
+            if (auto* s = Sovrapposizione::di(contenuto)) s->chiudi(0);
+        },
+        48));
+    colonna->addLayout(pulsanti);
+    return navigatore.apri(new Dialogo(contenuto));
+}
+
+struct FlussoBanco : std::enable_shared_from_this<FlussoBanco> {
+    QPointer<QWidget> contesto;
+    ZeltoRepo* repo;
+    ChiediPermesso permesso;
+    std::shared_ptr<QPromise<void>> promessa;
+
+    void fine() { promessa->finish(); }
+
+    void leggi(bool primaVolta) {
+        auto self = shared_from_this();
+        ZeltoRepo* r = repo;
+        dopoSempre(
+            repo->db().run([r](Conn& c) { return r->contiBancoAperti(c); }),
+            [self, primaVolta](const QList<ContoBanco>& conti) {
+                if (!mostrata(self->contesto)) return self->fine();
+                if (conti.isEmpty()) {
+                    // After a delete emptied the list nothing opens.
+                    if (primaVolta) return self->nuovo();
+                    return self->fine();
+                }
+                self->scegli(conti);
+            },
+            fallisce(promessa));
+    }
+
+    void scegli(const QList<ContoBanco>& conti) {
+        auto self = shared_from_this();
+        Navigatore* navigatore = Navigatore::di(contesto);
+        if (navigatore == nullptr) return fine();
+        dopoSempre(
+            scegliContoBanco(*navigatore, *repo, permesso, conti),
+            [self](const QVariant& scelta) {
+                if (!scelta.isValid() || !mostrata(self->contesto)) return self->fine();
+                const qint64 id = scelta.toLongLong();
+                if (id == -1) return self->leggi(false);
+                if (id == 0) return self->nuovo();
+                self->apri(id);
+            },
+            fallisce(promessa));
+    }
+
+    void nuovo() {
+        auto self = shared_from_this();
+        dopoSempre(
+            repo->apriComanda(0), [self](qint64 id) { self->apri(id); }, fallisce(promessa));
+    }
+
+    void apri(qint64 id) {
+        auto self = shared_from_this();
+        if (!mostrata(contesto)) return fine();
+        dopoSempre(
+            apriContoBanco(contesto, *repo, id), [self] { self->fine(); }, fallisce(promessa));
+    }
+};
+
+}  // namespace
+
+QFuture<void> apriBanco(QWidget* contesto, ZeltoRepo& repo, ChiediPermesso permesso) {
+    auto flusso = std::make_shared<FlussoBanco>();
+    flusso->contesto = contesto;
+    flusso->repo = &repo;
+    flusso->permesso = std::move(permesso);
+    flusso->promessa = nuovaPromessa<void>();
+    QFuture<void> futuro = flusso->promessa->future();
+    flusso->leggi(true);
+    return futuro;
+}
+
+// ---- Rows
+
+namespace {
+
+constexpr int kBadge = 40;
+
+}  // namespace
+
+RigaConto::RigaConto(Contenuto contenuto, std::function<void()> tocca,
+                     std::function<void()> elimina, QWidget* parent)
+    : QAbstractButton(parent), _contenuto(std::move(contenuto)) {
+    setCursor(Qt::PointingHandCursor);
+    setText(_contenuto.titolo);
+    setAccessibleName(_contenuto.titolo);
+    setAccessibleDescription(
+        (_contenuto.sala.isEmpty() ? QString() : _contenuto.sala + QStringLiteral(", ")) +
+        (_contenuto.preconto ? QStringLiteral("Preconto · da ") : QStringLiteral("da ")) +
+        oraDa(_contenuto.apertaIl));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setFixedHeight(sizeHint().height());
+    if (tocca) connect(this, &QAbstractButton::clicked, this, std::move(tocca));
+
+    auto* chiudi =
+        new BottoneIcona(Icona::close, QStringLiteral("Elimina il conto"), &colori::errore, this);
+    if (elimina) connect(chiudi, &QAbstractButton::clicked, this, std::move(elimina));
+    _elimina = chiudi;
+}
+
+QSize RigaConto::sizeHint() const {
+    return {320, _contenuto.sala.isEmpty() ? 64 : 80};
+}
+
+void RigaConto::resizeEvent(QResizeEvent* event) {
+    QAbstractButton::resizeEvent(event);
+    _elimina->move(width() - _elimina->width() - 6, (height() - _elimina->height()) / 2);
+}
+
+void RigaConto::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool ambra = _contenuto.preconto;
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromRgba(ambra ? kAmbraRiga : C.petrolioVelo));
+    p.drawRoundedRect(rect(), 12, 12);
+    if (isDown()) {
+        p.setBrush(QColor(0, 0, 0, 18));
+        p.drawRoundedRect(rect(), 12, 12);
+    }
+
+    const QRectF badge(12, (height() - kBadge) / 2.0, kBadge, kBadge);
+    p.setBrush(QColor::fromRgba(ambra ? kAmbra : C.petrolio));
+    p.drawRoundedRect(badge, 10, 10);
+    const QColor suBadge = ambra ? QColor::fromRgba(coloreTesto) : QColor(Qt::white);
+    if (_contenuto.icona) {
+        disegnaIcona(p, badge.adjusted(9, 9, -9, -9), *_contenuto.icona, suBadge);
+    } else {
+        // The table's name, scaled down until it fits.
+        QFont f = titolo(18).font;
+        for (int px = 18; px > 8; --px) {
+            f.setPixelSize(px);
+            if (QFontMetrics(f).horizontalAdvance(_contenuto.sigla) <= kBadge - 6) break;
+        }
+        p.setFont(f);
+        p.setPen(suBadge);
+        p.drawText(badge, Qt::AlignCenter, _contenuto.sigla);
+    }
+
+    // The amount at the right, before the delete button.
+    QFont importoFont = font();
+    importoFont.setPixelSize(16);
+    importoFont.setBold(true);
+    const QString importo = euro(_contenuto.cent);
+    const int destra = _elimina->x() - 6;
+    const int larghezzaImporto = QFontMetrics(importoFont).horizontalAdvance(importo);
+    p.setFont(importoFont);
+    p.setPen(QColor::fromRgba(coloreTesto));
+    p.drawText(QRect(destra - larghezzaImporto, 0, larghezzaImporto, height()),
+               Qt::AlignVCenter | Qt::AlignRight, importo);
+
+    const int x = 12 + kBadge + 12;
+    const int larghezza = destra - larghezzaImporto - 12 - x;
+    QFont titoloFont = font();
+    titoloFont.setPixelSize(15);
+    titoloFont.setBold(true);
+    QFont piccolo = font();
+    piccolo.setPixelSize(13);
+    const QString orario = (ambra ? QStringLiteral("Preconto · da ") : QStringLiteral("da ")) +
+                           oraDa(_contenuto.apertaIl);
+    QStringList sotto;
+    if (!_contenuto.sala.isEmpty()) sotto << _contenuto.sala;
+    sotto << orario;
+    const int righe = 1 + static_cast<int>(sotto.size());
+    int y = (height() - righe * 18) / 2;
+    p.setFont(titoloFont);
+    p.drawText(QRect(x, y, larghezza, 18), Qt::AlignVCenter | Qt::AlignLeft,
+               QFontMetrics(titoloFont).elidedText(_contenuto.titolo, Qt::ElideRight, larghezza));
+    p.setFont(piccolo);
+    p.setPen(QColor::fromRgba(coloreTestoSecondario));
+    for (const QString& riga : sotto) {
+        y += 18;
+        p.drawText(QRect(x, y, larghezza, 18), Qt::AlignVCenter | Qt::AlignLeft,
+                   QFontMetrics(piccolo).elidedText(riga, Qt::ElideRight, larghezza));
+    }
+}
+
+RigaContoBanco::RigaContoBanco(const ContoBanco& conto, std::function<void()> tocca,
+                               std::function<void()> elimina, QWidget* parent)
+    : RigaConto({conto.preconto,
+                 Icona::shoppingBag,
+                 {},
+                 QStringLiteral("Banco"),
+                 {},
+                 conto.apertaIl,
+                 conto.totaleCent},
+                std::move(tocca), std::move(elimina), parent) {}
+
+}  // namespace tavolex::ui

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QFuture>
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "data/zelto_repo.h"
+#include "screens/chiedi_permesso.h"
+#include "ui/icone.h"
+
+// Counter sales and the pieces the room screen shares for open bills.
+namespace tavolex::ui {
+
+// Resumes an open counter bill (chosen in a dialog) or starts a new one, then
+// opens its order page. Completes when that page has closed, or at once when
+// nothing was opened.
+QFuture<void> apriBanco(QWidget* contesto, ZeltoRepo& repo, ChiediPermesso permesso);
+
+// Pushes the order page of the order and, however the page closes, cancels the
+// order if it was left without rows. Completes after that check.
+QFuture<void> apriContoBanco(QWidget* contesto, ZeltoRepo& repo, qint64 comandaId);
+
+// Deletes an open bill after the permission (when rows went to the kitchen)
+// and a confirmation naming `etichetta` and the cents due. True when deleted;
+// a refusal shows in the snack bar and answers false.
+QFuture<bool> eliminaConto(QWidget* contesto, ZeltoRepo& repo, ChiediPermesso permesso,
+                           qint64 comandaId, const QString& etichetta, qint64 cent);
+
+// One open bill in a list: a 40 × 40 badge (an icon or the table's name), a
+// title, an optional room line, the opening time, the amount due and a delete
+// button. Amber when a pre-bill was printed, else the accent tint.
+class RigaConto : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    struct Contenuto {
+        bool preconto = false;
+        std::optional<Icona> icona;
+        QString sigla;
+        QString titolo;
+        QString sala;
+        std::optional<QString> apertaIl;
+        qint64 cent = 0;
+    };
+
+    RigaConto(Contenuto contenuto, std::function<void()> tocca, std::function<void()> elimina,
+              QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return {200, sizeHint().height()}; }
+    QAbstractButton* pulsanteElimina() const { return _elimina; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    Contenuto _contenuto;
+    QAbstractButton* _elimina;
+};
+
+// One open counter bill.
+class RigaContoBanco : public RigaConto {
+    Q_OBJECT
+
+public:
+    RigaContoBanco(const ContoBanco& conto, std::function<void()> tocca,
+                   std::function<void()> elimina, QWidget* parent = nullptr);
+};
+
+}  // namespace tavolex::ui

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+#include <functional>
+
+#include "ui/icone.h"
+
+namespace tavolex::ui {
+
+// A round icon button at a finger's size, its tooltip also its accessible
+// name; the icon's colour is read at each paint.
+class BottoneIcona : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    BottoneIcona(Icona icona, const QString& suggerimento, std::function<QColor()> colore,
+                 QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Icona _icona;
+    std::function<QColor()> _colore;
+};
+
+}  // namespace tavolex::ui

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QFuture>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+#include "data/sale_tavoli_repo.h"
+#include "data/zelto_repo.h"
+#include "screens/chiedi_permesso.h"
+#include "ui/osservazione.h"
+
+class QLabel;
+class QVBoxLayout;
+
+namespace tavolex::ui {
+
+class Navigatore;
+class PiantinaSala;
+class GrigliaTavoli;
+class SegueTablet;
+class Segmenti;
+
+// Asks a destructive confirmation: "Annulla" answers false, the red
+// "Elimina" true, and closing it any other way false.
+QFuture<bool> _conferma(Navigatore& navigatore, const QString& titolo, const QString& testo);
+
+// The room section: the rooms as tabs, the chosen room's tables with their
+// state, the open bills (tablet) and the edit mode for tables and rooms.
+// Everything shown follows the repositories' watched lists.
+class SalaScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    SalaScreen(ZeltoRepo& repo, SaleTavoliRepo& saleTavoli, Navigatore& navigatore,
+               ChiediPermesso permesso, QWidget* parent = nullptr);
+    ~SalaScreen() override;
+
+    std::optional<qint64> salaScelta() const;
+    bool modifica() const { return _modifica; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void _suSale();
+    void _suTavoli();
+    void _suConti();
+    void _osservaTavoli(qint64 salaId);
+    void _ricostruisci();
+    QWidget* _testata(bool tablet);
+    QWidget* _contiAperti();
+    QWidget* _pannelloModifica();
+    QWidget* _legenda();
+    void _aggiornaTavoli();
+    void _aggiornaConti();
+
+    void _tocca(const TavoloStato& stato);
+    void _apri(const TavoloStato& stato);
+    void _entraModifica();
+    void _esciModifica();
+    void _scegli(int indice);
+    void _nuovaSala();
+    void _rinominaSala();
+    void _eliminaSala();
+    void _nuovoTavolo();
+    void _schedaTavolo(const TavoloStato& stato);
+    void _messaggio(const QString& testo);
+    const Sala* _sala() const;
+
+    ZeltoRepo& _repo;
+    SaleTavoliRepo& _saleTavoli;
+    Navigatore& _navigatore;
+    ChiediPermesso _permesso;
+
+    std::optional<qint64> _salaScelta;
+    bool _modifica = false;
+
+    Osservazione<QList<Sala>>* _sale;
+    Osservazione<QList<TavoloStato>>* _tavoli = nullptr;
+    qint64 _tavoliDi = 0;
+    // Created at first use, kept for the life of the screen.
+    Osservazione<QList<TavoloStato>>* _aperti = nullptr;
+    Osservazione<QList<ContoBanco>>* _banco = nullptr;
+
+    SegueTablet* _tablet;
+    QVBoxLayout* _colonna;
+    QPointer<QWidget> _corpo;
+    QPointer<Segmenti> _schede;
+    QPointer<QLabel> _conteggi;
+    QPointer<QLabel> _somma;
+    QPointer<PiantinaSala> _piantina;
+    QPointer<GrigliaTavoli> _griglia;
+    QPointer<QWidget> _elencoConti;
+    QPointer<QLabel> _totaleConti;
+    QPointer<QLabel> _riepilogoSala;
+    // What the open-bills list shows now, so an emission that changes
+    // nothing keeps its rows.
+    QPointer<QWidget> _contiDi;
+    QList<TavoloStato> _contiTavoli;
+    QList<ContoBanco> _contiBanco;
+    bool _contiConSale = false;
+};
+
+}  // namespace tavolex::ui

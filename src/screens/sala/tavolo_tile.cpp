@@ -1,0 +1,258 @@
+#include "screens/sala/tavolo_tile.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QPixmapCache>
+#include <algorithm>
+#include <utility>
+
+#include "data/codici.h"
+#include "ui/icone.h"
+#include "ui/theme.h"
+#include "util/euro.h"
+
+namespace tavolex::ui {
+
+StileTavolo _stile(const TavoloStato& stato) {
+    const QColor testo = QColor::fromRgba(coloreTesto);
+    if (!stato.comandaId) {
+        return {Qt::white, QColor::fromRgba(kBordoLibero), testo, QStringLiteral("libero")};
+    }
+    if (stato.preconto()) {
+        return {QColor::fromRgba(0xFFF2B84B), QColor::fromRgba(0xFFD99A22), testo,
+                QStringLiteral("preconto stampato")};
+    }
+    const QColor accento = QColor::fromRgba(C.petrolio);
+    return {accento, accento, Qt::white, QStringLiteral("occupato")};
+}
+
+namespace {
+
+// The biggest heading size up to `massimo` whose text fits the width.
+QFont adatta(const QString& testo, int massimo, double larghezza) {
+    QFont f = titolo(massimo).font;
+    for (int px = massimo; px > 8; --px) {
+        f.setPixelSize(px);
+        if (QFontMetricsF(f).horizontalAdvance(testo) <= larghezza) break;
+    }
+    return f;
+}
+
+QFont testoDi(const QFont& base, int px, bool grassetto = false) {
+    QFont f = base;
+    f.setPixelSize(px);
+    f.setBold(grassetto);
+    return f;
+}
+
+QString copertiDi(const Tavolo& t, const QString& dopo) {
+    return (t.coperti ? QString::number(*t.coperti) : QStringLiteral("-")) + dopo;
+}
+
+}  // namespace
+
+TavoloTile::TavoloTile(const TavoloStato& stato, std::function<void()> tocca, Vista vista,
+                       QWidget* parent)
+    : QAbstractButton(parent), _stato(stato), _tocca(std::move(tocca)), _vista(vista) {
+    setCursor(Qt::PointingHandCursor);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (_tocca) _tocca();
+    });
+    annuncia();
+}
+
+void TavoloTile::imposta(const TavoloStato& stato, Vista vista) {
+    _stato = stato;
+    _vista = vista;
+    annuncia();
+    update();
+}
+
+void TavoloTile::annuncia() {
+    const QString nome = QStringLiteral("Tavolo ") + _stato.tavolo.descrizione +
+                         QStringLiteral(", ") + _stile(_stato).etichetta;
+    setText(nome);
+    setAccessibleName(nome);
+    setAccessibleDescription(!_vista.modifica ? QString()
+                             : _vista.compatto
+                                 ? QStringLiteral("Tocca per modificare")
+                                 : QStringLiteral("Trascina per spostare, tocca per modificare"));
+}
+
+QRectF TavoloTile::forma() const {
+    const int m = margine();
+    return QRectF(rect()).adjusted(m, m, -m, -m);
+}
+
+bool TavoloTile::hitButton(const QPoint& punto) const {
+    return forma().contains(punto);
+}
+
+void TavoloTile::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const StileTavolo s = _stile(_stato);
+    const QRectF r = forma();
+    const double raggio = _vista.compatto ? 16 : 18;
+    QPainterPath sagoma;
+    if (_vista.tondo) {
+        sagoma.addEllipse(r);
+    } else {
+        sagoma.addRoundedRect(r, raggio, raggio);
+    }
+
+    // A soft painted shadow: a few widening translucent rings below the shape,
+    // far cheaper than a graphics effect per tile, and drawn once per size.
+    const int passi = _vista.trascinato ? 6 : 3;
+    const qreal dpr = devicePixelRatioF();
+    const QString chiave = QStringLiteral("tavolex-ombra-%1x%2-%3-%4-%5")
+                               .arg(width())
+                               .arg(height())
+                               .arg(int(_vista.tondo))
+                               .arg(passi)
+                               .arg(dpr);
+    QPixmap ombra;
+    if (!QPixmapCache::find(chiave, &ombra)) {
+        ombra = QPixmap((QSizeF(size()) * dpr).toSize());
+        ombra.setDevicePixelRatio(dpr);
+        ombra.fill(Qt::transparent);
+        QPainter o(&ombra);
+        o.setRenderHint(QPainter::Antialiasing);
+        o.setPen(Qt::NoPen);
+        o.setBrush(QColor(0, 0, 0, 12));
+        for (int i = passi; i >= 1; --i) {
+            const QRectF anello = r.adjusted(-i * 0.7, -i * 0.3, i * 0.7, i * 1.1);
+            if (_vista.tondo) {
+                o.drawEllipse(anello);
+            } else {
+                o.drawRoundedRect(anello, raggio + i * 0.7, raggio + i * 0.7);
+            }
+        }
+        o.end();
+        QPixmapCache::insert(chiave, ombra);
+    }
+    p.drawPixmap(0, 0, ombra);
+
+    p.setBrush(s.sfondo);
+    const double spessore = _vista.bordo ? 3 : 2;
+    const QColor bordo = _vista.bordo ? QColor::fromRgba(*_vista.bordo) : s.bordo;
+    p.setPen(QPen(bordo, spessore));
+    const double d = spessore / 2;
+    if (_vista.tondo) {
+        p.drawEllipse(r.adjusted(d, d, -d, -d));
+    } else {
+        p.drawRoundedRect(r.adjusted(d, d, -d, -d), raggio - d, raggio - d);
+    }
+    if (isDown()) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 22));
+        p.drawPath(sagoma);
+    }
+    if (_vista.compatto) {
+        disegnaCompatto(p, r, s);
+    } else {
+        disegnaPieno(p, r, s);
+    }
+}
+
+void TavoloTile::disegnaCompatto(QPainter& p, const QRectF& r, const StileTavolo& s) {
+    const QRectF dentro = r.adjusted(12, 10, -12, -10);
+    const QFont piccolo = testoDi(font(), 13, true);
+    const QString coperti = copertiDi(_stato.tavolo, QStringLiteral("p"));
+    const double larghezzaCoperti = QFontMetricsF(piccolo).horizontalAdvance(coperti);
+    QFont nome = titolo(26).font;
+    const QFontMetricsF mn(nome);
+    const double larghezzaNome = dentro.width() - larghezzaCoperti - 6;
+    const QString nomeTagliato =
+        mn.elidedText(_stato.tavolo.descrizione, Qt::ElideRight, std::max(0.0, larghezzaNome));
+    const double base = dentro.top() + mn.ascent();
+    p.setPen(s.testo);
+    p.setFont(nome);
+    p.drawText(QPointF(dentro.left(), base), nomeTagliato);
+    p.setFont(piccolo);
+    QColor tenue = s.testo;
+    tenue.setAlphaF(0.75f);
+    p.setPen(tenue);
+    p.drawText(QPointF(dentro.left() + mn.horizontalAdvance(nomeTagliato) + 6, base), coperti);
+
+    if (_vista.modifica) {
+        disegnaIcona(p, QRectF(dentro.right() - 22, dentro.bottom() - 22, 22, 22), Icona::edit,
+                     tenue);
+    } else if (_stato.comandaId) {
+        const QFont importo = testoDi(font(), 14, true);
+        const QFont ora = testoDi(font(), 12);
+        p.setPen(s.testo);
+        p.setFont(importo);
+        p.drawText(QPointF(dentro.left(), dentro.bottom() - QFontMetricsF(ora).height() - 2),
+                   euro(_stato.totaleCent) + QStringLiteral(" €"));
+        p.setPen(tenue);
+        p.setFont(ora);
+        p.drawText(QPointF(dentro.left(), dentro.bottom() - 2),
+                   QStringLiteral("da ") + oraDa(_stato.apertaIl));
+    }
+}
+
+void TavoloTile::disegnaPieno(QPainter& p, const QRectF& r, const StileTavolo& s) {
+    // A circle's usable width is narrower than its box.
+    const QRectF dentro = _vista.tondo ? r.adjusted(r.width() * 0.15, r.height() * 0.15,
+                                                    -r.width() * 0.15, -r.height() * 0.15)
+                                       : r.adjusted(8, 6, -8, -6);
+    QStringList righe;
+    QList<QFont> font;
+    righe << _stato.tavolo.descrizione;
+    // Fitting the name measures it at many sizes: done once per name and width.
+    const QString chiave =
+        _stato.tavolo.descrizione + QLatin1Char('/') + QString::number(qRound(dentro.width()));
+    if (chiave != _chiaveNome) {
+        _fontNome = adatta(_stato.tavolo.descrizione, 30, dentro.width());
+        _chiaveNome = chiave;
+    }
+    font << _fontNome;
+    righe << copertiDi(_stato.tavolo, QStringLiteral(" coperti"));
+    font << testoDi(this->font(), 12);
+    if (_stato.comandaId) {
+        righe << euro(_stato.totaleCent) + QStringLiteral(" €");
+        font << testoDi(this->font(), 13, true);
+        righe << QStringLiteral("da ") + oraDa(_stato.apertaIl);
+        font << testoDi(this->font(), 11);
+    }
+    double altezza = 0;
+    for (const QFont& f : font) altezza += QFontMetricsF(f).height();
+    double y = r.center().y() - altezza / 2;
+    QColor tenue = s.testo;
+    tenue.setAlphaF(0.8f);
+    for (int i = 0; i < righe.size(); ++i) {
+        const QFontMetricsF m(font[i]);
+        p.setFont(font[i]);
+        p.setPen(i == 0 ? s.testo : tenue);
+        p.drawText(QRectF(dentro.left(), y, dentro.width(), m.height()), Qt::AlignCenter,
+                   m.elidedText(righe[i], Qt::ElideRight, dentro.width()));
+        y += m.height();
+    }
+    if (_vista.modifica) {
+        QColor icona = s.testo;
+        icona.setAlphaF(0.55f);
+        const double dentroBordo = _vista.tondo ? 22 : 8;
+        disegnaIcona(p, QRectF(r.right() - dentroBordo - 16, r.top() + dentroBordo, 16, 16),
+                     Icona::openWith, icona);
+    }
+}
+
+void aggiornaTessere(QList<TavoloTile*>& tessere, const QList<TavoloStato>& stati,
+                     const std::function<TavoloTile::Vista(const TavoloStato&)>& vista,
+                     const std::function<void(int)>& tocca, QWidget* genitore) {
+    while (tessere.size() > stati.size()) delete tessere.takeLast();
+    for (int i = 0; i < stati.size(); ++i) {
+        if (i < tessere.size()) {
+            tessere[i]->imposta(stati[i], vista(stati[i]));
+            continue;
+        }
+        auto* t = new TavoloTile(
+            stati[i], [tocca, i] { tocca(i); }, vista(stati[i]), genitore);
+        t->show();
+        tessere.append(t);
+    }
+}
+
+}  // namespace tavolex::ui

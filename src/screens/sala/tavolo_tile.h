@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QFont>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "data/zelto_repo.h"
+
+namespace tavolex::ui {
+
+// How a table's state shows: fill, border, text and the word for it.
+struct StileTavolo {
+    QColor sfondo;
+    QColor bordo;
+    QColor testo;
+    QString etichetta;
+};
+StileTavolo _stile(const TavoloStato& stato);
+
+// Border of a free table, also the colour of unselected shape previews.
+inline constexpr QRgb kBordoLibero = 0xFFBDB2A2;
+
+// One table on the plan (full content) or in the phone grid (compact). The
+// shadow is painted in a margin around the shape, so the widget is larger
+// than the table by margine() on every side.
+class TavoloTile : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    struct Vista {
+        bool tondo = false;
+        bool compatto = false;
+        bool modifica = false;
+        bool trascinato = false;
+        std::optional<QRgb> bordo;
+    };
+
+    TavoloTile(const TavoloStato& stato, std::function<void()> tocca, Vista vista,
+               QWidget* parent = nullptr);
+
+    // A new emission: the same widget shows the new state.
+    void imposta(const TavoloStato& stato, Vista vista);
+    const TavoloStato& stato() const { return _stato; }
+    int margine() const { return _vista.compatto ? 5 : 8; }
+    // The table's own area inside the widget.
+    QRectF forma() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool hitButton(const QPoint& punto) const override;
+
+private:
+    void annuncia();
+    void disegnaCompatto(QPainter& p, const QRectF& r, const StileTavolo& s);
+    void disegnaPieno(QPainter& p, const QRectF& r, const StileTavolo& s);
+
+    TavoloStato _stato;
+    std::function<void()> _tocca;
+    Vista _vista;
+    QString _chiaveNome;
+    QFont _fontNome;
+};
+
+// Gives the tiles of a plan or a grid the states of a new emission: the
+// widgets are reused, the missing ones made, the extra ones deleted. A tile
+// reports its position in `stati` to `tocca`.
+void aggiornaTessere(QList<TavoloTile*>& tessere, const QList<TavoloStato>& stati,
+                     const std::function<TavoloTile::Vista(const TavoloStato&)>& vista,
+                     const std::function<void(int)>& tocca, QWidget* genitore);
+
+}  // namespace tavolex::ui

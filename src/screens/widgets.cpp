@@ -1,0 +1,387 @@
+#include "screens/widgets.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "ui/navigatore.h"
+#include "ui/sovrapposizioni.h"
+#include "ui/tocco.h"
+
+namespace tavolex::ui {
+
+namespace {
+
+constexpr int kRaggioBottone = 14;
+constexpr int kTestoBottone = 16;
+constexpr QRgb kTestoSecondario = coloreTestoSecondario;
+
+QFont fontEtichetta(const QFont& base, int pixel, QFont::Weight peso) {
+    QFont f = base;
+    f.setPixelSize(pixel);
+    f.setWeight(peso);
+    return f;
+}
+
+QColor conAlfa(QRgb colore, double alfa) {
+    QColor c = QColor::fromRgba(colore);
+    c.setAlphaF(static_cast<float>(alfa));
+    return c;
+}
+
+// The label, cut with an ellipsis to the room left.
+QString tagliato(const QFont& font, const QString& testo, int larghezza) {
+    return QFontMetrics(font).elidedText(testo, Qt::ElideRight, std::max(0, larghezza));
+}
+
+// A slight dark wash while the finger is down, over any fill.
+void velaPremuto(QPainter& p, const QRectF& r, double raggio) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 24));
+    p.drawRoundedRect(r, raggio, raggio);
+}
+
+// What both buttons share: the label, the height, and no action = disabled.
+void prepara(QAbstractButton* b, const QString& testo, int altezza,
+             const std::function<void()>& azione) {
+    b->setText(testo);
+    b->setAccessibleName(testo);
+    b->setFont(fontEtichetta(b->font(), kTestoBottone, QFont::Bold));
+    b->setEnabled(static_cast<bool>(azione));
+    b->setCursor(Qt::PointingHandCursor);
+    b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    b->setFixedHeight(altezza);
+    if (azione) QObject::connect(b, &QAbstractButton::clicked, b, azione);
+}
+
+}  // namespace
+
+// ---- BottonePieno
+
+BottonePieno::BottonePieno(const QString& testo, std::optional<Icona> icona,
+                           std::function<void()> azione, int altezza, QWidget* parent)
+    : QAbstractButton(parent), _icona(icona), _altezza(altezza) {
+    prepara(this, testo, altezza, azione);
+}
+
+QSize BottonePieno::sizeHint() const {
+    const int icona = _icona ? 20 + 8 : 0;
+    return {fontMetrics().horizontalAdvance(text()) + icona + 2 * 24, _altezza};
+}
+
+QSize BottonePieno::minimumSizeHint() const {
+    return {kBersaglioMinimo, _altezza};
+}
+
+void BottonePieno::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = rect();
+    // Disabled: the toolkit's usual look, a faint wash of the text colour.
+    const QColor fondo = isEnabled() ? QColor::fromRgba(C.petrolio) : conAlfa(coloreTesto, 0.12);
+    const QColor primo = isEnabled() ? QColor(Qt::white) : conAlfa(coloreTesto, 0.38);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fondo);
+    p.drawRoundedRect(r, kRaggioBottone, kRaggioBottone);
+    if (isDown()) velaPremuto(p, r, kRaggioBottone);
+
+    const int spazioIcona = _icona ? 20 + 8 : 0;
+    const QString etichetta = tagliato(font(), text(), width() - 2 * 16 - spazioIcona);
+    const int larghezzaTesto = fontMetrics().horizontalAdvance(etichetta);
+    const int x = (width() - larghezzaTesto - spazioIcona) / 2;
+    if (_icona) {
+        disegnaIcona(p, QRectF(x, (height() - 20) / 2.0, 20, 20), *_icona, primo);
+    }
+    p.setPen(primo);
+    p.setFont(font());
+    p.drawText(QRect(x + spazioIcona, 0, larghezzaTesto + 1, height()),
+               Qt::AlignVCenter | Qt::AlignLeft, etichetta);
+}
+
+// ---- BottoneBordo
+
+BottoneBordo::BottoneBordo(const QString& testo, std::function<void()> azione, int altezza,
+                           QRgb coloreTesto, QRgb coloreBordo, QWidget* parent)
+    : QAbstractButton(parent), _altezza(altezza), _testo(coloreTesto), _bordo(coloreBordo) {
+    prepara(this, testo, altezza, azione);
+}
+
+QSize BottoneBordo::sizeHint() const {
+    return {fontMetrics().horizontalAdvance(text()) + 2 * 24, _altezza};
+}
+
+QSize BottoneBordo::minimumSizeHint() const {
+    return {kBersaglioMinimo, _altezza};
+}
+
+void BottoneBordo::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    // The 2-wide border lies wholly inside the widget.
+    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const QColor bordo = QColor::fromRgba(isEnabled() ? _bordo : C.linea);
+    const QColor testo = isEnabled() ? QColor::fromRgba(_testo) : conAlfa(_testo, 0.38);
+    p.setPen(QPen(bordo, 2));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(r, kRaggioBottone - 1, kRaggioBottone - 1);
+    if (isDown()) velaPremuto(p, r, kRaggioBottone - 1);
+    p.setPen(testo);
+    p.setFont(font());
+    p.drawText(rect(), Qt::AlignCenter, tagliato(font(), text(), width() - 2 * 16));
+}
+
+// ---- Segmenti
+
+namespace {
+
+constexpr int kSpazioInterno = 4;
+constexpr int kAltezzaSegmento = 48;
+constexpr int kRaggioSegmento = kRaggioBottone - kSpazioInterno;
+
+// One segment: selected only when the selector says so.
+class Segmento : public BottoneSelezione {
+public:
+    Segmento(const QString& testo, const Segmenti* selettore, bool larghezzaUguale)
+        : BottoneSelezione(testo), _selettore(selettore), _uguale(larghezzaUguale) {
+        setAccessibleName(testo);
+        setCursor(Qt::PointingHandCursor);
+        setFixedHeight(kAltezzaSegmento);
+        setSizePolicy(larghezzaUguale ? QSizePolicy::Ignored : QSizePolicy::Fixed,
+                      QSizePolicy::Fixed);
+        // Width from the bolder weight, so selecting does not move the row.
+        const QFontMetricsF m(fontEtichetta(font(), kTestoBottone, QFont::Bold));
+        _larghezzaTesto = static_cast<int>(std::ceil(m.horizontalAdvance(testo))) + 1;
+        if (!larghezzaUguale) setFixedWidth(_larghezzaTesto + 2 * 20);
+    }
+
+    QSize sizeHint() const override {
+        return {_larghezzaTesto + 2 * (_uguale ? 8 : 20), kAltezzaSegmento};
+    }
+    QSize minimumSizeHint() const override {
+        return {_uguale ? kBersaglioMinimo : sizeHint().width(), kAltezzaSegmento};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const bool scelto = isChecked();
+        const bool chiaro = _selettore->chiaro();
+        if (scelto) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(chiaro ? QColor::fromRgba(C.notte) : QColor(Qt::white));
+            p.drawRoundedRect(rect(), kRaggioSegmento, kRaggioSegmento);
+        }
+        if (isDown()) velaPremuto(p, rect(), kRaggioSegmento);
+        const QColor colore = scelto ? (chiaro ? QColor(Qt::white) : QColor::fromRgba(coloreTesto))
+                                     : QColor::fromRgba(kTestoSecondario);
+        const QFont f =
+            fontEtichetta(font(), kTestoBottone, scelto ? QFont::Bold : QFont::DemiBold);
+        p.setPen(colore);
+        p.setFont(f);
+        const int margine = _uguale ? 8 : 20;
+        // Cut only when the segment is really narrower than its label.
+        const bool entra = width() >= _larghezzaTesto + 2 * margine;
+        p.drawText(rect().adjusted(margine / 2, 0, -margine / 2, 0), Qt::AlignCenter,
+                   entra ? text() : tagliato(f, text(), width() - 2 * margine));
+    }
+
+private:
+    const Segmenti* _selettore;
+    bool _uguale;
+    int _larghezzaTesto = 0;
+};
+
+}  // namespace
+
+Segmenti::Segmenti(const QStringList& etichette, int selezionato, std::function<void(int)> suCambio,
+                   bool larghezzaUguale, bool chiaro, QWidget* parent)
+    : QWidget(parent), _suCambio(std::move(suCambio)), _selezionato(selezionato), _chiaro(chiaro) {
+    auto* riga = new QHBoxLayout(this);
+    riga->setContentsMargins(kSpazioInterno, kSpazioInterno, kSpazioInterno, kSpazioInterno);
+    riga->setSpacing(larghezzaUguale ? 0 : kSpazioInterno);
+    for (int i = 0; i < etichette.size(); ++i) {
+        auto* s = new Segmento(etichette[i], this, larghezzaUguale);
+        s->setParent(this);
+        riga->addWidget(s, larghezzaUguale ? 1 : 0);
+        connect(s, &QAbstractButton::clicked, this, [this, i] {
+            if (_suCambio) _suCambio(i);
+        });
+        _segmenti.append(s);
+    }
+    setSizePolicy(larghezzaUguale ? QSizePolicy::Preferred : QSizePolicy::Fixed,
+                  QSizePolicy::Fixed);
+    setSelezionato(selezionato);
+}
+
+void Segmenti::setSelezionato(int indice) {
+    _selezionato = indice;
+    for (int i = 0; i < _segmenti.size(); ++i) _segmenti[i]->setChecked(i == indice);
+    update();
+}
+
+void Segmenti::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (_chiaro) {
+        p.setPen(QPen(QColor::fromRgba(C.linea), 1));
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRaggioBottone,
+                          kRaggioBottone);
+        return;
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromRgba(C.fondoScuro));
+    p.drawRoundedRect(rect(), kRaggioBottone, kRaggioBottone);
+    // The selected segment sits slightly raised: a soft shadow under it.
+    if (QAbstractButton* scelto = segmento(_selezionato)) {
+        const QRectF r = scelto->geometry();
+        p.setBrush(QColor(0, 0, 0, 14));
+        p.drawRoundedRect(r.adjusted(-0.5, 0.5, 0.5, 2), kRaggioSegmento + 1, kRaggioSegmento + 1);
+        p.setBrush(QColor(0, 0, 0, 18));
+        p.drawRoundedRect(r.adjusted(0, 0, 0, 1), kRaggioSegmento, kRaggioSegmento);
+    }
+}
+
+// ---- chiediCoperti
+
+namespace {
+
+constexpr int kColonne = 4;
+constexpr int kSpazioGriglia = 8;
+
+// One number of the grid.
+class TesseraCoperti : public QAbstractButton {
+public:
+    TesseraCoperti(int numero, bool proposto, QWidget* parent)
+        : QAbstractButton(parent), _proposto(proposto) {
+        setText(QString::number(numero));
+        setAccessibleName(QString::number(numero));
+        setCursor(Qt::PointingHandCursor);
+        setFont(fontEtichetta(font(), 22, QFont::Bold));
+    }
+    bool proposto() const { return _proposto; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor::fromRgba(_proposto ? C.petrolio : C.fondoScuro));
+        p.drawRoundedRect(rect(), 12, 12);
+        if (isDown()) velaPremuto(p, rect(), 12);
+        p.setPen(_proposto ? QColor(Qt::white) : QColor::fromRgba(coloreTesto));
+        p.drawText(rect(), Qt::AlignCenter, text());
+    }
+
+private:
+    bool _proposto;
+};
+
+// The 4 × 3 grid, each cell 1.3 times as wide as high.
+class GrigliaCoperti : public QWidget {
+public:
+    GrigliaCoperti(int proposti, std::function<void(int)> scelto) {
+        for (int n = 1; n <= 12; ++n) {
+            auto* t = new TesseraCoperti(n, n == proposti, this);
+            connect(t, &QAbstractButton::clicked, this, [scelto, n] { scelto(n); });
+            _tessere.append(t);
+        }
+        QSizePolicy politica(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        politica.setHeightForWidth(true);
+        setSizePolicy(politica);
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int larghezza) const override {
+        return 3 * altezzaCella(larghezza) + 2 * kSpazioGriglia;
+    }
+    QSize sizeHint() const override { return {360, heightForWidth(360)}; }
+    QSize minimumSizeHint() const override { return {240, heightForWidth(240)}; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        const double cella = (width() - (kColonne - 1) * kSpazioGriglia) / double(kColonne);
+        const int alta = altezzaCella(width());
+        for (int i = 0; i < _tessere.size(); ++i) {
+            const int colonna = i % kColonne;
+            const int riga = i / kColonne;
+            const int x = static_cast<int>(std::lround(colonna * (cella + kSpazioGriglia)));
+            const int fine =
+                static_cast<int>(std::lround(colonna * (cella + kSpazioGriglia) + cella));
+            _tessere[i]->setGeometry(x, riga * (alta + kSpazioGriglia), fine - x, alta);
+        }
+    }
+
+private:
+    static int altezzaCella(int larghezza) {
+        const double cella = (larghezza - (kColonne - 1) * kSpazioGriglia) / double(kColonne);
+        return static_cast<int>(std::lround(cella / 1.3));
+    }
+
+    QList<TesseraCoperti*> _tessere;
+};
+
+}  // namespace
+
+QFuture<std::optional<int>> chiediCoperti(Navigatore& navigatore, int proposti,
+                                          const QString& testoTitolo) {
+    auto* contenuto = new QWidget;
+    contenuto->setObjectName(QStringLiteral("chiedi_coperti"));
+    contenuto->setMaximumWidth(360);
+    auto* colonna = new QVBoxLayout(contenuto);
+    colonna->setContentsMargins(0, 0, 0, 0);
+    colonna->setSpacing(0);
+
+    // Its colour is fixed, so the style can be built once.
+    static const StileTitolo stileTitolo = titolo(22);
+    auto* intestazione = new QLabel(testoTitolo, contenuto);
+    intestazione->setFont(stileTitolo.font);
+    intestazione->setStyleSheet(QStringLiteral("color: %1").arg(stileTitolo.colore.name()));
+    intestazione->setWordWrap(true);
+    colonna->addWidget(intestazione);
+    colonna->addSpacing(4);
+
+    auto* domanda = new QLabel(QStringLiteral("Quanti coperti?"), contenuto);
+    QFont f = domanda->font();
+    f.setPixelSize(15);
+    domanda->setFont(f);
+    domanda->setStyleSheet(QStringLiteral("color: #5b6470"));
+    colonna->addWidget(domanda);
+    colonna->addSpacing(16);
+
+    auto* griglia = new GrigliaCoperti(proposti, [contenuto](int n) {
+        if (auto* s = Sovrapposizione::di(contenuto)) s->chiudi(n);
+    });
+    colonna->addWidget(griglia);
+    colonna->addSpacing(16);
+
+    auto* pulsanti = new QHBoxLayout;
+    pulsanti->setSpacing(8);
+    pulsanti->addWidget(new BottoneBordo(
+        QStringLiteral("Senza coperti"),
+        [contenuto] {
+            if (auto* s = Sovrapposizione::di(contenuto)) s->chiudi(0);
+        },
+        52));
+    pulsanti->addWidget(new BottoneBordo(
+        QStringLiteral("Annulla"),
+        [contenuto] {
+            if (auto* s = Sovrapposizione::di(contenuto)) s->chiudi(QVariant());
+        },
+        52));
+    colonna->addLayout(pulsanti);
+
+    return navigatore.apri(new Dialogo(contenuto, 20))
+        .then([](const QVariant& v) -> std::optional<int> {
+            if (!v.isValid()) return std::nullopt;
+            return v.toInt();
+        });
+}
+
+}  // namespace tavolex::ui

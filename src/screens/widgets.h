@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QFuture>
+#include <QList>
+#include <QRgb>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include "ui/icone.h"
+#include "ui/theme.h"
+
+// Small pieces many screens share. They hold no data and paint with the
+// colours of C read at each paint, so they follow a palette change.
+namespace tavolex::ui {
+
+class Navigatore;
+
+// The filled accent button. Without an action it is disabled.
+class BottonePieno : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    BottonePieno(const QString& testo, std::optional<Icona> icona, std::function<void()> azione,
+                 int altezza, QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::optional<Icona> _icona;
+    int _altezza;
+};
+
+// The outlined button on white; a disabled one has its border in C.linea.
+class BottoneBordo : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    // The neutral look most callers want.
+    static constexpr QRgb kTestoNeutro = coloreTesto;
+    static constexpr QRgb kBordoNeutro = 0xFFD5CCBF;
+
+    BottoneBordo(const QString& testo, std::function<void()> azione, int altezza,
+                 QRgb coloreTesto = kTestoNeutro, QRgb coloreBordo = kBordoNeutro,
+                 QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int _altezza;
+    QRgb _testo;
+    QRgb _bordo;
+};
+
+// The segmented pill selector. It keeps no selection of its own: a tap
+// reports the segment's position (the selected one too) and the caller sets
+// the new index. An index that matches no segment selects none.
+class Segmenti : public QWidget {
+    Q_OBJECT
+
+public:
+    Segmenti(const QStringList& etichette, int selezionato, std::function<void(int)> suCambio,
+             bool larghezzaUguale = false, bool chiaro = false, QWidget* parent = nullptr);
+
+    void setSelezionato(int indice);
+    int selezionato() const { return _selezionato; }
+    QAbstractButton* segmento(int indice) const { return _segmenti.value(indice); }
+    int conteggio() const { return static_cast<int>(_segmenti.size()); }
+    bool chiaro() const { return _chiaro; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QList<QAbstractButton*> _segmenti;
+    std::function<void(int)> _suCambio;
+    int _selezionato;
+    bool _chiaro;
+};
+
+// The covers dialog: 1 to 12 on a grid, the proposed number highlighted
+// (none outside 1–12). Answers the number, 0 for "Senza coperti", or none
+// when cancelled or closed any other way.
+QFuture<std::optional<int>> chiediCoperti(Navigatore& navigatore, int proposti,
+                                          const QString& titolo);
+
+}  // namespace tavolex::ui

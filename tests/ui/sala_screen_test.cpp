@@ -1,0 +1,513 @@
+#include "screens/sala/sala_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QFuture>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "data/codici.h"
+#include "harness/schermo.h"
+#include "screens/banco/banco.h"
+#include "screens/comanda/comanda_screen.h"
+#include "screens/sala/schede.h"
+#include "screens/sala/tavolo_tile.h"
+#include "support/test_db.h"
+#include "ui/barra_avvisi.h"
+#include "ui/navigatore.h"
+#include "ui/sovrapposizioni.h"
+#include "ui/strati.h"
+#include "ui/theme.h"
+#include "util/euro.h"
+
+using namespace tavolex;
+using namespace tavolex::ui;
+using namespace tavolex::test;
+
+namespace {
+
+// The room screen over the first data (rooms "Sala interna" with tables 1–10
+// and "Dehors" with 11–13), as the first page of a window.
+class SalaScreenTest : public ProvaSchermo {
+protected:
+    void SetUp() override {
+        ProvaSchermo::SetUp();
+        repo = std::make_unique<ZeltoRepo>(*db.db, orologio);
+        saleTavoli = std::make_unique<SaleTavoliRepo>(*db.db);
+        repo->setOperatore(QStringLiteral("Mario"));
+        finestra.resize(1280, 720);
+    }
+    void TearDown() override {
+        finestra.navigatore()->popToFirst();
+        eliminaRimandati();
+        ProvaSchermo::TearDown();
+    }
+
+    SalaScreen* apri() {
+        schermo = new SalaScreen(*repo, *saleTavoli, *navigatore(), [this](Permesso p) {
+            permessiChiesti.append(p);
+            return QtFuture::makeReadyFuture(concedi);
+        });
+        navigatore()->push(schermo);
+        EXPECT_TRUE(mostra(&finestra));
+        EXPECT_TRUE(attendi([&] { return tile("1") != nullptr; }));
+        return schermo;
+    }
+
+    Navigatore* navigatore() { return finestra.navigatore(); }
+    Sovrapposizione* inCima() { return qobject_cast<Sovrapposizione*>(navigatore()->inCima()); }
+
+    TavoloTile* tile(const QString& nome) {
+        for (auto* t : schermo->findChildren<TavoloTile*>()) {
+            if (t->isVisible() && t->stato().tavolo.descrizione == nome) return t;
+        }
+        return nullptr;
+    }
+    // Waits for the screen to show the table in that state.
+    bool attendiStato(const QString& nome, const QString& etichetta) {
+        return attendi([&] {
+            TavoloTile* t = tile(nome);
+            return t != nullptr &&
+                   t->accessibleName() == QStringLiteral("Tavolo %1, %2").arg(nome, etichetta);
+        });
+    }
+    QColor fondoDi(TavoloTile* t) {
+        const QRectF f = t->forma();
+        return coloreIn(t, QPoint(int(f.left()) + 6, int(f.center().y())));
+    }
+
+    qint64 apriConto(qint64 tavolo, qint64 cent, bool preconto = false) {
+        const qint64 id = await(repo->apriComanda(2, tavolo));
+        await(repo->aggiungiVoceLibera(id, QStringLiteral("Acqua"), cent, 0));
+        if (preconto) await(repo->segnaPreconto(id));
+        return id;
+    }
+    std::optional<Comanda> apertaDi(qint64 tavolo) {
+        const auto id = await(repo->comandaApertaDi(tavolo));
+        if (!id) return std::nullopt;
+        return await(repo->caricaComanda(*id)).comanda;
+    }
+    QString avviso() { return navigatore()->avvisi()->testo(); }
+
+    TempDb db;
+    std::unique_ptr<ZeltoRepo> repo;
+    std::unique_ptr<SaleTavoliRepo> saleTavoli;
+    FinestraPrincipale finestra;
+    SalaScreen* schermo = nullptr;
+    bool concedi = true;
+    QList<Permesso> permessiChiesti;
+};
+
+}  // namespace
+
+TEST_F(SalaScreenTest, ShowsOnlyTheProgressIndicatorUntilTheRoomsArrive) {
+    schermo = new SalaScreen(*repo, *saleTavoli, *navigatore(),
+                             [](Permesso) { return QtFuture::makeReadyFuture(true); });
+    navigatore()->push(schermo);
+    // Before the event loop delivered the first emission.
+    EXPECT_NE(trova(schermo, "progresso"), nullptr);
+    EXPECT_EQ(trova(schermo, "testata"), nullptr);
+    ASSERT_TRUE(attendi([&] { return trova(schermo, "testata") != nullptr; }));
+    eliminaRimandati();
+    EXPECT_EQ(trova<QWidget>(schermo, "progresso"), nullptr);
+}
+
+TEST_F(SalaScreenTest, TabletShowsCountsTileColoursNamesAndTheOpenBills) {
+    apriConto(1, 1250);
+    apriConto(2, 800, true);
+    apriConto(11, 300);
+    const qint64 banco = await(repo->apriComanda(0));
+    await(repo->aggiungiVoceLibera(banco, QStringLiteral("Caffè"), 120, 0));
+    apri();
+    ASSERT_TRUE(attendiStato("2", "preconto stampato"));
+
+    auto* conteggi = trova<QLabel>(schermo, "conteggi");
+    ASSERT_NE(conteggi, nullptr);
+    EXPECT_EQ(conteggi->text(), "8 liberi · 1 occupati · 1 al conto");
+
+    struct Caso {
+        const char* nome;
+        const char* accessibile;
+        QRgb fondo;
+    };
+    const Caso casi[] = {
+        {"1", "Tavolo 1, occupato", C.petrolio},
+        {"2", "Tavolo 2, preconto stampato", 0xFFF2B84B},
+        {"3", "Tavolo 3, libero", 0xFFFFFFFF},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        TavoloTile* t = tile(c.nome);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->accessibleName(), c.accessibile);
+        EXPECT_EQ(fondoDi(t).rgb(), QColor::fromRgba(c.fondo).rgb());
+    }
+    // Placed at their stored positions: table 2 right of table 1, table 8 below it.
+    EXPECT_GT(tile("2")->x(), tile("1")->x());
+    EXPECT_EQ(tile("2")->y(), tile("1")->y());
+    EXPECT_GT(tile("8")->y(), tile("1")->y());
+
+    // Open bills: the tables of every room, then the counter; the rooms named
+    // since two are active; the total of them all.
+    auto* elenco = trova(schermo, "elenco_conti");
+    ASSERT_NE(elenco, nullptr);
+    ASSERT_TRUE(attendi([&] {
+        const auto r = elenco->findChildren<RigaConto*>();
+        return r.size() == 4 && std::all_of(r.begin(), r.end(), [](auto* w) {
+                   return w->isVisible() && w->width() > 100;
+               });
+    }));
+    const auto righe = elenco->findChildren<RigaConto*>();
+    QStringList nomi;
+    for (auto* r : righe) nomi << r->accessibleName();
+    EXPECT_EQ(nomi, (QStringList{"Tavolo 1", "Tavolo 2", "Tavolo 11", "Banco"}));
+    EXPECT_EQ(righe[0]->accessibleDescription(), "Sala interna, da 20:30");
+    EXPECT_EQ(righe[1]->accessibleDescription(), "Sala interna, Preconto · da 20:30");
+    EXPECT_EQ(righe[2]->accessibleDescription(), "Dehors, da 20:30");
+    EXPECT_EQ(righe[3]->accessibleDescription(), "da 20:30");
+    // Each table bill carries its cover charge too: compare with the repository.
+    qint64 totale = 0;
+    for (const auto& t :
+         await(repo->db().run([r = repo.get()](Conn& c) { return r->tavoliAperti(c); }))) {
+        totale += t.totaleCent;
+    }
+    totale += 120;
+    EXPECT_EQ(trova<QLabel>(schermo, "totale_conti")->text(), euro(totale) + " €");
+    EXPECT_NE(trova(schermo, "legenda"), nullptr);
+    salvaSchermata(&finestra, "sala_1280x720");
+
+    // With one active room left the room names go. Dehors has an open order:
+    // refused until it is closed.
+    EXPECT_FALSE(messaggioRifiuto(saleTavoli->eliminaSala(2)).isEmpty());
+    await(repo->eliminaConto(*await(repo->comandaApertaDi(11))));
+    await(saleTavoli->eliminaSala(2));
+    // The panel is built again for the new list of rooms.
+    ASSERT_TRUE(attendi([&] {
+        const auto r = trova(schermo, "elenco_conti")->findChildren<RigaConto*>();
+        return r.size() == 3 && r[0]->accessibleDescription() == "da 20:30";
+    }));
+}
+
+TEST_F(SalaScreenTest, OpeningAFreeTableAsksTheCoversAndAnEmptyOrderIsCancelledAfterItsPage) {
+    enum class Chiusura { indietro, popToFirst };
+    struct Caso {
+        const char* nome;
+        const char* tocco;
+        std::optional<qint64> coperti;
+        Chiusura chiusura;
+    };
+    const Caso casi[] = {
+        {"4 coperti", "4", 4, Chiusura::indietro},
+        {"Senza coperti", "Senza coperti", 0, Chiusura::popToFirst},
+        {"Annulla", "Annulla", std::nullopt, Chiusura::indietro},
+    };
+    apri();
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_TRUE(attendiStato("3", "libero"));
+        eliminaRimandati();
+        clicca(tile("3"));
+        Sovrapposizione* dialogo = inCima();
+        ASSERT_NE(dialogo, nullptr);
+        EXPECT_NE(trovaTesto(dialogo, "Tavolo 3"), nullptr);
+        // The table's covers are proposed.
+        EXPECT_EQ(fondoDi(tile("3")).rgb(), QColor(Qt::white).rgb());
+        clicca(trovaTesto(dialogo, c.tocco));
+        if (!c.coperti) {
+            attendi([] { return false; }, 100);
+            EXPECT_EQ(navigatore()->voci(), 1);
+            EXPECT_FALSE(apertaDi(3));
+            continue;
+        }
+        ASSERT_TRUE(attendi(
+            [&] { return qobject_cast<ComandaScreen*>(navigatore()->paginaInCima()) != nullptr; }));
+        const std::optional<Comanda> comanda = apertaDi(3);
+        ASSERT_TRUE(comanda);
+        EXPECT_EQ(comanda->coperti, *c.coperti);
+        EXPECT_EQ(comanda->operatore, "Mario");
+        EXPECT_EQ(qobject_cast<ComandaScreen*>(navigatore()->paginaInCima())->comandaId(),
+                  comanda->id);
+        if (c.chiusura == Chiusura::indietro) {
+            navigatore()->pop();
+        } else {
+            navigatore()->popToFirst();
+        }
+        // Left without rows: cancelled, whoever closed the page.
+        ASSERT_TRUE(attendi([&] { return !apertaDi(3); }));
+        EXPECT_EQ(await(repo->caricaComanda(comanda->id)).comanda.stato, kAnnullata);
+    }
+}
+
+TEST_F(SalaScreenTest, AnOccupiedTableOpensItsOrderWithoutAskingAndKeepsItWithRows) {
+    const qint64 id = apriConto(1, 500);
+    apri();
+    ASSERT_TRUE(attendiStato("1", "occupato"));
+    clicca(tile("1"));
+    ASSERT_TRUE(attendi(
+        [&] { return qobject_cast<ComandaScreen*>(navigatore()->paginaInCima()) != nullptr; }));
+    EXPECT_EQ(qobject_cast<ComandaScreen*>(navigatore()->paginaInCima())->comandaId(), id);
+    navigatore()->pop();
+    attendi([] { return false; }, 200);
+    EXPECT_EQ(apertaDi(1)->id, id);
+}
+
+TEST_F(SalaScreenTest, DeletingABillFromThePanelAsksWithItsTexts) {
+    apriConto(1, 1000);
+    apri();
+    auto* elenco = trova(schermo, "elenco_conti");
+    RigaConto* riga = nullptr;
+    ASSERT_TRUE(attendi([&] {
+        const auto righe = elenco->findChildren<RigaConto*>();
+        riga = righe.size() == 1 ? righe.first() : nullptr;
+        return riga != nullptr && riga->isVisible() && riga->pulsanteElimina()->isVisible() &&
+               riga->width() > 100;
+    }));
+    clicca(riga->pulsanteElimina());
+    ASSERT_TRUE(attendi([&] { return inCima() != nullptr; }));
+    const qint64 dovuto =
+        await(repo->db().run([r = repo.get()](Conn& c) { return r->tavoliAperti(c); }))
+            .first()
+            .totaleCent;
+    EXPECT_NE(trovaTesto(inCima(), "Eliminare il conto?"), nullptr);
+    EXPECT_NE(trovaTesto(inCima(), "Il conto del tavolo 1 di " + euro(dovuto) +
+                                       " € si elimina con tutte le sue voci."),
+              nullptr);
+    clicca(trovaTesto(inCima(), "Elimina il conto"));
+    ASSERT_TRUE(attendi([&] { return !apertaDi(1); }));
+    EXPECT_TRUE(permessiChiesti.isEmpty());
+    ASSERT_TRUE(attendiStato("1", "libero"));
+}
+
+TEST_F(SalaScreenTest, EditModeNeedsTheManagementPermissionAndLeavingAsksNothing) {
+    apri();
+    concedi = false;
+    clicca(trovaTesto(schermo, "Modifica sala"));
+    attendi([] { return false; }, 100);
+    EXPECT_FALSE(schermo->modifica());
+    EXPECT_EQ(permessiChiesti, QList<Permesso>{Permesso::gestione});
+
+    concedi = true;
+    clicca(trovaTesto(schermo, "Modifica sala"));
+    ASSERT_TRUE(attendi([&] { return trova(schermo, "pannello_modifica") != nullptr; }));
+    EXPECT_TRUE(schermo->modifica());
+    EXPECT_EQ(tile("1")->accessibleDescription(), "Trascina per spostare, tocca per modificare");
+    auto* riepilogo = trova<QLabel>(schermo, "riepilogo_sala");
+    ASSERT_TRUE(attendi([&] { return riepilogo->text() == "10 tavoli · 34 coperti"; }))
+        << riepilogo->text().toStdString();
+    salvaSchermata(&finestra, "sala_modifica_1280x720");
+
+    permessiChiesti.clear();
+    clicca(trovaTesto(schermo, "Fine"));
+    ASSERT_TRUE(attendi([&] { return trova(schermo, "conti_aperti") != nullptr; }));
+    EXPECT_FALSE(schermo->modifica());
+    EXPECT_TRUE(permessiChiesti.isEmpty());
+}
+
+TEST_F(SalaScreenTest, DeletingRoomsConfirmsWithTheirTextsAndTheLastOneIsRefused) {
+    apri();
+    clicca(trovaTesto(schermo, "Modifica sala"));
+    ASSERT_TRUE(attendi([&] { return trova(schermo, "pannello_modifica") != nullptr; }));
+    // Choose "Dehors" (3 tables).
+    clicca(trovaTesto(schermo, "Dehors"));
+    ASSERT_TRUE(attendi([&] { return tile("11") != nullptr; }));
+    ASSERT_TRUE(attendi([&] {
+        auto* r = trova<QLabel>(schermo, "riepilogo_sala");
+        return r != nullptr && r->text() == "3 tavoli · 10 coperti";
+    }));
+
+    clicca(trovaTesto(trova(schermo, "pannello_modifica"), "Elimina"));
+    ASSERT_NE(inCima(), nullptr);
+    EXPECT_NE(trovaTesto(inCima(), "Eliminare \"Dehors\"?"), nullptr);
+    EXPECT_NE(
+        trovaTesto(inCima(),
+                   "Con la sala si tolgono anche i suoi 3 tavoli. I conti già fatti restano."),
+        nullptr);
+    clicca(trovaTesto(inCima(), "Elimina"));
+    ASSERT_TRUE(attendi([&] { return avviso() == "Sala \"Dehors\" eliminata."; }));
+    // The first room is chosen again.
+    ASSERT_TRUE(attendi([&] { return tile("1") != nullptr && tile("11") == nullptr; }));
+
+    // The only room left: refused, the message in the snack bar.
+    clicca(trovaTesto(trova(schermo, "pannello_modifica"), "Elimina"));
+    EXPECT_NE(trovaTesto(inCima(),
+                         "Con la sala si tolgono anche i suoi 10 tavoli. I conti già "
+                         "fatti restano."),
+              nullptr);
+    clicca(trovaTesto(inCima(), "Elimina"));
+    ASSERT_TRUE(attendi([&] { return avviso() != "Sala \"Dehors\" eliminata."; }));
+    EXPECT_EQ(await(repo->db().run([r = repo.get()](Conn& c) { return r->sale(c); })).size(), 1);
+}
+
+TEST_F(SalaScreenTest, TableCardsCreateEditAndDeleteWithTheirMessages) {
+    apri();
+    clicca(trovaTesto(schermo, "Modifica sala"));
+    ASSERT_TRUE(attendi([&] { return trova(schermo, "pannello_modifica") != nullptr; }));
+
+    // A new table: the proposed name, 4 covers, the square, the room on screen.
+    clicca(trovaTesto(schermo, "Nuovo tavolo"));
+    ASSERT_TRUE(attendi([&] { return trova(navigatore(), "scheda_tavolo") != nullptr; }));
+    QWidget* scheda = trova(navigatore(), "scheda_tavolo");
+    auto* nome = trova<QLineEdit>(scheda, "nome_tavolo");
+    EXPECT_EQ(nome->text(), "14");
+    EXPECT_TRUE(nome->hasFocus());
+    EXPECT_EQ(trova<QLabel>(scheda, "valore_contatore")->text(), "4");
+    EXPECT_TRUE(qobject_cast<QAbstractButton*>(trova(scheda, "Quadrato"))->isChecked());
+    EXPECT_EQ(trova<QComboBox>(scheda, "sala_tavolo")->currentText(), "Sala interna");
+    salvaSchermata(&finestra, "scheda_tavolo_1280x720");
+
+    // Empty: nothing sent.
+    nome->clear();
+    clicca(trovaTesto(scheda, "Salva"));
+    EXPECT_TRUE(trovaTesto(scheda, "Obbligatorio") != nullptr);
+    // A name in use: the repository's message in the card, which stays.
+    nome->setText("5");
+    clicca(trovaTesto(scheda, "Salva"));
+    ASSERT_TRUE(attendi([&] {
+        auto* e = trova<QLabel>(scheda, "errore_scheda");
+        return e != nullptr && e->isVisible() && !e->text().isEmpty();
+    }));
+    EXPECT_EQ(trova(navigatore(), "scheda_tavolo"), scheda);
+
+    // Saved in the room on screen: closes without a message.
+    nome->setText(" 14 ");
+    clicca(trovaTesto(scheda, "Salva"));
+    ASSERT_TRUE(attendi([&] { return trova(navigatore(), "scheda_tavolo") == nullptr; }));
+    ASSERT_TRUE(attendi([&] { return tile("14") != nullptr; }));
+    EXPECT_TRUE(avviso().isEmpty());
+
+    // Tapping a table in edit mode opens its card; moving it to Dehors says so.
+    clicca(tile("14"));
+    ASSERT_TRUE(attendi([&] { return trova(navigatore(), "scheda_tavolo") != nullptr; }));
+    scheda = trova(navigatore(), "scheda_tavolo");
+    EXPECT_NE(trovaTesto(scheda, "Tavolo 14"), nullptr);
+    auto* sala = trova<QComboBox>(scheda, "sala_tavolo");
+    sala->setCurrentIndex(1);
+    Q_EMIT sala->activated(1);
+    clicca(trovaTesto(scheda, "Salva"));
+    ASSERT_TRUE(attendi([&] { return avviso() == "Tavolo 14 spostato in Dehors."; }));
+    ASSERT_TRUE(attendi([&] { return tile("14") == nullptr; }));
+
+    // A table with an open order: no question, the refusal in the card.
+    apriConto(1, 100);
+    ASSERT_TRUE(attendiStato("1", "occupato"));
+    clicca(tile("1"));
+    ASSERT_TRUE(attendi([&] { return trova(navigatore(), "scheda_tavolo") != nullptr; }));
+    scheda = trova(navigatore(), "scheda_tavolo");
+    clicca(trovaTesto(scheda, "Elimina"));
+    ASSERT_TRUE(attendi([&] {
+        auto* e = trova<QLabel>(scheda, "errore_scheda");
+        return e != nullptr && e->text() == "Il tavolo 1 ha il conto aperto: chiudilo prima.";
+    }));
+    navigatore()->popToFirst();
+
+    // A free table: confirmation, then the message.
+    clicca(tile("2"));
+    ASSERT_TRUE(attendi([&] { return trova(navigatore(), "scheda_tavolo") != nullptr; }));
+    clicca(trovaTesto(trova(navigatore(), "scheda_tavolo"), "Elimina"));
+    ASSERT_NE(trovaTesto(inCima(), "Eliminare il tavolo 2?"), nullptr);
+    EXPECT_NE(trovaTesto(inCima(), "Il tavolo sparisce dalla sala. I conti già fatti restano."),
+              nullptr);
+    clicca(trovaTesto(inCima(), "Elimina"));
+    ASSERT_TRUE(attendi([&] { return avviso() == "Tavolo 2 eliminato."; }));
+    ASSERT_TRUE(attendi([&] { return tile("2") == nullptr; }));
+}
+
+TEST_F(SalaScreenTest, RoomCardCreatesAndChoosesTheRoomAndShowsRefusals) {
+    apri();
+    clicca(trovaTesto(schermo, "Modifica sala"));
+    ASSERT_TRUE(attendi([&] { return trova(schermo, "pannello_modifica") != nullptr; }));
+    clicca(trovaTesto(schermo, "Nuova sala"));
+    ASSERT_TRUE(attendi([&] { return trova(navigatore(), "scheda_sala") != nullptr; }));
+    QWidget* scheda = trova(navigatore(), "scheda_sala");
+    clicca(trovaTesto(scheda, "Salva"));
+    ASSERT_TRUE(
+        attendi([&] { return trovaTesto(scheda, "Scrivi il nome della sala.") != nullptr; }));
+    salvaSchermata(&finestra, "scheda_sala_1280x720");
+    trova<QLineEdit>(scheda, "nome_sala")->setText("Terrazza");
+    clicca(trovaTesto(scheda, "Salva"));
+    ASSERT_TRUE(attendi([&] { return trova(navigatore(), "scheda_sala") == nullptr; }));
+    // Chosen at once: an empty room.
+    ASSERT_TRUE(attendi([&] {
+        auto* r = trova<QLabel>(schermo, "nome_sala");
+        return r != nullptr && r->text() == "Terrazza";
+    }));
+    EXPECT_EQ(trova<QLabel>(schermo, "riepilogo_sala")->text(), "0 tavoli · 0 coperti");
+}
+
+TEST_F(SalaScreenTest, PhoneGridByResizingTheWindow) {
+    apri();
+    finestra.resize(400, 800);
+    ASSERT_TRUE(attendi([&] { return trova(schermo, "griglia") != nullptr; }));
+    eliminaRimandati();
+    EXPECT_EQ(trova(schermo, "conti_aperti"), nullptr);
+    ASSERT_TRUE(attendi([&] { return tile("1") != nullptr && tile("4") != nullptr; }));
+    // 3 columns: 1, 2, 3 on a row, 4 below 1; 1.05 times as wide as high.
+    EXPECT_EQ(tile("2")->y(), tile("1")->y());
+    EXPECT_EQ(tile("3")->y(), tile("1")->y());
+    EXPECT_EQ(tile("4")->x(), tile("1")->x());
+    EXPECT_GT(tile("4")->y(), tile("1")->y());
+    const QRectF f = tile("1")->forma();
+    EXPECT_NEAR(f.width() / f.height(), 1.05, 0.03);
+    EXPECT_TRUE(bersagliPiccoli(schermo).isEmpty());
+    salvaSchermata(&finestra, "sala_400x800");
+
+    // An empty room: the notice, and only the new-table tile in edit mode.
+    const qint64 vuota = await(saleTavoli->salvaSala("Terrazza"));
+    Q_UNUSED(vuota);
+    ASSERT_TRUE(attendi([&] { return trovaTesto(schermo, "Terrazza") != nullptr; }));
+    clicca(trovaTesto(schermo, "Terrazza"));
+    ASSERT_TRUE(attendi([&] { return trova(schermo, "sala_vuota") != nullptr; }));
+    EXPECT_EQ(trova<QLabel>(schermo, "sala_vuota")->text(),
+              "Nessun tavolo in questa sala.\nTocca la matita per aggiungerne.");
+    clicca(trova(schermo, "Modifica sala"));
+    ASSERT_TRUE(attendi([&] { return schermo->modifica(); }));
+    ASSERT_TRUE(attendi([&] { return trova(schermo, "Nuovo tavolo") != nullptr; }));
+    eliminaRimandati();
+    EXPECT_EQ(trova(schermo, "sala_vuota"), nullptr);
+    salvaSchermata(&finestra, "sala_modifica_400x800");
+
+    // Back to a tablet size: the plan again.
+    finestra.resize(1280, 720);
+    ASSERT_TRUE(attendi([&] { return trova(schermo, "piantina") != nullptr; }));
+}
+
+TEST_F(SalaScreenTest, TableCardKeepsALongProposedNameWholeAndBoundsCoversAndPreviews) {
+    finestra.navigatore()->push(new QWidget);
+    ASSERT_TRUE(mostra(&finestra));
+    DatiSchedaTavolo dati;
+    dati.salaId = 1;
+    dati.sale = await(repo->db().run([r = repo.get()](Conn& c) { return r->sale(c); }));
+    dati.nomeProposto = "1000000";
+    QFuture<std::optional<QString>> chiusa = apriSchedaTavolo(*navigatore(), *saleTavoli, dati);
+    QWidget* scheda = trova(navigatore(), "scheda_tavolo");
+    ASSERT_NE(scheda, nullptr);
+    // Shown whole, never cut; refused at save, nothing written.
+    EXPECT_EQ(trova<QLineEdit>(scheda, "nome_tavolo")->text(), "1000000");
+    clicca(trovaTesto(scheda, "Salva"));
+    EXPECT_NE(trovaTesto(scheda, "Al massimo 6 caratteri"), nullptr);
+    EXPECT_EQ(await(saleTavoli->prossimoNome()), "14");
+
+    // Covers from 1 to 30.
+    auto* meno = qobject_cast<QAbstractButton*>(trova(scheda, "Un coperto in meno"));
+    auto* piu = qobject_cast<QAbstractButton*>(trova(scheda, "Un coperto in più"));
+    auto* valore = trova<QLabel>(scheda, "valore_contatore");
+    for (int i = 0; i < 5; ++i) clicca(meno);
+    EXPECT_EQ(valore->text(), "1");
+    EXPECT_FALSE(meno->isEnabled());
+    for (int i = 0; i < 35; ++i) clicca(piu);
+    EXPECT_EQ(valore->text(), "30");
+    EXPECT_FALSE(piu->isEnabled());
+
+    // From 5 to 6 covers only the oblong previews grow.
+    const bool cresce[] = {false, true, true, false};
+    for (qint64 forma = 0; forma <= 3; ++forma) {
+        SCOPED_TRACE(forma);
+        SceltaForma cinque(forma, 5, false, {});
+        SceltaForma sei(forma, 6, false, {});
+        EXPECT_EQ(sei.anteprima() != cinque.anteprima(), cresce[forma]);
+    }
+    clicca(trovaTesto(scheda, "Annulla"));
+    ASSERT_TRUE(attendiFuturo(chiusa));
+    EXPECT_EQ(chiusa.result(), std::nullopt);
+}
