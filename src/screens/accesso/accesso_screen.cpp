@@ -120,7 +120,6 @@ AccessoScreen::AccessoScreen(ServiziAccesso servizi, QWidget* parent)
     _scorrimento->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     scorrimentoTouch(_scorrimento);
     auto* interno = new QWidget;
-    interno->setAutoFillBackground(false);
     auto* verticale = new QVBoxLayout(interno);
     verticale->setContentsMargins(16, 20, 16, 20);
     verticale->addStretch(1);
@@ -147,6 +146,8 @@ AccessoScreen::AccessoScreen(ServiziAccesso servizi, QWidget* parent)
     verticale->addLayout(centro);
     verticale->addStretch(1);
     _scorrimento->setWidget(interno);
+    // setWidget turns the fill on: the page's own background shows through.
+    interno->setAutoFillBackground(false);
     _scorrimento->viewport()->setAutoFillBackground(false);
     colonnaDestra->addWidget(_scorrimento, 1);
     riga->addWidget(destra, 1);
