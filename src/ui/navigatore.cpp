@@ -58,8 +58,9 @@ QFuture<QVariant> Navigatore::aggiungi(QWidget* widget, bool pagina) {
     if (!pagina) {
         static_cast<Sovrapposizione*>(widget)->prendiFuoco();
     } else if (QWidget* attivo = widget->window()->focusWidget();
-               attivo != nullptr && !widget->isAncestorOf(attivo)) {
-        // Keys must not reach a field of the page now hidden below.
+               attivo != nullptr && isAncestorOf(attivo) && !widget->isAncestorOf(attivo)) {
+        // Keys must not reach a field of the page now hidden below; a layer
+        // above this navigator (the lock cover) keeps its focus.
         attivo->clearFocus();
     }
     Q_EMIT cambiato();

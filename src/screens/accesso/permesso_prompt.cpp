@@ -1,0 +1,114 @@
+#include "screens/accesso/permesso_prompt.h"
+
+#include <QPromise>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <utility>
+
+#include "screens/accesso/tastierino_pin.h"
+#include "ui/asincrono.h"
+#include "ui/colori_kit.h"
+#include "ui/navigatore.h"
+#include "ui/sovrapposizioni.h"
+#include "ui/theme.h"
+#include "ui/tocco.h"
+
+namespace tavolex::ui {
+
+namespace {
+
+// Looks the PIN up and counts the outcome on the UI thread; the count is
+// kept even when the dialog closes before the answer, so dismissing right
+// after the fourth digit does not dodge the lock-out.
+QFuture<bool> controlla(OperatoriRepo& operatori, std::shared_ptr<FermoPin> fermo,
+                        Permesso permesso, const QString& pin) {
+    if (fermo->secondiFermo() > 0) return QtFuture::makeReadyFuture(false);
+    auto esito = std::make_shared<QPromise<bool>>();
+    esito->start();
+    dopoSempre(
+        operatori.daPin(pin),
+        [fermo, permesso, esito](const std::optional<Operatore>& operatore) {
+            const bool concesso = operatore && concede(*operatore, permesso);
+            if (concesso) {
+                fermo->riuscito();
+            } else {
+                fermo->sbagliato();
+            }
+            esito->addResult(concesso);
+            esito->finish();
+        },
+        [esito](const Errore& errore) {
+            esito->setException(errore.eccezione());
+            esito->finish();
+        });
+    return esito->future();
+}
+
+}  // namespace
+
+PromptPermesso::PromptPermesso(Sessione& sessione, OperatoriRepo& operatori, Navigatore& navigatore,
+                               std::shared_ptr<Clock> clock)
+    : _sessione(sessione),
+      _operatori(operatori),
+      _navigatore(navigatore),
+      _fermo(std::make_shared<FermoPin>(std::move(clock))) {}
+
+QString PromptPermesso::testoFermo(int secondi) {
+    return QStringLiteral("Troppi PIN sbagliati: riprova tra %1 secondi").arg(secondi);
+}
+
+QFuture<bool> PromptPermesso::permesso(Permesso permesso) {
+    if (_sessione.puo(permesso)) return QtFuture::makeReadyFuture(true);
+
+    const std::optional<Operatore>& operatore = _sessione.operatore();
+    const QString chi = operatore ? operatore->nome : QStringLiteral("Questo operatore");
+
+    auto* contenuto = new QWidget;
+    contenuto->setObjectName(QStringLiteral("prompt_permesso"));
+    auto* colonna = new QVBoxLayout(contenuto);
+    colonna->setContentsMargins(8, 8, 8, 0);
+    colonna->setSpacing(8);
+
+    OperatoriRepo& operatori = _operatori;
+    std::shared_ptr<FermoPin> fermo = _fermo;
+    auto* pad = new TastierinoPin(
+        {.titolo = etichetta(permesso),
+         .sottotitolo =
+             chi + QStringLiteral(" non ha questo permesso:\nserve il PIN di chi ce l'ha."),
+         .fermo = [fermo]() -> std::optional<QString> {
+             const int secondi = fermo->secondiFermo();
+             if (secondi < 1) return std::nullopt;
+             return testoFermo(secondi);
+         },
+         .errore = {},
+         .verifica =
+             [&operatori, fermo, permesso](const QString& pin) {
+                 return controlla(operatori, fermo, permesso, pin);
+             }},
+        contenuto);
+    colonna->addWidget(pad);
+
+    auto* annulla = new QPushButton(QStringLiteral("Annulla"), contenuto);
+    annulla->setFlat(true);
+    annulla->setFocusPolicy(Qt::NoFocus);
+    annulla->setCursor(Qt::PointingHandCursor);
+    annulla->setMinimumSize(120, kBersaglioMinimo);
+    QFont f = annulla->font();
+    f.setPixelSize(16);
+    f.setBold(true);
+    annulla->setFont(f);
+    QPalette pal = annulla->palette();
+    pal.setColor(QPalette::ButtonText, colori::accento());
+    annulla->setPalette(pal);
+    colonna->addWidget(annulla, 0, Qt::AlignHCenter);
+
+    auto* dialogo = new Dialogo(contenuto);
+    dialogo->setObjectName(QStringLiteral("dialogo_permesso"));
+    dialogo->setSfondo([] { return QColor::fromRgba(C.fondo); });
+    QObject::connect(annulla, &QPushButton::clicked, dialogo,
+                     [dialogo] { dialogo->chiudi(false); });
+    QObject::connect(pad, &TastierinoPin::accettato, dialogo, [dialogo] { dialogo->chiudi(true); });
+    return _navigatore.apri(dialogo).then([](const QVariant& v) { return v.toBool(); });
+}
+
+}  // namespace tavolex::ui

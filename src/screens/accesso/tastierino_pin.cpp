@@ -1,0 +1,279 @@
+#include "screens/accesso/tastierino_pin.h"
+
+#include <QAbstractButton>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <exception>
+#include <utility>
+
+#include "ui/asincrono.h"
+#include "ui/colori_kit.h"
+#include "ui/icone.h"
+#include "ui/theme.h"
+
+namespace tavolex::ui {
+
+namespace {
+
+const QString kCancella = QStringLiteral("⌫");
+constexpr int kDiametro = 18;
+constexpr int kDistanza = 18;
+
+// One key of the pad: white with a thin border and a bold digit, or the
+// borderless backspace icon. Never takes the focus, so the pad keeps the keys.
+class Tasto : public QAbstractButton {
+public:
+    Tasto(const QString& testo, QWidget* parent) : QAbstractButton(parent) {
+        setText(testo);
+        setFocusPolicy(Qt::NoFocus);
+        setFixedSize(76, 64);
+        setCursor(Qt::PointingHandCursor);
+        setAccessibleName(testo == kCancella ? QStringLiteral("Cancella") : testo);
+        QFont f = font();
+        f.setPixelSize(28);
+        f.setBold(true);
+        setFont(f);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        if (text() == kCancella) {
+            if (isDown()) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(QColor::fromRgba(C.fondoScuro));
+                p.drawRoundedRect(r, 14, 14);
+            }
+            disegnaIcona(p, r.adjusted(22, 18, -22, -18), Icona::backspace, colori::testo());
+            return;
+        }
+        p.setPen(QPen(QColor::fromRgba(C.linea), 1));
+        p.setBrush(isDown() ? QColor::fromRgba(C.fondoScuro) : QColor(Qt::white));
+        p.drawRoundedRect(r, 14, 14);
+        p.setPen(colori::testo());
+        p.drawText(rect(), Qt::AlignCenter, text());
+    }
+};
+
+// The four dots: filled for the digits typed, red while the last check failed.
+class Punti : public QWidget {
+public:
+    explicit Punti(const TastierinoPin* pad, QWidget* parent) : QWidget(parent), _pad(pad) {
+        setObjectName(QStringLiteral("punti_pin"));
+        setFixedSize(TastierinoPin::cifre * kDiametro + (TastierinoPin::cifre - 1) * kDistanza + 4,
+                     kDiametro + 4);
+    }
+
+    QRect punto(int i) const { return {2 + i * (kDiametro + kDistanza), 2, kDiametro, kDiametro}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor colore = _pad->errato() ? colori::errore() : QColor::fromRgba(C.petrolio);
+        for (int i = 0; i < TastierinoPin::cifre; ++i) {
+            const bool pieno = i < _pad->pin().size();
+            p.setPen(QPen(colore, 2));
+            p.setBrush(pieno ? QBrush(colore) : QBrush(Qt::NoBrush));
+            p.drawEllipse(QRectF(punto(i)).adjusted(1, 1, -1, -1));
+        }
+    }
+
+private:
+    const TastierinoPin* _pad;
+};
+
+}  // namespace
+
+TastierinoPin::TastierinoPin(ParametriTastierino parametri, QWidget* parent)
+    : QWidget(parent), _parametri(std::move(parametri)) {
+    setObjectName(QStringLiteral("tastierino_pin"));
+    setFocusPolicy(Qt::StrongFocus);
+    // Its own height whatever room it is given: the keys stay together.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+
+    auto* colonna = new QVBoxLayout(this);
+    colonna->setContentsMargins(0, 0, 0, 0);
+    colonna->setSpacing(0);
+    if (_parametri.titolo) {
+        auto* titolo = new QLabel(*_parametri.titolo, this);
+        titolo->setObjectName(QStringLiteral("titolo_pin"));
+        const StileTitolo stile = ui::titolo(26);
+        titolo->setFont(stile.font);
+        titolo->setAlignment(Qt::AlignCenter);
+        titolo->setWordWrap(true);
+        colonna->addWidget(titolo);
+        colonna->addSpacing(6);
+    }
+    if (_parametri.sottotitolo) {
+        auto* sotto = new QLabel(*_parametri.sottotitolo, this);
+        sotto->setObjectName(QStringLiteral("sottotitolo_pin"));
+        QFont f = sotto->font();
+        f.setPixelSize(15);
+        f.setWeight(QFont::DemiBold);
+        sotto->setFont(f);
+        QPalette pal = sotto->palette();
+        pal.setColor(QPalette::WindowText, QColor::fromRgba(coloreTestoSecondario));
+        sotto->setPalette(pal);
+        sotto->setAlignment(Qt::AlignCenter);
+        sotto->setWordWrap(true);
+        colonna->addWidget(sotto);
+    }
+    if (_parametri.titolo || _parametri.sottotitolo) colonna->addSpacing(20);
+
+    _punti = new Punti(this, this);
+    colonna->addWidget(_punti, 0, Qt::AlignHCenter);
+    colonna->addSpacing(8);
+
+    _messaggio = new QLabel(this);
+    _messaggio->setObjectName(QStringLiteral("messaggio_pin"));
+    _messaggio->setFixedHeight(30);
+    _messaggio->setAlignment(Qt::AlignCenter);
+    QFont f = _messaggio->font();
+    f.setBold(true);
+    _messaggio->setFont(f);
+    QPalette pal = _messaggio->palette();
+    pal.setColor(QPalette::WindowText, colori::errore());
+    _messaggio->setPalette(pal);
+    colonna->addWidget(_messaggio);
+    colonna->addSpacing(8);
+
+    auto* griglia = new QGridLayout;
+    griglia->setHorizontalSpacing(14);
+    griglia->setVerticalSpacing(12);
+    const QString tasti[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", {}, "0", kCancella};
+    for (int i = 0; i < 12; ++i) {
+        if (tasti[i].isEmpty()) continue;  // the blank place has no key
+        auto* tasto = new Tasto(tasti[i], this);
+        connect(tasto, &QAbstractButton::clicked, this, [this, t = tasti[i]] { premi(t); });
+        griglia->addWidget(tasto, i / 3, i % 3);
+    }
+    auto* riga = new QHBoxLayout;
+    riga->addStretch(1);
+    riga->addLayout(griglia);
+    riga->addStretch(1);
+    colonna->addLayout(riga);
+
+    // A countdown in the lock-out text moves, and its end is noticed.
+    _rinfresco.setInterval(1000);
+    connect(&_rinfresco, &QTimer::timeout, this, &TastierinoPin::aggiorna);
+    if (_parametri.fermo) _rinfresco.start();
+    aggiorna();
+}
+
+QString TastierinoPin::messaggio() const {
+    return _messaggio->text();
+}
+
+QRect TastierinoPin::punto(int i) const {
+    const QRect r = static_cast<const Punti*>(_punti)->punto(i);
+    return r.translated(_punti->mapTo(this, QPoint(0, 0)));
+}
+
+std::optional<QString> TastierinoPin::_testoFermo() const {
+    return _parametri.fermo ? _parametri.fermo() : std::nullopt;
+}
+
+void TastierinoPin::aggiorna() {
+    const std::optional<QString> fermo = _testoFermo();
+    // A lock-out that ended leaves a fresh pad, not the failure that caused it.
+    if (!fermo && _eraFermo) _errato = false;
+    _eraFermo = fermo.has_value();
+
+    QString testo;
+    if (fermo) {
+        testo = *fermo;
+    } else if (_errato) {
+        const std::optional<QString> errore =
+            _parametri.errore ? _parametri.errore() : std::nullopt;
+        testo = errore ? *errore : QStringLiteral("PIN non valido, riprova");
+    }
+    if (_messaggio->text() != testo) _messaggio->setText(testo);
+    _punti->update();
+}
+
+void TastierinoPin::premi(const QString& tasto) {
+    if (_inVerifica) return;
+    if (_testoFermo()) {
+        aggiorna();
+        return;
+    }
+    if (tasto == kCancella) {
+        _pin.chop(1);
+    } else if (tasto.size() == 1 && tasto[0] >= u'0' && tasto[0] <= u'9') {
+        if (_pin.size() >= cifre) return;  // after a success
+        _pin += tasto;
+        _errato = false;
+        if (_pin.size() == cifre) _verifica();
+    }
+    aggiorna();
+}
+
+void TastierinoPin::_verifica() {
+    _inVerifica = true;
+    QFuture<bool> esito;
+    try {
+        esito = _parametri.verifica(_pin);
+    } catch (...) {
+        registraErrore(QStringLiteral("verifica del PIN"), std::current_exception());
+        _esito(false);
+        return;
+    }
+    // A check that ends after the pad was closed changes nothing.
+    dopo(
+        this, esito, [this](bool ok) { _esito(ok); },
+        [this](const Errore& errore) {
+            // Only a database failure gets here: the pad stays usable.
+            registraErrore(QStringLiteral("verifica del PIN"), errore);
+            _esito(false);
+        });
+}
+
+void TastierinoPin::_esito(bool accettato) {
+    _inVerifica = false;
+    if (!accettato) {
+        _errato = true;
+        _pin.clear();
+    }
+    aggiorna();
+    if (accettato) Q_EMIT this->accettato();
+}
+
+void TastierinoPin::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    setFocus(Qt::OtherFocusReason);
+    aggiorna();
+}
+
+void TastierinoPin::keyPressEvent(QKeyEvent* event) {
+    if (event->isAutoRepeat()) {
+        // A held key is one press; its repeats are not passed on either.
+        const QString t = event->text();
+        if (event->key() == Qt::Key_Backspace || (t.size() == 1 && t[0] >= u'0' && t[0] <= u'9')) {
+            event->accept();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const QString t = event->text();
+    if (t.size() == 1 && t[0] >= u'0' && t[0] <= u'9') {
+        event->accept();
+        premi(t);
+        return;
+    }
+    if (event->key() == Qt::Key_Backspace) {
+        event->accept();
+        premi(kCancella);
+        return;
+    }
+    // Escape, Enter, letters: the dialog or page around the pad decides.
+    event->ignore();
+}
+
+}  // namespace tavolex::ui

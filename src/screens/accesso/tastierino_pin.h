@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QFuture>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QLabel;
+
+namespace tavolex::ui {
+
+// What one pad is built with; fixed for its life (rebuild the pad to change
+// them).
+struct ParametriTastierino {
+    // Heading above the dots, when given.
+    std::optional<QString> titolo{};
+    // Line under the heading, when given.
+    std::optional<QString> sottotitolo{};
+    // The lock-out text: while it gives one, every key is refused and the
+    // text is shown. Read on every key and every refresh.
+    std::function<std::optional<QString>()> fermo{};
+    // The message after a failed check; "PIN non valido, riprova" when absent
+    // or when it gives none.
+    std::function<std::optional<QString>()> errore{};
+    // Required: checks the 4 digits, true when accepted. Called once per
+    // completed PIN, never while a check runs nor while `fermo` gives a text.
+    std::function<QFuture<bool>(const QString&)> verifica{};
+};
+
+// The 4-digit PIN pad: four dots, a message line and a 3 × 4 keypad ("⌫" is
+// named "Cancella"). Takes the keyboard focus when shown: digits (the numeric
+// keypad's too) and Backspace act as keys; key repeats are ignored; every
+// other key (Escape, Enter, letters) goes on to the parent.
+//
+// A failed check (or a check that fails with an error) empties the dots and
+// turns them red with the error message until the next digit; the pad stays
+// usable. After a success the four dots stay filled and further digits are
+// ignored: the owner closes or replaces the pad. When a lock-out ends the pad
+// drops its failed state.
+//
+// The owner keys a pad by whose PIN it asks (a new operator, a new pad). It
+// refreshes itself once a second while `fermo` is given, so a countdown in
+// that text moves; `aggiorna` refreshes at once.
+// Thread-safety: UI thread only.
+class TastierinoPin : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int cifre = 4;
+
+    explicit TastierinoPin(ParametriTastierino parametri, QWidget* parent = nullptr);
+
+    const QString& pin() const { return _pin; }
+    bool errato() const { return _errato; }
+    bool inVerifica() const { return _inVerifica; }
+    // The message line as shown now.
+    QString messaggio() const;
+    // Where dot `i` (from 0) is drawn, in the pad's coordinates.
+    QRect punto(int i) const;
+
+    // Re-reads `fermo` (and `errore`) and redraws.
+    void aggiorna();
+    // A key of the pad: a digit "0"…"9" or "⌫".
+    void premi(const QString& tasto);
+
+Q_SIGNALS:
+    // A check answered true (the dots stay filled).
+    void accettato();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    std::optional<QString> _testoFermo() const;
+    void _verifica();
+    void _esito(bool accettato);
+
+    ParametriTastierino _parametri;
+    QString _pin;
+    bool _errato = false;
+    bool _inVerifica = false;
+    // Whether `fermo` gave a text at the last look, to notice its end.
+    bool _eraFermo = false;
+    QWidget* _punti;
+    QLabel* _messaggio;
+    QTimer _rinfresco;
+};
+
+}  // namespace tavolex::ui

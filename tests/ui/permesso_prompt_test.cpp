@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <chrono>
+#include <memory>
+
+#include "harness/schermo.h"
+#include "screens/accesso/permesso_prompt.h"
+#include "screens/accesso/tastierino_pin.h"
+#include "support/scripted_random.h"
+#include "support/test_db.h"
+#include "ui/navigatore.h"
+#include "ui/sovrapposizioni.h"
+
+using namespace tavolex;
+using namespace tavolex::ui;
+using namespace tavolex::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Anna manages; Bruno has no flag; Carla may give discounts; Dario was a
+// manager and has been deactivated.
+class PermessoTest : public ProvaSchermo {
+protected:
+    void SetUp() override {
+        ProvaSchermo::SetUp();
+        anna = operatore("Anna", 4821, true);
+        bruno = operatore("Bruno", 5930, false);
+        operatore("Carla", 3719, false, {Permesso::sconti});
+        const qint64 dario = operatore("Dario", 6284, true);
+        await(operatori.salva("Dario", true, {.attivo = false, .id = dario}));
+        ASSERT_TRUE(attendiFuturo(sessione.carica()));
+
+        nav.resize(1280, 720);
+        nav.push(new QWidget);
+        ASSERT_TRUE(mostra(&nav));
+    }
+    void TearDown() override {
+        settle(*t.db);
+        ProvaSchermo::TearDown();
+    }
+
+    qint64 operatore(const QString& nome, quint32 pin, bool responsabile,
+                     QSet<Permesso> permessi = {}) {
+        random->script({pin});
+        return await(operatori.salva(nome, responsabile, {.permessi = std::move(permessi)})).id;
+    }
+    void entra(qint64 id, const QString& pin) {
+        auto f = sessione.entraCome(id, pin);
+        ASSERT_TRUE(attendiFuturo(f));
+        ASSERT_TRUE(f.result());
+    }
+    TastierinoPin* pad() { return trova<TastierinoPin>(&nav, "tastierino_pin"); }
+    // Types a PIN on the open prompt and waits for its check.
+    void digita(const QString& pin) {
+        ASSERT_NE(pad(), nullptr);
+        scrivi(&nav, pin);
+        ASSERT_TRUE(attendi([&] { return pad() == nullptr || !pad()->inVerifica(); }));
+        QCoreApplication::processEvents();
+    }
+    bool aperto() { return nav.voci() == 2; }
+
+    TempDb t;
+    std::shared_ptr<ScriptedRandom> random = std::make_shared<ScriptedRandom>();
+    OperatoriRepo operatori{*t.db, random};
+    Sessione sessione{operatori, orologio};
+    Navigatore nav;
+    PromptPermesso prompt{sessione, operatori, nav, orologio};
+    qint64 anna = 0;
+    qint64 bruno = 0;
+};
+
+}  // namespace
+
+TEST_F(PermessoTest, AManagerOrNoOperatorsAtAllPassWithoutADialog) {
+    entra(anna, "4821");
+    for (Permesso p : tuttiIPermessi) {
+        QFuture<bool> f = prompt.permesso(p);
+        ASSERT_TRUE(f.isFinished());
+        EXPECT_TRUE(f.result());
+    }
+    EXPECT_EQ(nav.voci(), 1);
+
+    TempDb vuoto;
+    OperatoriRepo nessuno{*vuoto.db, random};
+    Sessione senzaOperatori{nessuno, orologio};
+    ASSERT_TRUE(attendiFuturo(senzaOperatori.carica()));
+    PromptPermesso libero{senzaOperatori, nessuno, nav, orologio};
+    QFuture<bool> f = libero.permesso(Permesso::gestione);
+    ASSERT_TRUE(f.isFinished());
+    EXPECT_TRUE(f.result());
+    EXPECT_EQ(nav.voci(), 1);
+    settle(*vuoto.db);
+}
+
+TEST_F(PermessoTest, TheDialogAsksForThePinOfSomeoneHoldingThePermission) {
+    entra(bruno, "5930");
+    QFuture<bool> f = prompt.permesso(Permesso::sconti);
+    ASSERT_TRUE(aperto());
+    EXPECT_NE(trovaTesto(&nav, "Sconti, omaggi e prezzi"), nullptr);
+    EXPECT_NE(trovaTesto(&nav, "Bruno non ha questo permesso:\nserve il PIN di chi ce l'ha."),
+              nullptr);
+    EXPECT_NE(trovaTesto(&nav, "Annulla"), nullptr);
+    EXPECT_TRUE(pad()->hasFocus());
+    salvaSchermata(&nav, "permesso_1280x720");
+    nav.resize(400, 800);
+    QCoreApplication::processEvents();
+    salvaSchermata(&nav, "permesso_400x800");
+    EXPECT_TRUE(bersagliPiccoli(nav.inCima()).isEmpty());
+    nav.resize(1280, 720);
+
+    // Rejected: the operator's own PIN, a deactivated manager's, nobody's.
+    for (const char* pin : {"5930", "6284", "0000"}) {
+        SCOPED_TRACE(pin);
+        digita(pin);
+        EXPECT_TRUE(aperto());
+        EXPECT_FALSE(f.isFinished());
+        EXPECT_EQ(pad()->messaggio(), "PIN non valido, riprova");
+    }
+    // Carla holds the flag: allowed, and Bruno stays logged in.
+    digita("3719");
+    ASSERT_TRUE(attendiFuturo(f));
+    EXPECT_TRUE(f.result());
+    EXPECT_FALSE(aperto());
+    ASSERT_TRUE(sessione.operatore().has_value());
+    EXPECT_EQ(sessione.operatore()->id, bruno);
+
+    // Nothing is remembered: the next action asks again, and Carla's flag
+    // does not cover the price list; the manager's PIN does.
+    f = prompt.permesso(Permesso::gestione);
+    ASSERT_TRUE(aperto());
+    EXPECT_NE(trovaTesto(&nav, "Listino, cantina, sala e impostazioni"), nullptr);
+    digita("3719");
+    EXPECT_TRUE(aperto());
+    digita("4821");
+    ASSERT_TRUE(attendiFuturo(f));
+    EXPECT_TRUE(f.result());
+    EXPECT_EQ(sessione.operatore()->id, bruno);
+}
+
+TEST_F(PermessoTest, NobodyLoggedInIsThisOperator) {
+    QFuture<bool> f = prompt.permesso(Permesso::annulli);
+    ASSERT_TRUE(aperto());
+    EXPECT_NE(
+        trovaTesto(&nav, "Questo operatore non ha questo permesso:\nserve il PIN di chi ce l'ha."),
+        nullptr);
+    EXPECT_FALSE(f.isFinished());
+}
+
+TEST_F(PermessoTest, EveryWayOfLeavingWithoutAPinAnswersNo) {
+    entra(bruno, "5930");
+    struct Caso {
+        const char* nome;
+        std::function<void()> esci;
+    };
+    const Caso casi[] = {
+        {"Annulla", [&] { clicca(trovaTesto(&nav, "Annulla")); }},
+        {"tocco fuori", [&] { cliccaFinestra(&nav, QPoint(10, 10)); }},
+        {"Escape", [&] { premi(&nav, Qt::Key_Escape); }},
+        {"chiusura forzata", [&] { nav.popToFirst(); }},
+    };
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        QFuture<bool> f = prompt.permesso(Permesso::chiusura);
+        ASSERT_TRUE(aperto());
+        caso.esci();
+        ASSERT_TRUE(attendiFuturo(f));
+        EXPECT_FALSE(f.result());
+        EXPECT_FALSE(aperto());
+    }
+}
+
+TEST_F(PermessoTest, FiveWrongPinsLockThePromptOutForAMinute) {
+    entra(bruno, "5930");
+    QFuture<bool> f = prompt.permesso(Permesso::sconti);
+    for (const char* pin : {"1357", "2468", "5930", "6284", "9753"}) digita(pin);
+    orologio->advance(1ms);
+    pad()->aggiorna();
+    EXPECT_EQ(pad()->messaggio(), "Troppi PIN sbagliati: riprova tra 60 secondi");
+
+    // The manager's PIN is not even looked at, and closing the dialog does
+    // not end the lock-out.
+    digita("4821");
+    EXPECT_EQ(pad()->pin(), "");
+    EXPECT_TRUE(aperto());
+    clicca(trovaTesto(&nav, "Annulla"));
+    ASSERT_TRUE(attendiFuturo(f));
+    EXPECT_FALSE(f.result());
+    f = prompt.permesso(Permesso::sconti);
+    orologio->advance(30s);
+    pad()->aggiorna();
+    EXPECT_EQ(pad()->messaggio(), "Troppi PIN sbagliati: riprova tra 30 secondi");
+    salvaSchermata(&nav, "permesso_fermo");
+    digita("4821");
+    EXPECT_FALSE(f.isFinished());
+
+    // One second after the minute, the pad is fresh and the PIN works.
+    orologio->advance(31s);
+    pad()->aggiorna();
+    EXPECT_EQ(pad()->messaggio(), "");
+    digita("4821");
+    ASSERT_TRUE(attendiFuturo(f));
+    EXPECT_TRUE(f.result());
+    EXPECT_EQ(prompt.fermo().tentativi(), 0);
+}
