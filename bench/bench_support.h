@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <map>
@@ -73,19 +74,31 @@ inline void report(benchmark::State& state, std::map<std::string, Samples>& ops)
     for (auto& [name, s] : ops) report(state, s, name);
 }
 
+// Resident set size of this process, in bytes (Linux; 0 elsewhere).
+inline qint64 residente() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& riga : f.readAll().split('\n')) {
+        if (riga.startsWith("VmRSS:")) {
+            return riga.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+        }
+    }
+    return 0;
+}
+
 inline std::shared_ptr<FixedClock> serviceClock() {
     // A Tuesday evening, inside the dinner window.
     return std::make_shared<FixedClock>(QDateTime(QDate(2026, 12, 15), QTime(20, 30)));
 }
 
 // Runs this thread's event loop until done() holds; false when it still does
-// not after ten seconds, so a lost emission fails the benchmark instead of hanging it.
+// not after the limit, so a lost emission fails the benchmark instead of hanging it.
 template <class F>
-bool pumpUntil(F&& done) {
+bool pumpUntil(F&& done, qint64 limiteMs = 10000) {
     QElapsedTimer t;
     t.start();
     while (!done()) {
-        if (t.elapsed() > 10000) return false;
+        if (t.elapsed() > limiteMs) return false;
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
     }
     return true;

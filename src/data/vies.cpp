@@ -1,23 +1,19 @@
 #include "data/vies.h"
 
-#include <QEventLoop>
-#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
 #include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPromise>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSslCertificate>
 #include <QStringDecoder>
 #include <QThreadPool>
-#include <QTimer>
 #include <QUrl>
 #include <memory>
+
+#include "data/http_client.h"
 
 namespace tavolex {
 
@@ -87,11 +83,6 @@ QString _soloCifre(const QString& testo) {
         if (cifra(c)) cifre += c;
     }
     return cifre;
-}
-
-bool loopback(const QString& host) {
-    const QHostAddress indirizzo(host);
-    return !indirizzo.isNull() && indirizzo.isLoopback();
 }
 
 // HTTP status errors: the reply still carries a body worth reading.
@@ -170,11 +161,7 @@ Vies::Vies(const QString& servizio, ViesTempi tempi)
     : _servizio(servizio), _tempi(tempi), _pool(std::make_unique<QThreadPool>()) {
     _pool->setMaxThreadCount(2);
     _pool->setObjectName(QStringLiteral("vies"));
-    const QUrl url(servizio, QUrl::StrictMode);
-    const QString schema = url.scheme().toLower();
-    const bool valido = url.isValid() && !url.host().isEmpty() &&
-                        (schema == u"https" || (schema == u"http" && loopback(url.host())));
-    if (!valido) {
+    if (!indirizzoHttpAmmesso(QUrl(servizio, QUrl::StrictMode))) {
         throw std::invalid_argument("VIES address must be https (or http on a loopback host)");
     }
 }
@@ -204,109 +191,45 @@ DatiVies Vies::_cercaOra(const QString& servizio, const ViesTempi& tempi, const 
         if ((c >= u'A' && c <= u'Z') || cifra(c)) numero += c;
     }
     if (numero.startsWith(u"IT")) numero.remove(0, 2);
-    const QByteArray richiesta =
+    const QByteArray corpoRichiesta =
         QJsonDocument(QJsonObject{{QStringLiteral("countryCode"), QStringLiteral("IT")},
                                   {QStringLiteral("vatNumber"), numero}})
             .toJson(QJsonDocument::Compact);
 
-    const QUrl url(servizio);
-    const bool sicuro = url.scheme().toLower() == u"https";
-    QNetworkRequest req(url);
-    req.setHeader(QNetworkRequest::ContentTypeHeader,
-                  QByteArrayLiteral("application/json; charset=utf-8"));
-    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                     QNetworkRequest::NoLessSafeRedirectPolicy);
-    req.setMaximumRedirectsAllowed(5);
-    // One HTTP/1.1 exchange: the path the time limits below are built on.
-    req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    if (sicuro) req.setSslConfiguration(_contesto());
+    const bool sicuro = QUrl(servizio).scheme().toLower() == u"https";
+    HttpRichiesta richiesta;
+    richiesta.metodo = "POST";
+    richiesta.url = QUrl(servizio);
+    richiesta.intestazioni = {{"Content-Type", "application/json; charset=utf-8"}};
+    richiesta.corpo = corpoRichiesta;
+    richiesta.tempi =
+        HttpTempi{tempi.connessione, tempi.apertura, tempi.risposta, tempi.corpo, std::nullopt};
+    richiesta.corpoMassimo = corpoMassimo;
+    if (sicuro) richiesta.tls = _contesto();
+    const HttpRisposta risposta = eseguiHttp(richiesta);
+    const QByteArray& corpo = risposta.corpo;
 
-    enum class Motivo { Nessuno, Connessione, Tempo, TroppoGrande };
-
-    // A client per lookup; declared first so it is destroyed last, dropping its connections.
-    QNetworkAccessManager rete;
-    rete.setProxy(QNetworkProxy::NoProxy);
-    QEventLoop ciclo;
-    QTimer limiteConnessione, limiteApertura, limiteRisposta, limiteCorpo;
-    for (QTimer* t : {&limiteConnessione, &limiteApertura, &limiteRisposta, &limiteCorpo}) {
-        t->setSingleShot(true);
-        t->setTimerType(Qt::PreciseTimer);
-    }
-    Motivo motivo = Motivo::Nessuno;
-    bool connesso = false;
-    bool intestazioni = false;
-    QByteArray corpo;
-
-    std::unique_ptr<QNetworkReply> risposta(rete.post(req, richiesta));
-    QNetworkReply* r = risposta.get();
-
-    auto interrompi = [&](Motivo m) {
-        if (motivo == Motivo::Nessuno) motivo = m;
-        r->abort();
-    };
-    auto suConnesso = [&] {
-        if (connesso) return;
-        connesso = true;
-        limiteConnessione.stop();
-        limiteApertura.stop();
-        limiteRisposta.start(tempi.risposta);
-    };
-    auto suIntestazioni = [&] {
-        if (intestazioni) return;
-        suConnesso();
-        intestazioni = true;
-        limiteRisposta.stop();
-        limiteCorpo.start(tempi.corpo);
-    };
-    auto leggi = [&] {
-        corpo += r->readAll();
-        if (corpo.size() > corpoMassimo) interrompi(Motivo::TroppoGrande);
-    };
-
-    QObject::connect(&limiteConnessione, &QTimer::timeout,
-                     [&] { interrompi(Motivo::Connessione); });
-    QObject::connect(&limiteApertura, &QTimer::timeout, [&] { interrompi(Motivo::Tempo); });
-    QObject::connect(&limiteRisposta, &QTimer::timeout, [&] { interrompi(Motivo::Tempo); });
-    QObject::connect(&limiteCorpo, &QTimer::timeout, [&] { interrompi(Motivo::Tempo); });
-    // The connection is ready once the TLS handshake passed, or (plain http) once the
-    // request went out.
-    if (sicuro) {
-        QObject::connect(r, &QNetworkReply::encrypted, suConnesso);
-    } else {
-        QObject::connect(r, &QNetworkReply::requestSent, suConnesso);
-    }
-    QObject::connect(r, &QNetworkReply::metaDataChanged, suIntestazioni);
-    QObject::connect(r, &QNetworkReply::readyRead, [&] {
-        suIntestazioni();
-        leggi();
-    });
-    QObject::connect(r, &QNetworkReply::finished, &ciclo, &QEventLoop::quit);
-
-    limiteConnessione.start(tempi.connessione);
-    limiteApertura.start(tempi.apertura);
-    if (!r->isFinished()) ciclo.exec();
-    if (motivo == Motivo::Nessuno) leggi();
-
-    const QNetworkReply::NetworkError errore = r->error();
-    const QVariant stato = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    risposta.reset();
-
-    switch (motivo) {
-        case Motivo::Connessione:
+    using Interruzione = HttpRisposta::Interruzione;
+    switch (risposta.interruzione) {
+        case Interruzione::Connessione:
             throw ViesException(msgNonRaggiungibile);
-        case Motivo::Tempo:
+        case Interruzione::Tempo:
             throw ViesException(msgNonRisponde);
-        case Motivo::TroppoGrande:
+        case Interruzione::TroppoGrande:
+        case Interruzione::Annullata:
             throw ViesException(msgMalformata);
-        case Motivo::Nessuno:
+        case Interruzione::Nessuna:
             break;
     }
-    if (errore != QNetworkReply::NoError) {
+    if (risposta.errore != QNetworkReply::NoError) {
         // An HTTP error status still carries a body to read. Any other failure after the
         // server answered (a redirect that went wrong, a cut body) is an HTTP-level one.
-        const bool risposto = stato.isValid();
-        if (!risposto) throw ViesException(messaggioDi(errore, sicuro && !connesso));
-        if (!(stato.toInt() >= 400 && erroreDiStato(errore))) throw ViesException(msgProtocollo);
+        if (!risposta.risposto()) {
+            throw ViesException(messaggioDi(risposta.errore, sicuro && !risposta.connesso));
+        }
+        if (!(*risposta.stato >= 400 && erroreDiStato(risposta.errore))) {
+            throw ViesException(msgProtocollo);
+        }
     }
 
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);

@@ -57,7 +57,6 @@ QByteArray leggiFile(const QString& percorso) {
 struct Lettura {
     QByteArray dati;
     bool completa = false;
-    bool chiusa = false;
 };
 
 }  // namespace
@@ -103,23 +102,8 @@ protected:
 
 private:
     void accogli(QTcpSocket* sock) {
-        {
-            std::lock_guard lock(_d._mutex);
-            ++_d._accettate;
-            ++_d._aperte;
-        }
+        _d._connessioni.segui(sock, tenutaMassima);
         auto stato = std::make_shared<Lettura>();
-        QTimer::singleShot(tenutaMassima, sock, [sock] { sock->abort(); });
-        QObject::connect(sock, &QAbstractSocket::disconnected, sock, [this, sock, stato] {
-            if (stato->chiusa) return;
-            stato->chiusa = true;
-            {
-                std::lock_guard lock(_d._mutex);
-                --_d._aperte;
-            }
-            _d._cambio.notify_all();
-            sock->deleteLater();
-        });
         QObject::connect(sock, &QIODevice::readyRead, sock,
                          [this, sock, stato] { leggiRichiesta(sock, *stato); });
     }
@@ -271,13 +255,11 @@ std::vector<ViesDouble::Richiesta> ViesDouble::richieste() const {
 }
 
 int ViesDouble::connessioniAccettate() const {
-    std::lock_guard lock(_mutex);
-    return _accettate;
+    return _connessioni.accettate();
 }
 
 bool ViesDouble::attendiChiusure(std::chrono::milliseconds limite) const {
-    std::unique_lock lock(_mutex);
-    return _cambio.wait_for(lock, limite, [this] { return _aperte == 0; });
+    return _connessioni.attendiChiusure(limite);
 }
 
 bool ViesDouble::attendiRichieste(std::size_t quante, std::chrono::milliseconds limite) const {

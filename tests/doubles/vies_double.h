@@ -8,6 +8,8 @@
 #include <mutex>
 #include <vector>
 
+#include "doubles/connessioni.h"
+
 namespace tavolex::test {
 
 // A stand-in for the VIES service on 127.0.0.1 (ephemeral port), served from its own
@@ -81,8 +83,7 @@ private:
     mutable std::condition_variable _cambio;
     Risposta _risposta;
     std::vector<Richiesta> _richieste;
-    int _accettate = 0;
-    int _aperte = 0;
+    ConnessioniAperte _connessioni;
     std::unique_ptr<Filo> _filo;
 };
 

@@ -1,0 +1,72 @@
+// The download of a 100 MB installer: it goes to its file and its digest a
+// chunk at a time, so the resident memory must stay flat. The feed and the
+// installer come from the loopback double of the tests.
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QThread>
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+#include "bench_support.h"
+#include "data/aggiornamenti.h"
+#include "doubles/aggiornamenti_double.h"
+#include "doubles/azioni_dispositivo_finte.h"
+
+namespace tavolex::bench {
+namespace {
+
+void BM_Installatore100MB(benchmark::State& state) {
+    constexpr qint64 dimensione = 100LL * 1024 * 1024;
+    BenchDb b;
+    QTemporaryDir temp;
+    test::AggiornamentiDouble feed;
+    feed.serviInstallatore({.dimensione = dimensione, .pezzo = 64 * 1024});
+    feed.rispondiFeed(
+        QJsonObject{{"versione", "1.0.14"},
+                    {"build", 18},
+                    {"url", feed.urlInstallatore()},
+                    {"sha256", test::AggiornamentiDouble::sha256Installatore(dimensione)},
+                    {"byte", dimensione},
+                    {"data", "2026-12-01"},
+                    {"novita", QJsonArray{}}});
+    ConfigAggiornamenti config;
+    config.server = feed.server();
+    config.cartellaTemp = temp.path();
+    config.clock = serviceClock();
+    Aggiornamenti servizio(*b.db, std::make_shared<test::AzioniDispositivoFinte>(), 17,
+                           QStringLiteral("1.0.13"), config);
+    if (!await(servizio.controlla())) {
+        state.SkipWithError("feed check failed");
+        return;
+    }
+
+    double piccoMB = 0;
+    for (auto _ : state) {
+        const qint64 base = residente();
+        std::atomic<qint64> picco{base};
+        std::atomic<bool> fine{false};
+        std::thread campioni([&] {
+            while (!fine) {
+                picco = std::max(picco.load(), residente());
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+        QFuture<void> f = servizio.scarica();
+        pumpUntil([&] { return f.isFinished(); }, 240000);
+        fine = true;
+        campioni.join();
+        if (servizio.fase() != FaseAggiornamento::pronta || servizio.ricevuti() != dimensione) {
+            state.SkipWithError("download did not complete");
+            return;
+        }
+        piccoMB = static_cast<double>(picco - base) / (1024.0 * 1024.0);
+    }
+    state.counters["installatore_MB"] = static_cast<double>(dimensione) / (1024.0 * 1024.0);
+    state.counters["picco_sopra_base_MB"] = piccoMB;
+}
+BENCHMARK(BM_Installatore100MB)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+}  // namespace tavolex::bench
