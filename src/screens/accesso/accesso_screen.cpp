@@ -14,6 +14,7 @@
 #include "screens/accesso/mostra_pin.h"
 #include "screens/accesso/pezzi_accesso.h"
 #include "screens/accesso/pin_dimenticato.h"
+#include "screens/accesso/tastierino_pin.h"
 #include "screens/aggiornamenti/striscia_aggiornamento.h"
 #include "ui/asincrono.h"
 #include "ui/colori_kit.h"
@@ -226,7 +227,7 @@ void AccessoScreen::tic() {
                        .toString(_adesso, QStringLiteral("dddd d MMMM yyyy")));
     _chiusuraPannello->setText(
         _quandoChiusura(_chiusura ? *_chiusura : std::optional<QString>(), _adesso));
-    if (_tastierino) _tastierino->update();
+    if (_tastierino) _tastierino->aggiorna();
 }
 
 void AccessoScreen::resizeEvent(QResizeEvent* event) {
@@ -723,11 +724,16 @@ void AccessoScreen::_apriPinDimenticato() {
 
 namespace tavolex::ui {
 
-QWidget* AccessoScreen::_creaTastierino(QWidget* parent) {
-    // Stand-in until the PIN pad arrives: the message line only.
-    auto* riga = etichetta(_fermo().value_or(QString()), 14, QFont::Bold, parent);
-    riga->setObjectName(QStringLiteral("tastierino"));
-    return riga;
+TastierinoPin* AccessoScreen::_creaTastierino(QWidget* parent) {
+    ParametriTastierino parametri;
+    parametri.fermo = [this] { return _fermo(); };
+    parametri.errore = [this] { return std::optional<QString>(_errore()); };
+    const qint64 id = _scelto ? _scelto->id : 0;
+    parametri.verifica = [this, id](const QString& pin) {
+        return _servizi.sessione.entraCome(id, pin);
+    };
+    auto* pad = new TastierinoPin(std::move(parametri), parent);
+    return pad;
 }
 
 }  // namespace tavolex::ui

@@ -26,6 +26,7 @@ namespace tavolex::ui {
 
 class PulsanteAccesso;
 class StrisciaAggiornamento;
+class TastierinoPin;
 
 // What the access screen works with. The key and the random source are for
 // the forgotten-PIN codes (tests pass a key of their own).
@@ -98,7 +99,7 @@ private:
     void _riempiGriglia();
     void _creaResponsabile();
     void _aggiornaPrimo();
-    QWidget* _creaTastierino(QWidget* parent);
+    TastierinoPin* _creaTastierino(QWidget* parent);
     void _nonSeiTu();
     void _apriPinDimenticato();
     void _aggiornaLayout();
@@ -153,7 +154,7 @@ private:
     QPointer<QLineEdit> _campoNome;
     QPointer<QLabel> _etichettaErrore;
     QPointer<PulsanteAccesso> _continua;
-    QPointer<QWidget> _tastierino;
+    QPointer<TastierinoPin> _tastierino;
 };
 
 }  // namespace tavolex::ui

@@ -45,6 +45,21 @@ protected:
         return schermo;
     }
 
+    // Taps the shown widget with that text once it is laid out, as a finger
+    // would; false when none shows up.
+    bool tocca(const QString& testo, const QWidget* dentro = nullptr) {
+        QWidget* w = nullptr;
+        const bool visto = attendi([&] {
+            eliminaRimandati();
+            w = trovaTesto(dentro ? dentro : nav.get(), testo);
+            return w != nullptr && w->isVisible() && w->width() > 0;
+        });
+        if (!visto) return false;
+        QCoreApplication::processEvents();
+        clicca(w);
+        return true;
+    }
+
     static QString hashPin(const QString& sale, const QString& pin) {
         return QString::fromLatin1(
             QCryptographicHash::hash((sale + ":" + pin).toUtf8(), QCryptographicHash::Sha256)

@@ -6,7 +6,9 @@
 #include <chrono>
 
 #include "accesso/accesso_fixture.h"
+#include "screens/accesso/blocco_app.h"
 #include "ui/sovrapposizioni.h"
+#include "ui/strati.h"
 
 using namespace tavolex;
 using namespace tavolex::ui;
@@ -61,31 +63,43 @@ TEST(AccessoPuro, InitialsOfTheFirstTwoWords) {
     for (const auto& [nome, atteso] : casi) EXPECT_EQ(AccessoScreen::_iniziali(nome), atteso);
 }
 
-// The first start on an empty database, as a manager does it: the name, the
-// PIN shown once, the row written with the salted hash of exactly that PIN,
-// and the session let in.
-TEST_F(ProvaAccesso, FirstStartCreatesTheManagerAndShowsTheirPinOnce) {
-    apri();
+// The first start on an empty database, in the window under the lock layer
+// as the program shows it: the name, the PIN shown once, the row written
+// with the salted hash of exactly that PIN, and the cover gone.
+TEST_F(ProvaAccesso, FirstStartCreatesTheManagerShowsTheirPinOnceAndUncovers) {
+    attendiFuturo(sessione.carica());
+    FinestraPrincipale finestra;
+    auto* blocco = new BloccoApp(
+        sessione, *finestra.navigatore(),
+        [this] {
+            schermo =
+                new AccessoScreen({repo, operatori, sessione, orologio, kChiaveProva, random});
+            return schermo;
+        },
+        [](QObject*, std::function<void()>) {});
+    finestra.strati()->imposta(Strati::Livello::blocco, blocco);
+    ASSERT_TRUE(mostra(&finestra));
+    ASSERT_TRUE(blocco->bloccata());
+    ASSERT_NE(schermo, nullptr);
     ASSERT_EQ(schermo->passo(), Passo::primo);
-    EXPECT_TRUE(sessione.daFermare());
     auto* campo = trova<QLineEdit>(schermo, "nome_responsabile");
     auto* continua = trovaTesto(schermo, "Continua");
     ASSERT_NE(campo, nullptr);
     ASSERT_NE(continua, nullptr);
-    EXPECT_TRUE(campo->hasFocus());
+    ASSERT_TRUE(attendi([&] { return campo->hasFocus(); }));
     EXPECT_EQ(campo->maxLength(), 40);
 
     // Blanks only: the button stays off, but Enter asks the repository,
     // which names what is missing.
-    scrivi(nav.get(), "   ");
+    scrivi(&finestra, "   ");
     EXPECT_FALSE(continua->isEnabled());
-    premi(nav.get(), Qt::Key_Return);
+    premi(&finestra, Qt::Key_Return);
     ASSERT_TRUE(attendi([&] { return testo(schermo, "errore_nome") != ""; }));
     EXPECT_EQ(testo(schermo, "errore_nome"), "Scrivi il nome dell'operatore.");
     EXPECT_EQ(schermo->passo(), Passo::primo);
 
     campo->clear();
-    scrivi(nav.get(), "Mario Rossi");
+    scrivi(&finestra, "Mario Rossi");
     EXPECT_TRUE(continua->isEnabled());
     random->script({4821});
     clicca(continua);
@@ -93,7 +107,6 @@ TEST_F(ProvaAccesso, FirstStartCreatesTheManagerAndShowsTheirPinOnce) {
     EXPECT_NE(trovaTesto(schermo, "Il tuo PIN, Mario"), nullptr);
     const QString mostrato = testo(schermo, "pin_nuovo");
     EXPECT_EQ(mostrato, "4 8 2 1");
-    salvaSchermata(nav.get(), "accesso_pin_nuovo_1280x720");
 
     TavolexDb& db = *t.db;
     const QList<Operatore> righe =
@@ -103,11 +116,15 @@ TEST_F(ProvaAccesso, FirstStartCreatesTheManagerAndShowsTheirPinOnce) {
     EXPECT_EQ(righe[0].responsabile, 1);
     EXPECT_EQ(righe[0].attivo, 1);
     EXPECT_EQ(righe[0].pinHash, hashPin(righe[0].sale, QString(mostrato).remove(' ')));
+    // Still covered until the manager says the PIN is noted.
+    EXPECT_TRUE(blocco->bloccata());
 
     clicca(trovaTesto(schermo, "L'ho segnato, entra"));
-    ASSERT_TRUE(attendi([&] { return !sessione.daFermare(); }));
+    ASSERT_TRUE(attendi([&] { return !blocco->bloccata(); }));
     ASSERT_TRUE(sessione.operatore());
     EXPECT_EQ(sessione.operatore()->id, righe[0].id);
+    EXPECT_EQ(blocco->copertura(), nullptr);
+    schermo = nullptr;
 }
 
 TEST_F(ProvaAccesso, ARefusedNameStaysWithItsMessageAndTheButtonComesBack) {
@@ -155,7 +172,7 @@ TEST_F(ProvaAccesso, SidePanelFollowsTheClockTheBillsAndTheLastClose) {
     operatore("Anna", 2580, true);
     operatore("Bruno", 3691);
     apri({1280, 720});
-    attendi([&] { return testo(schermo, "conti_aperti") == "0"; });
+    ASSERT_TRUE(attendi([&] { return testo(schermo, "nome_azienda") != ""; }));
     EXPECT_EQ(testo(schermo, "ora"), "20:30");
     EXPECT_EQ(testo(schermo, "data"), "sabato 14 marzo 2026");
     EXPECT_EQ(testo(schermo, "ultima_chiusura"), "-");

@@ -2,12 +2,16 @@
 
 #include <QLabel>
 
+#include <chrono>
+
 #include "accesso/accesso_fixture.h"
+#include "screens/accesso/tastierino_pin.h"
 
 using namespace tavolex;
 using namespace tavolex::ui;
 using namespace tavolex::test;
 using Passo = AccessoScreen::_Passo;
+using namespace std::chrono_literals;
 
 // Which step the screen opens on, from what the session remembers.
 class PassiAccesso : public ProvaAccesso {
@@ -41,11 +45,11 @@ TEST_F(PassiAccesso, AfterAnIdleLockTheSameOperatorWithTheAmberNote) {
     salvaSchermata(nav.get(), "accesso_pin_ripresa_1280x720");
 
     // "Not me" forgets the locked operator and the note does not come back.
-    clicca(trovaTesto(schermo, "Non sei tu?"));
+    ASSERT_TRUE(tocca("Non sei tu?"));
     ASSERT_TRUE(apertoSu(Passo::nomi));
     EXPECT_FALSE(sessione.bloccato());
     eliminaRimandati();
-    clicca(trovaTesto(schermo, "Bruno"));
+    ASSERT_TRUE(tocca("Bruno"));
     ASSERT_TRUE(apertoSu(Passo::pin));
     EXPECT_FALSE(schermo->ripresa());
     EXPECT_EQ(trovaTesto(schermo, "App bloccata: il tuo lavoro è rimasto dov'era."), nullptr);
@@ -104,4 +108,45 @@ TEST_F(PassiAccesso, TheGridFollowsTheOperatorsAndATapAsksThatPin) {
     ASSERT_TRUE(apertoSu(Passo::pin));
     EXPECT_EQ(schermo->scelto()->nome, "Carla");
     EXPECT_NE(trovaTesto(schermo, "Non sei tu?"), nullptr);
+}
+
+// Wrong PINs show the session's count; the fifth starts the one-minute
+// lock-out, whose seconds the clock counts down and during which keys do
+// nothing; afterwards the right PIN logs in.
+TEST_F(PassiAccesso, WrongPinsCountThenTheLockOutCountsDown) {
+    apri();
+    ASSERT_TRUE(attendi([&] { return trovaTesto(schermo, "Bruno") != nullptr; }));
+    ASSERT_TRUE(tocca("Bruno"));
+    ASSERT_TRUE(apertoSu(Passo::pin));
+    auto* pad = trova<TastierinoPin>(schermo, "tastierino_pin");
+    ASSERT_NE(pad, nullptr);
+    ASSERT_TRUE(attendi([&] { return pad->hasFocus(); }));
+    // Anna's PIN is wrong for Bruno too.
+    const QString sbagliati[] = {"0000", "2580", "1111", "9999"};
+    for (int i = 0; i < 4; ++i) {
+        scrivi(nav.get(), sbagliati[i]);
+        ASSERT_TRUE(attendi([&] { return !pad->inVerifica() && pad->errato(); }));
+        EXPECT_EQ(pad->messaggio(), QString("PIN sbagliato: riprova (%1 di 5)").arg(i + 1));
+    }
+    salvaSchermata(nav.get(), "accesso_pin_sbagliato_1280x720");
+    scrivi(nav.get(), "4444");
+    ASSERT_TRUE(attendi([&] { return sessione.secondiFermo() > 0; }));
+    // A moment later, as on a real clock: a whole minute left reads 60.
+    orologio->advance(1ms);
+    schermo->tic();
+    EXPECT_EQ(pad->messaggio().toStdString(), "Troppi PIN sbagliati: riprova tra 60 secondi");
+    salvaSchermata(nav.get(), "accesso_pin_fermo_1280x720");
+
+    orologio->advance(20s);
+    schermo->tic();
+    EXPECT_EQ(pad->messaggio().toStdString(), "Troppi PIN sbagliati: riprova tra 40 secondi");
+    scrivi(nav.get(), "36");
+    EXPECT_EQ(pad->pin(), "");
+
+    orologio->advance(41s);
+    schermo->tic();
+    EXPECT_FALSE(pad->messaggio().startsWith("Troppi"));
+    scrivi(nav.get(), "3691");
+    ASSERT_TRUE(attendi([&] { return !sessione.daFermare(); }));
+    EXPECT_EQ(sessione.operatore()->id, bruno);
 }

@@ -19,7 +19,7 @@ protected:
     _PinDimenticato* apriDialogo() {
         if (!schermo) apri();
         attendi([&] { return trovaTesto(schermo, "PIN dimenticato?") != nullptr; });
-        clicca(trovaTesto(schermo, "PIN dimenticato?"));
+        if (!tocca("PIN dimenticato?")) return nullptr;
         dialogo = trova<_PinDimenticato>(nav.get(), "pin_dimenticato");
         return dialogo;
     }
@@ -39,7 +39,7 @@ protected:
     bool apertoIlPin() {
         return attendi([&] { return inCima() && inCima()->objectName() == "mostra_pin"; });
     }
-    void tocca(QPoint dove) { cliccaFinestra(nav.get(), dove); }
+    void toccaFuori(QPoint dove) { cliccaFinestra(nav.get(), dove); }
 
     _PinDimenticato* dialogo = nullptr;
 };
@@ -94,11 +94,11 @@ TEST_F(PinDimenticatoTest, OneManagerGetsTheirOwnNewPinAndTheOldOneStops) {
     salvaSchermata(nav.get(), "accesso_mostra_pin_1280x720");
 
     // Neither a tap outside nor Escape closes the PIN, nor the dialog under it.
-    tocca({3, 3});
+    toccaFuori({3, 3});
     premi(nav.get(), Qt::Key_Escape);
     EXPECT_EQ(inCima()->objectName(), "mostra_pin");
 
-    clicca(trovaTesto(nav.get(), "Fatto"));
+    ASSERT_TRUE(tocca("Fatto"));
     ASSERT_TRUE(attendi([&] { return nav->voci() == 1; }));
     EXPECT_FALSE(await(operatori.daPin("2580")));
     const std::optional<Operatore> nuovo = await(operatori.daPin("7412"));
@@ -122,19 +122,19 @@ TEST_F(PinDimenticatoTest, SeveralManagersChooseFromTheListAndTheScrimWaits) {
     salvaSchermata(nav.get(), "accesso_pin_dimenticato_elenco_1280x720");
 
     // Once the reply was right a tap outside or Escape leaves it open.
-    tocca({3, 3});
+    toccaFuori({3, 3});
     premi(nav.get(), Qt::Key_Escape);
     EXPECT_EQ(inCima(), Sovrapposizione::di(dialogo));
 
     random->script({8529});
-    clicca(trovaTesto(dialogo, "Bruno"));
+    ASSERT_TRUE(tocca("Bruno", dialogo));
     ASSERT_TRUE(apertoIlPin());
     EXPECT_NE(trovaTesto(nav.get(), "PIN di Bruno"), nullptr);
     EXPECT_NE(trovaTesto(nav.get(),
                          "Comunicalo a Bruno: non si potrà più rivedere. Se lo dimentica, dalla "
                          "sua scheda gli dai un PIN nuovo."),
               nullptr);
-    clicca(trovaTesto(nav.get(), "Fatto"));
+    ASSERT_TRUE(tocca("Fatto"));
     ASSERT_TRUE(attendi([&] { return nav->voci() == 1; }));
     EXPECT_EQ(await(operatori.daPin("8529"))->id, bruno);
 }
@@ -154,7 +154,7 @@ TEST_F(PinDimenticatoTest, NoActiveManagerLeavesOnlyCancel) {
     EXPECT_NE(trovaTesto(dialogo, "Annulla"), nullptr);
     EXPECT_FALSE(trovaTesto(dialogo, "Sblocca")->isVisible());
     salvaSchermata(nav.get(), "accesso_pin_dimenticato_nessuno_400x800");
-    clicca(trovaTesto(dialogo, "Annulla"));
+    ASSERT_TRUE(tocca("Annulla"));
     EXPECT_EQ(nav->voci(), 1);
 }
 
@@ -162,6 +162,6 @@ TEST_F(PinDimenticatoTest, BeforeTheRightReplyATapOutsideCloses) {
     operatore("Anna", 2580, true);
     operatore("Bruno", 3691);
     ASSERT_NE(apriDialogo(), nullptr);
-    tocca({3, 3});
+    toccaFuori({3, 3});
     EXPECT_EQ(nav->voci(), 1);
 }

@@ -45,11 +45,11 @@ TEST_F(ProvaAccesso, EveryStepAtTabletAndPhoneSize) {
         apri(misura);
         ASSERT_TRUE(attendi([&] { return trovaTesto(schermo, "Lucia") != nullptr; }));
         controlla("nomi");
-        clicca(trovaTesto(schermo, "Pietro Santangelo Maria De Rosa"));
+        ASSERT_TRUE(tocca("Pietro Santangelo Maria De Rosa"));
         ASSERT_TRUE(attendi([&] { return schermo->passo() == Passo::pin; }));
         controlla("pin");
 
-        clicca(trovaTesto(schermo, "PIN dimenticato?"));
+        ASSERT_TRUE(tocca("PIN dimenticato?"));
         controlla("pin_dimenticato");
 
         // Back to an empty database for the next size.
