@@ -724,6 +724,10 @@ void AccessoScreen::_apriPinDimenticato() {
 
 namespace tavolex::ui {
 
+std::function<QWidget*()> paginaAccesso(ServiziAccesso servizi) {
+    return [servizi] { return new AccessoScreen(servizi); };
+}
+
 TastierinoPin* AccessoScreen::_creaTastierino(QWidget* parent) {
     ParametriTastierino parametri;
     parametri.fermo = [this] { return _fermo(); };

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -156,5 +157,9 @@ private:
     QPointer<PulsanteAccesso> _continua;
     QPointer<TastierinoPin> _tastierino;
 };
+
+// The lock layer's cover page: a new access screen each time the cover
+// appears (BloccoApp's FabbricaPagina).
+std::function<QWidget*()> paginaAccesso(ServiziAccesso servizi);
 
 }  // namespace tavolex::ui
