@@ -195,7 +195,7 @@ TEST_F(ProvaAccesso, SidePanelFollowsTheClockTheBillsAndTheLastClose) {
     salvaSchermata(nav.get(), "accesso_nomi_1280x720");
 }
 
-TEST_F(ProvaAccesso, BusinessNameAndLastCloseAreReadOnce) {
+TEST_F(ProvaAccesso, BusinessNameAndLastCloseFromTheDatabase) {
     eseguiSql(*t.db,
               "UPDATE azienda SET ragione_sociale = 'Trattoria da Gino e Figli, cucina di mare'");
     eseguiSql(*t.db,
@@ -209,4 +209,15 @@ TEST_F(ProvaAccesso, BusinessNameAndLastCloseAreReadOnce) {
     EXPECT_EQ(testo(schermo, "ultima_chiusura"), "ieri 23:40");
     EXPECT_EQ(testo(schermo, "nome_azienda"), "Trattoria da Gino e Figli, cucina di mare");
     EXPECT_EQ(testo(schermo, "nome_intestazione"), "Trattoria da Gino e Figli, cucina di mare");
+}
+
+TEST_F(ProvaAccesso, WithoutACompanyRowTheProductNameStandsIn) {
+    eseguiSql(*t.db, "DELETE FROM azienda");
+    operatore("Anna", 2580, true);
+    operatore("Bruno", 3691);
+    apri({400, 800});
+    ASSERT_TRUE(attendi([&] { return trovaTesto(schermo, "Anna") != nullptr; }));
+    settle(*t.db);
+    EXPECT_EQ(testo(schermo, "nome_intestazione"), "TAVOLEX Zelto");
+    EXPECT_EQ(testo(schermo, "nome_azienda"), "");
 }
