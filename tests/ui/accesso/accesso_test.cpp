@@ -205,7 +205,10 @@ TEST_F(ProvaAccesso, BusinessNameAndLastCloseFromTheDatabase) {
     operatore("Anna", 2580, true);
     operatore("Bruno", 3691);
     apri({1280, 720});
-    ASSERT_TRUE(attendi([&] { return testo(schermo, "ultima_chiusura") != "-"; }));
+    // Two reads of their own, in either order.
+    ASSERT_TRUE(attendi([&] {
+        return testo(schermo, "ultima_chiusura") != "-" && testo(schermo, "nome_azienda") != "";
+    }));
     EXPECT_EQ(testo(schermo, "ultima_chiusura"), "ieri 23:40");
     EXPECT_EQ(testo(schermo, "nome_azienda"), "Trattoria da Gino e Figli, cucina di mare");
     EXPECT_EQ(testo(schermo, "nome_intestazione"), "Trattoria da Gino e Figli, cucina di mare");
