@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+
+#include <chrono>
+
+#include "accesso/accesso_fixture.h"
+#include "screens/accesso/tastierino_pin.h"
+
+using namespace tavolex;
+using namespace tavolex::ui;
+using namespace tavolex::test;
+using Passo = AccessoScreen::_Passo;
+using namespace std::chrono_literals;
+
+// Which step the screen opens on, from what the session remembers.
+class PassiAccesso : public ProvaAccesso {
+protected:
+    void SetUp() override {
+        ProvaAccesso::SetUp();
+        anna = operatore("Anna", 2580, true);
+        bruno = operatore("Bruno", 3691);
+        attendiFuturo(sessione.carica());
+    }
+    // Logs in and locks as the idle lock does.
+    void bloccaDopo(qint64 id, const QString& pin) {
+        ASSERT_TRUE(attendiFuturo(sessione.entraCome(id, pin)));
+        sessione.blocca();
+    }
+    bool apertoSu(Passo passo) {
+        return attendi([&] { return schermo->passo() == passo; });
+    }
+
+    qint64 anna = 0;
+    qint64 bruno = 0;
+};
+
+TEST_F(PassiAccesso, AfterAnIdleLockTheSameOperatorWithTheAmberNote) {
+    bloccaDopo(bruno, "3691");
+    apri();
+    ASSERT_TRUE(apertoSu(Passo::pin));
+    EXPECT_EQ(schermo->scelto()->id, bruno);
+    EXPECT_TRUE(schermo->ripresa());
+    EXPECT_NE(trovaTesto(schermo, "App bloccata: il tuo lavoro è rimasto dov'era."), nullptr);
+    salvaSchermata(nav.get(), "accesso_pin_ripresa_1280x720");
+
+    // "Not me" forgets the locked operator and the note does not come back.
+    ASSERT_TRUE(tocca("Non sei tu?"));
+    ASSERT_TRUE(apertoSu(Passo::nomi));
+    EXPECT_FALSE(sessione.bloccato());
+    eliminaRimandati();
+    ASSERT_TRUE(tocca("Bruno"));
+    ASSERT_TRUE(apertoSu(Passo::pin));
+    EXPECT_FALSE(schermo->ripresa());
+    EXPECT_EQ(trovaTesto(schermo, "App bloccata: il tuo lavoro è rimasto dov'era."), nullptr);
+}
+
+TEST_F(PassiAccesso, OneActiveOperatorOpensOnTheirPinWithoutNotMe) {
+    eseguiSql(*t.db, "UPDATE operatori SET attivo = 0 WHERE nome = 'Bruno'");
+    apri();
+    ASSERT_TRUE(apertoSu(Passo::pin));
+    EXPECT_EQ(schermo->scelto()->id, anna);
+    EXPECT_FALSE(schermo->ripresa());
+    EXPECT_EQ(trovaTesto(schermo, "Non sei tu?"), nullptr);
+    EXPECT_NE(trovaTesto(schermo, "PIN dimenticato?"), nullptr);
+}
+
+TEST_F(PassiAccesso, TheNameGridWhenNobodyIsRemembered) {
+    struct Caso {
+        const char* nome;
+        bool disattivaBruno;  // after the lock: the remembered one is gone
+        bool altro;           // a third operator, so no single one is left
+    } const casi[] = {
+        {"cambia operatore", false, false},
+        {"bloccato poi disattivato", true, true},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        if (c.altro) operatore("Carla", 4702);
+        if (c.disattivaBruno) {
+            bloccaDopo(bruno, "3691");
+            eseguiSql(*t.db, "UPDATE operatori SET attivo = 0 WHERE nome = 'Bruno'");
+        } else {
+            ASSERT_TRUE(attendiFuturo(sessione.entraCome(bruno, "3691")));
+            sessione.esci();
+        }
+        apri();
+        // Both readings done and the grid filled with the active ones only.
+        ASSERT_TRUE(attendi([&] { return trovaTesto(schermo, "Anna") != nullptr; }));
+        EXPECT_EQ(schermo->passo(), Passo::nomi);
+        EXPECT_EQ(trovaTesto(schermo, "Bruno") != nullptr, !c.disattivaBruno);
+        nav.reset();
+        eliminaRimandati();
+    }
+}
+
+TEST_F(PassiAccesso, TheGridFollowsTheOperatorsAndATapAsksThatPin) {
+    apri();
+    ASSERT_TRUE(attendi([&] { return trovaTesto(schermo, "Bruno") != nullptr; }));
+    operatore("Carla", 4702);
+    ASSERT_TRUE(attendi([&] { return trovaTesto(schermo, "Carla") != nullptr; }));
+    auto* tessera = trovaTesto(schermo, "Carla");
+    EXPECT_GE(tessera->width(), tessera->height());
+    EXPECT_NEAR(tessera->height(), tessera->width() / 1.2, 2);
+    EXPECT_EQ(tessera->accessibleDescription(), "Operatore");
+    EXPECT_EQ(trovaTesto(schermo, "Anna")->accessibleDescription(), "Responsabile");
+    clicca(tessera);
+    ASSERT_TRUE(apertoSu(Passo::pin));
+    EXPECT_EQ(schermo->scelto()->nome, "Carla");
+    EXPECT_NE(trovaTesto(schermo, "Non sei tu?"), nullptr);
+}
+
+// Wrong PINs show the session's count; the fifth starts the one-minute
+// lock-out, whose seconds the clock counts down and during which keys do
+// nothing; afterwards the right PIN logs in.
+TEST_F(PassiAccesso, WrongPinsCountThenTheLockOutCountsDown) {
+    apri();
+    ASSERT_TRUE(attendi([&] { return trovaTesto(schermo, "Bruno") != nullptr; }));
+    ASSERT_TRUE(tocca("Bruno"));
+    ASSERT_TRUE(apertoSu(Passo::pin));
+    auto* pad = trova<TastierinoPin>(schermo, "tastierino_pin");
+    ASSERT_NE(pad, nullptr);
+    ASSERT_TRUE(attendi([&] { return pad->hasFocus(); }));
+    // Anna's PIN is wrong for Bruno too.
+    const QString sbagliati[] = {"0000", "2580", "1111", "9999"};
+    for (int i = 0; i < 4; ++i) {
+        scrivi(nav.get(), sbagliati[i]);
+        ASSERT_TRUE(attendi([&] { return !pad->inVerifica() && pad->errato(); }));
+        EXPECT_EQ(pad->messaggio(), QString("PIN sbagliato: riprova (%1 di 5)").arg(i + 1));
+    }
+    salvaSchermata(nav.get(), "accesso_pin_sbagliato_1280x720");
+    scrivi(nav.get(), "4444");
+    ASSERT_TRUE(attendi([&] { return sessione.secondiFermo() > 0; }));
+    // A moment later, as on a real clock: a whole minute left reads 60.
+    orologio->advance(1ms);
+    schermo->tic();
+    EXPECT_EQ(pad->messaggio().toStdString(), "Troppi PIN sbagliati: riprova tra 60 secondi");
+    salvaSchermata(nav.get(), "accesso_pin_fermo_1280x720");
+
+    orologio->advance(20s);
+    schermo->tic();
+    EXPECT_EQ(pad->messaggio().toStdString(), "Troppi PIN sbagliati: riprova tra 40 secondi");
+    scrivi(nav.get(), "36");
+    EXPECT_EQ(pad->pin(), "");
+
+    orologio->advance(41s);
+    schermo->tic();
+    EXPECT_FALSE(pad->messaggio().startsWith("Troppi"));
+    scrivi(nav.get(), "3691");
+    ASSERT_TRUE(attendi([&] { return !sessione.daFermare(); }));
+    EXPECT_EQ(sessione.operatore()->id, bruno);
+}
