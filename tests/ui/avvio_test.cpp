@@ -151,19 +151,20 @@ TEST(Avvio, ASecondProgramOnTheSameFileStopsAtTheLock) {
     EXPECT_TRUE(p.errori.isEmpty());
 }
 
-// A palette change reaches the window at once, the access cover over it included.
+// A palette change reaches the window at once, the access cover over it
+// included (its corner is the dark side panel of the wide layout).
 TEST(Avvio, APaletteChangeRepaintsTheCoverToo) {
     AvvioProva p;
     ASSERT_TRUE(p.avvia());
     QWidget* copertura = p.avvio->app()->bloccoApp();
     ASSERT_TRUE(copertura->isVisible());
     auto fondo = [copertura] { return copertura->grab().toImage().pixel(5, 5); };
-    EXPECT_EQ(fondo(), ui::paletteBlu.fondo);
+    EXPECT_EQ(fondo(), ui::paletteBlu.notte);
 
     ui::Aspetto::istanza().applica(QStringLiteral("radoruderu"), std::nullopt);
-    EXPECT_EQ(fondo(), ui::paletteRadoruderu.fondo);
+    EXPECT_EQ(fondo(), ui::paletteRadoruderu.notte);
     ui::Aspetto::istanza().applica(QStringLiteral("blu"), std::nullopt);
-    EXPECT_EQ(fondo(), ui::paletteBlu.fondo);
+    EXPECT_EQ(fondo(), ui::paletteBlu.notte);
 }
 
 // The only test of this executable that gives the process-wide names, as the
