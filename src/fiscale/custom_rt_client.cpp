@@ -38,6 +38,8 @@ public:
     }
 
     bool chiusa() const { return _chiusa; }
+    // Whether the last reply ended because the connection closed.
+    bool finitaChiusa() const { return _finitaChiusa; }
 
     // Takes what has already arrived, without waiting.
     void raccogli() {
@@ -47,6 +49,7 @@ public:
 
     // Throws ErroreInvio when a write fails.
     QString send(const QString& comando) {
+        _finitaChiusa = false;
         raccogli();
         if (!_buffer.isEmpty()) {
             QByteArray resto = _buffer;
@@ -88,6 +91,7 @@ public:
             if (_chiusa) break;
         }
         if (_erroreLettura && !riconosciuto && risposta.isEmpty()) return erroreIo;
+        _finitaChiusa = _chiusa;
         return QString::fromLatin1(risposta);
     }
 
@@ -136,6 +140,7 @@ private:
     QByteArray _buffer;
     bool _chiusa = false;
     bool _erroreLettura = false;
+    bool _finitaChiusa = false;
     int _sequenza = 0;
 };
 
@@ -152,6 +157,7 @@ QStringList CustomRtSessione::run(const QStringList& comandi, bool stopOnError) 
     QStringList risposte;
     bool fermo = false;
     for (const QString& comando : comandi) {
+        _ultimaChiusa = false;
         if (fermo) {
             risposte << QString();
             continue;
@@ -171,6 +177,7 @@ QStringList CustomRtSessione::run(const QStringList& comandi, bool stopOnError) 
         } catch (const ErroreInvio&) {
             risposta = erroreIo;
         }
+        _ultimaChiusa = _connessione->finitaChiusa();
         risposte << risposta;
         if (stopOnError && risposta.trimmed().toUpper().startsWith(QStringLiteral("ERR")))
             fermo = true;

@@ -40,6 +40,9 @@ public:
     // the commands left are not sent and answer the empty text.
     QStringList run(const QStringList& comandi, bool stopOnError = true);
     void _chiudi();
+    // Whether the last reply was ended by the connection closing rather than
+    // by the quiet after it: it may have been cut anywhere.
+    bool ultimaChiusa() const { return _ultimaChiusa; }
 
     static inline const QString erroreTempo = QStringLiteral("ERR_TIMEOUT");
     static inline const QString erroreNak = QStringLiteral("ERR_NACK");
@@ -52,6 +55,7 @@ private:
     quint16 _porta;
     TempiCustom _tempi;
     std::unique_ptr<_Session> _connessione;
+    bool _ultimaChiusa = false;
 };
 
 // The Custom fiscal printer's client: a reach check, a run of commands and a session.

@@ -92,12 +92,14 @@ RisultatoRt StampaFiscale::_emettiCustomSu(CustomRtSessione& s, const DocumentoV
     // followed by the rest of the document on a new connection.
     QStringList risposte;
     qsizetype e = -1;
+    bool ultimaChiusa = false;
     for (const QString& comando : lista) {
         if (e >= 0) {
             risposte << QString();
             continue;
         }
         const QString r = s.run({comando}, true).value(0);
+        ultimaChiusa = s.ultimaChiusa();
         risposte << r;
         if (r.isEmpty() || r.contains(QStringLiteral("ERR"))) e = risposte.size() - 1;
     }
@@ -105,7 +107,10 @@ RisultatoRt StampaFiscale::_emettiCustomSu(CustomRtSessione& s, const DocumentoV
     if (e < 0) {
         std::optional<qint64> numeroDoc;
         if (fattura) {
-            if (const auto n = FatturaRt::numeroDaRisposta(risposte.last())) numeroDoc = *n;
+            // The number is the digits the reply ends with: a reply cut by the
+            // closing connection ends with some other digits, so it gives none.
+            if (!ultimaChiusa)
+                if (const auto n = FatturaRt::numeroDaRisposta(risposte.last())) numeroDoc = *n;
         } else {
             const QString r = risposte.last();
             if (r.size() >= 60)

@@ -70,7 +70,7 @@ void CustomDouble::servi() {
         if (::poll(attesa.data(), nfds_t(attesa.size()), 2) <= 0) continue;
         std::lock_guard lock(_mutex);
         if (_ascolto >= 0 && attesa[0].fd == _ascolto && (attesa[0].revents & POLLIN)) {
-            const int fd = ::accept(_ascolto, nullptr, nullptr);
+            const int fd = accettaLocale(_ascolto);
             if (fd >= 0) {
                 _clienti.push_back({fd, {}, 0, 0, false});
                 ++_connessioni;

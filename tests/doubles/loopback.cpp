@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -31,6 +32,11 @@ int legaLocale(quint16& porta) {
     return fd;
 }
 
+void subito(int fd) {
+    int si = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &si, sizeof(si));
+}
+
 }  // namespace
 
 int ascoltoLocale(quint16& porta, int coda) {
@@ -43,6 +49,12 @@ int ascoltoLocale(quint16& porta, int coda) {
     return fd;
 }
 
+int accettaLocale(int ascolto) {
+    const int fd = ::accept(ascolto, nullptr, nullptr);
+    if (fd >= 0) subito(fd);
+    return fd;
+}
+
 int connettiLocale(quint16 porta) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) return -1;
@@ -50,7 +62,10 @@ int connettiLocale(quint16 porta) {
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     a.sin_port = htons(porta);
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof(a)) == 0) return fd;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof(a)) == 0) {
+        subito(fd);
+        return fd;
+    }
     ::close(fd);
     return -1;
 }

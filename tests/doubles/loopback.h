@@ -7,6 +7,10 @@ namespace tavolex::test {
 // A socket listening on 127.0.0.1 at an ephemeral port, with a queue of
 // `coda` pending connections; throws when it cannot.
 int ascoltoLocale(quint16& porta, int coda = 8);
+// The next pending connection of a listening socket, -1 when none. Like
+// every socket here it sends at once (no Nagle): a one-byte write followed by
+// a frame would otherwise wait for the peer's delayed acknowledgement.
+int accettaLocale(int ascolto);
 // A blocking connection to 127.0.0.1 at the port; -1 when it does not open.
 int connettiLocale(quint16 porta);
 // A loopback port where nothing listens.

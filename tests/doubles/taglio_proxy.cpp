@@ -85,7 +85,7 @@ void TaglioProxy::servi() {
         if (::poll(attesa.data(), nfds_t(attesa.size()), 10) <= 0) continue;
         std::lock_guard lock(_mutex);
         if (attesa[0].revents & POLLIN) {
-            const int fd = ::accept(_ascolto, nullptr, nullptr);
+            const int fd = accettaLocale(_ascolto);
             if (fd >= 0) {
                 const bool rifiuta = _tagliato && _dopo == Dopo::rifiuta;
                 const int su = rifiuta ? -1 : connettiLocale(_destinazione);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "doubles/custom_double.h"
 #include "doubles/loopback.h"
@@ -171,12 +172,17 @@ TEST(CustomRtClient, dopoUnaChiusuraLaSessioneRiapreDaZero) {
     for (const Guasto g : {Guasto::chiudi, Guasto::chiudiDopo}) {
         CustomDouble stampante;
         stampante.inietta(2, {g});
+        // Whether each list's last reply was ended by the closing.
+        std::vector<bool> chiuse;
         const QStringList r = CustomRtClient(tempiBrevi())
-                                  .sessione(locale, stampante.porta(), [](CustomRtSessione& s) {
+                                  .sessione(locale, stampante.porta(), [&](CustomRtSessione& s) {
                                       QStringList tutte = s.run({"1012", "1021"});
+                                      chiuse.push_back(s.ultimaChiusa());
                                       tutte += s.run({"1013", "3013"});
+                                      chiuse.push_back(s.ultimaChiusa());
                                       return tutte;
                                   });
+        EXPECT_EQ(chiuse, (std::vector<bool>{true, false}));
         EXPECT_EQ(r[0], "1012");
         EXPECT_EQ(r[1], g == Guasto::chiudi ? "" : "1021");
         EXPECT_EQ(r.mid(2), (QStringList{"1013", "3013"}));

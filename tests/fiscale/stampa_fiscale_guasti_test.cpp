@@ -5,6 +5,7 @@
 // for a document that is on paper (and never issues it twice).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <iostream>
 
@@ -33,6 +34,9 @@ struct Epson {
     static constexpr bool giornaleTutti = false;
     // After a cut the printer is gone for the rest of the operation.
     static constexpr TaglioProxy::Dopo dopo = TaglioProxy::Dopo::rifiuta;
+    // A cut link is a failed run: the closure number is always read.
+    static constexpr bool zDaRispostaTagliata = false;
+    static void inAttesa(EpsonDouble&) {}
 };
 
 struct Custom {
@@ -47,6 +51,15 @@ struct Custom {
     static constexpr bool giornaleTutti = true;
     // The client reconnects after a cut, as it does when the printer closed.
     static constexpr TaglioProxy::Dopo dopo = TaglioProxy::Dopo::libero;
+    // A reply ends when the connection closes: a counters reply cut short
+    // of its 4 digits gives no closure number.
+    static constexpr bool zDaRispostaTagliata = true;
+    // An idle printer's states: nothing open. (Echoed command texts would
+    // read as states once cut: "1" for "1012" is a receipt to close.)
+    static void inAttesa(CustomDouble& rt) {
+        rt.rispondi(QStringLiteral("1012"), "0");
+        rt.rispondi(QStringLiteral("1021"), "00");
+    }
 };
 
 // A silent command costs 300 ms; a Custom reply ends after 1 ms of quiet
@@ -57,6 +70,18 @@ TempiStampaFiscale tempiSweep() {
     t.custom = {300ms, 300ms, 300ms, 300ms, 1ms};
     return t;
 }
+
+// Prints the runs a sweep made and the time they took.
+struct Cronometro {
+    const std::chrono::steady_clock::time_point inizio = std::chrono::steady_clock::now();
+    void stampa(const char* marca, const char* cosa, int giri) const {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now() - inizio)
+                            .count();
+        std::cout << "fault sweep, " << marca << " " << cosa << ": " << giri << " runs in " << ms
+                  << " ms\n";
+    }
+};
 
 template <class Marca>
 struct Sweep : StampaFiscaleFixture {
@@ -70,6 +95,7 @@ struct Sweep : StampaFiscaleFixture {
     Sweep() {
         puntaA(proxy.porta(), Marca::modello());
         rt.impostaZ(41);
+        Marca::inAttesa(rt);
         // Thousands of small documents: no need to wait for the disk in a test.
         eseguiSql(db, "PRAGMA synchronous = OFF");
         eseguiSql(db, "PRAGMA journal_mode = MEMORY");
@@ -93,19 +119,29 @@ struct Sweep : StampaFiscaleFixture {
     // with its reply's outcome.
     void giornaleCoerente(qint64 id, const QStringList& ricevuti) {
         const QList<RtLog> log = giornale(id);
+        for (const RtLog& riga : log)
+            EXPECT_EQ(riga.esito, StampaFiscale::esitoDocumento(riga.risposta.value_or("")));
         if (Marca::giornaleTutti) {
-            ASSERT_GE(log.size(), ricevuti.size());
-        } else {
-            // Only the last command may miss: its reply never came.
-            ASSERT_LE(log.size(), ricevuti.size());
-            EXPECT_GE(log.size(), ricevuti.size() - 1);
-        }
-        for (qsizetype i = 0; i < log.size(); ++i) {
-            if (i < ricevuti.size()) {
-                EXPECT_EQ(log[i].comando, ricevuti[i]);
+            // Every command the printer received is journaled in order; the
+            // others (cut off, or left unsent after a stop) carry no reply of
+            // the printer: the empty text or one of the client's own texts.
+            qsizetype j = 0;
+            for (const RtLog& riga : log) {
+                if (j < ricevuti.size() && riga.comando == ricevuti[j]) {
+                    ++j;
+                    continue;
+                }
+                const QString r = riga.risposta.value_or(QString());
+                EXPECT_TRUE(r.isEmpty() || r.startsWith(QStringLiteral("ERR_")))
+                    << riga.comando.toStdString() << " → " << r.toStdString();
             }
-            EXPECT_EQ(log[i].esito, StampaFiscale::esitoDocumento(log[i].risposta.value_or("")));
+            EXPECT_EQ(j, ricevuti.size()) << ricevuti.join(' ').toStdString();
+            return;
         }
+        // Only the last command may miss: its reply never came.
+        ASSERT_LE(log.size(), ricevuti.size());
+        EXPECT_GE(log.size(), ricevuti.size() - 1);
+        for (qsizetype i = 0; i < log.size(); ++i) EXPECT_EQ(log[i].comando, ricevuti[i]);
     }
 
     // One issue of a new document under a fault; checks every invariant.
@@ -130,7 +166,9 @@ struct Sweep : StampaFiscaleFixture {
             EXPECT_EQ(d.statoFiscale, kStampato);
             EXPECT_EQ(d.rtNumeroDoc, r.numeroDoc);
             EXPECT_EQ(d.rtNumeroZ, r.numeroZ);
-            EXPECT_EQ(r.numeroZ, rt.z() + 1);
+            if (r.numeroZ || !Marca::zDaRispostaTagliata || !proxy.tagliato()) {
+                EXPECT_EQ(r.numeroZ, rt.z() + 1);
+            }
             // A number is stored only as the printer gave it (a cut reply gives none).
             if (r.numeroDoc) {
                 EXPECT_EQ(*r.numeroDoc,
@@ -206,25 +244,25 @@ struct Sweep : StampaFiscaleFixture {
     }
 };
 
-// The Custom make is not swept yet: its exchange is still to be brought
-// inside the time budget (about 0.3 s a run) and its journal compared as a
-// sequence that may hold commands the printer never received.
-using Marche = ::testing::Types<Epson>;
+using Marche = ::testing::Types<Epson, Custom>;
 TYPED_TEST_SUITE(Sweep, Marche);
 
 TYPED_TEST(Sweep, receipt) {
+    const Cronometro c;
     const int giri = this->spazza(&Sweep<TypeParam>::emissione);
-    std::cout << "fault sweep, " << TypeParam::nome << " receipt: " << giri << " runs\n";
+    c.stampa(TypeParam::nome, "receipt", giri);
 }
 
 TYPED_TEST(Sweep, invoice) {
+    const Cronometro c;
     const int giri = this->spazza(&Sweep<TypeParam>::emissione, true);
-    std::cout << "fault sweep, " << TypeParam::nome << " invoice: " << giri << " runs\n";
+    c.stampa(TypeParam::nome, "invoice", giri);
 }
 
 TYPED_TEST(Sweep, receiptVoid) {
+    const Cronometro c;
     const int giri = this->spazza(&Sweep<TypeParam>::annullo);
-    std::cout << "fault sweep, " << TypeParam::nome << " void: " << giri << " runs\n";
+    c.stampa(TypeParam::nome, "void", giri);
 }
 
 }  // namespace
