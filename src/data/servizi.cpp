@@ -33,6 +33,8 @@ Servizi::Servizi(ServiziConfig config) : _config(std::move(config)) {
     _pubblica(tavolex::stampaCucina, *_stampaCucina);
     _conto = std::make_unique<ContoRepo>(*_db, *_repo, _config.clock);
     _pubblica(tavolex::conto, *_conto);
+    _stampaFiscale = std::make_unique<StampaFiscale>(*_conto, _config.tempiStampaFiscale);
+    _pubblica(tavolex::stampaFiscale, *_stampaFiscale);
     _listino = std::make_unique<ListinoRepo>(*_db, _config.clock);
     _pubblica(tavolex::listino, *_listino);
     _cantina = std::make_unique<CantinaRepo>(*_db);
@@ -45,6 +47,8 @@ Servizi::Servizi(ServiziConfig config) : _config(std::move(config)) {
     _pubblica(tavolex::operatori, *_operatori);
     _sessione = std::make_unique<Sessione>(*_operatori, _config.clock);
     _pubblica(tavolex::sessione, *_sessione);
+    // A printer operation holds the inactivity lock while it runs.
+    _stampaFiscale->setSessione(_sessione.get());
 
     // The first listener of the session, so repo knows the operator before any
     // screen reacts; new orders and documents capture the name when queued.
@@ -70,6 +74,7 @@ Servizi::~Servizi() {
         tavolex::analisi.ritira();
         tavolex::cantina.ritira();
         tavolex::listino.ritira();
+        tavolex::stampaFiscale.ritira();
         tavolex::conto.ritira();
         tavolex::stampaCucina.ritira();
         tavolex::repo.ritira();
@@ -78,6 +83,8 @@ Servizi::~Servizi() {
     // Services with threads of their own go first: their work may still post jobs.
     _vies.reset();
     _sonda(QStringLiteral("distrugge vies"));
+    _stampaFiscale.reset();
+    _sonda(QStringLiteral("distrugge stampaFiscale"));
     _stampaCucina.reset();
     _sonda(QStringLiteral("distrugge stampaCucina"));
 

@@ -17,6 +17,7 @@
 #include "data/vies.h"
 #include "data/zelto_repo.h"
 #include "db/database.h"
+#include "fiscale/stampa_fiscale.h"
 #include "stampa/stampa_cucina.h"
 #include "util/clock.h"
 #include "util/random_source.h"
@@ -34,6 +35,8 @@ struct ServiziConfig {
     ViesTempi tempiVies{};
     // Time limit of one ticket-printer sheet.
     std::chrono::milliseconds attesaStampante = kAttesaStampante;
+    // Time limits of the fiscal printer's exchanges.
+    TempiStampaFiscale tempiStampaFiscale{};
     // Gives each service to its process-wide name (data/globali.h) as soon as
     // it exists; only the start-up does, once per process.
     bool pubblica = false;
@@ -59,6 +62,7 @@ public:
     ZeltoRepo& repo() const { return *_repo; }
     StampaCucina& stampaCucina() const { return *_stampaCucina; }
     ContoRepo& conto() const { return *_conto; }
+    StampaFiscale& stampaFiscale() const { return *_stampaFiscale; }
     ListinoRepo& listino() const { return *_listino; }
     CantinaRepo& cantina() const { return *_cantina; }
     AnalisiRepo& analisi() const { return *_analisi; }
@@ -82,7 +86,7 @@ private:
     std::unique_ptr<ZeltoRepo> _repo;
     std::unique_ptr<StampaCucina> _stampaCucina;
     std::unique_ptr<ContoRepo> _conto;
-    // stampaFiscale (StampaFiscale, holding conto) goes here.
+    std::unique_ptr<StampaFiscale> _stampaFiscale;
     std::unique_ptr<ListinoRepo> _listino;
     std::unique_ptr<CantinaRepo> _cantina;
     std::unique_ptr<AnalisiRepo> _analisi;

@@ -186,7 +186,4 @@ private:
     QThreadPool _stampante;
 };
 
-// The process-wide instance, set by the start-up code.
-inline StampaFiscale* stampaFiscale = nullptr;
-
 }  // namespace tavolex

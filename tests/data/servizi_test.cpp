@@ -38,6 +38,7 @@ QStringList nomiDati() {
     guarda(repo);
     guarda(stampaCucina);
     guarda(conto);
+    guarda(stampaFiscale);
     guarda(listino);
     guarda(cantina);
     guarda(analisi);
@@ -56,7 +57,6 @@ TEST(Servizi, GivesEachGlobalNameOnceInStartOrder) {
     EXPECT_EQ(erroreLogico([] { servizi(); }), "servizi");
     EXPECT_EQ(erroreLogico([] { repo.get(); }), "repo");
     EXPECT_EQ(erroreLogico([] { sessione.get(); }), "sessione");
-    // StampaFiscale is not part of this build's bundle yet.
     EXPECT_EQ(erroreLogico([] { stampaFiscale.get(); }), "stampaFiscale");
 
     // At each creation, every service before it already has its name and none after it.
@@ -73,19 +73,23 @@ TEST(Servizi, GivesEachGlobalNameOnceInStartOrder) {
         EXPECT_EQ(
             visti,
             QStringList({"crea db | ", "crea repo | ", "crea stampaCucina | repo",
-                         "crea conto | repo stampaCucina", "crea listino | repo stampaCucina conto",
-                         "crea cantina | repo stampaCucina conto listino",
-                         "crea analisi | repo stampaCucina conto listino cantina",
-                         "crea saleTavoli | repo stampaCucina conto listino cantina analisi",
-                         "crea operatori | repo stampaCucina conto listino cantina analisi "
-                         "saleTavoli",
-                         "crea sessione | repo stampaCucina conto listino cantina analisi "
-                         "saleTavoli operatori"}));
+                         "crea conto | repo stampaCucina",
+                         "crea stampaFiscale | repo stampaCucina conto",
+                         "crea listino | repo stampaCucina conto stampaFiscale",
+                         "crea cantina | repo stampaCucina conto stampaFiscale listino",
+                         "crea analisi | repo stampaCucina conto stampaFiscale listino cantina",
+                         "crea saleTavoli | repo stampaCucina conto stampaFiscale listino cantina "
+                         "analisi",
+                         "crea operatori | repo stampaCucina conto stampaFiscale listino cantina "
+                         "analisi saleTavoli",
+                         "crea sessione | repo stampaCucina conto stampaFiscale listino cantina "
+                         "analisi saleTavoli operatori"}));
 
         EXPECT_EQ(&servizi(), &s);
         EXPECT_EQ(&repo.get(), &s.repo());
         EXPECT_EQ(&*stampaCucina, &s.stampaCucina());
         EXPECT_EQ(&*conto, &s.conto());
+        EXPECT_EQ(&*stampaFiscale, &s.stampaFiscale());
         EXPECT_EQ(&*listino, &s.listino());
         EXPECT_EQ(&*cantina, &s.cantina());
         EXPECT_EQ(&*analisi, &s.analisi());
@@ -145,11 +149,11 @@ TEST(Servizi, DrainsTheWorkerBeforeReleasingTheRepositories) {
             ciSono.push_back(s.operatori().ciSono());
         }
     }
-    EXPECT_EQ(passi, QStringList({"ascolta sessione", "distrugge vies", "distrugge stampaCucina",
-                                  "coda vuota", "distrugge sessione", "distrugge operatori",
-                                  "distrugge saleTavoli", "distrugge analisi", "distrugge cantina",
-                                  "distrugge listino", "distrugge conto", "distrugge repo",
-                                  "distrugge db"}));
+    EXPECT_EQ(passi, QStringList({"ascolta sessione", "distrugge vies", "distrugge stampaFiscale",
+                                  "distrugge stampaCucina", "coda vuota", "distrugge sessione",
+                                  "distrugge operatori", "distrugge saleTavoli",
+                                  "distrugge analisi", "distrugge cantina", "distrugge listino",
+                                  "distrugge conto", "distrugge repo", "distrugge db"}));
 
     for (int i = 0; i < quanti; ++i) {
         ASSERT_TRUE(aperte[i].isFinished()) << i;
