@@ -35,6 +35,8 @@ Avvio::Avvio(AvvioConfig config, QObject* parent) : QObject(parent), _config(std
 Avvio::~Avvio() {
     // The window and its watches go before the services, the lock last.
     _app.reset();
+    _sfondo.reset();
+    _serviziSfondo.reset();
     _servizi.reset();
     _blocco.reset();
 }
@@ -65,8 +67,13 @@ void Avvio::avvia() {
         return;
     }
 
-    // A staged restore is applied here, before the database object exists.
+    // A restore staged during the previous run replaces the file now, before
+    // the database object exists.
     try {
+        const QString cartella = _config.servizi.posizione.documentsFolder
+                                     ? _config.servizi.posizione.documentsFolder()
+                                     : QString();
+        BackupCloud::applicaRipristino(cartella, *_config.servizi.clock);
         _servizi = std::make_unique<Servizi>(_config.servizi);
     } catch (const std::exception& e) {
         _fallisci({kNonParte, QString::fromUtf8(e.what())});
@@ -96,7 +103,30 @@ void Avvio::avvia() {
 }
 
 void Avvio::_caricata() {
-    // Completing a restore, the update service and the periodic jobs go here.
+    // Completing a restore, the update service and the two periodic jobs; the
+    // first check and backup attempt go on in the background.
+    ConfigSfondo sfondo = _config.sfondo;
+    sfondo.posizione = _config.servizi.posizione;
+    sfondo.clock = _config.servizi.clock;
+    sfondo.pubblica = _config.servizi.pubblica;
+    _serviziSfondo =
+        std::make_unique<ServiziSfondoReali>(_servizi->db(), _servizi->analisi(), sfondo);
+    _sfondo = std::make_unique<AvvioSfondo>(*_serviziSfondo);
+    auto* attesa = new QFutureWatcher<void>(this);
+    connect(attesa, &QFutureWatcherBase::finished, this, [this, attesa] {
+        attesa->deleteLater();
+        try {
+            attesa->future().waitForFinished();
+        } catch (...) {
+            _fallisci({kNonParte, Errore(std::current_exception()).testo()});
+            return;
+        }
+        _mostra();
+    });
+    attesa->setFuture(_sfondo->avvia());
+}
+
+void Avvio::_mostra() {
     // The dark status-bar style has no meaning for a desktop window.
     // The theme is laid before the root's first widget and follows every
     // palette change from then on, over every window and layer.
@@ -109,6 +139,8 @@ void Avvio::_caricata() {
 void Avvio::_fallisci(const ErroreAvvio& errore) {
     // Nothing may keep the file or the lock while the message waits for the user.
     _app.reset();
+    _sfondo.reset();
+    _serviziSfondo.reset();
     _servizi.reset();
     _blocco.reset();
     _config.mostraErrore(errore);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "data/avvio_sfondo.h"
 #include "data/servizi.h"
 
 class QLockFile;
@@ -28,6 +29,9 @@ struct AvvioConfig {
         c.pubblica = true;
         return c;
     }();
+    // The backup and update services started after the first load. Their
+    // Documents folder, clock and process-wide names follow `servizi`.
+    ConfigSfondo sfondo{};
     // Shows a failure before any window exists; production: a message box.
     std::function<void(const ErroreAvvio&)> mostraErrore;
 };
@@ -63,10 +67,14 @@ Q_SIGNALS:
 private:
     void _fallisci(const ErroreAvvio& errore);
     void _caricata();
+    void _mostra();
 
     AvvioConfig _config;
     std::unique_ptr<QLockFile> _blocco;
     std::unique_ptr<Servizi> _servizi;
+    // After the services: they work over the database and the analysis.
+    std::unique_ptr<ServiziSfondoReali> _serviziSfondo;
+    std::unique_ptr<AvvioSfondo> _sfondo;
     std::unique_ptr<TavolexZeltoApp> _app;
 };
 

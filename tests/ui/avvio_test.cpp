@@ -41,6 +41,9 @@ struct AvvioProva {
         c.servizi.pubblica = false;
         c.servizi.posizione = DbLocation::inFolder(documenti(), QDir::tempPath());
         c.mostraErrore = [this](const ErroreAvvio& e) { errori.append(e); };
+        // The update check at start asks loopback, where nothing answers.
+        c.sfondo.aggiornamenti.server = QStringLiteral("http://127.0.0.1:9");
+        c.sfondo.aggiornamenti.cartellaTemp = dir.path();
         return c;
     }
 
