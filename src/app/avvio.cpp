@@ -82,24 +82,29 @@ void Avvio::avvia() {
 
     // The first query of the process: it opens, creates or upgrades the file
     // on the worker while this thread keeps its event loop.
-    auto* attesa = new QFutureWatcher<void>(this);
-    connect(attesa, &QFutureWatcherBase::finished, this, [this, attesa] {
-        attesa->deleteLater();
-        try {
-            attesa->future().waitForFinished();
-        } catch (...) {
-            const Errore errore(std::current_exception());
-            const QString file = _servizi->db().filePath();
-            QString dettaglio = errore.testo();
-            if (!file.isEmpty())
-                dettaglio = QStringLiteral("File: %1\n%2")
-                                .arg(QDir::toNativeSeparators(file), errore.testo());
-            _fallisci({kNonParte, dettaglio});
-            return;
-        }
-        _caricata();
+    _quando(_servizi->sessione().carica(), &Avvio::_caricata, [this](const Errore& errore) {
+        const QString file = _servizi->db().filePath();
+        if (file.isEmpty()) return errore.testo();
+        return QStringLiteral("File: %1\n%2").arg(QDir::toNativeSeparators(file), errore.testo());
     });
-    attesa->setFuture(_servizi->sessione().carica());
+}
+
+void Avvio::_quando(QFuture<void> futuro, void (Avvio::*poi)(),
+                    std::function<QString(const Errore&)> dettaglio) {
+    // Waits with the event loop running; a failure ends the start-up.
+    auto* attesa = new QFutureWatcher<void>(this);
+    connect(attesa, &QFutureWatcherBase::finished, this,
+            [this, attesa, poi, dettaglio = std::move(dettaglio)] {
+                attesa->deleteLater();
+                try {
+                    attesa->future().waitForFinished();
+                } catch (...) {
+                    _fallisci({kNonParte, dettaglio(Errore(std::current_exception()))});
+                    return;
+                }
+                (this->*poi)();
+            });
+    attesa->setFuture(futuro);
 }
 
 void Avvio::_caricata() {
@@ -109,21 +114,15 @@ void Avvio::_caricata() {
     sfondo.posizione = _config.servizi.posizione;
     sfondo.clock = _config.servizi.clock;
     sfondo.pubblica = _config.servizi.pubblica;
-    _serviziSfondo =
-        std::make_unique<ServiziSfondoReali>(_servizi->db(), _servizi->analisi(), sfondo);
-    _sfondo = std::make_unique<AvvioSfondo>(*_serviziSfondo);
-    auto* attesa = new QFutureWatcher<void>(this);
-    connect(attesa, &QFutureWatcherBase::finished, this, [this, attesa] {
-        attesa->deleteLater();
-        try {
-            attesa->future().waitForFinished();
-        } catch (...) {
-            _fallisci({kNonParte, Errore(std::current_exception()).testo()});
-            return;
-        }
-        _mostra();
-    });
-    attesa->setFuture(_sfondo->avvia());
+    try {
+        _serviziSfondo =
+            std::make_unique<ServiziSfondoReali>(_servizi->db(), _servizi->analisi(), sfondo);
+        _sfondo = std::make_unique<AvvioSfondo>(*_serviziSfondo);
+    } catch (const std::exception& e) {
+        _fallisci({kNonParte, QString::fromUtf8(e.what())});
+        return;
+    }
+    _quando(_sfondo->avvia(), &Avvio::_mostra, [](const Errore& errore) { return errore.testo(); });
 }
 
 void Avvio::_mostra() {

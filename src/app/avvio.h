@@ -7,6 +7,7 @@
 
 #include "data/avvio_sfondo.h"
 #include "data/servizi.h"
+#include "db/errors.h"
 
 class QLockFile;
 
@@ -68,6 +69,8 @@ private:
     void _fallisci(const ErroreAvvio& errore);
     void _caricata();
     void _mostra();
+    void _quando(QFuture<void> futuro, void (Avvio::*poi)(),
+                 std::function<QString(const Errore&)> dettaglio);
 
     AvvioConfig _config;
     std::unique_ptr<QLockFile> _blocco;
