@@ -455,9 +455,13 @@ TEST_F(SalaScreenTest, PhoneGridByResizingTheWindow) {
     // An empty room: the notice, and only the new-table tile in edit mode.
     const qint64 vuota = await(saleTavoli->salvaSala("Terrazza"));
     Q_UNUSED(vuota);
-    ASSERT_TRUE(attendi([&] { return trovaTesto(schermo, "Terrazza") != nullptr; }));
-    clicca(trovaTesto(schermo, "Terrazza"));
-    ASSERT_TRUE(attendi([&] { return trova(schermo, "sala_vuota") != nullptr; }));
+    // The tabs are rebuilt when the new room arrives; tap until its page shows.
+    ASSERT_TRUE(attendi([&] {
+        QWidget* scheda = trovaTesto(schermo, "Terrazza");
+        if (scheda == nullptr || !scheda->isVisible()) return false;
+        if (trova(schermo, "sala_vuota") == nullptr) clicca(scheda);
+        return trova(schermo, "sala_vuota") != nullptr;
+    }));
     EXPECT_EQ(trova<QLabel>(schermo, "sala_vuota")->text(),
               "Nessun tavolo in questa sala.\nTocca la matita per aggiungerne.");
     clicca(trova(schermo, "Modifica sala"));
