@@ -51,28 +51,6 @@ std::optional<qint64> intero(const QJsonValue& v) {
     return static_cast<qint64>(d);
 }
 
-// One item of the what's-new list as text.
-QString testo(const QJsonValue& v) {
-    switch (v.type()) {
-        case QJsonValue::String:
-            return v.toString();
-        case QJsonValue::Bool:
-            return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-        case QJsonValue::Double: {
-            const double d = v.toDouble();
-            if (const std::optional<qint64> i = intero(v); i && static_cast<double>(*i) == d)
-                return QString::number(*i);
-            return QString::number(d, 'g', 17);
-        }
-        case QJsonValue::Array:
-            return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
-        case QJsonValue::Object:
-            return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
-        default:
-            return QStringLiteral("null");
-    }
-}
-
 // Runs a job on the pool and hands back its outcome, exceptions included.
 template <class R, class F>
 QFuture<R> suPool(QThreadPool& pool, F job) {
@@ -125,7 +103,8 @@ std::optional<VersioneOnline> VersioneOnline::daJson(const QJsonValue& voce) {
     if (data.isString()) v.data = data.toString();
     const QJsonValue novita = o.value(QStringLiteral("novita"));
     if (novita.isArray()) {
-        for (const QJsonValue& riga : novita.toArray()) v.novita.append(testo(riga));
+        for (const QJsonValue& riga : novita.toArray())
+            v.novita.append(testoJson(riga, QStringLiteral("null")));
     }
     return v;
 }

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "data/http_client.h"
+#include "util/json_writer.h"
 
 namespace tavolex {
 
@@ -115,27 +116,6 @@ QString messaggioDi(QNetworkReply::NetworkError e, bool handshakeInCorso) {
             return handshakeInCorso ? msgTls : msgProtocollo;
         default:
             return msgProtocollo;
-    }
-}
-
-QString testoDi(const QJsonValue& v) {
-    switch (v.type()) {
-        case QJsonValue::String:
-            return v.toString();
-        case QJsonValue::Bool:
-            return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-        case QJsonValue::Double: {
-            const double d = v.toDouble();
-            const qint64 intero = v.toInteger();
-            return static_cast<double>(intero) == d ? QString::number(intero)
-                                                    : QString::number(d, 'g', 17);
-        }
-        case QJsonValue::Array:
-            return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
-        case QJsonValue::Object:
-            return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
-        default:
-            return QString();
     }
 }
 
@@ -278,7 +258,7 @@ QString Vies::_errore(const QJsonObject& risposta) {
         const QJsonValue primo = involucri.toArray().first();
         if (primo.isObject()) {
             const QJsonValue errore = primo.toObject().value(QStringLiteral("error"));
-            if (!errore.isNull() && !errore.isUndefined()) codice = testoDi(errore);
+            if (!errore.isNull() && !errore.isUndefined()) codice = testoJson(errore);
         }
     }
     if (codice == u"INVALID_INPUT") return QStringLiteral("Partita IVA non valida.");

@@ -1,5 +1,9 @@
 #include "util/json_writer.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 namespace tavolex {
 
 namespace {
@@ -99,6 +103,29 @@ JsonObjectWriter& JsonObjectWriter::raw(const QString& k, const QString& json) {
 
 QString JsonObjectWriter::toString() const {
     return QLatin1Char('{') + _body + QLatin1Char('}');
+}
+
+QString testoJson(const QJsonValue& valore, const QString& seNullo) {
+    switch (valore.type()) {
+        case QJsonValue::String:
+            return valore.toString();
+        case QJsonValue::Bool:
+            return valore.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+        case QJsonValue::Double: {
+            const double d = valore.toDouble();
+            const qint64 intero = valore.toInteger();
+            return static_cast<double>(intero) == d ? QString::number(intero)
+                                                    : QString::number(d, 'g', 17);
+        }
+        case QJsonValue::Array:
+            return QString::fromUtf8(
+                QJsonDocument(valore.toArray()).toJson(QJsonDocument::Compact));
+        case QJsonValue::Object:
+            return QString::fromUtf8(
+                QJsonDocument(valore.toObject()).toJson(QJsonDocument::Compact));
+        default:
+            return seNullo;
+    }
 }
 
 }  // namespace tavolex

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonValue>
 #include <QString>
 #include <QtGlobal>
 #include <optional>
@@ -36,5 +37,10 @@ private:
 
     QString _body;
 };
+
+// A JSON value read back as text: strings as they are, numbers in their
+// shortest exact form, arrays and objects as compact JSON, null (and an
+// absent value) as `seNullo`.
+QString testoJson(const QJsonValue& valore, const QString& seNullo = {});
 
 }  // namespace tavolex
