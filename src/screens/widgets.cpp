@@ -59,6 +59,35 @@ void prepara(QAbstractButton* b, const QString& testo, int altezza,
     if (azione) QObject::connect(b, &QAbstractButton::clicked, b, azione);
 }
 
+constexpr int kLatoIcona = 20;
+constexpr int kSpazioIcona = kLatoIcona + 8;
+
+int spazioIcona(const std::optional<Icona>& icona) {
+    return icona ? kSpazioIcona : 0;
+}
+
+// The width a button asks for: its label, the icon if any, and 24 each side.
+QSize misuraBottone(const QAbstractButton* b, const std::optional<Icona>& icona, int altezza) {
+    return {b->fontMetrics().horizontalAdvance(b->text()) + spazioIcona(icona) + 2 * 24, altezza};
+}
+
+// The optional icon and the label, centred together and cut to the room left.
+void disegnaContenuto(QPainter& p, const QAbstractButton* b, const std::optional<Icona>& icona,
+                      const QColor& colore) {
+    const int spazio = spazioIcona(icona);
+    const QString etichetta = tagliato(b->font(), b->text(), b->width() - 2 * 16 - spazio);
+    const int larghezzaTesto = b->fontMetrics().horizontalAdvance(etichetta);
+    const int x = (b->width() - larghezzaTesto - spazio) / 2;
+    if (icona) {
+        disegnaIcona(p, QRectF(x, (b->height() - kLatoIcona) / 2.0, kLatoIcona, kLatoIcona), *icona,
+                     colore);
+    }
+    p.setPen(colore);
+    p.setFont(b->font());
+    p.drawText(QRect(x + spazio, 0, larghezzaTesto + 1, b->height()),
+               Qt::AlignVCenter | Qt::AlignLeft, etichetta);
+}
+
 }  // namespace
 
 // ---- BottonePieno
@@ -70,8 +99,7 @@ BottonePieno::BottonePieno(const QString& testo, std::optional<Icona> icona,
 }
 
 QSize BottonePieno::sizeHint() const {
-    const int icona = _icona ? 20 + 8 : 0;
-    return {fontMetrics().horizontalAdvance(text()) + icona + 2 * 24, _altezza};
+    return misuraBottone(this, _icona, _altezza);
 }
 
 QSize BottonePieno::minimumSizeHint() const {
@@ -89,30 +117,29 @@ void BottonePieno::paintEvent(QPaintEvent*) {
     p.setBrush(fondo);
     p.drawRoundedRect(r, kRaggioBottone, kRaggioBottone);
     if (isDown()) velaPremuto(p, r, kRaggioBottone);
-
-    const int spazioIcona = _icona ? 20 + 8 : 0;
-    const QString etichetta = tagliato(font(), text(), width() - 2 * 16 - spazioIcona);
-    const int larghezzaTesto = fontMetrics().horizontalAdvance(etichetta);
-    const int x = (width() - larghezzaTesto - spazioIcona) / 2;
-    if (_icona) {
-        disegnaIcona(p, QRectF(x, (height() - 20) / 2.0, 20, 20), *_icona, primo);
-    }
-    p.setPen(primo);
-    p.setFont(font());
-    p.drawText(QRect(x + spazioIcona, 0, larghezzaTesto + 1, height()),
-               Qt::AlignVCenter | Qt::AlignLeft, etichetta);
+    disegnaContenuto(p, this, _icona, primo);
 }
 
 // ---- BottoneBordo
 
 BottoneBordo::BottoneBordo(const QString& testo, std::function<void()> azione, int altezza,
                            QRgb coloreTesto, QRgb coloreBordo, QWidget* parent)
-    : QAbstractButton(parent), _altezza(altezza), _testo(coloreTesto), _bordo(coloreBordo) {
+    : BottoneBordo(testo, std::nullopt, std::move(azione), altezza, coloreTesto, coloreBordo,
+                   parent) {}
+
+BottoneBordo::BottoneBordo(const QString& testo, std::optional<Icona> icona,
+                           std::function<void()> azione, int altezza, QRgb coloreTesto,
+                           QRgb coloreBordo, QWidget* parent)
+    : QAbstractButton(parent),
+      _icona(icona),
+      _altezza(altezza),
+      _testo(coloreTesto),
+      _bordo(coloreBordo) {
     prepara(this, testo, altezza, azione);
 }
 
 QSize BottoneBordo::sizeHint() const {
-    return {fontMetrics().horizontalAdvance(text()) + 2 * 24, _altezza};
+    return misuraBottone(this, _icona, _altezza);
 }
 
 QSize BottoneBordo::minimumSizeHint() const {
@@ -130,9 +157,7 @@ void BottoneBordo::paintEvent(QPaintEvent*) {
     p.setBrush(Qt::white);
     p.drawRoundedRect(r, kRaggioBottone - 1, kRaggioBottone - 1);
     if (isDown()) velaPremuto(p, r, kRaggioBottone - 1);
-    p.setPen(testo);
-    p.setFont(font());
-    p.drawText(rect(), Qt::AlignCenter, tagliato(font(), text(), width() - 2 * 16));
+    disegnaContenuto(p, this, _icona, testo);
 }
 
 // ---- Segmenti

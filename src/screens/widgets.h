@@ -50,6 +50,10 @@ public:
     BottoneBordo(const QString& testo, std::function<void()> azione, int altezza,
                  QRgb coloreTesto = kTestoNeutro, QRgb coloreBordo = kBordoNeutro,
                  QWidget* parent = nullptr);
+    // With an icon before the label, in the label's colour.
+    BottoneBordo(const QString& testo, std::optional<Icona> icona, std::function<void()> azione,
+                 int altezza, QRgb coloreTesto = kTestoNeutro, QRgb coloreBordo = kBordoNeutro,
+                 QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -58,6 +62,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    std::optional<Icona> _icona;
     int _altezza;
     QRgb _testo;
     QRgb _bordo;

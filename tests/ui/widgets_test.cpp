@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -139,6 +140,35 @@ TEST_F(WidgetsTest, ALongLabelIsCutWithAnEllipsisInsideTheButton) {
     const QColor fondo = QColor::fromRgba(C.petrolio);
     EXPECT_EQ(in(pieno, {10, 24}).rgb(), fondo.rgb());
     EXPECT_EQ(in(pieno, {150, 24}).rgb(), fondo.rgb());
+}
+
+TEST_F(WidgetsTest, AnOutlinedButtonDrawsItsIconBeforeTheLabelInTheTextColour) {
+    const QRgb rosso = 0xFFB3261E;
+    auto* conIcona = new BottoneBordo(
+        "Modifica sala", Icona::edit, [] {}, 48, rosso, 0xFFD5CCBF);
+    auto* senza = new BottoneBordo(
+        "Modifica sala", [] {}, 48, rosso, 0xFFD5CCBF);
+    colonna->addWidget(conIcona, 0, Qt::AlignLeft);
+    colonna->addWidget(senza, 0, Qt::AlignLeft);
+    colonna->addStretch(1);
+    finestra.resize(400, 800);
+    ASSERT_TRUE(mostra(&finestra));
+    // The icon's 20 and its gap of 8 on top of the label's width.
+    EXPECT_EQ(conIcona->width() - senza->width(), 28);
+
+    // Pixels in the text colour inside the icon's square, which ends 8
+    // before the label starts.
+    const QImage immagine = conIcona->grab().toImage();
+    const int testo = conIcona->fontMetrics().horizontalAdvance("Modifica sala");
+    const int x = (conIcona->width() - testo - 28) / 2;
+    int inColore = 0;
+    for (int i = x; i < x + 20; ++i) {
+        for (int j = 14; j < 34; ++j) {
+            if (vicino(QColor::fromRgba(rosso), immagine.pixelColor(i, j), 8)) ++inColore;
+        }
+    }
+    EXPECT_GT(inColore, 10);
+    salvaSchermata(&finestra, "bottone_bordo_icona_400x800");
 }
 
 TEST_F(WidgetsTest, SegmentsReportEveryTapAndShowOnlyTheIndexTheCallerSets) {
