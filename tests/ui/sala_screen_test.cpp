@@ -2,15 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFuture>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
 
 #include "data/codici.h"
 #include "harness/schermo.h"
 #include "screens/banco/banco.h"
 #include "screens/comanda/comanda_screen.h"
+#include "screens/sala/menu_sala.h"
 #include "screens/sala/schede.h"
 #include "screens/sala/tavolo_tile.h"
 #include "support/test_db.h"
@@ -474,6 +479,85 @@ TEST_F(SalaScreenTest, PhoneGridByResizingTheWindow) {
     // Back to a tablet size: the plan again.
     finestra.resize(1280, 720);
     ASSERT_TRUE(attendi([&] { return trova(schermo, "piantina") != nullptr; }));
+}
+
+TEST_F(SalaScreenTest, PhoneRoomMenuListsItsEntriesEliminaInRedAndRunsEach) {
+    apri();
+    finestra.resize(400, 800);
+    ASSERT_TRUE(attendi([&] { return trova(schermo, "griglia") != nullptr; }));
+    eliminaRimandati();
+    clicca(trova(schermo, "Modifica sala"));
+    ASSERT_TRUE(attendi([&] { return schermo->modifica(); }));
+    ASSERT_TRUE(attendi([&] { return trova<MenuSala>(schermo, "menu_sala") != nullptr; }));
+    eliminaRimandati();
+    const auto apriMenu = [&]() -> MenuSala* {
+        auto* menu = trova<MenuSala>(schermo, "menu_sala");
+        if (menu == nullptr) return nullptr;
+        clicca(menu);
+        if (!attendi([&] { return menu->menu()->isVisible(); })) return nullptr;
+        return menu;
+    };
+    MenuSala* menu = apriMenu();
+    ASSERT_NE(menu, nullptr);
+    // Never a nested event loop: the click came back with the menu open.
+    EXPECT_EQ(QApplication::activePopupWidget(), menu->menu());
+    const auto voci = menu->voci();
+    QStringList testi;
+    for (auto* v : voci) testi << v->text();
+    EXPECT_EQ(testi,
+              (QStringList{"Nuova sala", "Rinomina \"Sala interna\"", "Elimina \"Sala interna\""}));
+
+    // The text of Elimina in red, the others in the normal text colour.
+    const auto pixelDi = [](QAbstractButton* riga, QRgb colore) {
+        const QImage immagine = riga->grab().toImage();
+        int n = 0;
+        for (int x = 0; x < immagine.width(); ++x) {
+            for (int y = 0; y < immagine.height(); ++y) {
+                if (immagine.pixel(x, y) == colore) ++n;
+            }
+        }
+        return n;
+    };
+    EXPECT_GT(pixelDi(voci[2], 0xFFB3261E), 10);
+    EXPECT_EQ(pixelDi(voci[1], 0xFFB3261E), 0);
+    EXPECT_GT(pixelDi(voci[1], coloreTesto), 10);
+    if (!qEnvironmentVariable("TAVOLEX_SCHERMATE").isEmpty()) {
+        // The menu is a window of its own: drawn over the window's picture.
+        QImage quadro = finestra.grab().toImage();
+        QPainter p(&quadro);
+        p.drawPixmap(menu->menu()->pos() - finestra.pos(), menu->menu()->grab());
+        p.end();
+        quadro.save(qEnvironmentVariable("TAVOLEX_SCHERMATE") + "/menu_sala_400x800.png");
+    }
+
+    // Escape closes it and runs nothing.
+    premi(menu->menu(), Qt::Key_Escape);
+    ASSERT_TRUE(attendi([&] { return !menu->menu()->isVisible(); }));
+    EXPECT_EQ(inCima(), nullptr);
+
+    // Each entry closes the menu and runs its action.
+    struct Caso {
+        int voce;
+        const char* attesa;
+    };
+    const Caso casi[] = {
+        {0, "Nuova sala"},
+        {1, "Rinomina sala"},
+        {2, "Eliminare \"Sala interna\"?"},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.attesa);
+        menu = apriMenu();
+        ASSERT_NE(menu, nullptr);
+        clicca(menu->voci()[c.voce]);
+        ASSERT_TRUE(attendi([&] { return inCima() != nullptr; }));
+        EXPECT_FALSE(menu->menu()->isVisible());
+        EXPECT_NE(trovaTesto(inCima(), c.attesa), nullptr);
+        navigatore()->popToFirst();
+        ASSERT_TRUE(attendi([&] { return inCima() == nullptr; }));
+    }
+    // The room is still there: only the confirmation was asked.
+    EXPECT_EQ(await(repo->db().run([r = repo.get()](Conn& c) { return r->sale(c); })).size(), 2);
 }
 
 TEST_F(SalaScreenTest, TableCardKeepsALongProposedNameWholeAndBoundsCoversAndPreviews) {

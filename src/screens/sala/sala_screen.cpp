@@ -2,17 +2,16 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QPainter>
 #include <QScrollArea>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <utility>
 
 #include "screens/banco/banco.h"
 #include "screens/bottone_icona.h"
+#include "screens/sala/menu_sala.h"
 #include "screens/sala/piantina_sala.h"
 #include "screens/sala/schede.h"
 #include "screens/sala/tavolo_tile.h"
@@ -433,8 +432,8 @@ QWidget* SalaScreen::_testata(bool tablet) {
         } else {
             riga->addWidget(_conteggi);
             riga->addWidget(new BottoneBordo(
-                QStringLiteral("Modifica sala"), [this] { _entraModifica(); }, 48, coloreTesto,
-                C.linea));
+                QStringLiteral("Modifica sala"), Icona::edit, [this] { _entraModifica(); }, 48,
+                coloreTesto, C.linea));
         }
         return barra;
     }
@@ -447,22 +446,10 @@ QWidget* SalaScreen::_testata(bool tablet) {
     riga->setSpacing(8);
     if (_modifica) {
         riga->addWidget(intestazione(QStringLiteral("Modifica sala"), 18), 1);
-        auto* menuSala = new QToolButton(barra);
-        menuSala->setObjectName(QStringLiteral("menu_sala"));
-        menuSala->setText(QStringLiteral("Sala"));
-        menuSala->setToolTip(QStringLiteral("Sala"));
-        menuSala->setPopupMode(QToolButton::InstantPopup);
-        menuSala->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        menuSala->setMinimumSize(kBersaglioMinimo * 2, kBersaglioMinimo);
-        auto* menu = new QMenu(menuSala);
-        const QString nome = QStringLiteral("\"") + sala->descrizione + QStringLiteral("\"");
-        menu->addAction(QStringLiteral("Nuova sala"), this, [this] { _nuovaSala(); });
-        menu->addAction(QStringLiteral("Rinomina ") + nome, this, [this] { _rinominaSala(); });
-        QAction* elimina =
-            menu->addAction(QStringLiteral("Elimina ") + nome, this, [this] { _eliminaSala(); });
-        // QMenu has no per-action colour; the text says it is destructive.
-        elimina->setObjectName(QStringLiteral("elimina_sala"));
-        menuSala->setMenu(menu);
+        auto* menuSala = new MenuSala(
+            sala->descrizione,
+            {[this] { _nuovaSala(); }, [this] { _rinominaSala(); }, [this] { _eliminaSala(); }},
+            barra);
         riga->addWidget(menuSala);
         riga->addWidget(new BottonePieno(
             QStringLiteral("Fine"), Icona::check, [this] { _esciModifica(); }, 44));
