@@ -10,6 +10,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QScroller>
 
 #include "data/codici.h"
 #include "harness/schermo.h"
@@ -596,6 +599,55 @@ TEST_F(SalaScreenTest, TableCardKeepsALongProposedNameWholeAndBoundsCoversAndPre
         EXPECT_EQ(sei.anteprima() != cinque.anteprima(), cresce[forma]);
     }
     clicca(trovaTesto(scheda, "Annulla"));
+    ASSERT_TRUE(attendiFuturo(chiusa));
+    EXPECT_EQ(chiusa.result(), std::nullopt);
+}
+
+TEST_F(SalaScreenTest, TableCardScrollsItsFormOnAShortWindowAndKeepsItsButtonsInSight) {
+    finestra.navigatore()->push(new QWidget);
+    DatiSchedaTavolo dati;
+    dati.salaId = 1;
+    dati.sale = await(repo->db().run([r = repo.get()](Conn& c) { return r->sale(c); }));
+    dati.tavolo =
+        await(repo->db().run([r = repo.get()](Conn& c) { return r->tavoli(c, 1); })).at(2).tavolo;
+    ASSERT_EQ(dati.tavolo->descrizione, "3");
+
+    // Room enough: the card fits its whole form, nothing to scroll.
+    finestra.resize(1280, 720);
+    ASSERT_TRUE(mostra(&finestra));
+    QFuture<std::optional<QString>> chiusa = apriSchedaTavolo(*navigatore(), *saleTavoli, dati);
+    auto* area = trova<QScrollArea>(navigatore(), "area_modulo");
+    ASSERT_NE(area, nullptr);
+    ASSERT_TRUE(attendi([&] { return area->viewport()->height() > 0; }));
+    EXPECT_EQ(area->verticalScrollBar()->maximum(), 0);
+
+    // A phone held sideways: the form scrolls by finger, the buttons stay.
+    finestra.resize(400, 500);
+    const auto dentroLaFinestra = [&](QWidget* w) {
+        const QRect r(w->mapTo(&finestra, QPoint(0, 0)), w->size());
+        return w->isVisible() && finestra.rect().contains(r);
+    };
+    auto* salva = trovaTesto(navigatore(), "Salva");
+    auto* elimina = trovaTesto(navigatore(), "Elimina");
+    ASSERT_TRUE(attendi([&] { return area->verticalScrollBar()->maximum() > 0; }));
+    EXPECT_TRUE(dentroLaFinestra(salva));
+    EXPECT_TRUE(dentroLaFinestra(elimina));
+    EXPECT_NE(QScroller::grabbedGesture(area->viewport()), Qt::GestureType(0));
+    // The room drop-down, last of the form, comes into sight by scrolling.
+    auto* sala = trova<QComboBox>(navigatore(), "sala_tavolo");
+    const auto inVista = [&](QWidget* w) {
+        const QRect r(w->mapTo(area->viewport(), QPoint(0, 0)), w->size());
+        return area->viewport()->rect().contains(r);
+    };
+    EXPECT_FALSE(inVista(sala));
+    // Nothing cut at the sides.
+    EXPECT_LE(area->widget()->width(), area->viewport()->width());
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    EXPECT_TRUE(inVista(sala));
+    salvaSchermata(&finestra, "scheda_tavolo_400x500");
+
+    // Reachable: a tap on Salva saves and closes the card.
+    clicca(salva);
     ASSERT_TRUE(attendiFuturo(chiusa));
     EXPECT_EQ(chiusa.result(), std::nullopt);
 }

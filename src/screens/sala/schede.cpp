@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <utility>
@@ -30,6 +31,7 @@ constexpr QRgb kRosso = 0xFFB3261E;
 constexpr QRgb kRossoChiaro = 0xFFF2C4C0;
 constexpr int kNomeTavolo = 6;
 constexpr int kNomeSala = 20;
+constexpr int kLarghezzaScheda = 460;
 
 QLabel* testo(const QString& t, int px, QRgb colore, QFont::Weight peso = QFont::Normal) {
     auto* l = new QLabel(t);
@@ -94,6 +96,44 @@ protected:
 
 private:
     Icona _icona;
+};
+
+// The card's form in a finger-scrolled area that asks for the form's whole
+// height, so the card grows to fit it where there is room and scrolls only
+// where the window is too short.
+class AreaModulo : public QScrollArea {
+public:
+    AreaModulo(QWidget* modulo, int larghezza) : _larghezza(larghezza) {
+        setObjectName(QStringLiteral("area_modulo"));
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWidgetResizable(true);
+        setWidget(modulo);
+        // On the card's own colour (setWidget turned the filling on).
+        viewport()->setAutoFillBackground(false);
+        modulo->setAutoFillBackground(false);
+        modulo->installEventFilter(this);
+        scorrimentoTouch(this);
+    }
+
+    QSize sizeHint() const override { return {_larghezza, heightForWidth(_larghezza)}; }
+    QSize minimumSizeHint() const override { return {widget()->minimumSizeHint().width(), 96}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int larghezza) const override {
+        QWidget* modulo = widget();
+        return modulo->hasHeightForWidth() ? modulo->heightForWidth(larghezza)
+                                           : modulo->sizeHint().height();
+    }
+
+protected:
+    bool eventFilter(QObject* oggetto, QEvent* event) override {
+        // A line shown or hidden in the form: the card measures itself again.
+        if (oggetto == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
+        return QScrollArea::eventFilter(oggetto, event);
+    }
+
+private:
+    int _larghezza;
 };
 
 // "Annulla" (closes with nothing) and the filled "Salva", at the right.
@@ -240,19 +280,25 @@ public:
     SchedaTavolo(SaleTavoliRepo& saleTavoli, const DatiSchedaTavolo& dati)
         : _saleTavoli(saleTavoli), _dati(dati) {
         setObjectName(QStringLiteral("scheda_tavolo"));
-        setMaximumWidth(460);
+        setMaximumWidth(kLarghezzaScheda);
         _coperti = std::max<qint64>(1, dati.tavolo ? dati.tavolo->coperti.value_or(4) : 4);
         _forma = dati.tavolo ? std::clamp<qint64>(dati.tavolo->forma, 0, 3) : 0;
         _salaId = dati.salaId;
 
-        auto* colonna = new QVBoxLayout(this);
-        colonna->setContentsMargins(0, 0, 0, 0);
-        colonna->setSpacing(8);
-        colonna->addWidget(intestazione(dati.tavolo
+        // The title and the buttons stay; the form between them scrolls
+        // when the window is too short for it.
+        auto* esterno = new QVBoxLayout(this);
+        esterno->setContentsMargins(0, 0, 0, 0);
+        esterno->setSpacing(8);
+        esterno->addWidget(intestazione(dati.tavolo
                                             ? QStringLiteral("Tavolo ") + dati.tavolo->descrizione
                                             : QStringLiteral("Nuovo tavolo"),
                                         22));
-        colonna->addSpacing(8);
+        esterno->addSpacing(8);
+        auto* modulo = new QWidget;
+        auto* colonna = new QVBoxLayout(modulo);
+        colonna->setContentsMargins(0, 0, 0, 0);
+        colonna->setSpacing(8);
         colonna->addWidget(
             testo(QStringLiteral("Nome o numero *"), 13, coloreTestoSecondario, QFont::DemiBold));
         _nome = new QLineEdit(dati.tavolo ? dati.tavolo->descrizione
@@ -270,8 +316,11 @@ public:
         auto* parole = new QVBoxLayout;
         parole->setSpacing(0);
         parole->addWidget(testo(QStringLiteral("Coperti"), 15, coloreTesto, QFont::DemiBold));
-        parole->addWidget(
-            testo(QStringLiteral("proposti quando apri il tavolo"), 13, coloreTestoSecondario));
+        // Wraps on a narrow phone rather than pushing the counter off the card.
+        auto* proposti =
+            testo(QStringLiteral("proposti quando apri il tavolo"), 13, coloreTestoSecondario);
+        proposti->setWordWrap(true);
+        parole->addWidget(proposti);
         righeCoperti->addLayout(parole, 1);
         _contatore = new Contatore(static_cast<int>(_coperti), 1, 30, [this](int v) {
             _coperti = v;
@@ -310,8 +359,10 @@ public:
 
         _errore = rigaErrore(QStringLiteral("errore_scheda"));
         colonna->addWidget(_errore);
+        _area = new AreaModulo(modulo, kLarghezzaScheda);
+        esterno->addWidget(_area, 1);
 
-        colonna->addSpacing(8);
+        esterno->addSpacing(8);
         auto* pulsanti = new QHBoxLayout;
         pulsanti->setSpacing(8);
         if (dati.tavolo) {
@@ -319,7 +370,7 @@ public:
                 QStringLiteral("Elimina"), [this] { elimina(); }, 48, kRosso, kRossoChiaro));
         }
         annullaSalva(pulsanti, this, [this] { salva(); });
-        colonna->addLayout(pulsanti);
+        esterno->addLayout(pulsanti);
         aggiorna();
     }
 
@@ -394,7 +445,17 @@ private:
         }
     }
 
-    SuErrore rifiuto() { return rifiutoIn(this, _errore); }
+    // The refusal in the card's red line, scrolled into sight.
+    SuErrore rifiuto() {
+        QPointer<SchedaTavolo> guardia(this);
+        return [guardia, mostra = rifiutoIn(this, _errore)](const Errore& e) {
+            mostra(e);
+            if (guardia && guardia->_errore->isVisible()) {
+                guardia->_area->widget()->layout()->activate();
+                guardia->_area->ensureWidgetVisible(guardia->_errore);
+            }
+        };
+    }
 
     SaleTavoliRepo& _saleTavoli;
     DatiSchedaTavolo _dati;
@@ -407,6 +468,7 @@ private:
     QList<SceltaForma*> _forme;
     QComboBox* _sala = nullptr;
     QLabel* _errore = nullptr;
+    AreaModulo* _area = nullptr;
 };
 
 class SchedaSala : public QWidget {
