@@ -12,6 +12,7 @@
 #include "ui/navigatore.h"
 #include "ui/sovrapposizioni.h"
 #include "ui/tocco.h"
+#include "ui/transizione.h"
 
 namespace tavolex::ui {
 
@@ -172,7 +173,16 @@ constexpr int kRaggioSegmento = kRaggioBottone - kSpazioInterno;
 class Segmento : public BottoneSelezione {
 public:
     Segmento(const QString& testo, const Segmenti* selettore, bool larghezzaUguale)
-        : BottoneSelezione(testo), _selettore(selettore), _uguale(larghezzaUguale) {
+        : BottoneSelezione(testo),
+          _selettore(selettore),
+          _uguale(larghezzaUguale),
+          _livello(this, false, [this] {
+              update();
+              // The raised shadow is the selector's.
+              if (parentWidget() != nullptr) parentWidget()->update();
+          }) {
+        connect(this, &QAbstractButton::toggled, this,
+                [this](bool scelto) { _livello.verso(scelto); });
         setAccessibleName(testo);
         setCursor(Qt::PointingHandCursor);
         setFixedHeight(kAltezzaSegmento);
@@ -190,6 +200,8 @@ public:
     QSize minimumSizeHint() const override {
         return {_uguale ? kBersaglioMinimo : sizeHint().width(), kAltezzaSegmento};
     }
+    // How selected it looks, 0 to 1, while the selection moves.
+    double livello() const { return _livello.valore(); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -197,14 +209,18 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const bool scelto = isChecked();
         const bool chiaro = _selettore->chiaro();
-        if (scelto) {
+        const double livello = _livello.valore();
+        if (livello > 0) {
+            QColor fondo = chiaro ? QColor::fromRgba(C.notte) : QColor(Qt::white);
+            fondo.setAlphaF(static_cast<float>(livello));
             p.setPen(Qt::NoPen);
-            p.setBrush(chiaro ? QColor::fromRgba(C.notte) : QColor(Qt::white));
+            p.setBrush(fondo);
             p.drawRoundedRect(rect(), kRaggioSegmento, kRaggioSegmento);
         }
         if (isDown()) velaPremuto(p, rect(), kRaggioSegmento);
-        const QColor colore = scelto ? (chiaro ? QColor(Qt::white) : QColor::fromRgba(coloreTesto))
-                                     : QColor::fromRgba(kTestoSecondario);
+        const QColor colore =
+            mescola(QColor::fromRgba(kTestoSecondario),
+                    chiaro ? QColor(Qt::white) : QColor::fromRgba(coloreTesto), livello);
         const QFont f =
             fontEtichetta(font(), kTestoBottone, scelto ? QFont::Bold : QFont::DemiBold);
         p.setPen(colore);
@@ -220,13 +236,18 @@ private:
     const Segmenti* _selettore;
     bool _uguale;
     int _larghezzaTesto = 0;
+    Livello _livello;
 };
 
 }  // namespace
 
 Segmenti::Segmenti(const QStringList& etichette, int selezionato, std::function<void(int)> suCambio,
                    bool larghezzaUguale, bool chiaro, QWidget* parent)
-    : QWidget(parent), _suCambio(std::move(suCambio)), _selezionato(selezionato), _chiaro(chiaro) {
+    : QWidget(parent),
+      _suCambio(std::move(suCambio)),
+      _selezionato(selezionato),
+      _chiaro(chiaro),
+      _larghezzaUguale(larghezzaUguale) {
     auto* riga = new QHBoxLayout(this);
     riga->setContentsMargins(kSpazioInterno, kSpazioInterno, kSpazioInterno, kSpazioInterno);
     riga->setSpacing(larghezzaUguale ? 0 : kSpazioInterno);
@@ -242,6 +263,12 @@ Segmenti::Segmenti(const QStringList& etichette, int selezionato, std::function<
     setSizePolicy(larghezzaUguale ? QSizePolicy::Preferred : QSizePolicy::Fixed,
                   QSizePolicy::Fixed);
     setSelezionato(selezionato);
+}
+
+QStringList Segmenti::etichette() const {
+    QStringList testi;
+    for (const QAbstractButton* s : _segmenti) testi << s->text();
+    return testi;
 }
 
 void Segmenti::setSelezionato(int indice) {
@@ -263,14 +290,19 @@ void Segmenti::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(QColor::fromRgba(C.fondoScuro));
     p.drawRoundedRect(rect(), kRaggioBottone, kRaggioBottone);
-    // The selected segment sits slightly raised: a soft shadow under it.
-    if (QAbstractButton* scelto = segmento(_selezionato)) {
-        const QRectF r = scelto->geometry();
+    // The selected segment sits slightly raised: a soft shadow under it,
+    // fading in and out with its selection.
+    for (QAbstractButton* b : _segmenti) {
+        const double livello = static_cast<Segmento*>(b)->livello();
+        if (livello <= 0) continue;
+        p.setOpacity(livello);
+        const QRectF r = b->geometry();
         p.setBrush(QColor(0, 0, 0, 14));
         p.drawRoundedRect(r.adjusted(-0.5, 0.5, 0.5, 2), kRaggioSegmento + 1, kRaggioSegmento + 1);
         p.setBrush(QColor(0, 0, 0, 18));
         p.drawRoundedRect(r.adjusted(0, 0, 0, 1), kRaggioSegmento, kRaggioSegmento);
     }
+    p.setOpacity(1);
 }
 
 // ---- chiediCoperti

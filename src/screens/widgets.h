@@ -83,6 +83,8 @@ public:
     QAbstractButton* segmento(int indice) const { return _segmenti.value(indice); }
     int conteggio() const { return static_cast<int>(_segmenti.size()); }
     bool chiaro() const { return _chiaro; }
+    bool larghezzaUguale() const { return _larghezzaUguale; }
+    QStringList etichette() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -92,6 +94,7 @@ private:
     std::function<void(int)> _suCambio;
     int _selezionato;
     bool _chiaro;
+    bool _larghezzaUguale;
 };
 
 // The covers dialog: 1 to 12 on a grid, the proposed number highlighted

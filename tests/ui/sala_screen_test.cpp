@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QScroller>
@@ -21,6 +22,7 @@
 #include "screens/sala/menu_sala.h"
 #include "screens/sala/schede.h"
 #include "screens/sala/tavolo_tile.h"
+#include "screens/widgets.h"
 #include "support/test_db.h"
 #include "ui/barra_avvisi.h"
 #include "ui/navigatore.h"
@@ -72,11 +74,12 @@ protected:
         }
         return nullptr;
     }
-    // Waits for the screen to show the table in that state.
+    // Waits for the screen to show the table in that state, its change of
+    // colours over.
     bool attendiStato(const QString& nome, const QString& etichetta) {
         return attendi([&] {
             TavoloTile* t = tile(nome);
-            return t != nullptr &&
+            return t != nullptr && !t->inTransizione() &&
                    t->accessibleName() == QStringLiteral("Tavolo %1, %2").arg(nome, etichetta);
         });
     }
@@ -316,9 +319,15 @@ TEST_F(SalaScreenTest, DeletingRoomsConfirmsWithTheirTextsAndTheLastOneIsRefused
     apri();
     clicca(trovaTesto(schermo, "Modifica sala"));
     ASSERT_TRUE(attendi([&] { return trova(schermo, "pannello_modifica") != nullptr; }));
-    // Choose "Dehors" (3 tables).
+    // Choose "Dehors" (3 tables). The tabs stay the same widget, so the
+    // selection can fade across.
+    QPointer<Segmenti> schede = trova<Segmenti>(schermo, "schede_sale");
+    ASSERT_FALSE(schede.isNull());
     clicca(trovaTesto(schermo, "Dehors"));
     ASSERT_TRUE(attendi([&] { return tile("11") != nullptr; }));
+    ASSERT_TRUE(attendi([&] { return schede && schede->segmento(1)->isChecked(); }));
+    EXPECT_EQ(trova<Segmenti>(schermo, "schede_sale"), schede.data());
+    EXPECT_FALSE(schede->segmento(0)->isChecked());
     ASSERT_TRUE(attendi([&] {
         auto* r = trova<QLabel>(schermo, "riepilogo_sala");
         return r != nullptr && r->text() == "3 tavoli · 10 coperti";

@@ -169,8 +169,13 @@ TEST_F(ShellTest, RailOnATabletBarOnAPhoneAndTheSwitchKeepsTheSection) {
                        QString("shell_%1x%2").arg(c.misura.width()).arg(c.misura.height()));
     }
 
-    // Documenti needs nothing; flipping the window keeps the section and its screen.
+    // Documenti needs nothing; the bar stays and only its selection moves
+    // (so it can fade); flipping the window keeps the section and its screen.
+    QPointer<QAbstractButton> sala = voce("Sala");
     clicca(voce("Docum."));
+    ASSERT_FALSE(sala.isNull());
+    EXPECT_FALSE(sala->isChecked());
+    EXPECT_TRUE(voce("Docum.")->isChecked());
     Shell* shell = qobject_cast<Shell*>(nav().paginaInCima());
     ASSERT_NE(shell, nullptr);
     ASSERT_EQ(shell->sezione(), Sezione::documenti);

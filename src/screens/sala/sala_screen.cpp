@@ -342,7 +342,7 @@ void SalaScreen::_ricostruisci() {
         _corpo->hide();
         _corpo->deleteLater();
     }
-    _schede = nullptr;
+    // _schede stays: the new header takes the same tabs when they match.
     _conteggi = nullptr;
     _somma = nullptr;
     _piantina = nullptr;
@@ -406,9 +406,22 @@ QWidget* SalaScreen::_testata(bool tablet) {
         nomi << sale[i].descrizione;
         if (sale[i].id == sala->id) scelta = i;
     }
-    _schede = new Segmenti(
-        nomi, scelta, [this](int i) { _scegli(i); }, !tablet);
-    _schede->setObjectName(QStringLiteral("schede_sale"));
+    if (_schede && _schede->etichette() == nomi && _schede->larghezzaUguale() == !tablet) {
+        // The same tabs move into the new header, so the chosen one fades
+        // across once the header shows.
+        if (auto* area = qobject_cast<QScrollArea*>(
+                _schede->parentWidget() ? _schede->parentWidget()->parentWidget() : nullptr)) {
+            area->takeWidget();
+        }
+        _schede->setParent(barra);
+        _schede->show();
+        QTimer::singleShot(0, _schede.data(),
+                           [schede = _schede.data(), scelta] { schede->setSelezionato(scelta); });
+    } else {
+        _schede = new Segmenti(
+            nomi, scelta, [this](int i) { _scegli(i); }, !tablet);
+        _schede->setObjectName(QStringLiteral("schede_sale"));
+    }
     _conteggi = etichetta({}, 14, coloreTestoSecondario, true);
     _conteggi->setObjectName(QStringLiteral("conteggi"));
 

@@ -54,7 +54,11 @@ QString copertiDi(const Tavolo& t, const QString& dopo) {
 
 TavoloTile::TavoloTile(const TavoloStato& stato, std::function<void()> tocca, Vista vista,
                        QWidget* parent)
-    : QAbstractButton(parent), _stato(stato), _tocca(std::move(tocca)), _vista(vista) {
+    : QAbstractButton(parent),
+      _stato(stato),
+      _tocca(std::move(tocca)),
+      _vista(vista),
+      _transizione(this) {
     setCursor(Qt::PointingHandCursor);
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (_tocca) _tocca();
@@ -63,10 +67,37 @@ TavoloTile::TavoloTile(const TavoloStato& stato, std::function<void()> tocca, Vi
 }
 
 void TavoloTile::imposta(const TavoloStato& stato, Vista vista) {
+    const bool stessoTavolo = stato.tavolo.id == _stato.tavolo.id;
+    if (aspettoDi(stato, vista) != aspettoDi(_stato, _vista)) {
+        // From what shows now, even halfway through a change; a tile given
+        // another table takes that table's look at once.
+        if (stessoTavolo) {
+            _da = mostrato();
+            _transizione.avvia();
+        } else {
+            _da = aspettoDi(stato, vista);
+        }
+    }
     _stato = stato;
     _vista = vista;
     annuncia();
     update();
+}
+
+TavoloTile::Aspetto TavoloTile::aspettoDi(const TavoloStato& stato, const Vista& vista) const {
+    const StileTavolo s = _stile(stato);
+    return {s.sfondo, vista.bordo ? QColor::fromRgba(*vista.bordo) : s.bordo, s.testo,
+            vista.tondo ? 1.0 : 0.0, vista.trascinato ? 1.0 : 0.0};
+}
+
+// The target is read from the state at each paint, so a palette change shows.
+TavoloTile::Aspetto TavoloTile::mostrato() const {
+    const Aspetto a = aspettoDi(_stato, _vista);
+    const double t = _transizione.progresso();
+    if (t >= 1) return a;
+    return {mescola(_da.sfondo, a.sfondo, t), mescola(_da.bordo, a.bordo, t),
+            mescola(_da.testo, a.testo, t), mescola(_da.tondo, a.tondo, t),
+            mescola(_da.sollevato, a.sollevato, t)};
 }
 
 void TavoloTile::annuncia() {
@@ -89,27 +120,17 @@ bool TavoloTile::hitButton(const QPoint& punto) const {
     return forma().contains(punto);
 }
 
-void TavoloTile::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const StileTavolo s = _stile(_stato);
-    const QRectF r = forma();
-    const double raggio = _vista.compatto ? 16 : 18;
-    QPainterPath sagoma;
-    if (_vista.tondo) {
-        sagoma.addEllipse(r);
-    } else {
-        sagoma.addRoundedRect(r, raggio, raggio);
-    }
-
-    // A soft painted shadow: a few widening translucent rings below the shape,
-    // far cheaper than a graphics effect per tile, and drawn once per size.
-    const int passi = _vista.trascinato ? 6 : 3;
+// A soft painted shadow: a few widening translucent rings below the shape,
+// far cheaper than a graphics effect per tile, and drawn once per size.
+void TavoloTile::disegnaOmbra(QPainter& p, const QRectF& r, double raggio, int passi,
+                              double opacita) {
+    if (opacita <= 0) return;
+    const bool tondo = _vista.tondo;
     const qreal dpr = devicePixelRatioF();
     const QString chiave = QStringLiteral("tavolex-ombra-%1x%2-%3-%4-%5")
                                .arg(width())
                                .arg(height())
-                               .arg(int(_vista.tondo))
+                               .arg(int(tondo))
                                .arg(passi)
                                .arg(dpr);
     QPixmap ombra;
@@ -123,7 +144,7 @@ void TavoloTile::paintEvent(QPaintEvent*) {
         o.setBrush(QColor(0, 0, 0, 12));
         for (int i = passi; i >= 1; --i) {
             const QRectF anello = r.adjusted(-i * 0.7, -i * 0.3, i * 0.7, i * 1.1);
-            if (_vista.tondo) {
+            if (tondo) {
                 o.drawEllipse(anello);
             } else {
                 o.drawRoundedRect(anello, raggio + i * 0.7, raggio + i * 0.7);
@@ -132,17 +153,43 @@ void TavoloTile::paintEvent(QPaintEvent*) {
         o.end();
         QPixmapCache::insert(chiave, ombra);
     }
+    if (opacita < 1) p.setOpacity(opacita);
     p.drawPixmap(0, 0, ombra);
+    if (opacita < 1) p.setOpacity(1);
+}
 
-    p.setBrush(s.sfondo);
+void TavoloTile::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const Aspetto a = mostrato();
+    StileTavolo s = _stile(_stato);
+    s.testo = a.testo;
+    const QRectF r = forma();
+    const double raggioBase = _vista.compatto ? 16 : 18;
+    // Circle and rounded rectangle meet halfway: the corners grow to half the side.
+    const double raggio =
+        mescola(raggioBase, std::min(r.width(), r.height()) / 2, std::clamp(a.tondo, 0.0, 1.0));
+    const bool ellisse = a.tondo >= 1;
+    QPainterPath sagoma;
+    if (ellisse) {
+        sagoma.addEllipse(r);
+    } else {
+        sagoma.addRoundedRect(r, raggio, raggio);
+    }
+
+    // Elevation 5 at rest, 12 while dragged: the two shadows cross-fade.
+    disegnaOmbra(p, r, raggioBase, 3, 1 - a.sollevato);
+    disegnaOmbra(p, r, raggioBase, 6, a.sollevato);
+
+    p.setBrush(a.sfondo);
     const double spessore = _vista.bordo ? 3 : 2;
-    const QColor bordo = _vista.bordo ? QColor::fromRgba(*_vista.bordo) : s.bordo;
-    p.setPen(QPen(bordo, spessore));
+    p.setPen(QPen(a.bordo, spessore));
     const double d = spessore / 2;
-    if (_vista.tondo) {
+    if (ellisse) {
         p.drawEllipse(r.adjusted(d, d, -d, -d));
     } else {
-        p.drawRoundedRect(r.adjusted(d, d, -d, -d), raggio - d, raggio - d);
+        p.drawRoundedRect(r.adjusted(d, d, -d, -d), std::max(0.0, raggio - d),
+                          std::max(0.0, raggio - d));
     }
     if (isDown()) {
         p.setPen(Qt::NoPen);

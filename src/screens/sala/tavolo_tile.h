@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "data/zelto_repo.h"
+#include "ui/transizione.h"
 
 namespace tavolex::ui {
 
@@ -48,12 +49,27 @@ public:
     int margine() const { return _vista.compatto ? 5 : 8; }
     // The table's own area inside the widget.
     QRectF forma() const;
+    // A change of colour, shape or shadow is running.
+    bool inTransizione() const { return _transizione.inCorso(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool hitButton(const QPoint& punto) const override;
 
 private:
+    // What changes over the transition: the colours, circle (1) or not (0),
+    // dragged (1) or not (0).
+    struct Aspetto {
+        QColor sfondo;
+        QColor bordo;
+        QColor testo;
+        double tondo = 0;
+        double sollevato = 0;
+        bool operator==(const Aspetto&) const = default;
+    };
+    Aspetto aspettoDi(const TavoloStato& stato, const Vista& vista) const;
+    Aspetto mostrato() const;
+    void disegnaOmbra(QPainter& p, const QRectF& r, double raggio, int passi, double opacita);
     void annuncia();
     void disegnaCompatto(QPainter& p, const QRectF& r, const StileTavolo& s);
     void disegnaPieno(QPainter& p, const QRectF& r, const StileTavolo& s);
@@ -61,6 +77,9 @@ private:
     TavoloStato _stato;
     std::function<void()> _tocca;
     Vista _vista;
+    // The look when the running change started.
+    Aspetto _da;
+    Transizione _transizione;
     QString _chiaveNome;
     QFont _fontNome;
 };

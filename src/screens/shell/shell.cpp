@@ -171,7 +171,15 @@ void Shell::_mostra(Sezione sezione) {
     _sezione = sezione;
     _schermo = _azioni.creaSezione(sezione);
     _schermo->setParent(this);
-    _costruisciNavigazione();
+    if (_navigazione && isTablet(this) == _tablet) {
+        // The same rail or bar: only the selection moves, and it can animate.
+        for (const auto& [voce, s] : _voci) {
+            if (voce) voce->setChecked(s == sezione);
+        }
+        _layout->insertWidget(_tablet ? 1 : 0, _schermo, 1);
+    } else {
+        _costruisciNavigazione();
+    }
     _schermo->show();
 }
 
@@ -183,6 +191,7 @@ void Shell::_costruisciNavigazione() {
         _navigazione->deleteLater();
     }
     _layout->removeWidget(_schermo);
+    _voci.clear();
     _tablet = isTablet(this);
     _navigazione = _tablet ? _rail() : _barra();
     if (_tablet) {
@@ -228,9 +237,10 @@ QWidget* Shell::_rail() {
         const QString etichetta = QString::fromUtf8(v.rail);
         if (v.sezione) {
             const Sezione s = *v.sezione;
-            aggiungiIn(elenco, new VoceMenu(
-                                   v.icona, etichetta, s == _sezione, [this, s] { _vai(s); }, false,
-                                   sezioni));
+            auto* voce = new VoceMenu(
+                v.icona, etichetta, s == _sezione, [this, s] { _vai(s); }, false, sezioni);
+            _voci.append({voce, s});
+            aggiungiIn(elenco, voce);
         } else {
             aggiungiIn(elenco, new VoceMenu(
                                    v.icona, etichetta, false,
@@ -270,6 +280,7 @@ QWidget* Shell::_barra() {
             const Sezione s = *v.sezione;
             voce = new VoceMenu(
                 v.icona, etichetta, s == _sezione, [this, s] { _vai(s); }, true, barra);
+            _voci.append({voce, s});
         } else {
             voce = new VoceMenu(
                 v.icona, etichetta, false,

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QFuture>
+#include <QList>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -14,6 +16,7 @@ class QBoxLayout;
 namespace tavolex::ui {
 
 class Navigatore;
+class VoceMenu;
 
 // The sections of the main frame, in the order of the navigation.
 enum class Sezione { sala, listino, cantina, analisi, documenti };
@@ -85,6 +88,8 @@ private:
     Sezione _sezione = Sezione::sala;
     QPointer<QWidget> _schermo;
     QPointer<QWidget> _navigazione;
+    // The navigation's section items, so a switch only moves the selection.
+    QList<QPair<QPointer<VoceMenu>, Sezione>> _voci;
     QBoxLayout* _layout;
     bool _tablet = true;
 };

@@ -21,8 +21,12 @@ QFont fontEtichetta(bool compatta, bool selezionata) {
 
 VoceMenu::VoceMenu(Icona icona, const QString& etichetta, bool selezionata,
                    std::function<void()> azione, bool compatta, QWidget* parent)
-    : BottoneSelezione(etichetta, parent), _icona(icona), _compatta(compatta) {
+    : BottoneSelezione(etichetta, parent),
+      _icona(icona),
+      _compatta(compatta),
+      _livello(this, selezionata) {
     setChecked(selezionata);
+    connect(this, &QAbstractButton::toggled, this, [this](bool scelta) { _livello.verso(scelta); });
     setAccessibleName(etichetta);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
@@ -49,12 +53,16 @@ void VoceMenu::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const bool selezionata = isChecked();
-    if (selezionata) {
+    const double livello = _livello.valore();
+    if (livello > 0) {
         QPainterPath forma;
         forma.addRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 14, 14);
-        p.fillPath(forma, QColor::fromRgba(kColoreSelezione));
+        QColor fondo = QColor::fromRgba(kColoreSelezione);
+        fondo.setAlphaF(static_cast<float>(livello));
+        p.fillPath(forma, fondo);
     }
-    const QColor colore = QColor::fromRgba(selezionata ? C.notte : C.grigioMenu);
+    const QColor colore =
+        mescola(QColor::fromRgba(C.grigioMenu), QColor::fromRgba(C.notte), livello);
     const int lato = _compatta ? 22 : 24;
     const QFont font = fontEtichetta(_compatta, selezionata);
     const QFontMetrics fm(font);

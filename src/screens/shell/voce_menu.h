@@ -6,6 +6,7 @@
 
 #include "ui/icone.h"
 #include "ui/tocco.h"
+#include "ui/transizione.h"
 
 namespace tavolex::ui {
 
@@ -30,6 +31,8 @@ protected:
 private:
     Icona _icona;
     bool _compatta;
+    // The selected background fades in and out.
+    Livello _livello;
 };
 
 // The mark at the top of the rail: "TAVOLEX" over the "ZELTO" pill.
