@@ -190,8 +190,8 @@ TEST_F(PiantinaSalaTest, DragsStopAtTheMarginsOfThePlanAsItWasWhenTheDragBegan) 
         piantina->imposta({c.tavolo}, true);
         Dito(&finestra, piantina).trascina(1, c.di);
         if (c.attesa == QPointF(c.tavolo.tavolo.posX, c.tavolo.tavolo.posY)) {
-            EXPECT_TRUE(spostamenti.isEmpty()) << spostamenti.value(0).dove.x() << ","
-                                               << spostamenti.value(0).dove.y();
+            EXPECT_TRUE(spostamenti.isEmpty())
+                << spostamenti.value(0).dove.x() << "," << spostamenti.value(0).dove.y();
         } else {
             ASSERT_EQ(spostamenti.size(), 1);
             EXPECT_EQ(spostamenti[0].dove, c.attesa);
@@ -253,6 +253,35 @@ TEST_F(PiantinaSalaTest, DropsThatSaveNothing) {
     piantina->setEnabled(true);
     d.lascia({200, 200});
     EXPECT_TRUE(spostamenti.isEmpty());
+}
+
+TEST_F(PiantinaSalaTest, EmissionsDuringADragKeepItOrEndItWhenItsTableGoes) {
+    const QList<TavoloStato> stati = {stato(2, 400, 24), stato(5, 24, 24)};
+    piantina->imposta(stati, true);
+    Dito d(&finestra, piantina);
+    d.premi(5);
+    d.muovi({104, 48});
+    ASSERT_EQ(piantina->trascinato(), 5);
+    // A table added elsewhere, with a lower id: the drag goes on.
+    piantina->imposta({stato(1, 24, 400), stato(2, 400, 24), stato(5, 24, 24)}, true);
+    EXPECT_EQ(piantina->trascinato(), 5);
+    EXPECT_EQ(piantina->posizione(5), QPointF(128, 72));
+    d.muovi({112, 48});
+    d.lascia({112, 48});
+    ASSERT_EQ(spostamenti.size(), 1);
+    EXPECT_EQ(spostamenti[0].dove, QPointF(136, 72));
+
+    // The dragged table deleted elsewhere: the drag ends, nothing is saved.
+    spostamenti.clear();
+    d.premi(2);
+    d.muovi({0, 200});
+    ASSERT_EQ(piantina->trascinato(), 2);
+    piantina->imposta({stato(1, 24, 400), stato(5, 136, 72)}, true);
+    EXPECT_FALSE(piantina->trascinato());
+    EXPECT_EQ(piantina->tessera(2), nullptr);
+    d.lascia({0, 200});
+    EXPECT_TRUE(spostamenti.isEmpty());
+    EXPECT_TRUE(tocchi.isEmpty());
 }
 
 TEST_F(PiantinaSalaTest, AReleaseWithoutADragIsATapInBothModes) {

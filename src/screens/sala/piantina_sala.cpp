@@ -73,13 +73,12 @@ void PiantinaSala::imposta(const QList<TavoloStato>& stati, bool modifica) {
             ++it;
         }
     }
-    if (_trascinato && (!modifica || statoDi(*_trascinato) == nullptr)) _annulla();
-    if (!modifica && _gesto == Gesto::premuto) _gesto = Gesto::nessuno;
 
     // Tiles keep their identity by table, so a drag survives a new emission.
     QHash<qint64, TavoloTile*> vecchie;
     vecchie.swap(_perId);
     _tessere.clear();
+    bool nuove = false;
     for (const TavoloStato& s : _stati) {
         TavoloTile* tessera = vecchie.take(s.tavolo.id);
         if (tessera == nullptr) {
@@ -95,13 +94,21 @@ void PiantinaSala::imposta(const QList<TavoloStato>& stati, bool modifica) {
                 {}, this);
             tessera->installEventFilter(this);
             tessera->show();
+            nuove = true;
         }
         _tavolo(tessera, s);
         _tessere.append(tessera);
         _perId.insert(s.tavolo.id, tessera);
     }
     qDeleteAll(vecchie);
+    if (nuove) {
+        // A table from another room can have a lower id than those shown.
+        for (TavoloTile* t : std::as_const(_tessere)) t->raise();
+        if (_trascinato) _perId.value(*_trascinato)->raise();
+    }
 
+    if (!modifica && _gesto == Gesto::premuto) _gesto = Gesto::nessuno;
+    if (_trascinato && (!modifica || statoDi(*_trascinato) == nullptr)) _annulla();
     if (!_trascinato) ricalcolaTela();
     disponi();
 
@@ -276,9 +283,9 @@ void PiantinaSala::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
 }
 
-void PiantinaSala::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) _annulla();
-    QWidget::changeEvent(event);
+bool PiantinaSala::event(QEvent* event) {
+    if (event->type() == QEvent::WindowDeactivate) _annulla();
+    return QWidget::event(event);
 }
 
 bool PiantinaSala::suTessera(TavoloTile* tessera, QEvent* evento) {
