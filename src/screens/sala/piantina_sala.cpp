@@ -104,7 +104,7 @@ void PiantinaSala::imposta(const QList<TavoloStato>& stati, bool modifica) {
     if (nuove) {
         // A table from another room can have a lower id than those shown.
         for (TavoloTile* t : std::as_const(_tessere)) t->raise();
-        if (_trascinato) _perId.value(*_trascinato)->raise();
+        if (TavoloTile* t = _trascinato ? _perId.value(*_trascinato) : nullptr) t->raise();
     }
 
     if (!modifica && _gesto == Gesto::premuto) _gesto = Gesto::nessuno;
