@@ -56,7 +56,8 @@ QList<TavoloStato> stati(int giro) {
 }
 
 void BM_PiantinaCentoTavoliEmissione(benchmark::State& state) {
-    PiantinaSala piantina([](const TavoloStato&) {}, [](qint64, QPointF) {});
+    PiantinaSala piantina([](const TavoloStato&) {},
+                          [](const Tavolo&, QPointF) { return QFuture<qint64>(); });
     piantina.resize(1280 - 300 - 32, 720 - 80 - 56 - 32);
     piantina.imposta(stati(0), false);
     QImage tela(piantina.size(), QImage::Format_ARGB32_Premultiplied);
@@ -76,7 +77,8 @@ BENCHMARK(BM_PiantinaCentoTavoliEmissione)->Unit(benchmark::kMillisecond);
 
 // The paint alone, the same states every time.
 void BM_PiantinaCentoTavoliDisegno(benchmark::State& state) {
-    PiantinaSala piantina([](const TavoloStato&) {}, [](qint64, QPointF) {});
+    PiantinaSala piantina([](const TavoloStato&) {},
+                          [](const Tavolo&, QPointF) { return QFuture<qint64>(); });
     piantina.resize(948, 552);
     piantina.imposta(stati(0), false);
     QImage tela(piantina.size(), QImage::Format_ARGB32_Premultiplied);
@@ -92,7 +94,8 @@ BENCHMARK(BM_PiantinaCentoTavoliDisegno)->Unit(benchmark::kMillisecond);
 
 void BM_PiantinaTocco(benchmark::State& state) {
     int tocchi = 0;
-    PiantinaSala piantina([&](const TavoloStato&) { ++tocchi; }, [](qint64, QPointF) {});
+    PiantinaSala piantina([&](const TavoloStato&) { ++tocchi; },
+                          [](const Tavolo&, QPointF) { return QFuture<qint64>(); });
     piantina.resize(948, 552);
     piantina.imposta(stati(0), false);
     TavoloTile* tile = piantina.tessere().at(44);
@@ -114,6 +117,42 @@ void BM_PiantinaTocco(benchmark::State& state) {
     state.counters["tocchi"] = tocchi;
 }
 BENCHMARK(BM_PiantinaTocco)->Unit(benchmark::kMillisecond);
+
+// One step of a drag on a plan of 40 tables in edit mode: the mouse event
+// that moves the table to another grid point, then the window's repaint of
+// what changed.
+// The dots are drawn once; a step only blits them under the moved tile.
+void BM_PiantinaPassoTrascinamento(benchmark::State& state) {
+    QList<TavoloStato> quaranta = stati(0).mid(0, 40);
+    PiantinaSala piantina([](const TavoloStato&) {},
+                          [](const Tavolo&, QPointF) { return QFuture<qint64>(); });
+    piantina.resize(948, 552);
+    piantina.imposta(quaranta, true);
+    piantina.show();
+    QCoreApplication::processEvents();
+    TavoloTile* tile = piantina.tessere().at(22);
+    const QPointF centro = tile->forma().center();
+    const QPointF globale = tile->mapToGlobal(centro);
+    QMouseEvent premi(QEvent::MouseButtonPress, centro, globale, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(tile, &premi);
+    int passo = 0;
+    for (auto _ : state) {
+        // Alternates between two grid points 16 units apart.
+        const QPointF dove = globale + QPointF(passo++ % 2 ? 40 : 60, 0);
+        QMouseEvent muovi(QEvent::MouseMove, tile->mapFromGlobal(dove), dove, Qt::NoButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tile, &muovi);
+        // Delivers the window's update request: the moved tile's old and new
+        // places are painted.
+        QCoreApplication::processEvents();
+    }
+    state.counters["trascinato"] = piantina.trascinato().has_value();
+    QMouseEvent lascia(QEvent::MouseButtonRelease, centro, globale, Qt::LeftButton, Qt::NoButton,
+                       Qt::NoModifier);
+    QApplication::sendEvent(tile, &lascia);
+}
+BENCHMARK(BM_PiantinaPassoTrascinamento)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -34,6 +34,18 @@ double allinea(double v) {
     return std::round(v / kPassoPiantina) * kPassoPiantina;
 }
 
+QPointF posizioneTrascinata(const QPointF& grezza, const QSizeF& misura, const QSizeF& tela) {
+    const auto asse = [](double v, double lato, double spazio) {
+        const double massimo = std::max(
+            kMarginePiantina,
+            std::floor((spazio - kMarginePiantina - lato) / kPassoPiantina) * kPassoPiantina);
+        // Raised to the margin first, then lowered to the far limit.
+        return std::min(std::max(allinea(v), kMarginePiantina), massimo);
+    };
+    return {asse(grezza.x(), misura.width(), tela.width()),
+            asse(grezza.y(), misura.height(), tela.height())};
+}
+
 bool siSovrappongono(const QRectF& a, const QRectF& b) {
     return a.left() < b.right() && b.left() < a.right() && a.top() < b.bottom() &&
            b.top() < a.bottom();

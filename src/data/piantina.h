@@ -27,6 +27,12 @@ QSizeF misuraPiantina(const QList<QRectF>& rettangoli);
 // v snapped to the grid; halves go away from zero (28 → 32, −4 → −8).
 double allinea(double v);
 
+// Where a dragged table of `misura` lands for the unsnapped position
+// `grezza` on a plan of size `tela`: snapped, then kept per axis between the
+// margin and the last grid step that leaves the margin free on the far side
+// (never below the margin, even on a plan too small for the table).
+QPointF posizioneTrascinata(const QPointF& grezza, const QSizeF& misura, const QSizeF& tela);
+
 // Strict overlap: rectangles that only touch do not overlap.
 bool siSovrappongono(const QRectF& a, const QRectF& b);
 

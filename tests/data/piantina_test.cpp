@@ -50,6 +50,37 @@ TEST(Piantina, PlanSizeHoldsTheFarthestTableWithItsMargin) {
     EXPECT_EQ(misuraPiantina({quadrato(700, 24), QRectF(24, 600, 236, 120)}), QSizeF(832, 744));
 }
 
+TEST(Piantina, DraggedPositionSnapsAndStaysInsideThePlan) {
+    const QSizeF minima(780, 620);
+    const QSizeF quadro(108, 108);
+    const QSizeF grande(236, 120);
+    struct Caso {
+        QPointF grezza;
+        QSizeF misura;
+        QSizeF tela;
+        QPointF attesa;
+    };
+    const QList<Caso> casi = {
+        // The square's range on the smallest plan: 24 … 648 by 24 … 488.
+        {{-500, -500}, quadro, minima, {24, 24}},
+        {{5000, 5000}, quadro, minima, {648, 488}},
+        {{647, 487}, quadro, minima, {648, 488}},
+        {{300.2, 211}, quadro, minima, {304, 208}},
+        // Off the grid: halves snap away from zero.
+        {{32, 36}, quadro, minima, {32, 40}},
+        {{31.9, 35.9}, quadro, minima, {32, 32}},
+        // The big rectangle: up to 520 by 472.
+        {{5000, 5000}, grande, minima, {520, 472}},
+        // A larger plan, whose width is not a multiple of the grid step.
+        {{5000, 5000}, quadro, QSizeF(837, 692), {704, 560}},
+        // A plan too small for the table still leaves it at the margin.
+        {{300, 300}, grande, QSizeF(200, 100), {24, 24}},
+    };
+    for (const Caso& c : casi)
+        EXPECT_EQ(posizioneTrascinata(c.grezza, c.misura, c.tela), c.attesa)
+            << c.grezza.x() << "," << c.grezza.y() << " su " << c.tela.width();
+}
+
 TEST(Piantina, OverlapIsStrict) {
     const QRectF a = quadrato(24, 24);
     EXPECT_TRUE(siSovrappongono(a, quadrato(131, 131)));

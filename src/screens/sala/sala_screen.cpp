@@ -127,20 +127,6 @@ private:
     bool _sotto;
 };
 
-// The centred grey notice of an empty room.
-class SalaVuota : public QLabel {
-public:
-    explicit SalaVuota(const QString& testo, QWidget* parent = nullptr) : QLabel(testo, parent) {
-        setObjectName(QStringLiteral("sala_vuota"));
-        setAlignment(Qt::AlignCenter);
-        QFont f = font();
-        f.setPixelSize(16);
-        f.setWeight(QFont::DemiBold);
-        setFont(f);
-        setStyleSheet(QStringLiteral("color: #5b6470"));
-    }
-};
-
 // The edit mode's last tile of the phone grid.
 class NuovoTavolo : public QAbstractButton {
 public:
@@ -374,13 +360,10 @@ void SalaScreen::_ricostruisci() {
         auto* pianoLayout = new QVBoxLayout(piano);
         pianoLayout->setContentsMargins(16, 16, 16, 16);
         SaleTavoliRepo* st = &_saleTavoli;
-        _piantina =
-            new PiantinaSala([this](const TavoloStato& s) { _tocca(s); },
-                             [st](qint64 id, QPointF posizione) {
-                                 senzaAttendere(QStringLiteral("spostamento del tavolo"),
-                                                [&] { return st->spostaTavolo(id, posizione); });
-                             },
-                             piano);
+        _piantina = new PiantinaSala(
+            [this](const TavoloStato& s) { _tocca(s); },
+            [st](const Tavolo& t, QPointF posizione) { return st->spostaTavolo(t.id, posizione); },
+            piano);
         pianoLayout->addWidget(_piantina);
         riga->addWidget(piano, 1);
         riga->addWidget(_modifica ? _pannelloModifica() : _contiAperti());

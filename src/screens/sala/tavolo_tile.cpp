@@ -286,6 +286,16 @@ void TavoloTile::disegnaPieno(QPainter& p, const QRectF& r, const StileTavolo& s
     }
 }
 
+SalaVuota::SalaVuota(const QString& testo, QWidget* parent) : QLabel(testo, parent) {
+    setObjectName(QStringLiteral("sala_vuota"));
+    setAlignment(Qt::AlignCenter);
+    QFont f = font();
+    f.setPixelSize(16);
+    f.setWeight(QFont::DemiBold);
+    setFont(f);
+    setStyleSheet(QStringLiteral("color: #5b6470"));
+}
+
 void aggiornaTessere(QList<TavoloTile*>& tessere, const QList<TavoloStato>& stati,
                      const std::function<TavoloTile::Vista(const TavoloStato&)>& vista,
                      const std::function<void(int)>& tocca, QWidget* genitore) {

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QColor>
 #include <QFont>
+#include <QLabel>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -82,6 +83,12 @@ private:
     Transizione _transizione;
     QString _chiaveNome;
     QFont _fontNome;
+};
+
+// The centred grey notice of an empty room, on the plan and in the grid.
+class SalaVuota : public QLabel {
+public:
+    explicit SalaVuota(const QString& testo, QWidget* parent = nullptr);
 };
 
 // Gives the tiles of a plan or a grid the states of a new emission: the
