@@ -43,7 +43,8 @@ QList<TavoloStato> tutti(bool occupati) {
 
 // The plan shown, as on the tablet, so its tiles fade.
 struct PiantinaMostrata {
-    PiantinaSala piantina{[](const TavoloStato&) {}, [](qint64, QPointF) {}};
+    PiantinaSala piantina{[](const TavoloStato&) {},
+                          [](const Tavolo&, QPointF) { return QFuture<qint64>(); }};
     QImage tela{948, 552, QImage::Format_ARGB32_Premultiplied};
 
     PiantinaMostrata() {

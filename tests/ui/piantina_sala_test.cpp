@@ -149,18 +149,21 @@ TEST_F(PiantinaSalaTest, OverlapTurnsTheBorderRedAndADropThereWritesNothing) {
     EXPECT_EQ(piantina->trascinato(), 1);
     EXPECT_EQ(piantina->posizione(1), QPointF(128, 24));
     EXPECT_FALSE(piantina->sovrapposto());
-    EXPECT_TRUE(vicino(bordo(1), C.petrolio)) << bordo(1).name().toStdString();
+    // The border fades to its new colour: wait for its end.
+    EXPECT_TRUE(attendi([&] { return vicino(bordo(1), C.petrolio); }))
+        << bordo(1).name().toStdString();
 
     d.muovi({112, 0});
     EXPECT_TRUE(piantina->sovrapposto());
-    EXPECT_TRUE(vicino(bordo(1), 0xFFB3261E)) << bordo(1).name().toStdString();
+    EXPECT_TRUE(attendi([&] { return vicino(bordo(1), 0xFFB3261E); }))
+        << bordo(1).name().toStdString();
     salvaSchermata(&finestra, QStringLiteral("piantina-trascinamento-sovrapposto"));
     d.lascia({112, 0});
 
     EXPECT_TRUE(spostamenti.isEmpty());
     EXPECT_EQ(piantina->posizione(1), QPointF(24, 24));
     EXPECT_FALSE(piantina->sovrapposto());
-    EXPECT_FALSE(vicino(bordo(1), 0xFFB3261E));
+    EXPECT_TRUE(attendi([&] { return !vicino(bordo(1), 0xFFB3261E); }));
 
     Dito(&finestra, piantina).trascina(1, {104, 0});
     ASSERT_EQ(spostamenti.size(), 1);

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <QTest>
 
 #include "data/codici.h"
 #include "harness/schermo.h"
+#include "screens/sala/piantina_sala.h"
 #include "screens/sala/tavolo_tile.h"
 #include "screens/shell/voce_menu.h"
 #include "screens/widgets.h"
+#include "ui/navigatore.h"
+#include "ui/strati.h"
 #include "ui/theme.h"
 
 using namespace tavolex;
@@ -187,4 +191,41 @@ TEST_F(TransizioneTest, SegmentsAndMenuItemsFadeTheirSelectedColours) {
     ASSERT_TRUE(
         attendi([&] { return fondoVoce() == QColor::fromRgba(kColoreSelezione).rgb(); }, kAttesa));
     salvaSchermata(&finestra, "transizioni_500x300");
+}
+
+TEST_F(TransizioneTest, ATableLiftsAndSettlesWithAFadeWhenDraggedOnThePlan) {
+    FinestraPrincipale principale;
+    principale.resize(1280, 720);
+    auto* piantina = new PiantinaSala(
+        [](const TavoloStato&) {},
+        [](const Tavolo&, QPointF) { return QtFuture::makeReadyFuture<qint64>(1); });
+    principale.navigatore()->push(piantina);
+    ASSERT_TRUE(mostra(&principale));
+    TavoloStato s = tavolo(1, false);
+    s.tavolo.posX = 24;
+    s.tavolo.posY = 24;
+    piantina->imposta({s}, true);
+    TavoloTile* t = piantina->tessera(1);
+    ASSERT_NE(t, nullptr);
+    EXPECT_FALSE(t->inTransizione());
+
+    QWindow* w = principale.windowHandle();
+    const QPoint partenza = t->mapTo(&principale, t->forma().center().toPoint());
+    QTest::mousePress(w, Qt::LeftButton, {}, partenza);
+    for (int passo = 1; passo <= 4; ++passo) {
+        QTest::mouseMove(w, partenza + QPoint(20 * passo, 0));
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(piantina->trascinato());
+    // Lifted: the higher shadow and the accent border fade in.
+    EXPECT_TRUE(t->inTransizione());
+    ASSERT_TRUE(attendi([&] { return !t->inTransizione(); }, kAttesa));
+    QTest::mouseRelease(w, Qt::LeftButton, {}, partenza + QPoint(80, 0));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(piantina->trascinato());
+    // Put down: back to the resting shadow, faded too.
+    EXPECT_TRUE(t->inTransizione());
+    ASSERT_TRUE(attendi([&] { return !t->inTransizione(); }, kAttesa));
+    principale.navigatore()->popToFirst();
+    eliminaRimandati();
 }
