@@ -486,6 +486,12 @@ TEST_F(SalaScreenTest, PhoneGridByResizingTheWindow) {
     ASSERT_TRUE(attendi([&] { return trova(schermo, "Nuovo tavolo") != nullptr; }));
     eliminaRimandati();
     EXPECT_EQ(trova(schermo, "sala_vuota"), nullptr);
+    // The new room's tab has faded in.
+    auto* schede = trova<Segmenti>(schermo, "schede_sale");
+    ASSERT_TRUE(attendi([&] {
+        QAbstractButton* s = schede->segmento(2);
+        return s->isChecked() && coloreIn(s, {6, 4}).rgb() == QColor(Qt::white).rgb();
+    }));
     salvaSchermata(&finestra, "sala_modifica_400x800");
 
     // Back to a tablet size: the plan again.
