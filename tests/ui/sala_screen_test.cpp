@@ -553,6 +553,17 @@ TEST_F(SalaScreenTest, PhoneRoomMenuListsItsEntriesEliminaInRedAndRunsEach) {
     ASSERT_TRUE(attendi([&] { return !menu->menu()->isVisible(); }));
     EXPECT_EQ(inCima(), nullptr);
 
+    // By keyboard: the arrows move along the entries, Enter chooses.
+    menu = apriMenu();
+    ASSERT_NE(menu, nullptr);
+    premi(menu->menu(), Qt::Key_Down);
+    premi(menu->menu(), Qt::Key_Down);
+    premi(menu->menu(), Qt::Key_Return);
+    ASSERT_TRUE(attendi([&] { return inCima() != nullptr; }));
+    EXPECT_NE(trovaTesto(inCima(), "Rinomina sala"), nullptr);
+    navigatore()->popToFirst();
+    ASSERT_TRUE(attendi([&] { return inCima() == nullptr; }));
+
     // Each entry closes the menu and runs its action.
     struct Caso {
         int voce;
