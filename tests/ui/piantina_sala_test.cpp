@@ -372,7 +372,11 @@ TEST_F(ProvaSchermo, RoomScreenSavesADraggedTable) {
                                    [](Permesso) { return QtFuture::makeReadyFuture(true); });
     finestra.navigatore()->push(schermo);
     ASSERT_TRUE(mostra(&finestra));
-    ASSERT_TRUE(attendi([&] { return trovaTesto(schermo, "Modifica sala") != nullptr; }));
+    // Shown, not only built: the header of a slow first emission shows later.
+    ASSERT_TRUE(attendi([&] {
+        QWidget* b = trovaTesto(schermo, "Modifica sala");
+        return b != nullptr && b->isVisible();
+    }));
     clicca(trovaTesto(schermo, "Modifica sala"));
     ASSERT_TRUE(attendi([&] { return trovaTesto(schermo, "Fine") != nullptr; }));
     auto* piantina = schermo->findChild<PiantinaSala*>();
