@@ -369,9 +369,13 @@ TEST_F(ProvaSchermo, RoomScreenSavesADraggedTable) {
                                    [](Permesso) { return QtFuture::makeReadyFuture(true); });
     finestra.navigatore()->push(schermo);
     ASSERT_TRUE(mostra(&finestra));
-    ASSERT_TRUE(attendi([&] { return trovaTesto(schermo, "Modifica sala") != nullptr; }));
-    clicca(trovaTesto(schermo, "Modifica sala"));
-    ASSERT_TRUE(attendi([&] { return trovaTesto(schermo, "Fine") != nullptr; }));
+    // The header is rebuilt as the rooms and tables arrive: tap its button
+    // until edit mode shows.
+    ASSERT_TRUE(attendi([&] {
+        if (trovaTesto(schermo, "Fine") != nullptr) return true;
+        if (QWidget* b = trovaTesto(schermo, "Modifica sala"); b && b->isEnabled()) clicca(b);
+        return false;
+    }));
     auto* piantina = schermo->findChild<PiantinaSala*>();
     ASSERT_NE(piantina, nullptr);
 
