@@ -372,13 +372,13 @@ TEST_F(ProvaSchermo, RoomScreenSavesADraggedTable) {
                                    [](Permesso) { return QtFuture::makeReadyFuture(true); });
     finestra.navigatore()->push(schermo);
     ASSERT_TRUE(mostra(&finestra));
-    // Shown, not only built: the header of a slow first emission shows later.
+    // The header is rebuilt as the rooms and tables arrive: tap its button
+    // until edit mode shows.
     ASSERT_TRUE(attendi([&] {
-        QWidget* b = trovaTesto(schermo, "Modifica sala");
-        return b != nullptr && b->isVisible();
+        if (trovaTesto(schermo, "Fine") != nullptr) return true;
+        if (QWidget* b = trovaTesto(schermo, "Modifica sala"); b && b->isEnabled()) clicca(b);
+        return false;
     }));
-    clicca(trovaTesto(schermo, "Modifica sala"));
-    ASSERT_TRUE(attendi([&] { return trovaTesto(schermo, "Fine") != nullptr; }));
     auto* piantina = schermo->findChild<PiantinaSala*>();
     ASSERT_NE(piantina, nullptr);
 

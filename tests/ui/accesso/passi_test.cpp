@@ -3,6 +3,7 @@
 #include <QLabel>
 
 #include <chrono>
+#include <cmath>
 
 #include "accesso/accesso_fixture.h"
 #include "screens/accesso/tastierino_pin.h"
@@ -98,7 +99,11 @@ TEST_F(PassiAccesso, TheGridFollowsTheOperatorsAndATapAsksThatPin) {
     apri();
     ASSERT_TRUE(attendi([&] { return trovaTesto(schermo, "Bruno") != nullptr; }));
     operatore("Carla", 4702);
-    ASSERT_TRUE(attendi([&] { return trovaTesto(schermo, "Carla") != nullptr; }));
+    // Found once the grid has laid the new tile out.
+    ASSERT_TRUE(attendi([&] {
+        QWidget* t = trovaTesto(schermo, "Carla");
+        return t != nullptr && std::abs(t->height() - t->width() / 1.2) <= 2;
+    }));
     auto* tessera = trovaTesto(schermo, "Carla");
     EXPECT_GE(tessera->width(), tessera->height());
     EXPECT_NEAR(tessera->height(), tessera->width() / 1.2, 2);

@@ -7,6 +7,14 @@
 
 #include "harness/schermo.h"
 
+// Read by the leak checker of sanitizer builds, ignored otherwise. Qt keeps
+// the flick gesture recognizer of a destroyed scroll area in a list of its
+// gesture manager that is emptied only while gestures are in use, so at exit
+// the last ones may still be there.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:QScroller::grabGesture\n";
+}
+
 int main(int argc, char** argv) {
     setenv("TZ", "Europe/Rome", 1);
     tzset();
