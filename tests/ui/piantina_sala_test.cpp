@@ -337,6 +337,17 @@ TEST_F(PiantinaSalaTest, AFailedMovePutsTheTableBackWithTheMessage) {
     }
 }
 
+TEST_F(PiantinaSalaTest, ATableNewToThePlanShowsItsShapeAtOnce) {
+    piantina->imposta({stato(1, 24, 24)}, false);
+    piantina->imposta({stato(1, 24, 24), stato(2, 200, 24, 3)}, false);
+    TavoloTile* tondo = piantina->tessera(2);
+    // Near the top-left corner of its box: inside a rounded square's border,
+    // outside a circle.
+    const QPoint angolo =
+        tondo->mapTo(piantina, (tondo->forma().topLeft() + QPointF(12, 2)).toPoint());
+    EXPECT_EQ(coloreIn(piantina, angolo).rgb(), QColor::fromRgba(C.fondo).rgb());
+}
+
 TEST_F(PiantinaSalaTest, DotsOnlyInEditModeAndTheEmptyRoomNotices) {
     piantina->imposta({stato(1, 24, 24)}, false);
     const QPoint punto(qRound(720 * piantina->scala()), qRound(576 * piantina->scala()));

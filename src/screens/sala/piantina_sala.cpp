@@ -91,12 +91,13 @@ void PiantinaSala::imposta(const QList<TavoloStato>& stati, bool modifica) {
                         _tocca(copia);
                     }
                 },
-                {}, this);
+                vistaDi(s), this);
             tessera->installEventFilter(this);
             tessera->show();
             nuove = true;
+        } else {
+            _tavolo(tessera, s);
         }
-        _tavolo(tessera, s);
         _tessere.append(tessera);
         _perId.insert(s.tavolo.id, tessera);
     }
@@ -129,13 +130,17 @@ void PiantinaSala::imposta(const QList<TavoloStato>& stati, bool modifica) {
     if (cambiaModo) update();
 }
 
-void PiantinaSala::_tavolo(TavoloTile* tessera, const TavoloStato& stato) {
+TavoloTile::Vista PiantinaSala::vistaDi(const TavoloStato& stato) const {
     TavoloTile::Vista vista{stato.tavolo.forma == 3, false, _modifica, false, {}};
     if (_trascinato == stato.tavolo.id) {
         vista.trascinato = true;
         vista.bordo = _sovrapposto ? kBordoSovrapposto : C.petrolio;
     }
-    tessera->imposta(stato, vista);
+    return vista;
+}
+
+void PiantinaSala::_tavolo(TavoloTile* tessera, const TavoloStato& stato) {
+    tessera->imposta(stato, vistaDi(stato));
 }
 
 double PiantinaSala::scala() const {

@@ -13,11 +13,9 @@
 #include <optional>
 
 #include "data/zelto_repo.h"
+#include "screens/sala/tavolo_tile.h"
 
 namespace tavolex::ui {
-
-class SalaVuota;
-class TavoloTile;
 
 // The room's plan on tablets: every table at its place, the plan scaled to
 // fit and anchored top-left. In edit mode a dot grid shows and a table can be
@@ -65,6 +63,7 @@ private:
     const TavoloStato* statoDi(qint64 id) const;
     QPointF _pos(const Tavolo& t) const;
     QRectF _rettangolo(const Tavolo& t) const;
+    TavoloTile::Vista vistaDi(const TavoloStato& stato) const;
     void _tavolo(TavoloTile* tessera, const TavoloStato& stato);
     void _inizia(const Tavolo& t);
     void _muovi(const Tavolo& t, QPointF movimento);
