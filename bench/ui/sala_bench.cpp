@@ -1,6 +1,7 @@
-// The room plan of 100 tables: a watched emission (new states for every
-// tile, then the whole plan painted) and a tap on a tile (press and the
-// tile's repaint). Both must fit in one frame (16.7 ms).
+// The room plan: with 100 tables a watched emission (new states for every
+// tile, then the whole plan painted, with and without the tiles' fades) and
+// a tap on a tile (press and the tile's repaint); with 40 tables one step of
+// a drag. Each must fit in one frame (16.7 ms), a drag step in 4 ms.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -55,9 +56,30 @@ QList<TavoloStato> stati(int giro) {
     return s;
 }
 
+// A move action that saves nothing.
+PiantinaSala::Sposta nessunoSpostamento() {
+    return [](const Tavolo&, QPointF) { return QFuture<qint64>(); };
+}
+
+// The plan of 100 tables on screen, as on the tablet, so its tiles fade.
+void mostra(PiantinaSala& piantina) {
+    piantina.resize(948, 552);
+    piantina.imposta(stati(0), false);
+    piantina.show();
+    QCoreApplication::processEvents();
+}
+
+// The whole widget painted into an image, as a frame would be.
+void dipingi(QWidget& widget, QImage& tela) {
+    tela.fill(Qt::white);
+    QPainter p(&tela);
+    widget.render(&p);
+    p.end();
+    benchmark::DoNotOptimize(tela.bits());
+}
+
 void BM_PiantinaCentoTavoliEmissione(benchmark::State& state) {
-    PiantinaSala piantina([](const TavoloStato&) {},
-                          [](const Tavolo&, QPointF) { return QFuture<qint64>(); });
+    PiantinaSala piantina([](const TavoloStato&) {}, nessunoSpostamento());
     piantina.resize(1280 - 300 - 32, 720 - 80 - 56 - 32);
     piantina.imposta(stati(0), false);
     QImage tela(piantina.size(), QImage::Format_ARGB32_Premultiplied);
@@ -66,36 +88,24 @@ void BM_PiantinaCentoTavoliEmissione(benchmark::State& state) {
     const QList<TavoloStato> b = stati(2);
     for (auto _ : state) {
         piantina.imposta(giro++ % 2 ? a : b, false);
-        tela.fill(Qt::white);
-        QPainter p(&tela);
-        piantina.render(&p);
-        p.end();
-        benchmark::DoNotOptimize(tela.bits());
+        dipingi(piantina, tela);
     }
 }
 BENCHMARK(BM_PiantinaCentoTavoliEmissione)->Unit(benchmark::kMillisecond);
 
 // The paint alone, the same states every time.
 void BM_PiantinaCentoTavoliDisegno(benchmark::State& state) {
-    PiantinaSala piantina([](const TavoloStato&) {},
-                          [](const Tavolo&, QPointF) { return QFuture<qint64>(); });
+    PiantinaSala piantina([](const TavoloStato&) {}, nessunoSpostamento());
     piantina.resize(948, 552);
     piantina.imposta(stati(0), false);
     QImage tela(piantina.size(), QImage::Format_ARGB32_Premultiplied);
-    for (auto _ : state) {
-        tela.fill(Qt::white);
-        QPainter p(&tela);
-        piantina.render(&p);
-        p.end();
-        benchmark::DoNotOptimize(tela.bits());
-    }
+    for (auto _ : state) dipingi(piantina, tela);
 }
 BENCHMARK(BM_PiantinaCentoTavoliDisegno)->Unit(benchmark::kMillisecond);
 
 void BM_PiantinaTocco(benchmark::State& state) {
     int tocchi = 0;
-    PiantinaSala piantina([&](const TavoloStato&) { ++tocchi; },
-                          [](const Tavolo&, QPointF) { return QFuture<qint64>(); });
+    PiantinaSala piantina([&](const TavoloStato&) { ++tocchi; }, nessunoSpostamento());
     piantina.resize(948, 552);
     piantina.imposta(stati(0), false);
     TavoloTile* tile = piantina.tessere().at(44);
@@ -105,10 +115,7 @@ void BM_PiantinaTocco(benchmark::State& state) {
         QMouseEvent premi(QEvent::MouseButtonPress, centro, tile->mapToGlobal(centro),
                           Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(tile, &premi);
-        tela.fill(Qt::white);
-        QPainter p(&tela);
-        tile->render(&p);
-        p.end();
+        dipingi(*tile, tela);
         QMouseEvent lascia(QEvent::MouseButtonRelease, centro, tile->mapToGlobal(centro),
                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(tile, &lascia);
@@ -124,8 +131,7 @@ BENCHMARK(BM_PiantinaTocco)->Unit(benchmark::kMillisecond);
 // The dots are drawn once; a step only blits them under the moved tile.
 void BM_PiantinaPassoTrascinamento(benchmark::State& state) {
     QList<TavoloStato> quaranta = stati(0).mid(0, 40);
-    PiantinaSala piantina([](const TavoloStato&) {},
-                          [](const Tavolo&, QPointF) { return QFuture<qint64>(); });
+    PiantinaSala piantina([](const TavoloStato&) {}, nessunoSpostamento());
     piantina.resize(948, 552);
     piantina.imposta(quaranta, true);
     piantina.show();
@@ -153,6 +159,35 @@ void BM_PiantinaPassoTrascinamento(benchmark::State& state) {
     QApplication::sendEvent(tile, &lascia);
 }
 BENCHMARK(BM_PiantinaPassoTrascinamento)->Unit(benchmark::kMillisecond);
+
+// The plan shown, as on the tablet, where a change of state fades over
+// 200 ms: an emission changing every table (100 fades start, then the plan
+// is painted), and one frame painted while the fades run.
+void BM_PiantinaCentoTavoliEmissioneAnimata(benchmark::State& state) {
+    PiantinaSala piantina([](const TavoloStato&) {}, nessunoSpostamento());
+    mostra(piantina);
+    QImage tela(piantina.size(), QImage::Format_ARGB32_Premultiplied);
+    const QList<TavoloStato> a = stati(1);
+    const QList<TavoloStato> b = stati(2);
+    int giro = 0;
+    for (auto _ : state) {
+        piantina.imposta(giro++ % 2 ? a : b, false);
+        dipingi(piantina, tela);
+    }
+    int inCorso = 0;
+    for (TavoloTile* t : piantina.tessere()) inCorso += t->inTransizione() ? 1 : 0;
+    state.counters["in_corso"] = inCorso;
+}
+BENCHMARK(BM_PiantinaCentoTavoliEmissioneAnimata)->Unit(benchmark::kMillisecond);
+
+void BM_PiantinaFotogrammaAnimato(benchmark::State& state) {
+    PiantinaSala piantina([](const TavoloStato&) {}, nessunoSpostamento());
+    mostra(piantina);
+    piantina.imposta(stati(1), false);
+    QImage tela(piantina.size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) dipingi(piantina, tela);
+}
+BENCHMARK(BM_PiantinaFotogrammaAnimato)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

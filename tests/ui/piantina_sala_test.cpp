@@ -5,11 +5,9 @@
 #include <QLabel>
 #include <QTest>
 
-#include "data/piantina.h"
+#include "db/errors.h"
 #include "harness/schermo.h"
-#include "screens/sala/sala_screen.h"
 #include "screens/sala/tavolo_tile.h"
-#include "support/test_db.h"
 #include "ui/barra_avvisi.h"
 #include "ui/navigatore.h"
 #include "ui/strati.h"
@@ -369,48 +367,4 @@ TEST_F(PiantinaSalaTest, DotsOnlyInEditModeAndTheEmptyRoomNotices) {
     EXPECT_EQ(vuota->text(), "Tocca «Nuovo tavolo» per aggiungere il primo tavolo.");
     piantina->imposta({stato(1, 24, 24)}, true);
     EXPECT_EQ(trova(piantina, "sala_vuota"), nullptr);
-}
-
-// On the room screen over the first data: a drag in edit mode reaches the
-// database, and the plan follows the stored place.
-TEST_F(ProvaSchermo, RoomScreenSavesADraggedTable) {
-    TempDb db;
-    ZeltoRepo repo(*db.db, orologio);
-    SaleTavoliRepo saleTavoli(*db.db);
-    FinestraPrincipale finestra;
-    finestra.resize(1280, 720);
-    auto* schermo = new SalaScreen(repo, saleTavoli, *finestra.navigatore(),
-                                   [](Permesso) { return QtFuture::makeReadyFuture(true); });
-    finestra.navigatore()->push(schermo);
-    ASSERT_TRUE(mostra(&finestra));
-    // The header is rebuilt as the rooms and tables arrive: tap its button
-    // until edit mode shows.
-    ASSERT_TRUE(attendi([&] {
-        if (trovaTesto(schermo, "Fine") != nullptr) return true;
-        if (QWidget* b = trovaTesto(schermo, "Modifica sala"); b && b->isEnabled()) clicca(b);
-        return false;
-    }));
-    auto* piantina = schermo->findChild<PiantinaSala*>();
-    ASSERT_NE(piantina, nullptr);
-
-    // Table 1 is stored off the grid at (32, 36); the free corner below
-    // table 7 is at (552, 408) once snapped.
-    Dito d(&finestra, piantina);
-    d.premi(1);
-    d.muovi({520, 372});
-    salvaSchermata(&finestra, QStringLiteral("sala-trascinamento"));
-    d.lascia({520, 372});
-    EXPECT_EQ(piantina->posizione(1), QPointF(552, 408));
-    ASSERT_TRUE(attendi([&] {
-        TavolexDb& d = *db.db;
-        const auto t = await(d.run([&d](Conn& c) {
-            const Tavoli& tavoli = d.tavoli();
-            return tavoli.select().where(tavoli.id.equals(1)).getSingle(c);
-        }));
-        return t.posX == 552 && t.posY == 408;
-    }));
-    EXPECT_EQ(piantina->posizione(1), QPointF(552, 408));
-
-    finestra.navigatore()->popToFirst();
-    eliminaRimandati();
 }

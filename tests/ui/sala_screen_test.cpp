@@ -14,12 +14,14 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QScroller>
+#include <QTest>
 
 #include "data/codici.h"
 #include "harness/schermo.h"
 #include "screens/banco/banco.h"
 #include "screens/comanda/comanda_screen.h"
 #include "screens/sala/menu_sala.h"
+#include "screens/sala/piantina_sala.h"
 #include "screens/sala/schede.h"
 #include "screens/sala/tavolo_tile.h"
 #include "screens/widgets.h"
@@ -313,6 +315,35 @@ TEST_F(SalaScreenTest, EditModeNeedsTheManagementPermissionAndLeavingAsksNothing
     ASSERT_TRUE(attendi([&] { return trova(schermo, "conti_aperti") != nullptr; }));
     EXPECT_FALSE(schermo->modifica());
     EXPECT_TRUE(permessiChiesti.isEmpty());
+}
+
+TEST_F(SalaScreenTest, ATableDraggedInEditModeIsStoredWhereItWasDropped) {
+    apri();
+    clicca(trovaTesto(schermo, "Modifica sala"));
+    ASSERT_TRUE(attendi([&] { return trova(schermo, "pannello_modifica") != nullptr; }));
+    auto* piantina = schermo->findChild<PiantinaSala*>();
+    ASSERT_NE(piantina, nullptr);
+
+    // Table 1 is stored off the grid at (32, 36); 520 × 372 units further it
+    // lands snapped at (552, 408), in the free corner below table 7.
+    TavoloTile* t = tile("1");
+    const QPoint da = t->mapTo(&finestra, t->forma().center().toPoint());
+    const QPoint a = da + (QPointF(520, 372) * piantina->scala()).toPoint();
+    QTest::mousePress(finestra.windowHandle(), Qt::LeftButton, {}, da);
+    for (int passo = 1; passo <= 4; ++passo) {
+        QTest::mouseMove(finestra.windowHandle(), da + (a - da) * passo / 4);
+    }
+    salvaSchermata(&finestra, QStringLiteral("sala-trascinamento"));
+    QTest::mouseRelease(finestra.windowHandle(), Qt::LeftButton, {}, a);
+    EXPECT_EQ(piantina->posizione(1), QPointF(552, 408));
+    ASSERT_TRUE(attendi([&] {
+        const Tavolo salvato = await(db.db->run([this](Conn& c) {
+            const Tavoli& tavoli = db.db->tavoli();
+            return tavoli.select().where(tavoli.id.equals(1)).getSingle(c);
+        }));
+        return salvato.posX == 552 && salvato.posY == 408;
+    }));
+    EXPECT_EQ(piantina->posizione(1), QPointF(552, 408));
 }
 
 TEST_F(SalaScreenTest, DeletingRoomsConfirmsWithTheirTextsAndTheLastOneIsRefused) {

@@ -9,14 +9,13 @@
 #include <optional>
 #include <utility>
 
+#include "screens/sala/pezzi_sala.h"
 #include "ui/theme.h"
 #include "ui/tocco.h"
 
 namespace tavolex::ui {
 
 namespace {
-
-constexpr QRgb kRosso = 0xFFB3261E;
 
 // One entry of the menu: its own row, so it can carry its own colour, which
 // a plain menu action cannot. A tap or Enter/Space triggers the action.
@@ -96,7 +95,7 @@ MenuSala::MenuSala(const QString& nomeSala, AzioniSala azioni, QWidget* parent)
     const QString nome = QStringLiteral("\"") + nomeSala + QStringLiteral("\"");
     aggiungi(QStringLiteral("Nuova sala"), std::nullopt, std::move(azioni.nuova));
     aggiungi(QStringLiteral("Rinomina ") + nome, std::nullopt, std::move(azioni.rinomina));
-    aggiungi(QStringLiteral("Elimina ") + nome, kRosso, std::move(azioni.elimina));
+    aggiungi(QStringLiteral("Elimina ") + nome, rossoErrore(), std::move(azioni.elimina));
     connect(this, &QAbstractButton::clicked, this, &MenuSala::apri);
 }
 

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "data/piantina.h"
+#include "screens/sala/pezzi_sala.h"
 #include "screens/sala/tavolo_tile.h"
 #include "ui/asincrono.h"
 #include "ui/barra_avvisi.h"
@@ -19,7 +20,6 @@ namespace tavolex::ui {
 
 namespace {
 
-constexpr QRgb kBordoSovrapposto = 0xFFB3261E;
 constexpr QRgb kPunto = 0xFFD5CCBF;
 constexpr double kRaggioPunto = 1.5;
 constexpr double kPassoPunti = 24;
@@ -134,7 +134,7 @@ TavoloTile::Vista PiantinaSala::vistaDi(const TavoloStato& stato) const {
     TavoloTile::Vista vista{stato.tavolo.forma == 3, false, _modifica, false, {}};
     if (_trascinato == stato.tavolo.id) {
         vista.trascinato = true;
-        vista.bordo = _sovrapposto ? kBordoSovrapposto : C.petrolio;
+        vista.bordo = _sovrapposto ? rossoErrore() : C.petrolio;
     }
     return vista;
 }

@@ -12,6 +12,7 @@
 #include "screens/banco/banco.h"
 #include "screens/bottone_icona.h"
 #include "screens/sala/menu_sala.h"
+#include "screens/sala/pezzi_sala.h"
 #include "screens/sala/piantina_sala.h"
 #include "screens/sala/schede.h"
 #include "screens/sala/tavolo_tile.h"
@@ -35,9 +36,6 @@ QFuture<bool> _conferma(Navigatore& navigatore, const QString& titolo, const QSt
 }
 
 namespace {
-
-constexpr QRgb kRosso = 0xFFB3261E;
-constexpr QRgb kRossoChiaro = 0xFFF2C4C0;
 
 // A small turning arc in the accent colour, until the first result.
 class Progresso : public QWidget {
@@ -65,25 +63,6 @@ private:
     QTimer _timer;
     int _angolo = 0;
 };
-
-QLabel* etichetta(const QString& testo, int px, QRgb colore, bool grassetto = false,
-                  QWidget* parent = nullptr) {
-    auto* l = new QLabel(testo, parent);
-    QFont f = l->font();
-    f.setPixelSize(px);
-    f.setWeight(grassetto ? QFont::DemiBold : QFont::Normal);
-    l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: %1").arg(QColor::fromRgba(colore).name()));
-    return l;
-}
-
-QLabel* intestazione(const QString& testo, int px, QWidget* parent = nullptr) {
-    auto* l = new QLabel(testo, parent);
-    const StileTitolo s = titolo(px);
-    l->setFont(s.font);
-    l->setStyleSheet(QStringLiteral("color: %1").arg(s.colore.name()));
-    return l;
-}
 
 // A plain surface in a colour read at each paint.
 class Fondo : public QWidget {
@@ -405,7 +384,7 @@ QWidget* SalaScreen::_testata(bool tablet) {
             nomi, scelta, [this](int i) { _scegli(i); }, !tablet);
         _schede->setObjectName(QStringLiteral("schede_sale"));
     }
-    _conteggi = etichetta({}, 14, coloreTestoSecondario, true);
+    _conteggi = testoSala({}, 14, coloreTestoSecondario, QFont::DemiBold);
     _conteggi->setObjectName(QStringLiteral("conteggi"));
 
     if (tablet) {
@@ -451,7 +430,7 @@ QWidget* SalaScreen::_testata(bool tablet) {
             QStringLiteral("Fine"), Icona::check, [this] { _esciModifica(); }, 44));
     } else {
         riga->addWidget(_conteggi, 1);
-        _somma = etichetta({}, 15, coloreTesto, true);
+        _somma = testoSala({}, 15, coloreTesto, QFont::DemiBold);
         _somma->setObjectName(QStringLiteral("somma"));
         riga->addWidget(_somma);
         auto* matita = new BottoneIcona(
@@ -481,7 +460,7 @@ QWidget* SalaScreen::_contiAperti() {
     colonna->setSpacing(12);
     auto* testa = new QHBoxLayout;
     testa->addWidget(intestazione(QStringLiteral("Conti aperti"), 20), 1);
-    _totaleConti = etichetta({}, 16, coloreTesto, true);
+    _totaleConti = testoSala({}, 16, coloreTesto, QFont::DemiBold);
     _totaleConti->setObjectName(QStringLiteral("totale_conti"));
     testa->addWidget(_totaleConti);
     colonna->addLayout(testa);
@@ -518,7 +497,7 @@ QWidget* SalaScreen::_pannelloModifica() {
     colonna->setContentsMargins(17, 16, 16, 16);
     colonna->setSpacing(12);
     colonna->addWidget(intestazione(QStringLiteral("Modifica sala"), 20));
-    auto* spiega = etichetta(
+    auto* spiega = testoSala(
         QStringLiteral(
             "Trascina un tavolo per spostarlo. Toccalo per cambiare nome, coperti, forma o sala."),
         14, coloreTestoSecondario);
@@ -533,7 +512,7 @@ QWidget* SalaScreen::_pannelloModifica() {
     auto* nome = intestazione(_sala()->descrizione, 18);
     nome->setObjectName(QStringLiteral("nome_sala"));
     colonna->addWidget(nome);
-    _riepilogoSala = etichetta({}, 14, coloreTestoSecondario);
+    _riepilogoSala = testoSala({}, 14, coloreTestoSecondario);
     _riepilogoSala->setObjectName(QStringLiteral("riepilogo_sala"));
     colonna->addWidget(_riepilogoSala);
     auto* coppia = new QHBoxLayout;
@@ -542,14 +521,14 @@ QWidget* SalaScreen::_pannelloModifica() {
         QStringLiteral("Rinomina"), [this] { _rinominaSala(); }, 48, coloreTesto,
         BottoneBordo::kBordoNeutro));
     coppia->addWidget(new BottoneBordo(
-        QStringLiteral("Elimina"), [this] { _eliminaSala(); }, 48, kRosso, kRossoChiaro));
+        QStringLiteral("Elimina"), [this] { _eliminaSala(); }, 48, rossoErrore(), kBordoElimina));
     colonna->addLayout(coppia);
     colonna->addWidget(new BottoneBordo(
         QStringLiteral("Nuova sala"), [this] { _nuovaSala(); }, 48, coloreTesto,
         BottoneBordo::kBordoNeutro));
     colonna->addStretch(1);
     auto* nota =
-        etichetta(QStringLiteral("Le modifiche si salvano subito."), 13, coloreTestoSecondario);
+        testoSala(QStringLiteral("Le modifiche si salvano subito."), 13, coloreTestoSecondario);
     nota->setAlignment(Qt::AlignCenter);
     colonna->addWidget(nota);
     return pannello;
@@ -592,14 +571,14 @@ QWidget* SalaScreen::_legenda() {
         auto* coppia = new QHBoxLayout;
         coppia->setSpacing(8);
         coppia->addWidget(new Campione(std::move(colore), bordo, barra));
-        coppia->addWidget(etichetta(testo, 13, coloreTesto, true));
+        coppia->addWidget(testoSala(testo, 13, coloreTesto, QFont::DemiBold));
         riga->addLayout(coppia);
     };
     voce([] { return QColor(Qt::white); }, QStringLiteral("Libero"), true);
     voce([] { return QColor::fromRgba(C.petrolio); }, QStringLiteral("Occupato"), false);
     voce([] { return QColor::fromRgba(0xFFF2B84B); }, QStringLiteral("Preconto stampato"), false);
     riga->addStretch(1);
-    riga->addWidget(etichetta(
+    riga->addWidget(testoSala(
         _modifica ? QStringLiteral("Trascina un tavolo per spostarlo · toccalo per modificarlo")
                   : QStringLiteral("Tocca un tavolo per aprire la comanda"),
         13, coloreTestoSecondario));
@@ -700,8 +679,8 @@ void SalaScreen::_aggiornaConti() {
         righe->addWidget(riga);
     }
     if (tavoli.isEmpty() && banco.isEmpty()) {
-        auto* nessuno = etichetta(QStringLiteral("Nessun conto aperto."), 14, coloreTestoSecondario,
-                                  false, _elencoConti);
+        auto* nessuno = testoSala(QStringLiteral("Nessun conto aperto."), 14, coloreTestoSecondario,
+                                  QFont::Normal, _elencoConti);
         righe->addWidget(nessuno);
     }
     righe->addStretch(1);

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "data/piantina.h"
+#include "screens/sala/pezzi_sala.h"
 #include "screens/sala/sala_screen.h"
 #include "screens/sala/tavolo_tile.h"
 #include "screens/widgets.h"
@@ -27,32 +28,13 @@ namespace tavolex::ui {
 
 namespace {
 
-constexpr QRgb kRosso = 0xFFB3261E;
-constexpr QRgb kRossoChiaro = 0xFFF2C4C0;
 constexpr int kNomeTavolo = 6;
 constexpr int kNomeSala = 20;
 constexpr int kLarghezzaScheda = 460;
 
-QLabel* testo(const QString& t, int px, QRgb colore, QFont::Weight peso = QFont::Normal) {
-    auto* l = new QLabel(t);
-    QFont f = l->font();
-    f.setPixelSize(px);
-    f.setWeight(peso);
-    l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: %1").arg(QColor::fromRgba(colore).name()));
-    return l;
-}
-
-QLabel* intestazione(const QString& t, int px) {
-    auto* l = new QLabel(t);
-    l->setFont(titolo(px).font);
-    l->setStyleSheet(QStringLiteral("color: %1").arg(titolo(px).colore.name()));
-    return l;
-}
-
 // A red line under a field or the form; hidden while empty.
 QLabel* rigaErrore(const QString& nome) {
-    auto* l = testo({}, 13, kRosso);
+    auto* l = testoSala({}, 13, rossoErrore());
     l->setObjectName(nome);
     l->setWordWrap(true);
     l->hide();
@@ -299,8 +281,8 @@ public:
         auto* colonna = new QVBoxLayout(modulo);
         colonna->setContentsMargins(0, 0, 0, 0);
         colonna->setSpacing(8);
-        colonna->addWidget(
-            testo(QStringLiteral("Nome o numero *"), 13, coloreTestoSecondario, QFont::DemiBold));
+        colonna->addWidget(testoSala(QStringLiteral("Nome o numero *"), 13, coloreTestoSecondario,
+                                     QFont::DemiBold));
         _nome = new QLineEdit(dati.tavolo ? dati.tavolo->descrizione
                                           : dati.nomeProposto.value_or(QString()));
         _nome->setObjectName(QStringLiteral("nome_tavolo"));
@@ -315,10 +297,10 @@ public:
         auto* righeCoperti = new QHBoxLayout;
         auto* parole = new QVBoxLayout;
         parole->setSpacing(0);
-        parole->addWidget(testo(QStringLiteral("Coperti"), 15, coloreTesto, QFont::DemiBold));
+        parole->addWidget(testoSala(QStringLiteral("Coperti"), 15, coloreTesto, QFont::DemiBold));
         // Wraps on a narrow phone rather than pushing the counter off the card.
         auto* proposti =
-            testo(QStringLiteral("proposti quando apri il tavolo"), 13, coloreTestoSecondario);
+            testoSala(QStringLiteral("proposti quando apri il tavolo"), 13, coloreTestoSecondario);
         proposti->setWordWrap(true);
         parole->addWidget(proposti);
         righeCoperti->addLayout(parole, 1);
@@ -330,7 +312,7 @@ public:
         colonna->addLayout(righeCoperti);
 
         colonna->addSpacing(8);
-        colonna->addWidget(testo(QStringLiteral("Forma"), 15, coloreTesto, QFont::DemiBold));
+        colonna->addWidget(testoSala(QStringLiteral("Forma"), 15, coloreTesto, QFont::DemiBold));
         auto* forme = new QHBoxLayout;
         forme->setSpacing(8);
         for (qint64 f = 0; f <= 3; ++f) {
@@ -346,7 +328,7 @@ public:
         if (dati.sale.size() > 1) {
             colonna->addSpacing(8);
             colonna->addWidget(
-                testo(QStringLiteral("Sala"), 13, coloreTestoSecondario, QFont::DemiBold));
+                testoSala(QStringLiteral("Sala"), 13, coloreTestoSecondario, QFont::DemiBold));
             _sala = new QComboBox;
             _sala->setObjectName(QStringLiteral("sala_tavolo"));
             _sala->setMinimumHeight(48);
@@ -367,7 +349,8 @@ public:
         pulsanti->setSpacing(8);
         if (dati.tavolo) {
             pulsanti->addWidget(new BottoneBordo(
-                QStringLiteral("Elimina"), [this] { elimina(); }, 48, kRosso, kRossoChiaro));
+                QStringLiteral("Elimina"), [this] { elimina(); }, 48, rossoErrore(),
+                kBordoElimina));
         }
         annullaSalva(pulsanti, this, [this] { salva(); });
         esterno->addLayout(pulsanti);
@@ -482,8 +465,8 @@ public:
         colonna->addWidget(intestazione(
             sala ? QStringLiteral("Rinomina sala") : QStringLiteral("Nuova sala"), 22));
         colonna->addSpacing(8);
-        colonna->addWidget(
-            testo(QStringLiteral("Nome della sala"), 13, coloreTestoSecondario, QFont::DemiBold));
+        colonna->addWidget(testoSala(QStringLiteral("Nome della sala"), 13, coloreTestoSecondario,
+                                     QFont::DemiBold));
         _nome = new QLineEdit(sala ? sala->descrizione : QString());
         _nome->setObjectName(QStringLiteral("nome_sala"));
         _nome->setPlaceholderText(QStringLiteral("es. Terrazza"));

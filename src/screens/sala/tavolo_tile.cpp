@@ -293,7 +293,7 @@ SalaVuota::SalaVuota(const QString& testo, QWidget* parent) : QLabel(testo, pare
     f.setPixelSize(16);
     f.setWeight(QFont::DemiBold);
     setFont(f);
-    setStyleSheet(QStringLiteral("color: #5b6470"));
+    setStyleSheet(QStringLiteral("color: %1").arg(QColor::fromRgba(coloreTestoSecondario).name()));
 }
 
 void aggiornaTessere(QList<TavoloTile*>& tessere, const QList<TavoloStato>& stati,
