@@ -160,15 +160,23 @@ public:
     void imposta(const QList<TavoloStato>& stati, bool modifica) {
         _stati = stati;
         _modifica = modifica;
-        aggiornaTessere(
-            _tessere, _stati,
-            [modifica](const TavoloStato&) {
-                return TavoloTile::Vista{false, true, modifica, false, {}};
-            },
-            [this](int i) {
-                if (i < _stati.size() && _tocca) _tocca(_stati[i]);
-            },
-            _tela);
+        // The tiles are reused by position; a tile reports its position.
+        const TavoloTile::Vista vista{false, true, modifica, false, {}};
+        while (_tessere.size() > _stati.size()) delete _tessere.takeLast();
+        for (int i = 0; i < _stati.size(); ++i) {
+            if (i < _tessere.size()) {
+                _tessere[i]->imposta(_stati[i], vista);
+                continue;
+            }
+            auto* t = new TavoloTile(
+                _stati[i],
+                [this, i] {
+                    if (i < _stati.size() && _tocca) _tocca(_stati[i]);
+                },
+                vista, _tela);
+            t->show();
+            _tessere.append(t);
+        }
         if (modifica && _nuovoTavolo == nullptr) {
             _nuovoTavolo = new NuovoTavolo(_tela);
             connect(_nuovoTavolo, &QAbstractButton::clicked, this, [this] {

@@ -296,20 +296,4 @@ SalaVuota::SalaVuota(const QString& testo, QWidget* parent) : QLabel(testo, pare
     setStyleSheet(QStringLiteral("color: %1").arg(QColor::fromRgba(coloreTestoSecondario).name()));
 }
 
-void aggiornaTessere(QList<TavoloTile*>& tessere, const QList<TavoloStato>& stati,
-                     const std::function<TavoloTile::Vista(const TavoloStato&)>& vista,
-                     const std::function<void(int)>& tocca, QWidget* genitore) {
-    while (tessere.size() > stati.size()) delete tessere.takeLast();
-    for (int i = 0; i < stati.size(); ++i) {
-        if (i < tessere.size()) {
-            tessere[i]->imposta(stati[i], vista(stati[i]));
-            continue;
-        }
-        auto* t = new TavoloTile(
-            stati[i], [tocca, i] { tocca(i); }, vista(stati[i]), genitore);
-        t->show();
-        tessere.append(t);
-    }
-}
-
 }  // namespace tavolex::ui

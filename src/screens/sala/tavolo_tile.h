@@ -91,11 +91,4 @@ public:
     explicit SalaVuota(const QString& testo, QWidget* parent = nullptr);
 };
 
-// Gives the tiles of a plan or a grid the states of a new emission: the
-// widgets are reused, the missing ones made, the extra ones deleted. A tile
-// reports its position in `stati` to `tocca`.
-void aggiornaTessere(QList<TavoloTile*>& tessere, const QList<TavoloStato>& stati,
-                     const std::function<TavoloTile::Vista(const TavoloStato&)>& vista,
-                     const std::function<void(int)>& tocca, QWidget* genitore);
-
 }  // namespace tavolex::ui
