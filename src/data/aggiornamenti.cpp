@@ -8,7 +8,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
-#include <QPromise>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QThread>
@@ -17,6 +16,7 @@
 #include "data/http_client.h"
 #include "util/euro.h"
 #include "util/json_writer.h"
+#include "util/sul_pool.h"
 
 namespace tavolex {
 
@@ -49,27 +49,6 @@ std::optional<qint64> intero(const QJsonValue& v) {
     constexpr double limite = 9007199254740992.0;  // 2^53
     if (!std::isfinite(d) || d > limite || d < -limite) return std::nullopt;
     return static_cast<qint64>(d);
-}
-
-// Runs a job on the pool and hands back its outcome, exceptions included.
-template <class R, class F>
-QFuture<R> suPool(QThreadPool& pool, F job) {
-    auto promessa = std::make_shared<QPromise<R>>();
-    QFuture<R> futuro = promessa->future();
-    promessa->start();
-    pool.start([promessa, job = std::move(job)]() mutable {
-        try {
-            if constexpr (std::is_void_v<R>) {
-                job();
-            } else {
-                promessa->addResult(job());
-            }
-        } catch (...) {
-            promessa->setException(std::current_exception());
-        }
-        promessa->finish();
-    });
-    return futuro;
 }
 
 // A feed larger than this is not the maker's feed.
@@ -354,7 +333,7 @@ bool Aggiornamenti::annulla() {
 // ---- controlla ----
 
 QFuture<bool> Aggiornamenti::controlla() {
-    return suPool<bool>(*_pool, [this] { return _controlla(); });
+    return sulPool<bool>(*_pool, [this] { return _controlla(); });
 }
 
 // ---- scarica ----
@@ -376,7 +355,7 @@ QFuture<void> Aggiornamenti::scarica() {
         _fase = FaseAggiornamento::copia;
     }
     _notifica();
-    return suPool<void>(*_pool, [this, v = *versione] { _scarica(v); });
+    return sulPool<void>(*_pool, [this, v = *versione] { _scarica(v); });
 }
 
 void Aggiornamenti::_scarica(const VersioneOnline& versione) {
@@ -530,7 +509,7 @@ QString Aggiornamenti::_scaricaInstallatore(const VersioneOnline& versione) {
 QFuture<void> Aggiornamenti::installa() {
     std::optional<QString> file = installatore();
     if (!file) return QtFuture::makeReadyFuture();
-    return suPool<void>(*_pool, [this, f = *file] {
+    return sulPool<void>(*_pool, [this, f = *file] {
         try {
             _azioni->installa(f);
         } catch (...) {

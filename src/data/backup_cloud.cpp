@@ -10,7 +10,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
-#include <QPromise>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -24,6 +23,7 @@
 #include "data/http_client.h"
 #include "util/euro.h"
 #include "util/json_writer.h"
+#include "util/sul_pool.h"
 
 namespace tavolex {
 
@@ -341,26 +341,6 @@ void rinomina(const QString& da, const QString& a) {
         throw std::runtime_error("cannot rename " + QDir::toNativeSeparators(da).toStdString() +
                                  " to " + QDir::toNativeSeparators(a).toStdString());
     }
-}
-
-template <class T, class F>
-QFuture<T> sulPool(QThreadPool& pool, F&& lavoro) {
-    auto promessa = std::make_shared<QPromise<T>>();
-    QFuture<T> futuro = promessa->future();
-    promessa->start();
-    pool.start([promessa, lavoro = std::forward<F>(lavoro)]() mutable {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                lavoro();
-            } else {
-                promessa->addResult(lavoro());
-            }
-        } catch (...) {
-            promessa->setException(std::current_exception());
-        }
-        promessa->finish();
-    });
-    return futuro;
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QNetworkReply>
-#include <QPromise>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSslCertificate>
@@ -15,6 +14,7 @@
 
 #include "data/http_client.h"
 #include "util/json_writer.h"
+#include "util/sul_pool.h"
 
 namespace tavolex {
 
@@ -151,18 +151,9 @@ Vies::~Vies() {
 }
 
 QFuture<DatiVies> Vies::cerca(const QString& testo) const {
-    auto promessa = std::make_shared<QPromise<DatiVies>>();
-    QFuture<DatiVies> futuro = promessa->future();
-    promessa->start();
-    _pool->start([promessa, servizio = _servizio, tempi = _tempi, testo] {
-        try {
-            promessa->addResult(_cercaOra(servizio, tempi, testo));
-        } catch (...) {
-            promessa->setException(std::current_exception());
-        }
-        promessa->finish();
+    return sulPool<DatiVies>(*_pool, [servizio = _servizio, tempi = _tempi, testo] {
+        return _cercaOra(servizio, tempi, testo);
     });
-    return futuro;
 }
 
 DatiVies Vies::_cercaOra(const QString& servizio, const ViesTempi& tempi, const QString& testo) {
