@@ -7,9 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonParseError>
 #include <QRegularExpression>
-#include <QStringDecoder>
 #include <QThread>
 #include <cmath>
 
@@ -258,10 +256,8 @@ void Aggiornamenti::carica(Conn& c) {
 
     std::optional<VersioneOnline> versione;
     if (const std::optional<QString> ultima = valore(kChiaveUltima)) {
-        QJsonParseError errore{};
-        const QJsonDocument doc = QJsonDocument::fromJson(ultima->toUtf8(), &errore);
-        if (errore.error == QJsonParseError::NoError && doc.isObject())
-            versione = VersioneOnline::daJson(doc.object());
+        const std::optional<QJsonDocument> doc = documentoJson(ultima->toUtf8());
+        if (doc && doc->isObject()) versione = VersioneOnline::daJson(doc->object());
     }
 
     std::optional<QDateTime> controllo;
@@ -411,15 +407,11 @@ bool Aggiornamenti::_controlla() {
         risposta.errore != QNetworkReply::NoError)
         return false;
 
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString testo = utf8.decode(risposta.corpo);
-    if (utf8.hasError()) return false;
-    QJsonParseError errore{};
-    const QJsonDocument doc = QJsonDocument::fromJson(testo.toUtf8(), &errore);
-    if (errore.error != QJsonParseError::NoError) return false;
+    const std::optional<QJsonDocument> doc = documentoJson(risposta.corpo);
+    if (!doc) return false;
 
     std::optional<VersioneOnline> versione;
-    if (doc.isObject()) versione = VersioneOnline::daJson(doc.object().value(kPiattaforma));
+    if (doc->isObject()) versione = VersioneOnline::daJson(doc->object().value(kPiattaforma));
     const QDateTime ora = _config.clock->now();
     try {
         _db.run([this, ora, versione](Conn& c) {

@@ -9,11 +9,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonParseError>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QStringDecoder>
 #include <QSysInfo>
 #include <QUrl>
 #include <array>
@@ -166,13 +164,9 @@ QString testoErrore(const std::optional<QJsonObject>& oggetto, int stato) {
 }
 
 std::optional<QJsonObject> oggettoJson(const QByteArray& corpo) {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString testo = utf8.decode(corpo);
-    if (utf8.hasError()) return std::nullopt;
-    QJsonParseError errore{};
-    const QJsonDocument doc = QJsonDocument::fromJson(testo.toUtf8(), &errore);
-    if (errore.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
-    return doc.object();
+    const std::optional<QJsonDocument> doc = documentoJson(corpo);
+    if (!doc || !doc->isObject()) return std::nullopt;
+    return doc->object();
 }
 
 // A reply of an unexpected shape: not the service's failure, so not its exception.

@@ -2,12 +2,10 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonParseError>
 #include <QNetworkReply>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSslCertificate>
-#include <QStringDecoder>
 #include <QThreadPool>
 #include <QUrl>
 #include <memory>
@@ -203,15 +201,9 @@ DatiVies Vies::_cercaOra(const QString& servizio, const ViesTempi& tempi, const 
         }
     }
 
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString testoCorpo = utf8.decode(corpo);
-    if (utf8.hasError()) throw ViesException(msgMalformata);
-    QJsonParseError errJson{};
-    const QJsonDocument doc = QJsonDocument::fromJson(testoCorpo.toUtf8(), &errJson);
-    if (errJson.error != QJsonParseError::NoError || !doc.isObject()) {
-        throw ViesException(msgMalformata);
-    }
-    const QJsonObject oggetto = doc.object();
+    const std::optional<QJsonDocument> doc = documentoJson(corpo);
+    if (!doc || !doc->isObject()) throw ViesException(msgMalformata);
+    const QJsonObject oggetto = doc->object();
     const QJsonValue valida = oggetto.value(QStringLiteral("valid"));
     if (!valida.isBool()) throw ViesException(_errore(oggetto));
 
