@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "data/http_client.h"
+#include "data/impostazioni.h"
 #include "util/euro.h"
 #include "util/json_writer.h"
 #include "util/sul_pool.h"
@@ -246,28 +247,20 @@ QFuture<void> Aggiornamenti::carica() {
 }
 
 void Aggiornamenti::carica(Conn& c) {
-    const Impostazioni& imp = _db.impostazioni();
-    auto valore = [&](const QString& chiave) -> std::optional<QString> {
-        const std::optional<Impostazione> riga =
-            imp.select().where(imp.chiave.equals(chiave)).getOptional(c);
-        if (!riga) return std::nullopt;
-        return riga->valore;
-    };
-
     std::optional<VersioneOnline> versione;
-    if (const std::optional<QString> ultima = valore(kChiaveUltima)) {
+    if (const std::optional<QString> ultima = leggiImpostazione(_db, c, kChiaveUltima)) {
         const std::optional<QJsonDocument> doc = documentoJson(ultima->toUtf8());
         if (doc && doc->isObject()) versione = VersioneOnline::daJson(doc->object());
     }
 
     std::optional<QDateTime> controllo;
-    if (const std::optional<QString> testoOra = valore(kChiaveControllo)) {
+    if (const std::optional<QString> testoOra = leggiImpostazione(_db, c, kChiaveControllo)) {
         const QDateTime ora = QDateTime::fromString(*testoOra, kFormatoOra);
         if (ora.isValid()) controllo = ora;
     }
 
     std::optional<qint64> vista;
-    if (const std::optional<QString> testoVista = valore(kChiaveBuildVista)) {
+    if (const std::optional<QString> testoVista = leggiImpostazione(_db, c, kChiaveBuildVista)) {
         bool ok = false;
         const qint64 v = testoVista->toLongLong(&ok, 10);
         if (ok) vista = v;
@@ -277,7 +270,7 @@ void Aggiornamenti::carica(Conn& c) {
     std::optional<QStringList> novita;
     if (vista && *vista < _build && versione && versione->build == _build)
         novita = versione->novita;
-    if (vista != _build) _impostazione(c, kChiaveBuildVista, QString::number(_build));
+    if (vista != _build) scriviImpostazione(_db, c, kChiaveBuildVista, QString::number(_build));
 
     {
         std::lock_guard lock(_mutex);
@@ -288,11 +281,6 @@ void Aggiornamenti::carica(Conn& c) {
         _novita = novita;
     }
     _notifica();
-}
-
-void Aggiornamenti::_impostazione(Conn& c, const QString& chiave, const QString& valore) {
-    _db.impostazioni().insertOnConflictUpdate(
-        c, ImpostazioniCompanion{.chiave = chiave, .valore = valore});
 }
 
 // ---- documentiInStampa ----
@@ -416,9 +404,9 @@ bool Aggiornamenti::_controlla() {
     try {
         _db.run([this, ora, versione](Conn& c) {
                c.transaction([&] {
-                   _impostazione(c, kChiaveControllo, adessoIso(ora));
-                   _impostazione(c, kChiaveUltima,
-                                 versione ? versione->json() : QStringLiteral(""));
+                   scriviImpostazione(_db, c, kChiaveControllo, adessoIso(ora));
+                   scriviImpostazione(_db, c, kChiaveUltima,
+                                      versione ? versione->json() : QStringLiteral(""));
                });
            })
             .waitForFinished();
