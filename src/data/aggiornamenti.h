@@ -185,7 +185,4 @@ private:
     std::unique_ptr<QThreadPool> _pool;
 };
 
-// The process-wide instance, set by the start-up code; null until then.
-inline Aggiornamenti* aggiornamenti = nullptr;
-
 }  // namespace tavolex

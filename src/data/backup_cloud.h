@@ -146,7 +146,4 @@ private:
     std::unique_ptr<QThreadPool> _pool;
 };
 
-// The process-wide instance, set by the start-up code.
-inline BackupCloud* backupCloud = nullptr;
-
 }  // namespace tavolex
