@@ -37,7 +37,6 @@ QByteArray frase(int stato) {
 struct Scambio {
     QByteArray letti;
     bool risposto = false;
-    bool chiuso = false;
     AggiornamentiDouble::Installatore installatore;
     qint64 inviati = 0;
     qint64 fine = 0;
@@ -68,22 +67,8 @@ protected:
 
 private:
     void accogli(QTcpSocket* sock) {
-        {
-            std::lock_guard lock(_d._mutex);
-            ++_d._aperte;
-        }
+        _d._connessioni.segui(sock, tenutaMassima);
         auto s = std::make_shared<Scambio>();
-        QTimer::singleShot(tenutaMassima, sock, [sock] { sock->abort(); });
-        QObject::connect(sock, &QAbstractSocket::disconnected, sock, [this, sock, s] {
-            if (s->chiuso) return;
-            s->chiuso = true;
-            {
-                std::lock_guard lock(_d._mutex);
-                --_d._aperte;
-            }
-            _d._cambio.notify_all();
-            sock->deleteLater();
-        });
         QObject::connect(sock, &QIODevice::readyRead, sock, [this, sock, s] { leggi(sock, s); });
         QObject::connect(sock, &QIODevice::bytesWritten, sock, [this, sock, s] {
             if (s->risposto && !s->inAttesa) continua(sock, s);
@@ -258,8 +243,7 @@ std::vector<QByteArray> AggiornamentiDouble::richieste() const {
 }
 
 bool AggiornamentiDouble::attendiChiusure(std::chrono::milliseconds limite) const {
-    std::unique_lock lock(_mutex);
-    return _cambio.wait_for(lock, limite, [this] { return _aperte == 0; });
+    return _connessioni.attendiChiusure(limite);
 }
 
 }  // namespace tavolex::test
