@@ -10,6 +10,8 @@
 #include <future>
 #include <stdexcept>
 
+#include "doubles/http_locale.h"
+
 namespace tavolex::test {
 
 namespace {
@@ -19,19 +21,6 @@ constexpr std::chrono::milliseconds tenutaMassima{20000};
 constexpr qsizetype richiestaMassima = 64 * 1024;
 // Keep at most this much queued in the socket: the body is made as it goes.
 constexpr qint64 codaMassima = 256 * 1024;
-
-QByteArray frase(int stato) {
-    switch (stato) {
-        case 200:
-            return "OK";
-        case 404:
-            return "Not Found";
-        case 500:
-            return "Internal Server Error";
-        default:
-            return "Status";
-    }
-}
 
 // One connection's exchange: the request, then the body sent chunk by chunk.
 struct Scambio {
@@ -82,10 +71,10 @@ private:
             sock->abort();
             return;
         }
-        const qsizetype fine = s->letti.indexOf("\r\n\r\n");
-        if (fine < 0) return;
+        const std::optional<TestaHttp> testa = testaHttp(s->letti);
+        if (!testa) return;
         s->risposto = true;
-        const QByteArray percorso = s->letti.left(fine).split('\n').value(0).split(' ').value(1);
+        const QByteArray& percorso = testa->percorso;
         Feed feed;
         {
             std::lock_guard lock(_d._mutex);
@@ -103,9 +92,7 @@ private:
     }
 
     static void rispondi(QTcpSocket* sock, int stato, const QByteArray& corpo) {
-        sock->write("HTTP/1.1 " + QByteArray::number(stato) + ' ' + frase(stato) +
-                    "\r\nContent-Type: application/json\r\nContent-Length: " +
-                    QByteArray::number(corpo.size()) + "\r\nConnection: close\r\n\r\n" + corpo);
+        sock->write(testaRisposta(stato, "application/json", corpo.size()) + corpo);
         sock->disconnectFromHost();
     }
 
@@ -115,10 +102,9 @@ private:
             rispondi(sock, i.stato, "non qui");
             return;
         }
-        QByteArray testa = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n";
-        if (i.conLunghezza) testa += "Content-Length: " + QByteArray::number(i.dimensione) + "\r\n";
-        testa += "Connection: close\r\n\r\n";
-        sock->write(testa);
+        sock->write(
+            testaRisposta(200, "application/octet-stream",
+                          i.conLunghezza ? std::optional<qint64>(i.dimensione) : std::nullopt));
         s->fine = i.dimensione;
         if (i.silenzioDopo >= 0) s->fine = qMin(s->fine, i.silenzioDopo);
         if (i.taglioDopo >= 0) s->fine = qMin(s->fine, i.taglioDopo);
