@@ -9,12 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
-#include <QTcpServer>
 #include <QUrlQuery>
 
 #include "data/backup_cloud.h"
 #include "doubles/backup_double.h"
+#include "doubles/loopback.h"
 #include "support/query_plans.h"
 #include "support/test_db.h"
 #include "util/euro.h"
@@ -316,12 +315,7 @@ TEST_F(BackupCloudTest, UploadsTheCallersFileAndKeepsIt) {
 TEST_F(BackupCloudTest, EachServiceFailureIsRecordedWithItsMessage) {
     configura();
     imposta("backup_cloud_ultimo", "2026-03-01T08:00:00");
-    quint16 chiusa = 0;
-    {
-        QTcpServer s;
-        ASSERT_TRUE(s.listen(QHostAddress::LocalHost, 0));
-        chiusa = s.serverPort();
-    }
+    const quint16 chiusa = test::portaChiusa();
     struct Caso {
         const char* nome;
         std::optional<BackupDouble::Guasto> guasto;
