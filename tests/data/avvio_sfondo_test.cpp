@@ -184,11 +184,7 @@ protected:
     }
 
     std::optional<QString> impostazione(const QString& chiave) const {
-        const QList<SqlRow> righe = await(db->run([chiave](Conn& c) {
-            return c.select("SELECT valore FROM impostazioni WHERE chiave = ?", {chiave});
-        }));
-        if (righe.isEmpty() || isSqlNull(righe[0].value("valore"))) return std::nullopt;
-        return righe[0].value("valore").toString();
+        return test::impostazioneSql(*db, chiave);
     }
 
     bool pubblica = false;

@@ -152,20 +152,10 @@ struct BackupCloudTest : ::testing::Test {
     void configura() { await(cloud->salvaConfigurazione(doppio.indirizzo(), kLicenza)); }
 
     std::optional<QString> impostazione(const QString& chiave) {
-        const QList<SqlRow> righe = await(t.db->run([chiave](Conn& c) {
-            return c.select(QStringLiteral("SELECT valore FROM impostazioni WHERE chiave = ?"),
-                            {chiave});
-        }));
-        if (righe.isEmpty() || righe[0].value(QStringLiteral("valore")).isNull()) {
-            return std::nullopt;
-        }
-        return righe[0].value(QStringLiteral("valore")).toString();
+        return impostazioneSql(*t.db, chiave);
     }
     void imposta(const QString& chiave, const std::optional<QString>& valore) {
-        eseguiSql(*t.db,
-                  QStringLiteral("INSERT INTO impostazioni (chiave, valore) VALUES (?, ?) "
-                                 "ON CONFLICT(chiave) DO UPDATE SET valore = excluded.valore"),
-                  {chiave, valore ? QVariant(*valore) : QVariant()});
+        impostaSql(*t.db, chiave, valore);
     }
     std::optional<QString> licenzaScritta() {
         const QList<SqlRow> righe = await(t.db->run([](Conn& c) {
