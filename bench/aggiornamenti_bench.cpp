@@ -5,9 +5,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QThread>
-#include <algorithm>
-#include <atomic>
-#include <thread>
 
 #include "bench_support.h"
 #include "data/aggiornamenti.h"
@@ -44,24 +41,15 @@ void BM_Installatore100MB(benchmark::State& state) {
 
     double piccoMB = 0;
     for (auto _ : state) {
-        const qint64 base = residente();
-        std::atomic<qint64> picco{base};
-        std::atomic<bool> fine{false};
-        std::thread campioni([&] {
-            while (!fine) {
-                picco = std::max(picco.load(), residente());
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-        });
+        PiccoResidente picco;
         QFuture<void> f = servizio.scarica();
         pumpUntil([&] { return f.isFinished(); }, 240000);
-        fine = true;
-        campioni.join();
+        const double sopraBase = picco.fine();
         if (servizio.fase() != FaseAggiornamento::pronta || servizio.ricevuti() != dimensione) {
             state.SkipWithError("download did not complete");
             return;
         }
-        piccoMB = static_cast<double>(picco - base) / (1024.0 * 1024.0);
+        piccoMB = sopraBase;
     }
     state.counters["installatore_MB"] = static_cast<double>(dimensione) / (1024.0 * 1024.0);
     state.counters["picco_sopra_base_MB"] = piccoMB;

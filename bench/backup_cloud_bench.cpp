@@ -9,7 +9,6 @@
 #include <QThread>
 #include <atomic>
 #include <future>
-#include <thread>
 
 #include "bench_support.h"
 #include "data/backup_cloud.h"
@@ -91,20 +90,10 @@ void BM_BackupCloud200MB(benchmark::State& state) {
 
     double piccoMB = 0;
     for (auto _ : state) {
-        const qint64 base = residente();
-        std::atomic<bool> fine{false};
-        std::atomic<qint64> picco{base};
-        std::thread campiona([&] {
-            while (!fine) {
-                picco = std::max(picco.load(), residente());
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-        });
+        PiccoResidente picco;
         const BackupRemoto creato = await(cloud.invia(QStringLiteral("manuale")));
-        fine = true;
-        campiona.join();
+        piccoMB = picco.fine();
         benchmark::DoNotOptimize(creato);
-        piccoMB = static_cast<double>(picco - base) / (1024.0 * 1024.0);
     }
     pozzo.quit();
     pozzo.wait();

@@ -9,9 +9,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "db/database.h"
@@ -85,6 +88,35 @@ inline qint64 residente() {
     }
     return 0;
 }
+
+// The highest resident set size seen, sampled every 5 ms from construction
+// until fine(), above the size at construction.
+class PiccoResidente {
+public:
+    PiccoResidente()
+        : _base(residente()), _picco(_base), _campiona([this] {
+              while (!_fine) {
+                  _picco = std::max(_picco.load(), residente());
+                  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+              }
+          }) {}
+    ~PiccoResidente() { fine(); }
+    PiccoResidente(const PiccoResidente&) = delete;
+    PiccoResidente& operator=(const PiccoResidente&) = delete;
+
+    // Stops the sampling; answers the peak above the start, in MB.
+    double fine() {
+        _fine = true;
+        if (_campiona.joinable()) _campiona.join();
+        return static_cast<double>(_picco - _base) / (1024.0 * 1024.0);
+    }
+
+private:
+    const qint64 _base;
+    std::atomic<qint64> _picco;
+    std::atomic<bool> _fine{false};
+    std::thread _campiona;
+};
 
 inline std::shared_ptr<FixedClock> serviceClock() {
     // A Tuesday evening, inside the dinner window.

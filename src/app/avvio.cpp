@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QLockFile>
 #include <QMessageBox>
 #include <QTimer>
@@ -11,6 +10,7 @@
 
 #include "app/tavolex_zelto_app.h"
 #include "db/errors.h"
+#include "ui/asincrono.h"
 #include "ui/risorse.h"
 #include "ui/theme.h"
 
@@ -91,20 +91,14 @@ void Avvio::avvia() {
 
 void Avvio::_quando(QFuture<void> futuro, void (Avvio::*poi)(),
                     std::function<QString(const Errore&)> dettaglio) {
-    // Waits with the event loop running; a failure ends the start-up.
-    auto* attesa = new QFutureWatcher<void>(this);
-    connect(attesa, &QFutureWatcherBase::finished, this,
-            [this, attesa, poi, dettaglio = std::move(dettaglio)] {
-                attesa->deleteLater();
-                try {
-                    attesa->future().waitForFinished();
-                } catch (...) {
-                    _fallisci({kNonParte, dettaglio(Errore(std::current_exception()))});
-                    return;
-                }
-                (this->*poi)();
-            });
-    attesa->setFuture(futuro);
+    // Waits with the event loop running; a failure, of the job or of the next
+    // step, ends the start-up.
+    ui::dopoSempre(
+        std::move(futuro), [this, poi] { (this->*poi)(); },
+        [this, dettaglio = std::move(dettaglio)](const Errore& errore) {
+            _fallisci({kNonParte, dettaglio(errore)});
+        },
+        this);
 }
 
 void Avvio::_caricata() {

@@ -7,16 +7,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonParseError>
-#include <QPromise>
 #include <QRegularExpression>
-#include <QStringDecoder>
 #include <QThread>
 #include <cmath>
 
 #include "data/http_client.h"
+#include "data/impostazioni.h"
 #include "util/euro.h"
 #include "util/json_writer.h"
+#include "util/sul_pool.h"
 
 namespace tavolex {
 
@@ -49,27 +48,6 @@ std::optional<qint64> intero(const QJsonValue& v) {
     constexpr double limite = 9007199254740992.0;  // 2^53
     if (!std::isfinite(d) || d > limite || d < -limite) return std::nullopt;
     return static_cast<qint64>(d);
-}
-
-// Runs a job on the pool and hands back its outcome, exceptions included.
-template <class R, class F>
-QFuture<R> suPool(QThreadPool& pool, F job) {
-    auto promessa = std::make_shared<QPromise<R>>();
-    QFuture<R> futuro = promessa->future();
-    promessa->start();
-    pool.start([promessa, job = std::move(job)]() mutable {
-        try {
-            if constexpr (std::is_void_v<R>) {
-                job();
-            } else {
-                promessa->addResult(job());
-            }
-        } catch (...) {
-            promessa->setException(std::current_exception());
-        }
-        promessa->finish();
-    });
-    return futuro;
 }
 
 // A feed larger than this is not the maker's feed.
@@ -269,30 +247,20 @@ QFuture<void> Aggiornamenti::carica() {
 }
 
 void Aggiornamenti::carica(Conn& c) {
-    const Impostazioni& imp = _db.impostazioni();
-    auto valore = [&](const QString& chiave) -> std::optional<QString> {
-        const std::optional<Impostazione> riga =
-            imp.select().where(imp.chiave.equals(chiave)).getOptional(c);
-        if (!riga) return std::nullopt;
-        return riga->valore;
-    };
-
     std::optional<VersioneOnline> versione;
-    if (const std::optional<QString> ultima = valore(kChiaveUltima)) {
-        QJsonParseError errore{};
-        const QJsonDocument doc = QJsonDocument::fromJson(ultima->toUtf8(), &errore);
-        if (errore.error == QJsonParseError::NoError && doc.isObject())
-            versione = VersioneOnline::daJson(doc.object());
+    if (const std::optional<QString> ultima = leggiImpostazione(_db, c, kChiaveUltima)) {
+        const std::optional<QJsonDocument> doc = documentoJson(ultima->toUtf8());
+        if (doc && doc->isObject()) versione = VersioneOnline::daJson(doc->object());
     }
 
     std::optional<QDateTime> controllo;
-    if (const std::optional<QString> testoOra = valore(kChiaveControllo)) {
+    if (const std::optional<QString> testoOra = leggiImpostazione(_db, c, kChiaveControllo)) {
         const QDateTime ora = QDateTime::fromString(*testoOra, kFormatoOra);
         if (ora.isValid()) controllo = ora;
     }
 
     std::optional<qint64> vista;
-    if (const std::optional<QString> testoVista = valore(kChiaveBuildVista)) {
+    if (const std::optional<QString> testoVista = leggiImpostazione(_db, c, kChiaveBuildVista)) {
         bool ok = false;
         const qint64 v = testoVista->toLongLong(&ok, 10);
         if (ok) vista = v;
@@ -302,7 +270,7 @@ void Aggiornamenti::carica(Conn& c) {
     std::optional<QStringList> novita;
     if (vista && *vista < _build && versione && versione->build == _build)
         novita = versione->novita;
-    if (vista != _build) _impostazione(c, kChiaveBuildVista, QString::number(_build));
+    if (vista != _build) scriviImpostazione(_db, c, kChiaveBuildVista, QString::number(_build));
 
     {
         std::lock_guard lock(_mutex);
@@ -313,11 +281,6 @@ void Aggiornamenti::carica(Conn& c) {
         _novita = novita;
     }
     _notifica();
-}
-
-void Aggiornamenti::_impostazione(Conn& c, const QString& chiave, const QString& valore) {
-    _db.impostazioni().insertOnConflictUpdate(
-        c, ImpostazioniCompanion{.chiave = chiave, .valore = valore});
 }
 
 // ---- documentiInStampa ----
@@ -354,7 +317,7 @@ bool Aggiornamenti::annulla() {
 // ---- controlla ----
 
 QFuture<bool> Aggiornamenti::controlla() {
-    return suPool<bool>(*_pool, [this] { return _controlla(); });
+    return sulPool<bool>(*_pool, [this] { return _controlla(); });
 }
 
 // ---- scarica ----
@@ -376,7 +339,7 @@ QFuture<void> Aggiornamenti::scarica() {
         _fase = FaseAggiornamento::copia;
     }
     _notifica();
-    return suPool<void>(*_pool, [this, v = *versione] { _scarica(v); });
+    return sulPool<void>(*_pool, [this, v = *versione] { _scarica(v); });
 }
 
 void Aggiornamenti::_scarica(const VersioneOnline& versione) {
@@ -432,22 +395,18 @@ bool Aggiornamenti::_controlla() {
         risposta.errore != QNetworkReply::NoError)
         return false;
 
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString testo = utf8.decode(risposta.corpo);
-    if (utf8.hasError()) return false;
-    QJsonParseError errore{};
-    const QJsonDocument doc = QJsonDocument::fromJson(testo.toUtf8(), &errore);
-    if (errore.error != QJsonParseError::NoError) return false;
+    const std::optional<QJsonDocument> doc = documentoJson(risposta.corpo);
+    if (!doc) return false;
 
     std::optional<VersioneOnline> versione;
-    if (doc.isObject()) versione = VersioneOnline::daJson(doc.object().value(kPiattaforma));
+    if (doc->isObject()) versione = VersioneOnline::daJson(doc->object().value(kPiattaforma));
     const QDateTime ora = _config.clock->now();
     try {
         _db.run([this, ora, versione](Conn& c) {
                c.transaction([&] {
-                   _impostazione(c, kChiaveControllo, adessoIso(ora));
-                   _impostazione(c, kChiaveUltima,
-                                 versione ? versione->json() : QStringLiteral(""));
+                   scriviImpostazione(_db, c, kChiaveControllo, adessoIso(ora));
+                   scriviImpostazione(_db, c, kChiaveUltima,
+                                      versione ? versione->json() : QStringLiteral(""));
                });
            })
             .waitForFinished();
@@ -530,7 +489,7 @@ QString Aggiornamenti::_scaricaInstallatore(const VersioneOnline& versione) {
 QFuture<void> Aggiornamenti::installa() {
     std::optional<QString> file = installatore();
     if (!file) return QtFuture::makeReadyFuture();
-    return suPool<void>(*_pool, [this, f = *file] {
+    return sulPool<void>(*_pool, [this, f = *file] {
         try {
             _azioni->installa(f);
         } catch (...) {

@@ -156,7 +156,6 @@ private:
     void _scarica(const VersioneOnline& versione);
     // The installer streamed to its file and its digest; answers the checked file.
     QString _scaricaInstallatore(const VersioneOnline& versione);
-    void _impostazione(Conn& c, const QString& chiave, const QString& valore);
     // Emits cambiato on the service's thread.
     void _notifica();
     bool _nuovaDisponibile() const;
@@ -185,8 +184,5 @@ private:
     // global pool.
     std::unique_ptr<QThreadPool> _pool;
 };
-
-// The process-wide instance, set by the start-up code; null until then.
-inline Aggiornamenti* aggiornamenti = nullptr;
 
 }  // namespace tavolex

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "data/aggiornamenti_dispositivo.h"
+#include "data/globali.h"
 #include "db/errors.h"
 
 #if defined(_WIN32)
@@ -168,8 +169,8 @@ ServiziSfondoReali::ServiziSfondoReali(TavolexDb& db, AnalisiRepo& analisi, Conf
 
 ServiziSfondoReali::~ServiziSfondoReali() {
     if (_config.pubblica) {
-        tavolex::aggiornamenti = nullptr;
-        tavolex::backupCloud = nullptr;
+        tavolex::aggiornamenti.ritira();
+        tavolex::backupCloud.ritira();
     }
     // The update service waits for its threads; its actions use the backup service.
     _aggiornamenti.reset();
@@ -179,7 +180,7 @@ ServiziSfondoReali::~ServiziSfondoReali() {
 QFuture<void> ServiziSfondoReali::completaRipristino() {
     _backup = std::make_unique<BackupCloud>(_db, _config.clock, _config.posizione,
                                             _config.dispositivo, _config.tempiBackup);
-    if (_config.pubblica) tavolex::backupCloud = _backup.get();
+    if (_config.pubblica) tavolex::backupCloud.imposta(*_backup);
     return _backup->completaRipristino();
 }
 
@@ -190,7 +191,7 @@ QFuture<void> ServiziSfondoReali::caricaAggiornamenti(const QString& versione, q
             : std::make_shared<AzioniDispositivoReali>(_db, _analisi, *_backup, _config.posizione);
     _aggiornamenti = std::make_unique<Aggiornamenti>(_db, std::move(azioni), build, versione,
                                                      _config.aggiornamenti);
-    if (_config.pubblica) tavolex::aggiornamenti = _aggiornamenti.get();
+    if (_config.pubblica) tavolex::aggiornamenti.imposta(*_aggiornamenti);
     return _aggiornamenti->carica();
 }
 

@@ -9,12 +9,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonParseError>
-#include <QPromise>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QStringDecoder>
 #include <QSysInfo>
 #include <QUrl>
 #include <array>
@@ -22,8 +19,10 @@
 #include <stdexcept>
 
 #include "data/http_client.h"
+#include "data/impostazioni.h"
 #include "util/euro.h"
 #include "util/json_writer.h"
+#include "util/sul_pool.h"
 
 namespace tavolex {
 
@@ -166,13 +165,9 @@ QString testoErrore(const std::optional<QJsonObject>& oggetto, int stato) {
 }
 
 std::optional<QJsonObject> oggettoJson(const QByteArray& corpo) {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString testo = utf8.decode(corpo);
-    if (utf8.hasError()) return std::nullopt;
-    QJsonParseError errore{};
-    const QJsonDocument doc = QJsonDocument::fromJson(testo.toUtf8(), &errore);
-    if (errore.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
-    return doc.object();
+    const std::optional<QJsonDocument> doc = documentoJson(corpo);
+    if (!doc || !doc->isObject()) return std::nullopt;
+    return doc->object();
 }
 
 // A reply of an unexpected shape: not the service's failure, so not its exception.
@@ -343,26 +338,6 @@ void rinomina(const QString& da, const QString& a) {
     }
 }
 
-template <class T, class F>
-QFuture<T> sulPool(QThreadPool& pool, F&& lavoro) {
-    auto promessa = std::make_shared<QPromise<T>>();
-    QFuture<T> futuro = promessa->future();
-    promessa->start();
-    pool.start([promessa, lavoro = std::forward<F>(lavoro)]() mutable {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                lavoro();
-            } else {
-                promessa->addResult(lavoro());
-            }
-        } catch (...) {
-            promessa->setException(std::current_exception());
-        }
-        promessa->finish();
-    });
-    return futuro;
-}
-
 }  // namespace
 
 BackupCloud::BackupCloud(TavolexDb& db, std::shared_ptr<Clock> clock, DbLocation posizione,
@@ -426,22 +401,8 @@ QFuture<void> BackupCloud::completaRipristino() {
 
 // ---- Inside a running job ----
 
-std::optional<QString> BackupCloud::_impostazione(Conn& c, const QString& chiave) {
-    const Impostazioni& imp = _db.impostazioni();
-    const std::optional<Impostazione> riga =
-        imp.select().where(imp.chiave.equals(chiave)).getOptional(c);
-    if (!riga) return std::nullopt;
-    return riga->valore;
-}
-
-void BackupCloud::_scriviImpostazione(Conn& c, const QString& chiave,
-                                      const std::optional<QString>& valore) {
-    _db.impostazioni().insertOnConflictUpdate(
-        c, ImpostazioniCompanion{.chiave = chiave, .valore = valore});
-}
-
 void BackupCloud::_scriviImpostazione(const QString& chiave, const std::optional<QString>& valore) {
-    _db.run([this, chiave, valore](Conn& c) { _scriviImpostazione(c, chiave, valore); })
+    _db.run([this, chiave, valore](Conn& c) { scriviImpostazione(_db, c, chiave, valore); })
         .waitForFinished();
 }
 
@@ -450,7 +411,7 @@ ConfigurazioneBackup BackupCloud::configurazioneScritta(Conn& c) {
     const std::optional<Azienda> azienda = a.select().where(a.id.equals(1)).getOptional(c);
     ConfigurazioneBackup scritta;
     if (azienda && azienda->licenza) scritta.licenza = azienda->licenza->trimmed();
-    scritta.url = _impostazione(c, kChiaveUrl).value_or(QString()).trimmed();
+    scritta.url = leggiImpostazione(_db, c, kChiaveUrl).value_or(QString()).trimmed();
     return scritta;
 }
 
@@ -476,7 +437,7 @@ void BackupCloud::salvaConfigurazione(Conn& c, const QString& url,
         if (!l.isEmpty()) nuova = l;
     }
     c.transaction([&] {
-        _scriviImpostazione(c, kChiaveUrl, pulito);
+        scriviImpostazione(_db, c, kChiaveUrl, pulito);
         if (licenza) {
             const AziendaTable& a = _db.azienda();
             a.updateWhere(c, AziendaCompanion{.licenza = nuova}, a.id.equals(1));
@@ -485,8 +446,8 @@ void BackupCloud::salvaConfigurazione(Conn& c, const QString& url,
 }
 
 StatoBackupCloud BackupCloud::stato(Conn& c) {
-    return StatoBackupCloud{tempoLocale(_impostazione(c, kChiaveUltimo)),
-                            _impostazione(c, kChiaveErrore)};
+    return StatoBackupCloud{tempoLocale(leggiImpostazione(_db, c, kChiaveUltimo)),
+                            leggiImpostazione(_db, c, kChiaveErrore)};
 }
 
 void BackupCloud::completaRipristino(Conn& c) {
@@ -505,7 +466,7 @@ void BackupCloud::completaRipristino(Conn& c) {
         salvaConfigurazione(c, testo("url").value_or(QString()),
                             testo("licenza").value_or(QString()));
         for (const QString& chiave : {kChiaveUltimo, kChiaveErrore, kChiaveTentativo}) {
-            _scriviImpostazione(c, chiave, testo(chiave.toLatin1().constData()));
+            scriviImpostazione(_db, c, chiave, testo(chiave.toLatin1().constData()));
         }
     } catch (...) {
         // Settings that cannot be read or stored are dropped; what was written stays.
@@ -592,8 +553,8 @@ BackupRemoto BackupCloud::_invia(const QString& motivo, const std::optional<QStr
         const BackupRemoto creato = backupDa(risposta.value(QStringLiteral("backup")));
 
         _db.run([this, adesso = quando()](Conn& c) {
-               _scriviImpostazione(c, kChiaveUltimo, adesso);
-               _scriviImpostazione(c, kChiaveErrore, std::nullopt);
+               scriviImpostazione(_db, c, kChiaveUltimo, adesso);
+               scriviImpostazione(_db, c, kChiaveErrore, std::nullopt);
            })
             .waitForFinished();
         return creato;
@@ -612,8 +573,8 @@ void BackupCloud::_automatico() {
     };
     const Letti letti =
         _db.run([this](Conn& c) {
-               return Letti{configurazione(c).has_value(), _impostazione(c, kChiaveUltimo),
-                            _impostazione(c, kChiaveTentativo)};
+               return Letti{configurazione(c).has_value(), leggiImpostazione(_db, c, kChiaveUltimo),
+                            leggiImpostazione(_db, c, kChiaveTentativo)};
            })
             .result();
     if (!letti.configurato) return;
@@ -690,11 +651,11 @@ void BackupCloud::_preparaRipristino(const QString& nome) {
     // The settings first: a staged database never goes without the installation's own.
     const auto [impostazioni, stato] =
         _db.run([this](Conn& c) {
-               return std::make_pair(
-                   configurazioneScritta(c),
-                   std::array<std::optional<QString>, 3>{_impostazione(c, kChiaveUltimo),
-                                                         _impostazione(c, kChiaveErrore),
-                                                         _impostazione(c, kChiaveTentativo)});
+               return std::make_pair(configurazioneScritta(c),
+                                     std::array<std::optional<QString>, 3>{
+                                         leggiImpostazione(_db, c, kChiaveUltimo),
+                                         leggiImpostazione(_db, c, kChiaveErrore),
+                                         leggiImpostazione(_db, c, kChiaveTentativo)});
            })
             .result();
     QSaveFile json(documenti.filePath(fileRipristinoJson));

@@ -135,8 +135,6 @@ private:
 
     // The configuration, refused when missing or unusable.
     ConfigurazioneBackup _configurazioneRichiesta();
-    std::optional<QString> _impostazione(Conn& c, const QString& chiave);
-    void _scriviImpostazione(Conn& c, const QString& chiave, const std::optional<QString>& valore);
     void _scriviImpostazione(const QString& chiave, const std::optional<QString>& valore);
 
     TavolexDb& _db;
@@ -147,8 +145,5 @@ private:
     // Requests block on their own event loop; keep them off the global pool.
     std::unique_ptr<QThreadPool> _pool;
 };
-
-// The process-wide instance, set by the start-up code.
-inline BackupCloud* backupCloud = nullptr;
 
 }  // namespace tavolex

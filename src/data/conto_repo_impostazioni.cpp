@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "data/conto_repo.h"
+#include "data/impostazioni.h"
 #include "db/select.h"
 #include "util/euro.h"
 
@@ -113,12 +114,10 @@ QFuture<std::optional<Stampante>> ContoRepo::stampantePreconto() {
 }
 
 std::optional<Stampante> ContoRepo::stampantePreconto(Conn& c) {
-    const Impostazioni& imp = _db.impostazioni();
-    const std::optional<Impostazione> riga =
-        imp.select().where(imp.chiave.equals(kChiavePreconto)).getOptional(c);
-    if (!riga || !riga->valore) return std::nullopt;
+    const std::optional<QString> valore = leggiImpostazione(_db, c, kChiavePreconto);
+    if (!valore) return std::nullopt;
     bool ok = false;
-    const qint64 id = riga->valore->trimmed().toLongLong(&ok, 10);
+    const qint64 id = valore->trimmed().toLongLong(&ok, 10);
     if (!ok) return std::nullopt;
     const Stampanti& s = _db.stampanti();
     const std::optional<Stampante> stampante = s.select().where(s.id.equals(id)).getOptional(c);
@@ -133,8 +132,7 @@ QFuture<void> ContoRepo::salvaStampantePreconto(std::optional<qint64> stampanteI
 void ContoRepo::salvaStampantePreconto(Conn& c, std::optional<qint64> stampanteId) {
     std::optional<QString> valore;
     if (stampanteId) valore = QString::number(*stampanteId);
-    _db.impostazioni().insertOnConflictUpdate(
-        c, ImpostazioniCompanion{.chiave = kChiavePreconto, .valore = valore});
+    scriviImpostazione(_db, c, kChiavePreconto, valore);
 }
 
 // ---- Payment methods ----

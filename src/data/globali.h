@@ -14,6 +14,8 @@ class AnalisiRepo;
 class SaleTavoliRepo;
 class OperatoriRepo;
 class Sessione;
+class BackupCloud;
+class Aggiornamenti;
 
 // The process-wide services, each given once by the start-up (Servizi with
 // `pubblica`), in this order, and never replaced. Screens reach data and
@@ -28,5 +30,9 @@ inline Globale<AnalisiRepo> analisi{"analisi"};
 inline Globale<SaleTavoliRepo> saleTavoli{"saleTavoli"};
 inline Globale<OperatoriRepo> operatori{"operatori"};
 inline Globale<Sessione> sessione{"sessione"};
+// Given by the background services (ServiziSfondoReali with `pubblica`) once
+// the database is open.
+inline Globale<BackupCloud> backupCloud{"backupCloud"};
+inline Globale<Aggiornamenti> aggiornamenti{"aggiornamenti"};
 
 }  // namespace tavolex

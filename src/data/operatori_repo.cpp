@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "data/impostazioni.h"
 #include "db/select.h"
 
 namespace tavolex {
@@ -237,19 +238,15 @@ void OperatoriRepo::elimina(Conn& c, qint64 id) {
 }
 
 qint64 OperatoriRepo::secondiBlocco(Conn& c) {
-    const Impostazioni& imp = _db.impostazioni();
-    const std::optional<Impostazione> riga =
-        imp.select().where(imp.chiave.equals(kChiaveBlocco)).getOptional(c);
-    if (!riga || !riga->valore) return 0;
+    const std::optional<QString> valore = leggiImpostazione(_db, c, kChiaveBlocco);
+    if (!valore) return 0;
     bool ok = false;
-    const qint64 secondi = riga->valore->toLongLong(&ok, 10);
+    const qint64 secondi = valore->toLongLong(&ok, 10);
     return ok ? secondi : 0;
 }
 
 void OperatoriRepo::salvaSecondiBlocco(Conn& c, qint64 secondi) {
-    _db.impostazioni().insertOnConflictUpdate(
-        c, ImpostazioniCompanion{.chiave = kChiaveBlocco,
-                                 .valore = QString::number(std::max<qint64>(secondi, 0))});
+    scriviImpostazione(_db, c, kChiaveBlocco, QString::number(std::max<qint64>(secondi, 0)));
 }
 
 void OperatoriRepo::_controllaResponsabile(Conn& c) {

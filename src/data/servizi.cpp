@@ -115,14 +115,9 @@ Servizi::~Servizi() {
 Vies& Servizi::vies() const {
     std::call_once(_viesFatto, [this] {
         _vies = std::make_unique<Vies>(_config.servizioVies, _config.tempiVies);
-        _viesCreato.store(true);
         _sonda(QStringLiteral("crea vies"));
     });
     return *_vies;
-}
-
-bool Servizi::viesCreato() const {
-    return _viesCreato.load();
 }
 
 template <class T>

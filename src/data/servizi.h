@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -71,7 +70,6 @@ public:
     Sessione& sessione() const { return *_sessione; }
     // Made at the first call; the same client afterwards.
     Vies& vies() const;
-    bool viesCreato() const;
     const std::shared_ptr<Clock>& clock() const { return _config.clock; }
 
 private:
@@ -97,7 +95,6 @@ private:
     // follow; the VIES client is made at its first use.
     mutable std::once_flag _viesFatto;
     mutable std::unique_ptr<Vies> _vies;
-    mutable std::atomic<bool> _viesCreato{false};
 };
 
 // The instance whose services were given to the process-wide names; throws

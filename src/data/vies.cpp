@@ -2,19 +2,17 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonParseError>
 #include <QNetworkReply>
-#include <QPromise>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSslCertificate>
-#include <QStringDecoder>
 #include <QThreadPool>
 #include <QUrl>
 #include <memory>
 
 #include "data/http_client.h"
 #include "util/json_writer.h"
+#include "util/sul_pool.h"
 
 namespace tavolex {
 
@@ -151,18 +149,9 @@ Vies::~Vies() {
 }
 
 QFuture<DatiVies> Vies::cerca(const QString& testo) const {
-    auto promessa = std::make_shared<QPromise<DatiVies>>();
-    QFuture<DatiVies> futuro = promessa->future();
-    promessa->start();
-    _pool->start([promessa, servizio = _servizio, tempi = _tempi, testo] {
-        try {
-            promessa->addResult(_cercaOra(servizio, tempi, testo));
-        } catch (...) {
-            promessa->setException(std::current_exception());
-        }
-        promessa->finish();
+    return sulPool<DatiVies>(*_pool, [servizio = _servizio, tempi = _tempi, testo] {
+        return _cercaOra(servizio, tempi, testo);
     });
-    return futuro;
 }
 
 DatiVies Vies::_cercaOra(const QString& servizio, const ViesTempi& tempi, const QString& testo) {
@@ -212,15 +201,9 @@ DatiVies Vies::_cercaOra(const QString& servizio, const ViesTempi& tempi, const 
         }
     }
 
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString testoCorpo = utf8.decode(corpo);
-    if (utf8.hasError()) throw ViesException(msgMalformata);
-    QJsonParseError errJson{};
-    const QJsonDocument doc = QJsonDocument::fromJson(testoCorpo.toUtf8(), &errJson);
-    if (errJson.error != QJsonParseError::NoError || !doc.isObject()) {
-        throw ViesException(msgMalformata);
-    }
-    const QJsonObject oggetto = doc.object();
+    const std::optional<QJsonDocument> doc = documentoJson(corpo);
+    if (!doc || !doc->isObject()) throw ViesException(msgMalformata);
+    const QJsonObject oggetto = doc->object();
     const QJsonValue valida = oggetto.value(QStringLiteral("valid"));
     if (!valida.isBool()) throw ViesException(_errore(oggetto));
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "data/codici.h"
+#include "data/impostazioni.h"
 #include "util/euro.h"
 #include "util/ids.h"
 
@@ -534,8 +535,7 @@ void ZeltoRepo::salvaOrariCoperto(Conn& c, const QString& cena, const QString& p
          {std::pair{kChiavePranzo, pranzo}, std::pair{kChiaveCena, cena}}) {
         if (!forma.match(finestra).hasMatch())
             throw Rifiuto(QStringLiteral("Orario non valido: ") + finestra);
-        _db.impostazioni().insertOnConflictUpdate(
-            c, ImpostazioniCompanion{.chiave = chiave, .valore = finestra});
+        scriviImpostazione(_db, c, chiave, finestra);
     }
 }
 

@@ -3,6 +3,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonParseError>
+#include <QStringDecoder>
 
 namespace tavolex {
 
@@ -126,6 +128,16 @@ QString testoJson(const QJsonValue& valore, const QString& seNullo) {
         default:
             return seNullo;
     }
+}
+
+std::optional<QJsonDocument> documentoJson(const QByteArray& utf8) {
+    QStringDecoder decodifica(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString testo = decodifica.decode(utf8);
+    if (decodifica.hasError()) return std::nullopt;
+    QJsonParseError errore{};
+    QJsonDocument doc = QJsonDocument::fromJson(testo.toUtf8(), &errore);
+    if (errore.error != QJsonParseError::NoError) return std::nullopt;
+    return doc;
 }
 
 }  // namespace tavolex

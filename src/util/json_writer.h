@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QJsonDocument>
 #include <QJsonValue>
 #include <QString>
 #include <QtGlobal>
@@ -42,5 +44,9 @@ private:
 // shortest exact form, arrays and objects as compact JSON, null (and an
 // absent value) as `seNullo`.
 QString testoJson(const QJsonValue& valore, const QString& seNullo = {});
+
+// The JSON document of a reply body or a stored text; none when the bytes are
+// not valid UTF-8 throughout or not JSON.
+std::optional<QJsonDocument> documentoJson(const QByteArray& utf8);
 
 }  // namespace tavolex

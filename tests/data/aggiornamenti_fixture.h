@@ -64,19 +64,9 @@ protected:
     }
 
     void impostazione(const QString& chiave, const QString& valore) {
-        eseguiSql(*t.db,
-                  "INSERT INTO impostazioni (chiave, valore) VALUES (?, ?) "
-                  "ON CONFLICT(chiave) DO UPDATE SET valore = excluded.valore",
-                  {chiave, valore});
+        impostaSql(*t.db, chiave, valore);
     }
-
-    std::optional<QString> letta(const QString& chiave) {
-        const QList<SqlRow> righe = await(t.db->run([chiave](Conn& c) {
-            return c.select("SELECT valore FROM impostazioni WHERE chiave = ?", {chiave});
-        }));
-        if (righe.isEmpty() || isSqlNull(righe.first().value("valore"))) return std::nullopt;
-        return righe.first().value("valore").toString();
-    }
+    std::optional<QString> letta(const QString& chiave) { return impostazioneSql(*t.db, chiave); }
 
     void documentoDaStampare() {
         eseguiSql(*t.db,

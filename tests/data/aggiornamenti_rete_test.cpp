@@ -5,6 +5,7 @@
 #include <QTcpServer>
 
 #include "data/aggiornamenti_fixture.h"
+#include "doubles/loopback.h"
 #include "support/query_plans.h"
 
 using namespace tavolex;
@@ -20,11 +21,6 @@ const QString msgNonDisponibile =
     "Il file della versione nuova non è disponibile: riprova più tardi.";
 const QString msgNonIntegro = "Il file scaricato non è integro: non lo installo. Riprova.";
 const QString msgInterrotto = "Il download si è interrotto: controlla la connessione e riprova.";
-
-QByteArray contenuto(const QString& file) {
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 int richiesteDi(const AggiornamentiDouble& d, const QByteArray& percorso) {
     int n = 0;
@@ -140,14 +136,7 @@ TEST_F(Controlla, indirizziRifiutatiSenzaConnettersi) {
 }
 
 TEST_F(Controlla, serverChiusoOMuto) {
-    // A port nobody listens on.
-    quint16 porta = 0;
-    {
-        QTcpServer s;
-        ASSERT_TRUE(s.listen(QHostAddress::LocalHost, 0));
-        porta = s.serverPort();
-    }
-    EXPECT_FALSE(await(crea("http://127.0.0.1:" + QString::number(porta)).controlla()));
+    EXPECT_FALSE(await(crea("http://127.0.0.1:" + QString::number(portaChiusa())).controlla()));
 
     // Accepts and never answers: the response limit ends it.
     QTcpServer muto;
@@ -225,7 +214,7 @@ TEST_F(Scarica, riuscitoLasciaIlFileVerificatoNellaCartellaTemporanea) {
     EXPECT_EQ(a.ricevuti(), dimensione);
     EXPECT_DOUBLE_EQ(a.progresso(), 1.0);
     EXPECT_EQ(azioni->copie(), 1);
-    const QByteArray scaricato = contenuto(fileAtteso());
+    const QByteArray scaricato = contenutoFile(fileAtteso());
     EXPECT_EQ(scaricato, AggiornamentiDouble::byteInstallatore(0, dimensione));
 
     // Copy, download, one notice per chunk, ready; progress only grows.

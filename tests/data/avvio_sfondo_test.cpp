@@ -13,6 +13,7 @@
 
 #include "data/analisi_repo.h"
 #include "data/avvio_sfondo.h"
+#include "data/globali.h"
 #include "doubles/aggiornamenti_double.h"
 #include "doubles/azioni_dispositivo_finte.h"
 #include "doubles/backup_double.h"
@@ -24,6 +25,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::await;
+using test::erroreLogico;
 using test::eseguiSql;
 using test::pumpUntil;
 
@@ -173,6 +175,7 @@ protected:
         config.azioni = [](BackupCloud&) {
             return std::make_shared<test::AzioniDispositivoFinte>();
         };
+        config.pubblica = pubblica;
         servizi = std::make_unique<ServiziSfondoReali>(*db, *analisi, config);
         avvio = std::make_unique<AvvioSfondo>(*servizi, "1.0.13+17");
         QFuture<void> fatto = avvio->avvia();
@@ -181,13 +184,10 @@ protected:
     }
 
     std::optional<QString> impostazione(const QString& chiave) const {
-        const QList<SqlRow> righe = await(db->run([chiave](Conn& c) {
-            return c.select("SELECT valore FROM impostazioni WHERE chiave = ?", {chiave});
-        }));
-        if (righe.isEmpty() || isSqlNull(righe[0].value("valore"))) return std::nullopt;
-        return righe[0].value("valore").toString();
+        return test::impostazioneSql(*db, chiave);
     }
 
+    bool pubblica = false;
     QTemporaryDir cartella;
     std::shared_ptr<FixedClock> clock =
         std::make_shared<FixedClock>(QDateTime(QDate(2026, 3, 14), QTime(20, 30)));
@@ -204,8 +204,8 @@ TEST_F(SfondoRealeTest, OneFeedRequestAtStartTheBuildSeenWrittenAndNoBackupWitho
         QJsonObject{{"versione", "1.0.14"}, {"build", 18}, {"url", feed.urlInstallatore()}});
     apri();
     avvia();
-    EXPECT_EQ(tavolex::backupCloud, nullptr);
-    EXPECT_EQ(tavolex::aggiornamenti, nullptr);
+    EXPECT_FALSE(tavolex::backupCloud.impostata());
+    EXPECT_FALSE(tavolex::aggiornamenti.impostata());
     EXPECT_EQ(impostazione("aggiornamento_build_vista"), "17");
 
     ASSERT_TRUE(pumpUntil([&] { return servizi->aggiornamenti()->online().has_value(); }));
@@ -220,6 +220,20 @@ TEST_F(SfondoRealeTest, OneFeedRequestAtStartTheBuildSeenWrittenAndNoBackupWitho
     EXPECT_TRUE(backup.richieste().empty());
     EXPECT_EQ(impostazione("backup_cloud_tentativo"), std::nullopt);
     EXPECT_EQ(impostazione("backup_cloud_errore"), std::nullopt);
+}
+
+// The only test of this executable that gives the two names, as the start-up does.
+TEST_F(SfondoRealeTest, TheStartUpsServicesHaveTheirGlobalNamesWhileTheyLive) {
+    apri();
+    pubblica = true;
+    avvia();
+    EXPECT_EQ(&tavolex::backupCloud.get(), servizi->backupCloud());
+    EXPECT_EQ(&tavolex::aggiornamenti.get(), servizi->aggiornamenti());
+
+    avvio.reset();
+    servizi.reset();
+    EXPECT_EQ(erroreLogico([] { tavolex::backupCloud.get(); }), "backupCloud");
+    EXPECT_EQ(erroreLogico([] { tavolex::aggiornamenti.get(); }), "aggiornamenti");
 }
 
 TEST_F(SfondoRealeTest, AStagedRestoreIsTheDatabaseOpenedAndItsCarriedSettingsServeTheFirstBackup) {

@@ -9,12 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
-#include <QTcpServer>
 #include <QUrlQuery>
 
 #include "data/backup_cloud.h"
 #include "doubles/backup_double.h"
+#include "doubles/loopback.h"
 #include "support/query_plans.h"
 #include "support/test_db.h"
 #include "util/euro.h"
@@ -153,20 +152,10 @@ struct BackupCloudTest : ::testing::Test {
     void configura() { await(cloud->salvaConfigurazione(doppio.indirizzo(), kLicenza)); }
 
     std::optional<QString> impostazione(const QString& chiave) {
-        const QList<SqlRow> righe = await(t.db->run([chiave](Conn& c) {
-            return c.select(QStringLiteral("SELECT valore FROM impostazioni WHERE chiave = ?"),
-                            {chiave});
-        }));
-        if (righe.isEmpty() || righe[0].value(QStringLiteral("valore")).isNull()) {
-            return std::nullopt;
-        }
-        return righe[0].value(QStringLiteral("valore")).toString();
+        return impostazioneSql(*t.db, chiave);
     }
     void imposta(const QString& chiave, const std::optional<QString>& valore) {
-        eseguiSql(*t.db,
-                  QStringLiteral("INSERT INTO impostazioni (chiave, valore) VALUES (?, ?) "
-                                 "ON CONFLICT(chiave) DO UPDATE SET valore = excluded.valore"),
-                  {chiave, valore ? QVariant(*valore) : QVariant()});
+        impostaSql(*t.db, chiave, valore);
     }
     std::optional<QString> licenzaScritta() {
         const QList<SqlRow> righe = await(t.db->run([](Conn& c) {
@@ -316,12 +305,7 @@ TEST_F(BackupCloudTest, UploadsTheCallersFileAndKeepsIt) {
 TEST_F(BackupCloudTest, EachServiceFailureIsRecordedWithItsMessage) {
     configura();
     imposta("backup_cloud_ultimo", "2026-03-01T08:00:00");
-    quint16 chiusa = 0;
-    {
-        QTcpServer s;
-        ASSERT_TRUE(s.listen(QHostAddress::LocalHost, 0));
-        chiusa = s.serverPort();
-    }
+    const quint16 chiusa = test::portaChiusa();
     struct Caso {
         const char* nome;
         std::optional<BackupDouble::Guasto> guasto;

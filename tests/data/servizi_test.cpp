@@ -104,10 +104,12 @@ TEST(Servizi, GivesEachGlobalNameOnceInStartOrder) {
         EXPECT_EQ(&operatori->db(), &s.db());
 
         // The VIES client exists from its first read on, the same one each time.
-        EXPECT_FALSE(s.viesCreato());
+        const auto creazioniVies = [&visti] { return visti.filter("crea vies").size(); };
+        EXPECT_EQ(creazioniVies(), 0);
         Vies& primo = vies();
-        EXPECT_TRUE(s.viesCreato());
+        EXPECT_EQ(creazioniVies(), 1);
         EXPECT_EQ(&vies(), &primo);
+        EXPECT_EQ(creazioniVies(), 1);
         EXPECT_EQ(primo.servizio(), Vies::servizioVies);
 
         // A second start-up fails on the first name before it makes anything.

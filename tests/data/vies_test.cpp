@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <QHostAddress>
 #include <QSet>
 #include <QSslCertificate>
 #include <QSslKey>
-#include <QTcpServer>
 #include <QUrl>
 
 #include "data/vies.h"
+#include "doubles/loopback.h"
 #include "doubles/vies_double.h"
 
 // Readable failures for texts.
@@ -305,13 +304,8 @@ TEST(Vies, ReplyTimeLimits) {
 }
 
 TEST(Vies, RefusedConnectionIsUnreachable) {
-    quint16 porta = 0;
-    {
-        QTcpServer chiuso;
-        ASSERT_TRUE(chiuso.listen(QHostAddress::LocalHost, 0));
-        porta = chiuso.serverPort();
-    }
-    const Vies client(QStringLiteral("http://127.0.0.1:%1/x").arg(porta), tempiBrevi());
+    const Vies client(QStringLiteral("http://127.0.0.1:%1/x").arg(test::portaChiusa()),
+                      tempiBrevi());
     EXPECT_EQ(messaggio(client.cerca("01234567897")), nonRaggiungibile);
 }
 

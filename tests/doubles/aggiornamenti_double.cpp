@@ -10,6 +10,8 @@
 #include <future>
 #include <stdexcept>
 
+#include "doubles/http_locale.h"
+
 namespace tavolex::test {
 
 namespace {
@@ -20,24 +22,10 @@ constexpr qsizetype richiestaMassima = 64 * 1024;
 // Keep at most this much queued in the socket: the body is made as it goes.
 constexpr qint64 codaMassima = 256 * 1024;
 
-QByteArray frase(int stato) {
-    switch (stato) {
-        case 200:
-            return "OK";
-        case 404:
-            return "Not Found";
-        case 500:
-            return "Internal Server Error";
-        default:
-            return "Status";
-    }
-}
-
 // One connection's exchange: the request, then the body sent chunk by chunk.
 struct Scambio {
     QByteArray letti;
     bool risposto = false;
-    bool chiuso = false;
     AggiornamentiDouble::Installatore installatore;
     qint64 inviati = 0;
     qint64 fine = 0;
@@ -68,22 +56,8 @@ protected:
 
 private:
     void accogli(QTcpSocket* sock) {
-        {
-            std::lock_guard lock(_d._mutex);
-            ++_d._aperte;
-        }
+        _d._connessioni.segui(sock, tenutaMassima);
         auto s = std::make_shared<Scambio>();
-        QTimer::singleShot(tenutaMassima, sock, [sock] { sock->abort(); });
-        QObject::connect(sock, &QAbstractSocket::disconnected, sock, [this, sock, s] {
-            if (s->chiuso) return;
-            s->chiuso = true;
-            {
-                std::lock_guard lock(_d._mutex);
-                --_d._aperte;
-            }
-            _d._cambio.notify_all();
-            sock->deleteLater();
-        });
         QObject::connect(sock, &QIODevice::readyRead, sock, [this, sock, s] { leggi(sock, s); });
         QObject::connect(sock, &QIODevice::bytesWritten, sock, [this, sock, s] {
             if (s->risposto && !s->inAttesa) continua(sock, s);
@@ -97,10 +71,10 @@ private:
             sock->abort();
             return;
         }
-        const qsizetype fine = s->letti.indexOf("\r\n\r\n");
-        if (fine < 0) return;
+        const std::optional<TestaHttp> testa = testaHttp(s->letti);
+        if (!testa) return;
         s->risposto = true;
-        const QByteArray percorso = s->letti.left(fine).split('\n').value(0).split(' ').value(1);
+        const QByteArray& percorso = testa->percorso;
         Feed feed;
         {
             std::lock_guard lock(_d._mutex);
@@ -118,9 +92,7 @@ private:
     }
 
     static void rispondi(QTcpSocket* sock, int stato, const QByteArray& corpo) {
-        sock->write("HTTP/1.1 " + QByteArray::number(stato) + ' ' + frase(stato) +
-                    "\r\nContent-Type: application/json\r\nContent-Length: " +
-                    QByteArray::number(corpo.size()) + "\r\nConnection: close\r\n\r\n" + corpo);
+        sock->write(testaRisposta(stato, "application/json", corpo.size()) + corpo);
         sock->disconnectFromHost();
     }
 
@@ -130,10 +102,9 @@ private:
             rispondi(sock, i.stato, "non qui");
             return;
         }
-        QByteArray testa = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n";
-        if (i.conLunghezza) testa += "Content-Length: " + QByteArray::number(i.dimensione) + "\r\n";
-        testa += "Connection: close\r\n\r\n";
-        sock->write(testa);
+        sock->write(
+            testaRisposta(200, "application/octet-stream",
+                          i.conLunghezza ? std::optional<qint64>(i.dimensione) : std::nullopt));
         s->fine = i.dimensione;
         if (i.silenzioDopo >= 0) s->fine = qMin(s->fine, i.silenzioDopo);
         if (i.taglioDopo >= 0) s->fine = qMin(s->fine, i.taglioDopo);
@@ -258,8 +229,7 @@ std::vector<QByteArray> AggiornamentiDouble::richieste() const {
 }
 
 bool AggiornamentiDouble::attendiChiusure(std::chrono::milliseconds limite) const {
-    std::unique_lock lock(_mutex);
-    return _cambio.wait_for(lock, limite, [this] { return _aperte == 0; });
+    return _connessioni.attendiChiusure(limite);
 }
 
 }  // namespace tavolex::test

@@ -4,10 +4,11 @@
 #include <QJsonObject>
 #include <QString>
 #include <chrono>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <vector>
+
+#include "doubles/connessioni.h"
 
 namespace tavolex::test {
 
@@ -71,11 +72,10 @@ private:
 
     quint16 _porta = 0;
     mutable std::mutex _mutex;
-    mutable std::condition_variable _cambio;
     Feed _feed;
     Installatore _installatore;
     std::vector<QByteArray> _richieste;
-    int _aperte = 0;
+    ConnessioniAperte _connessioni;
     std::unique_ptr<Filo> _filo;
 };
 

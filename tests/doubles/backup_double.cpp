@@ -13,6 +13,8 @@
 #include <future>
 #include <stdexcept>
 
+#include "doubles/http_locale.h"
+
 namespace tavolex::test {
 
 namespace {
@@ -82,24 +84,17 @@ private:
         if (s.completa) return;
         if (!s.testa) {
             s.dati += arrivati;
-            const qsizetype fine = s.dati.indexOf("\r\n\r\n");
-            if (fine < 0) {
+            const std::optional<TestaHttp> testa = testaHttp(s.dati);
+            if (!testa) {
                 if (s.dati.size() > testaMassima) sock->abort();
                 return;
             }
             s.testa = true;
-            const QList<QByteArray> righe = s.dati.left(fine).split('\n');
-            const QList<QByteArray> prima = righe.value(0).trimmed().split(' ');
-            s.richiesta.metodo = prima.value(0);
-            s.richiesta.percorso = prima.value(1);
-            for (qsizetype i = 1; i < righe.size(); ++i) {
-                const qsizetype due = righe[i].indexOf(':');
-                if (due < 0) continue;
-                s.richiesta.intestazioni.insert(righe[i].left(due).trimmed().toLower(),
-                                                righe[i].mid(due + 1).trimmed());
-            }
+            s.richiesta.metodo = testa->metodo;
+            s.richiesta.percorso = testa->percorso;
+            s.richiesta.intestazioni = testa->intestazioni;
             s.attesi = s.richiesta.intestazioni.value("content-length").toLongLong();
-            const QByteArray resto = s.dati.mid(fine + 4);
+            const QByteArray resto = s.dati.mid(testa->inizioCorpo);
             s.dati.clear();
             corpo(s, resto);
         } else {
@@ -188,12 +183,7 @@ private:
     static void invia(QTcpSocket* sock, int stato, const QByteArray& corpo,
                       const QByteArray& location = {},
                       const QByteArray& tipo = "application/json") {
-        QByteArray testa = "HTTP/1.1 " + QByteArray::number(stato) + " Status\r\n";
-        testa += "Content-Type: " + tipo + "\r\n";
-        if (!location.isEmpty()) testa += "Location: " + location + "\r\n";
-        testa += "Content-Length: " + QByteArray::number(corpo.size()) + "\r\n";
-        testa += "Connection: close\r\n\r\n";
-        sock->write(testa + corpo);
+        sock->write(testaRisposta(stato, tipo, corpo.size(), location) + corpo);
         sock->disconnectFromHost();
     }
 

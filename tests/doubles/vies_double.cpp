@@ -17,6 +17,8 @@
 #include <future>
 #include <stdexcept>
 
+#include "doubles/http_locale.h"
+
 namespace tavolex::test {
 
 namespace {
@@ -27,23 +29,6 @@ constexpr qsizetype richiestaMassima = 64 * 1024;
 
 QByteArray compatto(const QJsonObject& o) {
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
-}
-
-QByteArray frase(int stato) {
-    switch (stato) {
-        case 200:
-            return "OK";
-        case 302:
-            return "Found";
-        case 307:
-            return "Temporary Redirect";
-        case 400:
-            return "Bad Request";
-        case 500:
-            return "Internal Server Error";
-        default:
-            return "Status";
-    }
 }
 
 QByteArray leggiFile(const QString& percorso) {
@@ -115,24 +100,14 @@ private:
             sock->abort();
             return;
         }
-        const qsizetype fine = stato.dati.indexOf("\r\n\r\n");
-        if (fine < 0) return;
-        const QList<QByteArray> righe = stato.dati.left(fine).split('\n');
-        const QList<QByteArray> prima = righe.value(0).trimmed().split(' ');
-        Richiesta r{prima.value(0), prima.value(1), {}, {}};
-        qsizetype lunghezza = 0;
-        for (qsizetype i = 1; i < righe.size(); ++i) {
-            const qsizetype due = righe[i].indexOf(':');
-            if (due < 0) continue;
-            const QByteArray nome = righe[i].left(due).trimmed().toLower();
-            const QByteArray valore = righe[i].mid(due + 1).trimmed();
-            if (nome == "content-length")
-                lunghezza = qBound<qsizetype>(0, valore.toLongLong(), richiestaMassima);
-            if (nome == "content-type") r.tipo = valore;
-        }
-        if (stato.dati.size() < fine + 4 + lunghezza) return;
+        const std::optional<TestaHttp> testa = testaHttp(stato.dati);
+        if (!testa) return;
+        const qsizetype lunghezza = qBound<qsizetype>(
+            0, testa->intestazioni.value("content-length").toLongLong(), richiestaMassima);
+        if (stato.dati.size() < testa->inizioCorpo + lunghezza) return;
         stato.completa = true;
-        r.corpo = stato.dati.mid(fine + 4, lunghezza);
+        const Richiesta r{testa->metodo, testa->percorso, testa->intestazioni.value("content-type"),
+                          stato.dati.mid(testa->inizioCorpo, lunghezza)};
         Risposta risposta;
         {
             std::lock_guard lock(_d._mutex);
@@ -151,14 +126,8 @@ private:
                 sock->disconnectFromHost();
                 return;
             }
-            QByteArray testa =
-                "HTTP/1.1 " + QByteArray::number(r.stato) + ' ' + frase(r.stato) + "\r\n";
-            testa += "Content-Type: " + r.tipo + "\r\n";
-            if (!r.location.isEmpty()) testa += "Location: " + r.location + "\r\n";
-            const qsizetype annunciata = r.corpo.size() + (r.corpoTroncato ? 100 : 0);
-            testa += "Content-Length: " + QByteArray::number(annunciata) + "\r\n";
-            testa += "Connection: close\r\n\r\n";
-            sock->write(testa + r.corpo);
+            const qint64 annunciata = r.corpo.size() + (r.corpoTroncato ? 100 : 0);
+            sock->write(testaRisposta(r.stato, r.tipo, annunciata, r.location) + r.corpo);
             // A truncated body is held open until the client gives up (or the hold ends).
             if (!r.corpoTroncato) sock->disconnectFromHost();
         };

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "db/database.h"
@@ -62,6 +63,25 @@ inline QByteArray contenutoFile(const QString& percorso) {
 // SQL text run as one job, to set up a case the repositories would not write.
 inline void eseguiSql(TavolexDb& db, const QString& testo, const QVariantList& params = {}) {
     await(db.run([testo, params](Conn& c) { c.execute(testo, params); }));
+}
+
+// One setting as stored, read with SQL text; none when absent or NULL.
+inline std::optional<QString> impostazioneSql(TavolexDb& db, const QString& chiave) {
+    const QList<SqlRow> righe = await(db.run([chiave](Conn& c) {
+        return c.select(QStringLiteral("SELECT valore FROM impostazioni WHERE chiave = ?"),
+                        {chiave});
+    }));
+    if (righe.isEmpty() || isSqlNull(righe.first().value(QStringLiteral("valore"))))
+        return std::nullopt;
+    return righe.first().value(QStringLiteral("valore")).toString();
+}
+
+// Writes one setting with SQL text, replacing any value; none stores NULL.
+inline void impostaSql(TavolexDb& db, const QString& chiave, const std::optional<QString>& valore) {
+    eseguiSql(db,
+              QStringLiteral("INSERT INTO impostazioni (chiave, valore) VALUES (?, ?) "
+                             "ON CONFLICT(chiave) DO UPDATE SET valore = excluded.valore"),
+              {chiave, valore ? QVariant(*valore) : QVariant()});
 }
 
 }  // namespace tavolex::test

@@ -74,5 +74,25 @@ TEST(JsonObjectWriter, KeepsInsertionOrderWithoutBlanks) {
     EXPECT_EQ(back.value("chiave \"strana\"").toString(), "x");
 }
 
+TEST(DocumentoJson, ReadsOnlyValidUtf8Json) {
+    const struct {
+        QByteArray corpo;
+        bool letto;
+    } cases[] = {
+        {R"({"nome":"Caffè"})", true},
+        {"[1,2]", true},
+        // A broken sequence inside a string, and one outside any string.
+        {"{\"nome\":\"CAFF\xc3\x28\"}", false},
+        {"{\"nome\":\"x\"}\xff", false},
+        {"", false},
+        {"{\"nome\":", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(documentoJson(c.corpo).has_value(), c.letto) << c.corpo.toHex().constData();
+    }
+    EXPECT_EQ(documentoJson(R"({"nome":"Caffè"})")->object().value("nome").toString(),
+              QString::fromUtf8("Caffè"));
+}
+
 }  // namespace
 }  // namespace tavolex
