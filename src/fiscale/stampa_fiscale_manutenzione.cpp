@@ -1,6 +1,7 @@
 #include <QRegularExpression>
 
 #include "fiscale/epson_receipt_builder.h"
+#include "fiscale/fiscal_receipt_builder.h"
 #include "fiscale/stampa_fiscale.h"
 
 namespace tavolex {
@@ -27,19 +28,6 @@ QString erroreDatabase(const std::exception& e) {
     if (const auto* d = dynamic_cast<const DbError*>(&e))
         return QStringLiteral("Errore del database: ") + d->message();
     return QStringLiteral("Errore del database: ") + QString::fromStdString(e.what());
-}
-
-// The printer texts' accent table in both cases, the case kept.
-QString normalizzaNota(const QString& testo) {
-    static const QString accentate = QStringLiteral("ÀÁÂÄÈÉÊËÌÍÎÏÒÓÔÖÙÚÛÜÑÇàáâäèéêëìíîïòóôöùúûüñç");
-    static const QString semplici = QStringLiteral("AAAAEEEEIIIIOOOOUUUUNCaaaaeeeeiiiioooouuuunc");
-    QString risultato;
-    for (QChar c : testo) {
-        const qsizetype i = accentate.indexOf(c);
-        if (i >= 0) c = semplici.at(i);
-        if (c.unicode() >= 0x20 && c.unicode() <= 0x7E) risultato.append(c);
-    }
-    return risultato;
 }
 
 }  // namespace
@@ -103,7 +91,7 @@ QString StampaFiscale::erroreDataOra(const QString& risposta) {
 QString StampaFiscale::comandoFuoriServizio(int tipo, const QString& codice,
                                             const QString& descrizione) {
     // Normalised before its length is taken, so the length field matches the bytes sent.
-    const QString nota = normalizzaNota(descrizione.trimmed()).trimmed().left(50);
+    const QString nota = asciiStampante(descrizione.trimmed()).trimmed().left(50);
     return QStringLiteral("6402") + QString::number(tipo) + codice.rightJustified(5, QChar('0')) +
            QStringLiteral("%1").arg(nota.size(), 2, 10, QChar('0')) + nota;
 }
