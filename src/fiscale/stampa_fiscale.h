@@ -143,10 +143,9 @@ public:
     QString provaCollegamentoOra();
 
 private:
-    // The Custom printer's reach check and one run on a connection of its own.
-    bool _pingCustom(const IndirizzoRt& indirizzo);
-    QStringList _runCustom(const IndirizzoRt& indirizzo, const QStringList& comandi,
-                           bool stopOnError);
+    // One Custom command on a connection of its own and its reply; the client
+    // never raises for the link: a failure reads as an "ERR…" reply.
+    QString _unoCustom(const IndirizzoRt& indirizzo, const QString& comando);
 
     // Runs the body on the printer thread, holding the inactivity lock until it ends.
     template <class T>

@@ -32,13 +32,8 @@ bool linkCaduto(const QString& r) {
 
 }  // namespace
 
-bool StampaFiscale::_pingCustom(const IndirizzoRt& ind) {
-    return _custom.ping(ind.ip, ind.porta);
-}
-
-QStringList StampaFiscale::_runCustom(const IndirizzoRt& ind, const QStringList& comandi,
-                                      bool stopOnError) {
-    return _custom.run(ind.ip, ind.porta, comandi, stopOnError);
+QString StampaFiscale::_unoCustom(const IndirizzoRt& ind, const QString& comando) {
+    return _custom.run(ind.ip, ind.porta, {comando}).value(0);
 }
 
 // ---- emetti ----
