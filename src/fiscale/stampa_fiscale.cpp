@@ -562,11 +562,7 @@ RisultatoRt StampaFiscale::chiusuraZOra() {
 }
 
 RisultatoRt StampaFiscale::_chiusuraEpson(const IndirizzoRt& ind) {
-    const RisultatoRt muta{
-        EsitoRt::nonRaggiungibile,
-        QStringLiteral("La stampante fiscale (") + ind.ip + QStringLiteral(") non risponde."),
-        {},
-        {}};
+    const RisultatoRt muta{EsitoRt::nonRaggiungibile, chiusuraSenzaRisposta(ind.ip), {}, {}};
     if (!_epson.ping(ind.ip, ind.porta)) return muta;
     const QStringList lista = EpsonReceiptBuilder::buildChiusura();
     EpsonRtClient::Esito esito;

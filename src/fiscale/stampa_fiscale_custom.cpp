@@ -152,11 +152,7 @@ RisultatoRt StampaFiscale::_emettiCustomSu(CustomRtSessione& s, const DocumentoV
 
 RisultatoRt StampaFiscale::_chiusuraCustom(const IndirizzoRt& ind) {
     if (!_custom.ping(ind.ip, ind.porta))
-        return {
-            EsitoRt::nonRaggiungibile,
-            QStringLiteral("La stampante fiscale (") + ind.ip + QStringLiteral(") non risponde."),
-            {},
-            {}};
+        return {EsitoRt::nonRaggiungibile, chiusuraSenzaRisposta(ind.ip), {}, {}};
     const QStringList lista{QStringLiteral("2002"), QStringLiteral("1104")};
     const QStringList risposte = _custom.run(ind.ip, ind.porta, lista, false);
     for (qsizetype i = 0; i < lista.size(); ++i)
