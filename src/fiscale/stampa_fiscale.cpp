@@ -628,10 +628,12 @@ RisultatoRt StampaFiscale::annullaOra(qint64 documentoId, qint64 numeroZ, const 
         if (!annullabile)
             return {
                 EsitoRt::errore, QStringLiteral("Si annullano solo gli scontrini emessi."), {}, {}};
+        // Both printers take four digits: clamped here, before any narrowing to int.
+        const int z = int(qMin<qint64>(numeroZ, 9999));
+        const int doc = int(qMin<qint64>(numeroDoc, 9999));
         contatto = true;
-        RisultatoRt r = indirizzo->epson
-                            ? _annullaEpson(documentoId, *indirizzo, numeroZ, numeroDoc, data)
-                            : _annullaCustom(documentoId, *indirizzo, numeroZ, numeroDoc, data);
+        RisultatoRt r = indirizzo->epson ? _annullaEpson(documentoId, *indirizzo, z, doc, data)
+                                         : _annullaCustom(documentoId, *indirizzo, z, doc, data);
         if (r.esito == EsitoRt::ok) {
             const std::optional<qint64> z = r.numeroZ;
             conto.db()
@@ -653,12 +655,10 @@ RisultatoRt StampaFiscale::annullaOra(qint64 documentoId, qint64 numeroZ, const 
     }
 }
 
-RisultatoRt StampaFiscale::_annullaEpson(qint64 documentoId, const IndirizzoRt& ind, qint64 numeroZ,
-                                         qint64 numeroDoc, const QDateTime& data) {
+RisultatoRt StampaFiscale::_annullaEpson(qint64 documentoId, const IndirizzoRt& ind, int z, int doc,
+                                         const QDateTime& data) {
     if (!_epson.ping(ind.ip, ind.porta))
         return {EsitoRt::nonRaggiungibile, nessunAnnullo(ind.ip), {}, {}};
-    const int z = int(qBound<qint64>(0, numeroZ, qint64(9999)));
-    const int doc = int(qBound<qint64>(0, numeroDoc, qint64(9999)));
     bool aperta = false;
     bool rigaInviata = false;
     RisultatoRt esito;

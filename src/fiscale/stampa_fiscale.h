@@ -158,12 +158,13 @@ private:
     RisultatoRt _emettiEpson(const IndirizzoRt& indirizzo, const DocumentoVista& vista);
     RisultatoRt _emettiCustom(const IndirizzoRt& indirizzo, const DocumentoVista& vista);
     RisultatoRt _emettiCustomSu(CustomRtSessione& sessione, const DocumentoVista& vista);
-    RisultatoRt _annullaEpson(qint64 documentoId, const IndirizzoRt& indirizzo, qint64 numeroZ,
-                              qint64 numeroDoc, const QDateTime& data);
-    RisultatoRt _annullaCustom(qint64 documentoId, const IndirizzoRt& indirizzo, qint64 numeroZ,
-                               qint64 numeroDoc, const QDateTime& data);
-    RisultatoRt _annullaCustomSu(CustomRtSessione& sessione, qint64 documentoId, qint64 numeroZ,
-                                 qint64 numeroDoc, const QDateTime& data);
+    // The numbers arrive clamped to 1 … 9999.
+    RisultatoRt _annullaEpson(qint64 documentoId, const IndirizzoRt& indirizzo, int numeroZ,
+                              int numeroDoc, const QDateTime& data);
+    RisultatoRt _annullaCustom(qint64 documentoId, const IndirizzoRt& indirizzo, int numeroZ,
+                               int numeroDoc, const QDateTime& data);
+    RisultatoRt _annullaCustomSu(CustomRtSessione& sessione, qint64 documentoId, int numeroZ,
+                                 int numeroDoc, const QDateTime& data);
     RisultatoRt _chiusuraEpson(const IndirizzoRt& indirizzo);
     RisultatoRt _chiusuraCustom(const IndirizzoRt& indirizzo);
 

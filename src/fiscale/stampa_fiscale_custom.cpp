@@ -179,8 +179,8 @@ RisultatoRt StampaFiscale::_chiusuraCustom(const IndirizzoRt& ind) {
 
 // ---- annulla ----
 
-RisultatoRt StampaFiscale::_annullaCustom(qint64 documentoId, const IndirizzoRt& ind,
-                                          qint64 numeroZ, qint64 numeroDoc, const QDateTime& data) {
+RisultatoRt StampaFiscale::_annullaCustom(qint64 documentoId, const IndirizzoRt& ind, int numeroZ,
+                                          int numeroDoc, const QDateTime& data) {
     if (!_custom.ping(ind.ip, ind.porta))
         return {EsitoRt::nonRaggiungibile, nessunAnnullo(ind.ip), {}, {}};
     return _custom.sessione(ind.ip, ind.porta, [&](CustomRtSessione& s) {
@@ -188,15 +188,15 @@ RisultatoRt StampaFiscale::_annullaCustom(qint64 documentoId, const IndirizzoRt&
     });
 }
 
-RisultatoRt StampaFiscale::_annullaCustomSu(CustomRtSessione& s, qint64 documentoId, qint64 numeroZ,
-                                            qint64 numeroDoc, const QDateTime& data) {
+RisultatoRt StampaFiscale::_annullaCustomSu(CustomRtSessione& s, qint64 documentoId, int numeroZ,
+                                            int numeroDoc, const QDateTime& data) {
     const auto uno = [&](const QString& comando) {
         const QString r = s.run({comando}, false).value(0);
         _log(comando, r, esitoDocumento(r), documentoId);
         return r.trimmed();
     };
     const auto passo = [&](int flag) {
-        return uno(AnnulloRt::custom(int(numeroZ), data, int(numeroDoc), flag));
+        return uno(AnnulloRt::custom(numeroZ, data, numeroDoc, flag));
     };
     const QString verifica = passo(9);
     if (linkCaduto(verifica))

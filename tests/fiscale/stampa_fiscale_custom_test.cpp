@@ -218,6 +218,14 @@ TEST_F(AnnulloCustom, aVoidGoesThroughItsThreeStepsAndIsRecorded) {
     EXPECT_EQ(giornale(id).size(), 4);
 }
 
+TEST_F(AnnulloCustom, aClosureNumberBeyondFourDigitsIsSentAs9999NeverWrapped) {
+    // 2^32 + 1: cut to 32 bits it would read 1 and void another day's receipt.
+    const RisultatoRt r = await(stampa.annulla(id, 4294967297LL, data, 7, false));
+    EXPECT_EQ(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
+    EXPECT_EQ(rt.comandi().value(0), "7101A999900070101259");
+    EXPECT_FALSE(rt.annullato(1, 7));
+}
+
 TEST_F(AnnulloCustom, eachStepsRepliesDecideTheOutcome) {
     struct Caso {
         const char* nome;

@@ -435,6 +435,14 @@ TEST_F(AnnulloEpson, aConfirmedVoidIsRecordedWithTheNewZAndEveryCommandJournaled
     EXPECT_EQ(annulli[0].rtNumeroZ, 42);
 }
 
+TEST_F(AnnulloEpson, numbersBeyondFourDigitsAreSentAs9999NeverWrapped) {
+    // 2^32 + 42 and 2^32 + 7: cut to 32 bits they would read 42 and 7.
+    EXPECT_EQ(annulla(4294967338LL, 4294967303LL).esito, EsitoRt::ok);
+    EXPECT_EQ(inviati().value(4), "92052" + EpsonDouble::seriale + "0106202699999999");
+    EXPECT_TRUE(rt.annullato(9999, 9999));
+    EXPECT_FALSE(rt.annullato(42, 7));
+}
+
 TEST_F(AnnulloEpson, theChecksRepliesDecideTheMessageAndNothingIsRecorded) {
     struct Caso {
         const char* nome;
