@@ -131,6 +131,8 @@ public:
     // thread; they wait on the database worker's futures.
 
     std::optional<IndirizzoRt> _indirizzo();
+    // The make's reach check: a connection opens in time.
+    bool _raggiungibile(const IndirizzoRt& indirizzo);
     RisultatoRt emettiOra(qint64 documentoId);
     RisultatoRt annullaOra(qint64 documentoId, qint64 numeroZ, const QDateTime& data,
                            qint64 numeroDoc, bool riapri, const std::optional<QString>& operatore);
@@ -155,10 +157,11 @@ private:
     std::optional<RisultatoRt> _scontrino(const DocumentoVista& vista,
                                           QStringList (*costruttore)(const ScontrinoFiscale&),
                                           QStringList& comandi);
+    // Each make's half of an operation, once the printer answered the reach check.
     RisultatoRt _emettiEpson(const IndirizzoRt& indirizzo, const DocumentoVista& vista);
     RisultatoRt _emettiCustom(const IndirizzoRt& indirizzo, const DocumentoVista& vista);
     RisultatoRt _emettiCustomSu(CustomRtSessione& sessione, const DocumentoVista& vista);
-    // The numbers arrive clamped to 1 … 9999.
+    // The void's numbers arrive clamped to 1 … 9999.
     RisultatoRt _annullaEpson(qint64 documentoId, const IndirizzoRt& indirizzo, int numeroZ,
                               int numeroDoc, const QDateTime& data);
     RisultatoRt _annullaCustom(qint64 documentoId, const IndirizzoRt& indirizzo, int numeroZ,

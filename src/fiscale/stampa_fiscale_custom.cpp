@@ -39,10 +39,6 @@ QString StampaFiscale::_unoCustom(const IndirizzoRt& ind, const QString& comando
 // ---- emetti ----
 
 RisultatoRt StampaFiscale::_emettiCustom(const IndirizzoRt& ind, const DocumentoVista& vista) {
-    if (!_custom.ping(ind.ip, ind.porta)) {
-        _segnaErrore(vista.documento.id, QStringLiteral("RT non raggiungibile"));
-        return {EsitoRt::nonRaggiungibile, nonRisponde(ind.ip), {}, {}};
-    }
     return _custom.sessione(ind.ip, ind.porta,
                             [&](CustomRtSessione& s) { return _emettiCustomSu(s, vista); });
 }
@@ -151,8 +147,6 @@ RisultatoRt StampaFiscale::_emettiCustomSu(CustomRtSessione& s, const DocumentoV
 // ---- chiusuraZ ----
 
 RisultatoRt StampaFiscale::_chiusuraCustom(const IndirizzoRt& ind) {
-    if (!_custom.ping(ind.ip, ind.porta))
-        return {EsitoRt::nonRaggiungibile, chiusuraSenzaRisposta(ind.ip), {}, {}};
     const QStringList lista{QStringLiteral("2002"), QStringLiteral("1104")};
     const QStringList risposte = _custom.run(ind.ip, ind.porta, lista, false);
     for (qsizetype i = 0; i < lista.size(); ++i)
@@ -181,8 +175,6 @@ RisultatoRt StampaFiscale::_chiusuraCustom(const IndirizzoRt& ind) {
 
 RisultatoRt StampaFiscale::_annullaCustom(qint64 documentoId, const IndirizzoRt& ind, int numeroZ,
                                           int numeroDoc, const QDateTime& data) {
-    if (!_custom.ping(ind.ip, ind.porta))
-        return {EsitoRt::nonRaggiungibile, nessunAnnullo(ind.ip), {}, {}};
     return _custom.sessione(ind.ip, ind.porta, [&](CustomRtSessione& s) {
         return _annullaCustomSu(s, documentoId, numeroZ, numeroDoc, data);
     });

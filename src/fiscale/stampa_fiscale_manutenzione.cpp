@@ -187,8 +187,7 @@ QString StampaFiscale::provaCollegamentoOra() {
         const std::optional<IndirizzoRt> ind = _indirizzo();
         if (!ind) return kSenzaIndirizzo;
         const QString modello = ind->epson ? QStringLiteral("EPSON") : QStringLiteral("CUSTOM");
-        if (!(ind->epson ? _epson.ping(ind->ip, ind->porta) : _custom.ping(ind->ip, ind->porta)))
-            return nessunaRisposta(*ind);
+        if (!_raggiungibile(*ind)) return nessunaRisposta(*ind);
         const QString comando = ind->epson ? QStringLiteral("321701") : QStringLiteral("1013");
         QString r;
         try {

@@ -198,6 +198,25 @@ TEST_F(StampaCustom, theDailyClosure) {
     EXPECT_EQ(await(stampa.chiusuraZ()).esito, EsitoRt::incerto);
 }
 
+TEST_F(StampaCustom, anUnreachablePrinterIsToldBeforeAnyCommandOfAReceiptOrAVoid) {
+    const qint64 id = scontrinoTipo();
+    const qint64 stampato = scontrinoTipo(std::nullopt);
+    await(conto.segnaStampato(stampato, 7, 12));
+    puntaA(portaChiusa(), "CUSTOM");
+    EXPECT_EQ(emetti(id), (RisultatoRt{EsitoRt::nonRaggiungibile,
+                                       "La stampante fiscale (127.0.0.1) non risponde. Controlla "
+                                       "che sia accesa e collegata alla rete, poi riprova.",
+                                       std::nullopt, std::nullopt}));
+    EXPECT_EQ(doc(id).rtErrore, "RT non raggiungibile");
+    const QDateTime data(QDate(2025, 1, 1), QTime(12, 0), Qt::LocalTime);
+    EXPECT_EQ(await(stampa.annulla(stampato, 12, data, 7, false)),
+              (RisultatoRt{EsitoRt::nonRaggiungibile,
+                           "La stampante fiscale (127.0.0.1) non risponde. Nessun annullo fatto.",
+                           std::nullopt, std::nullopt}));
+    EXPECT_EQ(doc(stampato).statoFiscale, kStampato);
+    EXPECT_TRUE(giornale().isEmpty());
+}
+
 struct AnnulloCustom : StampaCustom {
     qint64 id = 0;
     const QDateTime data{QDate(2025, 1, 1), QTime(12, 0), Qt::LocalTime};
