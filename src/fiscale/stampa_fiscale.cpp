@@ -641,10 +641,10 @@ RisultatoRt StampaFiscale::annullaOra(qint64 documentoId, qint64 numeroZ, const 
         RisultatoRt r = indirizzo->epson ? _annullaEpson(documentoId, *indirizzo, z, doc, data)
                                          : _annullaCustom(documentoId, *indirizzo, z, doc, data);
         if (r.esito == EsitoRt::ok) {
-            const std::optional<qint64> z = r.numeroZ;
+            const std::optional<qint64> nuovoZ = r.numeroZ;
             conto.db()
-                .run([&conto, documentoId, riapri, z, operatore](Conn& c) {
-                    return conto.registraAnnullo(c, documentoId, riapri, z, operatore);
+                .run([&conto, documentoId, riapri, nuovoZ, operatore](Conn& c) {
+                    return conto.registraAnnullo(c, documentoId, riapri, nuovoZ, operatore);
                 })
                 .waitForFinished();
         }
