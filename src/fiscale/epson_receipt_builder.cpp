@@ -74,15 +74,7 @@ QString tipoIndice(int tipo) {
 }  // namespace
 
 QString EpsonReceiptBuilder::_descr(const QString& testo, int massimo) {
-    static const QString accentate = QStringLiteral("ÀÁÂÄÈÉÊËÌÍÎÏÒÓÔÖÙÚÛÜÑÇ");
-    static const QString semplici = QStringLiteral("AAAAEEEEIIIIOOOOUUUUNC");
-    const QString maiuscolo = testo.trimmed().toUpper();
-    QString risultato;
-    for (QChar c : maiuscolo) {
-        const qsizetype i = accentate.indexOf(c);
-        if (i >= 0) c = semplici.at(i);
-        if (c.unicode() >= 0x20 && c.unicode() <= 0x7E) risultato.append(c);
-    }
+    QString risultato = FiscalReceiptBuilder::_normalizeAscii(testo);
     if (risultato.isEmpty()) risultato = QStringLiteral("-");
     return risultato.left(massimo);
 }

@@ -22,16 +22,20 @@ int quantitaCampo(double quantita) {
 
 }  // namespace
 
-QString FiscalReceiptBuilder::_normalizeAscii(const QString& testo) {
-    static const QString accentate = QStringLiteral("ÀÁÂÄÈÉÊËÌÍÎÏÒÓÔÖÙÚÛÜÑÇ");
-    static const QString semplici = QStringLiteral("AAAAEEEEIIIIOOOOUUUUNC");
+QString asciiStampante(const QString& testo) {
+    static const QString accentate = QStringLiteral("ÀÁÂÄÈÉÊËÌÍÎÏÒÓÔÖÙÚÛÜÑÇàáâäèéêëìíîïòóôöùúûüñç");
+    static const QString semplici = QStringLiteral("AAAAEEEEIIIIOOOOUUUUNCaaaaeeeeiiiioooouuuunc");
     QString risultato;
-    for (QChar c : testo.trimmed().toUpper()) {
+    for (QChar c : testo) {
         const qsizetype i = accentate.indexOf(c);
         if (i >= 0) c = semplici.at(i);
         if (c.unicode() >= 0x20 && c.unicode() <= 0x7E) risultato.append(c);
     }
     return risultato;
+}
+
+QString FiscalReceiptBuilder::_normalizeAscii(const QString& testo) {
+    return asciiStampante(testo.trimmed().toUpper());
 }
 
 QString FiscalReceiptBuilder::_padFixedAscii(const QString& testo, int larghezza) {

@@ -7,6 +7,10 @@
 
 namespace tavolex {
 
+// A text as both printers take it: the accented letters of the accent table
+// in plain form, the case kept, then only printable ASCII (0x20 to 0x7E).
+QString asciiStampante(const QString& testo);
+
 // The command texts of a Custom receipt. Pure: no state, no contact with the printer.
 class FiscalReceiptBuilder {
 public:

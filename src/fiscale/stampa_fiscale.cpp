@@ -141,6 +141,10 @@ std::optional<IndirizzoRt> StampaFiscale::_indirizzo() {
     return indirizzoDa(_conto.azienda().result());
 }
 
+bool StampaFiscale::_raggiungibile(const IndirizzoRt& ind) {
+    return ind.epson ? _epson.ping(ind.ip, ind.porta) : _custom.ping(ind.ip, ind.porta);
+}
+
 namespace {
 
 // Basis points as a rate: 1000 -> "10", 550 -> "5.50".
@@ -357,6 +361,10 @@ RisultatoRt StampaFiscale::emettiOra(qint64 documentoId) {
             }
         }
         contatto = true;
+        if (!_raggiungibile(*indirizzo)) {
+            _segnaErrore(d.id, QStringLiteral("RT non raggiungibile"));
+            return {EsitoRt::nonRaggiungibile, nonRisponde(indirizzo->ip), {}, {}};
+        }
         return indirizzo->epson ? _emettiEpson(*indirizzo, *vista)
                                 : _emettiCustom(*indirizzo, *vista);
     } catch (...) {
@@ -393,10 +401,6 @@ RisultatoRt StampaFiscale::_emettiEpson(const IndirizzoRt& ind, const DocumentoV
     const Documento& d = vista.documento;
     const qint64 id = d.id;
     const bool fattura = d.tipo == kFattura;
-    if (!_epson.ping(ind.ip, ind.porta)) {
-        _segnaErrore(id, QStringLiteral("RT non raggiungibile"));
-        return {EsitoRt::nonRaggiungibile, nonRisponde(ind.ip), {}, {}};
-    }
 
     QStringList scontrino;
     if (auto rifiuto = _scontrino(vista, &EpsonReceiptBuilder::buildScontrino, scontrino))
@@ -549,6 +553,8 @@ RisultatoRt StampaFiscale::chiusuraZOra() {
     try {
         const std::optional<IndirizzoRt> indirizzo = _indirizzo();
         if (!indirizzo) return {EsitoRt::nonRaggiungibile, kImpostaIndirizzo, {}, {}};
+        if (!_raggiungibile(*indirizzo))
+            return {EsitoRt::nonRaggiungibile, chiusuraSenzaRisposta(indirizzo->ip), {}, {}};
         return indirizzo->epson ? _chiusuraEpson(*indirizzo) : _chiusuraCustom(*indirizzo);
     } catch (...) {
         return {EsitoRt::incerto,
@@ -562,18 +568,12 @@ RisultatoRt StampaFiscale::chiusuraZOra() {
 }
 
 RisultatoRt StampaFiscale::_chiusuraEpson(const IndirizzoRt& ind) {
-    const RisultatoRt muta{
-        EsitoRt::nonRaggiungibile,
-        QStringLiteral("La stampante fiscale (") + ind.ip + QStringLiteral(") non risponde."),
-        {},
-        {}};
-    if (!_epson.ping(ind.ip, ind.porta)) return muta;
     const QStringList lista = EpsonReceiptBuilder::buildChiusura();
     EpsonRtClient::Esito esito;
     try {
         esito = _epson.run(ind.ip, ind.porta, lista);
     } catch (const ErroreRt&) {
-        return muta;
+        return {EsitoRt::nonRaggiungibile, chiusuraSenzaRisposta(ind.ip), {}, {}};
     }
     const QStringList& risposte = esito.risposte;
     for (qsizetype i = 0; i < risposte.size(); ++i)
@@ -632,15 +632,19 @@ RisultatoRt StampaFiscale::annullaOra(qint64 documentoId, qint64 numeroZ, const 
         if (!annullabile)
             return {
                 EsitoRt::errore, QStringLiteral("Si annullano solo gli scontrini emessi."), {}, {}};
+        // Both printers take four digits: clamped here, before any narrowing to int.
+        const int z = int(qMin<qint64>(numeroZ, 9999));
+        const int doc = int(qMin<qint64>(numeroDoc, 9999));
+        if (!_raggiungibile(*indirizzo))
+            return {EsitoRt::nonRaggiungibile, nessunAnnullo(indirizzo->ip), {}, {}};
         contatto = true;
-        RisultatoRt r = indirizzo->epson
-                            ? _annullaEpson(documentoId, *indirizzo, numeroZ, numeroDoc, data)
-                            : _annullaCustom(documentoId, *indirizzo, numeroZ, numeroDoc, data);
+        RisultatoRt r = indirizzo->epson ? _annullaEpson(documentoId, *indirizzo, z, doc, data)
+                                         : _annullaCustom(documentoId, *indirizzo, z, doc, data);
         if (r.esito == EsitoRt::ok) {
-            const std::optional<qint64> z = r.numeroZ;
+            const std::optional<qint64> nuovoZ = r.numeroZ;
             conto.db()
-                .run([&conto, documentoId, riapri, z, operatore](Conn& c) {
-                    return conto.registraAnnullo(c, documentoId, riapri, z, operatore);
+                .run([&conto, documentoId, riapri, nuovoZ, operatore](Conn& c) {
+                    return conto.registraAnnullo(c, documentoId, riapri, nuovoZ, operatore);
                 })
                 .waitForFinished();
         }
@@ -657,12 +661,8 @@ RisultatoRt StampaFiscale::annullaOra(qint64 documentoId, qint64 numeroZ, const 
     }
 }
 
-RisultatoRt StampaFiscale::_annullaEpson(qint64 documentoId, const IndirizzoRt& ind, qint64 numeroZ,
-                                         qint64 numeroDoc, const QDateTime& data) {
-    if (!_epson.ping(ind.ip, ind.porta))
-        return {EsitoRt::nonRaggiungibile, nessunAnnullo(ind.ip), {}, {}};
-    const int z = int(qBound<qint64>(0, numeroZ, qint64(9999)));
-    const int doc = int(qBound<qint64>(0, numeroDoc, qint64(9999)));
+RisultatoRt StampaFiscale::_annullaEpson(qint64 documentoId, const IndirizzoRt& ind, int z, int doc,
+                                         const QDateTime& data) {
     bool aperta = false;
     bool rigaInviata = false;
     RisultatoRt esito;

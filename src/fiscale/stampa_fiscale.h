@@ -131,6 +131,8 @@ public:
     // thread; they wait on the database worker's futures.
 
     std::optional<IndirizzoRt> _indirizzo();
+    // The make's reach check: a connection opens in time.
+    bool _raggiungibile(const IndirizzoRt& indirizzo);
     RisultatoRt emettiOra(qint64 documentoId);
     RisultatoRt annullaOra(qint64 documentoId, qint64 numeroZ, const QDateTime& data,
                            qint64 numeroDoc, bool riapri, const std::optional<QString>& operatore);
@@ -143,10 +145,9 @@ public:
     QString provaCollegamentoOra();
 
 private:
-    // The Custom printer's reach check and one run on a connection of its own.
-    bool _pingCustom(const IndirizzoRt& indirizzo);
-    QStringList _runCustom(const IndirizzoRt& indirizzo, const QStringList& comandi,
-                           bool stopOnError);
+    // One Custom command on a connection of its own and its reply; the client
+    // never raises for the link: a failure reads as an "ERR…" reply.
+    QString _unoCustom(const IndirizzoRt& indirizzo, const QString& comando);
 
     // Runs the body on the printer thread, holding the inactivity lock until it ends.
     template <class T>
@@ -156,15 +157,17 @@ private:
     std::optional<RisultatoRt> _scontrino(const DocumentoVista& vista,
                                           QStringList (*costruttore)(const ScontrinoFiscale&),
                                           QStringList& comandi);
+    // Each make's half of an operation, once the printer answered the reach check.
     RisultatoRt _emettiEpson(const IndirizzoRt& indirizzo, const DocumentoVista& vista);
     RisultatoRt _emettiCustom(const IndirizzoRt& indirizzo, const DocumentoVista& vista);
     RisultatoRt _emettiCustomSu(CustomRtSessione& sessione, const DocumentoVista& vista);
-    RisultatoRt _annullaEpson(qint64 documentoId, const IndirizzoRt& indirizzo, qint64 numeroZ,
-                              qint64 numeroDoc, const QDateTime& data);
-    RisultatoRt _annullaCustom(qint64 documentoId, const IndirizzoRt& indirizzo, qint64 numeroZ,
-                               qint64 numeroDoc, const QDateTime& data);
-    RisultatoRt _annullaCustomSu(CustomRtSessione& sessione, qint64 documentoId, qint64 numeroZ,
-                                 qint64 numeroDoc, const QDateTime& data);
+    // The void's numbers arrive clamped to 1 … 9999.
+    RisultatoRt _annullaEpson(qint64 documentoId, const IndirizzoRt& indirizzo, int numeroZ,
+                              int numeroDoc, const QDateTime& data);
+    RisultatoRt _annullaCustom(qint64 documentoId, const IndirizzoRt& indirizzo, int numeroZ,
+                               int numeroDoc, const QDateTime& data);
+    RisultatoRt _annullaCustomSu(CustomRtSessione& sessione, qint64 documentoId, int numeroZ,
+                                 int numeroDoc, const QDateTime& data);
     RisultatoRt _chiusuraEpson(const IndirizzoRt& indirizzo);
     RisultatoRt _chiusuraCustom(const IndirizzoRt& indirizzo);
 

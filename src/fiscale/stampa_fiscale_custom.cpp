@@ -32,22 +32,13 @@ bool linkCaduto(const QString& r) {
 
 }  // namespace
 
-bool StampaFiscale::_pingCustom(const IndirizzoRt& ind) {
-    return _custom.ping(ind.ip, ind.porta);
-}
-
-QStringList StampaFiscale::_runCustom(const IndirizzoRt& ind, const QStringList& comandi,
-                                      bool stopOnError) {
-    return _custom.run(ind.ip, ind.porta, comandi, stopOnError);
+QString StampaFiscale::_unoCustom(const IndirizzoRt& ind, const QString& comando) {
+    return _custom.run(ind.ip, ind.porta, {comando}).value(0);
 }
 
 // ---- emetti ----
 
 RisultatoRt StampaFiscale::_emettiCustom(const IndirizzoRt& ind, const DocumentoVista& vista) {
-    if (!_custom.ping(ind.ip, ind.porta)) {
-        _segnaErrore(vista.documento.id, QStringLiteral("RT non raggiungibile"));
-        return {EsitoRt::nonRaggiungibile, nonRisponde(ind.ip), {}, {}};
-    }
     return _custom.sessione(ind.ip, ind.porta,
                             [&](CustomRtSessione& s) { return _emettiCustomSu(s, vista); });
 }
@@ -156,12 +147,6 @@ RisultatoRt StampaFiscale::_emettiCustomSu(CustomRtSessione& s, const DocumentoV
 // ---- chiusuraZ ----
 
 RisultatoRt StampaFiscale::_chiusuraCustom(const IndirizzoRt& ind) {
-    if (!_custom.ping(ind.ip, ind.porta))
-        return {
-            EsitoRt::nonRaggiungibile,
-            QStringLiteral("La stampante fiscale (") + ind.ip + QStringLiteral(") non risponde."),
-            {},
-            {}};
     const QStringList lista{QStringLiteral("2002"), QStringLiteral("1104")};
     const QStringList risposte = _custom.run(ind.ip, ind.porta, lista, false);
     for (qsizetype i = 0; i < lista.size(); ++i)
@@ -188,24 +173,22 @@ RisultatoRt StampaFiscale::_chiusuraCustom(const IndirizzoRt& ind) {
 
 // ---- annulla ----
 
-RisultatoRt StampaFiscale::_annullaCustom(qint64 documentoId, const IndirizzoRt& ind,
-                                          qint64 numeroZ, qint64 numeroDoc, const QDateTime& data) {
-    if (!_custom.ping(ind.ip, ind.porta))
-        return {EsitoRt::nonRaggiungibile, nessunAnnullo(ind.ip), {}, {}};
+RisultatoRt StampaFiscale::_annullaCustom(qint64 documentoId, const IndirizzoRt& ind, int numeroZ,
+                                          int numeroDoc, const QDateTime& data) {
     return _custom.sessione(ind.ip, ind.porta, [&](CustomRtSessione& s) {
         return _annullaCustomSu(s, documentoId, numeroZ, numeroDoc, data);
     });
 }
 
-RisultatoRt StampaFiscale::_annullaCustomSu(CustomRtSessione& s, qint64 documentoId, qint64 numeroZ,
-                                            qint64 numeroDoc, const QDateTime& data) {
+RisultatoRt StampaFiscale::_annullaCustomSu(CustomRtSessione& s, qint64 documentoId, int numeroZ,
+                                            int numeroDoc, const QDateTime& data) {
     const auto uno = [&](const QString& comando) {
         const QString r = s.run({comando}, false).value(0);
         _log(comando, r, esitoDocumento(r), documentoId);
         return r.trimmed();
     };
     const auto passo = [&](int flag) {
-        return uno(AnnulloRt::custom(int(numeroZ), data, int(numeroDoc), flag));
+        return uno(AnnulloRt::custom(numeroZ, data, numeroDoc, flag));
     };
     const QString verifica = passo(9);
     if (linkCaduto(verifica))

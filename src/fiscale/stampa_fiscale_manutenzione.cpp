@@ -1,6 +1,7 @@
 #include <QRegularExpression>
 
 #include "fiscale/epson_receipt_builder.h"
+#include "fiscale/fiscal_receipt_builder.h"
 #include "fiscale/stampa_fiscale.h"
 
 namespace tavolex {
@@ -27,19 +28,6 @@ QString erroreDatabase(const std::exception& e) {
     if (const auto* d = dynamic_cast<const DbError*>(&e))
         return QStringLiteral("Errore del database: ") + d->message();
     return QStringLiteral("Errore del database: ") + QString::fromStdString(e.what());
-}
-
-// The printer texts' accent table in both cases, the case kept.
-QString normalizzaNota(const QString& testo) {
-    static const QString accentate = QStringLiteral("ÀÁÂÄÈÉÊËÌÍÎÏÒÓÔÖÙÚÛÜÑÇàáâäèéêëìíîïòóôöùúûüñç");
-    static const QString semplici = QStringLiteral("AAAAEEEEIIIIOOOOUUUUNCaaaaeeeeiiiioooouuuunc");
-    QString risultato;
-    for (QChar c : testo) {
-        const qsizetype i = accentate.indexOf(c);
-        if (i >= 0) c = semplici.at(i);
-        if (c.unicode() >= 0x20 && c.unicode() <= 0x7E) risultato.append(c);
-    }
-    return risultato;
 }
 
 }  // namespace
@@ -103,7 +91,7 @@ QString StampaFiscale::erroreDataOra(const QString& risposta) {
 QString StampaFiscale::comandoFuoriServizio(int tipo, const QString& codice,
                                             const QString& descrizione) {
     // Normalised before its length is taken, so the length field matches the bytes sent.
-    const QString nota = normalizzaNota(descrizione.trimmed()).trimmed().left(50);
+    const QString nota = asciiStampante(descrizione.trimmed()).trimmed().left(50);
     return QStringLiteral("6402") + QString::number(tipo) + codice.rightJustified(5, QChar('0')) +
            QStringLiteral("%1").arg(nota.size(), 2, 10, QChar('0')) + nota;
 }
@@ -111,9 +99,9 @@ QString StampaFiscale::comandoFuoriServizio(int tipo, const QString& codice,
 std::optional<TotaliRt> StampaFiscale::totaliGiornalieriOra() {
     try {
         const std::optional<IndirizzoRt> ind = _indirizzo();
-        if (!ind || ind->epson || !_pingCustom(*ind)) return std::nullopt;
+        if (!ind || ind->epson || !_custom.ping(ind->ip, ind->porta)) return std::nullopt;
         const QString comando = QStringLiteral("1004");
-        const QString r = _runCustom(*ind, {comando}, true).value(0);
+        const QString r = _unoCustom(*ind, comando);
         _log(comando, r, esito(r.contains(QStringLiteral("ERR"))), std::nullopt);
         return totaliDa1004(r);
     } catch (const std::exception&) {
@@ -127,14 +115,9 @@ DataOraRt StampaFiscale::leggiDataOraOra() {
         const std::optional<IndirizzoRt> ind = _indirizzo();
         if (!ind) return {kSenzaIndirizzo, std::nullopt};
         if (ind->epson) return {kSoloCustom, std::nullopt};
-        if (!_pingCustom(*ind)) return {nessunaRisposta(*ind), std::nullopt};
+        if (!_custom.ping(ind->ip, ind->porta)) return {nessunaRisposta(*ind), std::nullopt};
         const QString comando = QStringLiteral("1001");
-        QString r;
-        try {
-            r = _runCustom(*ind, {comando}, true).value(0);
-        } catch (const std::exception& e) {
-            r = QStringLiteral("ERR ") + QString::fromStdString(e.what());
-        }
+        const QString r = _unoCustom(*ind, comando);
         _log(comando, r, esito(r.startsWith(QStringLiteral("ERR"))), std::nullopt);
         if (conErr(r)) return {erroreDataOra(r), std::nullopt};
         const std::optional<QDateTime> ora = da1001(r);
@@ -153,20 +136,15 @@ std::optional<QString> StampaFiscale::impostaDataOraOra(const QDateTime& ora) {
         const std::optional<IndirizzoRt> ind = _indirizzo();
         if (!ind) return kSenzaIndirizzo;
         if (ind->epson) return kSoloCustom;
-        if (!_pingCustom(*ind)) return nessunaRisposta(*ind);
+        if (!_custom.ping(ind->ip, ind->porta)) return nessunaRisposta(*ind);
         const auto due = [](int n) { return QStringLiteral("%1").arg(n, 2, 10, QChar('0')); };
         const QDate g = ora.date();
         const QTime t = ora.time();
         const QString comando = QStringLiteral("2001") + due(g.day()) + due(g.month()) +
                                 due(g.year() % 100) + due(t.hour()) + due(t.minute());
         for (int prova = 0; prova < 3; ++prova) {
-            QString r;
-            try {
-                // A new connection each time.
-                r = _runCustom(*ind, {comando}, true).value(0).trimmed();
-            } catch (const std::exception& e) {
-                r = QStringLiteral("ERR ") + QString::fromStdString(e.what());
-            }
+            // A new connection each time.
+            const QString r = _unoCustom(*ind, comando).trimmed();
             _log(comando, r, esito(conErr(r)), std::nullopt);
             if (conErr(r)) return erroreDataOra(r);
             const bool lungo = r.startsWith(QStringLiteral("2001")) && r.size() >= 5;
@@ -191,14 +169,9 @@ std::optional<QString> StampaFiscale::fuoriServizioOra(const QString& codice,
         if (ind->epson)
             return QStringLiteral(
                 "La segnalazione di fuori servizio da qui c'è solo per le RT CUSTOM.");
-        if (!_pingCustom(*ind)) return nessunaRisposta(*ind);
+        if (!_custom.ping(ind->ip, ind->porta)) return nessunaRisposta(*ind);
         const QString comando = comandoFuoriServizio(tipo, codice, descrizione);
-        QString r;
-        try {
-            r = _runCustom(*ind, {comando}, true).value(0);
-        } catch (const std::exception& e) {
-            r = QStringLiteral("ERR ") + QString::fromStdString(e.what());
-        }
+        const QString r = _unoCustom(*ind, comando);
         _log(comando, r, esito(conErr(r)), std::nullopt);
         if (conErr(r))
             return QStringLiteral("La stampante fiscale ha rifiutato la segnalazione (") + r +
@@ -214,8 +187,7 @@ QString StampaFiscale::provaCollegamentoOra() {
         const std::optional<IndirizzoRt> ind = _indirizzo();
         if (!ind) return kSenzaIndirizzo;
         const QString modello = ind->epson ? QStringLiteral("EPSON") : QStringLiteral("CUSTOM");
-        if (!(ind->epson ? _epson.ping(ind->ip, ind->porta) : _pingCustom(*ind)))
-            return nessunaRisposta(*ind);
+        if (!_raggiungibile(*ind)) return nessunaRisposta(*ind);
         const QString comando = ind->epson ? QStringLiteral("321701") : QStringLiteral("1013");
         QString r;
         try {
@@ -224,7 +196,7 @@ QString StampaFiscale::provaCollegamentoOra() {
                     _epson.run(ind->ip, ind->porta, {comando}, _tempi.provaEpson);
                 r = e.risposte.isEmpty() ? QStringLiteral("ERR_TIMEOUT") : e.risposte.first();
             } else {
-                r = _runCustom(*ind, {comando}, true).value(0);
+                r = _unoCustom(*ind, comando);
             }
         } catch (const ErroreRt& e) {
             r = QStringLiteral("ERR ") + e.testo();

@@ -26,6 +26,11 @@ inline const QString kChiusuraInterrotta = QStringLiteral(
     "La comunicazione con la stampante fiscale si è interrotta durante la chiusura. Guarda la "
     "stampante: se il rapporto di chiusura è uscito registralo come eseguito.");
 
+// A closure whose printer did not answer the reach check.
+inline QString chiusuraSenzaRisposta(const QString& ip) {
+    return QStringLiteral("La stampante fiscale (") + ip + QStringLiteral(") non risponde.");
+}
+
 inline const QString kNessunaChiusura =
     QStringLiteral("La stampante fiscale non risponde. Nessuna chiusura eseguita.");
 

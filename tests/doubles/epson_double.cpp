@@ -54,7 +54,7 @@ void EpsonDouble::servi() {
         }
         if (::poll(attesa.data(), nfds_t(attesa.size()), 10) <= 0) continue;
         if (attesa[0].revents & POLLIN) {
-            const int fd = ::accept(_ascolto, nullptr, nullptr);
+            const int fd = accettaLocale(_ascolto);
             if (fd >= 0) {
                 std::lock_guard lock(_mutex);
                 _clienti.push_back({fd, {}, 1, false});

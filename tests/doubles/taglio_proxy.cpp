@@ -6,8 +6,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <stdexcept>
-
 namespace tavolex::test {
 
 TaglioProxy::TaglioProxy(quint16 destinazione) : _destinazione(destinazione) {

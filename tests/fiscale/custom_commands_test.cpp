@@ -4,6 +4,7 @@
 
 #include "db/errors.h"
 #include "fiscale/annullo_rt.h"
+#include "fiscale/epson_receipt_builder.h"
 #include "fiscale/fattura_rt.h"
 #include "fiscale/fiscal_receipt_builder.h"
 
@@ -98,21 +99,44 @@ TEST(CustomComandi, scontrinoSenzaCopertiNeScontoEPiediVuoti) {
     EXPECT_EQ(B::buildScontrino(s), (QStringList{"3011", "3013"}));
 }
 
-TEST(CustomComandi, totaleNegativoRifiutato) {
-    ScontrinoFiscale s;
-    s.coperti = 1;
-    s.copertoCent = 200;
-    s.righe = {{"Acqua", 1, 100, 1}};
-    s.scontoCent = 1301;
-    try {
-        B::buildScontrino(s);
-        FAIL() << "accettato";
-    } catch (const Rifiuto& r) {
-        EXPECT_EQ(r.messaggio(), QStringLiteral("Totale scontrino negativo (€ -10.01): impossibile "
-                                                "emettere la ricevuta fiscale."));
+// Both builders share the total check: each case runs through both.
+TEST(ComandiRt, totaleNegativoRifiutatoDaEntrambiICostruttori) {
+    struct Caso {
+        int coperti;
+        qint64 copertoCent;
+        qint64 riga;
+        qint64 sconto;
+        qint64 scontoAZero;  // the discount that brings the total to exactly 0
+        QString euro;
+    };
+    const Caso casi[] = {
+        {0, 0, 150, 151, 150, "-0.01"},
+        {1, 200, 100, 1301, 300, "-10.01"},
+        // A cover charge without covers is no part of the total.
+        {0, 500, 100, 101, 100, "-0.01"},
+    };
+    using Costruttore = QStringList (*)(const ScontrinoFiscale&);
+    for (const Costruttore costruisci :
+         {&FiscalReceiptBuilder::buildScontrino, &EpsonReceiptBuilder::buildScontrino}) {
+        for (const Caso& c : casi) {
+            SCOPED_TRACE(testing::Message() << "sconto " << c.sconto);
+            ScontrinoFiscale s;
+            s.coperti = c.coperti;
+            s.copertoCent = c.copertoCent;
+            s.righe = {{"Pane", 1, c.riga, 1}};
+            s.scontoCent = c.sconto;
+            try {
+                costruisci(s);
+                ADD_FAILURE() << "accettato";
+            } catch (const Rifiuto& r) {
+                EXPECT_EQ(r.messaggio(), QStringLiteral("Totale scontrino negativo (€ ") + c.euro +
+                                             QStringLiteral("): impossibile emettere la "
+                                                            "ricevuta fiscale."));
+            }
+            s.scontoCent = c.scontoAZero;
+            EXPECT_NO_THROW(costruisci(s));
+        }
     }
-    s.scontoCent = 300;
-    EXPECT_NO_THROW(B::buildScontrino(s));
 }
 
 TEST(CustomComandi, campiDelClienteDellaFattura) {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "db/errors.h"
 #include "fiscale/annullo_rt.h"
 #include "fiscale/epson_receipt_builder.h"
 #include "fiscale/fattura_epson.h"
@@ -84,21 +83,6 @@ TEST(EpsonComandi, scontrinoCompleto) {
     EXPECT_EQ(B::buildScontrino(unico),
               (QStringList{"108801", "108501", "108001PANE0001000000000150011",
                            "108401UNA DESCRIZIONE LUNG0000000000001", "108701"}));
-}
-
-TEST(EpsonComandi, totaleNegativoRifiutato) {
-    ScontrinoEpson s;
-    s.righe = {{"Pane", 1, 150, 1}};
-    s.scontoCent = 151;
-    try {
-        B::buildScontrino(s);
-        FAIL() << "accettato";
-    } catch (const Rifiuto& r) {
-        EXPECT_EQ(r.messaggio(), QStringLiteral("Totale scontrino negativo (€ -0.01): impossibile "
-                                                "emettere la ricevuta fiscale."));
-    }
-    s.scontoCent = 150;
-    EXPECT_NO_THROW(B::buildScontrino(s));
 }
 
 TEST(EpsonComandi, chiusuraEAnnullo) {

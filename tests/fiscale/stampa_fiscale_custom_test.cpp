@@ -115,9 +115,6 @@ TEST_F(StampaCustom, theRecoveryClosesOrAbortsWhatThePrinterLeftOpen) {
 TEST_F(StampaCustom, outcomesByWhereThePrinterFailed) {
     // Commands of the counter receipt: 3 "1104", 4 the covers, 5 a sale line,
     // 13 "3013" (the close), 14 "1003".
-    const QString interrotta =
-        "La comunicazione con la stampante fiscale si è interrotta durante la stampa. Guarda la "
-        "stampante: se lo scontrino è uscito segnalo come emesso, altrimenti riprova.";
     struct Caso {
         const char* nome;
         int comando;
@@ -137,7 +134,7 @@ TEST_F(StampaCustom, outcomesByWhereThePrinterFailed) {
          EsitoRt::errore,
          "La stampante fiscale ha rifiutato il comando 3101 (ERR_TIMEOUT): il documento non è "
          "stato emesso. Controlla carta e coperchio, poi riprova."},
-        {"no reply to a later line", 5, {G::silenzio}, EsitoRt::incerto, interrotta},
+        {"no reply to a later line", 5, {G::silenzio}, EsitoRt::incerto, kTestoInterrotta},
         {"a line refused",
          5,
          {G::err, "ERR12"},
@@ -150,13 +147,13 @@ TEST_F(StampaCustom, outcomesByWhereThePrinterFailed) {
          EsitoRt::errore,
          "La stampante fiscale ha rifiutato il comando 3101 (ERR_NACK): il documento non è "
          "stato emesso. Controlla carta e coperchio, poi riprova."},
-        {"closed without a reply", 6, {G::chiudi}, EsitoRt::incerto, interrotta},
-        {"the close refused", 13, {G::err, "ERR30"}, EsitoRt::incerto, interrotta},
+        {"closed without a reply", 6, {G::chiudi}, EsitoRt::incerto, kTestoInterrotta},
+        {"the close refused", 13, {G::err, "ERR30"}, EsitoRt::incerto, kTestoInterrotta},
         {"the number read refused after the close",
          14,
          {G::err, "ERR"},
          EsitoRt::incerto,
-         interrotta},
+         kTestoInterrotta},
     };
     for (const Caso& caso : casi) {
         SCOPED_TRACE(caso.nome);
@@ -201,6 +198,25 @@ TEST_F(StampaCustom, theDailyClosure) {
     EXPECT_EQ(await(stampa.chiusuraZ()).esito, EsitoRt::incerto);
 }
 
+TEST_F(StampaCustom, anUnreachablePrinterIsToldBeforeAnyCommandOfAReceiptOrAVoid) {
+    const qint64 id = scontrinoTipo();
+    const qint64 stampato = scontrinoTipo(std::nullopt);
+    await(conto.segnaStampato(stampato, 7, 12));
+    puntaA(portaChiusa(), "CUSTOM");
+    EXPECT_EQ(emetti(id), (RisultatoRt{EsitoRt::nonRaggiungibile,
+                                       "La stampante fiscale (127.0.0.1) non risponde. Controlla "
+                                       "che sia accesa e collegata alla rete, poi riprova.",
+                                       std::nullopt, std::nullopt}));
+    EXPECT_EQ(doc(id).rtErrore, "RT non raggiungibile");
+    const QDateTime data(QDate(2025, 1, 1), QTime(12, 0), Qt::LocalTime);
+    EXPECT_EQ(await(stampa.annulla(stampato, 12, data, 7, false)),
+              (RisultatoRt{EsitoRt::nonRaggiungibile,
+                           "La stampante fiscale (127.0.0.1) non risponde. Nessun annullo fatto.",
+                           std::nullopt, std::nullopt}));
+    EXPECT_EQ(doc(stampato).statoFiscale, kStampato);
+    EXPECT_TRUE(giornale().isEmpty());
+}
+
 struct AnnulloCustom : StampaCustom {
     qint64 id = 0;
     const QDateTime data{QDate(2025, 1, 1), QTime(12, 0), Qt::LocalTime};
@@ -221,11 +237,15 @@ TEST_F(AnnulloCustom, aVoidGoesThroughItsThreeStepsAndIsRecorded) {
     EXPECT_EQ(giornale(id).size(), 4);
 }
 
+TEST_F(AnnulloCustom, aClosureNumberBeyondFourDigitsIsSentAs9999NeverWrapped) {
+    // 2^32 + 1: cut to 32 bits it would read 1 and void another day's receipt.
+    const RisultatoRt r = await(stampa.annulla(id, 4294967297LL, data, 7, false));
+    EXPECT_EQ(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
+    EXPECT_EQ(rt.comandi().value(0), "7101A999900070101259");
+    EXPECT_FALSE(rt.annullato(1, 7));
+}
+
 TEST_F(AnnulloCustom, eachStepsRepliesDecideTheOutcome) {
-    const QString nonTrova =
-        "La stampante fiscale non trova uno scontrino con questi numeri e questa data. Controlla "
-        "sullo scontrino di carta la riga \"DOCUMENTO N.\" (numero della chiusura e dello "
-        "scontrino) e la data: per uno scontrino di oggi la chiusura è quella ancora da fare.";
     struct Caso {
         const char* nome;
         int comando;
@@ -235,7 +255,7 @@ TEST_F(AnnulloCustom, eachStepsRepliesDecideTheOutcome) {
         QStringList dopo;  // what follows the failed step
     };
     const std::vector<Caso> casi = {
-        {"check: not found", 1, {G::err, "0"}, EsitoRt::errore, nonTrova, {}},
+        {"check: not found", 1, {G::err, "0"}, EsitoRt::errore, kTestoNonTrova, {}},
         {"check: not allowed",
          1,
          {G::err, " 2 "},
@@ -249,7 +269,7 @@ TEST_F(AnnulloCustom, eachStepsRepliesDecideTheOutcome) {
          EsitoRt::nonRaggiungibile,
          "La stampante fiscale non risponde. Nessun annullo fatto.",
          {}},
-        {"second step: not found", 2, {G::err, "0"}, EsitoRt::errore, nonTrova, {"71010"}},
+        {"second step: not found", 2, {G::err, "0"}, EsitoRt::errore, kTestoNonTrova, {"71010"}},
         {"second step: no reply",
          2,
          {G::silenzio},

@@ -144,9 +144,6 @@ TEST_F(StampaEpson, aQuotaShowsOneLinePerDepartmentWithItsRate) {
 TEST_F(StampaEpson, outcomesByWhereThePrinterFailed) {
     const QString rifiutata = "La stampante fiscale ha rifiutato il comando ";
     const QString carta = "Controlla carta e coperchio, poi riprova.";
-    const QString interrotta =
-        "La comunicazione con la stampante fiscale si è interrotta durante la stampa. Guarda la "
-        "stampante: se lo scontrino è uscito segnalo come emesso, altrimenti riprova.";
     // Commands of the counter receipt: 5 a sale line, 10 the last payment,
     // 11 the end of the body, 12 the closure check.
     struct Caso {
@@ -188,19 +185,19 @@ TEST_F(StampaEpson, outcomesByWhereThePrinterFailed) {
          {{10, {G::chiudi}}},
          {},
          EsitoRt::incerto,
-         interrotta,
+         kTestoInterrotta,
          "Comunicazione interrotta: Connessione chiusa dalla stampante Epson"},
         {"no reply to the closure check",
          {{12, {G::silenzio}}},
          {},
          EsitoRt::incerto,
-         interrotta,
+         kTestoInterrotta,
          "Comunicazione interrotta: "},
         {"ERR to the closure check",
          {{12, {G::err}}},
          {},
          EsitoRt::incerto,
-         interrotta,
+         kTestoInterrotta,
          "107001 → ERR"},
         {"empty reply, closure check says closed", {{6, {G::vuota}}}, {}, EsitoRt::ok, "", ""},
         {"empty reply, closure check says open",
@@ -438,11 +435,15 @@ TEST_F(AnnulloEpson, aConfirmedVoidIsRecordedWithTheNewZAndEveryCommandJournaled
     EXPECT_EQ(annulli[0].rtNumeroZ, 42);
 }
 
+TEST_F(AnnulloEpson, numbersBeyondFourDigitsAreSentAs9999NeverWrapped) {
+    // 2^32 + 42 and 2^32 + 7: cut to 32 bits they would read 42 and 7.
+    EXPECT_EQ(annulla(4294967338LL, 4294967303LL).esito, EsitoRt::ok);
+    EXPECT_EQ(inviati().value(4), "92052" + EpsonDouble::seriale + "0106202699999999");
+    EXPECT_TRUE(rt.annullato(9999, 9999));
+    EXPECT_FALSE(rt.annullato(42, 7));
+}
+
 TEST_F(AnnulloEpson, theChecksRepliesDecideTheMessageAndNothingIsRecorded) {
-    const QString nonTrova =
-        "La stampante fiscale non trova uno scontrino con questi numeri e questa data. Controlla "
-        "sullo scontrino di carta la riga \"DOCUMENTO N.\" (numero della chiusura e dello "
-        "scontrino) e la data: per uno scontrino di oggi la chiusura è quella ancora da fare.";
     struct Caso {
         const char* nome;
         std::vector<std::pair<QString, QByteArray>> script;
@@ -454,12 +455,12 @@ TEST_F(AnnulloEpson, theChecksRepliesDecideTheMessageAndNothingIsRecorded) {
          {{"92052", "92054"}},
          "Non si può annullare: il documento è già annullato.",
          "92052"},
-        {"not found", {{"92052", "92052"}}, nonTrova, "92052"},
+        {"not found", {{"92052", "92052"}}, kTestoNonTrova, "92052"},
         {"unreadable serial",
          {{"113801", "11380"}},
          "Non riesco a leggere la matricola della stampante fiscale: nessun annullo fatto.",
          "321701"},
-        {"not done after a valid probe", {{"10780110101", "107800"}}, nonTrova, "108801"},
+        {"not done after a valid probe", {{"10780110101", "107800"}}, kTestoNonTrova, "108801"},
         {"not done after a refused probe",
          {{"10780110101", "107800"}, {"4014680", "ERR"}},
          "La stampante fiscale non ha fatto l'annullo (numeri o data sbagliati, oppure non "

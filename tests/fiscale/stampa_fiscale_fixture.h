@@ -23,6 +23,15 @@ inline TempiStampaFiscale tempiBrevi() {
 
 inline const QString kLoopback = QStringLiteral("127.0.0.1");
 
+// Texts both makes answer with, written out here so a changed word shows.
+inline const QString kTestoInterrotta = QStringLiteral(
+    "La comunicazione con la stampante fiscale si è interrotta durante la stampa. Guarda la "
+    "stampante: se lo scontrino è uscito segnalo come emesso, altrimenti riprova.");
+inline const QString kTestoNonTrova = QStringLiteral(
+    "La stampante fiscale non trova uno scontrino con questi numeri e questa data. Controlla "
+    "sullo scontrino di carta la riga \"DOCUMENTO N.\" (numero della chiusura e dello "
+    "scontrino) e la data: per uno scontrino di oggi la chiusura è quella ancora da fare.");
+
 // The bill repositories over a temporary database, the fiscal service with
 // short limits, and helpers that write orders and their documents.
 struct StampaFiscaleFixture : ContoFixture {
