@@ -31,6 +31,27 @@ struct ContoFixture : ::testing::Test {
         return await(db.run(std::forward<F>(body)));
     }
 
+    // An order written straight into the table, opened on 1 June 2026 at 13:00.
+    qint64 ordine(std::optional<qint64> tavolo, qint64 coperti = 0, qint64 costo = 0,
+                  const QString& stato = QStringLiteral("APERTA")) {
+        return sql([&](Conn& c) {
+            return db.comande().insert(
+                c, ComandeCompanion::insert(QStringLiteral("o-%1").arg(++_ordini),
+                                            {.tavoloId = tavolo,
+                                             .coperti = coperti,
+                                             .costoCopertoCent = costo,
+                                             .stato = stato,
+                                             .apertaIl = "2026-06-01T13:00:00"}));
+        });
+    }
+
+    ModalitaPagamento modalita(qint64 id) {
+        return sql([&](Conn& c) {
+            const ModalitaPagamentoTable& m = db.modalitaPagamento();
+            return m.select().where(m.id.equals(id)).getSingle(c);
+        });
+    }
+
     // Stores a part as a document of the order, the way a printed (or failed,
     // or voided) receipt would be; answers the document's id.
     qint64 documento(qint64 comandaId, const Parte& parte, const QString& stato = "STAMPATO",
@@ -61,6 +82,7 @@ struct ContoFixture : ::testing::Test {
 
 private:
     qint64 _numero = 0;
+    qint64 _ordini = 0;
 };
 
 }  // namespace tavolex::test

@@ -26,19 +26,6 @@ constexpr qint64 kCategoriaVini = 7;
 struct DocumentiFiscali : ContoFixture {
     DocumentiFiscali() { zelto.setOperatore(QStringLiteral("Anna")); }
 
-    qint64 ordine(std::optional<qint64> tavolo, qint64 coperti = 0, qint64 costo = 0,
-                  const QString& stato = "APERTA") {
-        return sql([&](Conn& c) {
-            return db.comande().insert(
-                c, ComandeCompanion::insert(QStringLiteral("o-%1").arg(++_ordini),
-                                            {.tavoloId = tavolo,
-                                             .coperti = coperti,
-                                             .costoCopertoCent = costo,
-                                             .stato = stato,
-                                             .apertaIl = "2026-06-01T13:00:00"}));
-        });
-    }
-
     qint64 riga(qint64 comanda, qint64 prezzo, double quantita = 1,
                 std::optional<qint64> prodotto = std::nullopt,
                 std::optional<qint64> padre = std::nullopt, qint64 calice = 0, qint64 omaggio = 0) {
@@ -51,13 +38,6 @@ struct DocumentiFiscali : ContoFixture {
                                                   .quantita = quantita,
                                                   .calice = calice,
                                                   .omaggio = omaggio}));
-        });
-    }
-
-    ModalitaPagamento modalita(qint64 id) {
-        return sql([&](Conn& c) {
-            const ModalitaPagamentoTable& m = db.modalitaPagamento();
-            return m.select().where(m.id.equals(id)).getSingle(c);
         });
     }
 
@@ -149,9 +129,6 @@ struct DocumentiFiscali : ContoFixture {
     void adesso(int anno, int mese, int giorno, int ora, int minuto = 0) {
         clock->set(QDateTime(QDate(anno, mese, giorno), QTime(ora, minuto), Qt::LocalTime));
     }
-
-private:
-    int _ordini = 0;
 };
 
 }  // namespace

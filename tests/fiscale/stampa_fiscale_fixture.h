@@ -44,31 +44,12 @@ struct StampaFiscaleFixture : ContoFixture {
         await(conto.salvaRt(kLoopback, modello, porta));
     }
 
-    qint64 ordine(std::optional<qint64> tavolo, qint64 coperti = 0, qint64 costo = 0) {
-        return sql([&](Conn& c) {
-            return db.comande().insert(
-                c, ComandeCompanion::insert(QStringLiteral("o-%1").arg(++_ordini),
-                                            {.tavoloId = tavolo,
-                                             .coperti = coperti,
-                                             .costoCopertoCent = costo,
-                                             .stato = kAperta,
-                                             .apertaIl = "2026-06-01T13:00:00"}));
-        });
-    }
-
     qint64 riga(qint64 comanda, const QString& descrizione, qint64 prezzo, double quantita = 1,
                 qint64 reparto = 1, qint64 aliquota = 1000, bool omaggio = false) {
         return sql([&](Conn& c) {
             return db.comandaRighe().insert(
                 c, ComandaRigheCompanion::insert(comanda, descrizione, prezzo, aliquota, reparto,
                                                  {.quantita = quantita, .omaggio = omaggio}));
-        });
-    }
-
-    ModalitaPagamento modalita(qint64 id) {
-        return sql([&](Conn& c) {
-            const ModalitaPagamentoTable& m = db.modalitaPagamento();
-            return m.select().where(m.id.equals(id)).getSingle(c);
         });
     }
 
@@ -128,9 +109,6 @@ struct StampaFiscaleFixture : ContoFixture {
     }
 
     RisultatoRt emetti(qint64 id) { return await(stampa.emetti(id)); }
-
-private:
-    qint64 _ordini = 0;
 };
 
 }  // namespace tavolex::test
