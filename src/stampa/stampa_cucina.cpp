@@ -4,7 +4,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
-#include <QPromise>
 #include <QStringBuilder>
 #include <QTcpSocket>
 #include <QThreadPool>
@@ -17,6 +16,7 @@
 
 #include "stampa/foglio.h"
 #include "util/euro.h"
+#include "util/sul_pool.h"
 
 namespace tavolex {
 
@@ -70,18 +70,7 @@ StampaCucina::~StampaCucina() {
 
 template <class R, class F>
 QFuture<R> StampaCucina::_lavoro(F corpo) {
-    auto promessa = std::make_shared<QPromise<R>>();
-    QFuture<R> futuro = promessa->future();
-    promessa->start();
-    _pool->start([promessa, corpo = std::move(corpo)]() mutable {
-        try {
-            promessa->addResult(corpo());
-        } catch (...) {
-            promessa->setException(std::current_exception());
-        }
-        promessa->finish();
-    });
-    return futuro;
+    return sulPool<R>(*_pool, std::move(corpo));
 }
 
 bool StampaCucina::_mandaA(const Stampante& stampante, const QByteArray& byte) const {
