@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "harness/schermo.h"
-#include "ui/formato.h"
+#include "ui/tablet.h"
 #include "ui/tocco.h"
 
 using namespace tavolex;
