@@ -687,13 +687,6 @@ QWidget* AccessoScreen::_passoPin() {
     return corpo;
 }
 
-std::optional<QString> AccessoScreen::_fermo() const {
-    const int secondi = _servizi.sessione.secondiFermo();
-    if (secondi < 1) return std::nullopt;
-    return QStringLiteral("Troppi PIN sbagliati: riprova tra ") + QString::number(secondi) +
-           QStringLiteral(" secondi");
-}
-
 QString AccessoScreen::_errore() const {
     return QStringLiteral("PIN sbagliato: riprova (") +
            QString::number(_servizi.sessione.tentativi()) + QStringLiteral(" di ") +
@@ -730,7 +723,7 @@ std::function<QWidget*()> paginaAccesso(ServiziAccesso servizi) {
 
 TastierinoPin* AccessoScreen::_creaTastierino(QWidget* parent) {
     ParametriTastierino parametri;
-    parametri.fermo = [this] { return _fermo(); };
+    parametri.fermo = [this] { return testoFermo(_servizi.sessione.secondiFermo()); };
     parametri.errore = [this] { return std::optional<QString>(_errore()); };
     const qint64 id = _scelto ? _scelto->id : 0;
     parametri.verifica = [this, id](const QString& pin) {

@@ -108,7 +108,6 @@ private:
     void _aggiornaAzienda();
     QWidget* _creaPannello();
     QWidget* _creaIntestazione();
-    std::optional<QString> _fermo() const;
     QString _errore() const;
     QList<Operatore> _attivi() const;
 

@@ -53,10 +53,6 @@ PromptPermesso::PromptPermesso(Sessione& sessione, OperatoriRepo& operatori, Nav
       _navigatore(navigatore),
       _fermo(std::make_shared<FermoPin>(std::move(clock))) {}
 
-QString PromptPermesso::testoFermo(int secondi) {
-    return QStringLiteral("Troppi PIN sbagliati: riprova tra %1 secondi").arg(secondi);
-}
-
 QFuture<bool> PromptPermesso::permesso(Permesso permesso) {
     if (_sessione.puo(permesso)) return QtFuture::makeReadyFuture(true);
 
@@ -75,11 +71,7 @@ QFuture<bool> PromptPermesso::permesso(Permesso permesso) {
         {.titolo = etichetta(permesso),
          .sottotitolo =
              chi + QStringLiteral(" non ha questo permesso:\nserve il PIN di chi ce l'ha."),
-         .fermo = [fermo]() -> std::optional<QString> {
-             const int secondi = fermo->secondiFermo();
-             if (secondi < 1) return std::nullopt;
-             return testoFermo(secondi);
-         },
+         .fermo = [fermo] { return testoFermo(fermo->secondiFermo()); },
          .errore = {},
          .verifica =
              [&operatori, fermo, permesso](const QString& pin) {
