@@ -482,16 +482,11 @@ QWidget* AccessoScreen::_passoPrimo() {
         new PulsanteAccesso(QStringLiteral("Continua"), PulsanteAccesso::Tipo::pieno, corpo);
     colonna->addWidget(_continua);
 
-    const auto aggiorna = [this] {
-        _continua->setEnabled(!_campoNome->text().trimmed().isEmpty() && !_inCorso);
-        _etichettaErrore->setText(_erroreNome);
-        _etichettaErrore->setVisible(!_erroreNome.isEmpty());
-    };
-    connect(_campoNome, &QLineEdit::textChanged, corpo, aggiorna);
+    connect(_campoNome, &QLineEdit::textChanged, this, &AccessoScreen::_aggiornaPrimo);
     // Enter creates whatever the field holds: the repository names what is wrong.
     connect(_campoNome, &QLineEdit::returnPressed, this, &AccessoScreen::_creaResponsabile);
     connect(_continua, &QAbstractButton::clicked, this, &AccessoScreen::_creaResponsabile);
-    aggiorna();
+    _aggiornaPrimo();
     return corpo;
 }
 
