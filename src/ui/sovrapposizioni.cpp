@@ -146,6 +146,10 @@ Sovrapposizione* Sovrapposizione::di(const QWidget* dentro) {
     return nullptr;
 }
 
+void Sovrapposizione::chiudiDi(const QWidget* dentro, QVariant risultato) {
+    if (Sovrapposizione* s = di(dentro)) s->chiudi(std::move(risultato));
+}
+
 void Sovrapposizione::prendiFuoco() {
     const QWidget* attivo = QApplication::focusWidget();
     if (attivo != nullptr && isAncestorOf(attivo)) return;

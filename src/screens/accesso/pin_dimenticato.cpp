@@ -217,9 +217,8 @@ void _PinDimenticato::_nuovoPin(const Operatore& responsabile, bool proprio) {
         [this, nome = responsabile.nome, proprio](const QString& pin) {
             Navigatore* navigatore = Navigatore::di(this);
             if (navigatore == nullptr) return;
-            dopo(this, mostraPin(*navigatore, nome, pin, proprio), [this] {
-                if (auto* s = Sovrapposizione::di(this)) s->chiudi();
-            });
+            dopo(this, mostraPin(*navigatore, nome, pin, proprio),
+                 [this] { Sovrapposizione::chiudiDi(this); });
         },
         [this](const Errore& e) {
             // A refused new PIN is not this dialog's to show: it stays open,
