@@ -19,6 +19,7 @@
 #include "ui/asincrono.h"
 #include "ui/colori_kit.h"
 #include "ui/navigatore.h"
+#include "ui/pulsante_accento.h"
 #include "ui/theme.h"
 #include "ui/tocco.h"
 
@@ -479,7 +480,7 @@ QWidget* AccessoScreen::_passoPrimo() {
     colonna->addWidget(_etichettaErrore);
     colonna->addSpacing(6);
     _continua =
-        new PulsanteAccesso(QStringLiteral("Continua"), PulsanteAccesso::Tipo::pieno, corpo);
+        new PulsanteAccento(QStringLiteral("Continua"), PulsanteAccento::Tipo::pieno, corpo);
     colonna->addWidget(_continua);
 
     connect(_campoNome, &QLineEdit::textChanged, this, &AccessoScreen::_aggiornaPrimo);
@@ -552,8 +553,8 @@ QWidget* AccessoScreen::_passoPinNuovo() {
     dentro->addWidget(cifre);
     colonna->addWidget(riquadro);
     colonna->addSpacing(6);
-    auto* entra = new PulsanteAccesso(QStringLiteral("L'ho segnato, entra"),
-                                      PulsanteAccesso::Tipo::pieno, corpo);
+    auto* entra = new PulsanteAccento(QStringLiteral("L'ho segnato, entra"),
+                                      PulsanteAccento::Tipo::pieno, corpo);
     connect(entra, &QAbstractButton::clicked, this, [this, entra] {
         if (!_nuovo) return;
         entra->setEnabled(false);
@@ -671,7 +672,7 @@ QWidget* AccessoScreen::_passoPin() {
     chi->addLayout(nomi, 1);
     if (!_unico) {
         auto* nonSeiTu =
-            new PulsanteAccesso(QStringLiteral("Non sei tu?"), PulsanteAccesso::Tipo::testo, corpo);
+            new PulsanteAccento(QStringLiteral("Non sei tu?"), PulsanteAccento::Tipo::testo, corpo);
         connect(nonSeiTu, &QAbstractButton::clicked, this, &AccessoScreen::_nonSeiTu);
         chi->addWidget(nonSeiTu);
     }
@@ -696,8 +697,8 @@ void AccessoScreen::_nonSeiTu() {
 }
 
 QWidget* AccessoScreen::_linkPinDimenticato(QWidget* parent) {
-    auto* link = new PulsanteAccesso(QStringLiteral("PIN dimenticato?"),
-                                     PulsanteAccesso::Tipo::testo, parent);
+    auto* link = new PulsanteAccento(QStringLiteral("PIN dimenticato?"),
+                                     PulsanteAccento::Tipo::testo, parent);
     connect(link, &QAbstractButton::clicked, this, &AccessoScreen::_apriPinDimenticato);
     return link;
 }

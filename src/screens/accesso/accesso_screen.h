@@ -25,7 +25,7 @@ class QVBoxLayout;
 
 namespace tavolex::ui {
 
-class PulsanteAccesso;
+class PulsanteAccento;
 class StrisciaAggiornamento;
 class TastierinoPin;
 
@@ -153,7 +153,7 @@ private:
     QPointer<QGridLayout> _griglia;
     QPointer<QLineEdit> _campoNome;
     QPointer<QLabel> _etichettaErrore;
-    QPointer<PulsanteAccesso> _continua;
+    QPointer<PulsanteAccento> _continua;
     QPointer<TastierinoPin> _tastierino;
 };
 

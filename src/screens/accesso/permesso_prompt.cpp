@@ -1,17 +1,15 @@
 #include "screens/accesso/permesso_prompt.h"
 
 #include <QPromise>
-#include <QPushButton>
 #include <QVBoxLayout>
 #include <utility>
 
 #include "screens/accesso/tastierino_pin.h"
 #include "ui/asincrono.h"
-#include "ui/colori_kit.h"
 #include "ui/navigatore.h"
+#include "ui/pulsante_accento.h"
 #include "ui/sovrapposizioni.h"
 #include "ui/theme.h"
-#include "ui/tocco.h"
 
 namespace tavolex::ui {
 
@@ -80,24 +78,17 @@ QFuture<bool> PromptPermesso::permesso(Permesso permesso) {
         contenuto);
     colonna->addWidget(pad);
 
-    auto* annulla = new QPushButton(QStringLiteral("Annulla"), contenuto);
-    annulla->setFlat(true);
+    auto* annulla =
+        new PulsanteAccento(QStringLiteral("Annulla"), PulsanteAccento::Tipo::testo, contenuto);
+    // The digits typed on the keyboard stay with the pad.
     annulla->setFocusPolicy(Qt::NoFocus);
-    annulla->setCursor(Qt::PointingHandCursor);
-    annulla->setMinimumSize(120, kBersaglioMinimo);
-    QFont f = annulla->font();
-    f.setPixelSize(16);
-    f.setBold(true);
-    annulla->setFont(f);
-    QPalette pal = annulla->palette();
-    pal.setColor(QPalette::ButtonText, colori::accento());
-    annulla->setPalette(pal);
+    annulla->setMinimumWidth(120);
     colonna->addWidget(annulla, 0, Qt::AlignHCenter);
 
     auto* dialogo = new Dialogo(contenuto);
     dialogo->setObjectName(QStringLiteral("dialogo_permesso"));
     dialogo->setSfondo([] { return QColor::fromRgba(C.fondo); });
-    QObject::connect(annulla, &QPushButton::clicked, dialogo,
+    QObject::connect(annulla, &QAbstractButton::clicked, dialogo,
                      [dialogo] { dialogo->chiudi(false); });
     QObject::connect(pad, &TastierinoPin::accettato, dialogo, [dialogo] { dialogo->chiudi(true); });
     return _navigatore.apri(dialogo).then([](const QVariant& v) { return v.toBool(); });
