@@ -171,12 +171,10 @@ AccessoScreen::AccessoScreen(ServiziAccesso servizi, QWidget* parent)
         _chiusura = chiusura;
         tic();
     });
-    TavolexDb& db = _servizi.repo.db();
-    dopo(this, db.run([&db](Conn& c) { return db.azienda().select().getOptional(c); }),
-         [this](const std::optional<Azienda>& azienda) {
-             _azienda = azienda;
-             _aggiornaAzienda();
-         });
+    dopo(this, _servizi.conto.azienda(), [this](const std::optional<Azienda>& azienda) {
+        _azienda = azienda;
+        _aggiornaAzienda();
+    });
 
     _orologio.setInterval(1000);
     connect(&_orologio, &QTimer::timeout, this, &AccessoScreen::tic);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "data/conto_repo.h"
 #include "data/operatori_repo.h"
 #include "data/sblocco.h"
 #include "data/zelto_repo.h"
@@ -33,6 +34,8 @@ class TastierinoPin;
 // the forgotten-PIN codes (tests pass a key of their own).
 struct ServiziAccesso {
     ZeltoRepo& repo;
+    // The business's name for the side panel and the header.
+    ContoRepo& conto;
     OperatoriRepo& operatori;
     Sessione& sessione;
     std::shared_ptr<Clock> clock;
