@@ -20,6 +20,7 @@ TavolexZeltoApp::TavolexZeltoApp(Servizi& servizi, bool pubblica, QWidget* paren
       _shell(new ui::Shell(servizi.sessione(), *navigatore(), _azioniShell(servizi))),
       _bloccoApp(new ui::BloccoApp(servizi.sessione(), *navigatore(),
                                    ui::paginaAccesso({.repo = servizi.repo(),
+                                                      .conto = servizi.conto(),
                                                       .operatori = servizi.operatori(),
                                                       .sessione = servizi.sessione(),
                                                       .clock = servizi.clock()}))),

@@ -412,26 +412,18 @@ QFuture<std::optional<int>> chiediCoperti(Navigatore& navigatore, int proposti,
     colonna->addWidget(domanda);
     colonna->addSpacing(16);
 
-    auto* griglia = new GrigliaCoperti(proposti, [contenuto](int n) {
-        if (auto* s = Sovrapposizione::di(contenuto)) s->chiudi(n);
-    });
+    auto* griglia = new GrigliaCoperti(
+        proposti, [contenuto](int n) { Sovrapposizione::chiudiDi(contenuto, n); });
     colonna->addWidget(griglia);
     colonna->addSpacing(16);
 
     auto* pulsanti = new QHBoxLayout;
     pulsanti->setSpacing(8);
     pulsanti->addWidget(new BottoneBordo(
-        QStringLiteral("Senza coperti"),
-        [contenuto] {
-            if (auto* s = Sovrapposizione::di(contenuto)) s->chiudi(0);
-        },
+        QStringLiteral("Senza coperti"), [contenuto] { Sovrapposizione::chiudiDi(contenuto, 0); },
         52));
     pulsanti->addWidget(new BottoneBordo(
-        QStringLiteral("Annulla"),
-        [contenuto] {
-            if (auto* s = Sovrapposizione::di(contenuto)) s->chiudi(QVariant());
-        },
-        52));
+        QStringLiteral("Annulla"), [contenuto] { Sovrapposizione::chiudiDi(contenuto); }, 52));
     colonna->addLayout(pulsanti);
 
     return navigatore.apri(new Dialogo(contenuto, 20))

@@ -27,8 +27,5 @@ QColor accento() {
 QColor testo() {
     return QColor::fromRgba(coloreTesto);
 }
-QColor secondario() {
-    return QColor::fromRgba(coloreTestoSecondario);
-}
 
 }  // namespace tavolex::ui::colori

@@ -20,7 +20,5 @@ QColor carta();
 QColor accento();
 // Body text.
 QColor testo();
-// Secondary text and explanations.
-QColor secondario();
 
 }  // namespace tavolex::ui::colori

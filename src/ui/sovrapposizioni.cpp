@@ -13,7 +13,7 @@
 
 #include "ui/colori_kit.h"
 #include "ui/navigatore.h"
-#include "ui/tocco.h"
+#include "ui/pulsante_accento.h"
 
 namespace tavolex::ui {
 
@@ -50,54 +50,6 @@ protected:
 private:
     int _raggio;
     bool _tutti;
-};
-
-// The two buttons of a confirmation, painted with colours read at each paint.
-class PulsanteConferma : public QAbstractButton {
-public:
-    PulsanteConferma(const QString& testo, bool pieno, bool distruttivo, QWidget* parent)
-        : QAbstractButton(parent), _pieno(pieno), _distruttivo(distruttivo) {
-        setText(testo);
-        setAccessibleName(testo);
-        setCursor(Qt::PointingHandCursor);
-        QFont f = font();
-        f.setPixelSize(16);
-        f.setBold(true);
-        setFont(f);
-    }
-
-    QSize sizeHint() const override {
-        const int larghezza = fontMetrics().horizontalAdvance(text()) + 2 * 20;
-        return {std::max(larghezza, kBersaglioMinimo), 48};
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QColor accento = _distruttivo ? colori::errore() : colori::accento();
-        if (_pieno) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(isDown() ? accento.darker(115) : accento);
-            p.drawRoundedRect(rect(), 14, 14);
-            p.setPen(Qt::white);
-        } else {
-            if (isDown()) {
-                QColor ombra = accento;
-                ombra.setAlpha(30);
-                p.setPen(Qt::NoPen);
-                p.setBrush(ombra);
-                p.drawRoundedRect(rect(), 14, 14);
-            }
-            p.setPen(accento);
-        }
-        p.drawText(rect(), Qt::AlignCenter,
-                   fontMetrics().elidedText(text(), Qt::ElideRight, width() - 16));
-    }
-
-private:
-    bool _pieno;
-    bool _distruttivo;
 };
 
 QWidget* primoCampo(QWidget* radice) {
@@ -144,6 +96,10 @@ Sovrapposizione* Sovrapposizione::di(const QWidget* dentro) {
         }
     }
     return nullptr;
+}
+
+void Sovrapposizione::chiudiDi(const QWidget* dentro, QVariant risultato) {
+    if (Sovrapposizione* s = di(dentro)) s->chiudi(std::move(risultato));
 }
 
 void Sovrapposizione::prendiFuoco() {
@@ -263,8 +219,11 @@ QFuture<bool> chiediConferma(Navigatore& navigatore, const TestiConferma& testi)
     auto* pulsanti = new QHBoxLayout;
     pulsanti->setSpacing(8);
     pulsanti->addStretch(1);
-    auto* no = new PulsanteConferma(testi.annulla, false, false, contenuto);
-    auto* si = new PulsanteConferma(testi.conferma, true, testi.distruttiva, contenuto);
+    auto* no = new PulsanteAccento(testi.annulla, PulsanteAccento::Tipo::testo, contenuto);
+    auto* si = new PulsanteAccento(
+        testi.conferma,
+        testi.distruttiva ? PulsanteAccento::Tipo::distruttivo : PulsanteAccento::Tipo::pieno,
+        contenuto);
     pulsanti->addWidget(no);
     pulsanti->addWidget(si);
     colonna->addSpacing(8);

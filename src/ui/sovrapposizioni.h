@@ -40,6 +40,8 @@ public:
 
     // The dialog or sheet that holds the widget, or null.
     static Sovrapposizione* di(const QWidget* dentro);
+    // Closes the dialog or sheet that holds the widget, if any.
+    static void chiudiDi(const QWidget* dentro, QVariant risultato = {});
 
     // Takes the keyboard: the first text field of the content, else itself.
     void prendiFuoco();

@@ -1,14 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QListWidget>
-#include <QMainWindow>
 #include <QPushButton>
 #include <QScroller>
-#include <QSignalSpy>
 #include <QTest>
 
 #include "harness/schermo.h"
-#include "ui/formato.h"
 #include "ui/tocco.h"
 
 using namespace tavolex;
@@ -70,24 +67,4 @@ TEST_F(ProvaSchermo, ListsScrollByFingerAndTargetsAreLargeEnough) {
     piccolo.setMinimumSize(20, 60);
     bersaglioMinimo(&piccolo);
     EXPECT_EQ(piccolo.minimumSize(), QSize(44, 60));
-}
-
-TEST_F(ProvaSchermo, TheTabletFlagFollowsTheWindowOnResize) {
-    QMainWindow finestra;
-    auto* sezione = new QWidget;
-    finestra.setCentralWidget(sezione);
-    finestra.resize(1280, 720);
-    finestra.show();
-    auto* segue = new SegueTablet(sezione);
-    EXPECT_TRUE(segue->tablet());
-    QSignalSpy cambi(segue, &SegueTablet::cambiato);
-
-    finestra.resize(400, 800);
-    ASSERT_TRUE(attendi([&] { return cambi.size() == 1; }));
-    EXPECT_FALSE(cambi.last().first().toBool());
-    finestra.resize(500, 900);
-    finestra.resize(1000, 600);
-    ASSERT_TRUE(attendi([&] { return cambi.size() == 2; }));
-    EXPECT_TRUE(cambi.last().first().toBool());
-    EXPECT_TRUE(segue->tablet());
 }

@@ -19,6 +19,7 @@
 #include "ui/asincrono.h"
 #include "ui/colori_kit.h"
 #include "ui/navigatore.h"
+#include "ui/pulsante_accento.h"
 #include "ui/theme.h"
 #include "ui/tocco.h"
 
@@ -170,12 +171,10 @@ AccessoScreen::AccessoScreen(ServiziAccesso servizi, QWidget* parent)
         _chiusura = chiusura;
         tic();
     });
-    TavolexDb& db = _servizi.repo.db();
-    dopo(this, db.run([&db](Conn& c) { return db.azienda().select().getOptional(c); }),
-         [this](const std::optional<Azienda>& azienda) {
-             _azienda = azienda;
-             _aggiornaAzienda();
-         });
+    dopo(this, _servizi.conto.azienda(), [this](const std::optional<Azienda>& azienda) {
+        _azienda = azienda;
+        _aggiornaAzienda();
+    });
 
     _orologio.setInterval(1000);
     connect(&_orologio, &QTimer::timeout, this, &AccessoScreen::tic);
@@ -479,19 +478,14 @@ QWidget* AccessoScreen::_passoPrimo() {
     colonna->addWidget(_etichettaErrore);
     colonna->addSpacing(6);
     _continua =
-        new PulsanteAccesso(QStringLiteral("Continua"), PulsanteAccesso::Tipo::pieno, corpo);
+        new PulsanteAccento(QStringLiteral("Continua"), PulsanteAccento::Tipo::pieno, corpo);
     colonna->addWidget(_continua);
 
-    const auto aggiorna = [this] {
-        _continua->setEnabled(!_campoNome->text().trimmed().isEmpty() && !_inCorso);
-        _etichettaErrore->setText(_erroreNome);
-        _etichettaErrore->setVisible(!_erroreNome.isEmpty());
-    };
-    connect(_campoNome, &QLineEdit::textChanged, corpo, aggiorna);
+    connect(_campoNome, &QLineEdit::textChanged, this, &AccessoScreen::_aggiornaPrimo);
     // Enter creates whatever the field holds: the repository names what is wrong.
     connect(_campoNome, &QLineEdit::returnPressed, this, &AccessoScreen::_creaResponsabile);
     connect(_continua, &QAbstractButton::clicked, this, &AccessoScreen::_creaResponsabile);
-    aggiorna();
+    _aggiornaPrimo();
     return corpo;
 }
 
@@ -557,8 +551,8 @@ QWidget* AccessoScreen::_passoPinNuovo() {
     dentro->addWidget(cifre);
     colonna->addWidget(riquadro);
     colonna->addSpacing(6);
-    auto* entra = new PulsanteAccesso(QStringLiteral("L'ho segnato, entra"),
-                                      PulsanteAccesso::Tipo::pieno, corpo);
+    auto* entra = new PulsanteAccento(QStringLiteral("L'ho segnato, entra"),
+                                      PulsanteAccento::Tipo::pieno, corpo);
     connect(entra, &QAbstractButton::clicked, this, [this, entra] {
         if (!_nuovo) return;
         entra->setEnabled(false);
@@ -676,7 +670,7 @@ QWidget* AccessoScreen::_passoPin() {
     chi->addLayout(nomi, 1);
     if (!_unico) {
         auto* nonSeiTu =
-            new PulsanteAccesso(QStringLiteral("Non sei tu?"), PulsanteAccesso::Tipo::testo, corpo);
+            new PulsanteAccento(QStringLiteral("Non sei tu?"), PulsanteAccento::Tipo::testo, corpo);
         connect(nonSeiTu, &QAbstractButton::clicked, this, &AccessoScreen::_nonSeiTu);
         chi->addWidget(nonSeiTu);
     }
@@ -685,13 +679,6 @@ QWidget* AccessoScreen::_passoPin() {
     colonna->addWidget(_tastierino, 0, Qt::AlignHCenter);
     colonna->addWidget(_linkPinDimenticato(corpo), 0, Qt::AlignHCenter);
     return corpo;
-}
-
-std::optional<QString> AccessoScreen::_fermo() const {
-    const int secondi = _servizi.sessione.secondiFermo();
-    if (secondi < 1) return std::nullopt;
-    return QStringLiteral("Troppi PIN sbagliati: riprova tra ") + QString::number(secondi) +
-           QStringLiteral(" secondi");
 }
 
 QString AccessoScreen::_errore() const {
@@ -708,8 +695,8 @@ void AccessoScreen::_nonSeiTu() {
 }
 
 QWidget* AccessoScreen::_linkPinDimenticato(QWidget* parent) {
-    auto* link = new PulsanteAccesso(QStringLiteral("PIN dimenticato?"),
-                                     PulsanteAccesso::Tipo::testo, parent);
+    auto* link = new PulsanteAccento(QStringLiteral("PIN dimenticato?"),
+                                     PulsanteAccento::Tipo::testo, parent);
     connect(link, &QAbstractButton::clicked, this, &AccessoScreen::_apriPinDimenticato);
     return link;
 }
@@ -730,7 +717,7 @@ std::function<QWidget*()> paginaAccesso(ServiziAccesso servizi) {
 
 TastierinoPin* AccessoScreen::_creaTastierino(QWidget* parent) {
     ParametriTastierino parametri;
-    parametri.fermo = [this] { return _fermo(); };
+    parametri.fermo = [this] { return testoFermo(_servizi.sessione.secondiFermo()); };
     parametri.errore = [this] { return std::optional<QString>(_errore()); };
     const qint64 id = _scelto ? _scelto->id : 0;
     parametri.verifica = [this, id](const QString& pin) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "data/conto_repo.h"
 #include "data/operatori_repo.h"
 #include "data/sblocco.h"
 #include "data/zelto_repo.h"
@@ -25,7 +26,7 @@ class QVBoxLayout;
 
 namespace tavolex::ui {
 
-class PulsanteAccesso;
+class PulsanteAccento;
 class StrisciaAggiornamento;
 class TastierinoPin;
 
@@ -33,6 +34,8 @@ class TastierinoPin;
 // the forgotten-PIN codes (tests pass a key of their own).
 struct ServiziAccesso {
     ZeltoRepo& repo;
+    // The business's name for the side panel and the header.
+    ContoRepo& conto;
     OperatoriRepo& operatori;
     Sessione& sessione;
     std::shared_ptr<Clock> clock;
@@ -108,7 +111,6 @@ private:
     void _aggiornaAzienda();
     QWidget* _creaPannello();
     QWidget* _creaIntestazione();
-    std::optional<QString> _fermo() const;
     QString _errore() const;
     QList<Operatore> _attivi() const;
 
@@ -154,7 +156,7 @@ private:
     QPointer<QGridLayout> _griglia;
     QPointer<QLineEdit> _campoNome;
     QPointer<QLabel> _etichettaErrore;
-    QPointer<PulsanteAccesso> _continua;
+    QPointer<PulsanteAccento> _continua;
     QPointer<TastierinoPin> _tastierino;
 };
 

@@ -6,6 +6,7 @@
 
 #include "screens/accesso/pezzi_accesso.h"
 #include "ui/navigatore.h"
+#include "ui/pulsante_accento.h"
 #include "ui/sovrapposizioni.h"
 #include "ui/theme.h"
 
@@ -56,7 +57,7 @@ QFuture<void> mostraPin(Navigatore& navigatore, const QString& nome, const QStri
     auto* riga = new QHBoxLayout;
     riga->addStretch(1);
     auto* fatto =
-        new PulsanteAccesso(QStringLiteral("Fatto"), PulsanteAccesso::Tipo::pieno, contenuto);
+        new PulsanteAccento(QStringLiteral("Fatto"), PulsanteAccento::Tipo::pieno, contenuto);
     riga->addWidget(fatto);
     colonna->addLayout(riga);
 

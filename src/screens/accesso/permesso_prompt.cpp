@@ -1,17 +1,15 @@
 #include "screens/accesso/permesso_prompt.h"
 
 #include <QPromise>
-#include <QPushButton>
 #include <QVBoxLayout>
 #include <utility>
 
 #include "screens/accesso/tastierino_pin.h"
 #include "ui/asincrono.h"
-#include "ui/colori_kit.h"
 #include "ui/navigatore.h"
+#include "ui/pulsante_accento.h"
 #include "ui/sovrapposizioni.h"
 #include "ui/theme.h"
-#include "ui/tocco.h"
 
 namespace tavolex::ui {
 
@@ -53,10 +51,6 @@ PromptPermesso::PromptPermesso(Sessione& sessione, OperatoriRepo& operatori, Nav
       _navigatore(navigatore),
       _fermo(std::make_shared<FermoPin>(std::move(clock))) {}
 
-QString PromptPermesso::testoFermo(int secondi) {
-    return QStringLiteral("Troppi PIN sbagliati: riprova tra %1 secondi").arg(secondi);
-}
-
 QFuture<bool> PromptPermesso::permesso(Permesso permesso) {
     if (_sessione.puo(permesso)) return QtFuture::makeReadyFuture(true);
 
@@ -75,11 +69,7 @@ QFuture<bool> PromptPermesso::permesso(Permesso permesso) {
         {.titolo = etichetta(permesso),
          .sottotitolo =
              chi + QStringLiteral(" non ha questo permesso:\nserve il PIN di chi ce l'ha."),
-         .fermo = [fermo]() -> std::optional<QString> {
-             const int secondi = fermo->secondiFermo();
-             if (secondi < 1) return std::nullopt;
-             return testoFermo(secondi);
-         },
+         .fermo = [fermo] { return testoFermo(fermo->secondiFermo()); },
          .errore = {},
          .verifica =
              [&operatori, fermo, permesso](const QString& pin) {
@@ -88,24 +78,17 @@ QFuture<bool> PromptPermesso::permesso(Permesso permesso) {
         contenuto);
     colonna->addWidget(pad);
 
-    auto* annulla = new QPushButton(QStringLiteral("Annulla"), contenuto);
-    annulla->setFlat(true);
+    auto* annulla =
+        new PulsanteAccento(QStringLiteral("Annulla"), PulsanteAccento::Tipo::testo, contenuto);
+    // The digits typed on the keyboard stay with the pad.
     annulla->setFocusPolicy(Qt::NoFocus);
-    annulla->setCursor(Qt::PointingHandCursor);
-    annulla->setMinimumSize(120, kBersaglioMinimo);
-    QFont f = annulla->font();
-    f.setPixelSize(16);
-    f.setBold(true);
-    annulla->setFont(f);
-    QPalette pal = annulla->palette();
-    pal.setColor(QPalette::ButtonText, colori::accento());
-    annulla->setPalette(pal);
+    annulla->setMinimumWidth(120);
     colonna->addWidget(annulla, 0, Qt::AlignHCenter);
 
     auto* dialogo = new Dialogo(contenuto);
     dialogo->setObjectName(QStringLiteral("dialogo_permesso"));
     dialogo->setSfondo([] { return QColor::fromRgba(C.fondo); });
-    QObject::connect(annulla, &QPushButton::clicked, dialogo,
+    QObject::connect(annulla, &QAbstractButton::clicked, dialogo,
                      [dialogo] { dialogo->chiudi(false); });
     QObject::connect(pad, &TastierinoPin::accettato, dialogo, [dialogo] { dialogo->chiudi(true); });
     return _navigatore.apri(dialogo).then([](const QVariant& v) { return v.toBool(); });

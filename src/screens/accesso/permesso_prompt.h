@@ -33,9 +33,6 @@ public:
 
     const FermoPin& fermo() const { return *_fermo; }
 
-    // "Troppi PIN sbagliati: riprova tra N secondi" while a lock-out runs.
-    static QString testoFermo(int secondi);
-
 private:
     Sessione& _sessione;
     OperatoriRepo& _operatori;

@@ -6,56 +6,8 @@
 
 #include "ui/colori_kit.h"
 #include "ui/theme.h"
-#include "ui/tocco.h"
 
 namespace tavolex::ui {
-
-PulsanteAccesso::PulsanteAccesso(const QString& testo, Tipo tipo, QWidget* parent)
-    : QAbstractButton(parent), _tipo(tipo) {
-    setText(testo);
-    setAccessibleName(testo);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-    QFont f = font();
-    f.setPixelSize(tipo == Tipo::pieno ? 16 : 15);
-    f.setWeight(tipo == Tipo::pieno ? QFont::Bold : QFont::DemiBold);
-    setFont(f);
-}
-
-QSize PulsanteAccesso::sizeHint() const {
-    const int larghezza = fontMetrics().horizontalAdvance(text()) + 2 * 20;
-    return {std::max(larghezza, kBersaglioMinimo), _tipo == Tipo::pieno ? 52 : kBersaglioMinimo};
-}
-
-void PulsanteAccesso::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor accento = colori::accento();
-    if (_tipo == Tipo::pieno) {
-        QColor fondo = isEnabled() ? accento : QColor(coloreTesto);
-        if (!isEnabled()) fondo.setAlphaF(0.12);
-        p.setPen(Qt::NoPen);
-        p.setBrush(isDown() ? fondo.darker(115) : fondo);
-        p.drawRoundedRect(rect(), 14, 14);
-        QColor scritta = isEnabled() ? QColor(Qt::white) : QColor(coloreTesto);
-        if (!isEnabled()) scritta.setAlphaF(0.38);
-        p.setPen(scritta);
-    } else {
-        if (isDown()) {
-            QColor ombra = accento;
-            ombra.setAlpha(30);
-            p.setPen(Qt::NoPen);
-            p.setBrush(ombra);
-            p.drawRoundedRect(rect(), 12, 12);
-        }
-        QColor scritta = accento;
-        if (!isEnabled()) scritta.setAlphaF(0.38);
-        p.setPen(scritta);
-    }
-    p.setFont(font());
-    p.drawText(rect(), Qt::AlignCenter,
-               fontMetrics().elidedText(text(), Qt::ElideRight, width() - 16));
-}
 
 QLabel* etichettaTitolo(const QString& testo, int dimensione, QWidget* parent) {
     auto* l = new QLabel(testo, parent);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QAbstractButton>
 #include <QColor>
 #include <QLabel>
 #include <QString>
@@ -11,26 +10,6 @@ class QPainter;
 
 // Small pieces shared by the access screen and its dialogs.
 namespace tavolex::ui {
-
-// A button of the access screens: filled in the accent colour, or a bare
-// text button in the accent colour. Colours are read when painting, so a
-// palette change shows at the next frame.
-class PulsanteAccesso : public QAbstractButton {
-    Q_OBJECT
-
-public:
-    enum class Tipo { pieno, testo };
-
-    PulsanteAccesso(const QString& testo, Tipo tipo, QWidget* parent = nullptr);
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    Tipo _tipo;
-};
 
 // A label in the heading style at that size.
 QLabel* etichettaTitolo(const QString& testo, int dimensione, QWidget* parent = nullptr);

@@ -13,6 +13,7 @@
 #include "ui/colori_kit.h"
 #include "ui/icone.h"
 #include "ui/navigatore.h"
+#include "ui/pulsante_accento.h"
 #include "ui/sovrapposizioni.h"
 #include "ui/theme.h"
 #include "ui/tocco.h"
@@ -119,12 +120,10 @@ _PinDimenticato::_PinDimenticato(OperatoriRepo& operatori, ChiaveSblocco chiave,
     azioni->setSpacing(8);
     azioni->addStretch(1);
     auto* annulla =
-        new PulsanteAccesso(QStringLiteral("Annulla"), PulsanteAccesso::Tipo::testo, this);
-    connect(annulla, &QAbstractButton::clicked, this, [this] {
-        if (auto* s = Sovrapposizione::di(this)) s->chiudi();
-    });
+        new PulsanteAccento(QStringLiteral("Annulla"), PulsanteAccento::Tipo::testo, this);
+    connect(annulla, &QAbstractButton::clicked, this, [this] { Sovrapposizione::chiudiDi(this); });
     _sbloccaPulsante =
-        new PulsanteAccesso(QStringLiteral("Sblocca"), PulsanteAccesso::Tipo::pieno, this);
+        new PulsanteAccento(QStringLiteral("Sblocca"), PulsanteAccento::Tipo::pieno, this);
     connect(_sbloccaPulsante, &QAbstractButton::clicked, this, &_PinDimenticato::_sblocca);
     azioni->addWidget(annulla);
     azioni->addWidget(_sbloccaPulsante);
@@ -217,9 +216,8 @@ void _PinDimenticato::_nuovoPin(const Operatore& responsabile, bool proprio) {
         [this, nome = responsabile.nome, proprio](const QString& pin) {
             Navigatore* navigatore = Navigatore::di(this);
             if (navigatore == nullptr) return;
-            dopo(this, mostraPin(*navigatore, nome, pin, proprio), [this] {
-                if (auto* s = Sovrapposizione::di(this)) s->chiudi();
-            });
+            dopo(this, mostraPin(*navigatore, nome, pin, proprio),
+                 [this] { Sovrapposizione::chiudiDi(this); });
         },
         [this](const Errore& e) {
             // A refused new PIN is not this dialog's to show: it stays open,

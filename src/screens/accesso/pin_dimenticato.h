@@ -23,7 +23,7 @@ class RandomSource;
 namespace tavolex::ui {
 
 class Navigatore;
-class PulsanteAccesso;
+class PulsanteAccento;
 
 // The forgotten-PIN dialog: a request code to read to the support, the reply
 // it gives, then a new PIN for an active manager, shown once. It logs nobody
@@ -75,7 +75,7 @@ private:
     QLineEdit* _risposta;
     QLabel* _messaggio;
     QWidget* _seconda = nullptr;
-    PulsanteAccesso* _sbloccaPulsante;
+    PulsanteAccento* _sbloccaPulsante;
     QList<QAbstractButton*> _azioni;
 };
 

@@ -175,6 +175,11 @@ QRect TastierinoPin::punto(int i) const {
     return r.translated(_punti->mapTo(this, QPoint(0, 0)));
 }
 
+std::optional<QString> testoFermo(int secondi) {
+    if (secondi < 1) return std::nullopt;
+    return QStringLiteral("Troppi PIN sbagliati: riprova tra %1 secondi").arg(secondi);
+}
+
 std::optional<QString> TastierinoPin::_testoFermo() const {
     return _parametri.fermo ? _parametri.fermo() : std::nullopt;
 }

@@ -29,6 +29,10 @@ struct ParametriTastierino {
     std::function<QFuture<bool>(const QString&)> verifica{};
 };
 
+// The lock-out text of a countdown with `secondi` left, none once it is
+// over: every pad that counts wrong PINs shows the same one.
+std::optional<QString> testoFermo(int secondi);
+
 // The 4-digit PIN pad: four dots, a message line and a 3 × 4 keypad ("⌫" is
 // named "Cancella"). Takes the keyboard focus when shown: digits (the numeric
 // keypad's too) and Backspace act as keys; key repeats are ignored; every

@@ -170,9 +170,8 @@ QFuture<QVariant> scegliContoBanco(Navigatore& navigatore, ZeltoRepo& repo,
         const qint64 id = conto.comandaId;
         const qint64 cent = conto.totaleCent;
         auto* riga = new RigaContoBanco(conto, {}, {});
-        QObject::connect(riga, &QAbstractButton::clicked, riga, [riga, id] {
-            if (auto* s = Sovrapposizione::di(riga)) s->chiudi(id);
-        });
+        QObject::connect(riga, &QAbstractButton::clicked, riga,
+                         [riga, id] { Sovrapposizione::chiudiDi(riga, id); });
         QObject::connect(riga->pulsanteElimina(), &QAbstractButton::clicked, riga,
                          [riga, r, permesso, id, cent] {
                              QPointer<QWidget> guardia(riga);
@@ -181,7 +180,7 @@ QFuture<QVariant> scegliContoBanco(Navigatore& navigatore, ZeltoRepo& repo,
                                                QStringLiteral("Il conto al banco"), cent),
                                   [guardia](bool eliminato) {
                                       if (!eliminato || !guardia) return;
-                                      if (auto* s = Sovrapposizione::di(guardia)) s->chiudi(-1);
+                                      Sovrapposizione::chiudiDi(guardia, -1);
                                   });
                          });
         righe->addWidget(riga);
@@ -196,17 +195,10 @@ QFuture<QVariant> scegliContoBanco(Navigatore& navigatore, ZeltoRepo& repo,
     auto* pulsanti = new QHBoxLayout;
     pulsanti->setSpacing(8);
     pulsanti->addWidget(new BottoneBordo(
-        QStringLiteral("Annulla"),
-        [contenuto] {
-            if (auto* s = Sovrapposizione::di(contenuto)) s->chiudi();
-        },
-        48));
+        QStringLiteral("Annulla"), [contenuto] { Sovrapposizione::chiudiDi(contenuto); }, 48));
     pulsanti->addWidget(new BottonePieno(
         QStringLiteral("Nuovo conto"), Icona::add,
-        [contenuto] {
-            if (auto* s = Sovrapposizione::di(contenuto)) s->chiudi(0);
-        },
-        48));
+        [contenuto] { Sovrapposizione::chiudiDi(contenuto, 0); }, 48));
     colonna->addLayout(pulsanti);
     return navigatore.apri(new Dialogo(contenuto));
 }

@@ -20,7 +20,6 @@
 #include "ui/asincrono.h"
 #include "ui/barra_avvisi.h"
 #include "ui/colori_kit.h"
-#include "ui/formato.h"
 #include "ui/icone.h"
 #include "ui/navigatore.h"
 #include "ui/sovrapposizioni.h"

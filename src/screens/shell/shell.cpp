@@ -234,21 +234,7 @@ QWidget* Shell::_rail() {
         dove->addSpacing(4);
     };
     for (const Voce& v : kVoci) {
-        const QString etichetta = QString::fromUtf8(v.rail);
-        if (v.sezione) {
-            const Sezione s = *v.sezione;
-            auto* voce = new VoceMenu(
-                v.icona, etichetta, s == _sezione, [this, s] { _vai(s); }, false, sezioni);
-            _voci.append({voce, s});
-            aggiungiIn(elenco, voce);
-        } else {
-            aggiungiIn(elenco, new VoceMenu(
-                                   v.icona, etichetta, false,
-                                   [this] {
-                                       if (_azioni.apriBanco) _azioni.apriBanco(this);
-                                   },
-                                   false, sezioni));
-        }
+        aggiungiIn(elenco, _voce(v.icona, QString::fromUtf8(v.rail), v.sezione, false, sezioni));
     }
     elenco->addStretch(1);
     scorre->setWidget(sezioni);
@@ -267,6 +253,23 @@ QWidget* Shell::_rail() {
     return rail;
 }
 
+VoceMenu* Shell::_voce(Icona icona, const QString& etichetta, std::optional<Sezione> sezione,
+                       bool compatta, QWidget* parent) {
+    if (!sezione) {
+        return new VoceMenu(
+            icona, etichetta, false,
+            [this] {
+                if (_azioni.apriBanco) _azioni.apriBanco(this);
+            },
+            compatta, parent);
+    }
+    const Sezione s = *sezione;
+    auto* voce = new VoceMenu(
+        icona, etichetta, s == _sezione, [this, s] { _vai(s); }, compatta, parent);
+    _voci.append({voce, s});
+    return voce;
+}
+
 QWidget* Shell::_barra() {
     auto* barra = new FondoNotte(this);
     barra->setObjectName(QStringLiteral("barra"));
@@ -274,22 +277,7 @@ QWidget* Shell::_barra() {
     riga->setContentsMargins(2, 8, 2, 8);
     riga->setSpacing(4);
     for (const Voce& v : kVoci) {
-        const QString etichetta = QString::fromUtf8(v.barra);
-        VoceMenu* voce;
-        if (v.sezione) {
-            const Sezione s = *v.sezione;
-            voce = new VoceMenu(
-                v.icona, etichetta, s == _sezione, [this, s] { _vai(s); }, true, barra);
-            _voci.append({voce, s});
-        } else {
-            voce = new VoceMenu(
-                v.icona, etichetta, false,
-                [this] {
-                    if (_azioni.apriBanco) _azioni.apriBanco(this);
-                },
-                true, barra);
-        }
-        riga->addWidget(voce, 1);
+        riga->addWidget(_voce(v.icona, QString::fromUtf8(v.barra), v.sezione, true, barra), 1);
     }
     VoceMenu* ultima;
     if (_sessione.ciSono()) {

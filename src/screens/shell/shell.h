@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "data/operatori_repo.h"
+#include "ui/icone.h"
 
 class QBoxLayout;
 
@@ -80,6 +81,9 @@ private:
     void _costruisciNavigazione();
     QWidget* _rail();
     QWidget* _barra();
+    // The item of a section (none: the counter sale) in the rail or the bar.
+    VoceMenu* _voce(Icona icona, const QString& etichetta, std::optional<Sezione> sezione,
+                    bool compatta, QWidget* parent);
     void _menuOperatore();
 
     Sessione& _sessione;

@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 
+#include "data/conto_repo.h"
 #include "data/operatori_repo.h"
 #include "data/sblocco.h"
 #include "data/zelto_repo.h"
@@ -38,8 +39,8 @@ protected:
         attendiFuturo(sessione.carica());
         nav = std::make_unique<ui::Navigatore>();
         nav->resize(misura);
-        schermo =
-            new ui::AccessoScreen({repo, operatori, sessione, orologio, kChiaveProva, random});
+        schermo = new ui::AccessoScreen(
+            {repo, conto, operatori, sessione, orologio, kChiaveProva, random});
         nav->push(schermo);
         EXPECT_TRUE(mostra(nav.get()));
         return schermo;
@@ -70,6 +71,7 @@ protected:
     std::shared_ptr<ScriptedRandom> random = std::make_shared<ScriptedRandom>();
     OperatoriRepo operatori{*t.db, random};
     ZeltoRepo repo{*t.db, orologio};
+    ContoRepo conto{*t.db, repo, orologio};
     Sessione sessione{operatori, orologio};
     std::unique_ptr<ui::Navigatore> nav;
     ui::AccessoScreen* schermo = nullptr;

@@ -72,8 +72,8 @@ TEST_F(ProvaAccesso, FirstStartCreatesTheManagerShowsTheirPinOnceAndUncovers) {
     auto* blocco = new BloccoApp(
         sessione, *finestra.navigatore(),
         [this] {
-            schermo =
-                new AccessoScreen({repo, operatori, sessione, orologio, kChiaveProva, random});
+            schermo = new AccessoScreen(
+                {repo, conto, operatori, sessione, orologio, kChiaveProva, random});
             return schermo;
         },
         [](QObject*, std::function<void()>) {});
