@@ -37,7 +37,8 @@ ui::AzioniShell TavolexZeltoApp::_azioniShell(Servizi& servizi) {
     ui::AzioniShell azioni;
     azioni.permesso = [this](Permesso p) { return _prompt->permesso(p); };
     azioni.apriBanco = [this, &servizi](QWidget* contesto) {
-        ui::apriBanco(contesto, servizi.repo(), [this](Permesso p) { return _prompt->permesso(p); });
+        ui::apriBanco(contesto, servizi.repo(),
+                      [this](Permesso p) { return _prompt->permesso(p); });
     };
     // Sections not built yet keep the frame's own placeholder page.
     azioni.creaSezione = [this, &servizi](ui::Sezione sezione) -> QWidget* {

@@ -408,7 +408,8 @@ QFuture<std::optional<int>> chiediCoperti(Navigatore& navigatore, int proposti,
     QFont f = domanda->font();
     f.setPixelSize(15);
     domanda->setFont(f);
-    domanda->setStyleSheet(QStringLiteral("color: #5b6470"));
+    domanda->setStyleSheet(
+        QStringLiteral("color: %1").arg(QColor::fromRgba(coloreTestoSecondario).name()));
     colonna->addWidget(domanda);
     colonna->addSpacing(16);
 

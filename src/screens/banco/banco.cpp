@@ -152,7 +152,8 @@ QFuture<QVariant> scegliContoBanco(Navigatore& navigatore, ZeltoRepo& repo,
     auto* spiega = new QLabel(
         QStringLiteral("Tocca il conto da riprendere oppure apri un conto nuovo."), contenuto);
     spiega->setWordWrap(true);
-    spiega->setStyleSheet(QStringLiteral("color: #5b6470"));
+    spiega->setStyleSheet(
+        QStringLiteral("color: %1").arg(QColor::fromRgba(coloreTestoSecondario).name()));
     colonna->addWidget(spiega);
 
     auto* area = new QScrollArea(contenuto);

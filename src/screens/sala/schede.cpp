@@ -122,11 +122,7 @@ private:
 void annullaSalva(QHBoxLayout* pulsanti, QWidget* scheda, std::function<void()> salva) {
     pulsanti->addStretch(1);
     pulsanti->addWidget(new BottoneBordo(
-        QStringLiteral("Annulla"),
-        [scheda] {
-            if (auto* s = Sovrapposizione::di(scheda)) s->chiudi();
-        },
-        48));
+        QStringLiteral("Annulla"), [scheda] { Sovrapposizione::chiudiDi(scheda); }, 48));
     pulsanti->addWidget(
         new BottonePieno(QStringLiteral("Salva"), std::nullopt, std::move(salva), 48));
 }
@@ -423,9 +419,7 @@ private:
     }
 
     void chiudi(const QString& messaggio) {
-        if (auto* s = Sovrapposizione::di(this)) {
-            s->chiudi(messaggio.isEmpty() ? QVariant() : QVariant(messaggio));
-        }
+        Sovrapposizione::chiudiDi(this, messaggio.isEmpty() ? QVariant() : QVariant(messaggio));
     }
 
     // The refusal in the card's red line, scrolled into sight.
@@ -492,10 +486,7 @@ private:
             this,
             _saleTavoli.salvaSala(_nome->text(),
                                   _sala ? std::optional<qint64>(_sala->id) : std::nullopt),
-            [this](qint64 id) {
-                if (auto* s = Sovrapposizione::di(this)) s->chiudi(id);
-            },
-            rifiutoIn(this, _errore));
+            [this](qint64 id) { Sovrapposizione::chiudiDi(this, id); }, rifiutoIn(this, _errore));
     }
 
     SaleTavoliRepo& _saleTavoli;
