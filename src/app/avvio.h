@@ -5,8 +5,8 @@
 #include <functional>
 #include <memory>
 
-#include "data/avvio_sfondo.h"
-#include "data/servizi.h"
+#include "servizi/avvio_sfondo.h"
+#include "servizi/servizi.h"
 #include "db/errors.h"
 
 class QLockFile;

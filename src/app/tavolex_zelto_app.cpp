@@ -1,6 +1,6 @@
 #include "app/tavolex_zelto_app.h"
 
-#include "data/servizi.h"
+#include "servizi/servizi.h"
 #include "screens/accesso/accesso_screen.h"
 #include "screens/accesso/blocco_app.h"
 #include "screens/accesso/permesso_prompt.h"

@@ -99,7 +99,7 @@ private:
     std::unique_ptr<QThreadPool> _pool;
 };
 
-// The process-wide client: the one of the installed services (data/servizi.h).
+// The process-wide client: the one of the installed services (servizi/servizi.h).
 Vies& vies();
 
 }  // namespace tavolex

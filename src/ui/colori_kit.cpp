@@ -2,13 +2,8 @@
 
 #include "ui/theme.h"
 
-// The palette-dependent ones read C at every call, so a palette change shows
-// at the next paint.
 namespace tavolex::ui::colori {
 
-QColor errore() {
-    return QColor::fromRgba(0xFFB3261E);
-}
 QColor velo() {
     return QColor(0, 0, 0, 138);
 }
@@ -18,14 +13,11 @@ QColor avviso() {
 QColor testoAvviso() {
     return QColor::fromRgba(0xFFF4EFF4);
 }
-QColor carta() {
-    return QColor::fromRgba(0xFFFFFFFF);
-}
 QColor accento() {
     return QColor::fromRgba(C.petrolio);
 }
-QColor testo() {
-    return QColor::fromRgba(coloreTesto);
+QColor premuto(int forza) {
+    return QColor(0, 0, 0, forza);
 }
 
 }  // namespace tavolex::ui::colori

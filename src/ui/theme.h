@@ -7,6 +7,7 @@
 #include <QString>
 #include <optional>
 
+#include "ui/colori_kit.h"
 #include "ui/palette_zelto.h"
 
 namespace tavolex::ui {
@@ -16,8 +17,8 @@ namespace tavolex::ui {
 extern PaletteZelto C;
 
 // Fixed text colours, the same in every palette.
-inline constexpr QRgb coloreTesto = 0xFF1D232B;
-inline constexpr QRgb coloreTestoSecondario = 0xFF5B6470;
+inline constexpr QRgb coloreTesto = colori::kTesto;
+inline constexpr QRgb coloreTestoSecondario = colori::kTestoSecondario;
 
 // Heading style: Bricolage Grotesque 700 at a pixel size. The line height is
 // kept for layouts that stack headings; QLabel has no line height of its own.

@@ -12,8 +12,8 @@
 #include <QTemporaryDir>
 
 #include "data/analisi_repo.h"
-#include "data/avvio_sfondo.h"
-#include "data/globali.h"
+#include "servizi/avvio_sfondo.h"
+#include "servizi/globali.h"
 #include "doubles/aggiornamenti_double.h"
 #include "doubles/azioni_dispositivo_finte.h"
 #include "doubles/backup_double.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "data/servizi.h"
+#include "servizi/servizi.h"
 #include "doubles/vies_double.h"
 #include "support/pump.h"
 #include "support/test_db.h"

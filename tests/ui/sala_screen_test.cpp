@@ -24,7 +24,7 @@
 #include "screens/sala/piantina_sala.h"
 #include "screens/sala/schede.h"
 #include "screens/sala/tavolo_tile.h"
-#include "screens/widgets.h"
+#include "ui/widgets.h"
 #include "support/test_db.h"
 #include "ui/barra_avvisi.h"
 #include "ui/navigatore.h"

@@ -10,7 +10,7 @@
 #include "screens/sala/piantina_sala.h"
 #include "screens/sala/tavolo_tile.h"
 #include "screens/shell/voce_menu.h"
-#include "screens/widgets.h"
+#include "ui/widgets.h"
 #include "ui/navigatore.h"
 #include "ui/strati.h"
 #include "ui/theme.h"

@@ -1,4 +1,4 @@
-#include "screens/widgets.h"
+#include "ui/widgets.h"
 
 #include <gtest/gtest.h>
 

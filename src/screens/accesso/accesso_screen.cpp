@@ -58,7 +58,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        disegnaRiquadro(p, rect(), 16, isDown() ? QColor(C.petrolioVelo) : QColor(Qt::white),
+        disegnaRiquadro(p, rect(), 16, isDown() ? QColor(C.petrolioVelo) : colori::bianco(),
                         QColor(C.linea));
         const double alto = (height() - (44 + 10 + 22 + 18)) / 2.0;
         disegnaIniziali(p, QPointF(width() / 2.0, alto + 22), AccessoScreen::_iniziali(text()));
@@ -83,7 +83,7 @@ private:
 
 QLabel* biancoGrassetto(const QString& testo, int dimensione, QWidget* parent) {
     auto* l = etichetta(testo, dimensione, QFont::Bold, parent);
-    colora(l, [] { return QColor(Qt::white); });
+    colora(l, [] { return colori::bianco(); });
     return l;
 }
 
@@ -137,7 +137,7 @@ AccessoScreen::AccessoScreen(ServiziAccesso servizi, QWidget* parent)
     // A white card with a thin border in the wide layout only.
     _carta = new Sfondo(
         [this](QPainter& p, const QRect& r) {
-            if (!_compatto) disegnaRiquadro(p, r, 20, Qt::white, QColor(C.linea));
+            if (!_compatto) disegnaRiquadro(p, r, 20, colori::bianco(), QColor(C.linea));
         },
         colonna);
     _layoutCarta = new QVBoxLayout(_carta);
@@ -277,7 +277,7 @@ QWidget* AccessoScreen::_creaPannello() {
     marchio->setSpacing(10);
     marchio->addWidget(new LogoZelto(44, pannello));
     auto* tavolex = etichettaTitolo(QStringLiteral("TAVOLEX"), 22, pannello);
-    colora(tavolex, [] { return QColor(Qt::white); });
+    colora(tavolex, [] { return colori::bianco(); });
     marchio->addWidget(tavolex);
     marchio->addWidget(grigioMenu(QStringLiteral("Zelto"), 18, pannello));
     marchio->addStretch(1);
@@ -292,7 +292,7 @@ QWidget* AccessoScreen::_creaPannello() {
 
     _ora = etichettaTitolo({}, 50, pannello);
     _ora->setObjectName(QStringLiteral("ora"));
-    colora(_ora, [] { return QColor(Qt::white); });
+    colora(_ora, [] { return colori::bianco(); });
     colonna->addWidget(_ora);
     _data = grigioMenu({}, 15, pannello);
     _data->setObjectName(QStringLiteral("data"));
@@ -645,9 +645,11 @@ QWidget* AccessoScreen::_passoPin() {
                                QFont::DemiBold, corpo);
         nota->setObjectName(QStringLiteral("nota_ripresa"));
         nota->setWordWrap(true);
-        nota->setStyleSheet(QStringLiteral(
-            "background-color: #FFF4DC; border: 1px solid #F2D49B; border-radius: 10px; "
-            "padding: 10px 12px; color: #6B4A00;"));
+        nota->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid %2; border-radius: 10px; "
+                           "padding: 10px 12px; color: %3;")
+                .arg(QColor::fromRgba(colori::kAvvisoFondo).name(),
+                     QColor::fromRgba(colori::kAvvisoBordo).name(),
+                     QColor::fromRgba(colori::kAvvisoTesto).name()));
         colonna->addWidget(nota);
     }
     const Operatore scelto = _scelto.value_or(Operatore{});

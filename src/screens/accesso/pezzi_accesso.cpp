@@ -9,43 +9,6 @@
 
 namespace tavolex::ui {
 
-QLabel* etichettaTitolo(const QString& testo, int dimensione, QWidget* parent) {
-    auto* l = new QLabel(testo, parent);
-    const StileTitolo stile = titolo(dimensione);
-    l->setFont(stile.font);
-    colora(l, [] { return QColor(coloreTesto); });
-    return l;
-}
-
-QLabel* etichetta(const QString& testo, int dimensione, QFont::Weight peso, QWidget* parent) {
-    auto* l = new QLabel(testo, parent);
-    QFont f = l->font();
-    f.setPixelSize(dimensione);
-    f.setWeight(peso);
-    l->setFont(f);
-    colora(l, [] { return QColor(coloreTesto); });
-    return l;
-}
-
-void colora(QLabel* etichetta, std::function<QColor()> colore) {
-    auto applica = [etichetta, colore = std::move(colore)] {
-        QPalette p = etichetta->palette();
-        p.setColor(QPalette::WindowText, colore());
-        etichetta->setPalette(p);
-    };
-    applica();
-    QObject::connect(&Aspetto::istanza(), &Aspetto::versioneChanged, etichetta, applica);
-}
-
-void EtichettaUnaRiga::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setPen(palette().color(QPalette::WindowText));
-    p.setFont(font());
-    const QRect area = contentsRect();
-    p.drawText(area, Qt::AlignVCenter | (alignment() & Qt::AlignHorizontal_Mask),
-               fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
-}
-
 void disegnaIniziali(QPainter& p, QPointF centro, const QString& iniziali) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
@@ -56,7 +19,7 @@ void disegnaIniziali(QPainter& p, QPointF centro, const QString& iniziali) {
     f.setPixelSize(16);
     f.setBold(true);
     p.setFont(f);
-    p.setPen(Qt::white);
+    p.setPen(colori::bianco());
     p.drawText(QRectF(centro.x() - 22, centro.y() - 22, 44, 44), Qt::AlignCenter, iniziali);
     p.restore();
 }
@@ -68,7 +31,7 @@ void disegnaLogo(QPainter& p, QRectF riquadro) {
     const QRectF quadro(riquadro.center().x() - lato / 2, riquadro.center().y() - lato / 2, lato,
                         lato);
     p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
+    p.setBrush(colori::bianco());
     p.drawRoundedRect(quadro, 0.27 * lato, 0.27 * lato);
     // The mark: a bold "Z" of three strokes in the accent colour, a warm dot
     // at its top right, inside the square's margin of 4.
@@ -86,32 +49,10 @@ void disegnaLogo(QPainter& p, QRectF riquadro) {
     percorso.lineTo(z.bottomRight());
     p.drawPath(percorso);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0xFFF4B08A));
+    p.setBrush(QColor::fromRgba(colori::kSelezioneNotte));
     const double r = z.width() * 0.13;
     p.drawEllipse(QPointF(dentro.right() - r, dentro.top() + r), r, r);
     p.restore();
-}
-
-void disegnaRiquadro(QPainter& p, const QRectF& r, qreal raggio, const QColor& fondo,
-                     std::optional<QColor> bordo) {
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    if (bordo) {
-        p.setPen(*bordo);
-    } else {
-        p.setPen(Qt::NoPen);
-    }
-    p.setBrush(fondo);
-    p.drawRoundedRect(bordo ? r.adjusted(0.5, 0.5, -0.5, -0.5) : r, raggio, raggio);
-    p.restore();
-}
-
-Sfondo::Sfondo(Pittura pittura, QWidget* parent) : QWidget(parent), _pittura(std::move(pittura)) {}
-
-void Sfondo::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    _pittura(p, rect());
 }
 
 LogoZelto::LogoZelto(int lato, QWidget* parent) : QWidget(parent) {

@@ -46,7 +46,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        disegnaRiquadro(p, rect(), 12, isDown() ? QColor(C.petrolioVelo) : QColor(Qt::white),
+        disegnaRiquadro(p, rect(), 12, isDown() ? QColor(C.petrolioVelo) : colori::bianco(),
                         QColor(C.linea));
         disegnaIcona(p, QRectF(14, (height() - 24) / 2.0, 24, 24), Icona::key, QColor(C.petrolio));
         p.setPen(QColor(coloreTesto));

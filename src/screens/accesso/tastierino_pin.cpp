@@ -53,7 +53,7 @@ protected:
             return;
         }
         p.setPen(QPen(QColor::fromRgba(C.linea), 1));
-        p.setBrush(isDown() ? QColor::fromRgba(C.fondoScuro) : QColor(Qt::white));
+        p.setBrush(isDown() ? QColor::fromRgba(C.fondoScuro) : colori::bianco());
         p.drawRoundedRect(r, 14, 14);
         p.setPen(colori::testo());
         p.drawText(rect(), Qt::AlignCenter, text());

@@ -10,9 +10,9 @@
 #include <memory>
 #include <utility>
 
-#include "screens/bottone_icona.h"
+#include "ui/bottone_icona.h"
 #include "screens/comanda/comanda_screen.h"
-#include "screens/widgets.h"
+#include "ui/widgets.h"
 #include "ui/asincrono.h"
 #include "ui/barra_avvisi.h"
 #include "ui/colori_kit.h"
@@ -26,8 +26,6 @@ namespace tavolex::ui {
 
 namespace {
 
-constexpr QRgb kAmbraRiga = 0xFFFFF4DF;
-constexpr QRgb kAmbra = 0xFFF2B84B;
 
 template <class T>
 std::shared_ptr<QPromise<T>> nuovaPromessa() {
@@ -314,17 +312,17 @@ void RigaConto::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const bool ambra = _contenuto.preconto;
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor::fromRgba(ambra ? kAmbraRiga : C.petrolioVelo));
+    p.setBrush(QColor::fromRgba(ambra ? colori::kAmbraChiara : C.petrolioVelo));
     p.drawRoundedRect(rect(), 12, 12);
     if (isDown()) {
-        p.setBrush(QColor(0, 0, 0, 18));
+        p.setBrush(colori::premuto());
         p.drawRoundedRect(rect(), 12, 12);
     }
 
     const QRectF badge(12, (height() - kBadge) / 2.0, kBadge, kBadge);
-    p.setBrush(QColor::fromRgba(ambra ? kAmbra : C.petrolio));
+    p.setBrush(QColor::fromRgba(ambra ? colori::kAmbra : C.petrolio));
     p.drawRoundedRect(badge, 10, 10);
-    const QColor suBadge = ambra ? QColor::fromRgba(coloreTesto) : QColor(Qt::white);
+    const QColor suBadge = ambra ? QColor::fromRgba(coloreTesto) : colori::bianco();
     if (_contenuto.icona) {
         disegnaIcona(p, badge.adjusted(9, 9, -9, -9), *_contenuto.icona, suBadge);
     } else {

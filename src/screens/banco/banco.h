@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "data/zelto_repo.h"
-#include "screens/chiedi_permesso.h"
+#include "ui/chiedi_permesso.h"
 #include "ui/icone.h"
 
 // Counter sales and the pieces the room screen shares for open bills.

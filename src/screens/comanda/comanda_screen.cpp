@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "screens/widgets.h"
+#include "ui/widgets.h"
 #include "ui/navigatore.h"
 
 namespace tavolex::ui {

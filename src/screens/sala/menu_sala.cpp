@@ -9,7 +9,7 @@
 #include <optional>
 #include <utility>
 
-#include "screens/sala/pezzi_sala.h"
+#include "ui/colori_kit.h"
 #include "ui/theme.h"
 #include "ui/tocco.h"
 
@@ -42,8 +42,8 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.fillRect(rect(), Qt::white);
-        if (isDown() || hasFocus() || underMouse()) p.fillRect(rect(), QColor(0, 0, 0, 18));
+        p.fillRect(rect(), colori::bianco());
+        if (isDown() || hasFocus() || underMouse()) p.fillRect(rect(), colori::premuto());
         p.setPen(QColor::fromRgba(_colore.value_or(coloreTesto)));
         p.setFont(font());
         p.drawText(rect().adjusted(16, 0, -16, 0), Qt::AlignVCenter | Qt::AlignLeft,
@@ -90,12 +90,12 @@ MenuSala::MenuSala(const QString& nomeSala, AzioniSala azioni, QWidget* parent)
     _menu->setObjectName(QStringLiteral("menu_sala_voci"));
     // A fixed neutral edge, so the white menu stands out on white tiles.
     _menu->setStyleSheet(
-        QStringLiteral("QMenu { background: white; border: 1px solid #d5ccbf; "
-                       "padding: 4px 0; }"));
+        QStringLiteral("QMenu { background: %1; border: 1px solid %2; padding: 4px 0; }")
+            .arg(colori::bianco().name(), QColor::fromRgba(colori::kBordoNeutro).name()));
     const QString nome = QStringLiteral("\"") + nomeSala + QStringLiteral("\"");
     aggiungi(QStringLiteral("Nuova sala"), std::nullopt, std::move(azioni.nuova));
     aggiungi(QStringLiteral("Rinomina ") + nome, std::nullopt, std::move(azioni.rinomina));
-    aggiungi(QStringLiteral("Elimina ") + nome, rossoErrore(), std::move(azioni.elimina));
+    aggiungi(QStringLiteral("Elimina ") + nome, colori::kErrore, std::move(azioni.elimina));
     connect(this, &QAbstractButton::clicked, this, &MenuSala::apri);
 }
 
@@ -148,7 +148,7 @@ void MenuSala::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
     p.setPen(QPen(QColor::fromRgba(C.linea), 1.5));
-    p.setBrush(isDown() ? QColor::fromRgba(C.fondoScuro) : QColor(Qt::white));
+    p.setBrush(isDown() ? QColor::fromRgba(C.fondoScuro) : colori::bianco());
     p.drawRoundedRect(r, 12, 12);
     const QColor colore = QColor::fromRgba(coloreTesto);
     p.setPen(colore);

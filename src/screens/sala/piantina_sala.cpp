@@ -10,8 +10,8 @@
 #include <utility>
 
 #include "data/piantina.h"
-#include "screens/sala/pezzi_sala.h"
 #include "screens/sala/tavolo_tile.h"
+#include "ui/colori_kit.h"
 #include "ui/asincrono.h"
 #include "ui/barra_avvisi.h"
 #include "ui/theme.h"
@@ -20,7 +20,7 @@ namespace tavolex::ui {
 
 namespace {
 
-constexpr QRgb kPunto = 0xFFD5CCBF;
+constexpr QRgb kPunto = colori::kBordoNeutro;
 constexpr double kRaggioPunto = 1.5;
 constexpr double kPassoPunti = 24;
 
@@ -134,7 +134,7 @@ TavoloTile::Vista PiantinaSala::vistaDi(const TavoloStato& stato) const {
     TavoloTile::Vista vista{stato.tavolo.forma == 3, false, _modifica, false, {}};
     if (_trascinato == stato.tavolo.id) {
         vista.trascinato = true;
-        vista.bordo = _sovrapposto ? rossoErrore() : C.petrolio;
+        vista.bordo = _sovrapposto ? colori::kErrore : C.petrolio;
     }
     return vista;
 }

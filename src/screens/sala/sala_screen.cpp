@@ -10,19 +10,20 @@
 #include <utility>
 
 #include "screens/banco/banco.h"
-#include "screens/bottone_icona.h"
+#include "ui/bottone_icona.h"
 #include "screens/sala/menu_sala.h"
-#include "screens/sala/pezzi_sala.h"
 #include "screens/sala/piantina_sala.h"
 #include "screens/sala/schede.h"
 #include "screens/sala/tavolo_tile.h"
-#include "screens/widgets.h"
+#include "ui/widgets.h"
 #include "ui/asincrono.h"
 #include "ui/barra_avvisi.h"
 #include "ui/colori_kit.h"
+#include "ui/etichette.h"
 #include "ui/icone.h"
 #include "ui/navigatore.h"
 #include "ui/sovrapposizioni.h"
+#include "ui/superfici.h"
 #include "ui/tablet.h"
 #include "ui/theme.h"
 #include "ui/tocco.h"
@@ -35,75 +36,6 @@ QFuture<bool> _conferma(Navigatore& navigatore, const QString& titolo, const QSt
 }
 
 namespace {
-
-// A small turning arc in the accent colour, until the first result.
-class Progresso : public QWidget {
-public:
-    explicit Progresso(QWidget* parent = nullptr) : QWidget(parent) {
-        setObjectName(QStringLiteral("progresso"));
-        setFixedSize(40, 40);
-        _timer.setInterval(16);
-        connect(&_timer, &QTimer::timeout, this, [this] {
-            _angolo = (_angolo + 8) % 360;
-            update();
-        });
-        _timer.start();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(QColor::fromRgba(C.petrolio), 4, Qt::SolidLine, Qt::RoundCap));
-        p.drawArc(QRectF(rect()).adjusted(4, 4, -4, -4), -_angolo * 16, 270 * 16);
-    }
-
-private:
-    QTimer _timer;
-    int _angolo = 0;
-};
-
-// A plain surface in a colour read at each paint.
-class Fondo : public QWidget {
-public:
-    explicit Fondo(std::function<QColor()> colore) : _colore(std::move(colore)) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), _colore()); }
-
-private:
-    std::function<QColor()> _colore;
-};
-
-// A white panel with a left border in C.linea, painted so it follows C.
-class Pannello : public QWidget {
-public:
-    explicit Pannello(QWidget* parent = nullptr) : QWidget(parent) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), Qt::white);
-        p.fillRect(QRect(0, 0, 1, height()), QColor::fromRgba(C.linea));
-    }
-};
-
-// A plain white bar (header, legend) with a bottom or top line.
-class Barra : public QWidget {
-public:
-    Barra(bool lineaSotto, QWidget* parent = nullptr) : QWidget(parent), _sotto(lineaSotto) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), Qt::white);
-        p.fillRect(_sotto ? QRect(0, height() - 1, width(), 1) : QRect(0, 0, width(), 1),
-                   QColor::fromRgba(C.linea));
-    }
-
-private:
-    bool _sotto;
-};
 
 // The edit mode's last tile of the phone grid.
 class NuovoTavolo : public QAbstractButton {
@@ -123,7 +55,7 @@ protected:
         p.setBrush(QColor::fromRgba(C.fondoScuro));
         p.drawRoundedRect(r, 16, 16);
         if (isDown()) {
-            p.setBrush(QColor(0, 0, 0, 18));
+            p.setBrush(colori::premuto());
             p.drawRoundedRect(r, 16, 16);
         }
         const QColor accento = QColor::fromRgba(C.petrolio);
@@ -150,7 +82,7 @@ public:
         setFrameShape(QFrame::NoFrame);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setWidgetResizable(false);
-        _tela = new Fondo([] { return QColor::fromRgba(C.fondo); });
+        _tela = tinta([] { return QColor::fromRgba(C.fondo); });
         setWidget(_tela);
         viewport()->setAutoFillBackground(false);
         scorrimentoTouch(this);
@@ -391,7 +323,7 @@ QWidget* SalaScreen::_testata(bool tablet) {
             nomi, scelta, [this](int i) { _scegli(i); }, !tablet);
         _schede->setObjectName(QStringLiteral("schede_sale"));
     }
-    _conteggi = testoSala({}, 14, coloreTestoSecondario, QFont::DemiBold);
+    _conteggi = etichetta({}, 14, coloreTestoSecondario, QFont::DemiBold);
     _conteggi->setObjectName(QStringLiteral("conteggi"));
 
     if (tablet) {
@@ -427,7 +359,7 @@ QWidget* SalaScreen::_testata(bool tablet) {
     auto* riga = new QHBoxLayout;
     riga->setSpacing(8);
     if (_modifica) {
-        riga->addWidget(intestazione(QStringLiteral("Modifica sala"), 18), 1);
+        riga->addWidget(etichettaTitolo(QStringLiteral("Modifica sala"), 18), 1);
         auto* menuSala = new MenuSala(
             sala->descrizione,
             {[this] { _nuovaSala(); }, [this] { _rinominaSala(); }, [this] { _eliminaSala(); }},
@@ -437,7 +369,7 @@ QWidget* SalaScreen::_testata(bool tablet) {
             QStringLiteral("Fine"), Icona::check, [this] { _esciModifica(); }, 44));
     } else {
         riga->addWidget(_conteggi, 1);
-        _somma = testoSala({}, 15, coloreTesto, QFont::DemiBold);
+        _somma = etichetta({}, 15, coloreTesto, QFont::DemiBold);
         _somma->setObjectName(QStringLiteral("somma"));
         riga->addWidget(_somma);
         auto* matita = new BottoneIcona(
@@ -466,8 +398,8 @@ QWidget* SalaScreen::_contiAperti() {
     colonna->setContentsMargins(17, 16, 16, 16);
     colonna->setSpacing(12);
     auto* testa = new QHBoxLayout;
-    testa->addWidget(intestazione(QStringLiteral("Conti aperti"), 20), 1);
-    _totaleConti = testoSala({}, 16, coloreTesto, QFont::DemiBold);
+    testa->addWidget(etichettaTitolo(QStringLiteral("Conti aperti"), 20), 1);
+    _totaleConti = etichetta({}, 16, coloreTesto, QFont::DemiBold);
     _totaleConti->setObjectName(QStringLiteral("totale_conti"));
     testa->addWidget(_totaleConti);
     colonna->addLayout(testa);
@@ -478,7 +410,7 @@ QWidget* SalaScreen::_contiAperti() {
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->viewport()->setAutoFillBackground(false);
     scorrimentoTouch(area);
-    _elencoConti = new Fondo([] { return QColor(Qt::white); });
+    _elencoConti = tinta([] { return colori::bianco(); });
     _elencoConti->setObjectName(QStringLiteral("elenco_conti"));
     auto* righe = new QVBoxLayout(_elencoConti);
     righe->setContentsMargins(0, 0, 0, 0);
@@ -503,8 +435,8 @@ QWidget* SalaScreen::_pannelloModifica() {
     auto* colonna = new QVBoxLayout(pannello);
     colonna->setContentsMargins(17, 16, 16, 16);
     colonna->setSpacing(12);
-    colonna->addWidget(intestazione(QStringLiteral("Modifica sala"), 20));
-    auto* spiega = testoSala(
+    colonna->addWidget(etichettaTitolo(QStringLiteral("Modifica sala"), 20));
+    auto* spiega = etichetta(
         QStringLiteral(
             "Trascina un tavolo per spostarlo. Toccalo per cambiare nome, coperti, forma o sala."),
         14, coloreTestoSecondario);
@@ -516,10 +448,10 @@ QWidget* SalaScreen::_pannelloModifica() {
     linea->setFrameShape(QFrame::HLine);
     linea->setStyleSheet(QStringLiteral("color: %1").arg(QColor::fromRgba(C.linea).name()));
     colonna->addWidget(linea);
-    auto* nome = intestazione(_sala()->descrizione, 18);
+    auto* nome = etichettaTitolo(_sala()->descrizione, 18);
     nome->setObjectName(QStringLiteral("nome_sala"));
     colonna->addWidget(nome);
-    _riepilogoSala = testoSala({}, 14, coloreTestoSecondario);
+    _riepilogoSala = etichetta({}, 14, coloreTestoSecondario);
     _riepilogoSala->setObjectName(QStringLiteral("riepilogo_sala"));
     colonna->addWidget(_riepilogoSala);
     auto* coppia = new QHBoxLayout;
@@ -528,14 +460,14 @@ QWidget* SalaScreen::_pannelloModifica() {
         QStringLiteral("Rinomina"), [this] { _rinominaSala(); }, 48, coloreTesto,
         BottoneBordo::kBordoNeutro));
     coppia->addWidget(new BottoneBordo(
-        QStringLiteral("Elimina"), [this] { _eliminaSala(); }, 48, rossoErrore(), kBordoElimina));
+        QStringLiteral("Elimina"), [this] { _eliminaSala(); }, 48, colori::kErrore, colori::kBordoElimina));
     colonna->addLayout(coppia);
     colonna->addWidget(new BottoneBordo(
         QStringLiteral("Nuova sala"), [this] { _nuovaSala(); }, 48, coloreTesto,
         BottoneBordo::kBordoNeutro));
     colonna->addStretch(1);
     auto* nota =
-        testoSala(QStringLiteral("Le modifiche si salvano subito."), 13, coloreTestoSecondario);
+        etichetta(QStringLiteral("Le modifiche si salvano subito."), 13, coloreTestoSecondario);
     nota->setAlignment(Qt::AlignCenter);
     colonna->addWidget(nota);
     return pannello;
@@ -562,7 +494,7 @@ QWidget* SalaScreen::_legenda() {
             p.setRenderHint(QPainter::Antialiasing);
             p.setBrush(_colore());
             if (_bordo) {
-                p.setPen(QPen(QColor::fromRgba(kBordoLibero), 2));
+                p.setPen(QPen(QColor::fromRgba(colori::kBordoLibero), 2));
                 p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
             } else {
                 p.setPen(Qt::NoPen);
@@ -578,14 +510,14 @@ QWidget* SalaScreen::_legenda() {
         auto* coppia = new QHBoxLayout;
         coppia->setSpacing(8);
         coppia->addWidget(new Campione(std::move(colore), bordo, barra));
-        coppia->addWidget(testoSala(testo, 13, coloreTesto, QFont::DemiBold));
+        coppia->addWidget(etichetta(testo, 13, coloreTesto, QFont::DemiBold));
         riga->addLayout(coppia);
     };
-    voce([] { return QColor(Qt::white); }, QStringLiteral("Libero"), true);
+    voce([] { return colori::bianco(); }, QStringLiteral("Libero"), true);
     voce([] { return QColor::fromRgba(C.petrolio); }, QStringLiteral("Occupato"), false);
-    voce([] { return QColor::fromRgba(0xFFF2B84B); }, QStringLiteral("Preconto stampato"), false);
+    voce([] { return QColor::fromRgba(colori::kAmbra); }, QStringLiteral("Preconto stampato"), false);
     riga->addStretch(1);
-    riga->addWidget(testoSala(
+    riga->addWidget(etichetta(
         _modifica ? QStringLiteral("Trascina un tavolo per spostarlo · toccalo per modificarlo")
                   : QStringLiteral("Tocca un tavolo per aprire la comanda"),
         13, coloreTestoSecondario));
@@ -686,7 +618,7 @@ void SalaScreen::_aggiornaConti() {
         righe->addWidget(riga);
     }
     if (tavoli.isEmpty() && banco.isEmpty()) {
-        auto* nessuno = testoSala(QStringLiteral("Nessun conto aperto."), 14, coloreTestoSecondario,
+        auto* nessuno = etichetta(QStringLiteral("Nessun conto aperto."), 14, coloreTestoSecondario,
                                   QFont::Normal, _elencoConti);
         righe->addWidget(nessuno);
     }

@@ -8,7 +8,7 @@
 
 #include "data/sale_tavoli_repo.h"
 #include "data/zelto_repo.h"
-#include "screens/chiedi_permesso.h"
+#include "ui/chiedi_permesso.h"
 #include "ui/osservazione.h"
 
 class QLabel;

@@ -12,12 +12,12 @@
 #include <utility>
 
 #include "data/piantina.h"
-#include "screens/sala/pezzi_sala.h"
 #include "screens/sala/sala_screen.h"
 #include "screens/sala/tavolo_tile.h"
-#include "screens/widgets.h"
+#include "ui/widgets.h"
 #include "ui/asincrono.h"
 #include "ui/colori_kit.h"
+#include "ui/etichette.h"
 #include "ui/icone.h"
 #include "ui/navigatore.h"
 #include "ui/sovrapposizioni.h"
@@ -34,7 +34,7 @@ constexpr int kLarghezzaScheda = 460;
 
 // A red line under a field or the form; hidden while empty.
 QLabel* rigaErrore(const QString& nome) {
-    auto* l = testoSala({}, 13, rossoErrore());
+    auto* l = etichetta({}, 13, colori::kErrore);
     l->setObjectName(nome);
     l->setWordWrap(true);
     l->hide();
@@ -67,9 +67,9 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QColor bordo = QColor::fromRgba(isEnabled() ? 0xFFD5CCBF : C.linea);
+        const QColor bordo = QColor::fromRgba(isEnabled() ? colori::kBordoNeutro : C.linea);
         p.setPen(QPen(bordo, 2));
-        p.setBrush(isDown() ? QColor::fromRgba(C.fondoScuro) : QColor(Qt::white));
+        p.setBrush(isDown() ? QColor::fromRgba(C.fondoScuro) : colori::bianco());
         p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
         QColor icona = QColor::fromRgba(coloreTesto);
         if (!isEnabled()) icona.setAlphaF(0.38f);
@@ -224,7 +224,7 @@ void SceltaForma::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const bool scelta = isChecked();
     p.setPen(QPen(QColor::fromRgba(scelta ? C.petrolio : C.linea), 2));
-    p.setBrush(scelta ? QColor::fromRgba(C.petrolioVelo) : QColor(Qt::white));
+    p.setBrush(scelta ? QColor::fromRgba(C.petrolioVelo) : colori::bianco());
     p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
 
     const QSizeF misura = anteprima();
@@ -232,7 +232,7 @@ void SceltaForma::paintEvent(QPaintEvent*) {
     const QRectF forma(area.center().x() - misura.width() / 2,
                        area.center().y() - misura.height() / 2, misura.width(), misura.height());
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor::fromRgba(scelta ? C.petrolio : kBordoLibero));
+    p.setBrush(QColor::fromRgba(scelta ? C.petrolio : colori::kBordoLibero));
     if (_forma == 3) {
         p.drawEllipse(forma);
     } else {
@@ -268,7 +268,7 @@ public:
         auto* esterno = new QVBoxLayout(this);
         esterno->setContentsMargins(0, 0, 0, 0);
         esterno->setSpacing(8);
-        esterno->addWidget(intestazione(dati.tavolo
+        esterno->addWidget(etichettaTitolo(dati.tavolo
                                             ? QStringLiteral("Tavolo ") + dati.tavolo->descrizione
                                             : QStringLiteral("Nuovo tavolo"),
                                         22));
@@ -277,7 +277,7 @@ public:
         auto* colonna = new QVBoxLayout(modulo);
         colonna->setContentsMargins(0, 0, 0, 0);
         colonna->setSpacing(8);
-        colonna->addWidget(testoSala(QStringLiteral("Nome o numero *"), 13, coloreTestoSecondario,
+        colonna->addWidget(etichetta(QStringLiteral("Nome o numero *"), 13, coloreTestoSecondario,
                                      QFont::DemiBold));
         _nome = new QLineEdit(dati.tavolo ? dati.tavolo->descrizione
                                           : dati.nomeProposto.value_or(QString()));
@@ -293,10 +293,10 @@ public:
         auto* righeCoperti = new QHBoxLayout;
         auto* parole = new QVBoxLayout;
         parole->setSpacing(0);
-        parole->addWidget(testoSala(QStringLiteral("Coperti"), 15, coloreTesto, QFont::DemiBold));
+        parole->addWidget(etichetta(QStringLiteral("Coperti"), 15, coloreTesto, QFont::DemiBold));
         // Wraps on a narrow phone rather than pushing the counter off the card.
         auto* proposti =
-            testoSala(QStringLiteral("proposti quando apri il tavolo"), 13, coloreTestoSecondario);
+            etichetta(QStringLiteral("proposti quando apri il tavolo"), 13, coloreTestoSecondario);
         proposti->setWordWrap(true);
         parole->addWidget(proposti);
         righeCoperti->addLayout(parole, 1);
@@ -308,7 +308,7 @@ public:
         colonna->addLayout(righeCoperti);
 
         colonna->addSpacing(8);
-        colonna->addWidget(testoSala(QStringLiteral("Forma"), 15, coloreTesto, QFont::DemiBold));
+        colonna->addWidget(etichetta(QStringLiteral("Forma"), 15, coloreTesto, QFont::DemiBold));
         auto* forme = new QHBoxLayout;
         forme->setSpacing(8);
         for (qint64 f = 0; f <= 3; ++f) {
@@ -324,7 +324,7 @@ public:
         if (dati.sale.size() > 1) {
             colonna->addSpacing(8);
             colonna->addWidget(
-                testoSala(QStringLiteral("Sala"), 13, coloreTestoSecondario, QFont::DemiBold));
+                etichetta(QStringLiteral("Sala"), 13, coloreTestoSecondario, QFont::DemiBold));
             _sala = new QComboBox;
             _sala->setObjectName(QStringLiteral("sala_tavolo"));
             _sala->setMinimumHeight(48);
@@ -345,8 +345,8 @@ public:
         pulsanti->setSpacing(8);
         if (dati.tavolo) {
             pulsanti->addWidget(new BottoneBordo(
-                QStringLiteral("Elimina"), [this] { elimina(); }, 48, rossoErrore(),
-                kBordoElimina));
+                QStringLiteral("Elimina"), [this] { elimina(); }, 48, colori::kErrore,
+                colori::kBordoElimina));
         }
         annullaSalva(pulsanti, this, [this] { salva(); });
         esterno->addLayout(pulsanti);
@@ -456,10 +456,10 @@ public:
         auto* colonna = new QVBoxLayout(this);
         colonna->setContentsMargins(0, 0, 0, 0);
         colonna->setSpacing(8);
-        colonna->addWidget(intestazione(
+        colonna->addWidget(etichettaTitolo(
             sala ? QStringLiteral("Rinomina sala") : QStringLiteral("Nuova sala"), 22));
         colonna->addSpacing(8);
-        colonna->addWidget(testoSala(QStringLiteral("Nome della sala"), 13, coloreTestoSecondario,
+        colonna->addWidget(etichetta(QStringLiteral("Nome della sala"), 13, coloreTestoSecondario,
                                      QFont::DemiBold));
         _nome = new QLineEdit(sala ? sala->descrizione : QString());
         _nome->setObjectName(QStringLiteral("nome_sala"));

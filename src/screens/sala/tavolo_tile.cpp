@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "data/codici.h"
+#include "ui/colori_kit.h"
 #include "ui/icone.h"
 #include "ui/theme.h"
 #include "util/euro.h"
@@ -17,14 +18,14 @@ namespace tavolex::ui {
 StileTavolo _stile(const TavoloStato& stato) {
     const QColor testo = QColor::fromRgba(coloreTesto);
     if (!stato.comandaId) {
-        return {Qt::white, QColor::fromRgba(kBordoLibero), testo, QStringLiteral("libero")};
+        return {colori::bianco(), QColor::fromRgba(colori::kBordoLibero), testo, QStringLiteral("libero")};
     }
     if (stato.preconto()) {
-        return {QColor::fromRgba(0xFFF2B84B), QColor::fromRgba(0xFFD99A22), testo,
+        return {QColor::fromRgba(colori::kAmbra), QColor::fromRgba(colori::kAmbraScura), testo,
                 QStringLiteral("preconto stampato")};
     }
     const QColor accento = QColor::fromRgba(C.petrolio);
-    return {accento, accento, Qt::white, QStringLiteral("occupato")};
+    return {accento, accento, colori::bianco(), QStringLiteral("occupato")};
 }
 
 namespace {
@@ -141,7 +142,7 @@ void TavoloTile::disegnaOmbra(QPainter& p, const QRectF& r, double raggio, int p
         QPainter o(&ombra);
         o.setRenderHint(QPainter::Antialiasing);
         o.setPen(Qt::NoPen);
-        o.setBrush(QColor(0, 0, 0, 12));
+        o.setBrush(colori::premuto(12));
         for (int i = passi; i >= 1; --i) {
             const QRectF anello = r.adjusted(-i * 0.7, -i * 0.3, i * 0.7, i * 1.1);
             if (tondo) {
@@ -193,7 +194,7 @@ void TavoloTile::paintEvent(QPaintEvent*) {
     }
     if (isDown()) {
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 0, 0, 22));
+        p.setBrush(colori::premuto(22));
         p.drawPath(sagoma);
     }
     if (_vista.compatto) {

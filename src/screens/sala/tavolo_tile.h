@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "data/zelto_repo.h"
+#include "ui/colori_kit.h"
 #include "ui/transizione.h"
 
 namespace tavolex::ui {
@@ -24,7 +25,6 @@ struct StileTavolo {
 StileTavolo _stile(const TavoloStato& stato);
 
 // Border of a free table, also the colour of unselected shape previews.
-inline constexpr QRgb kBordoLibero = 0xFFBDB2A2;
 
 // One table on the plan (full content) or in the phone grid (compact). The
 // shadow is painted in a margin around the shape, so the widget is larger

@@ -12,27 +12,18 @@
 #include <array>
 #include <memory>
 
+#include "data/operatori_repo.h"
 #include "screens/shell/voce_menu.h"
 #include "ui/asincrono.h"
 #include "ui/navigatore.h"
 #include "ui/sovrapposizioni.h"
+#include "ui/superfici.h"
 #include "ui/tablet.h"
 #include "ui/theme.h"
 
 namespace tavolex::ui {
 
 namespace {
-
-// A surface painted in the current dark colour, read at every paint.
-class FondoNotte : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter(this).fillRect(rect(), QColor::fromRgba(C.notte));
-    }
-};
 
 struct Voce {
     Icona icona;
@@ -207,7 +198,7 @@ void Shell::_costruisciNavigazione() {
 }
 
 QWidget* Shell::_rail() {
-    auto* rail = new FondoNotte(this);
+    auto* rail = tinta([] { return QColor::fromRgba(C.notte); }, this);
     rail->setObjectName(QStringLiteral("rail"));
     rail->setFixedWidth(96);
     auto* colonna = new QVBoxLayout(rail);
@@ -271,7 +262,7 @@ VoceMenu* Shell::_voce(Icona icona, const QString& etichetta, std::optional<Sezi
 }
 
 QWidget* Shell::_barra() {
-    auto* barra = new FondoNotte(this);
+    auto* barra = tinta([] { return QColor::fromRgba(C.notte); }, this);
     barra->setObjectName(QStringLiteral("barra"));
     auto* riga = new QHBoxLayout(barra);
     riga->setContentsMargins(2, 8, 2, 8);

@@ -9,10 +9,14 @@
 #include <functional>
 #include <optional>
 
-#include "data/operatori_repo.h"
+#include "data/permesso.h"
 #include "ui/icone.h"
 
 class QBoxLayout;
+
+namespace tavolex {
+class Sessione;
+}
 
 namespace tavolex::ui {
 

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "ui/colori_kit.h"
 #include "ui/theme.h"
 
 namespace tavolex::ui {
@@ -91,7 +92,7 @@ void Logo::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
 
-    StileTitolo marchio = titolo(22, 0xFFFFFFFF);
+    StileTitolo marchio = titolo(22, colori::kBianco);
     marchio.font.setLetterSpacing(QFont::AbsoluteSpacing, 1);
     const QString nome = QStringLiteral("TAVOLEX");
     // Smaller only where the font is too wide for the rail, never cut.

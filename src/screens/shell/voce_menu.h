@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "ui/colori_kit.h"
 #include "ui/icone.h"
 #include "ui/tocco.h"
 #include "ui/transizione.h"
@@ -48,6 +49,6 @@ protected:
 };
 
 // The pill's colour, also the selected item's background.
-inline constexpr QRgb kColoreSelezione = 0xFFF4B08A;
+inline constexpr QRgb kColoreSelezione = colori::kSelezioneNotte;
 
 }  // namespace tavolex::ui

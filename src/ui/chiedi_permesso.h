@@ -3,7 +3,7 @@
 #include <QFuture>
 #include <functional>
 
-#include "data/operatori_repo.h"
+#include "data/permesso.h"
 
 namespace tavolex::ui {
 

@@ -1,4 +1,4 @@
-#include "data/servizi.h"
+#include "servizi/servizi.h"
 
 #include <atomic>
 #include <stdexcept>

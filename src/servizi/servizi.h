@@ -9,7 +9,7 @@
 #include "data/analisi_repo.h"
 #include "data/cantina_repo.h"
 #include "data/conto_repo.h"
-#include "data/globali.h"
+#include "servizi/globali.h"
 #include "data/listino_repo.h"
 #include "data/operatori_repo.h"
 #include "data/sale_tavoli_repo.h"
@@ -36,7 +36,7 @@ struct ServiziConfig {
     std::chrono::milliseconds attesaStampante = kAttesaStampante;
     // Time limits of the fiscal printer's exchanges.
     TempiStampaFiscale tempiStampaFiscale{};
-    // Gives each service to its process-wide name (data/globali.h) as soon as
+    // Gives each service to its process-wide name (servizi/globali.h) as soon as
     // it exists; only the start-up does, once per process.
     bool pubblica = false;
     // Hears each step of creation and destruction ("crea repo", "distrugge repo", ...).

@@ -1,4 +1,4 @@
-#include "data/avvio_sfondo.h"
+#include "servizi/avvio_sfondo.h"
 
 #include <QFutureWatcher>
 #include <QLoggingCategory>
@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "data/aggiornamenti_dispositivo.h"
-#include "data/globali.h"
+#include "servizi/globali.h"
 #include "db/errors.h"
 
 #if defined(_WIN32)

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+#include "ui/colori_kit.h"
 #include "ui/icone.h"
 #include "ui/theme.h"
 
@@ -45,7 +46,7 @@ class BottoneBordo : public QAbstractButton {
 public:
     // The neutral look most callers want.
     static constexpr QRgb kTestoNeutro = coloreTesto;
-    static constexpr QRgb kBordoNeutro = 0xFFD5CCBF;
+    static constexpr QRgb kBordoNeutro = colori::kBordoNeutro;
 
     BottoneBordo(const QString& testo, std::function<void()> azione, int altezza,
                  QRgb coloreTesto = kTestoNeutro, QRgb coloreBordo = kBordoNeutro,

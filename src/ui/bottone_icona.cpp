@@ -1,4 +1,4 @@
-#include "screens/bottone_icona.h"
+#include "ui/bottone_icona.h"
 
 #include <QPainter>
 #include <utility>

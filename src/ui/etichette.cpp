@@ -1,0 +1,52 @@
+#include "ui/etichette.h"
+
+#include <QPainter>
+
+#include "ui/colori_kit.h"
+#include "ui/theme.h"
+
+namespace tavolex::ui {
+
+QLabel* etichettaTitolo(const QString& testo, int dimensione, QWidget* parent) {
+    auto* l = new QLabel(testo, parent);
+    const StileTitolo stile = titolo(dimensione);
+    l->setFont(stile.font);
+    colora(l, [] { return colori::testo(); });
+    return l;
+}
+
+QLabel* etichetta(const QString& testo, int dimensione, QFont::Weight peso, QWidget* parent) {
+    return etichetta(testo, dimensione, colori::kTesto, peso, parent);
+}
+
+QLabel* etichetta(const QString& testo, int dimensione, QRgb colore, QFont::Weight peso,
+                  QWidget* parent) {
+    auto* l = new QLabel(testo, parent);
+    QFont f = l->font();
+    f.setPixelSize(dimensione);
+    f.setWeight(peso);
+    l->setFont(f);
+    colora(l, [colore] { return QColor::fromRgba(colore); });
+    return l;
+}
+
+void colora(QLabel* etichetta, std::function<QColor()> colore) {
+    auto applica = [etichetta, colore = std::move(colore)] {
+        QPalette p = etichetta->palette();
+        p.setColor(QPalette::WindowText, colore());
+        etichetta->setPalette(p);
+    };
+    applica();
+    QObject::connect(&Aspetto::istanza(), &Aspetto::versioneChanged, etichetta, applica);
+}
+
+void EtichettaUnaRiga::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setPen(palette().color(QPalette::WindowText));
+    p.setFont(font());
+    const QRect area = contentsRect();
+    p.drawText(area, Qt::AlignVCenter | (alignment() & Qt::AlignHorizontal_Mask),
+               fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+}
+
+}  // namespace tavolex::ui

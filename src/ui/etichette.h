@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QLabel>
+#include <QRgb>
+#include <QString>
+#include <functional>
+
+// The one way screens make their labels: a heading, or body text at a pixel
+// size, weight and colour. The colour is given again at every palette change.
+namespace tavolex::ui {
+
+// A label in the heading style (`titolo`) at that size, in the body text colour.
+QLabel* etichettaTitolo(const QString& testo, int dimensione, QWidget* parent = nullptr);
+// A label of body text at that pixel size and weight, in the body text colour.
+QLabel* etichetta(const QString& testo, int dimensione, QFont::Weight peso = QFont::Normal,
+                  QWidget* parent = nullptr);
+// The same in a fixed colour (a role of colori_kit.h).
+QLabel* etichetta(const QString& testo, int dimensione, QRgb colore,
+                  QFont::Weight peso = QFont::Normal, QWidget* parent = nullptr);
+// Gives the label its text colour now and again at every palette change.
+void colora(QLabel* etichetta, std::function<QColor()> colore);
+
+// A label kept on one line, cut with an ellipsis when it does not fit.
+class EtichettaUnaRiga : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+}  // namespace tavolex::ui
