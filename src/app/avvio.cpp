@@ -11,6 +11,7 @@
 #include "app/tavolex_zelto_app.h"
 #include "db/errors.h"
 #include "ui/asincrono.h"
+#include "ui/pendenti.h"
 #include "ui/risorse.h"
 #include "ui/theme.h"
 
@@ -35,6 +36,7 @@ Avvio::Avvio(AvvioConfig config, QObject* parent) : QObject(parent), _config(std
 Avvio::~Avvio() {
     // The window and its watches go before the services, the lock last.
     _app.reset();
+    _pendenti.reset();
     _sfondo.reset();
     _serviziSfondo.reset();
     _servizi.reset();
@@ -94,11 +96,10 @@ void Avvio::_quando(QFuture<void> futuro, void (Avvio::*poi)(),
     // Waits with the event loop running; a failure, of the job or of the next
     // step, ends the start-up.
     ui::dopoSempre(
-        std::move(futuro), [this, poi] { (this->*poi)(); },
+        this, std::move(futuro), [this, poi] { (this->*poi)(); },
         [this, dettaglio = std::move(dettaglio)](const Errore& errore) {
             _fallisci({kNonParte, dettaglio(errore)});
-        },
-        this);
+        });
 }
 
 void Avvio::_caricata() {
@@ -124,7 +125,8 @@ void Avvio::_mostra() {
     // The theme is laid before the root's first widget and follows every
     // palette change from then on, over every window and layer.
     ui::installaTema();
-    _app = std::make_unique<TavolexZeltoApp>(*_servizi, _config.servizi.pubblica);
+    _pendenti = std::make_unique<ui::Pendenti>();
+    _app = std::make_unique<TavolexZeltoApp>(*_servizi, *_pendenti, _config.servizi.pubblica);
     _app->show();
     Q_EMIT pronta();
 }
@@ -132,6 +134,7 @@ void Avvio::_mostra() {
 void Avvio::_fallisci(const ErroreAvvio& errore) {
     // Nothing may keep the file or the lock while the message waits for the user.
     _app.reset();
+    _pendenti.reset();
     _sfondo.reset();
     _serviziSfondo.reset();
     _servizi.reset();

@@ -15,6 +15,10 @@ namespace tavolex {
 
 class TavolexZeltoApp;
 
+namespace ui {
+class Pendenti;
+}
+
 // A start-up failure as the user sees it: what went wrong, and the details
 // for whoever looks into it.
 struct ErroreAvvio {
@@ -75,6 +79,9 @@ private:
     AvvioConfig _config;
     std::unique_ptr<QLockFile> _blocco;
     std::unique_ptr<Servizi> _servizi;
+    // After the services, before the window: finishes what the pages leave
+    // pending once the window has gone.
+    std::unique_ptr<ui::Pendenti> _pendenti;
     // After the services: they work over the database and the analysis.
     std::unique_ptr<ServiziSfondoReali> _serviziSfondo;
     std::unique_ptr<AvvioSfondo> _sfondo;

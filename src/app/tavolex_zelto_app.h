@@ -9,9 +9,12 @@ namespace tavolex {
 
 class Servizi;
 
+class RotteApp;
+
 namespace ui {
 class BloccoAggiornamento;
 class BloccoApp;
+class Pendenti;
 class PromptPermesso;
 class Shell;
 }  // namespace ui
@@ -25,20 +28,22 @@ class TavolexZeltoApp : public ui::FinestraPrincipale {
     Q_OBJECT
 
 public:
-    // `pubblica`: gives the navigator to its process-wide name (only the
-    // program's own start-up does, once).
-    explicit TavolexZeltoApp(Servizi& servizi, bool pubblica = false, QWidget* parent = nullptr);
+    // `pendenti` must outlive the window (it finishes what the pages leave
+    // pending). `pubblica`: gives the navigator to its process-wide name (only
+    // the program's own start-up does, once).
+    TavolexZeltoApp(Servizi& servizi, ui::Pendenti& pendenti, bool pubblica = false,
+                    QWidget* parent = nullptr);
     ~TavolexZeltoApp() override;
 
     ui::Shell* shell() const { return _shell; }
+    ui::Rotte& rotte() const;
     ui::BloccoApp* bloccoApp() const { return _bloccoApp; }
     ui::BloccoAggiornamento* bloccoAggiornamento() const { return _bloccoAggiornamento; }
 
 private:
-    ui::AzioniShell _azioniShell(Servizi& servizi);
-
     bool _pubblica;
     std::unique_ptr<ui::PromptPermesso> _prompt;
+    std::unique_ptr<RotteApp> _rotte;
     ui::Shell* _shell;
     ui::BloccoApp* _bloccoApp;
     ui::BloccoAggiornamento* _bloccoAggiornamento;

@@ -238,6 +238,10 @@ WatchHandle* ZeltoRepo::contiBancoAperti(QObject* owner, OnResult<QList<ContoBan
         std::move(onError));
 }
 
+QFuture<QList<ContoBanco>> ZeltoRepo::contiBancoAperti() {
+    return _db.run([this](Conn& c) { return contiBancoAperti(c); });
+}
+
 QList<ContoBanco> ZeltoRepo::contiBancoAperti(Conn& c) {
     const QString sql = QStringLiteral("SELECT c.id, c.stato, c.aperta_il, ") + kImportoVivo +
                         QStringLiteral(" AS importo_vivo FROM comande c ") +

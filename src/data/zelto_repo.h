@@ -151,6 +151,8 @@ public:
 
     WatchHandle* contiBancoAperti(QObject* owner, OnResult<QList<ContoBanco>> onResult,
                                   OnError onError = {});
+    // The same list read once.
+    QFuture<QList<ContoBanco>> contiBancoAperti();
 
     WatchHandle* sale(QObject* owner, OnResult<QList<Sala>> onResult, OnError onError = {});
 

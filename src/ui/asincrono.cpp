@@ -1,5 +1,7 @@
 #include "ui/asincrono.h"
 
+#include <QLabel>
+
 #include "ui/barra_avvisi.h"
 
 namespace tavolex::ui {
@@ -14,15 +16,30 @@ void registraErrore(const QString& cosa, std::exception_ptr eccezione) {
     registraErrore(cosa, Errore(std::move(eccezione)));
 }
 
+QString testoPerUtente(const QString& cosa, const Errore& errore) {
+    if (errore.perUtente()) return errore.testo();
+    registraErrore(cosa, errore);
+    return kErroreGenerico;
+}
+
 void mostraErrore(QWidget* widget, const Errore& errore) {
-    if (errore.perUtente()) {
-        if (Navigatore* n = Navigatore::di(widget)) {
-            n->avvisi()->errore(errore.testo());
-            return;
-        }
+    const QString cosa =
+        widget != nullptr ? widget->metaObject()->className() : QStringLiteral("schermo");
+    Navigatore* n = widget != nullptr ? Navigatore::di(widget) : nullptr;
+    if (n == nullptr) {
+        registraErrore(cosa, errore);
+        return;
     }
-    registraErrore(
-        widget != nullptr ? widget->metaObject()->className() : QStringLiteral("schermo"), errore);
+    n->avvisi()->errore(testoPerUtente(cosa, errore));
+}
+
+void mostraErroreIn(QLabel* rigaErrore, const Errore& errore) {
+    if (rigaErrore == nullptr) {
+        registraErrore(QStringLiteral("scheda"), errore);
+        return;
+    }
+    rigaErrore->setText(testoPerUtente(rigaErrore->window()->metaObject()->className(), errore));
+    rigaErrore->show();
 }
 
 std::shared_ptr<void> Occupato::prendi() {

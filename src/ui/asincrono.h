@@ -5,9 +5,9 @@
 #include <QFutureWatcher>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QPromise>
 #include <QString>
 #include <QWidget>
-#include <QtConcurrent>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -16,70 +16,36 @@
 #include <utility>
 
 #include "db/errors.h"
+#include "ui/consegna.h"
 #include "ui/navigatore.h"
+#include "ui/pendenti.h"
+
+class QLabel;
 
 // Coming back to the UI thread from a future, without QFuture::then and a
 // widget context (Qt 6.4 asserts when the context is gone first).
+//
+// How a screen shows a failure, everywhere:
+// - a message for the user (a repository's refusal, a web service's answer:
+//   `Errore::perUtente`) is shown as it is, unchanged: in the snack bar of the
+//   screen's navigator, in the error colour (`mostraErrore`, the default of
+//   `dopo`), or, on a card or a dialog that has an error line, on that line
+//   (`mostraErroreIn`);
+// - anything else is written to the log with its own text and the user sees
+//   only kErroreGenerico: never a raw exception;
+// - no exception leaves a slot, a handler, a timer callback or a thread.
 namespace tavolex::ui {
 
-Q_DECLARE_LOGGING_CATEGORY(logUi)
+// The text to show for a failure: its own for a message for the user, else
+// kErroreGenerico (and the failure is logged under `cosa`).
+QString testoPerUtente(const QString& cosa, const Errore& errore);
 
-// Logs a failure that no screen will show; `cosa` names the job.
-void registraErrore(const QString& cosa, const Errore& errore);
-void registraErrore(const QString& cosa, std::exception_ptr eccezione);
-
-// How a screen shows a failure: a message for the user in its navigator's
-// snack bar, in the error colour; anything else only in the log, never raw on
-// screen.
+// Shows a failure in the snack bar of the widget's navigator, in the error
+// colour (the rule above). Without a navigator it is only logged.
 void mostraErrore(QWidget* widget, const Errore& errore);
+// Shows a failure on a card's own error line (the rule above).
+void mostraErroreIn(QLabel* rigaErrore, const Errore& errore);
 
-namespace detail {
-
-template <class T>
-inline constexpr bool eFuturo = false;
-template <class T>
-inline constexpr bool eFuturo<QFuture<T>> = true;
-
-// Hands a finished future to its continuation; whatever it or the
-// continuation throws goes to `suErrore`, and what that throws to the log.
-template <class T, class F>
-void consegna(QFuture<T> futuro, F& suValore, const SuErrore& suErrore) {
-    try {
-        if constexpr (std::is_void_v<T>) {
-            futuro.waitForFinished();  // already finished: only rethrows a failure
-            suValore();
-        } else {
-            if (futuro.resultCount() == 0) {
-                futuro.waitForFinished();
-                throw std::runtime_error("operazione annullata senza risultato");
-            }
-            suValore(futuro.result());
-        }
-    } catch (...) {
-        const Errore errore(std::current_exception());
-        try {
-            suErrore(errore);
-        } catch (...) {
-            registraErrore(QStringLiteral("gestione di un errore"), std::current_exception());
-        }
-    }
-}
-
-template <class T, class F>
-void quandoFinito(QObject* genitore, QFuture<T> futuro, std::function<bool()> ancoraVale,
-                  F suValore, SuErrore suErrore) {
-    auto* osservatore = new QFutureWatcher<T>(genitore);
-    QObject::connect(osservatore, &QFutureWatcherBase::finished, osservatore,
-                     [osservatore, ancoraVale = std::move(ancoraVale),
-                      suValore = std::move(suValore), suErrore = std::move(suErrore)]() mutable {
-                         osservatore->deleteLater();
-                         if (!ancoraVale()) return;
-                         consegna(osservatore->future(), suValore, suErrore);
-                     });
-    osservatore->setFuture(std::move(futuro));
-}
-
-}  // namespace detail
 
 // Runs `suValore` (with the result, none for QFuture<void>) on the UI thread
 // when the future finishes, only if the widget still exists and is still
@@ -101,29 +67,36 @@ void dopo(QWidget* widget, QFuture<T> futuro, F suValore, SuErrore suErrore = {}
 }
 
 // The same for steps that must run even after the screen closed (recording
-// an answer already given): held by a long-lived object, the application by
-// default. A failure without `suErrore` is logged.
+// an answer already given), held by `contesto`: a long-lived object, usually
+// the application's `Pendenti` (ui/pendenti.h), which finishes them even when
+// it is destroyed first. With any other context the step is dropped if the
+// context goes first. A failure without `suErrore` is logged.
 template <class T, class F>
-void dopoSempre(QFuture<T> futuro, F suValore, SuErrore suErrore = {},
-                QObject* contesto = nullptr) {
+void dopoSempre(QObject* contesto, QFuture<T> futuro, F suValore, SuErrore suErrore = {}) {
     if (!suErrore) {
         suErrore = [](const Errore& e) { registraErrore(QStringLiteral("continuazione"), e); };
     }
+    if (auto* pendenti = qobject_cast<Pendenti*>(contesto)) {
+        pendenti->poi(std::move(futuro), std::move(suValore), std::move(suErrore));
+        return;
+    }
+    Q_ASSERT(contesto != nullptr);
     detail::quandoFinito(
-        contesto != nullptr ? contesto : QCoreApplication::instance(), std::move(futuro),
-        [] { return true; }, std::move(suValore), std::move(suErrore));
+        contesto, std::move(futuro), [] { return true; }, std::move(suValore),
+        std::move(suErrore));
 }
 
-// Starts a job nobody waits for (a timer's, an upload): whatever it throws,
-// or the future it answers fails with, is logged under `nome`, and the
-// program goes on.
+// Starts a job nobody waits for (a timer's, an upload), its continuation held
+// by `contesto` like dopoSempre's: whatever it throws, or the future it
+// answers fails with, is logged under `nome`, and the program goes on.
 template <class F>
-void senzaAttendere(const QString& nome, F&& job) {
+void senzaAttendere(QObject* contesto, const QString& nome, F&& job) {
     using R = std::invoke_result_t<F>;
     try {
         if constexpr (detail::eFuturo<R>) {
             dopoSempre(
-                job(), [](auto&&...) {}, [nome](const Errore& e) { registraErrore(nome, e); });
+                contesto, job(), [](auto&&...) {},
+                [nome](const Errore& e) { registraErrore(nome, e); });
         } else {
             job();
         }
@@ -132,18 +105,60 @@ void senzaAttendere(const QString& nome, F&& job) {
     }
 }
 
-// The same on the thread pool: an exception escaping a thread would end the
-// program.
-template <class F>
-void inSottofondo(const QString& nome, F&& job) {
-    QFuture<void> avviato = QtConcurrent::run([nome, job = std::forward<F>(job)]() mutable {
-        try {
-            job();
-        } catch (...) {
-            registraErrore(nome, std::current_exception());
-        }
-    });
-    Q_UNUSED(avviato);
+// ---- Guarded multi-step flows
+//
+// The one way to write a flow of several waits (a read, a dialog, a write)
+// that answers its own future whatever happens:
+//
+//   QFuture<bool> eliminaQualcosa(QWidget* contesto, Pendenti& pendenti, ...) {
+//       auto p = nuovaPromessa<bool>();
+//       QPointer<QWidget> guardia(contesto);
+//       dopoSempre(&pendenti, repo.leggi(...), [p, guardia](const Dati& d) {
+//           if (!mostrata(guardia)) return rispondi(p, false);  // the page check
+//           ...next wait, answering p on every path...
+//       }, fallisce(p));
+//       return p->future();
+//   }
+//
+// Each step tests `mostrata` before it shows anything or changes a screen;
+// every path ends in `rispondi`, `finisci` or `fallisce`. A promise dropped
+// unanswered reads as "no result" to `dopo` and `dopoSempre`, never success.
+
+template <class T>
+using Promessa = std::shared_ptr<QPromise<T>>;
+
+// A started promise, shared by the steps of a flow.
+template <class T>
+Promessa<T> nuovaPromessa() {
+    auto p = std::make_shared<QPromise<T>>();
+    p->start();
+    return p;
+}
+
+// Answers the flow with a value.
+template <class T, class V>
+void rispondi(const Promessa<T>& p, V&& valore) {
+    p->addResult(std::forward<V>(valore));
+    p->finish();
+}
+
+// Ends a flow of no value.
+inline void finisci(const Promessa<void>& p) {
+    p->finish();
+}
+
+// The failure handler that makes the flow's future fail with the error.
+template <class T>
+SuErrore fallisce(Promessa<T> p) {
+    return [p = std::move(p)](const Errore& e) {
+        p->setException(e.eccezione());
+        p->finish();
+    };
+}
+
+// The page check of a flow: the calling screen still exists and is shown.
+inline bool mostrata(const QPointer<QWidget>& contesto) {
+    return contesto && ancoraMostrata(contesto);
 }
 
 // A busy flag: raised by `prendi` until the last copy of the hold it answers

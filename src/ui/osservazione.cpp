@@ -9,6 +9,7 @@ void OsservazioneBase::segnaValore() {
 }
 
 void OsservazioneBase::segnaErrore(const Errore& errore) {
+    _pronta = false;
     _errore = errore;
     Q_EMIT fallita();
 }

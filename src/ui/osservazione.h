@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <concepts>
 #include <functional>
 #include <optional>
 
@@ -14,14 +15,17 @@ namespace tavolex::ui {
 // the widget ends the watch:
 //   auto* sale = new Osservazione<QList<Sala>>(this);
 //   repo.sale(sale, sale->suValore(), sale->suErrore());
-// Until `pronta` the screen shows its progress indicator.
+// Until `pronta` the screen shows its progress indicator. A value equal to
+// the last one signals nothing (nothing to redraw); a failed emission makes
+// the observation stale (`pronta` false, the last value kept) until the next
+// good value, so the screen hides data it can no longer vouch for.
 // Thread-safety: UI thread only.
 class OsservazioneBase : public QObject {
     Q_OBJECT
 
 public:
     using QObject::QObject;
-    // A value has arrived.
+    // A value has arrived and no emission failed since.
     bool pronta() const { return _pronta; }
     // The last emission's failure, cleared by the next value.
     const std::optional<Errore>& errore() const { return _errore; }
@@ -48,6 +52,9 @@ public:
 
     std::function<void(const T&)> suValore() {
         return [this](const T& valore) {
+            if constexpr (std::equality_comparable<T>) {
+                if (pronta() && _valore && *_valore == valore) return;
+            }
             _valore = valore;
             segnaValore();
         };

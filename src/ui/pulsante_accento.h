@@ -5,9 +5,11 @@
 
 namespace tavolex::ui {
 
-// The button of dialogs and of the access screens: filled in the accent
-// colour (in the error colour when destructive), or a bare text button in
-// the accent colour. Colours are read when painting, so a palette change
+// The answer buttons of dialogs and of the access screens: filled in the
+// accent colour (in the error colour when destructive), or a bare text button
+// in the accent colour, at the dialogs' one size; connect `clicked`. A
+// screen's own actions, with a height and an icon of their own, use
+// BottonePieno (ui/widgets.h). Colours are read when painting, so a palette change
 // shows at the next frame.
 class PulsanteAccento : public QAbstractButton {
     Q_OBJECT

@@ -232,7 +232,31 @@ QFuture<bool> chiediConferma(Navigatore& navigatore, const TestiConferma& testi)
     auto* dialogo = new Dialogo(contenuto);
     QObject::connect(no, &QAbstractButton::clicked, dialogo, [dialogo] { dialogo->chiudi(false); });
     QObject::connect(si, &QAbstractButton::clicked, dialogo, [dialogo] { dialogo->chiudi(true); });
-    return navigatore.apri(dialogo).then([](const QVariant& v) { return v.toBool(); });
+    return apriDialogo<bool>(navigatore, dialogo).then(
+        [](const std::optional<bool>& si) { return si.value_or(false); });
+}
+
+bool numerico(const QVariant& valore) {
+    switch (valore.metaType().id()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return true;
+        default:
+            return false;
+    }
+}
+
+QFuture<QVariant> apriVoce(Navigatore& navigatore, Sovrapposizione* sovrapposizione) {
+    return navigatore.apri(sovrapposizione);
 }
 
 }  // namespace tavolex::ui

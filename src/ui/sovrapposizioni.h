@@ -6,12 +6,20 @@
 #include <QVariant>
 #include <QWidget>
 #include <functional>
+#include <optional>
+#include <type_traits>
 
 class QVBoxLayout;
 
 namespace tavolex::ui {
 
 class Navigatore;
+class Sovrapposizione;
+
+// Navigatore::apri, for apriDialogo without the navigator's header.
+QFuture<QVariant> apriVoce(Navigatore& navigatore, Sovrapposizione* sovrapposizione);
+// Whether the value holds a number (an integer of any width, a double, a bool).
+bool numerico(const QVariant& valore);
 
 // A dialog or a bottom sheet inside the window: a veil over the whole
 // navigator and a card holding the caller's content. Opened with
@@ -94,6 +102,23 @@ public:
 protected:
     QRect geometriaCarta(QSize area) const override;
 };
+
+// Opens the dialog or sheet in the navigator and answers what it closes with
+// as a T: none when it was dismissed, closed from outside, or closed with a
+// value of another type. So no caller converts QVariants or invents 0 or -1
+// for "nothing chosen".
+template <class T>
+QFuture<std::optional<T>> apriDialogo(Navigatore& navigatore, Sovrapposizione* sovrapposizione) {
+    return apriVoce(navigatore, sovrapposizione).then([](const QVariant& v) -> std::optional<T> {
+        if (!v.isValid()) return std::nullopt;
+        if (v.metaType() == QMetaType::fromType<T>()) return v.value<T>();
+        // A number closes a dialog of numbers whatever its width (0, -1, an id).
+        if constexpr (std::is_arithmetic_v<T>) {
+            if (numerico(v)) return v.value<T>();
+        }
+        return std::nullopt;
+    });
+}
 
 // The texts of a confirmation: a title, a line of text, a text button that
 // answers false and a filled button that answers true (red when destructive).

@@ -20,7 +20,10 @@ namespace tavolex::ui {
 
 class Navigatore;
 
-// The filled accent button. Without an action it is disabled.
+// The filled accent button of a screen's own actions ("Nuovo conto",
+// "Vendita al banco"): a height and an optional icon of the caller's, and the
+// action given at construction. Without an action it is disabled. Dialogs'
+// answer buttons use PulsanteAccento instead (ui/pulsante_accento.h).
 class BottonePieno : public QAbstractButton {
     Q_OBJECT
 

@@ -12,6 +12,8 @@
 #include "ui/barra_avvisi.h"
 #include "ui/navigatore.h"
 #include "ui/osservazione.h"
+#include "ui/pendenti.h"
+#include "ui/sovrapposizioni.h"
 
 using namespace tavolex;
 using namespace tavolex::ui;
@@ -92,7 +94,7 @@ TEST_F(AsincronoTest, AContinuationRunsOnTheUiThreadWithTheResult) {
     EXPECT_TRUE(attendi([&] { return fatto; }));
 }
 
-TEST_F(AsincronoTest, ARefusalShowsInTheSnackBarAndOtherFailuresOnlyInTheLog) {
+TEST_F(AsincronoTest, ARefusalShowsAsItIsAndOtherFailuresAsAPlainMessageWithTheirTextLogged) {
     Registro registro;
     dopo(pagina, t.db->run([](Conn&) -> int { throw Rifiuto("Il tavolo 5 non c'è più."); }),
          [](int) {});
@@ -105,7 +107,11 @@ TEST_F(AsincronoTest, ARefusalShowsInTheSnackBarAndOtherFailuresOnlyInTheLog) {
     ASSERT_TRUE(attendi([&] { return !registro.righe().isEmpty(); }));
     EXPECT_TRUE(registro.righe().first().contains("tabella_assente"))
         << registro.righe().first().toStdString();
-    EXPECT_FALSE(nav.avvisi()->isVisible());
+    // The user never reads SQLite's text.
+    ASSERT_TRUE(nav.avvisi()->isVisible());
+    EXPECT_EQ(nav.avvisi()->testo(), kErroreGenerico);
+    EXPECT_EQ(nav.avvisi()->tipo(), BarraAvvisi::Tipo::errore);
+    nav.avvisi()->nascondi();
 
     // A continuation that throws is handled the same way.
     dopo(pagina, t.db->run([](Conn&) { return 1; }),
@@ -123,7 +129,8 @@ TEST_F(AsincronoTest, AnApplicationLifetimeContinuationRunsAfterTheScreenClosed)
     int dallaPagina = 0;
     int sempre = 0;
     dopo(pagina, f, [&](int v) { dallaPagina = v; });
-    dopoSempre(f, [&](int v) { sempre = v; });
+    ui::Pendenti pendenti;
+    dopoSempre(&pendenti, f, [&](int v) { sempre = v; });
     nav.pop();
     eliminaRimandati();
     via->release();
@@ -134,20 +141,20 @@ TEST_F(AsincronoTest, AnApplicationLifetimeContinuationRunsAfterTheScreenClosed)
 
 TEST_F(AsincronoTest, AFireAndForgetJobThatThrowsIsLoggedAndTheProgramGoesOn) {
     Registro registro;
-    senzaAttendere("controllo aggiornamenti", []() -> void { throw std::runtime_error("rotto"); });
-    senzaAttendere("backup automatico", [] {
+    ui::Pendenti pendenti;
+    senzaAttendere(&pendenti, "controllo aggiornamenti",
+                   []() -> void { throw std::runtime_error("rotto"); });
+    senzaAttendere(&pendenti, "backup automatico", [] {
         return fallito<bool>(std::make_exception_ptr(DbError("disk I/O error")));
     });
-    inSottofondo("copia locale", [] { throw std::runtime_error("disco pieno"); });
     bool ancoraVivo = false;
-    senzaAttendere("ultimo", [&] { ancoraVivo = true; });
-    ASSERT_TRUE(attendi([&] { return registro.righe().size() == 3; }));
+    senzaAttendere(&pendenti, "ultimo", [&] { ancoraVivo = true; });
+    ASSERT_TRUE(attendi([&] { return registro.righe().size() == 2; }));
     const QString tutto = registro.righe().join('\n');
     EXPECT_TRUE(tutto.contains("controllo aggiornamenti non riuscito: rotto"))
         << tutto.toStdString();
     EXPECT_TRUE(tutto.contains("backup automatico non riuscito: disk I/O error"))
         << tutto.toStdString();
-    EXPECT_TRUE(tutto.contains("copia locale non riuscito: disco pieno")) << tutto.toStdString();
     EXPECT_TRUE(ancoraVivo);
 }
 
@@ -240,4 +247,85 @@ TEST_F(AsincronoTest, AnObservationKeepsTheFailureOfAnEmission) {
     EXPECT_FALSE(o->pronta());
     EXPECT_EQ(o->errore()->testo(), "Sala non trovata.");
     EXPECT_TRUE(o->errore()->perUtente());
+}
+
+TEST_F(AsincronoTest, AFutureOfNoValueCancelledUnansweredIsNoResultNeverSuccess) {
+    bool riuscito = false;
+    std::optional<QString> errore;
+    QFuture<void> abbandonato;
+    {
+        QPromise<void> p;
+        p.start();
+        abbandonato = p.future();
+    }  // dropped without finish: cancelled
+    dopo(pagina, abbandonato, [&] { riuscito = true; },
+         [&](const Errore& e) { errore = e.testo(); });
+    ASSERT_TRUE(attendi([&] { return errore.has_value() || riuscito; }));
+    EXPECT_FALSE(riuscito);
+    EXPECT_EQ(*errore, "operazione annullata senza risultato");
+}
+
+TEST_F(AsincronoTest, PendingWorkFinishesWhenItsOwnerIsDestroyedFirst) {
+    auto via = std::make_shared<QSemaphore>();
+    auto lavoro = t.db->run([via](Conn&) {
+        via->acquire();
+        return 3;
+    });
+    QStringList passi;
+    auto pendenti = std::make_unique<Pendenti>();
+    Pendenti* p = pendenti.get();
+    dopoSempre(p, lavoro, [&, p](int v) {
+        passi << QStringLiteral("primo %1").arg(v);
+        // A step started by a step, while its owner is going, runs too.
+        dopoSempre(p, t.db->run([](Conn&) { return 4; }),
+                   [&](int w) { passi << QStringLiteral("secondo %1").arg(w); });
+    });
+    EXPECT_EQ(pendenti->inAttesa(), 1);
+    via->release();
+    pendenti.reset();  // no event loop ran in between
+    EXPECT_EQ(passi, (QStringList{"primo 3", "secondo 4"}));
+}
+
+TEST_F(AsincronoTest, AnObservationSkipsAnEqualValueAndIsStaleAfterAFailedEmission) {
+    auto* o = new Osservazione<int>(pagina);
+    int arrivi = 0;
+    QObject::connect(o, &OsservazioneBase::arrivata, [&] { ++arrivi; });
+    const auto valore = o->suValore();
+    const auto errore = o->suErrore();
+    valore(5);
+    valore(5);
+    EXPECT_EQ(arrivi, 1);
+    valore(6);
+    EXPECT_EQ(arrivi, 2);
+
+    errore(Errore(std::make_exception_ptr(DbError("disk I/O error"))));
+    EXPECT_FALSE(o->pronta());
+    EXPECT_EQ(o->valore(), 6);
+    // The same value after a failure is news: the screen shows it again.
+    valore(6);
+    EXPECT_TRUE(o->pronta());
+    EXPECT_FALSE(o->errore().has_value());
+    EXPECT_EQ(arrivi, 3);
+}
+
+TEST_F(AsincronoTest, ATypedDialogAnswersItsValueOrNone) {
+    struct Caso {
+        const char* nome;
+        QVariant chiusura;
+        std::optional<qint64> atteso;
+    };
+    const Caso casi[] = {
+        {"value", QVariant::fromValue<qint64>(42), 42},
+        {"zero is a value", QVariant::fromValue<qint64>(0), 0},
+        {"dismissed", QVariant(), std::nullopt},
+        {"another type", QVariant(QStringLiteral("x")), std::nullopt},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        auto* dialogo = new Dialogo(new QLabel("scelta"));
+        QFuture<std::optional<qint64>> f = apriDialogo<qint64>(nav, dialogo);
+        dialogo->chiudi(c.chiusura);
+        ASSERT_TRUE(attendiFuturo(f));
+        EXPECT_EQ(f.result(), c.atteso);
+    }
 }

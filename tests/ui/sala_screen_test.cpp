@@ -17,9 +17,9 @@
 #include <QTest>
 
 #include "data/codici.h"
+#include "harness/prova_servizi.h"
 #include "harness/schermo.h"
 #include "screens/banco/banco.h"
-#include "screens/comanda/comanda_screen.h"
 #include "screens/sala/menu_sala.h"
 #include "screens/sala/piantina_sala.h"
 #include "screens/sala/schede.h"
@@ -41,33 +41,28 @@ namespace {
 
 // The room screen over the first data (rooms "Sala interna" with tables 1–10
 // and "Dehors" with 11–13), as the first page of a window.
-class SalaScreenTest : public ProvaSchermo {
+class SalaScreenTest : public ProvaServizi {
 protected:
     void SetUp() override {
-        ProvaSchermo::SetUp();
-        repo = std::make_unique<ZeltoRepo>(*db.db, orologio);
-        saleTavoli = std::make_unique<SaleTavoliRepo>(*db.db);
+        ProvaServizi::SetUp();
+        db = &s().db();
+        repo = &s().repo();
+        saleTavoli = &s().saleTavoli();
         repo->setOperatore(QStringLiteral("Mario"));
-        finestra.resize(1280, 720);
-    }
-    void TearDown() override {
-        finestra.navigatore()->popToFirst();
-        eliminaRimandati();
-        ProvaSchermo::TearDown();
     }
 
+    SalaScreen* crea() {
+        return new SalaScreen({*repo, *saleTavoli, nav(), permesso(), *pendenti}, rotte);
+    }
     SalaScreen* apri() {
-        schermo = new SalaScreen(*repo, *saleTavoli, *navigatore(), [this](Permesso p) {
-            permessiChiesti.append(p);
-            return QtFuture::makeReadyFuture(concedi);
-        });
+        schermo = crea();
         navigatore()->push(schermo);
-        EXPECT_TRUE(mostra(&finestra));
+        EXPECT_TRUE(mostra(finestra.get()));
         EXPECT_TRUE(attendi([&] { return tile("1") != nullptr; }));
         return schermo;
     }
 
-    Navigatore* navigatore() { return finestra.navigatore(); }
+    Navigatore* navigatore() { return finestra->navigatore(); }
     Sovrapposizione* inCima() { return qobject_cast<Sovrapposizione*>(navigatore()->inCima()); }
 
     TavoloTile* tile(const QString& nome) {
@@ -103,20 +98,16 @@ protected:
     }
     QString avviso() { return navigatore()->avvisi()->testo(); }
 
-    TempDb db;
-    std::unique_ptr<ZeltoRepo> repo;
-    std::unique_ptr<SaleTavoliRepo> saleTavoli;
-    FinestraPrincipale finestra;
+    TavolexDb* db = nullptr;
+    ZeltoRepo* repo = nullptr;
+    SaleTavoliRepo* saleTavoli = nullptr;
     SalaScreen* schermo = nullptr;
-    bool concedi = true;
-    QList<Permesso> permessiChiesti;
 };
 
 }  // namespace
 
 TEST_F(SalaScreenTest, ShowsOnlyTheProgressIndicatorUntilTheRoomsArrive) {
-    schermo = new SalaScreen(*repo, *saleTavoli, *navigatore(),
-                             [](Permesso) { return QtFuture::makeReadyFuture(true); });
+    schermo = crea();
     navigatore()->push(schermo);
     // Before the event loop delivered the first emission.
     EXPECT_NE(trova(schermo, "progresso"), nullptr);
@@ -182,13 +173,13 @@ TEST_F(SalaScreenTest, TabletShowsCountsTileColoursNamesAndTheOpenBills) {
     // Each table bill carries its cover charge too: compare with the repository.
     qint64 totale = 0;
     for (const auto& t :
-         await(repo->db().run([r = repo.get()](Conn& c) { return r->tavoliAperti(c); }))) {
+         await(repo->db().run([r = repo](Conn& c) { return r->tavoliAperti(c); }))) {
         totale += t.totaleCent;
     }
     totale += 120;
     EXPECT_EQ(trova<QLabel>(schermo, "totale_conti")->text(), euro(totale) + " €");
     EXPECT_NE(trova(schermo, "legenda"), nullptr);
-    salvaSchermata(&finestra, "sala_1280x720");
+    salvaSchermata(finestra.get(), "sala_1280x720");
 
     // With one active room left the room names go. Dehors has an open order:
     // refused until it is closed.
@@ -202,22 +193,24 @@ TEST_F(SalaScreenTest, TabletShowsCountsTileColoursNamesAndTheOpenBills) {
     }));
 }
 
-TEST_F(SalaScreenTest, OpeningAFreeTableAsksTheCoversAndAnEmptyOrderIsCancelledAfterItsPage) {
-    enum class Chiusura { indietro, popToFirst };
+TEST_F(SalaScreenTest, OpeningAFreeTableAsksTheCoversThenOpensItsOrder) {
     struct Caso {
         const char* nome;
         const char* tocco;
         std::optional<qint64> coperti;
-        Chiusura chiusura;
     };
     const Caso casi[] = {
-        {"4 coperti", "4", 4, Chiusura::indietro},
-        {"Senza coperti", "Senza coperti", 0, Chiusura::popToFirst},
-        {"Annulla", "Annulla", std::nullopt, Chiusura::indietro},
+        {"4 coperti", "4", 4},
+        {"Senza coperti", "Senza coperti", 0},
+        {"Annulla", "Annulla", std::nullopt},
     };
     apri();
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
+        rotte.aperte.clear();
+        // The order of the case before is left empty, as its page would.
+        if (const auto aperta = apertaDi(3)) await(repo->annullaSeVuota(aperta->id));
+        assesta();
         ASSERT_TRUE(attendiStato("3", "libero"));
         eliminaRimandati();
         clicca(tile("3"));
@@ -231,38 +224,26 @@ TEST_F(SalaScreenTest, OpeningAFreeTableAsksTheCoversAndAnEmptyOrderIsCancelledA
             attendi([] { return false; }, 100);
             EXPECT_EQ(navigatore()->voci(), 1);
             EXPECT_FALSE(apertaDi(3));
+            EXPECT_TRUE(rotte.aperte.isEmpty());
             continue;
         }
-        ASSERT_TRUE(attendi(
-            [&] { return qobject_cast<ComandaScreen*>(navigatore()->paginaInCima()) != nullptr; }));
+        ASSERT_TRUE(attendi([&] { return !rotte.aperte.isEmpty(); }));
         const std::optional<Comanda> comanda = apertaDi(3);
         ASSERT_TRUE(comanda);
         EXPECT_EQ(comanda->coperti, *c.coperti);
         EXPECT_EQ(comanda->operatore, "Mario");
-        EXPECT_EQ(qobject_cast<ComandaScreen*>(navigatore()->paginaInCima())->comandaId(),
-                  comanda->id);
-        if (c.chiusura == Chiusura::indietro) {
-            navigatore()->pop();
-        } else {
-            navigatore()->popToFirst();
-        }
-        // Left without rows: cancelled, whoever closed the page.
-        ASSERT_TRUE(attendi([&] { return !apertaDi(3); }));
-        EXPECT_EQ(await(repo->caricaComanda(comanda->id)).comanda.stato, kAnnullata);
+        EXPECT_EQ(rotte.aperte, QStringList{QStringLiteral("comanda %1").arg(comanda->id)});
     }
 }
 
-TEST_F(SalaScreenTest, AnOccupiedTableOpensItsOrderWithoutAskingAndKeepsItWithRows) {
+TEST_F(SalaScreenTest, AnOccupiedTableOpensItsOrderWithoutAsking) {
     const qint64 id = apriConto(1, 500);
     apri();
     ASSERT_TRUE(attendiStato("1", "occupato"));
     clicca(tile("1"));
-    ASSERT_TRUE(attendi(
-        [&] { return qobject_cast<ComandaScreen*>(navigatore()->paginaInCima()) != nullptr; }));
-    EXPECT_EQ(qobject_cast<ComandaScreen*>(navigatore()->paginaInCima())->comandaId(), id);
-    navigatore()->pop();
-    attendi([] { return false; }, 200);
-    EXPECT_EQ(apertaDi(1)->id, id);
+    ASSERT_TRUE(attendi([&] { return !rotte.aperte.isEmpty(); }));
+    EXPECT_EQ(rotte.aperte, QStringList{QStringLiteral("comanda %1").arg(id)});
+    EXPECT_EQ(navigatore()->voci(), 1);
 }
 
 TEST_F(SalaScreenTest, DeletingABillFromThePanelAsksWithItsTexts) {
@@ -279,7 +260,7 @@ TEST_F(SalaScreenTest, DeletingABillFromThePanelAsksWithItsTexts) {
     clicca(riga->pulsanteElimina());
     ASSERT_TRUE(attendi([&] { return inCima() != nullptr; }));
     const qint64 dovuto =
-        await(repo->db().run([r = repo.get()](Conn& c) { return r->tavoliAperti(c); }))
+        await(repo->db().run([r = repo](Conn& c) { return r->tavoliAperti(c); }))
             .first()
             .totaleCent;
     EXPECT_NE(trovaTesto(inCima(), "Eliminare il conto?"), nullptr);
@@ -308,7 +289,7 @@ TEST_F(SalaScreenTest, EditModeNeedsTheManagementPermissionAndLeavingAsksNothing
     auto* riepilogo = trova<QLabel>(schermo, "riepilogo_sala");
     ASSERT_TRUE(attendi([&] { return riepilogo->text() == "10 tavoli · 34 coperti"; }))
         << riepilogo->text().toStdString();
-    salvaSchermata(&finestra, "sala_modifica_1280x720");
+    salvaSchermata(finestra.get(), "sala_modifica_1280x720");
 
     permessiChiesti.clear();
     clicca(trovaTesto(schermo, "Fine"));
@@ -327,18 +308,18 @@ TEST_F(SalaScreenTest, ATableDraggedInEditModeIsStoredWhereItWasDropped) {
     // Table 1 is stored off the grid at (32, 36); 520 × 372 units further it
     // lands snapped at (552, 408), in the free corner below table 7.
     TavoloTile* t = tile("1");
-    const QPoint da = t->mapTo(&finestra, t->forma().center().toPoint());
+    const QPoint da = t->mapTo(finestra.get(), t->forma().center().toPoint());
     const QPoint a = da + (QPointF(520, 372) * piantina->scala()).toPoint();
-    QTest::mousePress(finestra.windowHandle(), Qt::LeftButton, {}, da);
+    QTest::mousePress(finestra->windowHandle(), Qt::LeftButton, {}, da);
     for (int passo = 1; passo <= 4; ++passo) {
-        QTest::mouseMove(finestra.windowHandle(), da + (a - da) * passo / 4);
+        QTest::mouseMove(finestra->windowHandle(), da + (a - da) * passo / 4);
     }
-    salvaSchermata(&finestra, QStringLiteral("sala-trascinamento"));
-    QTest::mouseRelease(finestra.windowHandle(), Qt::LeftButton, {}, a);
+    salvaSchermata(finestra.get(), QStringLiteral("sala-trascinamento"));
+    QTest::mouseRelease(finestra->windowHandle(), Qt::LeftButton, {}, a);
     EXPECT_EQ(piantina->posizione(1), QPointF(552, 408));
     ASSERT_TRUE(attendi([&] {
-        const Tavolo salvato = await(db.db->run([this](Conn& c) {
-            const Tavoli& tavoli = db.db->tavoli();
+        const Tavolo salvato = await(db->run([this](Conn& c) {
+            const Tavoli& tavoli = db->tavoli();
             return tavoli.select().where(tavoli.id.equals(1)).getSingle(c);
         }));
         return salvato.posX == 552 && salvato.posY == 408;
@@ -384,7 +365,7 @@ TEST_F(SalaScreenTest, DeletingRoomsConfirmsWithTheirTextsAndTheLastOneIsRefused
               nullptr);
     clicca(trovaTesto(inCima(), "Elimina"));
     ASSERT_TRUE(attendi([&] { return avviso() != "Sala \"Dehors\" eliminata."; }));
-    EXPECT_EQ(await(repo->db().run([r = repo.get()](Conn& c) { return r->sale(c); })).size(), 1);
+    EXPECT_EQ(await(repo->db().run([r = repo](Conn& c) { return r->sale(c); })).size(), 1);
 }
 
 TEST_F(SalaScreenTest, TableCardsCreateEditAndDeleteWithTheirMessages) {
@@ -402,7 +383,7 @@ TEST_F(SalaScreenTest, TableCardsCreateEditAndDeleteWithTheirMessages) {
     EXPECT_EQ(trova<QLabel>(scheda, "valore_contatore")->text(), "4");
     EXPECT_TRUE(qobject_cast<QAbstractButton*>(trova(scheda, "Quadrato"))->isChecked());
     EXPECT_EQ(trova<QComboBox>(scheda, "sala_tavolo")->currentText(), "Sala interna");
-    salvaSchermata(&finestra, "scheda_tavolo_1280x720");
+    salvaSchermata(finestra.get(), "scheda_tavolo_1280x720");
 
     // Empty: nothing sent.
     nome->clear();
@@ -471,7 +452,7 @@ TEST_F(SalaScreenTest, RoomCardCreatesAndChoosesTheRoomAndShowsRefusals) {
     clicca(trovaTesto(scheda, "Salva"));
     ASSERT_TRUE(
         attendi([&] { return trovaTesto(scheda, "Scrivi il nome della sala.") != nullptr; }));
-    salvaSchermata(&finestra, "scheda_sala_1280x720");
+    salvaSchermata(finestra.get(), "scheda_sala_1280x720");
     trova<QLineEdit>(scheda, "nome_sala")->setText("Terrazza");
     clicca(trovaTesto(scheda, "Salva"));
     ASSERT_TRUE(attendi([&] { return trova(navigatore(), "scheda_sala") == nullptr; }));
@@ -485,7 +466,7 @@ TEST_F(SalaScreenTest, RoomCardCreatesAndChoosesTheRoomAndShowsRefusals) {
 
 TEST_F(SalaScreenTest, PhoneGridByResizingTheWindow) {
     apri();
-    finestra.resize(400, 800);
+    finestra->resize(400, 800);
     ASSERT_TRUE(attendi([&] { return trova(schermo, "griglia") != nullptr; }));
     eliminaRimandati();
     EXPECT_EQ(trova(schermo, "conti_aperti"), nullptr);
@@ -498,7 +479,7 @@ TEST_F(SalaScreenTest, PhoneGridByResizingTheWindow) {
     const QRectF f = tile("1")->forma();
     EXPECT_NEAR(f.width() / f.height(), 1.05, 0.03);
     EXPECT_TRUE(bersagliPiccoli(schermo).isEmpty());
-    salvaSchermata(&finestra, "sala_400x800");
+    salvaSchermata(finestra.get(), "sala_400x800");
 
     // An empty room: the notice, and only the new-table tile in edit mode.
     const qint64 vuota = await(saleTavoli->salvaSala("Terrazza"));
@@ -523,16 +504,16 @@ TEST_F(SalaScreenTest, PhoneGridByResizingTheWindow) {
         QAbstractButton* s = schede->segmento(2);
         return s->isChecked() && coloreIn(s, {6, 4}).rgb() == QColor(Qt::white).rgb();
     }));
-    salvaSchermata(&finestra, "sala_modifica_400x800");
+    salvaSchermata(finestra.get(), "sala_modifica_400x800");
 
     // Back to a tablet size: the plan again.
-    finestra.resize(1280, 720);
+    finestra->resize(1280, 720);
     ASSERT_TRUE(attendi([&] { return trova(schermo, "piantina") != nullptr; }));
 }
 
 TEST_F(SalaScreenTest, PhoneRoomMenuListsItsEntriesEliminaInRedAndRunsEach) {
     apri();
-    finestra.resize(400, 800);
+    finestra->resize(400, 800);
     ASSERT_TRUE(attendi([&] { return trova(schermo, "griglia") != nullptr; }));
     eliminaRimandati();
     clicca(trova(schermo, "Modifica sala"));
@@ -572,9 +553,9 @@ TEST_F(SalaScreenTest, PhoneRoomMenuListsItsEntriesEliminaInRedAndRunsEach) {
     EXPECT_GT(pixelDi(voci[1], coloreTesto), 10);
     if (!qEnvironmentVariable("TAVOLEX_SCHERMATE").isEmpty()) {
         // The menu is a window of its own: drawn over the window's picture.
-        QImage quadro = finestra.grab().toImage();
+        QImage quadro = finestra->grab().toImage();
         QPainter p(&quadro);
-        p.drawPixmap(menu->menu()->pos() - finestra.pos(), menu->menu()->grab());
+        p.drawPixmap(menu->menu()->pos() - finestra->pos(), menu->menu()->grab());
         p.end();
         quadro.save(qEnvironmentVariable("TAVOLEX_SCHERMATE") + "/menu_sala_400x800.png");
     }
@@ -617,15 +598,15 @@ TEST_F(SalaScreenTest, PhoneRoomMenuListsItsEntriesEliminaInRedAndRunsEach) {
         ASSERT_TRUE(attendi([&] { return inCima() == nullptr; }));
     }
     // The room is still there: only the confirmation was asked.
-    EXPECT_EQ(await(repo->db().run([r = repo.get()](Conn& c) { return r->sale(c); })).size(), 2);
+    EXPECT_EQ(await(repo->db().run([r = repo](Conn& c) { return r->sale(c); })).size(), 2);
 }
 
 TEST_F(SalaScreenTest, TableCardKeepsALongProposedNameWholeAndBoundsCoversAndPreviews) {
-    finestra.navigatore()->push(new QWidget);
-    ASSERT_TRUE(mostra(&finestra));
+    finestra->navigatore()->push(new QWidget);
+    ASSERT_TRUE(mostra(finestra.get()));
     DatiSchedaTavolo dati;
     dati.salaId = 1;
-    dati.sale = await(repo->db().run([r = repo.get()](Conn& c) { return r->sale(c); }));
+    dati.sale = await(repo->db().run([r = repo](Conn& c) { return r->sale(c); }));
     dati.nomeProposto = "1000000";
     QFuture<std::optional<QString>> chiusa = apriSchedaTavolo(*navigatore(), *saleTavoli, dati);
     QWidget* scheda = trova(navigatore(), "scheda_tavolo");
@@ -661,17 +642,17 @@ TEST_F(SalaScreenTest, TableCardKeepsALongProposedNameWholeAndBoundsCoversAndPre
 }
 
 TEST_F(SalaScreenTest, TableCardScrollsItsFormOnAShortWindowAndKeepsItsButtonsInSight) {
-    finestra.navigatore()->push(new QWidget);
+    finestra->navigatore()->push(new QWidget);
     DatiSchedaTavolo dati;
     dati.salaId = 1;
-    dati.sale = await(repo->db().run([r = repo.get()](Conn& c) { return r->sale(c); }));
+    dati.sale = await(repo->db().run([r = repo](Conn& c) { return r->sale(c); }));
     dati.tavolo =
-        await(repo->db().run([r = repo.get()](Conn& c) { return r->tavoli(c, 1); })).at(2).tavolo;
+        await(repo->db().run([r = repo](Conn& c) { return r->tavoli(c, 1); })).at(2).tavolo;
     ASSERT_EQ(dati.tavolo->descrizione, "3");
 
     // Room enough: the card fits its whole form, nothing to scroll.
-    finestra.resize(1280, 720);
-    ASSERT_TRUE(mostra(&finestra));
+    finestra->resize(1280, 720);
+    ASSERT_TRUE(mostra(finestra.get()));
     QFuture<std::optional<QString>> chiusa = apriSchedaTavolo(*navigatore(), *saleTavoli, dati);
     auto* area = trova<QScrollArea>(navigatore(), "area_modulo");
     ASSERT_NE(area, nullptr);
@@ -679,10 +660,10 @@ TEST_F(SalaScreenTest, TableCardScrollsItsFormOnAShortWindowAndKeepsItsButtonsIn
     EXPECT_EQ(area->verticalScrollBar()->maximum(), 0);
 
     // A phone held sideways: the form scrolls by finger, the buttons stay.
-    finestra.resize(400, 500);
+    finestra->resize(400, 500);
     const auto dentroLaFinestra = [&](QWidget* w) {
-        const QRect r(w->mapTo(&finestra, QPoint(0, 0)), w->size());
-        return w->isVisible() && finestra.rect().contains(r);
+        const QRect r(w->mapTo(finestra.get(), QPoint(0, 0)), w->size());
+        return w->isVisible() && finestra->rect().contains(r);
     };
     auto* salva = trovaTesto(navigatore(), "Salva");
     auto* elimina = trovaTesto(navigatore(), "Elimina");
@@ -701,7 +682,7 @@ TEST_F(SalaScreenTest, TableCardScrollsItsFormOnAShortWindowAndKeepsItsButtonsIn
     EXPECT_LE(area->widget()->width(), area->viewport()->width());
     area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
     EXPECT_TRUE(inVista(sala));
-    salvaSchermata(&finestra, "scheda_tavolo_400x500");
+    salvaSchermata(finestra.get(), "scheda_tavolo_400x500");
 
     // Reachable: a tap on Salva saves and closes the card.
     clicca(salva);

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "data/operatori_repo.h"
+#include "harness/rotte_finte.h"
 #include "harness/schermo.h"
 #include "screens/accesso/blocco_app.h"
 #include "screens/accesso/permesso_prompt.h"
@@ -98,10 +99,9 @@ protected:
     Shell* apri(QSize misura) {
         finestra = std::make_unique<FinestraPrincipale>();
         finestra->resize(misura);
-        AzioniShell azioni;
-        azioni.permesso = [this](Permesso p) { return permesso(p); };
-        azioni.apriBanco = [this](QWidget*) { ++banchi; };
-        auto* shell = new Shell(sessione, *finestra->navigatore(), azioni);
+        auto* shell = new Shell(
+            {sessione, *finestra->navigatore(), [this](Permesso p) { return permesso(p); }},
+            rotte);
         finestra->navigatore()->push(shell);
         EXPECT_TRUE(mostra(finestra.get()));
         return shell;
@@ -129,7 +129,8 @@ protected:
     Sessione sessione{operatori, orologio};
     std::unique_ptr<FinestraPrincipale> finestra;
     QList<Permesso> chiesti;
-    int banchi = 0;
+    RotteFinte rotte;
+    int banchi() const { return static_cast<int>(rotte.aperte.count(QStringLiteral("banco"))); }
 
 private:
     int _pin = 0;
@@ -244,7 +245,7 @@ TEST_F(ShellTest, AManagerEntersEverySectionWithoutADialog) {
 TEST_F(ShellTest, BancoStartsTheCounterSaleAndIsNeverSelected) {
     for (QSize misura : {QSize(1280, 720), QSize(400, 800)}) {
         SCOPED_TRACE(misura.width());
-        banchi = 0;
+        rotte.aperte.clear();
         Shell* shell = apri(misura);
         for (const char* sezione : {"Sala", "Documenti", "Docum."}) {
             if (QAbstractButton* b = voce(sezione)) clicca(b);
@@ -253,7 +254,7 @@ TEST_F(ShellTest, BancoStartsTheCounterSaleAndIsNeverSelected) {
             EXPECT_FALSE(voce("Banco")->isChecked());
             EXPECT_EQ(shell->sezione(), prima);
         }
-        EXPECT_EQ(banchi, 3);
+        EXPECT_EQ(banchi(), 3);
         EXPECT_FALSE(selezionate().contains("Banco"));
     }
 }
@@ -351,9 +352,8 @@ TEST_F(ShellTest, TheRealPromptAndTheLockLayerAroundTheFrame) {
     auto* blocco = new BloccoApp(sessione, nav(), &BloccoApp::paginaProvvisoria,
                                  [](QObject*, std::function<void()>) {});
     finestra->strati()->imposta(Strati::Livello::blocco, blocco);
-    AzioniShell azioni;
-    azioni.permesso = [&prompt](Permesso p) { return prompt.permesso(p); };
-    auto* shell = new Shell(sessione, nav(), azioni);
+    auto* shell =
+        new Shell({sessione, nav(), [&prompt](Permesso p) { return prompt.permesso(p); }}, rotte);
     nav().push(shell);
     ASSERT_TRUE(mostra(finestra.get()));
 

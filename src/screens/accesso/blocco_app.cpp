@@ -20,9 +20,11 @@ BloccoApp::Battito BloccoApp::battitoDiUnSecondo() {
     return [](QObject* proprietario, std::function<void()> tic) {
         auto* timer = new QTimer(proprietario);
         timer->setInterval(1000);
-        QObject::connect(timer, &QTimer::timeout, proprietario, [tic = std::move(tic)] {
-            senzaAttendere(QStringLiteral("conteggio di inattività"), tic);
-        });
+        QObject::connect(timer, &QTimer::timeout, proprietario,
+                         [proprietario, tic = std::move(tic)] {
+                             senzaAttendere(proprietario, QStringLiteral("conteggio di inattività"),
+                                            tic);
+                         });
         timer->start();
     };
 }

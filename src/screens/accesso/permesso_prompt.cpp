@@ -18,13 +18,13 @@ namespace {
 // Looks the PIN up and counts the outcome on the UI thread; the count is
 // kept even when the dialog closes before the answer, so dismissing right
 // after the fourth digit does not dodge the lock-out.
-QFuture<bool> controlla(OperatoriRepo& operatori, std::shared_ptr<FermoPin> fermo,
-                        Permesso permesso, const QString& pin) {
+QFuture<bool> controlla(QObject* contesto, OperatoriRepo& operatori,
+                        std::shared_ptr<FermoPin> fermo, Permesso permesso, const QString& pin) {
     if (fermo->secondiFermo() > 0) return QtFuture::makeReadyFuture(false);
     auto esito = std::make_shared<QPromise<bool>>();
     esito->start();
     dopoSempre(
-        operatori.daPin(pin),
+        contesto, operatori.daPin(pin),
         [fermo, permesso, esito](const std::optional<Operatore>& operatore) {
             const bool concesso = operatore && concede(*operatore, permesso);
             if (concesso) {
@@ -65,6 +65,8 @@ QFuture<bool> PromptPermesso::permesso(Permesso permesso) {
 
     OperatoriRepo& operatori = _operatori;
     std::shared_ptr<FermoPin> fermo = _fermo;
+    // The count outlives the dialog: held by the navigator, not by it.
+    Navigatore* contesto = &_navigatore;
     auto* pad = new TastierinoPin(
         {.titolo = etichetta(permesso),
          .sottotitolo =
@@ -72,8 +74,8 @@ QFuture<bool> PromptPermesso::permesso(Permesso permesso) {
          .fermo = [fermo] { return testoFermo(fermo->secondiFermo()); },
          .errore = {},
          .verifica =
-             [&operatori, fermo, permesso](const QString& pin) {
-                 return controlla(operatori, fermo, permesso, pin);
+             [contesto, &operatori, fermo, permesso](const QString& pin) {
+                 return controlla(contesto, operatori, fermo, permesso, pin);
              }},
         contenuto);
     colonna->addWidget(pad);
@@ -91,7 +93,8 @@ QFuture<bool> PromptPermesso::permesso(Permesso permesso) {
     QObject::connect(annulla, &QAbstractButton::clicked, dialogo,
                      [dialogo] { dialogo->chiudi(false); });
     QObject::connect(pad, &TastierinoPin::accettato, dialogo, [dialogo] { dialogo->chiudi(true); });
-    return _navigatore.apri(dialogo).then([](const QVariant& v) { return v.toBool(); });
+    return apriDialogo<bool>(_navigatore, dialogo).then(
+        [](const std::optional<bool>& si) { return si.value_or(false); });
 }
 
 }  // namespace tavolex::ui

@@ -11,7 +11,6 @@
 #include <utility>
 
 #include "ui/bottone_icona.h"
-#include "screens/comanda/comanda_screen.h"
 #include "ui/widgets.h"
 #include "ui/asincrono.h"
 #include "ui/barra_avvisi.h"
@@ -24,64 +23,19 @@
 
 namespace tavolex::ui {
 
-namespace {
-
-
-template <class T>
-std::shared_ptr<QPromise<T>> nuovaPromessa() {
-    auto p = std::make_shared<QPromise<T>>();
-    p->start();
-    return p;
+QFuture<void> apriContoBanco(QWidget* contesto, Rotte& rotte, qint64 comandaId) {
+    if (!mostrata(contesto)) return QtFuture::makeReadyFuture();
+    return rotte.apriComanda(comandaId);
 }
 
-void rispondi(const std::shared_ptr<QPromise<bool>>& p, bool valore) {
-    p->addResult(valore);
-    p->finish();
-}
-
-template <class T>
-SuErrore fallisce(std::shared_ptr<QPromise<T>> p) {
-    return [p](const Errore& e) {
-        p->setException(e.eccezione());
-        p->finish();
-    };
-}
-
-// The flows go on after every wait only while the calling screen is shown,
-// but always answer their own future.
-bool mostrata(const QPointer<QWidget>& contesto) {
-    return contesto && ancoraMostrata(contesto);
-}
-
-}  // namespace
-
-QFuture<void> apriContoBanco(QWidget* contesto, ZeltoRepo& repo, qint64 comandaId) {
-    auto p = nuovaPromessa<void>();
-    Navigatore* navigatore = contesto != nullptr ? Navigatore::di(contesto) : nullptr;
-    if (navigatore == nullptr || !ancoraMostrata(contesto)) {
-        p->finish();
-        return p->future();
-    }
-    ZeltoRepo* r = &repo;
-    // However the page goes (its own back, the lock layer), the empty order
-    // is cancelled: this wait is held by the application, not the screen.
-    dopoSempre(
-        navigatore->push(new ComandaScreen(comandaId)),
-        [p, r, comandaId](const QVariant&) {
-            dopoSempre(
-                r->annullaSeVuota(comandaId), [p] { p->finish(); }, fallisce(p));
-        },
-        fallisce(p));
-    return p->future();
-}
-
-QFuture<bool> eliminaConto(QWidget* contesto, ZeltoRepo& repo, ChiediPermesso permesso,
-                           qint64 comandaId, const QString& etichetta, qint64 cent) {
+QFuture<bool> eliminaConto(QWidget* contesto, const ServiziBanco& servizi, qint64 comandaId,
+                           const QString& etichetta, qint64 cent) {
     auto p = nuovaPromessa<bool>();
     QPointer<QWidget> guardia(contesto);
-    ZeltoRepo* r = &repo;
+    ZeltoRepo* r = &servizi.repo;
+    Pendenti* pendenti = &servizi.pendenti;
 
-    auto conferma = [p, guardia, r, comandaId, etichetta, cent](bool inviate) {
+    auto conferma = [p, guardia, r, pendenti, comandaId, etichetta, cent](bool inviate) {
         if (!mostrata(guardia)) return rispondi(p, false);
         Navigatore* navigatore = Navigatore::di(guardia);
         if (navigatore == nullptr) return rispondi(p, false);
@@ -92,18 +46,16 @@ QFuture<bool> eliminaConto(QWidget* contesto, ZeltoRepo& repo, ChiediPermesso pe
                 "\n\nAlcune voci sono già in cucina: avvisala tu, l'app non stampa nulla.");
         }
         dopoSempre(
+            pendenti,
             chiediConferma(*navigatore, {QStringLiteral("Eliminare il conto?"), testo,
                                          QStringLiteral("Elimina il conto"), true}),
-            [p, guardia, r, comandaId](bool si) {
+            [p, guardia, r, pendenti, comandaId](bool si) {
                 if (!si) return rispondi(p, false);
+                // The user said yes: the delete runs to its end, shown or not.
                 dopoSempre(
-                    r->eliminaConto(comandaId), [p] { rispondi(p, true); },
+                    pendenti, r->eliminaConto(comandaId), [p] { rispondi(p, true); },
                     [p, guardia](const Errore& e) {
-                        if (!e.perUtente()) {
-                            p->setException(e.eccezione());
-                            p->finish();
-                            return;
-                        }
+                        if (!e.perUtente()) return fallisce(p)(e);
                         if (mostrata(guardia)) mostraErrore(guardia, e);
                         rispondi(p, false);
                     });
@@ -112,12 +64,12 @@ QFuture<bool> eliminaConto(QWidget* contesto, ZeltoRepo& repo, ChiediPermesso pe
     };
 
     dopoSempre(
-        repo.haVociInviate(comandaId),
-        [p, guardia, permesso, conferma](bool inviate) {
+        pendenti, servizi.repo.haVociInviate(comandaId),
+        [p, guardia, permesso = servizi.permesso, pendenti, conferma](bool inviate) {
             if (!mostrata(guardia)) return rispondi(p, false);
             if (!inviate) return conferma(false);
             dopoSempre(
-                permesso(Permesso::annulli),
+                pendenti, permesso(Permesso::annulli),
                 [p, conferma](bool concesso) {
                     if (!concesso) return rispondi(p, false);
                     conferma(true);
@@ -134,8 +86,9 @@ namespace {
 
 // Closes with the chosen order id, 0 for "Nuovo conto", -1 after a delete,
 // nothing when dismissed.
-QFuture<QVariant> scegliContoBanco(Navigatore& navigatore, ZeltoRepo& repo,
-                                   const ChiediPermesso& permesso, const QList<ContoBanco>& conti) {
+QFuture<std::optional<qint64>> scegliContoBanco(Navigatore& navigatore,
+                                                const ServiziBanco& servizi,
+                                                const QList<ContoBanco>& conti) {
     auto* contenuto = new QWidget;
     contenuto->setObjectName(QStringLiteral("scegli_conto_banco"));
     contenuto->setMinimumWidth(std::min(380, navigatore.width() - 72));
@@ -163,7 +116,6 @@ QFuture<QVariant> scegliContoBanco(Navigatore& navigatore, ZeltoRepo& repo,
     auto* righe = new QVBoxLayout(elenco);
     righe->setContentsMargins(0, 0, 0, 0);
     righe->setSpacing(8);
-    ZeltoRepo* r = &repo;
     int altezza = 0;
     for (const ContoBanco& conto : conti) {
         const qint64 id = conto.comandaId;
@@ -172,10 +124,10 @@ QFuture<QVariant> scegliContoBanco(Navigatore& navigatore, ZeltoRepo& repo,
         QObject::connect(riga, &QAbstractButton::clicked, riga,
                          [riga, id] { Sovrapposizione::chiudiDi(riga, id); });
         QObject::connect(riga->pulsanteElimina(), &QAbstractButton::clicked, riga,
-                         [riga, r, permesso, id, cent] {
+                         [riga, servizi, id, cent] {
                              QPointer<QWidget> guardia(riga);
                              dopo(riga,
-                                  eliminaConto(riga, *r, permesso, id,
+                                  eliminaConto(riga, servizi, id,
                                                QStringLiteral("Il conto al banco"), cent),
                                   [guardia](bool eliminato) {
                                       if (!eliminato || !guardia) return;
@@ -199,22 +151,24 @@ QFuture<QVariant> scegliContoBanco(Navigatore& navigatore, ZeltoRepo& repo,
         QStringLiteral("Nuovo conto"), Icona::add,
         [contenuto] { Sovrapposizione::chiudiDi(contenuto, 0); }, 48));
     colonna->addLayout(pulsanti);
-    return navigatore.apri(new Dialogo(contenuto));
+    return apriDialogo<qint64>(navigatore, new Dialogo(contenuto));
 }
 
 struct FlussoBanco : std::enable_shared_from_this<FlussoBanco> {
-    QPointer<QWidget> contesto;
-    ZeltoRepo* repo;
-    ChiediPermesso permesso;
-    std::shared_ptr<QPromise<void>> promessa;
+    FlussoBanco(QWidget* c, const ServiziBanco& s, Rotte& r)
+        : contesto(c), servizi(s), rotte(r), promessa(nuovaPromessa<void>()) {}
 
-    void fine() { promessa->finish(); }
+    QPointer<QWidget> contesto;
+    ServiziBanco servizi;
+    Rotte& rotte;
+    Promessa<void> promessa;
+
+    void fine() { finisci(promessa); }
 
     void leggi(bool primaVolta) {
         auto self = shared_from_this();
-        ZeltoRepo* r = repo;
         dopoSempre(
-            repo->db().run([r](Conn& c) { return r->contiBancoAperti(c); }),
+            &servizi.pendenti, servizi.repo.contiBancoAperti(),
             [self, primaVolta](const QList<ContoBanco>& conti) {
                 if (!mostrata(self->contesto)) return self->fine();
                 if (conti.isEmpty()) {
@@ -232,13 +186,12 @@ struct FlussoBanco : std::enable_shared_from_this<FlussoBanco> {
         Navigatore* navigatore = Navigatore::di(contesto);
         if (navigatore == nullptr) return fine();
         dopoSempre(
-            scegliContoBanco(*navigatore, *repo, permesso, conti),
-            [self](const QVariant& scelta) {
-                if (!scelta.isValid() || !mostrata(self->contesto)) return self->fine();
-                const qint64 id = scelta.toLongLong();
-                if (id == -1) return self->leggi(false);
-                if (id == 0) return self->nuovo();
-                self->apri(id);
+            &servizi.pendenti, scegliContoBanco(*navigatore, servizi, conti),
+            [self](const std::optional<qint64>& scelta) {
+                if (!scelta || !mostrata(self->contesto)) return self->fine();
+                if (*scelta == -1) return self->leggi(false);
+                if (*scelta == 0) return self->nuovo();
+                self->apri(*scelta);
             },
             fallisce(promessa));
     }
@@ -246,25 +199,22 @@ struct FlussoBanco : std::enable_shared_from_this<FlussoBanco> {
     void nuovo() {
         auto self = shared_from_this();
         dopoSempre(
-            repo->apriComanda(0), [self](qint64 id) { self->apri(id); }, fallisce(promessa));
+            &servizi.pendenti, servizi.repo.apriComanda(0), [self](qint64 id) { self->apri(id); },
+            fallisce(promessa));
     }
 
     void apri(qint64 id) {
         auto self = shared_from_this();
-        if (!mostrata(contesto)) return fine();
         dopoSempre(
-            apriContoBanco(contesto, *repo, id), [self] { self->fine(); }, fallisce(promessa));
+            &servizi.pendenti, apriContoBanco(contesto, rotte, id), [self] { self->fine(); },
+            fallisce(promessa));
     }
 };
 
 }  // namespace
 
-QFuture<void> apriBanco(QWidget* contesto, ZeltoRepo& repo, ChiediPermesso permesso) {
-    auto flusso = std::make_shared<FlussoBanco>();
-    flusso->contesto = contesto;
-    flusso->repo = &repo;
-    flusso->permesso = std::move(permesso);
-    flusso->promessa = nuovaPromessa<void>();
+QFuture<void> apriBanco(QWidget* contesto, const ServiziBanco& servizi, Rotte& rotte) {
+    auto flusso = std::make_shared<FlussoBanco>(contesto, servizi, rotte);
     QFuture<void> futuro = flusso->promessa->future();
     flusso->leggi(true);
     return futuro;

@@ -8,25 +8,36 @@
 
 #include "data/zelto_repo.h"
 #include "ui/chiedi_permesso.h"
+#include "ui/pendenti.h"
+#include "ui/rotte.h"
 #include "ui/icone.h"
 
 // Counter sales and the pieces the room screen shares for open bills.
 namespace tavolex::ui {
 
-// Resumes an open counter bill (chosen in a dialog) or starts a new one, then
-// opens its order page. Completes when that page has closed, or at once when
-// nothing was opened.
-QFuture<void> apriBanco(QWidget* contesto, ZeltoRepo& repo, ChiediPermesso permesso);
+// What the counter flows work with.
+struct ServiziBanco {
+    ZeltoRepo& repo;
+    ChiediPermesso permesso;
+    // Holds the steps that must finish once the user has answered.
+    Pendenti& pendenti;
+};
 
-// Pushes the order page of the order and, however the page closes, cancels the
-// order if it was left without rows. Completes after that check.
-QFuture<void> apriContoBanco(QWidget* contesto, ZeltoRepo& repo, qint64 comandaId);
+// Resumes an open counter bill (chosen in a dialog) or starts a new one, then
+// opens its order page through the routes. Completes when that page has
+// closed, or at once when nothing was opened.
+QFuture<void> apriBanco(QWidget* contesto, const ServiziBanco& servizi, Rotte& rotte);
+
+// Opens the order page of the bill (the routes cancel it, once the page has
+// closed however it closed, if it was left without rows), provided `contesto`
+// is still shown. Completes after that check, at once when nothing opened.
+QFuture<void> apriContoBanco(QWidget* contesto, Rotte& rotte, qint64 comandaId);
 
 // Deletes an open bill after the permission (when rows went to the kitchen)
 // and a confirmation naming `etichetta` and the cents due. True when deleted;
 // a refusal shows in the snack bar and answers false.
-QFuture<bool> eliminaConto(QWidget* contesto, ZeltoRepo& repo, ChiediPermesso permesso,
-                           qint64 comandaId, const QString& etichetta, qint64 cent);
+QFuture<bool> eliminaConto(QWidget* contesto, const ServiziBanco& servizi, qint64 comandaId,
+                           const QString& etichetta, qint64 cent);
 
 // One open bill in a list: a 40 × 40 badge (an icon or the table's name), a
 // title, an optional room line, the opening time, the amount due and a delete

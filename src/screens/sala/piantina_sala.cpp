@@ -249,7 +249,7 @@ void PiantinaSala::fineTrascinamento() {
 void PiantinaSala::salvato(qint64 id, QPointF posizione, QFuture<qint64> esito) {
     QPointer<PiantinaSala> guardia(this);
     dopoSempre(
-        std::move(esito), [](qint64) {},
+        this, std::move(esito), [](qint64) {},
         [guardia, id, posizione](const Errore& e) {
             if (!e.perUtente()) registraErrore(QStringLiteral("spostamento del tavolo"), e);
             if (!guardia) return;

@@ -31,11 +31,13 @@
 
 namespace tavolex::ui {
 
-QFuture<bool> _conferma(Navigatore& navigatore, const QString& titolo, const QString& testo) {
+namespace {
+
+// A destructive confirmation: "Annulla" answers false, the red "Elimina"
+// true, and closing it any other way false.
+QFuture<bool> confermaElimina(Navigatore& navigatore, const QString& titolo, const QString& testo) {
     return chiediConferma(navigatore, {titolo, testo, QStringLiteral("Elimina"), true});
 }
-
-namespace {
 
 // The edit mode's last tile of the phone grid.
 class NuovoTavolo : public QAbstractButton {
@@ -175,13 +177,13 @@ private:
     bool _modifica = false;
 };
 
-SalaScreen::SalaScreen(ZeltoRepo& repo, SaleTavoliRepo& saleTavoli, Navigatore& navigatore,
-                       ChiediPermesso permesso, QWidget* parent)
+SalaScreen::SalaScreen(ServiziSala servizi, Rotte& rotte, QWidget* parent)
     : QWidget(parent),
-      _repo(repo),
-      _saleTavoli(saleTavoli),
-      _navigatore(navigatore),
-      _permesso(std::move(permesso)),
+      _servizi(std::move(servizi)),
+      _repo(_servizi.repo),
+      _saleTavoli(_servizi.saleTavoli),
+      _navigatore(_servizi.navigatore),
+      _rotte(rotte),
       _sale(new Osservazione<QList<Sala>>(this)),
       _tablet(new SegueTablet(this)),
       _colonna(new QVBoxLayout(this)) {
@@ -420,10 +422,7 @@ QWidget* SalaScreen::_contiAperti() {
 
     colonna->addWidget(new BottonePieno(
         QStringLiteral("Vendita al banco"), Icona::shoppingBag,
-        [this] {
-            senzaAttendere(QStringLiteral("vendita al banco"),
-                           [this] { return apriBanco(this, _repo, _permesso); });
-        },
+        [this] { dopo(this, _rotte.apriBanco(this), [] {}); },
         56));
     return pannello;
 }
@@ -590,10 +589,10 @@ void SalaScreen::_aggiornaConti() {
              piuSale ? t.salaNome : QString(), t.apertaIl, cent},
             [this, t] { _apri(t); },
             [this, id, nome, cent] {
-                senzaAttendere(QStringLiteral("eliminazione del conto"), [&] {
-                    return eliminaConto(this, _repo, _permesso, id,
-                                        QStringLiteral("Il conto del tavolo ") + nome, cent);
-                });
+                dopo(this,
+                     eliminaConto(this, _serviziBanco(), id,
+                                  QStringLiteral("Il conto del tavolo ") + nome, cent),
+                     [](bool) {});
             },
             _elencoConti);
         righe->addWidget(riga);
@@ -604,15 +603,12 @@ void SalaScreen::_aggiornaConti() {
         const qint64 cent = b.totaleCent;
         auto* riga = new RigaContoBanco(
             b,
-            [this, id] {
-                senzaAttendere(QStringLiteral("conto al banco"),
-                               [&] { return apriContoBanco(this, _repo, id); });
-            },
+            [this, id] { dopo(this, apriContoBanco(this, _rotte, id), [] {}); },
             [this, id, cent] {
-                senzaAttendere(QStringLiteral("eliminazione del conto"), [&] {
-                    return eliminaConto(this, _repo, _permesso, id,
-                                        QStringLiteral("Il conto al banco"), cent);
-                });
+                dopo(this,
+                     eliminaConto(this, _serviziBanco(), id, QStringLiteral("Il conto al banco"),
+                                  cent),
+                     [](bool) {});
             },
             _elencoConti);
         righe->addWidget(riga);
@@ -635,15 +631,8 @@ void SalaScreen::_tocca(const TavoloStato& stato) {
 }
 
 void SalaScreen::_apri(const TavoloStato& stato) {
-    ZeltoRepo* repo = &_repo;
-    QPointer<SalaScreen> self(this);
-    // The order page, and after it the cancellation of an empty order, which
-    // runs however the page closes.
-    const auto apriPagina = [self, repo](qint64 id) {
-        if (!self || !ancoraMostrata(self)) return;
-        senzaAttendere(QStringLiteral("apertura della comanda"),
-                       [&] { return apriContoBanco(self, *repo, id); });
-    };
+    // The routes cancel the order, once its page has closed, if it was left empty.
+    const auto apriPagina = [this](qint64 id) { dopo(this, _rotte.apriComanda(id), [] {}); };
     if (stato.comandaId) {
         apriPagina(*stato.comandaId);
         return;
@@ -658,8 +647,12 @@ void SalaScreen::_apri(const TavoloStato& stato) {
          });
 }
 
+ServiziBanco SalaScreen::_serviziBanco() const {
+    return {_repo, _servizi.permesso, _servizi.pendenti};
+}
+
 void SalaScreen::_entraModifica() {
-    dopo(this, _permesso(Permesso::gestione), [this](bool concesso) {
+    dopo(this, _servizi.permesso(Permesso::gestione), [this](bool concesso) {
         if (!concesso) return;
         _modifica = true;
         _ricostruisci();
@@ -711,20 +704,14 @@ void SalaScreen::_eliminaSala() {
                     "restano.")
                     .arg(n)
               : QStringLiteral("La sala non ha tavoli.");
-    dopo(this, _conferma(_navigatore, QStringLiteral("Eliminare \"%1\"?").arg(nome), testo),
+    dopo(this,
+         confermaElimina(_navigatore, QStringLiteral("Eliminare \"%1\"?").arg(nome), testo),
          [this, id, nome](bool si) {
              if (!si) return;
-             dopo(
-                 this, _saleTavoli.eliminaSala(id),
-                 [this, nome] { _messaggio(QStringLiteral("Sala \"%1\" eliminata.").arg(nome)); },
-                 [this](const Errore& e) {
-                     if (!ancoraMostrata(this)) return;
-                     if (e.perUtente()) {
-                         _messaggio(e.testo());
-                     } else {
-                         mostraErrore(this, e);
-                     }
-                 });
+             // A refusal shows as the kit's rule says (the snack bar, error colour).
+             dopo(this, _saleTavoli.eliminaSala(id), [this, nome] {
+                 _messaggio(QStringLiteral("Sala \"%1\" eliminata.").arg(nome));
+             });
          });
 }
 

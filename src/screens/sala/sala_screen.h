@@ -8,7 +8,10 @@
 
 #include "data/sale_tavoli_repo.h"
 #include "data/zelto_repo.h"
+#include "screens/banco/banco.h"
 #include "ui/chiedi_permesso.h"
+#include "ui/pendenti.h"
+#include "ui/rotte.h"
 #include "ui/osservazione.h"
 
 class QLabel;
@@ -22,9 +25,15 @@ class GrigliaTavoli;
 class SegueTablet;
 class Segmenti;
 
-// Asks a destructive confirmation: "Annulla" answers false, the red
-// "Elimina" true, and closing it any other way false.
-QFuture<bool> _conferma(Navigatore& navigatore, const QString& titolo, const QString& testo);
+// What the room screen works with.
+struct ServiziSala {
+    ZeltoRepo& repo;
+    SaleTavoliRepo& saleTavoli;
+    Navigatore& navigatore;
+    ChiediPermesso permesso;
+    // Holds the steps of a bill's deletion once the user has confirmed it.
+    Pendenti& pendenti;
+};
 
 // The room section: the rooms as tabs, the chosen room's tables with their
 // state, the open bills (tablet) and the edit mode for tables and rooms.
@@ -33,8 +42,7 @@ class SalaScreen : public QWidget {
     Q_OBJECT
 
 public:
-    SalaScreen(ZeltoRepo& repo, SaleTavoliRepo& saleTavoli, Navigatore& navigatore,
-               ChiediPermesso permesso, QWidget* parent = nullptr);
+    SalaScreen(ServiziSala servizi, Rotte& rotte, QWidget* parent = nullptr);
     ~SalaScreen() override;
 
     std::optional<qint64> salaScelta() const;
@@ -58,6 +66,7 @@ private:
 
     void _tocca(const TavoloStato& stato);
     void _apri(const TavoloStato& stato);
+    ServiziBanco _serviziBanco() const;
     void _entraModifica();
     void _esciModifica();
     void _scegli(int indice);
@@ -69,10 +78,11 @@ private:
     void _messaggio(const QString& testo);
     const Sala* _sala() const;
 
+    ServiziSala _servizi;
     ZeltoRepo& _repo;
     SaleTavoliRepo& _saleTavoli;
     Navigatore& _navigatore;
-    ChiediPermesso _permesso;
+    Rotte& _rotte;
 
     std::optional<qint64> _salaScelta;
     bool _modifica = false;

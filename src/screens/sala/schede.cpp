@@ -409,10 +409,11 @@ private:
         Navigatore* navigatore = Navigatore::di(this);
         if (navigatore == nullptr) return;
         dopo(this,
-             _conferma(
+             chiediConferma(
                  *navigatore,
-                 QStringLiteral("Eliminare il tavolo ") + tavolo.descrizione + QStringLiteral("?"),
-                 QStringLiteral("Il tavolo sparisce dalla sala. I conti già fatti restano.")),
+                 {QStringLiteral("Eliminare il tavolo ") + tavolo.descrizione + QStringLiteral("?"),
+                  QStringLiteral("Il tavolo sparisce dalla sala. I conti già fatti restano."),
+                  QStringLiteral("Elimina"), true}),
              [procedi](bool si) {
                  if (si) procedi();
              });

@@ -91,48 +91,18 @@ QString breve(const std::optional<QString>& nome) {
     return pulito.left(8) + QStringLiteral("…");
 }
 
-QWidget* paginaSegnaposto(const QString& nome) {
-    auto* pagina = new QWidget;
-    pagina->setObjectName(QStringLiteral("segnaposto_") + nome.toLower());
-    pagina->setAutoFillBackground(true);
-    auto* colonna = new QVBoxLayout(pagina);
-    auto* etichetta = new QLabel(nome, pagina);
-    const StileTitolo stile = titolo(28);
-    etichetta->setFont(stile.font);
-    etichetta->setAlignment(Qt::AlignCenter);
-    colonna->addWidget(etichetta);
-    return pagina;
-}
-
-Shell::Shell(Sessione& sessione, Navigatore& navigatore, AzioniShell azioni, QWidget* parent)
+Shell::Shell(ServiziShell servizi, Rotte& rotte, QWidget* parent)
     : QWidget(parent),
-      _sessione(sessione),
-      _navigatore(navigatore),
-      _azioni(std::move(azioni)),
+      _servizi(std::move(servizi)),
+      _rotte(rotte),
       _layout(new QBoxLayout(QBoxLayout::LeftToRight, this)) {
     setObjectName(QStringLiteral("shell"));
-    if (!_azioni.creaSezione) {
-        _azioni.creaSezione = [](Sezione s) { return paginaSegnaposto(nomeSezione(s)); };
-    }
-    if (!_azioni.creaImpostazioni) {
-        _azioni.creaImpostazioni = [] {
-            // Until the settings screen exists: its name and a way back.
-            QWidget* pagina = paginaSegnaposto(QStringLiteral("Impostazioni"));
-            auto* indietro = new QPushButton(QStringLiteral("Indietro"), pagina);
-            indietro->setMinimumHeight(kBersaglioMinimo);
-            pagina->layout()->addWidget(indietro);
-            connect(indietro, &QPushButton::clicked, pagina, [pagina] {
-                if (Navigatore* n = Navigatore::di(pagina)) n->chiudi(pagina);
-            });
-            return pagina;
-        };
-    }
     _layout->setContentsMargins(0, 0, 0, 0);
     _layout->setSpacing(0);
     _tablet = isTablet(this);
     _mostra(Sezione::sala);
     // Operator item and the bar's last item follow every log-in, log-out and lock.
-    connect(&_sessione, &Sessione::cambiato, this, &Shell::_costruisciNavigazione);
+    connect(&_servizi.sessione, &Sessione::cambiato, this, &Shell::_costruisciNavigazione);
 }
 
 void Shell::resizeEvent(QResizeEvent* event) {
@@ -147,8 +117,7 @@ void Shell::_vai(Sezione destinazione) {
         _mostra(destinazione);
         return;
     }
-    if (!_azioni.permesso) return;
-    dopo(this, _azioni.permesso(*permesso), [this, destinazione](bool concesso) {
+    dopo(this, _servizi.permesso(*permesso), [this, destinazione](bool concesso) {
         if (concesso) _mostra(destinazione);
     });
 }
@@ -160,7 +129,7 @@ void Shell::_mostra(Sezione sezione) {
         _schermo->deleteLater();
     }
     _sezione = sezione;
-    _schermo = _azioni.creaSezione(sezione);
+    _schermo = _rotte.creaSezione(sezione);
     _schermo->setParent(this);
     if (_navigazione && isTablet(this) == _tablet) {
         // The same rail or bar: only the selection moves, and it can animate.
@@ -231,8 +200,8 @@ QWidget* Shell::_rail() {
     scorre->setWidget(sezioni);
     colonna->addWidget(scorre, 1);
     auto aggiungi = [&](VoceMenu* voce) { aggiungiIn(colonna, voce); };
-    if (_sessione.ciSono()) {
-        const auto& op = _sessione.operatore();
+    if (_servizi.sessione.ciSono()) {
+        const auto& op = _servizi.sessione.operatore();
         auto* voce = new VoceMenu(
             Icona::lock, breve(op ? std::optional(op->nome) : std::nullopt), false,
             [this] { cambiaOperatore(); }, false, rail);
@@ -250,7 +219,8 @@ VoceMenu* Shell::_voce(Icona icona, const QString& etichetta, std::optional<Sezi
         return new VoceMenu(
             icona, etichetta, false,
             [this] {
-                if (_azioni.apriBanco) _azioni.apriBanco(this);
+                // A failure of the flow is shown, never dropped.
+                dopo(this, _rotte.apriBanco(this), [] {});
             },
             compatta, parent);
     }
@@ -271,8 +241,8 @@ QWidget* Shell::_barra() {
         riga->addWidget(_voce(v.icona, QString::fromUtf8(v.barra), v.sezione, true, barra), 1);
     }
     VoceMenu* ultima;
-    if (_sessione.ciSono()) {
-        const auto& op = _sessione.operatore();
+    if (_servizi.sessione.ciSono()) {
+        const auto& op = _servizi.sessione.operatore();
         ultima = new VoceMenu(
             Icona::accountCircle, breve(op ? std::optional(op->nome) : std::nullopt), false,
             [this] { _menuOperatore(); }, true, barra);
@@ -292,7 +262,7 @@ void Shell::_menuOperatore() {
     colonna->setContentsMargins(8, 8, 8, 8);
     colonna->setSpacing(8);
 
-    const auto& op = _sessione.operatore();
+    const auto& op = _servizi.sessione.operatore();
     auto* testa = new QHBoxLayout;
     auto* icona = new QLabel(contenuto);
     icona->setPixmap(pixmapIcona(Icona::accountCircle, 40, QColor::fromRgba(C.petrolio)));
@@ -302,7 +272,7 @@ void Shell::_menuOperatore() {
     auto* nome = new QLabel(op ? op->nome : QString(), contenuto);
     nome->setObjectName(QStringLiteral("nomeOperatore"));
     nome->setFont(titolo(18).font);
-    const bool responsabile = !_sessione.ciSono() || (op && op->responsabile == 1);
+    const bool responsabile = !_servizi.sessione.ciSono() || (op && op->responsabile == 1);
     auto* ruolo = new QLabel(
         responsabile ? QStringLiteral("Responsabile") : QStringLiteral("Operatore"), contenuto);
     ruolo->setObjectName(QStringLiteral("ruoloOperatore"));
@@ -334,25 +304,21 @@ void Shell::_menuOperatore() {
         foglio->chiudi();
         apriImpostazioni();
     });
-    (void)_navigatore.apri(foglio);
+    (void)_servizi.navigatore.apri(foglio);
 }
 
 QFuture<void> Shell::apriImpostazioni() {
     auto promessa = std::make_shared<QPromise<void>>();
     promessa->start();
     QFuture<void> fatto = promessa->future();
-    if (!_azioni.permesso) {
-        promessa->finish();
-        return fatto;
-    }
     dopo(
-        this, _azioni.permesso(Permesso::gestione),
+        this, _servizi.permesso(Permesso::gestione),
         [this, promessa](bool concesso) {
             if (!concesso) {
                 promessa->finish();
                 return;
             }
-            dopoSempre(_navigatore.push(_azioni.creaImpostazioni()),
+            dopoSempre(this, _servizi.navigatore.push(_rotte.creaImpostazioni()),
                        [promessa](const QVariant&) { promessa->finish(); });
         },
         [this, promessa](const Errore& errore) {
@@ -363,7 +329,7 @@ QFuture<void> Shell::apriImpostazioni() {
 }
 
 void Shell::cambiaOperatore() {
-    _sessione.esci();
+    _servizi.sessione.esci();
 }
 
 }  // namespace tavolex::ui

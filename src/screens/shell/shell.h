@@ -10,6 +10,8 @@
 #include <optional>
 
 #include "data/permesso.h"
+#include "ui/chiedi_permesso.h"
+#include "ui/rotte.h"
 #include "ui/icone.h"
 
 class QBoxLayout;
@@ -23,9 +25,6 @@ namespace tavolex::ui {
 class Navigatore;
 class VoceMenu;
 
-// The sections of the main frame, in the order of the navigation.
-enum class Sezione { sala, listino, cantina, analisi, documenti };
-
 // The permission a section asks when entering it, or none.
 std::optional<Permesso> permessoDi(Sezione sezione);
 // The section's name as the rail shows it ("Sala", "Documenti", ...).
@@ -35,20 +34,11 @@ QString nomeSezione(Sezione sezione);
 // characters on, the first 8 and "…".
 QString breve(const std::optional<QString>& nome);
 
-// A page standing in for a screen not built yet: its name, centred.
-QWidget* paginaSegnaposto(const QString& nome);
-
-// What the frame calls out to. The screens behind these are built elsewhere;
-// tests pass fakes.
-struct AzioniShell {
-    // The permission prompt: true when the action may proceed.
-    std::function<QFuture<bool>(Permesso permesso)> permesso;
-    // The counter sale, started from `contesto`.
-    std::function<void(QWidget* contesto)> apriBanco;
-    // A fresh screen for the section; by default a page with its name.
-    std::function<QWidget*(Sezione)> creaSezione;
-    // The settings page; by default a page with its name.
-    std::function<QWidget*()> creaImpostazioni;
+// What the main frame works with.
+struct ServiziShell {
+    Sessione& sessione;
+    Navigatore& navigatore;
+    ChiediPermesso permesso;
 };
 
 // The home page: one section at a time with the dark side rail (tablet) or
@@ -61,8 +51,7 @@ class Shell : public QWidget {
     Q_OBJECT
 
 public:
-    Shell(Sessione& sessione, Navigatore& navigatore, AzioniShell azioni,
-          QWidget* parent = nullptr);
+    Shell(ServiziShell servizi, Rotte& rotte, QWidget* parent = nullptr);
 
     Sezione sezione() const { return _sezione; }
     // The current section's screen.
@@ -90,9 +79,8 @@ private:
                     bool compatta, QWidget* parent);
     void _menuOperatore();
 
-    Sessione& _sessione;
-    Navigatore& _navigatore;
-    AzioniShell _azioni;
+    ServiziShell _servizi;
+    Rotte& _rotte;
     Sezione _sezione = Sezione::sala;
     QPointer<QWidget> _schermo;
     QPointer<QWidget> _navigazione;

@@ -1,0 +1,64 @@
+#include "app/rotte_app.h"
+
+#include "screens/banco/banco.h"
+#include "screens/comanda/comanda_screen.h"
+#include "screens/sala/sala_screen.h"
+#include "screens/shell/shell.h"
+#include "servizi/servizi.h"
+#include "ui/asincrono.h"
+#include "ui/navigatore.h"
+#include "ui/pendenti.h"
+
+namespace tavolex {
+
+RotteApp::RotteApp(Servizi& servizi, ui::Navigatore& navigatore, ui::ChiediPermesso permesso,
+                   ui::Pendenti& pendenti)
+    : _servizi(servizi),
+      _navigatore(navigatore),
+      _permesso(std::move(permesso)),
+      _pendenti(pendenti) {}
+
+QFuture<void> RotteApp::apriComanda(qint64 comandaId) {
+    auto p = ui::nuovaPromessa<void>();
+    ZeltoRepo* repo = &_servizi.repo();
+    ui::Pendenti* pendenti = &_pendenti;
+    // However the page goes (its own back, the lock layer, a replacement),
+    // the order is cancelled if it was left empty: held by the application,
+    // not by any screen.
+    ui::dopoSempre(
+        pendenti, _navigatore.push(new ui::ComandaScreen(comandaId)),
+        [p, repo, pendenti, comandaId](const QVariant&) {
+            ui::dopoSempre(
+                pendenti, repo->annullaSeVuota(comandaId), [p] { ui::finisci(p); },
+                ui::fallisce(p));
+        },
+        ui::fallisce(p));
+    return p->future();
+}
+
+QFuture<bool> RotteApp::apriConto(qint64 comandaId) {
+    auto p = ui::nuovaPromessa<bool>();
+    ui::dopoSempre(
+        &_pendenti,
+        _navigatore.push(ui::paginaSegnaposto(QStringLiteral("Conto %1").arg(comandaId), true)),
+        [p](const QVariant& v) { ui::rispondi(p, v.isValid() && v.toBool()); }, ui::fallisce(p));
+    return p->future();
+}
+
+QFuture<void> RotteApp::apriBanco(QWidget* contesto) {
+    return ui::apriBanco(contesto, {_servizi.repo(), _permesso, _pendenti}, *this);
+}
+
+QWidget* RotteApp::creaSezione(ui::Sezione sezione) {
+    if (sezione == ui::Sezione::sala) {
+        return new ui::SalaScreen(
+            {_servizi.repo(), _servizi.saleTavoli(), _navigatore, _permesso, _pendenti}, *this);
+    }
+    return ui::paginaSegnaposto(ui::nomeSezione(sezione));
+}
+
+QWidget* RotteApp::creaImpostazioni() {
+    return ui::paginaSegnaposto(QStringLiteral("Impostazioni"), true);
+}
+
+}  // namespace tavolex

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "ui/chiedi_permesso.h"
+#include "ui/rotte.h"
+
+namespace tavolex {
+
+class Servizi;
+
+namespace ui {
+class Navigatore;
+class Pendenti;
+}  // namespace ui
+
+// The application's routes: each page built with the services it needs and
+// pushed on the application's navigator. Sections not built yet show a page
+// with their name.
+// Thread-safety: UI thread only.
+class RotteApp final : public ui::Rotte {
+public:
+    RotteApp(Servizi& servizi, ui::Navigatore& navigatore, ui::ChiediPermesso permesso,
+             ui::Pendenti& pendenti);
+
+    QFuture<void> apriComanda(qint64 comandaId) override;
+    QFuture<bool> apriConto(qint64 comandaId) override;
+    QFuture<void> apriBanco(QWidget* contesto) override;
+    QWidget* creaSezione(ui::Sezione sezione) override;
+    QWidget* creaImpostazioni() override;
+
+private:
+    Servizi& _servizi;
+    ui::Navigatore& _navigatore;
+    ui::ChiediPermesso _permesso;
+    ui::Pendenti& _pendenti;
+};
+
+}  // namespace tavolex

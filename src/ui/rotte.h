@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QFuture>
+#include <QString>
+#include <QWidget>
+
+namespace tavolex::ui {
+
+// The sections of the main frame, in the order of the navigation.
+enum class Sezione { sala, listino, cantina, analisi, documenti };
+
+// The one place that opens pages: a screen that leads to another asks this
+// object, which builds the page with the services it needs and pushes it on
+// the application's navigator. So no screen carries the services of the pages
+// it opens, and a screen test passes a routes object that only records what
+// was asked (tests/ui/harness/rotte_finte.h).
+// Thread-safety: UI thread only.
+class Rotte {
+public:
+    virtual ~Rotte() = default;
+
+    // The order page of the order. However it closes (its own back, the lock
+    // layer, a replacement after a merge) the order is then cancelled if it
+    // was left empty. Completes after that check.
+    virtual QFuture<void> apriComanda(qint64 comandaId) = 0;
+    // The bill page of the order: true when it settled or closed the order,
+    // false when it was left by its back action.
+    virtual QFuture<bool> apriConto(qint64 comandaId) = 0;
+    // The counter sale started from `contesto` (a screen that must still be
+    // shown after every wait): resume an open counter bill or start a new
+    // one, then its order page. Completes when that page has closed, at once
+    // when nothing was opened.
+    virtual QFuture<void> apriBanco(QWidget* contesto) = 0;
+    // A fresh screen for a section of the main frame.
+    virtual QWidget* creaSezione(Sezione sezione) = 0;
+    // A fresh settings page.
+    virtual QWidget* creaImpostazioni() = 0;
+};
+
+// A page standing in for a screen not built yet: its name, centred. With
+// `indietro` it also has an "Indietro" button that closes it.
+QWidget* paginaSegnaposto(const QString& nome, bool indietro = false);
+
+}  // namespace tavolex::ui

@@ -1,0 +1,76 @@
+#include "harness/prova_servizi.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "support/pump.h"
+#include "ui/navigatore.h"
+
+namespace tavolex::test {
+
+namespace {
+
+// A database file with the first data, made once per process: creating one
+// costs far more than copying it, and every screen test starts from it.
+QString seme() {
+    static QTemporaryDir cartella;
+    static const QString file = [] {
+        const QString documenti = cartella.filePath(QStringLiteral("Documenti"));
+        QDir().mkpath(documenti);
+        {
+            TavolexDb db(DbConnection{DbLocation::inFolder(documenti, QDir::tempPath())},
+                         TavolexDb::defaultRules());
+            await(db.run([](Conn&) {}));
+            await(db.close());
+        }
+        return QDir(documenti).filePath(TavolexDb::fileName);
+    }();
+    return file;
+}
+
+}  // namespace
+
+void ProvaServizi::SetUp() {
+    ProvaSchermo::SetUp();
+    QDir().mkpath(documenti());
+    ASSERT_TRUE(QFile::copy(seme(), QDir(documenti()).filePath(TavolexDb::fileName)));
+    ServiziConfig config;
+    config.posizione = DbLocation::inFolder(documenti(), QDir::tempPath());
+    config.clock = orologio;
+    config.casuale = casuale;
+    _servizi = std::make_unique<Servizi>(config);
+    pendenti = std::make_unique<ui::Pendenti>();
+    finestra = std::make_unique<ui::FinestraPrincipale>();
+    finestra->resize(1280, 720);
+}
+
+void ProvaServizi::TearDown() {
+    if (finestra) {
+        finestra->navigatore()->popToFirst();
+        eliminaRimandati();
+    }
+    finestra.reset();
+    eliminaRimandati();
+    pendenti.reset();
+    if (_servizi) settle(_servizi->db());
+    _servizi.reset();
+    ProvaSchermo::TearDown();
+}
+
+ui::ChiediPermesso ProvaServizi::permesso() {
+    return [this](Permesso p) {
+        permessiChiesti.append(p);
+        return QtFuture::makeReadyFuture(concedi);
+    };
+}
+
+void ProvaServizi::pagina(QWidget* schermo) {
+    finestra->navigatore()->push(schermo);
+}
+
+void ProvaServizi::assesta() {
+    settle(_servizi->db());
+}
+
+}  // namespace tavolex::test

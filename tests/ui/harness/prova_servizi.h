@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QFuture>
+#include <QList>
+#include <memory>
+
+#include "harness/rotte_finte.h"
+#include "harness/schermo.h"
+#include "servizi/servizi.h"
+#include "support/scripted_random.h"
+#include "ui/chiedi_permesso.h"
+#include "ui/pendenti.h"
+#include "ui/strati.h"
+
+namespace tavolex::test {
+
+// The fixture of the screen tests: the services of the program (in their
+// start-up order) over the test's own Documents folder, already holding the
+// first data; the application's owner of pending work; a 1280 × 720 main
+// window; routes that record what was opened; and a permission prompt that
+// records what was asked and grants it while `concedi` holds.
+//
+// Teardown goes in the program's order: every page and dialog is popped, the
+// deferred deletions run, the window goes, pending work finishes, the worker
+// drains, and only then the services are destroyed, so no watched query or
+// queued job outlives what it reads.
+class ProvaServizi : public ProvaSchermo {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    Servizi& s() const { return *_servizi; }
+    ui::Navigatore& nav() const { return *finestra->navigatore(); }
+    ui::ChiediPermesso permesso();
+    // The first page of the window, as the shell is in the program.
+    void pagina(QWidget* schermo);
+    // Lets every job posted so far run, then delivers what they posted.
+    void assesta();
+
+    std::shared_ptr<ScriptedRandom> casuale = std::make_shared<ScriptedRandom>();
+    std::unique_ptr<ui::Pendenti> pendenti;
+    std::unique_ptr<ui::FinestraPrincipale> finestra;
+    RotteFinte rotte;
+    bool concedi = true;
+    QList<Permesso> permessiChiesti;
+
+private:
+    std::unique_ptr<Servizi> _servizi;
+};
+
+}  // namespace tavolex::test

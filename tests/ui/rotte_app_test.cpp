@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+
+#include "app/rotte_app.h"
+#include "data/codici.h"
+#include "harness/prova_servizi.h"
+#include "screens/comanda/comanda_screen.h"
+#include "support/test_db.h"
+#include "ui/navigatore.h"
+
+using namespace tavolex;
+using namespace tavolex::ui;
+using namespace tavolex::test;
+
+namespace {
+
+// The application's routes over the services of the program.
+class RotteAppTest : public ProvaServizi {
+protected:
+    void SetUp() override {
+        ProvaServizi::SetUp();
+        vere = std::make_unique<RotteApp>(s(), nav(), permesso(), *pendenti);
+        pagina(new QWidget);
+        ASSERT_TRUE(mostra(finestra.get()));
+    }
+    void TearDown() override {
+        vere.reset();
+        ProvaServizi::TearDown();
+    }
+
+    QString stato(qint64 id) { return await(s().repo().caricaComanda(id)).comanda.stato; }
+    ComandaScreen* paginaComanda() { return qobject_cast<ComandaScreen*>(nav().paginaInCima()); }
+
+    std::unique_ptr<RotteApp> vere;
+};
+
+}  // namespace
+
+TEST_F(RotteAppTest, TheOrderPageCancelsItsOrderWhenLeftEmptyHoweverItCloses) {
+    enum class Chiusura { indietro, popToFirst };
+    for (Chiusura chiusura : {Chiusura::indietro, Chiusura::popToFirst}) {
+        SCOPED_TRACE(static_cast<int>(chiusura));
+        const qint64 vuota = await(s().repo().apriComanda(2, 3));
+        const QFuture<void> fatto = vere->apriComanda(vuota);
+        ASSERT_NE(paginaComanda(), nullptr);
+        EXPECT_EQ(paginaComanda()->comandaId(), vuota);
+        if (chiusura == Chiusura::indietro) {
+            clicca(trovaTesto(paginaComanda(), "Indietro"));
+        } else {
+            nav().popToFirst();
+        }
+        ASSERT_TRUE(attendiFuturo(fatto));
+        EXPECT_EQ(stato(vuota), kAnnullata);
+    }
+
+    // With a row it stays open.
+    const qint64 piena = await(s().repo().apriComanda(2, 4));
+    await(s().repo().aggiungiVoceLibera(piena, QStringLiteral("Acqua"), 200, 1));
+    const QFuture<void> fatto = vere->apriComanda(piena);
+    nav().popToFirst();
+    ASSERT_TRUE(attendiFuturo(fatto));
+    EXPECT_EQ(stato(piena), kAperta);
+}
+
+TEST_F(RotteAppTest, AnEmptyOrderIsCancelledEvenWhenTheProgramClosesWithItsPageOpen) {
+    const qint64 id = await(s().repo().apriComanda(2, 5));
+    (void)vere->apriComanda(id);
+    ASSERT_NE(paginaComanda(), nullptr);
+    // The program's order: the window, then the pending work, with no event
+    // loop in between.
+    finestra.reset();
+    pendenti.reset();
+    EXPECT_EQ(stato(id), kAnnullata);
+}
