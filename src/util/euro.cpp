@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QTime>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -140,6 +141,36 @@ std::optional<qint64> centDa(const QString& testo) {
     const double cents = std::round(value * 100.0);
     if (!fitsInt64(cents)) return std::nullopt;
     return static_cast<qint64>(cents);
+}
+
+std::optional<qint64> centDecimale(const QString& testo) {
+    QString t = testo.trimmed();
+    t.replace(u',', u'.');
+    bool negativo = false;
+    if (t.startsWith(u'-') || t.startsWith(u'+')) {
+        negativo = t.front() == u'-';
+        t.remove(0, 1);
+    }
+    const qsizetype punto = t.indexOf(u'.');
+    if (punto >= 0 && t.indexOf(u'.', punto + 1) >= 0) return std::nullopt;
+    const QString intera = punto >= 0 ? t.left(punto) : t;
+    const QString decimali = punto >= 0 ? t.mid(punto + 1) : QString();
+    if (intera.isEmpty() && decimali.isEmpty()) return std::nullopt;
+    const auto soloCifre = [](const QString& parte) {
+        return std::all_of(parte.begin(), parte.end(),
+                           [](QChar c) { return c >= u'0' && c <= u'9'; });
+    };
+    if (!soloCifre(intera) || !soloCifre(decimali) || intera.size() > 13) return std::nullopt;
+
+    qint64 cent = 0;
+    for (const QChar c : intera) cent = cent * 10 + (c.unicode() - u'0');
+    const auto cifra = [&decimali](qsizetype i) {
+        return i < decimali.size() ? decimali[i].unicode() - u'0' : 0;
+    };
+    cent = cent * 100 + cifra(0) * 10 + cifra(1);
+    // Half away from zero: the third decimal decides, in the magnitude.
+    if (cifra(2) >= 5) ++cent;
+    return negativo ? -cent : cent;
 }
 
 QString oraDa(const std::optional<QString>& timestamp) {

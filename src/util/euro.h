@@ -23,6 +23,14 @@ QString qta(double quantita);
 // Empty when the text is not a finite amount that fits in cents.
 std::optional<qint64> centDa(const QString& testo);
 
+// A typed decimal amount to cents, strictly: the text trimmed, every "," read
+// as ".", then an optional sign and digits with at most one decimal mark
+// ("12", "12,5", "5,", ",50", "-3.20"); rounded half away from zero to cents in
+// exact integer arithmetic. Anything else is no amount: empty text, "inf",
+// "nan", exponents ("1e3"), thousands marks ("1.234,50"), letters, or more
+// than 13 digits before the mark.
+std::optional<qint64> centDecimale(const QString& testo);
+
 // "HH:MM" of a stored time stamp "YYYY-MM-DDTHH:MM:SS", or "" when too short or null.
 QString oraDa(const std::optional<QString>& timestamp);
 

@@ -158,6 +158,48 @@ TEST(CentDa, RefusesWhatIsNotAFiniteAmountInRange) {
     }
 }
 
+TEST(CentDecimale, ReadsOnlyPlainDecimalsExactly) {
+    const struct {
+        const char16_t* text;
+        std::optional<qint64> cent;
+    } cases[] = {
+        {u"12", 1200},
+        {u" 12,5 ", 1250},
+        {u"12.50", 1250},
+        {u"5,", 500},
+        {u",5", 50},
+        {u"-3,20", -320},
+        {u"+7", 700},
+        {u"0", 0},
+        // Half away from zero, decided by the third decimal and not by a double.
+        {u"1,005", 101},
+        {u"1,0049", 100},
+        {u"-0,005", -1},
+        {u"0,004", 0},
+        {u"9999999999999,99", 999999999999999},
+        // No amount.
+        {u"", std::nullopt},
+        {u"  ", std::nullopt},
+        {u".", std::nullopt},
+        {u"-", std::nullopt},
+        {u"inf", std::nullopt},
+        {u"nan", std::nullopt},
+        {u"1e3", std::nullopt},
+        {u"0x10", std::nullopt},
+        {u"1.234,50", std::nullopt},
+        {u"1 234", std::nullopt},
+        {u"12€", std::nullopt},
+        {u"--1", std::nullopt},
+        {u"1,2,3", std::nullopt},
+        {u"\u0661\u0662", std::nullopt},  // digits of another script
+        {u"10000000000000", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const QString text = QStringView(c.text).toString();
+        EXPECT_EQ(centDecimale(text), c.cent) << text.toStdString();
+    }
+}
+
 TEST(OraDa, TakesHoursAndMinutesOfAStamp) {
     const struct {
         std::optional<QString> stamp;
