@@ -26,7 +26,11 @@ QFuture<void> RotteApp::apriComanda(qint64 comandaId) {
     // the order is cancelled if it was left empty: held by the application,
     // not by any screen.
     ui::dopoSempre(
-        pendenti, _navigatore.push(new ui::ComandaScreen(comandaId)),
+        pendenti,
+        _navigatore.push(new ui::ComandaScreen(
+            {_servizi.repo(), _servizi.listino(), _servizi.conto(), _servizi.stampaCucina(),
+             _servizi.sessione(), _navigatore, _permesso, _pendenti},
+            *this, comandaId)),
         [p, repo, pendenti, comandaId](const QVariant&) {
             ui::dopoSempre(
                 pendenti, repo->annullaSeVuota(comandaId), [p] { ui::finisci(p); },

@@ -51,6 +51,7 @@ constexpr VoceIcona voci[] = {
     {Icona::cardGiftcard, "card_giftcard", 0xe8f6},
     {Icona::block, "block", 0xe14b},
     {Icona::chevronRight, "chevron_right", 0xe5cc},
+    {Icona::chevronLeft, "chevron_left", 0xe5cb},
     {Icona::inbox, "inbox", 0xe156},
     {Icona::deleteOutline, "delete", 0xe872},
 };

@@ -54,6 +54,7 @@ enum class Icona {
     cardGiftcard,
     block,
     chevronRight,
+    chevronLeft,  // back
     inbox,
     deleteOutline,
 };

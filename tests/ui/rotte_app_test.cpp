@@ -38,15 +38,22 @@ protected:
 }  // namespace
 
 TEST_F(RotteAppTest, TheOrderPageCancelsItsOrderWhenLeftEmptyHoweverItCloses) {
-    enum class Chiusura { indietro, popToFirst };
-    for (Chiusura chiusura : {Chiusura::indietro, Chiusura::popToFirst}) {
+    enum class Chiusura { indietro, escape, popToFirst };
+    for (Chiusura chiusura : {Chiusura::indietro, Chiusura::escape, Chiusura::popToFirst}) {
         SCOPED_TRACE(static_cast<int>(chiusura));
         const qint64 vuota = await(s().repo().apriComanda(2, 3));
         const QFuture<void> fatto = vere->apriComanda(vuota);
         ASSERT_NE(paginaComanda(), nullptr);
         EXPECT_EQ(paginaComanda()->comandaId(), vuota);
         if (chiusura == Chiusura::indietro) {
+            // The page's own back, once its order is on screen.
+            ASSERT_TRUE(attendi([&] {
+                QWidget* indietro = trovaTesto(paginaComanda(), "Indietro");
+                return indietro != nullptr && indietro->isVisible();
+            }));
             clicca(trovaTesto(paginaComanda(), "Indietro"));
+        } else if (chiusura == Chiusura::escape) {
+            premi(finestra.get(), Qt::Key_Escape);
         } else {
             nav().popToFirst();
         }
