@@ -7,7 +7,9 @@
 #include <QVBoxLayout>
 #include <utility>
 
+#include "screens/comanda/listino.h"
 #include "screens/comanda/pannello_conto.h"
+#include "screens/comanda/scheda_piatto.h"
 #include "screens/comanda/telefono.h"
 #include "ui/barra_avvisi.h"
 #include "ui/gesto_indietro.h"
@@ -78,6 +80,10 @@ FoglioConto* ComandaScreen::foglio() const {
     return _foglio;
 }
 
+Listino* ComandaScreen::listino() const {
+    return _listino;
+}
+
 bool ComandaScreen::tablet() const {
     return _tablet->tablet();
 }
@@ -128,8 +134,16 @@ void ComandaScreen::_ricostruisci() {
     _corpo = corpo;
     _pannello = nullptr;
     _barra = nullptr;
-    _catalogo = tinta([] { return QColor::fromRgba(C.fondo); }, corpo);
-    _catalogo->setObjectName(QStringLiteral("catalogo"));
+    AzioniListino azioni;
+    azioni.categoria = [this](std::optional<qint64> id) { _scegliCategoria(id); };
+    azioni.cerca = [this](const QString& testo) { _cercaCambiata(testo); };
+    azioni.uscita = [this](qint64 giro) { _toccaUscita(giro); };
+    azioni.aggiungi = [this](const ProdottoListino& p) { _aggiungi(p); };
+    azioni.info = [this](const ProdottoListino& p) { _infoPiatto(p.prodotto.id); };
+    azioni.voceLibera = [this] { _voceLibera(); };
+    azioni.nota = [this](const RigaComanda& r) { _nota(r); };
+    azioni.indietro = [this] { _chiudi(); };
+    _listino = new Listino(_servizi.repo, std::move(azioni), _tablet->tablet(), corpo);
     if (_tablet->tablet()) {
         auto* riga = new QHBoxLayout(corpo);
         riga->setContentsMargins(0, 0, 0, 0);
@@ -137,12 +151,12 @@ void ComandaScreen::_ricostruisci() {
         _pannello = new PannelloConto(_azioniPannello(), false, corpo);
         _pannello->setFixedWidth(420);
         riga->addWidget(_pannello);
-        riga->addWidget(_catalogo, 1);
+        riga->addWidget(_listino, 1);
     } else {
         auto* colonna = new QVBoxLayout(corpo);
         colonna->setContentsMargins(0, 0, 0, 0);
         colonna->setSpacing(0);
-        colonna->addWidget(_catalogo, 1);
+        colonna->addWidget(_listino, 1);
         _barra = new BarraTelefono([this] { _apriFoglio(); },
                                    [this] {
                                        if (const ComandaVista* c = _comanda()) _inviaCucina(*c);
@@ -167,6 +181,16 @@ void ComandaScreen::_ridisegna() {
         _pannello->imposta(*comanda, _rigaVista() ? _rigaScelta : std::nullopt, occupato);
     }
     if (_barra) _barra->imposta(*comanda, occupato);
+    if (_listino) {
+        DatiListino dati;
+        dati.comanda = comanda;
+        dati.categorie = _categorie->valore().value_or(QList<Categoria>{});
+        dati.categoria = _categoriaScelta;
+        dati.cerca = _cerca;
+        dati.uscita = _uscitaScelta;
+        dati.riga = _rigaVista();
+        _listino->imposta(dati);
+    }
     _pila->setCurrentWidget(_corpo);
     _serviScorrimento();
 }
@@ -238,7 +262,7 @@ void ComandaScreen::_cercaCambiata(const QString& testo) {
 }
 
 void ComandaScreen::_infoPiatto(qint64 prodottoId) {
-    Q_UNUSED(prodottoId);
+    (void)mostraInfoPiatto(this, _servizi.listino, prodottoId);
 }
 
 }  // namespace tavolex::ui

@@ -11,6 +11,7 @@
 #include "data/listino_repo.h"
 #include "data/operatori_repo.h"
 #include "data/zelto_repo.h"
+#include "screens/comanda/sicuro.h"
 #include "stampa/stampa_cucina.h"
 #include "ui/asincrono.h"
 #include "ui/chiedi_permesso.h"
@@ -24,6 +25,7 @@ namespace tavolex::ui {
 
 class BarraTelefono;
 class FoglioConto;
+class Listino;
 class Navigatore;
 class PannelloConto;
 class SegueTablet;
@@ -41,14 +43,6 @@ struct ServiziComanda {
     // Holds the steps that must finish once the user has answered.
     Pendenti& pendenti;
 };
-
-// Runs a repository action whose refusal the user must read: a refusal is
-// shown in the snack bar while the page is shown, anything else is logged
-// (the kit's one rule, `dopo`'s default); nothing is shown on success.
-template <class T>
-void sicuro(QWidget* contesto, QFuture<T> azione) {
-    dopo(contesto, std::move(azione), [](auto&&...) {});
-}
 
 // The page on which a waiter takes and follows one order: the order panel
 // and the catalogue side by side on a tablet; on a phone the catalogue with a
@@ -78,6 +72,7 @@ public:
     PannelloConto* pannello() const;
     BarraTelefono* barra() const;
     FoglioConto* foglio() const;
+    Listino* listino() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -148,7 +143,7 @@ private:
     QWidget* _attesa;
     QPointer<QWidget> _corpo;
     QPointer<PannelloConto> _pannello;
-    QPointer<QWidget> _catalogo;
+    QPointer<Listino> _listino;
     QPointer<BarraTelefono> _barra;
     QPointer<FoglioConto> _foglio;
 };

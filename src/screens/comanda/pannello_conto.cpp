@@ -305,6 +305,7 @@ QWidget* PannelloConto::creaTestata() {
     _sottotitolo = etichetta({}, 13, colori::kTestoSecondario, QFont::Normal, testata);
     _sottotitolo->setObjectName(QStringLiteral("aperto_alle"));
     _sottotitolo->setWordWrap(true);
+    _sottotitolo->setTextFormat(Qt::PlainText);
     testi->addWidget(_sottotitolo);
     riga->addLayout(testi, 1);
     const auto sposta = [this] {

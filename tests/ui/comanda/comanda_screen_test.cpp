@@ -194,6 +194,7 @@ TEST_F(ComandaScreenTest, PanelShowsEachCourseStateAndEachRowState) {
     EXPECT_TRUE(trovaTesto(schermo, "Preconto")->isEnabled());
     EXPECT_TRUE(trovaTesto(schermo, "Conto")->isEnabled());
 
+    ASSERT_TRUE(attendi([&] { return ferma(tile(acqua)); }));
     salvaSchermata(schermo, "comanda_tablet");
 }
 
