@@ -11,11 +11,13 @@
 #include <QPainter>
 #include <QScrollArea>
 
+#include "pittura.h"
 #include "screens/comanda/pannello_conto.h"
 #include "screens/comanda/riga_tile.h"
 
 using namespace tavolex;
 using namespace tavolex::ui;
+using tavolex::bench::dipingi;
 
 namespace {
 
@@ -58,15 +60,6 @@ ComandaVista ordine(int giro) {
         v.righe << r;
     }
     return v;
-}
-
-// The whole panel painted into an image, as a frame would be.
-void dipingi(QWidget& widget, QImage& tela) {
-    tela.fill(Qt::white);
-    QPainter p(&tela);
-    widget.render(&p);
-    p.end();
-    benchmark::DoNotOptimize(tela.bits());
 }
 
 void BM_PannelloDuecentoRigheEmissione(benchmark::State& state) {

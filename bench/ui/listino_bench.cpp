@@ -9,10 +9,12 @@
 #include <QImage>
 #include <QPainter>
 
+#include "pittura.h"
 #include "screens/comanda/prodotti_listino.h"
 
 using namespace tavolex;
 using namespace tavolex::ui;
+using tavolex::bench::dipingi;
 
 namespace {
 
@@ -45,14 +47,6 @@ ComandaVista ordine(int giro) {
         v.righe << r;
     }
     return v;
-}
-
-void dipingi(QWidget& widget, QImage& tela) {
-    tela.fill(Qt::white);
-    QPainter p(&tela);
-    widget.render(&p);
-    p.end();
-    benchmark::DoNotOptimize(tela.bits());
 }
 
 void BM_ListinoTrecentoProdottiNuovoElenco(benchmark::State& state) {

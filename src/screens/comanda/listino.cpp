@@ -171,26 +171,15 @@ QWidget* Listino::creaUscite(bool conEtichetta) {
 QWidget* Listino::creaTestataTelefono() {
     auto* testata = new Barra(true, this);
     testata->setObjectName(QStringLiteral("testata_listino"));
-    auto* riga = new QHBoxLayout(testata);
-    riga->setContentsMargins(12, 10, 12, 10);
-    riga->setSpacing(10);
-    riga->addWidget(new IconaQuadra(Icona::chevronLeft, QStringLiteral("Indietro"), [this] {
+    const Intestazione parti = intestazione(testata, 20, [this] {
         if (_azioni.indietro) _azioni.indietro();
-    }));
-    auto* testi = new QVBoxLayout;
-    testi->setSpacing(2);
-    _titolo = new EtichettaAdattata({}, titolo(20).font, 14, testata);
+    });
+    QHBoxLayout* riga = parti.riga;
+    riga->setContentsMargins(12, 10, 12, 10);
+    _titolo = parti.titolo;
     _titolo->setObjectName(QStringLiteral("titolo_listino"));
-    colora(_titolo, [] { return colori::testo(); });
-    testi->addWidget(_titolo);
-    _coperti = new EtichettaUnaRiga(testata);
+    _coperti = parti.sottotitolo;
     _coperti->setObjectName(QStringLiteral("coperti_dalle"));
-    QFont f = _coperti->font();
-    f.setPixelSize(13);
-    _coperti->setFont(f);
-    colora(_coperti, [] { return colori::testoSecondario(); });
-    testi->addWidget(_coperti);
-    riga->addLayout(testi, 1);
     riga->addWidget(creaUscite(false));
     return testata;
 }

@@ -78,24 +78,6 @@ QColor coloreTono(StatoUscita::Tono tono) {
     return QColor::fromRgba(colori::kNuovo);
 }
 
-BottoneContorno::Misure misureMarcia() {
-    BottoneContorno::Misure m;
-    m.altezza = kBersaglioMinimo;
-    m.altezzaRiquadro = 32;
-    m.testo = 13;
-    m.icona = 16;
-    m.bordo = 1.5;
-    m.raggio = 10;
-    m.margine = 10;
-    return m;
-}
-
-BottoneContorno::Misure misureGrandi(int altezza) {
-    BottoneContorno::Misure m;
-    m.altezza = altezza;
-    return m;
-}
-
 QColor accento() {
     return QColor::fromRgba(C.petrolio);
 }
@@ -121,7 +103,14 @@ TitoloUscita::TitoloUscita(std::function<void(qint64)> marcia, QWidget* parent)
           [this] {
               if (_marcia) _marcia(_giro);
           },
-          misureMarcia(), this)) {
+          {.altezza = kBersaglioMinimo,
+           .altezzaRiquadro = 32,
+           .testo = 13,
+           .icona = 16,
+           .bordo = 1.5,
+           .raggio = 10,
+           .margine = 10},
+          this)) {
     setObjectName(QStringLiteral("titolo_uscita"));
     colora(_testoStato, [this] { return coloreTono(_stato.tono); });
     auto* riga = new QHBoxLayout(this);
@@ -289,32 +278,20 @@ void PannelloConto::paintEvent(QPaintEvent*) {
 QWidget* PannelloConto::creaTestata() {
     auto* testata = new Barra(true, this);
     testata->setObjectName(QStringLiteral("testata_conto"));
-    auto* riga = new QHBoxLayout(testata);
-    riga->setContentsMargins(12, 12, 12, 12);
-    riga->setSpacing(10);
-    riga->addWidget(new IconaQuadra(Icona::chevronLeft, QStringLiteral("Indietro"), [this] {
+    const Intestazione parti = intestazione(testata, 24, [this] {
         if (_azioni.indietro) _azioni.indietro();
-    }));
-    auto* testi = new QVBoxLayout;
-    testi->setSpacing(2);
-    _titolo = new EtichettaAdattata({}, titolo(24).font, 14, testata);
+    });
+    QHBoxLayout* riga = parti.riga;
+    riga->setContentsMargins(12, 12, 12, 12);
+    _titolo = parti.titolo;
     _titolo->setObjectName(QStringLiteral("titolo_conto"));
-    colora(_titolo, [] { return colori::testo(); });
-    testi->addWidget(_titolo);
-    // Wraps rather than cut a long operator's name.
-    _sottotitolo = etichetta({}, 13, colori::kTestoSecondario, QFont::Normal, testata);
+    _sottotitolo = parti.sottotitolo;
     _sottotitolo->setObjectName(QStringLiteral("aperto_alle"));
-    _sottotitolo->setWordWrap(true);
-    _sottotitolo->setTextFormat(Qt::PlainText);
-    testi->addWidget(_sottotitolo);
-    riga->addLayout(testi, 1);
     const auto sposta = [this] {
         if (_azioni.sposta) _azioni.sposta(_comanda);
     };
     // Compact outlines: the title needs the room.
-    BottoneContorno::Misure misure;
-    misure.testo = 15;
-    misure.margine = 12;
+    const BottoneContorno::Misure misure{.testo = 15, .margine = 12};
     if (_foglio) {
         _sposta = new IconaQuadra(Icona::swapHoriz, QStringLiteral("Sposta o unisci il tavolo"),
                                   sposta, testata);
@@ -384,7 +361,7 @@ QWidget* PannelloConto::creaPiede() {
         [this] {
             if (_azioni.conto) _azioni.conto();
         },
-        misureGrandi(48), piede);
+        {.altezza = 48}, piede);
     coppia->addWidget(_preconto, 1);
     coppia->addWidget(_conto, 1);
     colonna->addLayout(coppia);
@@ -395,7 +372,7 @@ QWidget* PannelloConto::creaPiede() {
     _invia = new BottonePieno(QStringLiteral("Invia in cucina"), Icona::send, invia, 56, piede);
     _invia->setObjectName(QStringLiteral("invia"));
     _reinvia = new BottoneContorno(QStringLiteral("Reinvia in cucina"), Icona::send, accento,
-                                   accento, invia, misureGrandi(56), piede);
+                                   accento, invia, {.altezza = 56}, piede);
     _reinvia->setObjectName(QStringLiteral("reinvia"));
     colonna->addWidget(_invia);
     colonna->addWidget(_reinvia);

@@ -1,16 +1,22 @@
 #include "screens/comanda/pezzi_comanda.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
+#include <QVBoxLayout>
 #include <utility>
 
 #include "ui/colori_kit.h"
+#include "ui/etichetta_adattata.h"
+#include "ui/etichette.h"
 #include "ui/theme.h"
 
 namespace tavolex::ui {
 
 IconaQuadra::IconaQuadra(Icona icona, const QString& parlato, std::function<void()> azione,
-                         QWidget* parent)
-    : QAbstractButton(parent), _icona(icona) {
+                         QWidget* parent, std::function<QColor()> fondo,
+                         std::function<QColor()> colore)
+    : QAbstractButton(parent), _icona(icona), _fondo(std::move(fondo)), _colore(std::move(colore)) {
     setAccessibleName(parlato);
     setToolTip(parlato);
     setFixedSize(48, 48);
@@ -23,15 +29,34 @@ void IconaQuadra::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor::fromRgba(C.fondoScuro));
+    p.setBrush(_fondo ? _fondo() : QColor::fromRgba(C.fondoScuro));
     p.drawRoundedRect(rect(), 12, 12);
     if (isDown()) {
         p.setBrush(colori::premuto(24));
         p.drawRoundedRect(rect(), 12, 12);
     }
-    QColor colore = colori::testo();
+    QColor colore = _colore ? _colore() : colori::testo();
     if (!isEnabled()) colore.setAlphaF(0.38F);
     disegnaIcona(p, QRectF(12, 12, 24, 24), _icona, colore);
+}
+
+Intestazione intestazione(QWidget* barra, int dimensioneTitolo, std::function<void()> indietro) {
+    auto* riga = new QHBoxLayout(barra);
+    riga->setSpacing(10);
+    riga->addWidget(new IconaQuadra(Icona::chevronLeft, QStringLiteral("Indietro"),
+                                    std::move(indietro), barra));
+    auto* testi = new QVBoxLayout;
+    testi->setSpacing(2);
+    auto* titolo = new EtichettaAdattata({}, tavolex::ui::titolo(dimensioneTitolo).font, 14, barra);
+    colora(titolo, [] { return colori::testo(); });
+    testi->addWidget(titolo);
+    // Wraps rather than cut a long operator's name.
+    QLabel* sottotitolo = etichetta({}, 13, colori::kTestoSecondario, QFont::Normal, barra);
+    sottotitolo->setWordWrap(true);
+    sottotitolo->setTextFormat(Qt::PlainText);
+    testi->addWidget(sottotitolo);
+    riga->addLayout(testi, 1);
+    return {riga, titolo, sottotitolo};
 }
 
 Tondo::Tondo(const QString& etichetta, const QString& parlato, std::function<void()> azione,
@@ -69,26 +94,18 @@ void Tondo::paintEvent(QPaintEvent*) {
     p.drawText(rect(), Qt::AlignCenter, text());
 }
 
-namespace {
-
-BottoneContorno::Misure misureAzione() {
-    BottoneContorno::Misure m;
-    m.altezza = kBersaglioMinimo;
-    m.altezzaRiquadro = 40;
-    m.testo = 14;
-    m.icona = 18;
-    m.bordo = 1.5;
-    m.raggio = 12;
-    m.margine = 12;
-    return m;
-}
-
-}  // namespace
-
 Azione::Azione(Icona icona, const QString& etichetta, std::function<void()> azione,
                std::function<QColor()> colore, QWidget* parent)
     : BottoneContorno(
           etichetta, icona, std::move(colore), [] { return QColor::fromRgba(C.linea); },
-          std::move(azione), misureAzione(), parent) {}
+          std::move(azione),
+          {.altezza = kBersaglioMinimo,
+           .altezzaRiquadro = 40,
+           .testo = 14,
+           .icona = 18,
+           .bordo = 1.5,
+           .raggio = 12,
+           .margine = 12},
+          parent) {}
 
 }  // namespace tavolex::ui

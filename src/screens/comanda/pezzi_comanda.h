@@ -9,25 +9,42 @@
 #include "ui/icone.h"
 #include "ui/tocco.h"
 
+class QHBoxLayout;
+class QLabel;
+
 // The small buttons of the order page.
 namespace tavolex::ui {
 
-// A 48 × 48 square button on C.fondoScuro with a 24-pixel dark icon; its
-// label is spoken (the accessible name), not shown. Without an action it is
-// disabled.
+class EtichettaAdattata;
+
+// A 48 × 48 square button on C.fondoScuro with a 24-pixel dark icon (or in
+// the colours given, read at each paint); its label is spoken (the
+// accessible name), not shown. Without an action it is disabled.
 class IconaQuadra : public QAbstractButton {
     Q_OBJECT
 
 public:
     IconaQuadra(Icona icona, const QString& parlato, std::function<void()> azione,
-                QWidget* parent = nullptr);
+                QWidget* parent = nullptr, std::function<QColor()> fondo = {},
+                std::function<QColor()> colore = {});
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     Icona _icona;
+    std::function<QColor()> _fondo;
+    std::function<QColor()> _colore;
 };
+
+// A heading's left part, in the given bar: the square back button
+// ("Indietro"), a title that shrinks to fit and a grey line under it.
+struct Intestazione {
+    QHBoxLayout* riga;
+    EtichettaAdattata* titolo;
+    QLabel* sottotitolo;
+};
+Intestazione intestazione(QWidget* barra, int dimensioneTitolo, std::function<void()> indietro);
 
 // A 44 × 44 round-cornered button with its label in bold: selected, filled
 // C.notte with white text; else white with a C.linea border and dark text.

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <utility>
 
+#include "screens/comanda/pezzi_comanda.h"
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
 #include "ui/icone.h"
@@ -46,13 +47,6 @@ constexpr int kAltezzaTile = 112;
 constexpr int kSpazio = 12;
 constexpr int kColonne = 4;
 constexpr int kAltezzaRiga = 64;
-
-QFont fontDa(const QFont& base, int pixel, QFont::Weight peso) {
-    QFont f = base;
-    f.setPixelSize(pixel);
-    f.setWeight(peso);
-    return f;
-}
 
 QString testoBadge(double quantita) {
     return quantita > kTolleranza ? qta(quantita) : QString();
@@ -115,29 +109,6 @@ void tieniPremuto(QWidget* bersaglio, std::function<void()> lunga) {
     QObject::connect(pressione, &PressioneLunga::lunga, bersaglio, std::move(lunga));
 }
 
-// The phone row's "+": 48 × 48, filled in the accent with a white plus.
-class BottonePiu : public QAbstractButton {
-public:
-    explicit BottonePiu(QWidget* parent) : QAbstractButton(parent) {
-        setFixedSize(48, 48);
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor::fromRgba(C.petrolio));
-        p.drawRoundedRect(rect(), 12, 12);
-        if (isDown()) {
-            p.setBrush(colori::premuto(30));
-            p.drawRoundedRect(rect(), 12, 12);
-        }
-        disegnaIcona(p, QRectF(12, 12, 24, 24), Icona::add, colori::bianco());
-    }
-};
-
 // The grid's last tile: a plus over "Voce libera", grey, on no ground.
 class VoceLiberaTile : public QAbstractButton {
 public:
@@ -172,6 +143,28 @@ QLabel* etichettaVuota(QWidget* parent) {
     vuoto->setAlignment(Qt::AlignCenter);
     vuoto->hide();
     return vuoto;
+}
+
+// Brings the pool of tiles or rows up to the list: one per product, reused
+// by position, the rest hidden (not deleted: a finger may be on one).
+// Answers how many show.
+template <class W>
+int riusa(QList<W*>& pool, const AzioniProdotto* azioni, QWidget* tela,
+          const std::optional<QList<ProdottoListino>>& prodotti,
+          const QHash<qint64, double>& quantita) {
+    const qsizetype n = prodotti ? prodotti->size() : 0;
+    while (pool.size() < n) pool << new W(azioni, tela);
+    for (qsizetype i = 0; i < pool.size(); ++i) {
+        W* w = pool[i];
+        if (i < n) {
+            const ProdottoListino& p = prodotti->at(i);
+            w->imposta(p, quantita.value(p.prodotto.id));
+            if (w->isHidden()) w->show();
+        } else if (!w->isHidden()) {
+            w->hide();
+        }
+    }
+    return static_cast<int>(n);
 }
 
 // The scrolling area's common set-up: a transparent canvas moved by finger.
@@ -241,11 +234,15 @@ void ProdottoTile::paintEvent(QPaintEvent*) {
 // ---- ProdottoRiga
 
 ProdottoRiga::ProdottoRiga(const AzioniProdotto* azioni, QWidget* parent)
-    : QWidget(parent), _azioni(azioni), _piu(new BottonePiu(this)) {
+    : QWidget(parent), _azioni(azioni) {
     setMinimumHeight(60);
-    connect(_piu, &QAbstractButton::clicked, this, [this] {
-        if (_azioni->aggiungi) _azioni->aggiungi(_prodotto);
-    });
+    // "+": filled in the accent with a white plus.
+    _piu = new IconaQuadra(
+        Icona::add, {},
+        [this] {
+            if (_azioni->aggiungi) _azioni->aggiungi(_prodotto);
+        },
+        this, [] { return QColor::fromRgba(C.petrolio); }, [] { return colori::bianco(); });
     tieniPremuto(this, [this] {
         if (_azioni->info) _azioni->info(_prodotto);
     });
@@ -316,20 +313,7 @@ GrigliaProdotti::GrigliaProdotti(AzioniProdotto azioni, std::function<void()> vo
 
 void GrigliaProdotti::imposta(const std::optional<QList<ProdottoListino>>& prodotti,
                               const QHash<qint64, double>& quantita) {
-    const qsizetype n = prodotti ? prodotti->size() : 0;
-    while (_tessere.size() < n) _tessere << new ProdottoTile(&_azioni, _tela);
-    for (qsizetype i = 0; i < _tessere.size(); ++i) {
-        ProdottoTile* t = _tessere[i];
-        if (i < n) {
-            const ProdottoListino& p = prodotti->at(i);
-            t->imposta(p, quantita.value(p.prodotto.id));
-            if (t->isHidden()) t->show();
-        } else if (!t->isHidden()) {
-            // Hidden, not deleted: a finger may be on it.
-            t->hide();
-        }
-    }
-    _mostrate = static_cast<int>(n);
+    _mostrate = riusa(_tessere, &_azioni, _tela, prodotti, quantita);
     const bool vuota = prodotti && prodotti->isEmpty();
     _voceLibera->setVisible(!vuota);
     _vuoto->setVisible(vuota);
@@ -376,19 +360,7 @@ ElencoProdotti::ElencoProdotti(AzioniProdotto azioni, QWidget* parent)
 
 void ElencoProdotti::imposta(const std::optional<QList<ProdottoListino>>& prodotti,
                              const QHash<qint64, double>& quantita) {
-    const qsizetype n = prodotti ? prodotti->size() : 0;
-    while (_righe.size() < n) _righe << new ProdottoRiga(&_azioni, _tela);
-    for (qsizetype i = 0; i < _righe.size(); ++i) {
-        ProdottoRiga* r = _righe[i];
-        if (i < n) {
-            const ProdottoListino& p = prodotti->at(i);
-            r->imposta(p, quantita.value(p.prodotto.id));
-            if (r->isHidden()) r->show();
-        } else if (!r->isHidden()) {
-            r->hide();
-        }
-    }
-    _mostrate = static_cast<int>(n);
+    _mostrate = riusa(_righe, &_azioni, _tela, prodotti, quantita);
     _vuoto->setVisible(prodotti && prodotti->isEmpty());
     disponi();
 }

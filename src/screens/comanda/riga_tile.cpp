@@ -9,6 +9,7 @@
 
 #include "screens/comanda/pezzi_comanda.h"
 #include "ui/colori_kit.h"
+#include "ui/etichette.h"
 #include "ui/flusso.h"
 #include "ui/theme.h"
 #include "util/euro.h"
@@ -22,13 +23,6 @@ constexpr int kMargineY = 10;
 constexpr int kColonnaQuantita = 34;
 constexpr int kAltezzaMinima = 52;
 constexpr int kRaggio = 12;
-
-QFont fontDa(const QFont& base, int pixel, QFont::Weight peso) {
-    QFont f = base;
-    f.setPixelSize(pixel);
-    f.setWeight(peso);
-    return f;
-}
 
 const QString kNuovo = QStringLiteral("NUOVO");
 const QString kOmaggio = QStringLiteral("omaggio");

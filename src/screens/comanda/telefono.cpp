@@ -69,10 +69,8 @@ BarraTelefono::BarraTelefono(std::function<void()> apriFoglio, std::function<voi
     seconda->addWidget(conto);
     _invia = new BottonePieno(QStringLiteral("Invia in cucina"), Icona::send, invia, 52, this);
     _invia->setObjectName(QStringLiteral("invia"));
-    BottoneContorno::Misure misure;
-    misure.altezza = 52;
     _reinvia = new BottoneContorno(QStringLiteral("Reinvia in cucina"), Icona::send, accento,
-                                   accento, std::move(invia), misure, this);
+                                   accento, std::move(invia), {.altezza = 52}, this);
     _reinvia->setObjectName(QStringLiteral("reinvia"));
     seconda->addWidget(_invia, 1);
     seconda->addWidget(_reinvia, 1);
