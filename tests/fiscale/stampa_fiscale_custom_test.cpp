@@ -217,6 +217,40 @@ TEST_F(StampaCustom, anUnreachablePrinterIsToldBeforeAnyCommandOfAReceiptOrAVoid
     EXPECT_TRUE(giornale().isEmpty());
 }
 
+TEST_F(StampaCustom, aDatabaseFailureBeforeTheFirstByteIsAnErrorNeverUncertain) {
+    eseguiSql(db,
+              "CREATE TRIGGER blocca BEFORE UPDATE OF rt_errore ON documenti "
+              "BEGIN SELECT RAISE(ABORT, 'disco pieno'); END");
+    const RisultatoRt nonStampato{EsitoRt::errore, "Errore del database: disco pieno", std::nullopt,
+                                  std::nullopt};
+    {
+        SCOPED_TRACE("no answer to the reach check");
+        puntaA(portaChiusa(), "CUSTOM");
+        const qint64 id = scontrinoTipo(std::nullopt);
+        EXPECT_EQ(emetti(id), nonStampato);
+        EXPECT_EQ(doc(id).statoFiscale, kDaStampare);
+    }
+    puntaA(rt.porta(), "CUSTOM");
+    {
+        SCOPED_TRACE("the builder refuses: not even the recovery is sent");
+        const qint64 id = scontrinoTipo(std::nullopt);
+        eseguiSql(db, "UPDATE documenti SET sconto_cent = 5000 WHERE id = ?", {id});
+        EXPECT_EQ(emetti(id), nonStampato);
+        EXPECT_EQ(doc(id).statoFiscale, kDaStampare);
+        EXPECT_TRUE(rt.comandi().isEmpty());
+    }
+    {
+        SCOPED_TRACE("a later line unanswered");
+        rt.inietta(5, {G::silenzio});
+        const qint64 id = scontrinoTipo(std::nullopt);
+        const RisultatoRt r = emetti(id);
+        EXPECT_EQ(r.esito, EsitoRt::incerto);
+        EXPECT_TRUE(r.messaggio.startsWith(
+            "Il risultato della stampa non è stato registrato (disco pieno). Guarda la stampante"))
+            << r.messaggio.toStdString();
+    }
+}
+
 struct AnnulloCustom : StampaCustom {
     qint64 id = 0;
     const QDateTime data{QDate(2025, 1, 1), QTime(12, 0), Qt::LocalTime};
