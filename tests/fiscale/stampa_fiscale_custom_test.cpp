@@ -218,9 +218,7 @@ TEST_F(StampaCustom, anUnreachablePrinterIsToldBeforeAnyCommandOfAReceiptOrAVoid
 }
 
 TEST_F(StampaCustom, aDatabaseFailureBeforeTheFirstByteIsAnErrorNeverUncertain) {
-    eseguiSql(db,
-              "CREATE TRIGGER blocca BEFORE UPDATE OF rt_errore ON documenti "
-              "BEGIN SELECT RAISE(ABORT, 'disco pieno'); END");
+    bloccaErrori();
     const RisultatoRt nonStampato{EsitoRt::errore, "Errore del database: disco pieno", std::nullopt,
                                   std::nullopt};
     {
@@ -242,12 +240,7 @@ TEST_F(StampaCustom, aDatabaseFailureBeforeTheFirstByteIsAnErrorNeverUncertain) 
     {
         SCOPED_TRACE("a later line unanswered");
         rt.inietta(5, {G::silenzio});
-        const qint64 id = scontrinoTipo(std::nullopt);
-        const RisultatoRt r = emetti(id);
-        EXPECT_EQ(r.esito, EsitoRt::incerto);
-        EXPECT_TRUE(r.messaggio.startsWith(
-            "Il risultato della stampa non è stato registrato (disco pieno). Guarda la stampante"))
-            << r.messaggio.toStdString();
+        nonRegistrato(emetti(scontrinoTipo(std::nullopt)));
     }
 }
 

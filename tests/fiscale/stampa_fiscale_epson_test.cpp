@@ -369,9 +369,7 @@ TEST_F(StampaEpson, anInvoiceWhoseCounterCannotBeReadIsUncertainNeverGivenANumbe
 TEST_F(StampaEpson, aDatabaseFailureBeforeTheFirstByteIsAnErrorNeverUncertain) {
     // Storing the error fails: the answer must still say nothing was printed
     // while nothing reached the printer, and may ask about the paper after.
-    eseguiSql(db,
-              "CREATE TRIGGER blocca BEFORE UPDATE OF rt_errore ON documenti "
-              "BEGIN SELECT RAISE(ABORT, 'disco pieno'); END");
+    bloccaErrori();
     const auto nonStampato = [&](qint64 id, const RisultatoRt& r) {
         EXPECT_EQ(r, (RisultatoRt{EsitoRt::errore, "Errore del database: disco pieno", std::nullopt,
                                   std::nullopt}));
@@ -401,12 +399,7 @@ TEST_F(StampaEpson, aDatabaseFailureBeforeTheFirstByteIsAnErrorNeverUncertain) {
     {
         SCOPED_TRACE("the link lost awaiting the last payment");
         rt.iniettaSu("108401CONTANTI", {G::chiudi});
-        const qint64 id = scontrinoTipo(std::nullopt);
-        const RisultatoRt r = emetti(id);
-        EXPECT_EQ(r.esito, EsitoRt::incerto);
-        EXPECT_TRUE(r.messaggio.startsWith(
-            "Il risultato della stampa non è stato registrato (disco pieno). Guarda la stampante"))
-            << r.messaggio.toStdString();
+        nonRegistrato(emetti(scontrinoTipo(std::nullopt)));
     }
 }
 
