@@ -1,5 +1,5 @@
-#include "runner/caricatore.h"
+#include "runner/run_qt.h"
 
 int main(int argc, char** argv) {
-    return tavolex::runner::esegui(argc, argv);
+    return tavolex::runner::RunWithQt(argc, argv);
 }
