@@ -28,8 +28,9 @@
 #include "engine/engine_app.h"
 
 #if defined(_WIN32)
-#include <shellscalingapi.h>
 #include <windows.h>
+
+#include <shellscalingapi.h>
 #else
 #include <dlfcn.h>
 #endif

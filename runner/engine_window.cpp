@@ -25,7 +25,11 @@ bool EngineWindow::OnWindowCreated() {
     if (engine == nullptr || view == nullptr) return false;
 
     RegisterNativePlugins(engine);
+#if defined(_WIN32)
+    HostContent(reinterpret_cast<HWND>(TavolexViewGetNativeWindow(view)));
+#else
     HostContent(TavolexViewGetNativeWindow(view));
+#endif
     // Created hidden, the window shows once the engine has drawn a frame.
     TavolexEngineSetNextFrameCallback(
         engine, [](void* self) { static_cast<EngineWindow*>(self)->Reveal(); }, this);

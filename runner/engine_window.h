@@ -28,12 +28,12 @@ public:
     // when it asked for none (the user closed the window).
     int ExitCode() const { return _exitCode; }
 
+protected:
 #if defined(_WIN32)
+    // The engine sees the message first; a font change also reloads its fonts.
     LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam,
                           LPARAM lparam) noexcept override;
 #endif
-
-protected:
     bool OnWindowCreated() override;
     void OnWindowDestroyed() override;
 

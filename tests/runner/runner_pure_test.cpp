@@ -6,6 +6,7 @@
 
 #include "runner/engine_project.h"
 #include "runner/geometry.h"
+#include "runner/title_bar.h"
 #include "runner/utils.h"
 
 using namespace tavolex::runner;
@@ -62,4 +63,12 @@ TEST(RunnerProject, TheDataFolderBesideTheProgramAndTheDefaultEntry) {
     ASSERT_EQ(copia.Get().entry_argument_count, 2);
     EXPECT_STREQ(copia.Get().entry_arguments[1], "due");
     EXPECT_NE(copia.Get().entry_arguments, p.entry_arguments);
+}
+
+TEST(RunnerTitleBar, DarkExactlyWhenAppsUseLightThemeIsZero) {
+    EXPECT_EQ(TitleBarForTheme(0u), TitleBar::dark);
+    EXPECT_EQ(TitleBarForTheme(1u), TitleBar::light);
+    EXPECT_EQ(TitleBarForTheme(2u), TitleBar::light);
+    // Missing, or not a DWORD: the system's default stays.
+    EXPECT_EQ(TitleBarForTheme(std::nullopt), TitleBar::unchanged);
 }

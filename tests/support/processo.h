@@ -42,7 +42,10 @@ inline EsitoProcesso eseguiProcesso(const QString& programma, const QStringList&
         return e;
     }
     e.codice = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    e.righe = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    // Windows programs end their lines with "\r\n".
+    e.righe = QString::fromUtf8(p.readAllStandardOutput())
+                  .remove(QLatin1Char('\r'))
+                  .split('\n', Qt::SkipEmptyParts);
     e.errori = QString::fromUtf8(p.readAllStandardError());
     return e;
 }
