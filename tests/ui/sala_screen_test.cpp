@@ -859,7 +859,8 @@ TEST_F(SalaScreenTest, TheCounterChooserFitsAgainWhenTheWindowNarrows) {
     const qint64 banco = await(repo->apriComanda(0));
     await(repo->aggiungiVoceLibera(banco, QStringLiteral("Caffè"), 120, 0));
     apri();
-    clicca(trovaTesto(schermo, "Vendita al banco"));
+    // The counter flow itself (the room screen reaches it through the routes).
+    (void)apriBanco(schermo, {*repo, permesso(), *pendenti}, rotte);
     ASSERT_TRUE(attendi([&] { return trova(navigatore(), "scegli_conto_banco") != nullptr; }));
     auto* dialogo = inCima();
     ASSERT_NE(dialogo, nullptr);
@@ -904,7 +905,7 @@ TEST_F(SalaScreenTest, TheTableCardsRoomListHasFingerSizedRows) {
         QWidget* elenco = sala->view()->window();
         QPainter p(&immagine);
         p.drawImage(QPoint(sala->mapTo(finestra.get(), QPoint(0, 0)).x(),
-                           finestra.mapFromGlobal(elenco->mapToGlobal(QPoint(0, 0))).y()),
+                           finestra->mapFromGlobal(elenco->mapToGlobal(QPoint(0, 0))).y()),
                     elenco->grab().toImage());
     }
     if (const QString cartella = qEnvironmentVariable("TAVOLEX_SCHERMATE"); !cartella.isEmpty()) {
@@ -926,9 +927,9 @@ TEST_F(SalaScreenTest, TheTableCardsRoomListHasFingerSizedRows) {
     sala = trova<QComboBox>(navigatore(), "sala_tavolo");
     clicca(sala);
     ASSERT_TRUE(attendi([&] { return sala->view()->isVisible(); }));
-    finestra.strati()->imposta(Strati::Livello::blocco, new QWidget);
+    finestra->strati()->imposta(Strati::Livello::blocco, new QWidget);
     EXPECT_FALSE(sala->view()->isVisible());
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
-    finestra.strati()->imposta(Strati::Livello::blocco, nullptr);
+    finestra->strati()->imposta(Strati::Livello::blocco, nullptr);
     navigatore()->popToFirst();
 }
