@@ -247,6 +247,12 @@ RigaConto::RigaConto(Contenuto contenuto, std::function<void()> tocca,
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setFixedHeight(sizeHint().height());
     if (tocca) connect(this, &QAbstractButton::clicked, this, std::move(tocca));
+    // The table's name in the badge, scaled down once until it fits.
+    _fontSigla = titolo(18).font;
+    for (int px = 18; px > 8; --px) {
+        _fontSigla.setPixelSize(px);
+        if (QFontMetrics(_fontSigla).horizontalAdvance(_contenuto.sigla) <= kBadge - 6) break;
+    }
 
     auto* chiudi =
         new BottoneIcona(Icona::close, QStringLiteral("Elimina il conto"), &colori::errore, this);
@@ -284,13 +290,7 @@ void RigaConto::paintEvent(QPaintEvent*) {
     if (_contenuto.icona) {
         disegnaIcona(p, badge.adjusted(9, 9, -9, -9), *_contenuto.icona, suBadge);
     } else {
-        // The table's name, scaled down until it fits.
-        QFont f = titolo(18).font;
-        for (int px = 18; px > 8; --px) {
-            f.setPixelSize(px);
-            if (QFontMetrics(f).horizontalAdvance(_contenuto.sigla) <= kBadge - 6) break;
-        }
-        p.setFont(f);
+        p.setFont(_fontSigla);
         p.setPen(suBadge);
         p.drawText(badge, Qt::AlignCenter, _contenuto.sigla);
     }

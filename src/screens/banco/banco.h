@@ -86,6 +86,7 @@ protected:
 
 private:
     Contenuto _contenuto;
+    QFont _fontSigla;
     QAbstractButton* _elimina;
 };
 
