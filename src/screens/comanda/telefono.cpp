@@ -151,6 +151,8 @@ void FoglioConto::ridisegna() {
 QRect FoglioConto::geometriaCarta(QSize area) const {
     const int larghezza = std::min(area.width(), 640);
     const int altezza = area.height() * 92 / 100;
+    // Measured like every card, so it knows the room it has; its height is fixed.
+    (void)misuraCarta(larghezza, altezza);
     return {(area.width() - larghezza) / 2, area.height() - altezza, larghezza, altezza};
 }
 
