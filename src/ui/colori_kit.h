@@ -41,6 +41,10 @@ inline constexpr QRgb kBordoLibero = 0xFFBDB2A2;
 // The warm highlight on dark surfaces (the selected menu item, the logo's dot).
 inline constexpr QRgb kSelezioneNotte = 0xFFF4B08A;
 
+// The bill: what is still to pay (brown), a discount on a dark card (orange).
+inline constexpr QRgb kDaPagare = 0xFF7A4E1F;
+inline constexpr QRgb kScontoSuScuro = 0xFFFFB36B;
+
 inline QColor errore() {
     return QColor::fromRgba(kErrore);
 }

@@ -55,6 +55,13 @@ enum class Icona {
     block,
     chevronRight,
     inbox,
+    // The bill screen: payment classes, the back chevron, the hand that asks
+    // for a choice.
+    payments,
+    creditCard,
+    confirmationNumber,
+    chevronLeft,
+    touchApp,
     deleteOutline,
 };
 
