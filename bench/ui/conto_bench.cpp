@@ -1,6 +1,7 @@
 // The bill page on an order of 200 rows, offscreen at 1280 × 720: a keypad
-// key, a method tap and an emission of the remainder, each followed by the
-// whole page painted, as a frame would be. Each must fit in one frame (16.7 ms).
+// key, a method tap, an emission of the remainder and, in split mode, a
+// stepper tap, each followed by the whole page painted, as a frame would be.
+// Each must fit in one frame (16.7 ms).
 #include <benchmark/benchmark.h>
 
 #include <QAbstractButton>
@@ -13,6 +14,7 @@
 #include <memory>
 
 #include "screens/conto/conto_screen.h"
+#include "screens/conto/divisione.h"
 #include "screens/conto/pagamento.h"
 #include "servizi/servizi.h"
 #include "ui/navigatore.h"
@@ -142,5 +144,25 @@ void BM_ContoEmissioneDuecentoRighe(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ContoEmissioneDuecentoRighe)->Unit(benchmark::kMillisecond);
+
+// Split mode on: a stepper of a row in the middle of the list, up and down,
+// then the page painted (the list, the part and the amount).
+void BM_ContoSplitPassoDuecentoRighe(benchmark::State& state) {
+    BancoConto b;
+    b.tasto(QStringLiteral("Split conto"))->click();
+    auto* lista = b.schermo->findChild<conto::ListaVoci*>();
+    if (lista == nullptr || lista->righe().size() < 200) {
+        state.SkipWithError("nessuna lista");
+        return;
+    }
+    conto::RigaLista* riga = lista->righe()[100];
+    int giro = 0;
+    for (auto _ : state) {
+        (giro++ % 2 ? riga->meno() : riga->piu())->click();
+        b.dipingi();
+    }
+    state.counters["righe"] = static_cast<double>(lista->righe().size());
+}
+BENCHMARK(BM_ContoSplitPassoDuecentoRighe)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -143,6 +143,73 @@ QString rigaTestata(const Residuo& residuo) {
     return riga;
 }
 
+qint64 _inParte(const Parte& parte, qint64 rigaId) {
+    qint64 somma = 0;
+    for (const RigaParte& r : parte.righe) {
+        if (r.riga.id == rigaId || (r.padre && r.padre->id == rigaId)) somma += r.importoCent;
+    }
+    return somma;
+}
+
+QList<VoceLista> _vociLista(const Residuo& residuo, const Parte& parte, bool split,
+                            const Selezione& selezione, qint64 coperti) {
+    QList<VoceLista> voci;
+    for (const RigaVista& vista : residuo.vista.righe) {
+        const RigaComanda& riga = vista.riga;
+        const double q = residuo.qtaDi(riga.id);
+        if (q <= kTolleranza && residuo.importoDi(riga.id) == 0) continue;
+        VoceLista v;
+        v.riga = riga;
+        v.descrizione = riga.descrizione;
+        v.omaggio = riga.omaggio == 1;
+        qint64 importo = residuo.importoDi(riga.id);
+        for (const RigaComanda& figlio : vista.figli) {
+            if (figlio.prezzoCent == 0 || residuo.qtaDi(figlio.id) <= kTolleranza) continue;
+            v.figli << figlio.descrizione + u' ' + euro(figlio.prezzoCent);
+            importo += residuo.importoDi(figlio.id);
+        }
+        if (!split) {
+            v.quantita = qta(q) + QStringLiteral("×");
+            v.importo = v.omaggio ? QStringLiteral("omaggio") : euro(importo);
+            voci << v;
+            continue;
+        }
+        const double s = selezione.value(riga.id, 0.0);
+        const double passo = q >= 1.0 ? 1.0 : q;
+        v.passi = true;
+        v.quantita = qta(s) + u'/' + qta(q);
+        if (s > kTolleranza) v.meno = s - passo;
+        if (s < q - kTolleranza) v.piu = std::min(s + passo, q);
+        v.tocco = s >= q - kTolleranza ? 0.0 : q;
+        v.scelta = s > kTolleranza;
+        if (v.scelta) v.importo = v.omaggio ? QStringLiteral("omaggio") : euro(_inParte(parte, riga.id));
+        voci << v;
+    }
+
+    const qint64 c = residuo.coperti;
+    const qint64 prezzo = residuo.vista.comanda.costoCopertoCent;
+    if (c > 0 || residuo.copertoCent > 0) {
+        VoceLista v;
+        if (!split) {
+            v.grigio = true;
+            v.descrizione = c < 1 ? QStringLiteral("Coperto (resto)")
+                                  : QStringLiteral("Coperto %1 × ").arg(c) + euro(prezzo);
+            v.importo = euro(residuo.copertoCent);
+            voci << v;
+        } else if (c > 0) {
+            v.passi = true;
+            v.quantita = QStringLiteral("%1/%2").arg(coperti).arg(c);
+            v.descrizione = QStringLiteral("Coperti a ") + euro(prezzo);
+            if (coperti >= 1) v.meno = static_cast<double>(coperti - 1);
+            if (coperti < c) v.piu = static_cast<double>(coperti + 1);
+            v.scelta = coperti >= 1;
+            if (coperti >= 1) v.importo = euro(parte.copertoCent);
+            voci << v;
+        }
+    }
+    return voci;
+}
+
 StatoAzione _statoAzione(const DatiAzione& d) {
     if (d.split && d.daPagare < 1) {
         return {TipoAzione::scegli, QStringLiteral("Scegli le voci da pagare"), false};

@@ -80,6 +80,39 @@ int vociDaPagare(const Residuo& residuo);
 // The header line: covers, rows still to pay and, from 1 cent, what was paid.
 QString rigaTestata(const Residuo& residuo);
 
+// What the part holds of an order row: the row and its children's amounts.
+qint64 _inParte(const Parte& parte, qint64 rigaId);
+
+// One line of the item list, as the list shows it.
+struct VoceLista {
+    // The order row, none for the covers line.
+    std::optional<RigaComanda> riga{};
+    // Read-only "2×"; with steppers "1/2,5" (the covers "k/c").
+    QString quantita;
+    QString descrizione;
+    // The priced children still to pay: description and unit price.
+    QStringList figli;
+    // At the right: "omaggio", an amount, or nothing.
+    QString importo;
+    bool omaggio = false;
+    // The covers line without steppers, in grey.
+    bool grigio = false;
+    bool passi = false;
+    // The quantity (covers) each stepper chooses; none = disabled.
+    std::optional<double> meno{};
+    std::optional<double> piu{};
+    // What a tap on the line chooses: all of it, or nothing when all is chosen.
+    double tocco = 0.0;
+    // Something of it is chosen: the line is tinted.
+    bool scelta = false;
+    bool operator==(const VoceLista&) const = default;
+};
+
+// The lines of the item list: the top rows still to pay (or with cents
+// left), then the covers. Empty means "Tutto pagato.".
+QList<VoceLista> _vociLista(const Residuo& residuo, const Parte& parte, bool split,
+                            const Selezione& selezione, qint64 coperti);
+
 // The main button's four states, top to bottom.
 enum class TipoAzione { scegli, aggiungi, emetti, chiudi };
 

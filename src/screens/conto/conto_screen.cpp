@@ -9,9 +9,11 @@
 #include <QVBoxLayout>
 #include <utility>
 
+#include "screens/conto/divisione.h"
 #include "screens/conto/pagamento.h"
 #include "screens/conto/pezzi_conto.h"
 #include "ui/asincrono.h"
+#include "ui/barra_avvisi.h"
 #include "ui/cifre.h"
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
@@ -198,7 +200,7 @@ void ContoScreen::_ridisegna() {
     const Residuo& residuo = _res();
     Calcolo c;
     c.parte = _parte(residuo);
-    c.daPagare = c.parte.totaleCent() - _sconto;
+    c.daPagare = c.parte.totaleCent() - _scontoCent;
     c.rimanente = conto::_rimanente(c.daPagare, _pagamenti);
     c.corrente = conto::_corrente(c.rimanente, conto::_inputCent(_digitato), _contanti());
     c.modo = conto::_modo(_split, _posizioneQuota, _importoLibero, residuo.pagatoCent);
@@ -210,9 +212,15 @@ void ContoScreen::_ridisegna() {
     const QString importo = euro(c.daPagare) + QStringLiteral(" €");
     if (_testata) _testata->imposta(residuo);
     if (_titoloTelefono) _titoloTelefono->setText(QStringLiteral("Conto · ") + residuo.vista.titolo());
-    if (_carta) _carta->imposta(c.modo.etichetta, c.daPagare, residuo, _sconto);
+    if (_carta) _carta->imposta(c.modo.etichetta, c.daPagare, residuo, _scontoCent);
     if (_banner) _banner->imposta(c.modo.banner);
     if (_etichettaModo) _etichettaModo->setText(c.modo.etichetta);
+    // On the phone the list shows only while choosing items.
+    if (!_corpoTablet) _slotLista->setVisible(_split);
+    if (_corpoTablet || _split) {
+        _lista->imposta(conto::_vociLista(residuo, c.parte, _split, _selezione, _copertiScelti));
+    }
+    _divisione->imposta(_split, _posizioneQuota || _importoLibero, _scontoCent);
     if (_importoDaPagare) _importoDaPagare->setText(importo);
     _griglia->imposta(modalita, _modalitaScelta->id);
     _riassunto->imposta({_pagamenti, _modalitaScelta->descrizione, _contanti(), c.corrente,
@@ -249,6 +257,20 @@ void ContoScreen::_costruisci() {
     _ridisegna();
 }
 
+void ContoScreen::_creaDivisione() {
+    _lista = new ListaVoci([this](const RigaComanda& r, double q) { _scegli(r, q); },
+                           [this](qint64 n) { _scegliCoperti(n); });
+    _divisione = new PulsantiDivisione(
+        [this] { _alternaSplit(); },
+        [this] {
+            if (_pronto()) _quota(_res());
+        },
+        [this] {
+            // The part's total of the redraw whose button was pressed, before the discount.
+            if (_calcolo) _sconto(_calcolo->parte.totaleCent());
+        });
+}
+
 void ContoScreen::_creaPagamento(int altezzaTile) {
     _griglia = new GrigliaPagamenti(
         altezzaTile, [this](const ModalitaPagamento& m) { _scegliModalita(m); });
@@ -276,7 +298,17 @@ QWidget* ContoScreen::_layoutTablet() {
     colonna->addWidget(_testata);
     _banner = new Banner(sinistra);
     colonna->addWidget(_banner);
-    _slotLista = slot(QStringLiteral("slot_lista"), sinistra, new QWidget);
+    _creaDivisione();
+    auto* scorre = new QScrollArea(sinistra);
+    scorre->setObjectName(QStringLiteral("scorrimento_voci"));
+    scorre->setFrameShape(QFrame::NoFrame);
+    scorre->setWidgetResizable(true);
+    scorre->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scorre->setWidget(_lista);
+    scorre->viewport()->setAutoFillBackground(false);
+    _lista->setAutoFillBackground(false);
+    scorrimentoTouch(scorre);
+    _slotLista = slot(QStringLiteral("slot_lista"), sinistra, scorre);
     colonna->addWidget(_slotLista, 1);
     auto* linea = tinta([] { return QColor::fromRgba(C.linea); }, sinistra);
     linea->setFixedHeight(1);
@@ -284,7 +316,7 @@ QWidget* ContoScreen::_layoutTablet() {
     auto* fondo = new QVBoxLayout;
     fondo->setContentsMargins(16, 12, 16, 16);
     fondo->setSpacing(12);
-    _slotDivisione = slot(QStringLiteral("slot_divisione"), sinistra);
+    _slotDivisione = slot(QStringLiteral("slot_divisione"), sinistra, _divisione);
     fondo->addWidget(_slotDivisione);
     auto* totale = new QHBoxLayout;
     _etichettaModo = etichetta({}, 16, colori::kTestoSecondario, QFont::DemiBold);
@@ -377,7 +409,8 @@ QWidget* ContoScreen::_layoutTelefono() {
     pezzi->addWidget(_carta);
     _banner = new Banner(contenuto);
     pezzi->addWidget(_banner);
-    _slotLista = slot(QStringLiteral("slot_lista"), contenuto);
+    _creaDivisione();
+    _slotLista = slot(QStringLiteral("slot_lista"), contenuto, _lista);
     pezzi->addWidget(_slotLista);
     _slotTipoDocumento =
         slot(QStringLiteral("slot_tipo_documento"), contenuto, _tipoDocumento());
@@ -389,7 +422,7 @@ QWidget* ContoScreen::_layoutTelefono() {
     _bottoneTastierino->setObjectName(QStringLiteral("altro_importo"));
     pezzi->addWidget(_bottoneTastierino);
     pezzi->addWidget(_riassunto);
-    _slotDivisione = slot(QStringLiteral("slot_divisione"), contenuto);
+    _slotDivisione = slot(QStringLiteral("slot_divisione"), contenuto, _divisione);
     pezzi->addWidget(_slotDivisione);
     pezzi->addStretch(1);
     area->setWidget(contenuto);
@@ -464,7 +497,12 @@ void ContoScreen::_apriTastierino() {
 void ContoScreen::_azzeraPagamenti() {
     _pagamenti.clear();
     _digitato.clear();
-    _sconto = 0;
+    _scontoCent = 0;
+}
+
+void ContoScreen::_avviso(const QString& testo) {
+    // A new message replaces the one shown.
+    _servizi.navigatore.avvisi()->mostra(testo);
 }
 
 void ContoScreen::_indietro() {

@@ -31,6 +31,8 @@ class Banner;
 class CartaImporto;
 class CasellaRicevuto;
 class GrigliaPagamenti;
+class ListaVoci;
+class PulsantiDivisione;
 class Rapidi;
 class Riassunto;
 class Tastierino;
@@ -78,7 +80,7 @@ public:
     const std::optional<ModalitaPagamento>& modalitaScelta() const { return _modalitaScelta; }
     const QString& digitato() const { return _digitato; }
     const QList<PagamentoConto>& pagamenti() const { return _pagamenti; }
-    qint64 sconto() const { return _sconto; }
+    qint64 sconto() const { return _scontoCent; }
     bool split() const { return _split; }
     const Selezione& selezione() const { return _selezione; }
     qint64 copertiScelti() const { return _copertiScelti; }
@@ -106,6 +108,7 @@ private:
     QWidget* _layoutTablet();
     QWidget* _layoutTelefono();
     void _creaPagamento(int altezzaTile);
+    void _creaDivisione();
 
     // ---- Payment entry
     void _scegliModalita(const ModalitaPagamento& modalita);
@@ -116,8 +119,16 @@ private:
     void _aggiungiParziale(qint64 daPagare);
     void _apriTastierino();
 
+    // ---- Dividing the bill and the discount
+    void _alternaSplit();
+    void _quota(const Residuo& residuo);
+    void _scegli(const RigaComanda& riga, double quantita);
+    void _scegliCoperti(qint64 coperti);
+    void _sconto(qint64 totale);
+
     // ---- Frame
     void _azzeraPagamenti();
+    void _avviso(const QString& testo);
     void _indietro();
     void _suOccupato(bool attivo);
     QString _testoOccupato() const;
@@ -135,7 +146,7 @@ private:
     std::optional<ModalitaPagamento> _modalitaScelta;
     QString _digitato;
     QList<PagamentoConto> _pagamenti;
-    qint64 _sconto = 0;
+    qint64 _scontoCent = 0;
     bool _fattura = false;
     std::optional<Cliente> _cliente;
     bool _split = false;
@@ -161,6 +172,8 @@ private:
     QPointer<conto::CartaImporto> _carta;
     QPointer<conto::Banner> _banner;
     QPointer<QWidget> _slotLista;
+    QPointer<conto::ListaVoci> _lista;
+    QPointer<conto::PulsantiDivisione> _divisione;
     QPointer<QWidget> _slotDivisione;
     QPointer<QWidget> _slotTipoDocumento;
     QPointer<QLabel> _etichettaModo;
