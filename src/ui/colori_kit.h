@@ -47,6 +47,9 @@ inline constexpr QRgb kNuovo = 0xFF8A4B24;
 inline constexpr QRgb kNuovoFondo = 0xFFFFF4EC;
 // The orange pill counting a product already in the order.
 inline constexpr QRgb kQuantita = 0xFFE8772E;
+// The bill: what is still to pay (brown), a discount on a dark card (orange).
+inline constexpr QRgb kDaPagare = 0xFF7A4E1F;
+inline constexpr QRgb kScontoSuScuro = 0xFFFFB36B;
 
 inline QColor errore() {
     return QColor::fromRgba(kErrore);

@@ -56,6 +56,13 @@ enum class Icona {
     chevronRight,
     chevronLeft,  // back
     inbox,
+    // The bill screen: payment classes, the back chevron, the hand that asks
+    // for a choice.
+    payments,
+    creditCard,
+    confirmationNumber,
+    chevronLeft,
+    touchApp,
     deleteOutline,
 };
 

@@ -6,6 +6,7 @@
 #include "data/codici.h"
 #include "harness/prova_servizi.h"
 #include "screens/comanda/comanda_screen.h"
+#include "screens/conto/conto_screen.h"
 #include "support/test_db.h"
 #include "ui/navigatore.h"
 
@@ -68,6 +69,20 @@ TEST_F(RotteAppTest, TheOrderPageCancelsItsOrderWhenLeftEmptyHoweverItCloses) {
     nav().popToFirst();
     ASSERT_TRUE(attendiFuturo(fatto));
     EXPECT_EQ(stato(piena), kAperta);
+}
+
+TEST_F(RotteAppTest, TheBillPageAnswersFalseWhenLeftByItsBackAction) {
+    const qint64 id = await(s().repo().apriComanda(2, 6));
+    await(s().repo().aggiungiVoceLibera(id, QStringLiteral("Acqua"), 200, 1));
+    const QFuture<bool> chiuso = vere->apriConto(id);
+    auto* conto = qobject_cast<ContoScreen*>(nav().paginaInCima());
+    ASSERT_NE(conto, nullptr);
+    EXPECT_EQ(conto->comandaId(), id);
+    ASSERT_TRUE(attendi([&] { return trova(conto, "Torna alla comanda") != nullptr; }));
+    clicca(trova(conto, "Torna alla comanda"));
+    ASSERT_TRUE(attendiFuturo(chiuso));
+    EXPECT_FALSE(chiuso.result());
+    EXPECT_EQ(stato(id), kAperta);
 }
 
 TEST_F(RotteAppTest, AnEmptyOrderIsCancelledEvenWhenTheProgramClosesWithItsPageOpen) {
