@@ -56,7 +56,6 @@ constexpr VoceIcona voci[] = {
     {Icona::payments, "payments", 0xef63},
     {Icona::creditCard, "credit_card", 0xe870},
     {Icona::confirmationNumber, "confirmation_number", 0xe638},
-    {Icona::chevronLeft, "chevron_left", 0xe5cb},
     {Icona::touchApp, "touch_app", 0xe913},
     {Icona::deleteOutline, "delete", 0xe872},
 };

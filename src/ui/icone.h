@@ -56,12 +56,10 @@ enum class Icona {
     chevronRight,
     chevronLeft,  // back
     inbox,
-    // The bill screen: payment classes, the back chevron, the hand that asks
-    // for a choice.
+    // The bill screen: payment classes and the hand that asks for a choice.
     payments,
     creditCard,
     confirmationNumber,
-    chevronLeft,
     touchApp,
     deleteOutline,
 };

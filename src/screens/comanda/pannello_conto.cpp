@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -152,8 +153,10 @@ QAbstractButton* TitoloUscita::pulsanteMarcia() const {
 
 class ColonnaRighe : public QWidget {
 public:
-    explicit ColonnaRighe(QScrollArea* area) : QWidget(area), _area(area) {
-        area->viewport()->installEventFilter(this);
+    // The viewport is kept apart: while the scroll area is being destroyed
+    // it still sends events here, and it is no longer a scroll area then.
+    explicit ColonnaRighe(QScrollArea* area) : QWidget(area), _viewport(area->viewport()) {
+        _viewport->installEventFilter(this);
     }
 
     void setVoci(QList<QWidget*> voci) {
@@ -163,7 +166,7 @@ public:
     const QList<QWidget*>& voci() const { return _voci; }
 
     void disponi() {
-        const int larghezza = _area->viewport()->width();
+        const int larghezza = _viewport->width();
         int y = kMargine;
         for (QWidget* w : _voci) {
             const int x = qobject_cast<TitoloUscita*>(w) != nullptr ? kMargine + 4 : kMargine;
@@ -179,14 +182,14 @@ public:
 
 protected:
     bool eventFilter(QObject* oggetto, QEvent* event) override {
-        if (oggetto == _area->viewport() && event->type() == QEvent::Resize) disponi();
+        if (oggetto == _viewport && event->type() == QEvent::Resize) disponi();
         return false;
     }
 
 private:
     static constexpr int kMargine = 12;
     static constexpr int kSpazio = 6;
-    QScrollArea* _area;
+    QPointer<QWidget> _viewport;
     QList<QWidget*> _voci;
 };
 
