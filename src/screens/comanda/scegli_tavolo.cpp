@@ -1,5 +1,7 @@
 #include "screens/comanda/scegli_tavolo.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -61,12 +63,46 @@ Look aspettoDi(SceltaTile::Caso caso) {
     return {colori::bianco(), QColor::fromRgba(colori::kBordoLibero), colori::testo()};
 }
 
+// A free or occupied table is announced as a button; the current one, which
+// cannot be chosen, only as a text.
+class AccessibileScelta : public QAccessibleWidget {
+public:
+    explicit AccessibileScelta(SceltaTile* tile) : QAccessibleWidget(tile, QAccessible::Button) {}
+
+    QAccessible::Role role() const override {
+        return corrente() ? QAccessible::StaticText : QAccessible::Button;
+    }
+    QStringList actionNames() const override {
+        return corrente() ? QStringList() : QStringList{pressAction()};
+    }
+    void doAction(const QString& azione) override {
+        if (azione == pressAction() && !corrente()) static_cast<SceltaTile*>(widget())->click();
+    }
+
+private:
+    bool corrente() const {
+        return static_cast<const SceltaTile*>(object())->caso() == SceltaTile::Caso::corrente;
+    }
+};
+
+QAccessibleInterface* accessibile(const QString& classe, QObject* oggetto) {
+    if (oggetto != nullptr && classe == QLatin1String(SceltaTile::staticMetaObject.className())) {
+        return new AccessibileScelta(static_cast<SceltaTile*>(oggetto));
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 // ---- One table
 
 SceltaTile::SceltaTile(std::function<void(qint64)> tocca, QWidget* parent)
     : QAbstractButton(parent) {
+    static const bool conAccessibile = [] {
+        QAccessible::installFactory(&accessibile);
+        return true;
+    }();
+    (void)conAccessibile;
     setCursor(Qt::PointingHandCursor);
     connect(this, &QAbstractButton::clicked, this, [this, tocca = std::move(tocca)] {
         if (_caso != Caso::corrente && tocca) tocca(_tavoloId);

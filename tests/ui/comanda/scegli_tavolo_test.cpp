@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QLabel>
 
 #include "harness/prova_servizi.h"
@@ -99,6 +100,12 @@ TEST_F(ScegliTavoloTest, ShowsTheRoomsTablesInTheirThreeLooksAndAnswersTheTapped
         EXPECT_EQ(t->secondaRiga(), c.seconda);
         EXPECT_EQ(t->accessibleName(), c.voce);
         EXPECT_EQ(t->isEnabled(), c.caso != SceltaTile::Caso::corrente);
+        // The current table is announced as a text, never as a button.
+        QAccessibleInterface* voce = QAccessible::queryAccessibleInterface(t);
+        ASSERT_NE(voce, nullptr);
+        EXPECT_EQ(voce->role(), c.caso == SceltaTile::Caso::corrente ? QAccessible::StaticText
+                                                                      : QAccessible::Button);
+        EXPECT_EQ(voce->text(QAccessible::Name), c.voce);
     }
     // Five to a row, 1.1 times as wide as high, 10 apart.
     const QList<SceltaTile*> tessere = griglia()->tessere();
