@@ -53,6 +53,10 @@ constexpr VoceIcona voci[] = {
     {Icona::chevronRight, "chevron_right", 0xe5cc},
     {Icona::inbox, "inbox", 0xe156},
     {Icona::deleteOutline, "delete", 0xe872},
+    {Icona::arrowBack, "arrow_back", 0xe5c4},
+    {Icona::chevronLeft, "chevron_left", 0xe5cb},
+    {Icona::expandLess, "expand_less", 0xe5ce},
+    {Icona::expandMore, "expand_more", 0xe5cf},
 };
 
 }  // namespace

@@ -56,6 +56,10 @@ enum class Icona {
     chevronRight,
     inbox,
     deleteOutline,
+    arrowBack,
+    chevronLeft,
+    expandLess,
+    expandMore,
 };
 
 struct VoceIcona {
