@@ -14,6 +14,7 @@
 #include "doubles/epson_double.h"
 #include "doubles/escpos_double.h"
 #include "doubles/loopback.h"
+#include "harness/con_tema.h"
 #include "harness/prova_servizi.h"
 #include "screens/impostazioni/dati_locale.h"
 #include "screens/impostazioni/impostazioni_screen.h"
@@ -23,37 +24,9 @@
 #include "screens/impostazioni/stampanti.h"
 #include "support/test_db.h"
 #include "ui/navigatore.h"
-#include "ui/theme.h"
 #include "ui/widgets.h"
 
 namespace tavolex::test {
-
-// The program's look (its style sheet, palette and font) for as long as it
-// lives, for the screenshots; the tests' plain look comes back after.
-class ConTema {
-public:
-    ConTema()
-        : _font(QApplication::font()),
-          _palette(QApplication::palette()),
-          _foglio(qApp->styleSheet()),
-          _stile(QApplication::style()->name()) {
-        ui::installaTema();
-    }
-    ~ConTema() {
-        qApp->setStyleSheet(_foglio);
-        QApplication::setPalette(_palette);
-        QApplication::setFont(_font);
-        if (QApplication::style()->name() != _stile) QApplication::setStyle(_stile);
-    }
-    ConTema(const ConTema&) = delete;
-    ConTema& operator=(const ConTema&) = delete;
-
-private:
-    QFont _font;
-    QPalette _palette;
-    QString _foglio;
-    QString _stile;
-};
 
 // The settings page over the program's services, with every printer of the
 // first data pointed at loopback doubles before anything can print: the two
