@@ -4,8 +4,11 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "screens/impostazioni/data_ora_rt.h"
 #include "screens/impostazioni/dati_locale.h"
+#include "screens/impostazioni/fuori_servizio_rt.h"
 #include "screens/impostazioni/preconto.h"
+#include "screens/impostazioni/riquadro.h"
 #include "screens/impostazioni/stampanti.h"
 #include "ui/barra_titolo.h"
 #include "ui/colori_kit.h"
@@ -99,6 +102,10 @@ ImpostazioniScreen::ImpostazioniScreen(ServiziImpostazioni servizi, QWidget* par
     aggiungi(SezioneImpostazioni::datiLocale, new _DatiLocale(conto));
     aggiungi(SezioneImpostazioni::stampanteFiscale,
              new _StampanteFiscale(conto, _servizi.stampaFiscale));
+    aggiungi(SezioneImpostazioni::stampanteFiscale,
+             new _Riquadro(new _DataOraRt(_servizi.stampaFiscale, _servizi.clock)));
+    aggiungi(SezioneImpostazioni::stampanteFiscale,
+             new _Riquadro(new _FuoriServizioRt(_servizi.stampaFiscale)));
     aggiungi(SezioneImpostazioni::stampantiComande,
              new _StampantiComande(conto, _servizi.stampaCucina));
     aggiungi(SezioneImpostazioni::preconto, new _Preconto(conto));
