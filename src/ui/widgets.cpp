@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -386,6 +387,42 @@ private:
 };
 
 }  // namespace
+
+namespace {
+
+// The list's rows: as tall as the field, the text where the field shows it.
+class RigaTendina : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& opzione, const QModelIndex& indice) const override {
+        QSize misura = QStyledItemDelegate::sizeHint(opzione, indice);
+        misura.setHeight(std::max(misura.height(), SceltaTendina::kAltezzaRiga));
+        misura.setWidth(misura.width() + 2 * 12);
+        return misura;
+    }
+
+    void paint(QPainter* p, const QStyleOptionViewItem& opzione,
+               const QModelIndex& indice) const override {
+        QStyleOptionViewItem o = opzione;
+        initStyleOption(&o, indice);
+        const bool scelta = o.state & (QStyle::State_Selected | QStyle::State_MouseOver);
+        p->fillRect(o.rect, scelta ? QColor::fromRgba(C.petrolioVelo) : colori::bianco());
+        p->setFont(o.font);
+        p->setPen(colori::testo());
+        const QRect testo = o.rect.adjusted(12, 0, -12, 0);
+        p->drawText(testo, Qt::AlignVCenter | Qt::AlignLeft,
+                    o.fontMetrics.elidedText(o.text, Qt::ElideRight, testo.width()));
+    }
+};
+
+}  // namespace
+
+SceltaTendina::SceltaTendina(QWidget* parent) : QComboBox(parent) {
+    setMinimumHeight(kAltezzaRiga);
+    setItemDelegate(new RigaTendina(this));
+    setCursor(Qt::PointingHandCursor);
+}
 
 QFuture<std::optional<int>> chiediCoperti(Navigatore& navigatore, int proposti,
                                           const QString& testoTitolo) {

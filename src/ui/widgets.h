@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QFuture>
 #include <QList>
 #include <QRgb>
@@ -103,6 +104,19 @@ private:
     int _selezionato;
     bool _chiaro;
     bool _larghezzaUguale;
+};
+
+// A drop-down for fingers: a field at least 48 high whose list has rows 48
+// high too (a plain combo box's are about 25). Its list is a popup window,
+// like any combo box's: the layers close it when the lock or the update
+// gate covers the window.
+class SceltaTendina : public QComboBox {
+    Q_OBJECT
+
+public:
+    static constexpr int kAltezzaRiga = 48;
+
+    explicit SceltaTendina(QWidget* parent = nullptr);
 };
 
 // The covers dialog: 1 to 12 on a grid, the proposed number highlighted
