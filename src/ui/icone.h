@@ -62,6 +62,10 @@ enum class Icona {
     confirmationNumber,
     touchApp,
     deleteOutline,
+    arrowBack,
+    chevronLeft,
+    expandLess,
+    expandMore,
 };
 
 struct VoceIcona {
