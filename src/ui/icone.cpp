@@ -59,7 +59,6 @@ constexpr VoceIcona voci[] = {
     {Icona::touchApp, "touch_app", 0xe913},
     {Icona::deleteOutline, "delete", 0xe872},
     {Icona::arrowBack, "arrow_back", 0xe5c4},
-    {Icona::chevronLeft, "chevron_left", 0xe5cb},
     {Icona::expandLess, "expand_less", 0xe5ce},
     {Icona::expandMore, "expand_more", 0xe5cf},
 };

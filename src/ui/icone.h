@@ -63,7 +63,6 @@ enum class Icona {
     touchApp,
     deleteOutline,
     arrowBack,
-    chevronLeft,
     expandLess,
     expandMore,
 };
