@@ -54,8 +54,17 @@ enum class Icona {
     cardGiftcard,
     block,
     chevronRight,
+    chevronLeft,  // back
     inbox,
+    // The bill screen: payment classes and the hand that asks for a choice.
+    payments,
+    creditCard,
+    confirmationNumber,
+    touchApp,
     deleteOutline,
+    arrowBack,
+    expandLess,
+    expandMore,
 };
 
 struct VoceIcona {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QFuture>
 #include <QList>
 #include <QRgb>
@@ -31,8 +32,16 @@ public:
     BottonePieno(const QString& testo, std::optional<Icona> icona, std::function<void()> azione,
                  int altezza, QWidget* parent = nullptr);
 
+    // A button whose label follows live data changes in place, so a tap in
+    // progress is never lost to a new button.
+    void setTesto(const QString& testo);
+    void setIcona(std::optional<Icona> icona);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // Another fill than the accent (the error colour of an irreversible
+    // action), read at each paint.
+    void setRiempimento(std::function<QColor()> colore) { _riempimento = std::move(colore); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -40,6 +49,7 @@ protected:
 private:
     std::optional<Icona> _icona;
     int _altezza;
+    std::function<QColor()> _riempimento;
 };
 
 // The outlined button on white; a disabled one has its border in C.linea.
@@ -58,6 +68,11 @@ public:
     BottoneBordo(const QString& testo, std::optional<Icona> icona, std::function<void()> azione,
                  int altezza, QRgb coloreTesto = kTestoNeutro, QRgb coloreBordo = kBordoNeutro,
                  QWidget* parent = nullptr);
+
+    // Label and colours changed in place (see BottonePieno::setTesto).
+    void setTesto(const QString& testo);
+    void setColori(QRgb coloreTesto, QRgb coloreBordo);
+    QRgb coloreBordo() const { return _bordo; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -99,6 +114,19 @@ private:
     int _selezionato;
     bool _chiaro;
     bool _larghezzaUguale;
+};
+
+// A drop-down for fingers: a field at least 48 high whose list has rows 48
+// high too (a plain combo box's are about 25). Its list is a popup window,
+// like any combo box's: the layers close it when the lock or the update
+// gate covers the window.
+class SceltaTendina : public QComboBox {
+    Q_OBJECT
+
+public:
+    static constexpr int kAltezzaRiga = 48;
+
+    explicit SceltaTendina(QWidget* parent = nullptr);
 };
 
 // The covers dialog: 1 to 12 on a grid, the proposed number highlighted

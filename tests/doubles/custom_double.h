@@ -33,6 +33,7 @@ public:
         spezzata,    // ACK and half the reply, the other half `pausa` later
         tardiva,     // answers, then `extra` `pausa` later
         reset,       // resets the connection (RST) without a byte
+        trattenuta,  // ACK and the reply only once the test calls rilascia()
     };
     struct Iniezione {
         Iniezione(Guasto g, QByteArray e = {},
@@ -57,6 +58,10 @@ public:
     void togliGuasti();
     // Commands beginning with the prefix are answered with this text.
     void rispondi(const QString& prefisso, const QByteArray& testo);
+    // Sends the replies held by `trattenuta` now.
+    void rilascia();
+    // Replies held now.
+    int trattenute() const;
     void impostaZ(int z);
     void impostaDocumento(int numero);
     void impostaFattura(int numero);
@@ -93,6 +98,7 @@ private:
         std::chrono::steady_clock::time_point quando;
         QByteArray dati;
         bool tardivo = false;
+        bool trattenuto = false;
     };
 
     void servi();
