@@ -53,6 +53,7 @@ constexpr VoceIcona voci[] = {
     {Icona::chevronRight, "chevron_right", 0xe5cc},
     {Icona::inbox, "inbox", 0xe156},
     {Icona::deleteOutline, "delete", 0xe872},
+    {Icona::arrowBack, "arrow_back", 0xe5c4},
 };
 
 }  // namespace

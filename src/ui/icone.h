@@ -56,6 +56,7 @@ enum class Icona {
     chevronRight,
     inbox,
     deleteOutline,
+    arrowBack,
 };
 
 struct VoceIcona {
