@@ -20,7 +20,7 @@ BarraTitolo::BarraTitolo(const QString& titolo, int dimensione, std::function<vo
     fila->setContentsMargins(8, 6, 16, 7);
     fila->setSpacing(4);
     auto* indietroBottone =
-        new BottoneIcona(Icona::arrowBack, QStringLiteral("Indietro"), [] { return colori::testo(); });
+        new BottoneIcona(Icona::chevronLeft, QStringLiteral("Indietro"), [] { return colori::testo(); });
     indietroBottone->setObjectName(QStringLiteral("indietro"));
     connect(indietroBottone, &QAbstractButton::clicked, this, [indietro = std::move(indietro)] {
         if (indietro) indietro();

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/cifre_tabulari.h"
+#include "ui/cifre.h"
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
 #include "ui/superfici.h"
@@ -54,6 +54,16 @@ QLabel* testoVuoto(const QString& testo, QWidget* parent) {
     return l;
 }
 
+// Figures of even width on one line, in a colour that follows the palette.
+EtichettaCifre* cifre(const QString& testo, std::function<QColor()> colore, Qt::Alignment allinea,
+                      const QFont& f, QWidget* parent) {
+    auto* l = new EtichettaCifre(testo, parent);
+    l->setFont(f);
+    l->setAlignment(allinea | Qt::AlignVCenter);
+    colora(l, std::move(colore));
+    return l;
+}
+
 // One payment method: its name and amount, and the bar under them.
 class RigaPagamento : public QWidget {
 public:
@@ -69,10 +79,8 @@ public:
         n->setFont(carattere(font(), 14, QFont::Normal));
         colora(n, [] { return colori::testo(); });
         fila->addWidget(n, 1);
-        auto* importo = new TestoTabulare([] { return colori::testo(); }, Qt::AlignRight, this);
-        importo->setFont(carattere(font(), 14, QFont::DemiBold));
-        importo->setTesto(euro(cent) + QStringLiteral(" €"));
-        fila->addWidget(importo);
+        fila->addWidget(cifre(euro(cent) + QStringLiteral(" €"), [] { return colori::testo(); },
+                              Qt::AlignRight, carattere(font(), 14, QFont::DemiBold), this));
         colonna->addLayout(fila);
         colonna->addSpacing(4);
         setFixedHeight(20 + 4 + 10 + 14);
@@ -113,14 +121,11 @@ public:
         d->setFont(f);
         colora(d, [] { return colori::testo(); });
         fila->addWidget(d, 1);
-        auto* q = new TestoTabulare(grigio, Qt::AlignRight, this);
-        q->setFont(f);
-        q->setTesto(qta(quantita));
+        auto* q = cifre(qta(quantita), grigio, Qt::AlignRight, f, this);
         q->setFixedWidth(60);
         fila->addWidget(q);
-        auto* importo = new TestoTabulare([] { return colori::testo(); }, Qt::AlignRight, this);
-        importo->setFont(carattere(font(), 14, QFont::DemiBold));
-        importo->setTesto(euro(cent));
+        auto* importo = cifre(euro(cent), [] { return colori::testo(); }, Qt::AlignRight,
+                              carattere(font(), 14, QFont::DemiBold), this);
         importo->setFixedWidth(96);
         fila->addWidget(importo);
         setFixedHeight(36);
@@ -137,11 +142,12 @@ private:
 };
 
 // The value of a key figure, drawn at the size the card chose.
-class CifraKpi : public TestoTabulare {
+class CifraKpi : public EtichettaCifre {
 public:
-    explicit CifraKpi(QWidget* parent)
-        : TestoTabulare([] { return colori::testo(); }, Qt::AlignLeft | Qt::AlignVCenter, parent) {
+    explicit CifraKpi(QWidget* parent) : EtichettaCifre(parent) {
         setObjectName(QStringLiteral("valore_kpi"));
+        setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        colora(this, [] { return colori::testo(); });
     }
     QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
 };
@@ -175,7 +181,7 @@ void Kpi::imposta(const QString& valore, const QString& nota) {
     _nota->setText(nota);
     if (valore == _valore) return;
     _valore = valore;
-    static_cast<CifraKpi*>(_cifra)->setTesto(valore);
+    static_cast<CifraKpi*>(_cifra)->setText(valore);
     _adatta();
 }
 
@@ -196,7 +202,7 @@ void Kpi::_adatta() {
     const int spazio = std::max(0, width() - 30);
     int px = kMassimaCifra;
     QFont f = carattere(font(), px, QFont::Bold);
-    while (px > kMinimaCifra && larghezzaTabulare(f, _valore) > spazio) {
+    while (px > kMinimaCifra && larghezzaCifre(f, _valore) > spazio) {
         --px;
         f.setPixelSize(px);
     }
