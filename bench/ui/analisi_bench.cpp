@@ -18,6 +18,8 @@
 #include "screens/analisi/chiusura_giornaliera.h"
 #include "screens/analisi/pezzi_analisi.h"
 #include "servizi/servizi.h"
+#include "screens/analisi/riquadro_chiusura.h"
+#include "ui/navigatore.h"
 #include "ui/pendenti.h"
 #include "ui/strati.h"
 #include "ui/widgets.h"

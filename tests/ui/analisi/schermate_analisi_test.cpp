@@ -113,7 +113,8 @@ TEST_F(SchermateAnalisi, TheDashboardForTodayAndTheYear) {
         SCOPED_TRACE(misura.height());
         const QString suffisso = QString("_%1x%2").arg(misura.width()).arg(misura.height());
         AnalisiScreen* schermo = apri(misura);
-        ASSERT_TRUE(attendi([&] { return schermo->barre()->punti().size() == 5; }));
+        // Today's hours with receipts: 12, 13, 14, 19, 20 and 21.
+        ASSERT_TRUE(attendi([&] { return schermo->barre()->punti().size() == 6; }));
         salva("analisi_oggi" + suffisso);
         tocca(schermo->segmenti()->segmento(3));
         ASSERT_TRUE(attendi([&] { return schermo->barre()->punti().size() == 11; }));
