@@ -234,6 +234,8 @@ QWidget* AnalisiScreen::_costruisciTablet(bool fissa) {
         area->setObjectName(QStringLiteral("scorrimento_analisi"));
         tela = new QWidget;
         area->setWidget(tela);
+        // The screen's own ground shows through.
+        tela->setAutoFillBackground(false);
         esterno->addWidget(area);
     }
     auto* colonna = new QVBoxLayout(tela);
@@ -296,6 +298,7 @@ QWidget* AnalisiScreen::_costruisciTelefono() {
     _telaTelefono = tela;
     tela->installEventFilter(this);
     area->setWidget(tela);
+    tela->setAutoFillBackground(false);
     esterno->addWidget(area);
 
     auto* colonna = new QVBoxLayout(tela);

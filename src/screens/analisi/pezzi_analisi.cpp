@@ -454,8 +454,13 @@ void Pagamenti::imposta(const Analisi& a) {
     }
     qint64 massimo = 0;
     for (const auto& [nome, cent] : a.pagamenti) massimo = std::max(massimo, cent);
-    for (const auto& [nome, cent] : a.pagamenti)
-        _righe->addWidget(new RigaPagamento(nome, cent, quotaPagamento(cent, massimo), this));
+    for (const auto& [nome, cent] : a.pagamenti) {
+        auto* riga = new RigaPagamento(nome, cent, quotaPagamento(cent, massimo), this);
+        _righe->addWidget(riga);
+        // Shown now, not at the next turn of the loop: the card measures
+        // its height from the rows at once.
+        riga->show();
+    }
 }
 
 // ---- PiuVenduti
@@ -485,8 +490,10 @@ void PiuVenduti::imposta(const Analisi& a) {
     }
     for (qsizetype i = 0; i < a.migliori.size(); ++i) {
         const auto& [descrizione, quantita, cent] = a.migliori.at(i);
-        _righe->addWidget(
-            new RigaVenduto(descrizione, quantita, cent, i == a.migliori.size() - 1, this));
+        auto* riga =
+            new RigaVenduto(descrizione, quantita, cent, i == a.migliori.size() - 1, this);
+        _righe->addWidget(riga);
+        riga->show();
     }
 }
 

@@ -351,6 +351,7 @@ SoloChiusura::SoloChiusura(ServiziChiusura servizi, Navigatore& navigatore, QWid
     _riquadro->setFixedSize(420, 340);
     griglia->addWidget(_riquadro, 0, 0, Qt::AlignCenter);
     area->setWidget(tela);
+    tela->setAutoFillBackground(false);
     colonna->addWidget(area, 1);
 }
 

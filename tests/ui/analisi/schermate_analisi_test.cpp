@@ -3,12 +3,14 @@
 // nothing a finger must hit is too small.
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 
 #include "screens/analisi/analisi_screen.h"
 #include "screens/analisi/pezzi_analisi.h"
 #include "screens/analisi/riquadro_chiusura.h"
+#include "ui/transizione.h"
 #include "ui/widgets.h"
 #include "prova_analisi.h"
 
@@ -22,6 +24,16 @@ namespace {
 
 class SchermateAnalisi : public ProvaAnalisi {
 protected:
+    // The pictures show where a selection ends, not the middle of its move.
+    void SetUp() override {
+        ProvaAnalisi::SetUp();
+        Transizione::setDurata(0);
+    }
+    void TearDown() override {
+        Transizione::setDurata(Transizione::kDurata);
+        ProvaAnalisi::TearDown();
+    }
+
     // Eleven months of service up to Friday 20 November 2026, 20:30: two to
     // five receipts a day, more at the weekend and in summer, and today's
     // service hour by hour.
@@ -119,6 +131,13 @@ TEST_F(SchermateAnalisi, TheDashboardForTodayAndTheYear) {
         tocca(schermo->segmenti()->segmento(3));
         ASSERT_TRUE(attendi([&] { return schermo->barre()->punti().size() == 11; }));
         EXPECT_FALSE(schermo->barre()->geometria().vuoto);
+        // The cards as high as their new rows: none cut off at a card's foot.
+        for (const char* nome : {"scheda_pagamenti", "scheda_venduti"}) {
+            QWidget* scheda = trova(schermo, nome);
+            for (const QWidget* r : scheda->findChildren<QWidget*>(
+                     QRegularExpression("^riga_(pagamento|venduto)$")))
+                EXPECT_LE(r->mapTo(scheda, QPoint(0, r->height())).y(), scheda->height()) << nome;
+        }
         salva("analisi_anno" + suffisso);
         tocca(schermo->segmenti()->segmento(2));
         ASSERT_TRUE(attendi([&] { return schermo->barre()->punti().size() == 20; }));
