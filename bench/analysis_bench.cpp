@@ -54,22 +54,26 @@ void nuovoScontrino(Conn& c, qint64 n) {
     });
 }
 
+// One timed computation of the period; false (and the benchmark skipped)
+// when it failed or found nothing.
+bool misura(benchmark::State& state, Samples& tempi, AnalisiRepo& analisi, Periodo periodo) {
+    try {
+        const Analisi a = timed(tempi, [&] { return await(analisi.analisi(periodo)); });
+        if (!vuota(a)) return true;
+        state.SkipWithError("the period holds no documents");
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+    return false;
+}
+
 // The first computation of a period: a repository that has kept nothing.
 void BM_AnalisiPrima(benchmark::State& state, Periodo periodo) {
     HistoryDb h(state.range(0));
     Samples tempi;
     for (auto _ : state) {
-        try {
-            AnalisiRepo analisi(*h.db, serviceClock());
-            const Analisi a = timed(tempi, [&] { return await(analisi.analisi(periodo)); });
-            if (vuota(a)) {
-                state.SkipWithError("the period holds no documents");
-                break;
-            }
-        } catch (const std::exception& e) {
-            state.SkipWithError(e.what());
-            break;
-        }
+        AnalisiRepo analisi(*h.db, serviceClock());
+        if (!misura(state, tempi, analisi, periodo)) break;
     }
     report(state, tempi);
 }
@@ -93,19 +97,10 @@ void BM_AnalisiDopoUnoScontrino(benchmark::State& state, Periodo periodo) {
         return;
     }
     for (auto _ : state) {
-        try {
-            state.PauseTiming();
-            await(h.db->run([m = ++n](Conn& c) { nuovoScontrino(c, m); }));
-            state.ResumeTiming();
-            const Analisi a = timed(tempi, [&] { return await(analisi.analisi(periodo)); });
-            if (vuota(a)) {
-                state.SkipWithError("the period holds no documents");
-                break;
-            }
-        } catch (const std::exception& e) {
-            state.SkipWithError(e.what());
-            break;
-        }
+        state.PauseTiming();
+        await(h.db->run([m = ++n](Conn& c) { nuovoScontrino(c, m); }));
+        state.ResumeTiming();
+        if (!misura(state, tempi, analisi, periodo)) break;
     }
     report(state, tempi);
 }

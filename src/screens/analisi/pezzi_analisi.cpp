@@ -64,6 +64,33 @@ EtichettaCifre* cifre(const QString& testo, std::function<QColor()> colore, Qt::
     return l;
 }
 
+// A list card's content: the empty text (taking the space while there is no
+// row), then the rows; the caller adds what follows and the closing stretch.
+QVBoxLayout* colonnaElenco(QWidget* elenco, QLabel* vuoto, QVBoxLayout* righe) {
+    auto* colonna = new QVBoxLayout(elenco);
+    colonna->setContentsMargins(0, 0, 0, 0);
+    colonna->setSpacing(0);
+    righe->setContentsMargins(0, 0, 0, 0);
+    righe->setSpacing(0);
+    colonna->addWidget(vuoto, 1);
+    colonna->addLayout(righe);
+    return colonna;
+}
+
+void svuota(QVBoxLayout* righe) {
+    while (QLayoutItem* voce = righe->takeAt(0)) {
+        delete voce->widget();
+        delete voce;
+    }
+}
+
+// Shown now, not at the next turn of the loop: the card measures its height
+// from the rows at once.
+void aggiungi(QVBoxLayout* righe, QWidget* riga) {
+    righe->addWidget(riga);
+    riga->show();
+}
+
 // One payment method: its name and amount, and the bar under them.
 class RigaPagamento : public QWidget {
 public:
@@ -425,13 +452,7 @@ Pagamenti::Pagamenti(QWidget* parent)
       _coperti(etichetta({}, 13, coloreTestoSecondario, QFont::Normal, this)) {
     setObjectName(QStringLiteral("pagamenti"));
     _coperti->setObjectName(QStringLiteral("include_coperti"));
-    auto* colonna = new QVBoxLayout(this);
-    colonna->setContentsMargins(0, 0, 0, 0);
-    colonna->setSpacing(0);
-    _righe->setContentsMargins(0, 0, 0, 0);
-    _righe->setSpacing(0);
-    colonna->addWidget(_vuoto, 1);
-    colonna->addLayout(_righe);
+    auto* colonna = colonnaElenco(this, _vuoto, _righe);
     colonna->addWidget(_coperti);
     colonna->addStretch(1);
     _coperti->hide();
@@ -448,19 +469,11 @@ void Pagamenti::imposta(const Analisi& a) {
     }
     if (a.pagamenti == _mostrati) return;
     _mostrati = a.pagamenti;
-    while (QLayoutItem* voce = _righe->takeAt(0)) {
-        delete voce->widget();
-        delete voce;
-    }
+    svuota(_righe);
     qint64 massimo = 0;
     for (const auto& [nome, cent] : a.pagamenti) massimo = std::max(massimo, cent);
-    for (const auto& [nome, cent] : a.pagamenti) {
-        auto* riga = new RigaPagamento(nome, cent, quotaPagamento(cent, massimo), this);
-        _righe->addWidget(riga);
-        // Shown now, not at the next turn of the loop: the card measures
-        // its height from the rows at once.
-        riga->show();
-    }
+    for (const auto& [nome, cent] : a.pagamenti)
+        aggiungi(_righe, new RigaPagamento(nome, cent, quotaPagamento(cent, massimo), this));
 }
 
 // ---- PiuVenduti
@@ -470,30 +483,18 @@ PiuVenduti::PiuVenduti(QWidget* parent)
       _righe(new QVBoxLayout),
       _vuoto(testoVuoto(QStringLiteral("Nessuna vendita nel periodo."), this)) {
     setObjectName(QStringLiteral("piu_venduti"));
-    auto* colonna = new QVBoxLayout(this);
-    colonna->setContentsMargins(0, 0, 0, 0);
-    colonna->setSpacing(0);
-    _righe->setContentsMargins(0, 0, 0, 0);
-    _righe->setSpacing(0);
-    colonna->addWidget(_vuoto, 1);
-    colonna->addLayout(_righe);
-    colonna->addStretch(1);
+    colonnaElenco(this, _vuoto, _righe)->addStretch(1);
 }
 
 void PiuVenduti::imposta(const Analisi& a) {
     _vuoto->setVisible(a.migliori.isEmpty());
     if (a.migliori == _mostrati) return;
     _mostrati = a.migliori;
-    while (QLayoutItem* voce = _righe->takeAt(0)) {
-        delete voce->widget();
-        delete voce;
-    }
+    svuota(_righe);
     for (qsizetype i = 0; i < a.migliori.size(); ++i) {
         const auto& [descrizione, quantita, cent] = a.migliori.at(i);
-        auto* riga =
-            new RigaVenduto(descrizione, quantita, cent, i == a.migliori.size() - 1, this);
-        _righe->addWidget(riga);
-        riga->show();
+        aggiungi(_righe,
+                 new RigaVenduto(descrizione, quantita, cent, i == a.migliori.size() - 1, this));
     }
 }
 

@@ -265,23 +265,19 @@ void Chiusura::_ridisegna() {
     _anello->setVisible(occupata);
 }
 
-void Chiusura::_verifica() {
+void Chiusura::_verifica(std::function<void()> poi) {
     const auto totali = _chiusura.verifica();
     if (!totali) return;
-    dopo(this, *totali, [this](const std::optional<TotaliRt>& t) {
+    dopo(this, *totali, [this, poi = std::move(poi)](const std::optional<TotaliRt>& t) {
         _totali = t;
         _tentato = true;
         _ridisegna();
+        if (poi) poi();
     });
 }
 
 void Chiusura::_esegui() {
-    const auto totali = _chiusura.verifica();
-    if (!totali) return;
-    dopo(this, *totali, [this](const std::optional<TotaliRt>& t) {
-        _totali = t;
-        _tentato = true;
-        _ridisegna();
+    _verifica([this] {
         // Warnings from the state as it is now; none of them blocks.
         dopo(this,
              confermaChiusura(_navigatore, cifreChiusura(_stato), avvisiChiusura(_stato, _totali)),

@@ -65,7 +65,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void _verifica();
+    // Reads the printer's totals, then runs `poi` while the box is shown.
+    void _verifica(std::function<void()> poi = {});
     void _esegui();
     void _ridisegna();
 
