@@ -330,11 +330,12 @@ SoloChiusura::SoloChiusura(ServiziChiusura servizi, Navigatore& navigatore, QWid
     colonna->setSpacing(0);
     QPointer<SoloChiusura> guardia(this);
     Navigatore* nav = &navigatore;
-    colonna->addWidget(new BarraTitolo(QStringLiteral("Chiusura giornaliera"), 22,
-                                       [guardia, nav] {
-                                           if (guardia) nav->chiudi(guardia);
-                                       },
-                                       this));
+    colonna->addWidget(new BarraTitolo(
+        QStringLiteral("Chiusura giornaliera"),
+        [guardia, nav] {
+            if (guardia) nav->chiudi(guardia);
+        },
+        this, 22));
     auto* area = new QScrollArea(this);
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
