@@ -50,6 +50,8 @@ inline constexpr QRgb kSuccessoNotte = 0xFF7CD69A;
 // "NUOVO", a row's details, an applied variation) and its light orange ground.
 inline constexpr QRgb kNuovo = 0xFF8A4B24;
 inline constexpr QRgb kNuovoFondo = 0xFFFFF4EC;
+// The edge of an occupied table offered for a merge (on the new-rows ground).
+inline constexpr QRgb kBordoOccupato = 0xFFF4B08A;
 // The orange pill counting a product already in the order.
 inline constexpr QRgb kQuantita = 0xFFE8772E;
 // The bill: what is still to pay (brown), a discount on a dark card (orange).
