@@ -12,13 +12,14 @@
 namespace tavolex {
 
 TavolexZeltoApp::TavolexZeltoApp(Servizi& servizi, ui::Pendenti& pendenti, bool pubblica,
-                                 QWidget* parent)
+                                 QWidget* parent, SfondoRotte sfondo)
     : ui::FinestraPrincipale(parent),
       _pubblica(pubblica),
       _prompt(std::make_unique<ui::PromptPermesso>(servizi.sessione(), servizi.operatori(),
                                                    *navigatore(), servizi.clock())),
       _rotte(std::make_unique<RotteApp>(
-          servizi, *navigatore(), [this](Permesso p) { return _prompt->permesso(p); }, pendenti)),
+          servizi, *navigatore(), [this](Permesso p) { return _prompt->permesso(p); }, pendenti,
+          std::move(sfondo))),
       _shell(new ui::Shell({servizi.sessione(), *navigatore(),
                             [this](Permesso p) { return _prompt->permesso(p); }},
                            *_rotte)),

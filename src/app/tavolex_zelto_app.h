@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/rotte_app.h"
 #include "screens/shell/shell.h"
 #include "ui/strati.h"
 
@@ -30,9 +31,10 @@ class TavolexZeltoApp : public ui::FinestraPrincipale {
 public:
     // `pendenti` must outlive the window (it finishes what the pages leave
     // pending). `pubblica`: gives the navigator to its process-wide name (only
-    // the program's own start-up does, once).
+    // the program's own start-up does, once). `sfondo`: what the pages take
+    // from the background services.
     TavolexZeltoApp(Servizi& servizi, ui::Pendenti& pendenti, bool pubblica = false,
-                    QWidget* parent = nullptr);
+                    QWidget* parent = nullptr, SfondoRotte sfondo = {});
     ~TavolexZeltoApp() override;
 
     ui::Shell* shell() const { return _shell; }
