@@ -1,5 +1,6 @@
 #include "app/rotte_app.h"
 
+#include "screens/analisi/analisi_screen.h"
 #include "screens/banco/banco.h"
 #include "screens/comanda/comanda_screen.h"
 #include "screens/conto/conto_screen.h"
@@ -15,11 +16,12 @@
 namespace tavolex {
 
 RotteApp::RotteApp(Servizi& servizi, ui::Navigatore& navigatore, ui::ChiediPermesso permesso,
-                   ui::Pendenti& pendenti, SfondoRotte sfondo)
+                   ui::Pendenti& pendenti, ui::ChiusuraGiornaliera& chiusura, SfondoRotte sfondo)
     : _servizi(servizi),
       _navigatore(navigatore),
       _permesso(std::move(permesso)),
       _pendenti(pendenti),
+      _chiusura(chiusura),
       _sfondo(std::move(sfondo)) {
     if (_sfondo.backupCloud != nullptr) {
         _ripristino = std::make_unique<ui::RipristinoCloud>(*_sfondo.backupCloud, _servizi.db(),
@@ -72,14 +74,18 @@ QWidget* RotteApp::creaSezione(ui::Sezione sezione) {
         return new ui::SalaScreen(
             {_servizi.repo(), _servizi.saleTavoli(), _navigatore, _permesso, _pendenti}, *this);
     }
+    if (sezione == ui::Sezione::analisi)
+        return new ui::AnalisiScreen({_servizi.analisi(), _chiusura, _navigatore});
     return ui::paginaSegnaposto(ui::nomeSezione(sezione));
 }
 
 QWidget* RotteApp::creaImpostazioni() {
     ui::ServiziImpostazioni servizi{_servizi.conto(), _servizi.stampaFiscale(),
                                     _servizi.stampaCucina(), _servizi.clock()};
-    if (_ripristino) servizi.backup.emplace(
+    if (_ripristino) {
+        servizi.backup.emplace(
             ui::ServiziBackup{*_sfondo.backupCloud, _servizi.sessione(), *_ripristino});
+    }
     return new ui::ImpostazioniScreen(std::move(servizi));
 }
 

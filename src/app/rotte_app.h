@@ -12,6 +12,7 @@ class BackupCloud;
 class Servizi;
 
 namespace ui {
+class ChiusuraGiornaliera;
 class Navigatore;
 class Pendenti;
 class RipristinoCloud;
@@ -32,7 +33,7 @@ struct SfondoRotte {
 class RotteApp final : public ui::Rotte {
 public:
     RotteApp(Servizi& servizi, ui::Navigatore& navigatore, ui::ChiediPermesso permesso,
-             ui::Pendenti& pendenti, SfondoRotte sfondo = {});
+             ui::Pendenti& pendenti, ui::ChiusuraGiornaliera& chiusura, SfondoRotte sfondo = {});
     ~RotteApp() override;
 
     QFuture<void> apriComanda(qint64 comandaId) override;
@@ -46,6 +47,7 @@ private:
     ui::Navigatore& _navigatore;
     ui::ChiediPermesso _permesso;
     ui::Pendenti& _pendenti;
+    ui::ChiusuraGiornaliera& _chiusura;
     SfondoRotte _sfondo;
     // The end of a confirmed restore, for as long as the navigator lives.
     std::unique_ptr<ui::RipristinoCloud> _ripristino;

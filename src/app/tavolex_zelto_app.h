@@ -8,6 +8,7 @@
 
 namespace tavolex {
 
+class BackupCloud;
 class Servizi;
 
 class RotteApp;
@@ -15,6 +16,7 @@ class RotteApp;
 namespace ui {
 class BloccoAggiornamento;
 class BloccoApp;
+class ChiusuraGiornaliera;
 class Pendenti;
 class PromptPermesso;
 class Shell;
@@ -30,21 +32,27 @@ class TavolexZeltoApp : public ui::FinestraPrincipale {
 
 public:
     // `pendenti` must outlive the window (it finishes what the pages leave
-    // pending). `pubblica`: gives the navigator to its process-wide name (only
-    // the program's own start-up does, once). `sfondo`: what the pages take
-    // from the background services.
+    // pending), and so must `backupCloud` (none: the day close copies to the
+    // device only, and the settings page has no backup card). `pubblica`:
+    // gives the navigator to its process-wide name (only the program's own
+    // start-up does, once). `fine`: the program's way out after a staged restore.
     TavolexZeltoApp(Servizi& servizi, ui::Pendenti& pendenti, bool pubblica = false,
-                    QWidget* parent = nullptr, SfondoRotte sfondo = {});
+                    QWidget* parent = nullptr, BackupCloud* backupCloud = nullptr,
+                    FineProgramma fine = {});
     ~TavolexZeltoApp() override;
 
     ui::Shell* shell() const { return _shell; }
     ui::Rotte& rotte() const;
+    // The day close, whichever box started it.
+    ui::ChiusuraGiornaliera& chiusura() const { return *_chiusura; }
     ui::BloccoApp* bloccoApp() const { return _bloccoApp; }
     ui::BloccoAggiornamento* bloccoAggiornamento() const { return _bloccoAggiornamento; }
 
 private:
     bool _pubblica;
     std::unique_ptr<ui::PromptPermesso> _prompt;
+    // Before the routes, which hand it to the screens.
+    std::unique_ptr<ui::ChiusuraGiornaliera> _chiusura;
     std::unique_ptr<RotteApp> _rotte;
     ui::Shell* _shell;
     ui::BloccoApp* _bloccoApp;

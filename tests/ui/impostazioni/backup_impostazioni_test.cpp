@@ -14,6 +14,7 @@
 #include "doubles/backup_double.h"
 #include "doubles/loopback.h"
 #include "impostazioni/impostazioni_fixture.h"
+#include "screens/analisi/chiusura_giornaliera.h"
 #include "screens/impostazioni/backup_formati.h"
 #include "screens/impostazioni/backup_impostazioni.h"
 #include "screens/impostazioni/ripristino_cloud.h"
@@ -528,10 +529,12 @@ TEST_F(BackupImpostazioniTest, OnlyWhoMayRestoreChangesTheAddressOrRestores) {
 
 TEST_F(BackupImpostazioniTest, TheRoutesGiveTheCardItsServicesOnlyWithTheBackgroundServices) {
     preparaCloud();
-    RotteApp senza(s(), nav(), permesso(), *pendenti);
+    ChiusuraGiornaliera chiusura(ServiziChiusuraGiornaliera{
+        s().stampaFiscale(), s().analisi(), s().posizione(), nullptr, *pendenti, nav()});
+    RotteApp senza(s(), nav(), permesso(), *pendenti, chiusura);
     const std::unique_ptr<QWidget> pagina1(senza.creaImpostazioni());
     EXPECT_EQ(pagina1->findChild<BackupImpostazioni*>(), nullptr);
-    RotteApp con(s(), nav(), permesso(), *pendenti, SfondoRotte{cloud.get(), [](int) {}});
+    RotteApp con(s(), nav(), permesso(), *pendenti, chiusura, SfondoRotte{cloud.get(), [](int) {}});
     const std::unique_ptr<QWidget> pagina2(con.creaImpostazioni());
     auto* card = pagina2->findChild<BackupImpostazioni*>();
     ASSERT_NE(card, nullptr);
