@@ -5,6 +5,7 @@
 #include "screens/comanda/comanda_screen.h"
 #include "screens/conto/conto_screen.h"
 #include "screens/impostazioni/impostazioni_screen.h"
+#include "screens/impostazioni/ripristino_cloud.h"
 #include "screens/sala/sala_screen.h"
 #include "screens/shell/shell.h"
 #include "servizi/servizi.h"
@@ -15,12 +16,20 @@
 namespace tavolex {
 
 RotteApp::RotteApp(Servizi& servizi, ui::Navigatore& navigatore, ui::ChiediPermesso permesso,
-                   ui::Pendenti& pendenti, ui::ChiusuraGiornaliera& chiusura)
+                   ui::Pendenti& pendenti, ui::ChiusuraGiornaliera& chiusura, SfondoRotte sfondo)
     : _servizi(servizi),
       _navigatore(navigatore),
       _permesso(std::move(permesso)),
       _pendenti(pendenti),
-      _chiusura(chiusura) {}
+      _chiusura(chiusura),
+      _sfondo(std::move(sfondo)) {
+    if (_sfondo.backupCloud != nullptr) {
+        _ripristino = std::make_unique<ui::RipristinoCloud>(*_sfondo.backupCloud, _servizi.db(),
+                                                            _navigatore, _sfondo.fine);
+    }
+}
+
+RotteApp::~RotteApp() = default;
 
 QFuture<void> RotteApp::apriComanda(qint64 comandaId) {
     auto p = ui::nuovaPromessa<void>();
@@ -71,8 +80,13 @@ QWidget* RotteApp::creaSezione(ui::Sezione sezione) {
 }
 
 QWidget* RotteApp::creaImpostazioni() {
-    return new ui::ImpostazioniScreen(
-        {_servizi.conto(), _servizi.stampaFiscale(), _servizi.stampaCucina(), _servizi.clock()});
+    ui::ServiziImpostazioni servizi{_servizi.conto(), _servizi.stampaFiscale(),
+                                    _servizi.stampaCucina(), _servizi.clock()};
+    if (_ripristino) {
+        servizi.backup.emplace(
+            ui::ServiziBackup{*_sfondo.backupCloud, _servizi.sessione(), *_ripristino});
+    }
+    return new ui::ImpostazioniScreen(std::move(servizi));
 }
 
 }  // namespace tavolex

@@ -1,17 +1,30 @@
 #pragma once
 
+#include <memory>
+
 #include "ui/chiedi_permesso.h"
 #include "ui/rotte.h"
+#include "util/fine_programma.h"
 
 namespace tavolex {
 
+class BackupCloud;
 class Servizi;
 
 namespace ui {
 class ChiusuraGiornaliera;
 class Navigatore;
 class Pendenti;
+class RipristinoCloud;
 }  // namespace ui
+
+// What the pages take from the background services, which start after the
+// program's services; none where a test builds the routes without them.
+struct SfondoRotte {
+    BackupCloud* backupCloud = nullptr;
+    // The program's way out, after a restore has been staged.
+    FineProgramma fine{};
+};
 
 // The application's routes: each page built with the services it needs and
 // pushed on the application's navigator. Sections not built yet show a page
@@ -20,7 +33,8 @@ class Pendenti;
 class RotteApp final : public ui::Rotte {
 public:
     RotteApp(Servizi& servizi, ui::Navigatore& navigatore, ui::ChiediPermesso permesso,
-             ui::Pendenti& pendenti, ui::ChiusuraGiornaliera& chiusura);
+             ui::Pendenti& pendenti, ui::ChiusuraGiornaliera& chiusura, SfondoRotte sfondo = {});
+    ~RotteApp() override;
 
     QFuture<void> apriComanda(qint64 comandaId) override;
     QFuture<bool> apriConto(qint64 comandaId) override;
@@ -34,6 +48,9 @@ private:
     ui::ChiediPermesso _permesso;
     ui::Pendenti& _pendenti;
     ui::ChiusuraGiornaliera& _chiusura;
+    SfondoRotte _sfondo;
+    // The end of a confirmed restore, for as long as the navigator lives.
+    std::unique_ptr<ui::RipristinoCloud> _ripristino;
 };
 
 }  // namespace tavolex

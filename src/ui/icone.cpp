@@ -34,6 +34,7 @@ constexpr VoceIcona voci[] = {
     {Icona::search, "search", 0xe8b6},
     {Icona::upload, "upload", 0xf09b},
     {Icona::cloudUpload, "cloud_upload", 0xe2c3},
+    {Icona::cloudDone, "cloud_done", 0xe2bf},
     {Icona::restore, "restore", 0xe8b3},
     {Icona::refresh, "refresh", 0xe5d5},
     {Icona::replay, "replay", 0xe042},

@@ -37,6 +37,7 @@ enum class Icona {
     search,
     upload,
     cloudUpload,
+    cloudDone,  // a copy kept on the backup server
     restore,
     refresh,
     replay,

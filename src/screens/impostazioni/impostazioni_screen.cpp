@@ -109,6 +109,9 @@ ImpostazioniScreen::ImpostazioniScreen(ServiziImpostazioni servizi, QWidget* par
     aggiungi(SezioneImpostazioni::stampantiComande,
              new _StampantiComande(conto, _servizi.stampaCucina));
     aggiungi(SezioneImpostazioni::preconto, new _Preconto(conto));
+    if (_servizi.backup) {
+        aggiungi(SezioneImpostazioni::backup, new BackupImpostazioni(*_servizi.backup));
+    }
 }
 
 QWidget* ImpostazioniScreen::_creaSezione(SezioneImpostazioni sezione, const QString& titolo,

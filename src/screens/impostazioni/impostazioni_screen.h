@@ -3,9 +3,11 @@
 #include <QMap>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 #include "data/conto_repo.h"
 #include "fiscale/stampa_fiscale.h"
+#include "screens/impostazioni/backup_impostazioni.h"
 #include "stampa/stampa_cucina.h"
 #include "util/clock.h"
 
@@ -21,6 +23,8 @@ struct ServiziImpostazioni {
     StampaCucina& stampaCucina;
     // The device's time (the fiscal printer's clock card).
     std::shared_ptr<Clock> clock;
+    // The cloud-backup card's; without them the section shows its title only.
+    std::optional<ServiziBackup> backup{};
 };
 
 // The page's sections, in their order.
