@@ -3,6 +3,7 @@
 #include "screens/banco/banco.h"
 #include "screens/comanda/comanda_screen.h"
 #include "screens/conto/conto_screen.h"
+#include "screens/documenti/documenti_screen.h"
 #include "screens/impostazioni/impostazioni_screen.h"
 #include "screens/sala/sala_screen.h"
 #include "screens/shell/shell.h"
@@ -62,6 +63,11 @@ QWidget* RotteApp::creaSezione(ui::Sezione sezione) {
     if (sezione == ui::Sezione::sala) {
         return new ui::SalaScreen(
             {_servizi.repo(), _servizi.saleTavoli(), _navigatore, _permesso, _pendenti}, *this);
+    }
+    if (sezione == ui::Sezione::documenti) {
+        return new ui::DocumentiScreen({_servizi.conto(), _servizi.stampaFiscale(),
+                                        _servizi.stampaCucina(), _navigatore, _permesso, _pendenti,
+                                        _servizi.clock()});
     }
     return ui::paginaSegnaposto(ui::nomeSezione(sezione));
 }
