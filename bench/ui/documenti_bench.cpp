@@ -30,11 +30,7 @@ using tavolex::bench::HistoryDb;
 
 namespace {
 
-template <class T>
-T attendi(QFuture<T> f) {
-    f.waitForFinished();
-    if constexpr (!std::is_void_v<T>) return f.result();
-}
+using tavolex::bench::await;
 
 // The program's services over a copy of the history, its printers pointed
 // at the loopback before anything could print, and the archive pushed on a
@@ -50,11 +46,11 @@ struct BancoDocumenti {
 
     BancoDocumenti() {
         storia = std::make_unique<HistoryDb>(50000);
-        attendi(storia->db->run([](Conn& c) {
+        await(storia->db->run([](Conn& c) {
             c.execute(QStringLiteral("UPDATE stampanti SET ip = '127.0.0.1'"));
             c.execute(QStringLiteral("UPDATE azienda SET rt_ip = '127.0.0.1'"));
         }));
-        attendi(storia->db->close());
+        await(storia->db->close());
         storia->db.reset();
         ServiziConfig config;
         config.posizione = DbLocation::inFolder(storia->dir.filePath(QStringLiteral("Documenti")),
@@ -79,12 +75,12 @@ struct BancoDocumenti {
         navigatore.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         pendenti.reset();
-        attendi(servizi->db().run([](Conn&) {}));
+        await(servizi->db().run([](Conn&) {}));
         servizi.reset();
     }
 
     // Waits, off the clock, until every job posted so far has run on the worker.
-    void worker() { attendi(servizi->db().run([](Conn&) {})); }
+    void worker() { await(servizi->db().run([](Conn&) {})); }
 
     // UI-thread time of delivering what the worker answered and painting.
     qint64 consegnaEDipingi() {
@@ -176,7 +172,7 @@ void BM_Documenti_QueryGiorno(benchmark::State& state) {
     BancoDocumenti& b = banco();
     const QString chiave = ContoRepo::giornataContabile(QDateTime(b.oggi.addDays(-1), QTime(12, 0)));
     for (auto _ : state) {
-        const qint64 ns = attendi(b.servizi->db().run([&](Conn& c) {
+        const qint64 ns = await(b.servizi->db().run([&](Conn& c) {
             QElapsedTimer t;
             t.start();
             benchmark::DoNotOptimize(b.servizi->conto().documentiDel(c, chiave));
@@ -191,7 +187,7 @@ void BM_Documenti_QueryDocumento(benchmark::State& state) {
     BancoDocumenti& b = banco();
     const qint64 id = b.schermo->elenco()->first().documento.id;
     for (auto _ : state) {
-        const qint64 ns = attendi(b.servizi->db().run([&](Conn& c) {
+        const qint64 ns = await(b.servizi->db().run([&](Conn& c) {
             QElapsedTimer t;
             t.start();
             benchmark::DoNotOptimize(b.servizi->conto().caricaDocumento(c, id));

@@ -234,17 +234,8 @@ void DocumentiScreen::_aggiornaPannello() {
         _pannelloLayout->addWidget(_dettaglio);
         return;
     }
-    auto* vuoto = new QWidget(_pannello);
-    _vuotoPannello = vuoto;
-    auto* colonna = new QVBoxLayout(vuoto);
-    auto* testo = etichetta(QStringLiteral("Tocca un documento per vederlo."), 15,
-                            colori::kTestoSecondario, QFont::Normal, vuoto);
-    testo->setAlignment(Qt::AlignCenter);
-    testo->setWordWrap(true);
-    colonna->addStretch(1);
-    colonna->addWidget(testo);
-    colonna->addStretch(1);
-    _pannelloLayout->addWidget(vuoto);
+    _vuotoPannello = testoAlCentro(QStringLiteral("Tocca un documento per vederlo."), _pannello);
+    _pannelloLayout->addWidget(_vuotoPannello);
 }
 
 void DocumentiScreen::_apri(const DocumentoElenco& voce) {

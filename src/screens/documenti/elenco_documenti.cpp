@@ -48,6 +48,19 @@ private:
 
 }  // namespace
 
+QWidget* testoAlCentro(const QString& testo, QWidget* parent) {
+    auto* riquadro = new QWidget(parent);
+    auto* colonna = new QVBoxLayout(riquadro);
+    auto* etichettaGrigia =
+        etichetta(testo, 15, colori::kTestoSecondario, QFont::Normal, riquadro);
+    etichettaGrigia->setAlignment(Qt::AlignCenter);
+    etichettaGrigia->setWordWrap(true);
+    colonna->addStretch(1);
+    colonna->addWidget(etichettaGrigia);
+    colonna->addStretch(1);
+    return riquadro;
+}
+
 // ---- _Stato
 
 _Stato::_Stato(const QString& statoFiscale, QWidget* parent)
@@ -221,15 +234,7 @@ _ElencoDocumenti::_ElencoDocumenti(Tocco tocco, int margine, QWidget* parent)
     colonnaAttesa->addStretch(1);
     _pile->addWidget(attesa);
 
-    _vuoto = new QWidget(this);
-    auto* colonnaVuoto = new QVBoxLayout(_vuoto);
-    auto* testo = etichetta(QStringLiteral("Nessun documento in questo giorno."), 15,
-                            colori::kTestoSecondario, QFont::Normal, _vuoto);
-    testo->setAlignment(Qt::AlignCenter);
-    testo->setWordWrap(true);
-    colonnaVuoto->addStretch(1);
-    colonnaVuoto->addWidget(testo);
-    colonnaVuoto->addStretch(1);
+    _vuoto = testoAlCentro(QStringLiteral("Nessun documento in questo giorno."), this);
     _pile->addWidget(_vuoto);
 
     _area = new AreaRighe([this] { _disponi(); }, this);

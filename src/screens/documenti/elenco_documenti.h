@@ -20,6 +20,9 @@ namespace tavolex::ui {
 
 class Progresso;
 
+// A grey text in the middle of the space it is given (an empty list, an empty panel).
+QWidget* testoAlCentro(const QString& testo, QWidget* parent);
+
 // The badge of a fiscal state: "Emesso", "Annullato" or "Non emesso" in a pill.
 class _Stato : public QWidget {
     Q_OBJECT

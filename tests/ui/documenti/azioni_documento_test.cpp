@@ -28,6 +28,14 @@ protected:
         clicca(b);
         QCoreApplication::processEvents();
     }
+    // The fiscal printer at that Custom double, idle, refusing the receipt's
+    // close: the receipt may already be on paper, an uncertain outcome.
+    void chiusuraRifiutata(CustomDouble& rt) {
+        puntaRt(rt.porta(), QStringLiteral("CUSTOM"));
+        rt.rispondi(QStringLiteral("1012"), "0");
+        rt.rispondi(QStringLiteral("1021"), "00");
+        rt.rispondi(QStringLiteral("3013"), "ERR30");
+    }
     void attendiLibero(_Dettaglio* d) {
         ASSERT_TRUE(attendi([&] { return !d->occupato(); }, 15000));
         assesta();
@@ -112,10 +120,7 @@ TEST_F(AzioniDocumento, anUncertainReissueAsksAndRecordsTheAnswer) {
     for (const bool uscito : {true, false}) {
         SCOPED_TRACE(uscito);
         CustomDouble rt;
-        puntaRt(rt.porta(), QStringLiteral("CUSTOM"));
-        rt.rispondi(QStringLiteral("1012"), "0");
-        rt.rispondi(QStringLiteral("1021"), "00");
-        rt.rispondi(QStringLiteral("3013"), "ERR30");
+        chiusuraRifiutata(rt);
         const qint64 id = inErrore({{"Pizza", 1200}});
         if (schermo == nullptr) apri();
         _Dettaglio* d = scegli(id);
@@ -165,10 +170,7 @@ TEST_F(AzioniDocumento, reissueOnTheEpsonPrinterAndTheLinkCutNearItsEnd) {
 
 TEST_F(AzioniDocumento, theQuestionIsAskedAndRecordedAfterTheSectionWasLeft) {
     CustomDouble rt;
-    puntaRt(rt.porta(), QStringLiteral("CUSTOM"));
-    rt.rispondi(QStringLiteral("1012"), "0");
-    rt.rispondi(QStringLiteral("1021"), "00");
-    rt.rispondi(QStringLiteral("3013"), "ERR30");
+    chiusuraRifiutata(rt);
     const qint64 id = inErrore({{"Pizza", 1200}});
     // The database worker is held, so the printer's outcome waits until the section is gone.
     apri();
