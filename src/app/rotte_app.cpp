@@ -4,6 +4,7 @@
 #include "screens/banco/banco.h"
 #include "screens/comanda/comanda_screen.h"
 #include "screens/conto/conto_screen.h"
+#include "screens/documenti/documenti_screen.h"
 #include "screens/impostazioni/impostazioni_screen.h"
 #include "screens/impostazioni/ripristino_cloud.h"
 #include "screens/sala/sala_screen.h"
@@ -76,6 +77,11 @@ QWidget* RotteApp::creaSezione(ui::Sezione sezione) {
     }
     if (sezione == ui::Sezione::analisi)
         return new ui::AnalisiScreen({_servizi.analisi(), _chiusura, _navigatore});
+    if (sezione == ui::Sezione::documenti) {
+        return new ui::DocumentiScreen({_servizi.conto(), _servizi.stampaFiscale(),
+                                        _servizi.stampaCucina(), _navigatore, _permesso, _pendenti,
+                                        _servizi.clock()});
+    }
     return ui::paginaSegnaposto(ui::nomeSezione(sezione));
 }
 

@@ -16,6 +16,9 @@ namespace tavolex::ui::colori {
 inline constexpr QRgb kErrore = 0xFFB3261E;
 // Success lines.
 inline constexpr QRgb kSuccesso = 0xFF1E6B47;
+// The light grounds of a printed document's badge and of one not issued.
+inline constexpr QRgb kSuccessoFondo = 0xFFE6F2EC;
+inline constexpr QRgb kErroreFondo = 0xFFFDECEA;
 // Body text and secondary texts (explanations, grey lines).
 inline constexpr QRgb kTesto = 0xFF1D232B;
 inline constexpr QRgb kTestoSecondario = 0xFF5B6470;
