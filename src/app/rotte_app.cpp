@@ -2,6 +2,7 @@
 
 #include "screens/banco/banco.h"
 #include "screens/comanda/comanda_screen.h"
+#include "screens/listino/listino_screen.h"
 #include "screens/sala/sala_screen.h"
 #include "screens/shell/shell.h"
 #include "servizi/servizi.h"
@@ -53,6 +54,9 @@ QWidget* RotteApp::creaSezione(ui::Sezione sezione) {
     if (sezione == ui::Sezione::sala) {
         return new ui::SalaScreen(
             {_servizi.repo(), _servizi.saleTavoli(), _navigatore, _permesso, _pendenti}, *this);
+    }
+    if (sezione == ui::Sezione::listino) {
+        return new ui::ListinoScreen({_servizi.listino(), _navigatore}, *this);
     }
     return ui::paginaSegnaposto(ui::nomeSezione(sezione));
 }

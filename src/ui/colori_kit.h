@@ -41,6 +41,10 @@ inline constexpr QRgb kBordoLibero = 0xFFBDB2A2;
 // The warm highlight on dark surfaces (the selected menu item, the logo's dot).
 inline constexpr QRgb kSelezioneNotte = 0xFFF4B08A;
 
+// A product's favourite star: gold when it is one, pale when it is not.
+inline constexpr QRgb kPreferito = 0xFFE0A21B;
+inline constexpr QRgb kPreferitoSpento = 0xFFC9C0B3;
+
 inline QColor errore() {
     return QColor::fromRgba(kErrore);
 }

@@ -30,6 +30,11 @@ QLabel* etichetta(const QString& testo, int dimensione, QRgb colore, QFont::Weig
     return l;
 }
 
+void aCapo(QLabel* etichetta) {
+    etichetta->setWordWrap(true);
+    etichetta->setMinimumWidth(1);
+}
+
 void colora(QLabel* etichetta, std::function<QColor()> colore) {
     auto applica = [etichetta, colore = std::move(colore)] {
         QPalette p = etichetta->palette();

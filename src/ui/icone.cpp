@@ -53,6 +53,8 @@ constexpr VoceIcona voci[] = {
     {Icona::chevronRight, "chevron_right", 0xe5cc},
     {Icona::inbox, "inbox", 0xe156},
     {Icona::deleteOutline, "delete", 0xe872},
+    {Icona::star, "star", 0xe838},
+    {Icona::starBorder, "star_border", 0xe83a},
 };
 
 }  // namespace

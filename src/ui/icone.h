@@ -56,6 +56,9 @@ enum class Icona {
     chevronRight,
     inbox,
     deleteOutline,
+    // Price list
+    star,        // a favourite product
+    starBorder,  // not a favourite
 };
 
 struct VoceIcona {

@@ -6,6 +6,7 @@
 #include "data/codici.h"
 #include "harness/prova_servizi.h"
 #include "screens/comanda/comanda_screen.h"
+#include "screens/listino/listino_screen.h"
 #include "support/test_db.h"
 #include "ui/navigatore.h"
 
@@ -72,4 +73,9 @@ TEST_F(RotteAppTest, AnEmptyOrderIsCancelledEvenWhenTheProgramClosesWithItsPageO
     finestra.reset();
     pendenti.reset();
     EXPECT_EQ(stato(id), kAnnullata);
+}
+
+TEST_F(RotteAppTest, ThePriceListSectionIsItsScreen) {
+    std::unique_ptr<QWidget> sezione(vere->creaSezione(Sezione::listino));
+    EXPECT_NE(qobject_cast<ListinoScreen*>(sezione.get()), nullptr);
 }
