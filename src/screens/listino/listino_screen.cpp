@@ -13,6 +13,7 @@
 #include "screens/listino/elenco_prodotti.h"
 #include "screens/listino/regole_listino.h"
 #include "screens/listino/scheda_categoria.h"
+#include "screens/listino/scheda_prodotto.h"
 #include "screens/listino/tile_categoria.h"
 #include "ui/asincrono.h"
 #include "ui/barra_avvisi.h"
@@ -200,7 +201,8 @@ void ListinoScreen::_prodotto(std::optional<qint64> categoriaId,
     const qint64 id = scheda        ? scheda->prodotto.categoriaId
                       : categoriaId ? *categoriaId
                                     : lista.first().categoria.id;
-    Q_UNUSED(id);
+    // Nothing follows the card: the lists follow the database.
+    dopo(this, SchedaProdotto::apri(_navigatore, _listino, scheda, id, false), [] {});
 }
 
 void ListinoScreen::_varianti() {
