@@ -1,144 +1,89 @@
-// The price list with a category of 500 products, on a 1280 × 720 window:
-// one character typed in the search (the new watched list read, delivered
-// and the window painted) and one scroll step of the list (the rows that come
-// into sight filled and the window painted). Each must fit in one frame
-// (16.7 ms).
+// The catalogue's grid with 300 products in one category, at its tablet
+// size: a new list (a chip tap or a search keystroke, once its watch has
+// emitted) brought onto the grid and the grid painted; and an order
+// emission's new quantities (the badges, counted over an order of 200 rows)
+// brought onto the same list and painted. Each must fit in one frame (16.7 ms).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDeadlineTimer>
-#include <QDir>
 #include <QImage>
-#include <QLineEdit>
 #include <QPainter>
-#include <QScrollBar>
-#include <QTemporaryDir>
-#include <cstdlib>
-#include <memory>
 
-#include "data/listino_repo.h"
-#include "db/database.h"
-#include "screens/listino/elenco_prodotti.h"
-#include "screens/listino/listino_screen.h"
-#include "ui/navigatore.h"
-#include "ui/rotte.h"
-#include "ui/strati.h"
+#include "pittura.h"
+#include "screens/comanda/prodotti_listino.h"
 
 using namespace tavolex;
 using namespace tavolex::ui;
+using tavolex::bench::dipingi;
 
 namespace {
 
-constexpr int kProdotti = 500;
-
-// Routes that open nothing: nothing here leaves the screen.
-class NessunaRotta : public Rotte {
-public:
-    QFuture<void> apriComanda(qint64) override { return QtFuture::makeReadyFuture(); }
-    QFuture<bool> apriConto(qint64) override { return QtFuture::makeReadyFuture(false); }
-    QFuture<void> apriBanco(QWidget*) override { return QtFuture::makeReadyFuture(); }
-    QWidget* creaSezione(Sezione) override { return nullptr; }
-    QWidget* creaImpostazioni() override { return nullptr; }
-};
-
-// A database of the first data with a first Food category of 500 products,
-// and the price-list screen showing it in a window.
-struct Listino500 {
-    Listino500() {
-        const QString documenti = cartella.filePath(QStringLiteral("Documenti"));
-        QDir().mkpath(documenti);
-        db = std::make_unique<TavolexDb>(
-            DbConnection{DbLocation::inFolder(documenti, QDir::tempPath())},
-            TavolexDb::defaultRules());
-        repo = std::make_unique<ListinoRepo>(*db);
-        db->run([](Conn& c) {
-              c.transaction([&] {
-                  c.execute(QStringLiteral("UPDATE categorie SET ordine = ordine + 1"));
-                  c.execute(QStringLiteral(
-                      "INSERT INTO categorie (id, descrizione, tipo, stampante_id, giro_default, "
-                      "ordine) VALUES (100, 'Pizze', 'FOOD', 1, 2, 1)"));
-                  for (int i = 0; i < kProdotti; ++i) {
-                      c.execute(
-                          QStringLiteral(
-                              "INSERT INTO prodotti (uuid, categoria_id, descrizione, "
-                              "descrizione_breve, prezzo_cent, iva_id, preferito, ordine) VALUES "
-                              "(lower(hex(randomblob(16))), 100, ?, ?, ?, 1, ?, ?)"),
-                          {QStringLiteral("Pizza speciale della casa n. %1")
-                               .arg(i, 3, 10, QChar('0')),
-                           QStringLiteral("Pizza %1").arg(i), 600 + 10 * i, i % 7 == 0 ? 1 : 0, i});
-                  }
-              });
-          }).waitForFinished();
-        finestra.resize(1280, 720);
-        schermo = new ListinoScreen({*repo, *finestra.navigatore()}, rotte);
-        finestra.navigatore()->push(schermo);
-        finestra.show();
-        attendi([&] { return elenco() != nullptr && elenco()->prodotti().size() == kProdotti; });
-        tela = QImage(finestra.size(), QImage::Format_ARGB32_Premultiplied);
+// 300 products of one category; `primo` moves the ids and names, as another
+// category or search would.
+QList<ProdottoListino> prodotti(int primo) {
+    QList<ProdottoListino> elenco;
+    for (int i = 0; i < 300; ++i) {
+        ProdottoListino p;
+        p.prodotto.id = primo + i;
+        p.prodotto.categoriaId = 1;
+        p.prodotto.descrizione =
+            QStringLiteral("Prodotto %1 con un nome abbastanza lungo").arg(primo + i);
+        p.prodotto.prezzoCent = 500 + 10 * i;
+        p.prodotto.attivo = 1;
+        if (i % 4 == 0) p.caliceCent = 450 + i;
+        elenco << p;
     }
-    // The window (and the screen's watches with it) goes before the database.
-    ~Listino500() {
-        db->run([](Conn&) {}).waitForFinished();
-    }
+    return elenco;
+}
 
-    ElencoProdotti* elenco() const {
-        return schermo->findChild<ElencoProdotti*>(QStringLiteral("elenco_prodotti"));
+// An order of 200 rows over the first 100 products; `giro` changes one quantity.
+ComandaVista ordine(int giro) {
+    ComandaVista v;
+    for (int i = 0; i < 200; ++i) {
+        RigaVista r;
+        r.riga.id = 1 + i;
+        r.riga.prodottoId = 1 + i % 100;
+        r.riga.quantita = 1 + (i == 7 ? giro % 3 : 0);
+        v.righe << r;
     }
-    // Runs the event loop until the condition holds; ten seconds at most.
-    template <class Pred>
-    static void attendi(Pred fatto) {
-        QDeadlineTimer limite(10000);
-        while (!fatto() && !limite.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (!fatto()) std::abort();
-    }
-    // The window painted, as a frame would be.
-    void dipingi() {
-        tela.fill(Qt::white);
-        QPainter p(&tela);
-        finestra.render(&p);
-        p.end();
-        benchmark::DoNotOptimize(tela.bits());
-    }
+    return v;
+}
 
-    QTemporaryDir cartella;
-    std::unique_ptr<TavolexDb> db;
-    std::unique_ptr<ListinoRepo> repo;
-    NessunaRotta rotte;
-    FinestraPrincipale finestra;
-    ListinoScreen* schermo = nullptr;
-    QImage tela;
-};
-
-// Typing one character into the search (and deleting it, every other
-// round): the screen starts the watched list for the new text, the worker
-// reads it, the list takes its 500 products and the window is painted.
-void BM_ListinoRicercaUnCarattere(benchmark::State& state) {
-    Listino500 banco;
-    auto* campo = banco.schermo->findChild<QLineEdit*>(QStringLiteral("cerca"));
-    ElencoProdotti* elenco = banco.elenco();
+void BM_ListinoTrecentoProdottiNuovoElenco(benchmark::State& state) {
+    GrigliaProdotti griglia(AzioniProdotto{}, [] {});
+    griglia.resize(860, 420);
+    const QList<ProdottoListino> a = prodotti(1);
+    const QList<ProdottoListino> b = prodotti(1001);
+    const QHash<qint64, double> quantita = quantitaPerProdotto(ordine(0));
+    griglia.imposta(a, quantita);
+    griglia.show();
+    QCoreApplication::processEvents();
+    QImage tela(griglia.size(), QImage::Format_ARGB32_Premultiplied);
     int giro = 0;
     for (auto _ : state) {
-        campo->setText(giro++ % 2 ? QStringLiteral("pizz") : QStringLiteral("pizza"));
-        Listino500::attendi([&] { return elenco->prodotti().size() == kProdotti; });
-        banco.dipingi();
+        griglia.imposta(giro++ % 2 ? a : b, quantita);
+        dipingi(griglia, tela);
     }
-    state.counters["righe_vive"] = static_cast<double>(elenco->righe().size());
+    state.counters["tessere"] = static_cast<double>(griglia.tiles().size());
 }
-BENCHMARK(BM_ListinoRicercaUnCarattere)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListinoTrecentoProdottiNuovoElenco)->Unit(benchmark::kMillisecond);
 
-// One step of the list's scroll (120 px, a wheel notch) and the window
-// painted; the list goes down to its end and starts again from the top.
-void BM_ListinoPassoScorrimento(benchmark::State& state) {
-    Listino500 banco;
-    QScrollBar* barra = banco.elenco()->verticalScrollBar();
+void BM_ListinoEmissioneOrdineBadge(benchmark::State& state) {
+    GrigliaProdotti griglia(AzioniProdotto{}, [] {});
+    griglia.resize(860, 420);
+    const QList<ProdottoListino> elenco = prodotti(1);
+    const ComandaVista a = ordine(1);
+    const ComandaVista b = ordine(2);
+    griglia.imposta(elenco, quantitaPerProdotto(ordine(0)));
+    griglia.show();
+    QCoreApplication::processEvents();
+    QImage tela(griglia.size(), QImage::Format_ARGB32_Premultiplied);
+    int giro = 0;
     for (auto _ : state) {
-        const int prossimo = barra->value() + 120;
-        barra->setValue(prossimo > barra->maximum() ? 0 : prossimo);
-        banco.dipingi();
+        griglia.imposta(elenco, quantitaPerProdotto(giro++ % 2 ? a : b));
+        dipingi(griglia, tela);
     }
-    state.counters["righe_vive"] = static_cast<double>(banco.elenco()->righe().size());
 }
-BENCHMARK(BM_ListinoPassoScorrimento)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListinoEmissioneOrdineBadge)->Unit(benchmark::kMillisecond);
 
 }  // namespace

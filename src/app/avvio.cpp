@@ -1,6 +1,5 @@
 #include "app/avvio.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
@@ -31,6 +30,7 @@ void mostraInScatola(const ErroreAvvio& errore) {
 
 Avvio::Avvio(AvvioConfig config, QObject* parent) : QObject(parent), _config(std::move(config)) {
     if (!_config.mostraErrore) _config.mostraErrore = mostraInScatola;
+    if (!_config.fine) _config.fine = fineCicloEventi();
 }
 
 Avvio::~Avvio() {
@@ -109,6 +109,7 @@ void Avvio::_caricata() {
     sfondo.posizione = _config.servizi.posizione;
     sfondo.clock = _config.servizi.clock;
     sfondo.pubblica = _config.servizi.pubblica;
+    sfondo.fine = _config.fine;
     try {
         _serviziSfondo =
             std::make_unique<ServiziSfondoReali>(_servizi->db(), _servizi->analisi(), sfondo);
@@ -127,6 +128,11 @@ void Avvio::_mostra() {
     ui::installaTema();
     _pendenti = std::make_unique<ui::Pendenti>();
     _app = std::make_unique<TavolexZeltoApp>(*_servizi, *_pendenti, _config.servizi.pubblica);
+    // In the engine's view the root is a child that fills it: the title,
+    // place and size belong to the runner's window. This object is the
+    // view's earlier child: releasing the view deletes it first, and it
+    // deletes the root before the services.
+    if (_config.vista != nullptr) _app->setParent(_config.vista, Qt::Widget);
     _app->show();
     Q_EMIT pronta();
 }
@@ -143,23 +149,14 @@ void Avvio::_fallisci(const ErroreAvvio& errore) {
     Q_EMIT fallita(errore);
 }
 
-int main() {
-    // The command line changes nothing, Qt's own options (-platform, -style,
-    // -reverse …) included: the binding sees only the program's name.
-    int argc = 1;
-    char nome[] = "tavolex_zelto_app";
-    char* argv[] = {nome, nullptr};
-    QApplication applicazione(argc, argv);
-
-    int codice = 0;
-    Avvio avvio;
-    QObject::connect(&avvio, &Avvio::fallita, &applicazione, [&codice] {
-        codice = 1;
-        QCoreApplication::exit(1);
-    });
-    QTimer::singleShot(0, &avvio, &Avvio::avvia);
-    const int fine = QApplication::exec();
-    return codice != 0 ? codice : fine;
+int main(QWidget& vista, FineProgramma fine) {
+    AvvioConfig config;
+    config.vista = &vista;
+    config.fine = fine;
+    auto* avvio = new Avvio(std::move(config), &vista);
+    QObject::connect(avvio, &Avvio::fallita, avvio, [fine] { fine(1); });
+    QTimer::singleShot(0, avvio, &Avvio::avvia);
+    return 0;
 }
 
 }  // namespace tavolex

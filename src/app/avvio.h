@@ -8,8 +8,10 @@
 #include "servizi/avvio_sfondo.h"
 #include "servizi/servizi.h"
 #include "db/errors.h"
+#include "util/fine_programma.h"
 
 class QLockFile;
+class QWidget;
 
 namespace tavolex {
 
@@ -39,6 +41,12 @@ struct AvvioConfig {
     ConfigSfondo sfondo{};
     // Shows a failure before any window exists; production: a message box.
     std::function<void(const ErroreAvvio&)> mostraErrore;
+    // The engine's view that the root fills; none: the root is a window of
+    // its own (the tests').
+    QWidget* vista = nullptr;
+    // The program's way out, given to the services that end the program;
+    // none: the end of the event loop.
+    FineProgramma fine{};
 };
 
 // The process's start-up after the UI binding exists: the date formats, the
@@ -60,7 +68,9 @@ public:
 
     // The services while they live (from the start until a failure).
     Servizi* servizi() const { return _servizi.get(); }
-    // The root window once shown.
+    // The program's way out with a code, for whatever ends the program.
+    const FineProgramma& fine() const { return _config.fine; }
+    // The root once shown.
     TavolexZeltoApp* app() const { return _app.get(); }
 
     static QString fileBlocco(const DbLocation& posizione);
@@ -93,8 +103,12 @@ inline const QString kGiaAperto =
 inline const QString kNonParte =
     QStringLiteral("TAVOLEX Zelto non può partire: il database non si apre.");
 
-// The body of the application's entry: builds the UI binding without the
-// command line, starts, runs the event loop; 1 after a start-up failure.
-int main();
+// The body of the application's entry, run by the engine with its view and
+// its way out: the start-up begins on the engine's loop, owned by the view,
+// so releasing the view ends the root and then the services in order. A
+// start-up failure shows its message and ends the program with 1; the
+// services end it with 0 after a staged restore or an installer start.
+// Answers 0: the outcome comes later.
+int main(QWidget& vista, FineProgramma fine);
 
 }  // namespace tavolex

@@ -1,6 +1,5 @@
 #include "data/aggiornamenti_dispositivo.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
 
@@ -9,19 +8,14 @@
 
 namespace tavolex {
 
-AzioniDispositivoReali::Processi AzioniDispositivoReali::Processi::sistema() {
+AzioniDispositivoReali::Processi AzioniDispositivoReali::Processi::sistema(FineProgramma fine) {
     Processi p;
     p.avvia = [](const QString& programma, const QStringList& argomenti) {
         // Answers once the process has started (or failed to).
         return QProcess::startDetached(programma, argomenti);
     };
-    p.termina = [](int codice) {
-        // The event loop of the program's main thread ends and main returns the
-        // code; the database is already closed.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [codice] { QCoreApplication::exit(codice); },
-            Qt::QueuedConnection);
-    };
+    // The database is already closed when it is called.
+    p.termina = std::move(fine);
     return p;
 }
 

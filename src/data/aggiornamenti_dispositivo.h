@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "db/database.h"
+#include "util/fine_programma.h"
 
 namespace tavolex {
 
@@ -44,10 +45,12 @@ public:
     struct Processi {
         // Starts a program detached and answers whether it started.
         std::function<bool(const QString& programma, const QStringList& argomenti)> avvia;
-        // Ends the own process with the exit code.
-        std::function<void(int codice)> termina;
+        // Ends the program with the exit code (the program's own way out).
+        FineProgramma termina;
 
-        static Processi sistema();
+        // The system's process starter; `fine` the program's way out (by
+        // default the end of the main thread's event loop).
+        static Processi sistema(FineProgramma fine = fineCicloEventi());
     };
 
     // `posizione` gives the Documents folder of the local copies.

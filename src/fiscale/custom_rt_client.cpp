@@ -1,6 +1,7 @@
 #include "fiscale/custom_rt_client.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "fiscale/rt_socket.h"
 
@@ -144,8 +145,12 @@ private:
     int _sequenza = 0;
 };
 
-CustomRtSessione::CustomRtSessione(QString ip, quint16 porta, TempiCustom tempi)
-    : _ip(std::move(ip)), _porta(porta), _tempi(tempi) {}
+CustomRtSessione::CustomRtSessione(QString ip, quint16 porta, TempiCustom tempi,
+                                   PrimaDelPrimoByte primaDelPrimoByte)
+    : _ip(std::move(ip)),
+      _porta(porta),
+      _tempi(tempi),
+      _primaDelPrimoByte(std::move(primaDelPrimoByte)) {}
 
 CustomRtSessione::~CustomRtSessione() = default;
 
@@ -171,6 +176,7 @@ QStringList CustomRtSessione::run(const QStringList& comandi, bool stopOnError) 
                 continue;
             }
         }
+        if (_primaDelPrimoByte) std::exchange(_primaDelPrimoByte, nullptr)();
         QString risposta;
         try {
             risposta = _connessione->send(comando);
@@ -190,8 +196,11 @@ bool CustomRtClient::ping(const QString& ip, quint16 porta) const {
 }
 
 QStringList CustomRtClient::run(const QString& ip, quint16 porta, const QStringList& comandi,
-                                bool stopOnError) const {
-    return sessione(ip, porta, [&](CustomRtSessione& s) { return s.run(comandi, stopOnError); });
+                                bool stopOnError,
+                                const PrimaDelPrimoByte& primaDelPrimoByte) const {
+    return sessione(
+        ip, porta, [&](CustomRtSessione& s) { return s.run(comandi, stopOnError); },
+        primaDelPrimoByte);
 }
 
 }  // namespace tavolex

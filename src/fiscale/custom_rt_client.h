@@ -6,6 +6,8 @@
 #include <chrono>
 #include <memory>
 
+#include "fiscale/rt_socket.h"
+
 namespace tavolex {
 
 // Time limits of the Custom link; tests shorten them.
@@ -31,7 +33,8 @@ public:
 // Blocking: use it from a worker thread, never from the UI thread.
 class CustomRtSessione {
 public:
-    CustomRtSessione(QString ip, quint16 porta, TempiCustom tempi);
+    CustomRtSessione(QString ip, quint16 porta, TempiCustom tempi,
+                     PrimaDelPrimoByte primaDelPrimoByte = {});
     ~CustomRtSessione();
     CustomRtSessione(const CustomRtSessione&) = delete;
     CustomRtSessione& operator=(const CustomRtSessione&) = delete;
@@ -54,6 +57,7 @@ private:
     QString _ip;
     quint16 _porta;
     TempiCustom _tempi;
+    PrimaDelPrimoByte _primaDelPrimoByte;
     std::unique_ptr<_Session> _connessione;
     bool _ultimaChiusa = false;
 };
@@ -66,13 +70,14 @@ public:
     // True when a connection opens in time; it is closed at once.
     bool ping(const QString& ip, quint16 porta) const;
     QStringList run(const QString& ip, quint16 porta, const QStringList& comandi,
-                    bool stopOnError = true) const;
+                    bool stopOnError = true, const PrimaDelPrimoByte& primaDelPrimoByte = {}) const;
 
     // Runs the body with a new session and answers its result; the session's
     // connection is closed on every path, also when the body throws.
     template <typename Corpo>
-    auto sessione(const QString& ip, quint16 porta, Corpo&& corpo) const {
-        CustomRtSessione s(ip, porta, _tempi);
+    auto sessione(const QString& ip, quint16 porta, Corpo&& corpo,
+                  const PrimaDelPrimoByte& primaDelPrimoByte = {}) const {
+        CustomRtSessione s(ip, porta, _tempi, primaDelPrimoByte);
         return corpo(s);
     }
 

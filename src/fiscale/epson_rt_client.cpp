@@ -1,5 +1,7 @@
 #include "fiscale/epson_rt_client.h"
 
+#include <utility>
+
 #include "fiscale/epson_receipt_builder.h"
 #include "fiscale/rt_socket.h"
 
@@ -30,13 +32,16 @@ void riuscito(RtSocket::Esito esito, const QString& errore, const QString& testo
 class EpsonRtClient::_Sessione {
 public:
     static std::unique_ptr<_Sessione> connect(const QString& ip, quint16 porta,
-                                              std::chrono::milliseconds limite) {
+                                              std::chrono::milliseconds limite,
+                                              PrimaDelPrimoByte primaDelPrimoByte) {
         RtSocket::Apertura a = RtSocket::connetti(ip, porta, limite);
         if (!a.socket) throw ErroreRt(ErroreRt::Tipo::connessione, a.errore);
-        return std::unique_ptr<_Sessione>(new _Sessione(std::move(a.socket)));
+        return std::unique_ptr<_Sessione>(
+            new _Sessione(std::move(a.socket), std::move(primaDelPrimoByte)));
     }
 
     QString send(const QString& comando, std::chrono::milliseconds attesa) {
+        if (_primaDelPrimoByte) std::exchange(_primaDelPrimoByte, nullptr)();
         const int sequenza = _sequenza;
         _sequenza = _sequenza == 99 ? 1 : _sequenza + 1;
         QString errore;
@@ -81,9 +86,11 @@ public:
     }
 
 private:
-    explicit _Sessione(std::unique_ptr<RtSocket> socket) : _socket(std::move(socket)) {}
+    _Sessione(std::unique_ptr<RtSocket> socket, PrimaDelPrimoByte primaDelPrimoByte)
+        : _socket(std::move(socket)), _primaDelPrimoByte(std::move(primaDelPrimoByte)) {}
 
     std::unique_ptr<RtSocket> _socket;
+    PrimaDelPrimoByte _primaDelPrimoByte;
     QByteArray _inSospeso;
     int _sequenza = 1;
 };
@@ -98,8 +105,10 @@ bool EpsonRtClient::ping(const QString& ip, quint16 porta) const {
 
 EpsonRtClient::Esito EpsonRtClient::run(const QString& ip, quint16 porta,
                                         const QStringList& comandi,
-                                        std::optional<std::chrono::milliseconds> attesa) const {
-    const std::unique_ptr<_Sessione> s = _Sessione::connect(ip, porta, _tempi.connessione);
+                                        std::optional<std::chrono::milliseconds> attesa,
+                                        const PrimaDelPrimoByte& primaDelPrimoByte) const {
+    const std::unique_ptr<_Sessione> s =
+        _Sessione::connect(ip, porta, _tempi.connessione, primaDelPrimoByte);
     Esito esito;
     try {
         for (const QString& comando : comandi) {
@@ -117,8 +126,10 @@ EpsonRtClient::Esito EpsonRtClient::run(const QString& ip, quint16 porta,
 }
 
 void EpsonRtClient::sessione(const QString& ip, quint16 porta,
-                             const std::function<void(const Invia&)>& corpo) const {
-    const std::unique_ptr<_Sessione> s = _Sessione::connect(ip, porta, _tempi.connessione);
+                             const std::function<void(const Invia&)>& corpo,
+                             const PrimaDelPrimoByte& primaDelPrimoByte) const {
+    const std::unique_ptr<_Sessione> s =
+        _Sessione::connect(ip, porta, _tempi.connessione, primaDelPrimoByte);
     const auto attesa = _tempi.attesa;
     corpo([&s, attesa](const QString& comando) { return s->send(comando, attesa); });
 }

@@ -9,9 +9,9 @@
 #include <optional>
 #include <stdexcept>
 
-namespace tavolex {
+#include "fiscale/rt_socket.h"
 
-class RtSocket;
+namespace tavolex {
 
 // A failure of the link to a fiscal printer; its text is shown and stored as it is.
 class ErroreRt : public std::runtime_error {
@@ -50,10 +50,11 @@ public:
     bool ping(const QString& ip, quint16 porta) const;
     // Throws ErroreRt (connessione) when the connection does not open.
     Esito run(const QString& ip, quint16 porta, const QStringList& comandi,
-              std::optional<std::chrono::milliseconds> attesa = std::nullopt) const;
+              std::optional<std::chrono::milliseconds> attesa = std::nullopt,
+              const PrimaDelPrimoByte& primaDelPrimoByte = {}) const;
     // Runs the body over one connection; the connection is closed on every path.
-    void sessione(const QString& ip, quint16 porta,
-                  const std::function<void(const Invia&)>& corpo) const;
+    void sessione(const QString& ip, quint16 porta, const std::function<void(const Invia&)>& corpo,
+                  const PrimaDelPrimoByte& primaDelPrimoByte = {}) const;
 
     // STX + sequence + "E" + command + checksum + ETX.
     static QByteArray frame(int sequenza, const QString& comando);

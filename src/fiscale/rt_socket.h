@@ -3,9 +3,15 @@
 #include <QByteArray>
 #include <QString>
 #include <chrono>
+#include <functional>
 #include <memory>
 
 namespace tavolex {
+
+// Called by a printer session once, when its connection is open and just
+// before its first byte is written: from that moment on the printer may act
+// on what it receives. Either client's sessions take one.
+using PrimaDelPrimoByte = std::function<void()>;
 
 // A plain TCP connection to a fiscal printer whose every wait has a deadline
 // (poll/WSAPoll), usable from any worker thread without an event loop.

@@ -319,8 +319,12 @@ QString testoEccezione(std::exception_ptr e) {
 
 RisultatoRt StampaFiscale::emettiOra(qint64 documentoId) {
     // Whether the printer may have started printing: a failure after it must
-    // not read as "nothing emitted", or the user would issue the document twice.
+    // not read as "nothing emitted", or the user would issue the document twice;
+    // a failure before it must not ask about a document that cannot exist.
     bool contatto = false;
+    // The moment just before the first byte of the document's session reaches
+    // the printer; both makes' clients call it there, and only there.
+    const PrimaDelPrimoByte primaDelPrimoByte = [&contatto] { contatto = true; };
     try {
         const std::optional<IndirizzoRt> indirizzo = _indirizzo();
         if (!indirizzo) return {EsitoRt::nonRaggiungibile, kImpostaIndirizzo, {}, {}};
@@ -360,13 +364,12 @@ RisultatoRt StampaFiscale::emettiOra(qint64 documentoId) {
                 return {EsitoRt::errore, messaggio, {}, {}};
             }
         }
-        contatto = true;
         if (!_raggiungibile(*indirizzo)) {
             _segnaErrore(d.id, QStringLiteral("RT non raggiungibile"));
             return {EsitoRt::nonRaggiungibile, nonRisponde(indirizzo->ip), {}, {}};
         }
-        return indirizzo->epson ? _emettiEpson(*indirizzo, *vista)
-                                : _emettiCustom(*indirizzo, *vista);
+        return indirizzo->epson ? _emettiEpson(*indirizzo, *vista, primaDelPrimoByte)
+                                : _emettiCustom(*indirizzo, *vista, primaDelPrimoByte);
     } catch (...) {
         const QString errore = testoEccezione(std::current_exception());
         if (contatto)
@@ -387,17 +390,101 @@ const QString kSet24 = QStringLiteral(
     "tastiera, dopo una chiusura fiscale). L'ultimo documento non deve essere un reso o un "
     "annullo.");
 
-// Whether the Epson "107001" reply says the receipt closed; none when the
-// reply is not a closure check at all.
-std::optional<bool> chiusoEpson(const QString& risposta) {
+// The Epson closure check: its reply tells whether a document is open and
+// carries the printer's document counter.
+const QString kVerifica = QStringLiteral("107001");
+
+// The counter of a closure check's reply (the number the next document
+// takes, or the open one's); none when the reply is no readable check.
+std::optional<qint64> contatore1070(const QString& risposta) {
     const QString r = risposta.trimmed();
     if (!r.startsWith(QStringLiteral("1070")) || r.size() < 11) return std::nullopt;
-    return r.at(10) == QChar('1');
+    return epson::numero(r.mid(6, 4));
+}
+
+// What the printer's own readings prove of a document after its run.
+struct Prova {
+    enum class Stato { chiuso, nonChiuso, ignoto };
+    Stato stato = Stato::ignoto;
+    std::optional<qint64> numeroDoc;  // when closed: the document's own number
+    QString archiviato;               // when not proven closed: the text stored
+    QString messaggio;                // when not closed: the answer
+};
+
+// A receipt, from the closure check read before its opening and the one read
+// after its end (none when that never came). "No document open" proves the
+// closure only when the counter moved past the one read before: the same
+// counter means the receipt was never opened.
+Prova provaScontrino(const QString& prima, const std::optional<QString>& dopo) {
+    Prova p;
+    const QString a = prima.trimmed();
+    const QString b = dopo.value_or(QString()).trimmed();
+    if (!dopo || !b.startsWith(QStringLiteral("1070")) || b.size() < 11) {
+        p.archiviato = QStringLiteral("Documento non chiuso (1070 ") + b + QChar(')');
+        return p;
+    }
+    if (b.at(10) != QChar('1')) {
+        p.stato = Prova::Stato::nonChiuso;
+        p.archiviato = QStringLiteral("Documento non chiuso (1070 ") + b + QChar(')');
+        p.messaggio = QStringLiteral(
+            "La RT non ha chiuso lo scontrino: il documento non è stato emesso e verrà annullato "
+            "al prossimo tentativo.");
+        return p;
+    }
+    // -1 when unreadable; a counter that went back proves nothing either.
+    const qint64 nPrima = contatore1070(a).value_or(-1);
+    const qint64 nDopo = contatore1070(b).value_or(-1);
+    if (nPrima < 0 || nDopo < nPrima) {
+        p.archiviato = QStringLiteral("Numero scontrino non verificabile (") + a +
+                       QStringLiteral(" → ") + b + QChar(')');
+        return p;
+    }
+    if (nDopo == nPrima) {
+        p.stato = Prova::Stato::nonChiuso;
+        p.archiviato = QStringLiteral("Numero scontrino non avanzato (") + a +
+                       QStringLiteral(" → ") + b + QChar(')');
+        p.messaggio = QStringLiteral(
+                          "La RT non ha aperto lo scontrino (numero fermo a %1): il documento "
+                          "non è stato emesso, riprova.")
+                          .arg(qMax<qint64>(nDopo - 1, 0));
+        return p;
+    }
+    // The last document closed, as parseDocNumber reads it: this receipt.
+    p.stato = Prova::Stato::chiuso;
+    p.numeroDoc = nDopo - 1;
+    return p;
+}
+
+// An invoice, from the invoice counter read before it and after it: it closed
+// only when the counter moved on by one.
+Prova provaFattura(const QString& prima, const std::optional<QString>& dopo) {
+    Prova p;
+    const qint64 nPrima = FatturaEpson::numeroDaParametri(prima).value_or(-1);
+    const qint64 nDopo = dopo ? FatturaEpson::numeroDaParametri(*dopo).value_or(-1) : qint64(-1);
+    if (nPrima < 0 || nDopo < 0) {
+        p.archiviato = QStringLiteral("Numero fattura non verificabile (") + prima.trimmed() +
+                       QStringLiteral(" → ") + dopo.value_or(QString()).trimmed() + QChar(')');
+        return p;
+    }
+    if (nDopo != nPrima + 1) {
+        p.stato = Prova::Stato::nonChiuso;
+        p.archiviato =
+            QStringLiteral("Numero fattura non avanzato (%1 → %2)").arg(nPrima).arg(nDopo);
+        p.messaggio = QStringLiteral(
+                          "La RT non ha chiuso la fattura (numero fermo a %1): il documento non "
+                          "è stato emesso, riprova.")
+                          .arg(nPrima);
+        return p;
+    }
+    p.stato = Prova::Stato::chiuso;
+    p.numeroDoc = nPrima;
+    return p;
 }
 
 }  // namespace
 
-RisultatoRt StampaFiscale::_emettiEpson(const IndirizzoRt& ind, const DocumentoVista& vista) {
+RisultatoRt StampaFiscale::_emettiEpson(const IndirizzoRt& ind, const DocumentoVista& vista,
+                                        const PrimaDelPrimoByte& primaDelPrimoByte) {
     const Documento& d = vista.documento;
     const qint64 id = d.id;
     const bool fattura = d.tipo == kFattura;
@@ -406,18 +493,25 @@ RisultatoRt StampaFiscale::_emettiEpson(const IndirizzoRt& ind, const DocumentoV
     if (auto rifiuto = _scontrino(vista, &EpsonReceiptBuilder::buildScontrino, scontrino))
         return *rifiuto;
 
+    // The reading that the printer's state after the run is compared with:
+    // the invoice counter, or for a receipt the closure check read right after
+    // the receipt's first command.
     QStringList lista{QStringLiteral("20502700")};
+    qsizetype lettura = 0;
     if (fattura) {
+        lettura = lista.size();
         lista << QStringLiteral("4225") << QStringLiteral("108801")
               << FatturaEpson::righeCliente(_cliente(d.clienteJson))
               << QStringLiteral("10890100000") << scontrino.mid(2) << QStringLiteral("4225");
     } else {
-        lista << scontrino << QStringLiteral("107001");
+        lista << scontrino.value(0);
+        lettura = lista.size();
+        lista << kVerifica << scontrino.mid(1) << kVerifica;
     }
 
     EpsonRtClient::Esito esito;
     try {
-        esito = _epson.run(ind.ip, ind.porta, lista);
+        esito = _epson.run(ind.ip, ind.porta, lista, std::nullopt, primaDelPrimoByte);
     } catch (const ErroreRt& e) {
         _segnaErrore(id, QStringLiteral("RT non raggiungibile: ") + e.testo());
         return {EsitoRt::nonRaggiungibile,
@@ -448,18 +542,10 @@ RisultatoRt StampaFiscale::_emettiEpson(const IndirizzoRt& ind, const DocumentoV
     // Everything after the end of the body only reads the printer's counters:
     // a failure there leaves the document's fate to the paper.
     const qsizetype fine = lista.indexOf(QStringLiteral("108701"));
-    const auto primo4225 =
-        fattura && k > 1 ? FatturaEpson::numeroDaParametri(risposte.at(1)) : std::optional<int>();
-    const auto ultimo4225 = fattura && k == lista.size()
-                                ? FatturaEpson::numeroDaParametri(risposte.last())
-                                : std::optional<int>();
-    // Whether the printer's own check says the document closed; none when missing.
-    std::optional<bool> chiuso;
-    if (fattura) {
-        if (primo4225 && ultimo4225) chiuso = *ultimo4225 == *primo4225 + 1;
-    } else if (k == lista.size()) {
-        chiuso = chiusoEpson(risposte.last());
-    }
+    const std::optional<QString> dopo =
+        k == lista.size() ? std::optional<QString>(risposte.last()) : std::nullopt;
+    const Prova prova = fattura ? provaFattura(risposte.value(lettura), dopo)
+                                : provaScontrino(risposte.value(lettura), dopo);
 
     for (qsizetype i = 0; i < k; ++i) {
         const QString& r = risposte.at(i);
@@ -467,15 +553,17 @@ RisultatoRt StampaFiscale::_emettiEpson(const IndirizzoRt& ind, const DocumentoV
         if (!vuota &&
             !(EpsonReceiptBuilder::isError(r) && !lista.at(i).startsWith(QStringLiteral("1087"))))
             continue;
+        // A lost reading before the run leaves the proof to the readings.
+        if (vuota && i == lettura) continue;
         const QString& comando = lista.at(i);
         const QString archiviato = comando + QStringLiteral(" → ") + r;
-        if (i > fine || (vuota && !chiuso)) {
+        if (i > fine || (vuota && prova.stato == Prova::Stato::ignoto)) {
             // The check itself failed, or a command went unanswered and the
             // check cannot tell: the document may be on paper.
             _segnaErrore(id, archiviato);
             return {EsitoRt::incerto, kInterrottaStampa, {}, {}};
         }
-        if (vuota && *chiuso) break;  // unanswered, but the printer closed it
+        if (vuota && prova.stato == Prova::Stato::chiuso) break;  // unanswered, but it closed
         _segnaErrore(id, archiviato);
         const bool set24 = comando.startsWith(QStringLiteral("1089")) ||
                            (fattura && comando.startsWith(QStringLiteral("1078")));
@@ -488,46 +576,23 @@ RisultatoRt StampaFiscale::_emettiEpson(const IndirizzoRt& ind, const DocumentoV
                 {}};
     }
 
+    switch (prova.stato) {
+        case Prova::Stato::ignoto:
+            // No reading proves either way: the document may be on paper.
+            _segnaErrore(id, prova.archiviato);
+            return {EsitoRt::incerto, kInterrottaStampa, {}, {}};
+        case Prova::Stato::nonChiuso:
+            _segnaErrore(id, prova.archiviato);
+            return {EsitoRt::errore, prova.messaggio, {}, {}};
+        case Prova::Stato::chiuso:
+            break;
+    }
     std::optional<qint64> numeroZ;
     if (const auto z = EpsonReceiptBuilder::parseZCount(risposte.value(0))) numeroZ = *z + 1;
-    std::optional<qint64> numeroDoc;
-    if (fattura) {
-        if (primo4225 && ultimo4225 && *ultimo4225 != *primo4225 + 1) {
-            _segnaErrore(id, QStringLiteral("Numero fattura non avanzato (%1 → %2)")
-                                 .arg(*primo4225)
-                                 .arg(*ultimo4225));
-            return {EsitoRt::errore,
-                    QStringLiteral("La RT non ha chiuso la fattura (numero fermo a %1): il "
-                                   "documento non è stato emesso, riprova.")
-                        .arg(*primo4225),
-                    {},
-                    {}};
-        }
-        if (primo4225)
-            numeroDoc = *primo4225;
-        else if (ultimo4225)
-            numeroDoc = *ultimo4225 - 1;
-    } else {
-        const QString r = risposte.last().trimmed();
-        if (!chiuso) {
-            // Not a closure check: the receipt may have closed all the same.
-            _segnaErrore(id, QStringLiteral("Documento non chiuso (1070 ") + r + QChar(')'));
-            return {EsitoRt::incerto, kInterrottaStampa, {}, {}};
-        }
-        if (!*chiuso) {
-            _segnaErrore(id, QStringLiteral("Documento non chiuso (1070 ") + r + QChar(')'));
-            return {EsitoRt::errore,
-                    QStringLiteral("La RT non ha chiuso lo scontrino: il documento non è stato "
-                                   "emesso e verrà annullato al prossimo tentativo."),
-                    {},
-                    {}};
-        }
-        if (const auto n = EpsonReceiptBuilder::parseDocNumber(r)) numeroDoc = *n;
-    }
-    _segnaStampato(id, numeroDoc, numeroZ);
+    _segnaStampato(id, prova.numeroDoc, numeroZ);
     return {EsitoRt::ok,
             fattura ? QStringLiteral("Fattura emessa.") : QStringLiteral("Scontrino emesso."),
-            numeroDoc, numeroZ};
+            prova.numeroDoc, numeroZ};
 }
 
 std::optional<RisultatoRt> StampaFiscale::_scontrino(
@@ -550,16 +615,23 @@ std::optional<RisultatoRt> StampaFiscale::_scontrino(
 // ---- chiusuraZ ----
 
 RisultatoRt StampaFiscale::chiusuraZOra() {
+    // Whether the closure may have reached the printer: only then may the
+    // user be asked whether its report came out.
+    bool contatto = false;
+    const PrimaDelPrimoByte primaDelPrimoByte = [&contatto] { contatto = true; };
     try {
         const std::optional<IndirizzoRt> indirizzo = _indirizzo();
         if (!indirizzo) return {EsitoRt::nonRaggiungibile, kImpostaIndirizzo, {}, {}};
         if (!_raggiungibile(*indirizzo))
             return {EsitoRt::nonRaggiungibile, chiusuraSenzaRisposta(indirizzo->ip), {}, {}};
-        return indirizzo->epson ? _chiusuraEpson(*indirizzo) : _chiusuraCustom(*indirizzo);
+        return indirizzo->epson ? _chiusuraEpson(*indirizzo, primaDelPrimoByte)
+                                : _chiusuraCustom(*indirizzo, primaDelPrimoByte);
     } catch (...) {
+        const QString errore = testoEccezione(std::current_exception());
+        if (!contatto)
+            return {EsitoRt::errore, QStringLiteral("Errore del database: ") + errore, {}, {}};
         return {EsitoRt::incerto,
-                QStringLiteral("Il risultato della chiusura non è stato registrato (") +
-                    testoEccezione(std::current_exception()) +
+                QStringLiteral("Il risultato della chiusura non è stato registrato (") + errore +
                     QStringLiteral("). Guarda la stampante: se il rapporto di chiusura è uscito "
                                    "registralo come eseguito."),
                 {},
@@ -567,11 +639,12 @@ RisultatoRt StampaFiscale::chiusuraZOra() {
     }
 }
 
-RisultatoRt StampaFiscale::_chiusuraEpson(const IndirizzoRt& ind) {
+RisultatoRt StampaFiscale::_chiusuraEpson(const IndirizzoRt& ind,
+                                          const PrimaDelPrimoByte& primaDelPrimoByte) {
     const QStringList lista = EpsonReceiptBuilder::buildChiusura();
     EpsonRtClient::Esito esito;
     try {
-        esito = _epson.run(ind.ip, ind.porta, lista);
+        esito = _epson.run(ind.ip, ind.porta, lista, std::nullopt, primaDelPrimoByte);
     } catch (const ErroreRt&) {
         return {EsitoRt::nonRaggiungibile, chiusuraSenzaRisposta(ind.ip), {}, {}};
     }
@@ -609,6 +682,7 @@ RisultatoRt StampaFiscale::annullaOra(qint64 documentoId, qint64 numeroZ, const 
                                       const std::optional<QString>& operatore) {
     // Whether the void may have reached the printer.
     bool contatto = false;
+    const PrimaDelPrimoByte primaDelPrimoByte = [&contatto] { contatto = true; };
     try {
         const std::optional<IndirizzoRt> indirizzo = _indirizzo();
         if (!indirizzo) return {EsitoRt::nonRaggiungibile, kImpostaIndirizzo, {}, {}};
@@ -637,9 +711,10 @@ RisultatoRt StampaFiscale::annullaOra(qint64 documentoId, qint64 numeroZ, const 
         const int doc = int(qMin<qint64>(numeroDoc, 9999));
         if (!_raggiungibile(*indirizzo))
             return {EsitoRt::nonRaggiungibile, nessunAnnullo(indirizzo->ip), {}, {}};
-        contatto = true;
-        RisultatoRt r = indirizzo->epson ? _annullaEpson(documentoId, *indirizzo, z, doc, data)
-                                         : _annullaCustom(documentoId, *indirizzo, z, doc, data);
+        RisultatoRt r =
+            indirizzo->epson
+                ? _annullaEpson(documentoId, *indirizzo, z, doc, data, primaDelPrimoByte)
+                : _annullaCustom(documentoId, *indirizzo, z, doc, data, primaDelPrimoByte);
         if (r.esito == EsitoRt::ok) {
             const std::optional<qint64> nuovoZ = r.numeroZ;
             conto.db()
@@ -662,12 +737,13 @@ RisultatoRt StampaFiscale::annullaOra(qint64 documentoId, qint64 numeroZ, const 
 }
 
 RisultatoRt StampaFiscale::_annullaEpson(qint64 documentoId, const IndirizzoRt& ind, int z, int doc,
-                                         const QDateTime& data) {
+                                         const QDateTime& data,
+                                         const PrimaDelPrimoByte& primaDelPrimoByte) {
     bool aperta = false;
     bool rigaInviata = false;
     RisultatoRt esito;
     try {
-        _epson.sessione(ind.ip, ind.porta, [&](const EpsonRtClient::Invia& invia) {
+        const auto corpo = [&](const EpsonRtClient::Invia& invia) {
             aperta = true;
             const auto uno = [&](const QString& comando) {
                 const QString r = invia(comando);
@@ -701,8 +777,18 @@ RisultatoRt StampaFiscale::_annullaEpson(qint64 documentoId, const IndirizzoRt& 
                 return;
             }
             rigaInviata = true;
-            if (AnnulloRt::eseguitoEpson(
-                    uno(EpsonReceiptBuilder::cmdApriAnnullo(z, data, doc, *seriale)))) {
+            const QString annullo =
+                uno(EpsonReceiptBuilder::cmdApriAnnullo(z, data, doc, *seriale));
+            if (annullo.isEmpty()) {
+                // No word from the printer on the void line: it may have been done.
+                esito = {EsitoRt::incerto,
+                         QStringLiteral("La stampante fiscale non ha risposto all'annullo. Guarda "
+                                        "se è uscito il documento di annullo."),
+                         {},
+                         {}};
+                return;
+            }
+            if (AnnulloRt::eseguitoEpson(annullo)) {
                 std::optional<qint64> nuovoZ;
                 if (const auto letto =
                         EpsonReceiptBuilder::parseZCount(uno(QStringLiteral("20502700"))))
@@ -718,7 +804,8 @@ RisultatoRt StampaFiscale::_annullaEpson(qint64 documentoId, const IndirizzoRt& 
                                                   "l'annullo automatico)."),
                      {},
                      {}};
-        });
+        };
+        _epson.sessione(ind.ip, ind.porta, corpo, primaDelPrimoByte);
     } catch (const ErroreRt& e) {
         if (!aperta) return {EsitoRt::nonRaggiungibile, nessunAnnullo(ind.ip), {}, {}};
         if (!rigaInviata)

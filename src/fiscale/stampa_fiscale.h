@@ -157,19 +157,29 @@ private:
     std::optional<RisultatoRt> _scontrino(const DocumentoVista& vista,
                                           QStringList (*costruttore)(const ScontrinoFiscale&),
                                           QStringList& comandi);
-    // Each make's half of an operation, once the printer answered the reach check.
-    RisultatoRt _emettiEpson(const IndirizzoRt& indirizzo, const DocumentoVista& vista);
-    RisultatoRt _emettiCustom(const IndirizzoRt& indirizzo, const DocumentoVista& vista);
-    RisultatoRt _emettiCustomSu(CustomRtSessione& sessione, const DocumentoVista& vista);
+    // Each make's half of an operation, once the printer answered the reach
+    // check. Each hands `primaDelPrimoByte` to its client, which calls it just
+    // before the operation's first byte reaches the printer: up to then
+    // nothing can have been printed, whatever fails.
+    RisultatoRt _emettiEpson(const IndirizzoRt& indirizzo, const DocumentoVista& vista,
+                             const PrimaDelPrimoByte& primaDelPrimoByte);
+    RisultatoRt _emettiCustom(const IndirizzoRt& indirizzo, const DocumentoVista& vista,
+                              const PrimaDelPrimoByte& primaDelPrimoByte);
+    RisultatoRt _emettiCustomSu(CustomRtSessione& sessione, const DocumentoVista& vista,
+                                const QStringList& scontrino);
     // The void's numbers arrive clamped to 1 … 9999.
     RisultatoRt _annullaEpson(qint64 documentoId, const IndirizzoRt& indirizzo, int numeroZ,
-                              int numeroDoc, const QDateTime& data);
+                              int numeroDoc, const QDateTime& data,
+                              const PrimaDelPrimoByte& primaDelPrimoByte);
     RisultatoRt _annullaCustom(qint64 documentoId, const IndirizzoRt& indirizzo, int numeroZ,
-                               int numeroDoc, const QDateTime& data);
+                               int numeroDoc, const QDateTime& data,
+                               const PrimaDelPrimoByte& primaDelPrimoByte);
     RisultatoRt _annullaCustomSu(CustomRtSessione& sessione, qint64 documentoId, int numeroZ,
                                  int numeroDoc, const QDateTime& data);
-    RisultatoRt _chiusuraEpson(const IndirizzoRt& indirizzo);
-    RisultatoRt _chiusuraCustom(const IndirizzoRt& indirizzo);
+    RisultatoRt _chiusuraEpson(const IndirizzoRt& indirizzo,
+                               const PrimaDelPrimoByte& primaDelPrimoByte);
+    RisultatoRt _chiusuraCustom(const IndirizzoRt& indirizzo,
+                                const PrimaDelPrimoByte& primaDelPrimoByte);
 
     // One journal row.
     void _log(const QString& comando, const QString& risposta, const QString& esito,

@@ -38,12 +38,21 @@ QString StampaFiscale::_unoCustom(const IndirizzoRt& ind, const QString& comando
 
 // ---- emetti ----
 
-RisultatoRt StampaFiscale::_emettiCustom(const IndirizzoRt& ind, const DocumentoVista& vista) {
-    return _custom.sessione(ind.ip, ind.porta,
-                            [&](CustomRtSessione& s) { return _emettiCustomSu(s, vista); });
+RisultatoRt StampaFiscale::_emettiCustom(const IndirizzoRt& ind, const DocumentoVista& vista,
+                                         const PrimaDelPrimoByte& primaDelPrimoByte) {
+    // Built before the session: a document the builder refuses never reaches
+    // the printer, so its refusal is never a question about the paper.
+    QStringList scontrino;
+    if (auto rifiuto = _scontrino(vista, &FiscalReceiptBuilder::buildScontrino, scontrino))
+        return *rifiuto;
+    return _custom.sessione(
+        ind.ip, ind.porta,
+        [&](CustomRtSessione& s) { return _emettiCustomSu(s, vista, scontrino); },
+        primaDelPrimoByte);
 }
 
-RisultatoRt StampaFiscale::_emettiCustomSu(CustomRtSessione& s, const DocumentoVista& vista) {
+RisultatoRt StampaFiscale::_emettiCustomSu(CustomRtSessione& s, const DocumentoVista& vista,
+                                           const QStringList& scontrino) {
     const Documento& d = vista.documento;
     const qint64 id = d.id;
     const bool fattura = d.tipo == kFattura;
@@ -66,10 +75,6 @@ RisultatoRt StampaFiscale::_emettiCustomSu(CustomRtSessione& s, const DocumentoV
         else if (n == 8)
             invia({QStringLiteral("4004")});
     }
-
-    QStringList scontrino;
-    if (auto rifiuto = _scontrino(vista, &FiscalReceiptBuilder::buildScontrino, scontrino))
-        return *rifiuto;
 
     QStringList lista{QStringLiteral("1104")};
     if (fattura)
@@ -146,9 +151,10 @@ RisultatoRt StampaFiscale::_emettiCustomSu(CustomRtSessione& s, const DocumentoV
 
 // ---- chiusuraZ ----
 
-RisultatoRt StampaFiscale::_chiusuraCustom(const IndirizzoRt& ind) {
+RisultatoRt StampaFiscale::_chiusuraCustom(const IndirizzoRt& ind,
+                                           const PrimaDelPrimoByte& primaDelPrimoByte) {
     const QStringList lista{QStringLiteral("2002"), QStringLiteral("1104")};
-    const QStringList risposte = _custom.run(ind.ip, ind.porta, lista, false);
+    const QStringList risposte = _custom.run(ind.ip, ind.porta, lista, false, primaDelPrimoByte);
     for (qsizetype i = 0; i < lista.size(); ++i)
         _log(lista.at(i), risposte.value(i), esitoChiusura(risposte.value(i)), std::nullopt);
     const QString chiusura = risposte.value(0);
@@ -174,10 +180,14 @@ RisultatoRt StampaFiscale::_chiusuraCustom(const IndirizzoRt& ind) {
 // ---- annulla ----
 
 RisultatoRt StampaFiscale::_annullaCustom(qint64 documentoId, const IndirizzoRt& ind, int numeroZ,
-                                          int numeroDoc, const QDateTime& data) {
-    return _custom.sessione(ind.ip, ind.porta, [&](CustomRtSessione& s) {
-        return _annullaCustomSu(s, documentoId, numeroZ, numeroDoc, data);
-    });
+                                          int numeroDoc, const QDateTime& data,
+                                          const PrimaDelPrimoByte& primaDelPrimoByte) {
+    return _custom.sessione(
+        ind.ip, ind.porta,
+        [&](CustomRtSessione& s) {
+            return _annullaCustomSu(s, documentoId, numeroZ, numeroDoc, data);
+        },
+        primaDelPrimoByte);
 }
 
 RisultatoRt StampaFiscale::_annullaCustomSu(CustomRtSessione& s, qint64 documentoId, int numeroZ,

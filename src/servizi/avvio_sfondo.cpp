@@ -186,9 +186,11 @@ QFuture<void> ServiziSfondoReali::completaRipristino() {
 
 QFuture<void> ServiziSfondoReali::caricaAggiornamenti(const QString& versione, qint64 build) {
     std::shared_ptr<AzioniDispositivo> azioni =
-        _config.azioni
-            ? _config.azioni(*_backup)
-            : std::make_shared<AzioniDispositivoReali>(_db, _analisi, *_backup, _config.posizione);
+        _config.azioni ? _config.azioni(*_backup)
+                       : std::make_shared<AzioniDispositivoReali>(
+                             _db, _analisi, *_backup, _config.posizione,
+                             AzioniDispositivoReali::Processi::sistema(
+                                 _config.fine ? _config.fine : fineCicloEventi()));
     _aggiornamenti = std::make_unique<Aggiornamenti>(_db, std::move(azioni), build, versione,
                                                      _config.aggiornamenti);
     if (_config.pubblica) tavolex::aggiornamenti.imposta(*_aggiornamenti);

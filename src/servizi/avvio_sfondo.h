@@ -12,6 +12,7 @@
 #include "data/backup_cloud.h"
 #include "db/database.h"
 #include "util/clock.h"
+#include "util/fine_programma.h"
 
 namespace tavolex {
 
@@ -89,6 +90,9 @@ struct ConfigSfondo {
     ConfigAggiornamenti aggiornamenti = ConfigAggiornamenti::sistema();
     // The update's device actions; by default the real ones.
     std::function<std::shared_ptr<AzioniDispositivo>(BackupCloud&)> azioni{};
+    // How the real device actions end the program after the installer
+    // started; none: the end of the main thread's event loop.
+    FineProgramma fine{};
     // Gives backupCloud and aggiornamenti to their process-wide names; only
     // the start-up does, once per process.
     bool pubblica = false;

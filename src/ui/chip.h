@@ -1,62 +1,58 @@
 #pragma once
 
-#include <QAbstractButton>
-#include <QLayout>
-#include <QList>
+#include <QColor>
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include "ui/icone.h"
+#include "ui/tocco.h"
 
 namespace tavolex::ui {
 
-// A chip: a rounded label a finger's target high that reports a tap. A
-// choice or toggle chip shows its state as the caller sets it (setChecked;
-// it never flips itself): dark (C.notte) with a white label when selected,
-// white with a border and a dark label when not. An action chip is never
-// selected and may carry an icon before its label.
-class Chip : public QAbstractButton {
+// A chip: a rounded label a finger can hit (44 high), selected only when its
+// owner says so (setChecked), like every selection button of the kit. Its
+// colours come from the owner's function at every paint, so one class serves
+// category chips, option chips and variation chips, and a palette change
+// shows at the next frame. `setOpacita` draws it faded (a disabled group).
+// Thread-safety: UI thread only.
+class Chip : public BottoneSelezione {
     Q_OBJECT
 
 public:
-    explicit Chip(const QString& testo, std::optional<Icona> icona = {}, bool grassetto = false,
-                  QWidget* parent = nullptr);
+    struct Colori {
+        QColor fondo;
+        QColor bordo;
+        QColor testo;
+    };
+    using Tinte = std::function<Colori(const Chip&)>;
+
+    static constexpr int kAltezza = 44;
+
+    Chip(const QString& testo, Tinte tinte, QWidget* parent = nullptr);
+
+    // Filled C.notte with white text when selected, else white with a
+    // C.linea border and dark text.
+    static Colori scuro(const Chip& chip);
+
+    void setTesto(const QString& testo);
+    void setOpacita(double opacita);
+    // An icon before the label (an action chip such as "add").
+    void setIcona(std::optional<Icona> icona);
+    double opacita() const { return _opacita; }
+    // The colours it paints now.
+    Colori colori() const { return _tinte(*this); }
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void nextCheckState() override {}
 
 private:
+    Tinte _tinte;
+    double _opacita = 1.0;
     std::optional<Icona> _icona;
-};
-
-// Lays its items out in rows from left to right, starting a new row where
-// the width runs out (chips that wrap).
-class LayoutFlusso : public QLayout {
-public:
-    explicit LayoutFlusso(QWidget* parent = nullptr, int spazioX = 8, int spazioY = 8);
-    ~LayoutFlusso() override;
-
-    void addItem(QLayoutItem* item) override;
-    int count() const override;
-    QLayoutItem* itemAt(int indice) const override;
-    QLayoutItem* takeAt(int indice) override;
-    Qt::Orientations expandingDirections() const override { return {}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int larghezza) const override;
-    QSize minimumSize() const override;
-    QSize sizeHint() const override;
-    void setGeometry(const QRect& rettangolo) override;
-
-private:
-    int disponi(const QRect& rettangolo, bool prova) const;
-
-    QList<QLayoutItem*> _voci;
-    int _spazioX;
-    int _spazioY;
 };
 
 }  // namespace tavolex::ui

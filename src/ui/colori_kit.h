@@ -44,6 +44,15 @@ inline constexpr QRgb kSelezioneNotte = 0xFFF4B08A;
 // A product's favourite star: gold when it is one, pale when it is not.
 inline constexpr QRgb kPreferito = 0xFFE0A21B;
 inline constexpr QRgb kPreferitoSpento = 0xFFC9C0B3;
+// What has not gone to the kitchen yet: the brown of its texts ("Da inviare",
+// "NUOVO", a row's details, an applied variation) and its light orange ground.
+inline constexpr QRgb kNuovo = 0xFF8A4B24;
+inline constexpr QRgb kNuovoFondo = 0xFFFFF4EC;
+// The orange pill counting a product already in the order.
+inline constexpr QRgb kQuantita = 0xFFE8772E;
+// The bill: what is still to pay (brown), a discount on a dark card (orange).
+inline constexpr QRgb kDaPagare = 0xFF7A4E1F;
+inline constexpr QRgb kScontoSuScuro = 0xFFFFB36B;
 
 inline QColor errore() {
     return QColor::fromRgba(kErrore);

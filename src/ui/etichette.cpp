@@ -35,6 +35,13 @@ void aCapo(QLabel* etichetta) {
     etichetta->setMinimumWidth(1);
 }
 
+QFont fontDa(const QFont& base, int pixel, QFont::Weight peso) {
+    QFont f = base;
+    f.setPixelSize(pixel);
+    f.setWeight(peso);
+    return f;
+}
+
 void colora(QLabel* etichetta, std::function<QColor()> colore) {
     auto applica = [etichetta, colore = std::move(colore)] {
         QPalette p = etichetta->palette();

@@ -23,6 +23,8 @@ QLabel* etichetta(const QString& testo, int dimensione, QRgb colore,
 // narrow as its row makes it: a long text never widens the row (as a plain
 // wrapped label's own minimum width can).
 void aCapo(QLabel* etichetta);
+// `base` at that pixel size and weight (for text a widget paints itself).
+QFont fontDa(const QFont& base, int pixel, QFont::Weight peso = QFont::Normal);
 // Gives the label its text colour now and again at every palette change.
 void colora(QLabel* etichetta, std::function<QColor()> colore);
 

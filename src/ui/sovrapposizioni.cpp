@@ -105,11 +105,12 @@ void Sovrapposizione::chiudiDi(const QWidget* dentro, QVariant risultato) {
 void Sovrapposizione::prendiFuoco() {
     const QWidget* attivo = QApplication::focusWidget();
     if (attivo != nullptr && isAncestorOf(attivo)) return;
-    QWidget* campo = primoCampo(this);
+    QWidget* campo = _fuocoAlCampo ? primoCampo(this) : nullptr;
     (campo != nullptr ? campo : this)->setFocus(Qt::OtherFocusReason);
 }
 
 QSize Sovrapposizione::misuraCarta(int larghezzaMassima, int altezzaMassima) const {
+    _larghezzaMassima = larghezzaMassima;
     const int larghezza = std::clamp(_carta->sizeHint().width(),
                                      std::min(_carta->minimumSizeHint().width(), larghezzaMassima),
                                      std::max(0, larghezzaMassima));
@@ -120,6 +121,18 @@ QSize Sovrapposizione::misuraCarta(int larghezzaMassima, int altezzaMassima) con
 }
 
 void Sovrapposizione::posiziona() {
+    if (_contenuto != nullptr) {
+        // The content's minimum width is what it asks on a wide window; on a
+        // narrower one it gives way, so the card never runs past the window
+        // and takes that width back when the window widens again.
+        if (_contenuto->minimumWidth() != _minimoDato) _minimoChiesto = _contenuto->minimumWidth();
+        (void)geometriaCarta(size());
+        const QMargins m = _layoutCarta->contentsMargins();
+        const int minimo =
+            std::min(_minimoChiesto, std::max(0, _larghezzaMassima - m.left() - m.right()));
+        _minimoDato = minimo;
+        if (_contenuto->minimumWidth() != minimo) _contenuto->setMinimumWidth(minimo);
+    }
     _carta->setGeometry(geometriaCarta(size()));
 }
 

@@ -39,6 +39,10 @@ public:
     void setImbottitura(int px);
     // The card's colour, read at every paint (default the kit's card colour).
     void setSfondo(std::function<QColor()> sfondo);
+    // Whether it opens with the keyboard in its first text field (default
+    // yes); otherwise the card itself takes the keys, so a tablet raises no
+    // on-screen keyboard until a field is tapped.
+    void setFuocoAlCampo(bool campo) { _fuocoAlCampo = campo; }
 
     QWidget* contenuto() const { return _contenuto; }
     QWidget* carta() const { return _carta; }
@@ -51,7 +55,8 @@ public:
     // Closes the dialog or sheet that holds the widget, if any.
     static void chiudiDi(const QWidget* dentro, QVariant risultato = {});
 
-    // Takes the keyboard: the first text field of the content, else itself.
+    // Takes the keyboard: the first text field of the content (unless told
+    // otherwise), else itself.
     void prendiFuoco();
 
 protected:
@@ -60,7 +65,8 @@ protected:
     Sovrapposizione(QWidget* contenuto, int raggio, bool tuttiGliAngoli);
     // Where the card lies in an area of that size.
     virtual QRect geometriaCarta(QSize area) const = 0;
-    // The card's size for a width, as its content asks.
+    // The card's size for a width, as its content asks. Every subclass
+    // measures through it, which tells the card the room it has.
     QSize misuraCarta(int larghezzaMassima, int altezzaMassima) const;
 
     void paintEvent(QPaintEvent* event) override;
@@ -79,6 +85,12 @@ private:
     QWidget* _contenuto;
     bool _chiudibile = true;
     bool _premutoFuori = false;
+    bool _fuocoAlCampo = true;
+    // The content's own minimum width, and the one the card gave it to fit
+    // the window (-1 before the first fitting).
+    int _minimoChiesto = 0;
+    int _minimoDato = -1;
+    mutable int _larghezzaMassima = 0;
 };
 
 // A card in the middle of the navigator, its four corners rounded (20 by default).

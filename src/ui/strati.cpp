@@ -22,7 +22,14 @@ void chiudiPopup() {
 
 }  // namespace
 
-Strati::Strati(QWidget* parent) : QWidget(parent) {}
+Strati::Strati(QWidget* parent) : QWidget(parent) {
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* ora) {
+        if (ora == nullptr) return;
+        for (std::size_t i = 0; i < _strati.size(); ++i) {
+            if (_strati[i] != nullptr && _strati[i]->isAncestorOf(ora)) _fuochi[i] = ora;
+        }
+    });
+}
 
 void Strati::imposta(Livello livello, QWidget* strato) {
     QPointer<QWidget>& posto = _strati[static_cast<int>(livello)];
@@ -76,6 +83,7 @@ void Strati::aggiorna() {
             s->setEnabled(false);
         } else if (!copertura && !s->isEnabled()) {
             s->setEnabled(true);
+            ridaiFuoco(static_cast<std::size_t>(i));
         }
         copertura = copertura || !s->isHidden();
     }
@@ -83,6 +91,21 @@ void Strati::aggiorna() {
         if (s != nullptr) s->raise();
     }
     Q_EMIT coperturaCambiata();
+}
+
+void Strati::ridaiFuoco(std::size_t livello) {
+    QWidget* strato = _strati[livello];
+    QWidget* fuoco = _fuochi[livello];
+    if (strato == nullptr || strato->isHidden() || fuoco == nullptr) return;
+    if (QWidget* ora = QApplication::focusWidget(); ora != nullptr && strato->isAncestorOf(ora)) {
+        return;
+    }
+    // Not a widget on its way out, nor one hidden under a later page.
+    if (!strato->isAncestorOf(fuoco) || !ancoraMostrata(fuoco) || !fuoco->isVisible() ||
+        !fuoco->isEnabled()) {
+        return;
+    }
+    fuoco->setFocus(Qt::OtherFocusReason);
 }
 
 void Strati::resizeEvent(QResizeEvent* event) {

@@ -14,7 +14,8 @@ class Navigatore;
 // the ones below while it is not hidden: it gets every click, and the layers
 // under it are disabled (their children keep their own enabled state for
 // later), lose the keyboard focus, and have their open popups (menus, combo
-// lists, tooltips) closed.
+// lists, tooltips) closed. When the cover goes, the keys go back to the
+// widget of the layer that had them last, if it is still shown.
 // Thread-safety: UI thread only.
 class Strati : public QWidget {
     Q_OBJECT
@@ -39,8 +40,11 @@ protected:
 
 private:
     void aggiorna();
+    void ridaiFuoco(std::size_t livello);
 
     std::array<QPointer<QWidget>, 3> _strati;
+    // The last widget of each layer that had the keyboard.
+    std::array<QPointer<QWidget>, 3> _fuochi;
 };
 
 // The one main window: "TAVOLEX Zelto", 1280 × 720 at (10, 10), its central

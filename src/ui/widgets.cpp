@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -99,6 +100,20 @@ BottonePieno::BottonePieno(const QString& testo, std::optional<Icona> icona,
     prepara(this, testo, altezza, azione);
 }
 
+void BottonePieno::setTesto(const QString& testo) {
+    if (testo == text()) return;
+    setText(testo);
+    setAccessibleName(testo);
+    updateGeometry();
+}
+
+void BottonePieno::setIcona(std::optional<Icona> icona) {
+    if (icona == _icona) return;
+    _icona = icona;
+    updateGeometry();
+    update();
+}
+
 QSize BottonePieno::sizeHint() const {
     return misuraBottone(this, _icona, _altezza);
 }
@@ -137,6 +152,20 @@ BottoneBordo::BottoneBordo(const QString& testo, std::optional<Icona> icona,
       _testo(coloreTesto),
       _bordo(coloreBordo) {
     prepara(this, testo, altezza, azione);
+}
+
+void BottoneBordo::setTesto(const QString& testo) {
+    if (testo == text()) return;
+    setText(testo);
+    setAccessibleName(testo);
+    updateGeometry();
+}
+
+void BottoneBordo::setColori(QRgb coloreTesto, QRgb coloreBordo) {
+    if (coloreTesto == _testo && coloreBordo == _bordo) return;
+    _testo = coloreTesto;
+    _bordo = coloreBordo;
+    update();
 }
 
 QSize BottoneBordo::sizeHint() const {
@@ -385,6 +414,42 @@ private:
 };
 
 }  // namespace
+
+namespace {
+
+// The list's rows: as tall as the field, the text where the field shows it.
+class RigaTendina : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& opzione, const QModelIndex& indice) const override {
+        QSize misura = QStyledItemDelegate::sizeHint(opzione, indice);
+        misura.setHeight(std::max(misura.height(), SceltaTendina::kAltezzaRiga));
+        misura.setWidth(misura.width() + 2 * 12);
+        return misura;
+    }
+
+    void paint(QPainter* p, const QStyleOptionViewItem& opzione,
+               const QModelIndex& indice) const override {
+        QStyleOptionViewItem o = opzione;
+        initStyleOption(&o, indice);
+        const bool scelta = o.state & (QStyle::State_Selected | QStyle::State_MouseOver);
+        p->fillRect(o.rect, scelta ? QColor::fromRgba(C.petrolioVelo) : colori::bianco());
+        p->setFont(o.font);
+        p->setPen(colori::testo());
+        const QRect testo = o.rect.adjusted(12, 0, -12, 0);
+        p->drawText(testo, Qt::AlignVCenter | Qt::AlignLeft,
+                    o.fontMetrics.elidedText(o.text, Qt::ElideRight, testo.width()));
+    }
+};
+
+}  // namespace
+
+SceltaTendina::SceltaTendina(QWidget* parent) : QComboBox(parent) {
+    setMinimumHeight(kAltezzaRiga);
+    setItemDelegate(new RigaTendina(this));
+    setCursor(Qt::PointingHandCursor);
+}
 
 QFuture<std::optional<int>> chiediCoperti(Navigatore& navigatore, int proposti,
                                           const QString& testoTitolo) {

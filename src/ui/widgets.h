@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QFuture>
 #include <QList>
 #include <QRgb>
@@ -31,6 +32,11 @@ public:
     BottonePieno(const QString& testo, std::optional<Icona> icona, std::function<void()> azione,
                  int altezza, QWidget* parent = nullptr);
 
+    // A button whose label follows live data changes in place, so a tap in
+    // progress is never lost to a new button.
+    void setTesto(const QString& testo);
+    void setIcona(std::optional<Icona> icona);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -58,6 +64,11 @@ public:
     BottoneBordo(const QString& testo, std::optional<Icona> icona, std::function<void()> azione,
                  int altezza, QRgb coloreTesto = kTestoNeutro, QRgb coloreBordo = kBordoNeutro,
                  QWidget* parent = nullptr);
+
+    // Label and colours changed in place (see BottonePieno::setTesto).
+    void setTesto(const QString& testo);
+    void setColori(QRgb coloreTesto, QRgb coloreBordo);
+    QRgb coloreBordo() const { return _bordo; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -99,6 +110,19 @@ private:
     int _selezionato;
     bool _chiaro;
     bool _larghezzaUguale;
+};
+
+// A drop-down for fingers: a field at least 48 high whose list has rows 48
+// high too (a plain combo box's are about 25). Its list is a popup window,
+// like any combo box's: the layers close it when the lock or the update
+// gate covers the window.
+class SceltaTendina : public QComboBox {
+    Q_OBJECT
+
+public:
+    static constexpr int kAltezzaRiga = 48;
+
+    explicit SceltaTendina(QWidget* parent = nullptr);
 };
 
 // The covers dialog: 1 to 12 on a grid, the proposed number highlighted

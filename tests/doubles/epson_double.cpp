@@ -118,10 +118,17 @@ bool EpsonDouble::elabora(Cliente& c) {
         const QString comando = QString::fromLatin1(corpo.mid(3));
         _comandi << comando;
         const int numero = int(_comandi.size());
+        for (auto it = _guastiSu.begin(); it != _guastiSu.end(); ++it) {
+            if (!comando.startsWith(it->prefisso) || --it->volta > 0) continue;
+            _guasti.insert_or_assign(numero, it->iniezione);
+            _guastiSu.erase(it);
+            break;
+        }
 
         const auto g = _guasti.find(numero);
-        // A refused command changes nothing on the printer.
-        const bool rifiutato = g != _guasti.end() && g->second.guasto == Guasto::err;
+        // A refused or ignored command changes nothing on the printer.
+        const bool rifiutato = g != _guasti.end() && (g->second.guasto == Guasto::err ||
+                                                      g->second.guasto == Guasto::vuotaInerte);
         QByteArray testo = rifiutato ? QByteArray() : modello(comando);
         for (const auto& [prefisso, scritta] : _script)
             if (comando.startsWith(prefisso)) testo = scritta;
@@ -139,7 +146,11 @@ bool EpsonDouble::elabora(Cliente& c) {
                 scriviTutto(c.fd, risposta(seq, "ERR"));
                 break;
             case Guasto::vuota:
+            case Guasto::vuotaInerte:
                 scriviTutto(c.fd, QByteArray(1, stx) + seq + 'E' + etx);
+                break;
+            case Guasto::sostituita:
+                scriviTutto(c.fd, risposta(seq, in.extra));
                 break;
             case Guasto::silenzio:
                 break;
@@ -181,7 +192,8 @@ QByteArray EpsonDouble::modello(const QString& comando) {
     }
     if (comando == QStringLiteral("10890100000")) _fatturaAperta = true;
     if (comando == QStringLiteral("108501") || _fatturaAperta) _chiuso = false;
-    if (comando == QStringLiteral("108701")) {
+    // Only an open document is closed and counted.
+    if (comando == QStringLiteral("108701") && !_chiuso) {
         ++_documento;
         if (_fatturaAperta) ++_fattura;
         _fatturaAperta = false;
@@ -210,6 +222,11 @@ QByteArray EpsonDouble::modello(const QString& comando) {
 void EpsonDouble::inietta(int numeroComando, Iniezione iniezione) {
     std::lock_guard lock(_mutex);
     _guasti.insert_or_assign(numeroComando, std::move(iniezione));
+}
+
+void EpsonDouble::iniettaSu(const QString& prefisso, Iniezione iniezione, int volta) {
+    std::lock_guard lock(_mutex);
+    _guastiSu.push_back({prefisso, volta, std::move(iniezione)});
 }
 
 void EpsonDouble::rispondi(const QString& prefisso, const QByteArray& testo) {

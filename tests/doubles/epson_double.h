@@ -27,8 +27,10 @@ public:
         chiudiDopoByte,  // sends `byte` bytes of the reply, then closes
         rumore,          // noise bytes before the STX, in the same write
         spezzata,        // the reply in one-byte writes
-        doppia,  // the reply and a frame of `extra` in one write; the next command gets none
-        grezza,  // sends `extra` as it is instead of the reply
+        doppia,       // the reply and a frame of `extra` in one write; the next command gets none
+        grezza,       // sends `extra` as it is instead of the reply
+        vuotaInerte,  // answers an empty frame and, like `err`, changes nothing
+        sostituita,   // answers `extra` (framed) instead of the reply; the command acts
     };
     struct Iniezione {
         Iniezione(Guasto g, int b = 0, QByteArray e = {})
@@ -46,6 +48,8 @@ public:
     quint16 porta() const { return _porta; }
 
     void inietta(int numeroComando, Iniezione iniezione);
+    // The `volta`-th command from now on that begins with the prefix gets the fault.
+    void iniettaSu(const QString& prefisso, Iniezione iniezione, int volta = 1);
     // Commands beginning with the prefix are answered with this text.
     void rispondi(const QString& prefisso, const QByteArray& testo);
     void impostaZ(qint64 z);
@@ -86,6 +90,12 @@ private:
     mutable std::mutex _mutex;
     std::vector<Cliente> _clienti;
     std::map<int, Iniezione> _guasti;
+    struct GuastoSu {
+        QString prefisso;
+        int volta;
+        Iniezione iniezione;
+    };
+    std::vector<GuastoSu> _guastiSu;
     std::vector<std::pair<QString, QByteArray>> _script;
     QStringList _comandi;
     QStringList _violazioni;

@@ -35,6 +35,18 @@ QByteArray frame(const char* corpo, const char* somma) {
     return QByteArray("\x02") + corpo + somma + "\x03";
 }
 
+TEST(CustomRtClient, ilMomentoPrimaDelPrimoByteVieneUnaVoltaSoloSeLaConnessioneSiApre) {
+    CustomDouble stampante;
+    std::vector<qsizetype> ricevutiAllora;
+    const auto segna = [&] { ricevutiAllora.push_back(stampante.comandi().size()); };
+    const CustomRtClient client(tempiBrevi());
+    EXPECT_EQ(client.run(locale, portaChiusa(), {"1013"}, true, segna),
+              QStringList{CustomRtSessione::erroreConnessione});
+    EXPECT_TRUE(ricevutiAllora.empty());
+    client.run(locale, stampante.porta(), {"1012", "1021"}, false, segna);
+    EXPECT_EQ(ricevutiAllora, std::vector<qsizetype>{0});
+}
+
 TEST(CustomProto, framiAlByte) {
     // The first frame of a connection sending 1013: sequence 00, checksum 41.
     EXPECT_EQ(CustomProto::build(0, "1013"), frame("0001013", "41"));

@@ -122,8 +122,23 @@ TEST(EpsonRtClient, unErroreFermaLaSessioneTranneDopo1087) {
     const EpsonRtClient::Esito esito =
         EpsonRtClient(tempiBrevi()).run(locale, stampante.porta(), comandi);
     EXPECT_FALSE(esito.errore);
-    EXPECT_EQ(esito.risposte, (QStringList{"108800", " err 17", "107001000210000", "ERR"}));
+    EXPECT_EQ(esito.risposte, (QStringList{"108800", " err 17", "107001000110000", "ERR"}));
     EXPECT_EQ(stampante.comandi(), comandi.mid(0, 4));
+}
+
+TEST(EpsonRtClient, ilMomentoPrimaDelPrimoByteVieneUnaVoltaSoloSeLaConnessioneSiApre) {
+    EpsonDouble stampante;
+    std::vector<qsizetype> ricevutiAllora;
+    const auto segna = [&] { ricevutiAllora.push_back(stampante.comandi().size()); };
+    const EpsonRtClient client(tempiBrevi());
+    client.run(locale, stampante.porta(), {"108801", "108501"}, std::nullopt, segna);
+    EXPECT_EQ(ricevutiAllora, std::vector<qsizetype>{0});
+    client.sessione(
+        locale, stampante.porta(), [](const EpsonRtClient::Invia& invia) { invia("108801"); },
+        segna);
+    EXPECT_EQ(ricevutiAllora, (std::vector<qsizetype>{0, 2}));
+    EXPECT_THROW(client.run(locale, portaChiusa(), {"108801"}, std::nullopt, segna), ErroreRt);
+    EXPECT_EQ(ricevutiAllora.size(), 2u);
 }
 
 TEST(EpsonRtClient, formeDiRispostaEGuasti) {

@@ -217,6 +217,33 @@ TEST_F(StampaCustom, anUnreachablePrinterIsToldBeforeAnyCommandOfAReceiptOrAVoid
     EXPECT_TRUE(giornale().isEmpty());
 }
 
+TEST_F(StampaCustom, aDatabaseFailureBeforeTheFirstByteIsAnErrorNeverUncertain) {
+    bloccaErrori();
+    const RisultatoRt nonStampato{EsitoRt::errore, "Errore del database: disco pieno", std::nullopt,
+                                  std::nullopt};
+    {
+        SCOPED_TRACE("no answer to the reach check");
+        puntaA(portaChiusa(), "CUSTOM");
+        const qint64 id = scontrinoTipo(std::nullopt);
+        EXPECT_EQ(emetti(id), nonStampato);
+        EXPECT_EQ(doc(id).statoFiscale, kDaStampare);
+    }
+    puntaA(rt.porta(), "CUSTOM");
+    {
+        SCOPED_TRACE("the builder refuses: not even the recovery is sent");
+        const qint64 id = scontrinoTipo(std::nullopt);
+        eseguiSql(db, "UPDATE documenti SET sconto_cent = 5000 WHERE id = ?", {id});
+        EXPECT_EQ(emetti(id), nonStampato);
+        EXPECT_EQ(doc(id).statoFiscale, kDaStampare);
+        EXPECT_TRUE(rt.comandi().isEmpty());
+    }
+    {
+        SCOPED_TRACE("a later line unanswered");
+        rt.inietta(5, {G::silenzio});
+        nonRegistrato(emetti(scontrinoTipo(std::nullopt)));
+    }
+}
+
 struct AnnulloCustom : StampaCustom {
     qint64 id = 0;
     const QDateTime data{QDate(2025, 1, 1), QTime(12, 0), Qt::LocalTime};

@@ -61,6 +61,7 @@ TEST_F(StampaEpson, aReceiptWithCoversDiscountAndTwoPaymentsIsIssuedAndJournaled
     const QStringList attesi = {
         "20502700",
         "108801",
+        "107001",
         "108501",
         "108001COPERTI0002000000000250011",
         "108001MARGHERITA0001000000000800011",
@@ -81,12 +82,13 @@ TEST_F(StampaEpson, aReceiptWithCoversDiscountAndTwoPaymentsIsIssuedAndJournaled
         righe(log),
         ::testing::ElementsAre(
             RigaGiornale("20502700", "20502700" + QString(11, '0') + "000000041", "OK"),
-            RigaGiornale("108801", "108800", "OK"), RigaGiornale("108501", "108500", "OK"),
-            RigaGiornale(attesi[3], "108000", "OK"), RigaGiornale(attesi[4], "108000", "OK"),
-            RigaGiornale(attesi[5], "108000", "OK"), RigaGiornale(attesi[6], "108300", "OK"),
-            RigaGiornale(attesi[7], "107800", "OK"), RigaGiornale(attesi[8], "107800", "OK"),
-            RigaGiornale(attesi[9], "108400", "OK"), RigaGiornale(attesi[10], "108400", "OK"),
-            RigaGiornale("108701", "108700", "OK"),
+            RigaGiornale("108801", "108800", "OK"),
+            RigaGiornale("107001", "107001000710000", "OK"),  // the counter before
+            RigaGiornale("108501", "108500", "OK"), RigaGiornale(attesi[4], "108000", "OK"),
+            RigaGiornale(attesi[5], "108000", "OK"), RigaGiornale(attesi[6], "108000", "OK"),
+            RigaGiornale(attesi[7], "108300", "OK"), RigaGiornale(attesi[8], "107800", "OK"),
+            RigaGiornale(attesi[9], "107800", "OK"), RigaGiornale(attesi[10], "108400", "OK"),
+            RigaGiornale(attesi[11], "108400", "OK"), RigaGiornale("108701", "108700", "OK"),
             RigaGiornale("107001", "107001000810000", "OK")));
     EXPECT_EQ(giornale().size(), log.size());  // nothing journaled without the document
 
@@ -144,8 +146,8 @@ TEST_F(StampaEpson, aQuotaShowsOneLinePerDepartmentWithItsRate) {
 TEST_F(StampaEpson, outcomesByWhereThePrinterFailed) {
     const QString rifiutata = "La stampante fiscale ha rifiutato il comando ";
     const QString carta = "Controlla carta e coperchio, poi riprova.";
-    // Commands of the counter receipt: 5 a sale line, 10 the last payment,
-    // 11 the end of the body, 12 the closure check.
+    // Commands of the counter receipt: 3 the counter read before it, 6 a sale
+    // line, 11 the last payment, 12 the end of the body, 13 the closure check.
     struct Caso {
         const char* nome;
         std::vector<std::pair<int, EpsonDouble::Iniezione>> guasti;
@@ -156,7 +158,7 @@ TEST_F(StampaEpson, outcomesByWhereThePrinterFailed) {
     };
     const std::vector<Caso> casi = {
         {"ERR to a sale line",
-         {{5, {G::err}}},
+         {{6, {G::err}}},
          {},
          EsitoRt::errore,
          rifiutata + "1080 (ERR): il documento non è stato emesso. " + carta,
@@ -168,40 +170,40 @@ TEST_F(StampaEpson, outcomesByWhereThePrinterFailed) {
          "",
          ""},
         {"the end of the body refused, the check says open",
-         {{11, {G::err}}},
+         {{12, {G::err}}},
          {},
          EsitoRt::errore,
          "La RT non ha chiuso lo scontrino: il documento non è stato emesso e verrà annullato al "
          "prossimo tentativo.",
          "Documento non chiuso (1070 107001000100000)"},
         {"link lost awaiting a sale line",
-         {{5, {G::chiudi}}},
+         {{6, {G::chiudi}}},
          {},
          EsitoRt::errore,
          "La comunicazione con la stampante fiscale si è interrotta prima del pagamento: il "
          "documento non è stato emesso. Riprova.",
          "Comunicazione interrotta: Connessione chiusa dalla stampante Epson"},
         {"link lost awaiting the last payment",
-         {{10, {G::chiudi}}},
+         {{11, {G::chiudi}}},
          {},
          EsitoRt::incerto,
          kTestoInterrotta,
          "Comunicazione interrotta: Connessione chiusa dalla stampante Epson"},
         {"no reply to the closure check",
-         {{12, {G::silenzio}}},
+         {{13, {G::silenzio}}},
          {},
          EsitoRt::incerto,
          kTestoInterrotta,
          "Comunicazione interrotta: "},
         {"ERR to the closure check",
-         {{12, {G::err}}},
+         {{13, {G::err}}},
          {},
          EsitoRt::incerto,
          kTestoInterrotta,
          "107001 → ERR"},
-        {"empty reply, closure check says closed", {{6, {G::vuota}}}, {}, EsitoRt::ok, "", ""},
+        {"empty reply, closure check says closed", {{7, {G::vuota}}}, {}, EsitoRt::ok, "", ""},
         {"empty reply, closure check says open",
-         {{6, {G::vuota}}},
+         {{7, {G::vuota}}},
          {{"107001", "107001000800000"}},
          EsitoRt::errore,
          rifiutata + "1080 (nessuna risposta): il documento non è stato emesso. " + carta,
@@ -237,6 +239,167 @@ TEST_F(StampaEpson, outcomesByWhereThePrinterFailed) {
             !caso.guasti.empty() && (caso.guasti.front().second.guasto == G::chiudi ||
                                      caso.guasti.front().second.guasto == G::silenzio);
         EXPECT_EQ(giornale(id).size(), stampante.comandi().size() - (senzaRisposta ? 1 : 0));
+    }
+}
+
+TEST_F(StampaEpson, anOpeningAnsweredEmptyAndNotDoneIsNotIssuedAndTakesNoEarlierNumber) {
+    // The printer leaves the receipt unopened: lines, payments and the end go
+    // to no document, and the check after the run finds nothing open.
+    rt.iniettaSu("108501", {G::vuotaInerte});
+    const qint64 id = scontrinoTipo();
+    const RisultatoRt r = emetti(id);
+    EXPECT_EQ(r.esito, EsitoRt::errore);
+    EXPECT_EQ(r.messaggio,
+              "La stampante fiscale ha rifiutato il comando 1085 (nessuna risposta): il documento "
+              "non è stato emesso. Controlla carta e coperchio, poi riprova.");
+    EXPECT_EQ(rt.documento(), 6);
+    const Documento d = doc(id);
+    EXPECT_EQ(d.statoFiscale, kErrore);
+    EXPECT_EQ(d.rtErrore, "108501 → ");
+    EXPECT_EQ(d.rtNumeroDoc, std::nullopt);
+    EXPECT_EQ(d.rtNumeroZ, std::nullopt);
+
+    // Issued again, it takes the printer's next number, its own.
+    EXPECT_EQ(emetti(id), (RisultatoRt{EsitoRt::ok, "Scontrino emesso.", 7, 42}));
+    EXPECT_EQ(doc(id).rtNumeroDoc, 7);
+}
+
+TEST_F(StampaEpson, aClosureIsProvedOnlyByACounterThatMovedPastTheOneReadBefore) {
+    // The closure check is sent twice: the 1st reading before the receipt, the
+    // 2nd after it. The printer itself prints the receipt in every case.
+    struct Caso {
+        const char* nome;
+        int lettura;
+        EpsonDouble::Iniezione guasto;
+        EsitoRt esito;
+        QString archiviato;
+    };
+    const QString dopo = "107001000810000";
+    const std::vector<Caso> casi = {
+        {"the reading before is lost",
+         1,
+         {G::vuota},
+         EsitoRt::incerto,
+         "Numero scontrino non verificabile ( → " + dopo + ")"},
+        {"the counter before is unreadable",
+         1,
+         {G::sostituita, 0, "1070010X0710000"},
+         EsitoRt::incerto,
+         "Numero scontrino non verificabile (1070010X0710000 → " + dopo + ")"},
+        {"the counter after is unreadable",
+         2,
+         {G::sostituita, 0, "10700100A810000"},
+         EsitoRt::incerto,
+         "Numero scontrino non verificabile (107001000710000 → 10700100A810000)"},
+        {"the counter after went back",
+         2,
+         {G::sostituita, 0, "107001000510000"},
+         EsitoRt::incerto,
+         "Numero scontrino non verificabile (107001000710000 → 107001000510000)"},
+        {"the counter after did not move",
+         2,
+         {G::sostituita, 0, "107001000710000"},
+         EsitoRt::errore,
+         "Numero scontrino non avanzato (107001000710000 → 107001000710000)"},
+    };
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        EpsonDouble stampante;
+        stampante.impostaZ(41);
+        stampante.impostaDocumento(6);
+        puntaA(stampante.porta());
+        stampante.iniettaSu("107001", caso.guasto, caso.lettura);
+        const qint64 id = scontrinoTipo(std::nullopt);
+        const RisultatoRt r = emetti(id);
+        EXPECT_EQ(r.esito, caso.esito) << r.messaggio.toStdString();
+        if (caso.esito == EsitoRt::incerto) {
+            EXPECT_EQ(r.messaggio, kTestoInterrotta);
+        } else {
+            EXPECT_EQ(r.messaggio,
+                      "La RT non ha aperto lo scontrino (numero fermo a 6): il documento non è "
+                      "stato emesso, riprova.");
+        }
+        const Documento d = doc(id);
+        EXPECT_EQ(d.statoFiscale, kErrore);
+        EXPECT_EQ(d.rtErrore, caso.archiviato);
+        EXPECT_EQ(d.rtNumeroDoc, std::nullopt);
+        EXPECT_EQ(giornale(id).size(), stampante.comandi().size());
+    }
+}
+
+TEST_F(StampaEpson, anInvoiceWhoseCounterCannotBeReadIsUncertainNeverGivenANumber) {
+    struct Caso {
+        const char* nome;
+        int lettura;
+        QString archiviato;
+    };
+    const Caso casi[] = {
+        {"before", 1, "Numero fattura non verificabile (4225ABCD → 42250010" + kZeri19 + ")"},
+        {"after", 2, "Numero fattura non verificabile (42250009" + kZeri19 + " → 4225ABCD)"},
+    };
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        EpsonDouble stampante;
+        stampante.impostaFattura(9);
+        puntaA(stampante.porta());
+        stampante.iniettaSu("4225", {G::sostituita, 0, "4225ABCD"}, caso.lettura);
+        const qint64 id = fatturaTipo();
+        const RisultatoRt r = emetti(id);
+        EXPECT_EQ(r, (RisultatoRt{EsitoRt::incerto, kTestoInterrotta, std::nullopt, std::nullopt}));
+        EXPECT_EQ(stampante.fattura(), 10);  // it is on paper: only the user can say
+        EXPECT_EQ(doc(id).statoFiscale, kErrore);
+        EXPECT_EQ(doc(id).rtErrore, caso.archiviato);
+    }
+    // An opening left undone with an empty reply leaves the counter where it was.
+    EpsonDouble stampante;
+    stampante.impostaFattura(9);
+    puntaA(stampante.porta());
+    stampante.iniettaSu("10890100000", {G::vuotaInerte});
+    const qint64 id = fatturaTipo();
+    const RisultatoRt r = emetti(id);
+    EXPECT_EQ(r.esito, EsitoRt::errore);
+    EXPECT_TRUE(r.messaggio.startsWith(
+        "La stampante fiscale ha rifiutato il comando 1089 (nessuna risposta): il documento non "
+        "è stato emesso. Sulla RT devono essere abilitati i documenti"));
+    EXPECT_EQ(stampante.fattura(), 9);
+    EXPECT_EQ(doc(id).statoFiscale, kErrore);
+    EXPECT_EQ(doc(id).rtNumeroDoc, std::nullopt);
+}
+
+TEST_F(StampaEpson, aDatabaseFailureBeforeTheFirstByteIsAnErrorNeverUncertain) {
+    // Storing the error fails: the answer must still say nothing was printed
+    // while nothing reached the printer, and may ask about the paper after.
+    bloccaErrori();
+    const auto nonStampato = [&](qint64 id, const RisultatoRt& r) {
+        EXPECT_EQ(r, (RisultatoRt{EsitoRt::errore, "Errore del database: disco pieno", std::nullopt,
+                                  std::nullopt}));
+        EXPECT_EQ(doc(id).statoFiscale, kDaStampare);
+    };
+    {
+        SCOPED_TRACE("no answer to the reach check");
+        puntaA(portaChiusa());
+        const qint64 id = scontrinoTipo(std::nullopt);
+        nonStampato(id, emetti(id));
+    }
+    {
+        SCOPED_TRACE("the session's connection does not open");
+        SoloUnaConnessione una;
+        puntaA(una.porta);
+        const qint64 id = scontrinoTipo(std::nullopt);
+        nonStampato(id, emetti(id));
+    }
+    puntaA(rt.porta());
+    {
+        SCOPED_TRACE("the builder refuses");
+        const qint64 id = scontrinoTipo(std::nullopt);
+        eseguiSql(db, "UPDATE documenti SET sconto_cent = 5000 WHERE id = ?", {id});
+        nonStampato(id, emetti(id));
+        EXPECT_TRUE(rt.comandi().isEmpty());
+    }
+    {
+        SCOPED_TRACE("the link lost awaiting the last payment");
+        rt.iniettaSu("108401CONTANTI", {G::chiudi});
+        nonRegistrato(emetti(scontrinoTipo(std::nullopt)));
     }
 }
 
@@ -390,6 +553,14 @@ TEST_F(StampaEpson, theDailyClosureOutcomeByFailure) {
               "La stampante fiscale (127.0.0.1) non risponde.");
 }
 
+TEST_F(StampaEpson, aDailyClosureThatCannotReadTheAddressIsAnErrorNotAQuestion) {
+    eseguiSql(db, "DROP TABLE azienda");
+    const RisultatoRt r = await(stampa.chiusuraZ());
+    EXPECT_EQ(r.esito, EsitoRt::errore);
+    EXPECT_TRUE(r.messaggio.startsWith("Errore del database: ")) << r.messaggio.toStdString();
+    EXPECT_EQ(rt.connessioni(), 0);
+}
+
 // ---- Voids ----
 
 struct AnnulloEpson : StampaEpson {
@@ -525,6 +696,19 @@ TEST_F(AnnulloEpson,
         EXPECT_TRUE(r.messaggio.endsWith("). Guarda se è uscito il documento di annullo."));
         EXPECT_EQ(doc(id).statoFiscale, kStampato);
     }
+}
+
+TEST_F(AnnulloEpson, anEmptyReplyToTheVoidLineIsAQuestionNotARefusal) {
+    // The printer did the void but its reply came empty.
+    rt.iniettaSu("10780110101", {G::vuota});
+    const RisultatoRt r = annulla();
+    EXPECT_EQ(r, (RisultatoRt{EsitoRt::incerto,
+                              "La stampante fiscale non ha risposto all'annullo. Guarda se è "
+                              "uscito il documento di annullo.",
+                              std::nullopt, std::nullopt}));
+    EXPECT_TRUE(rt.annullato(42, 7));
+    EXPECT_TRUE(inviati().last().startsWith("10780110101VOID "));
+    EXPECT_EQ(doc(id).statoFiscale, kStampato);  // recorded only on the user's word
 }
 
 // ---- Maintenance ----

@@ -109,6 +109,23 @@ struct StampaFiscaleFixture : ContoFixture {
     }
 
     RisultatoRt emetti(qint64 id) { return await(stampa.emetti(id)); }
+
+    // From now on storing a printing error fails, as on a full disk.
+    void bloccaErrori() {
+        eseguiSql(db,
+                  "CREATE TRIGGER blocca BEFORE UPDATE OF rt_errore ON documenti "
+                  "BEGIN SELECT RAISE(ABORT, 'disco pieno'); END");
+    }
+
+    // The answer for a document that may be on paper whose outcome the
+    // database (blocked by bloccaErrori) did not store.
+    static void nonRegistrato(const RisultatoRt& r) {
+        EXPECT_EQ(r.esito, EsitoRt::incerto);
+        EXPECT_TRUE(
+            r.messaggio.startsWith("Il risultato della stampa non è stato registrato "
+                                   "(disco pieno). Guarda la stampante"))
+            << r.messaggio.toStdString();
+    }
 };
 
 }  // namespace tavolex::test

@@ -1,8 +1,9 @@
 // The fault sweep: every exchange of a receipt, an invoice and a void is run
-// again with the link cut after each byte in turn, with silence and with an
-// "ERR" reply at each command; after every run the outcome must agree with
-// what the printer double really did, so the user is never told "not issued"
-// for a document that is on paper (and never issues it twice).
+// again with the link cut after each byte in turn, with silence, an "ERR"
+// reply and empty replies at each command; after every run the outcome must
+// agree with what the printer double really did, so the user is never told
+// "not issued" for a document that is on paper (and never issues it twice),
+// nor "issued" for one that is not.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -28,6 +29,12 @@ struct Epson {
     static QString modello() { return QStringLiteral("EPSON"); }
     static EpsonDouble::Iniezione silenzio() { return {EpsonDouble::Guasto::silenzio}; }
     static EpsonDouble::Iniezione rifiuto() { return {EpsonDouble::Guasto::err}; }
+    // Empty replies: to a command the printer carried out, and to one it did not.
+    static std::vector<EpsonDouble::Iniezione> vuote() {
+        return {{EpsonDouble::Guasto::vuota}, {EpsonDouble::Guasto::vuotaInerte}};
+    }
+    // The command whose reply gives the closure number.
+    static QString contatori() { return QStringLiteral("20502700"); }
     // The number an invoice takes: the counter read before it.
     static int numeroFattura(int primaDelDocumento) { return primaDelDocumento; }
     // Only the commands that got a reply are journaled.
@@ -45,6 +52,9 @@ struct Custom {
     static QString modello() { return QStringLiteral("CUSTOM"); }
     static CustomDouble::Iniezione silenzio() { return {CustomDouble::Guasto::silenzio}; }
     static CustomDouble::Iniezione rifiuto() { return {CustomDouble::Guasto::err, "ERR"}; }
+    // An empty reply to a command the printer did not carry out.
+    static std::vector<CustomDouble::Iniezione> vuote() { return {{CustomDouble::Guasto::err}}; }
+    static QString contatori() { return QStringLiteral("1104"); }
     // The number the closing reply gives: the counter after it.
     static int numeroFattura(int primaDelDocumento) { return primaDelDocumento + 1; }
     // Every command of a list is journaled, the unsent ones with an empty reply.
@@ -89,6 +99,8 @@ struct Sweep : StampaFiscaleFixture {
     TaglioProxy proxy{rt.porta()};
     StampaFiscale veloce{conto, tempiSweep()};
     int giri = 0;
+    // The command of the learnt exchange that this run's fault hits, if any.
+    QString colpito;
     std::optional<ModalitaPagamento> contanti;
     const QDateTime data{QDate(2026, 6, 1), QTime(14, 3), Qt::LocalTime};
 
@@ -151,6 +163,7 @@ struct Sweep : StampaFiscaleFixture {
         const int prima = rt.documento();
         const int fatturePrima = rt.fattura();
         const qsizetype inizio = rt.comandi().size();
+        colpito.clear();
         guasto(int(inizio));
         const RisultatoRt r = await(veloce.emetti(id));
         const int chiusi = rt.documento() - prima;
@@ -166,7 +179,10 @@ struct Sweep : StampaFiscaleFixture {
             EXPECT_EQ(d.statoFiscale, kStampato);
             EXPECT_EQ(d.rtNumeroDoc, r.numeroDoc);
             EXPECT_EQ(d.rtNumeroZ, r.numeroZ);
-            if (r.numeroZ || !Marca::zDaRispostaTagliata || !proxy.tagliato()) {
+            // A counters reply lost or cut short gives no closure number.
+            const bool zPerso =
+                colpito == Marca::contatori() || (Marca::zDaRispostaTagliata && proxy.tagliato());
+            if (r.numeroZ || !zPerso) {
                 EXPECT_EQ(r.numeroZ, rt.z() + 1);
             }
             // A number is stored only as the printer gave it (a cut reply gives none).
@@ -223,22 +239,26 @@ struct Sweep : StampaFiscaleFixture {
     }
 
     // Learns the exchange once, then runs it with the cut after every byte
-    // and with silence and a refusal at every command; answers the runs made.
+    // and with silence, a refusal and empty replies at every command; answers
+    // the runs made.
     template <class Giro>
     int spazza(Giro giro, bool fattura = false) {
         proxy.arma(std::nullopt);
         const qsizetype inizio = rt.comandi().size();
         (this->*giro)(fattura, [](int) {});
         const qint64 byte = proxy.passati();
-        const int comandi = int(rt.comandi().size() - inizio);
+        const QStringList appresi = rt.comandi().mid(inizio);
         EXPECT_GT(byte, 0);
         for (qint64 p = 0; p < byte; ++p)
             (this->*giro)(fattura, [&](int) { proxy.arma(p, Marca::dopo); });
-        for (const auto& g : {Marca::silenzio(), Marca::rifiuto()})
-            for (int n = 1; n <= comandi; ++n)
+        auto guasti = Marca::vuote();
+        guasti.insert(guasti.begin(), {Marca::silenzio(), Marca::rifiuto()});
+        for (const auto& g : guasti)
+            for (int n = 1; n <= int(appresi.size()); ++n)
                 (this->*giro)(fattura, [&](int da) {
                     proxy.arma(std::nullopt);
                     rt.inietta(da + n, g);
+                    colpito = appresi.at(n - 1);
                 });
         return giri;
     }

@@ -1,4 +1,4 @@
-// The program as the restaurant runs it (the same loader and the same
+// The program as the restaurant runs it (the same runner code, engine and
 // application library), watched from inside for the black-box start tests
 // and the first-frame benchmark. It reports on stdout what a person would
 // see, then closes the window or answers the failure box as a person would.
@@ -9,18 +9,18 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLocale>
-#include <QMainWindow>
 #include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
 
-#include "runner/caricatore.h"
+#include "runner/run_qt.h"
 
 namespace {
 
 QElapsedTimer orologio;
 qint64 applicazioneMs = -1;
+qint64 entrataMs = -1;
 qint64 primoFrameMs = -1;
 
 void riga(const QString& testo) {
@@ -28,21 +28,30 @@ void riga(const QString& testo) {
     std::fflush(stdout);
 }
 
-QMainWindow* finestraPrincipale() {
+// The runner's main window once it shows.
+QWidget* finestraPrincipale() {
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* f = qobject_cast<QMainWindow*>(w); f && f->isVisible()) return f;
+        if (w->isVisible() && !qobject_cast<QMessageBox*>(w) &&
+            w->windowTitle() == QStringLiteral("TAVOLEX Zelto"))
+            return w;
     }
     return nullptr;
 }
 
-// Notes the first paint of the main window or of anything inside it.
+// Notes the first paint on screen of the main window or of anything inside
+// it (the engine's frame drawn off screen before the window shows is not one).
+// Also notes when the application's entry starts filling the engine's view,
+// right after the engine has loaded the application library.
 class PrimoFrame : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* oggetto, QEvent* evento) override {
+        if (entrataMs < 0 && evento->type() == QEvent::ChildAdded &&
+            oggetto->objectName() == QStringLiteral("tavolexEngineView"))
+            entrataMs = orologio.elapsed();
         if (primoFrameMs < 0 && evento->type() == QEvent::Paint) {
             auto* w = qobject_cast<QWidget*>(oggetto);
-            if (w && qobject_cast<QMainWindow*>(w->window())) primoFrameMs = orologio.elapsed();
+            if (w && w->window() == finestraPrincipale()) primoFrameMs = orologio.elapsed();
         }
         return false;
     }
@@ -56,7 +65,7 @@ void guarda() {
         scatola->done(QMessageBox::Ok);
         return;
     }
-    if (QMainWindow* f = finestraPrincipale(); f && primoFrameMs >= 0) {
+    if (QWidget* f = finestraPrincipale(); f && primoFrameMs >= 0) {
         riga(QStringLiteral("FINESTRA %1 %2x%3")
                  .arg(f->windowTitle())
                  .arg(f->width())
@@ -69,6 +78,7 @@ void guarda() {
         riga(QStringLiteral("COPERTURA ") +
              (copertura && copertura->isVisible() ? QStringLiteral("sì") : QStringLiteral("no")));
         riga(QStringLiteral("APPLICAZIONE_MS %1").arg(applicazioneMs));
+        riga(QStringLiteral("ENTRATA_MS %1").arg(entrataMs));
         riga(QStringLiteral("PRIMO_FRAME_MS %1").arg(primoFrameMs));
         f->close();
         return;
@@ -81,7 +91,7 @@ void guarda() {
     QTimer::singleShot(5, guarda);
 }
 
-// Runs inside the binding's constructor, before the start-up begins.
+// Runs inside the toolkit's constructor, before the start-up begins.
 void appenaCreata() {
     applicazioneMs = orologio.elapsed();
     qApp->installEventFilter(new PrimoFrame(qApp));
@@ -91,6 +101,9 @@ void appenaCreata() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // From here the engine loads the application library, which runs its
+    // start-up and fills the view.
+    orologio.start();
     qAddPreRoutine(appenaCreata);
-    return tavolex::runner::esegui(argc, argv, [] { orologio.start(); });
+    return tavolex::runner::RunWithQt(argc, argv);
 }

@@ -251,3 +251,36 @@ TEST_F(BloccoTest, AFocusedFieldLosesTheKeysAndAnOpenMenuClosesWhenItLocks) {
     EXPECT_EQ(pad()->pin(), "59");
     EXPECT_EQ(pagina->campo->text(), "12");
 }
+
+// After an unlock by the same operator the keys go back where they were: a
+// field of the page, or a PIN prompt's pad open in a dialog.
+TEST_F(BloccoTest, AfterAnUnlockTheKeysGoBackToTheWidgetThatHadThem) {
+    entra(anna, "4821");
+    pagina->campo->setFocus();
+    scrivi(&finestra, "12");
+    tics(3);
+    ASSERT_TRUE(blocco->bloccata());
+    EXPECT_FALSE(pagina->campo->hasFocus());
+    entra(anna, "4821");
+    EXPECT_TRUE(pagina->campo->hasFocus());
+    scrivi(&finestra, "3");
+    EXPECT_EQ(pagina->campo->text(), "123");
+
+    auto* contenuto = new QWidget;
+    auto* v = new QVBoxLayout(contenuto);
+    auto* prompt = new TastierinoPin(
+        {.verifica = [](const QString&) { return QtFuture::makeReadyFuture(false); }});
+    v->addWidget(prompt);
+    QFuture<QVariant> chiusa = app()->apri(new Dialogo(contenuto));
+    ASSERT_TRUE(attendi([&] { return prompt->hasFocus(); }));
+    sessione.esci();
+    ASSERT_TRUE(blocco->bloccata());
+    EXPECT_FALSE(prompt->hasFocus());
+    entra(anna, "4821");
+    EXPECT_TRUE(prompt->hasFocus());
+    scrivi(&finestra, "12");
+    EXPECT_EQ(prompt->pin(), "12");
+    EXPECT_EQ(pagina->campo->text(), "123");
+    app()->popToFirst();
+    EXPECT_TRUE(chiusa.isFinished());
+}

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QTest>
 
+#include "data/piantina.h"
 #include "db/errors.h"
 #include "harness/schermo.h"
 #include "screens/sala/tavolo_tile.h"
@@ -367,4 +368,46 @@ TEST_F(PiantinaSalaTest, DotsOnlyInEditModeAndTheEmptyRoomNotices) {
     EXPECT_EQ(vuota->text(), "Tocca «Nuovo tavolo» per aggiungere il primo tavolo.");
     piantina->imposta({stato(1, 24, 24)}, true);
     EXPECT_EQ(trova(piantina, "sala_vuota"), nullptr);
+}
+
+// In edit mode the move icon keeps off every table's name at every scale,
+// from well below a crowded tablet plan's to a big screen's: every shape,
+// short and six-character names, free tables and tables with a big bill.
+TEST_F(PiantinaSalaTest, TheMoveIconKeepsOffTheNameAtEveryScale) {
+    QList<TavoloStato> stati;
+    const QString nomi[] = {"7", "12", "Sala14", "100000"};
+    qint64 id = 0;
+    double y = 24;
+    for (const qint64 forma : {0, 1, 2, 3}) {
+        double x = 24;
+        for (const qint64 coperti : {4, 8}) {
+            for (const bool aperto : {false, true}) {
+                TavoloStato s = stato(++id, x, y, forma, coperti);
+                s.tavolo.descrizione = nomi[id % 4];
+                if (aperto) {
+                    s.comandaId = id;
+                    s.stato = QStringLiteral("APERTA");
+                    s.totaleCent = 1234567;
+                    s.apertaIl = QStringLiteral("2026-03-14T20:30:00");
+                }
+                stati << s;
+                x += misuraTavolo(forma, coperti).width() + 8;
+            }
+        }
+        y += 244;
+    }
+    piantina->imposta(stati, true);
+    for (const double scala : {0.3, 0.45, 0.6, 0.75, 1.0, 1.5}) {
+        SCOPED_TRACE(scala);
+        finestra.resize(qRound(piantina->tela().width() * scala),
+                        qRound(piantina->tela().height() * scala));
+        ASSERT_TRUE(attendi([&] { return std::abs(piantina->scala() - scala) < 0.01; }));
+        for (TavoloTile* t : piantina->tessere()) {
+            SCOPED_TRACE(t->stato().tavolo.id);
+            ASSERT_FALSE(t->rettangoloIcona().isEmpty());
+            EXPECT_FALSE(t->rettangoloIcona().intersects(t->rettangoloNome()));
+            // The icon stays on the table.
+            EXPECT_TRUE(t->forma().contains(t->rettangoloIcona()));
+        }
+    }
 }

@@ -5,32 +5,23 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 #include <optional>
 
+#include "support/processo.h"
 #include "support/test_db.h"
 
 // The program run as a child process on a temporary HOME, as on a new
-// machine: the watched twin (the real loader and data/app.so) reports what
-// it shows and closes like a person would; the real program is started too.
+// machine: the watched twin (the runner's own code, the engine and
+// data/app.so) reports what it shows and closes like a person would; the
+// real program is started too.
 
 using tavolex::test::contenutoFile;
 
 namespace {
 
-struct Esito {
-    int codice = -1;
-    QStringList righe;
-    QString errori;
-
-    QString valore(const QString& chiave) const {
-        for (const QString& r : righe)
-            if (r.startsWith(chiave + ' ')) return r.mid(chiave.size() + 1);
-        return {};
-    }
-};
+using Esito = tavolex::test::EsitoProcesso;
 
 struct Casa {
     QTemporaryDir dir;
@@ -51,20 +42,7 @@ struct Casa {
     }
 
     Esito esegui(const QString& programma, const QStringList& argomenti = {}) const {
-        QProcess p;
-        p.setProcessEnvironment(ambiente());
-        p.start(programma, argomenti);
-        Esito e;
-        if (!p.waitForStarted(10000) || !p.waitForFinished(60000)) {
-            p.kill();
-            p.waitForFinished(5000);
-            e.errori = QStringLiteral("did not end");
-            return e;
-        }
-        e.codice = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        e.righe = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-        e.errori = QString::fromUtf8(p.readAllStandardError());
-        return e;
+        return tavolex::test::eseguiProcesso(programma, argomenti, ambiente());
     }
 };
 
@@ -95,6 +73,9 @@ TEST(Programma, StartsOnANewMachineThenAgainOnTheSameFile) {
     EXPECT_EQ(primo.valore("LOCALE"), "it_IT");
     // A new file has no operator: the access cover is up.
     EXPECT_EQ(primo.valore("COPERTURA"), "sì");
+    // The window closed, the engine released the application before the
+    // process ended: the services went in order and freed the file's lock.
+    EXPECT_FALSE(QFile::exists(casa.fileDb() + ".lock"));
 
     EXPECT_EQ(numero(casa.fileDb(), "PRAGMA user_version"), 9);
     EXPECT_EQ(numero(casa.fileDb(), "SELECT COUNT(*) FROM azienda"), 1);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QFuture>
@@ -17,6 +18,7 @@
 #include <QTest>
 
 #include "data/codici.h"
+#include "data/piantina.h"
 #include "harness/prova_servizi.h"
 #include "harness/schermo.h"
 #include "screens/banco/banco.h"
@@ -24,13 +26,14 @@
 #include "screens/sala/piantina_sala.h"
 #include "screens/sala/schede.h"
 #include "screens/sala/tavolo_tile.h"
-#include "ui/widgets.h"
 #include "support/test_db.h"
 #include "ui/barra_avvisi.h"
 #include "ui/navigatore.h"
 #include "ui/sovrapposizioni.h"
 #include "ui/strati.h"
 #include "ui/theme.h"
+#include "ui/tocco.h"
+#include "ui/widgets.h"
 #include "util/euro.h"
 
 using namespace tavolex;
@@ -97,6 +100,30 @@ protected:
         return await(repo->caricaComanda(*id)).comanda;
     }
     QString avviso() { return navigatore()->avvisi()->testo(); }
+    // Waits until the open-bills list shows that many rows, laid out.
+    bool attendiRighe(qsizetype quante) {
+        return attendi([&] {
+            QWidget* elenco = trova(schermo, "elenco_conti");
+            if (elenco == nullptr) return false;
+            const auto r = elenco->findChildren<RigaConto*>();
+            return r.size() == quante && std::all_of(r.begin(), r.end(), [](auto* w) {
+                       return w->isVisible() && w->width() > 100;
+                   });
+        });
+    }
+    // The card of table 3 of "Sala interna", both rooms listed, over a
+    // page of its own in the shown window.
+    DatiSchedaTavolo datiTavolo3() {
+        finestra->navigatore()->push(new QWidget);
+        EXPECT_TRUE(mostra(finestra.get()));
+        DatiSchedaTavolo dati;
+        dati.salaId = 1;
+        dati.sale = await(repo->db().run([r = repo](Conn& c) { return r->sale(c); }));
+        dati.tavolo = await(repo->db().run([r = repo](Conn& c) { return r->tavoli(c, 1); }))
+                          .at(2)
+                          .tavolo;
+        return dati;
+    }
 
     TavolexDb* db = nullptr;
     ZeltoRepo* repo = nullptr;
@@ -156,12 +183,7 @@ TEST_F(SalaScreenTest, TabletShowsCountsTileColoursNamesAndTheOpenBills) {
     // since two are active; the total of them all.
     auto* elenco = trova(schermo, "elenco_conti");
     ASSERT_NE(elenco, nullptr);
-    ASSERT_TRUE(attendi([&] {
-        const auto r = elenco->findChildren<RigaConto*>();
-        return r.size() == 4 && std::all_of(r.begin(), r.end(), [](auto* w) {
-                   return w->isVisible() && w->width() > 100;
-               });
-    }));
+    ASSERT_TRUE(attendiRighe(4));
     const auto righe = elenco->findChildren<RigaConto*>();
     QStringList nomi;
     for (auto* r : righe) nomi << r->accessibleName();
@@ -688,4 +710,226 @@ TEST_F(SalaScreenTest, TableCardScrollsItsFormOnAShortWindowAndKeepsItsButtonsIn
     clicca(salva);
     ASSERT_TRUE(attendiFuturo(chiusa));
     EXPECT_EQ(chiusa.result(), std::nullopt);
+}
+
+namespace {
+
+// Where a laid-out text of a row actually shows.
+QRect scatolaDi(const RigaConto::Testo& t) {
+    const int larghezza = QFontMetrics(t.font).horizontalAdvance(t.mostrato);
+    const int x = (t.allineamento & Qt::AlignRight) ? t.dove.right() + 1 - larghezza : t.dove.x();
+    return {x, t.dove.y(), larghezza, t.dove.height()};
+}
+
+}  // namespace
+
+// With two active rooms the rows grow a line: at 1280 × 720 every line shows
+// whole, the pre-bill's "Preconto · da " with its time included, and no text
+// runs into another or into the delete button.
+TEST_F(SalaScreenTest, OpenBillRowsShowEveryLineWholeWithTwoRooms) {
+    apriConto(1, 123456);
+    apriConto(2, 98765, true);
+    apriConto(11, 300, true);
+    apri();
+    auto* elenco = trova(schermo, "elenco_conti");
+    ASSERT_NE(elenco, nullptr);
+    ASSERT_TRUE(attendiRighe(3));
+    QStringList orari;
+    for (RigaConto* riga : elenco->findChildren<RigaConto*>()) {
+        SCOPED_TRACE(riga->accessibleName().toStdString());
+        const QList<RigaConto::Testo> testi = riga->testi();
+        ASSERT_EQ(testi.size(), 4);
+        const QRect elimina = riga->pulsanteElimina()->geometry();
+        for (qsizetype i = 0; i < testi.size(); ++i) {
+            EXPECT_EQ(testi[i].mostrato.toStdString(), testi[i].intero.toStdString());
+            const QRect qui = scatolaDi(testi[i]);
+            EXPECT_TRUE(riga->rect().contains(qui)) << testi[i].intero.toStdString();
+            EXPECT_FALSE(qui.intersects(elimina)) << testi[i].intero.toStdString();
+            for (qsizetype j = i + 1; j < testi.size(); ++j) {
+                EXPECT_FALSE(qui.intersects(scatolaDi(testi[j])))
+                    << testi[i].intero.toStdString() << " / " << testi[j].intero.toStdString();
+            }
+            if (testi[i].intero.contains("da ")) orari << testi[i].mostrato;
+        }
+    }
+    EXPECT_EQ(orari.join(" | ").toStdString(),
+              "da 20:30 | Preconto · da 20:30 | Preconto · da 20:30");
+    salvaSchermata(finestra.get(), "sala_conti_due_sale_1280x720");
+}
+
+namespace {
+
+// Forty tables in "Sala interna", row after row on a plan about 1400 units
+// wide, a few with six-character names and long bills: the plan shrinks to
+// about three quarters at 1280 × 720.
+void affolla(ZeltoRepo& repo, SaleTavoliRepo& saleTavoli) {
+    struct Posto {
+        qint64 id;
+        QSizeF misura;
+    };
+    QList<Posto> posti;
+    for (const TavoloStato& s :
+         await(repo.db().run([r = &repo](Conn& c) { return r->tavoli(c, 1); }))) {
+        posti.append({s.tavolo.id, misuraTavolo(s.tavolo.forma, s.tavolo.coperti)});
+    }
+    for (int i = static_cast<int>(posti.size()); i < 40; ++i) {
+        const qint64 forme[] = {0, 1, 3};
+        const qint64 forma = forme[i % 3];
+        const qint64 coperti = i % 9 == 1 ? 8 : 4;
+        const QString nome = i % 7 == 0 ? QString("Sala%1").arg(i) : QString::number(i + 4);
+        posti.append({await(saleTavoli.salvaTavolo(std::nullopt, 1, nome, coperti, forma)),
+                      misuraTavolo(forma, coperti)});
+    }
+    double x = 24;
+    double y = 24;
+    double altezzaRiga = 0;
+    for (const Posto& p : posti) {
+        if (x + p.misura.width() > 1400 - 24) {
+            x = 24;
+            y += altezzaRiga + 16;
+            altezzaRiga = 0;
+        }
+        await(saleTavoli.spostaTavolo(p.id, QPointF(x, y)));
+        x += p.misura.width() + 16;
+        altezzaRiga = std::max(altezzaRiga, p.misura.height());
+    }
+}
+
+}  // namespace
+
+// The crowded plan of a big restaurant: in edit mode no move icon lies on a
+// table's name.
+TEST_F(SalaScreenTest, OnACrowdedPlanTheMoveIconsKeepOffTheNames) {
+    affolla(*repo, *saleTavoli);
+    for (const qint64 tavolo : {1, 2, 3, 4, 5, 6, 7, 20, 21, 22, 30, 31}) {
+        apriConto(tavolo, 100000 + tavolo * 1111, tavolo % 2 == 0);
+    }
+    apri();
+    auto* piantina = trova<PiantinaSala>(schermo, "piantina");
+    ASSERT_NE(piantina, nullptr);
+    ASSERT_TRUE(attendi([&] { return piantina->tessere().size() == 40; }));
+    EXPECT_LT(piantina->scala(), 0.8);
+    EXPECT_GT(piantina->scala(), 0.6);
+    ASSERT_TRUE(attendiStato("2", "preconto stampato"));
+    ASSERT_TRUE(attendiRighe(12));
+    salvaSchermata(finestra.get(), "sala_40_tavoli_1280x720");
+
+    clicca(trovaTesto(schermo, "Modifica sala"));
+    ASSERT_TRUE(attendi([&] { return trova(schermo, "pannello_modifica") != nullptr; }));
+    piantina = trova<PiantinaSala>(schermo, "piantina");
+    ASSERT_TRUE(attendi([&] { return piantina->tessere().size() == 40; }));
+    for (TavoloTile* t : piantina->tessere()) {
+        SCOPED_TRACE(t->stato().tavolo.descrizione.toStdString());
+        ASSERT_FALSE(t->rettangoloIcona().isEmpty());
+        EXPECT_FALSE(t->rettangoloIcona().intersects(t->rettangoloNome()))
+            << t->rettangoloIcona().x() << "," << t->rettangoloIcona().y() << " vs "
+            << t->rettangoloNome().x() << "," << t->rettangoloNome().y() << " "
+            << t->rettangoloNome().width() << "x" << t->rettangoloNome().height();
+    }
+    salvaSchermata(finestra.get(), "sala_40_tavoli_modifica_1280x720");
+}
+
+// Only a new table's card puts the keyboard in its name: on a tablet an
+// existing table's card raises no on-screen keyboard, and Escape still
+// closes it.
+TEST_F(SalaScreenTest, OnlyANewTablesCardFocusesItsName) {
+    DatiSchedaTavolo dati = datiTavolo3();
+    QFuture<std::optional<QString>> chiusa = apriSchedaTavolo(*navigatore(), *saleTavoli, dati);
+    QWidget* scheda = trova(navigatore(), "scheda_tavolo");
+    ASSERT_NE(scheda, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(trova(scheda, "nome_tavolo")->hasFocus());
+    EXPECT_EQ(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr);
+    premi(finestra.get(), Qt::Key_Escape);
+    ASSERT_TRUE(attendiFuturo(chiusa));
+    eliminaRimandati();
+
+    dati.tavolo.reset();
+    dati.nomeProposto = "14";
+    chiusa = apriSchedaTavolo(*navigatore(), *saleTavoli, dati);
+    scheda = trova(navigatore(), "scheda_tavolo");
+    ASSERT_NE(scheda, nullptr);
+    EXPECT_TRUE(trova(scheda, "nome_tavolo")->hasFocus());
+    navigatore()->popToFirst();
+}
+
+// The counter-bills chooser opened on a tablet and the window then narrowed
+// to a phone's: the card fits again and its buttons show whole.
+TEST_F(SalaScreenTest, TheCounterChooserFitsAgainWhenTheWindowNarrows) {
+    const qint64 banco = await(repo->apriComanda(0));
+    await(repo->aggiungiVoceLibera(banco, QStringLiteral("Caffè"), 120, 0));
+    apri();
+    // The counter flow itself (the room screen reaches it through the routes).
+    (void)apriBanco(schermo, {*repo, permesso(), *pendenti}, rotte);
+    ASSERT_TRUE(attendi([&] { return trova(navigatore(), "scegli_conto_banco") != nullptr; }));
+    auto* dialogo = inCima();
+    ASSERT_NE(dialogo, nullptr);
+
+    finestra->resize(400, 800);
+    ASSERT_TRUE(attendi([&] { return navigatore()->width() == 400; }));
+    QCoreApplication::processEvents();
+    QWidget* carta = dialogo->carta();
+    EXPECT_TRUE(navigatore()->rect().contains(carta->geometry()));
+    for (const char* testo : {"Annulla", "Nuovo conto"}) {
+        SCOPED_TRACE(testo);
+        QWidget* b = trovaTesto(dialogo, testo);
+        ASSERT_NE(b, nullptr);
+        EXPECT_TRUE(carta->rect().contains(QRect(b->mapTo(carta, QPoint(0, 0)), b->size())));
+    }
+    salvaSchermata(finestra.get(), "banco_scelta_ridotta_400x800");
+    navigatore()->popToFirst();
+}
+// The table card's room list has rows a finger can hit, chooses the room as
+// before, and closes when the lock layer covers the window.
+TEST_F(SalaScreenTest, TheTableCardsRoomListHasFingerSizedRows) {
+    DatiSchedaTavolo dati = datiTavolo3();
+    QFuture<std::optional<QString>> chiusa = apriSchedaTavolo(*navigatore(), *saleTavoli, dati);
+    auto* sala = trova<QComboBox>(navigatore(), "sala_tavolo");
+    ASSERT_NE(sala, nullptr);
+    EXPECT_GE(sala->height(), kBersaglioMinimo);
+    clicca(sala);
+    ASSERT_TRUE(attendi([&] { return sala->view()->isVisible(); }));
+    ASSERT_EQ(sala->count(), 2);
+    for (int i = 0; i < sala->count(); ++i) {
+        SCOPED_TRACE(i);
+        const QRect riga = sala->view()->visualRect(sala->model()->index(i, 0));
+        EXPECT_GE(riga.height(), kBersaglioMinimo);
+        EXPECT_GE(riga.width(), sala->width() - 4);
+    }
+    // The window with the list over it, as the eye sees them. The list is a
+    // window of its own, which the test screen (narrower than this window)
+    // pushes sideways: it is drawn in line with the field, where a screen as
+    // wide as the window shows it.
+    QImage immagine = finestra->grab().toImage();
+    {
+        QWidget* elenco = sala->view()->window();
+        QPainter p(&immagine);
+        p.drawImage(QPoint(sala->mapTo(finestra.get(), QPoint(0, 0)).x(),
+                           finestra->mapFromGlobal(elenco->mapToGlobal(QPoint(0, 0))).y()),
+                    elenco->grab().toImage());
+    }
+    if (const QString cartella = qEnvironmentVariable("TAVOLEX_SCHERMATE"); !cartella.isEmpty()) {
+        immagine.save(cartella + "/scheda_tavolo_elenco_sale_1280x720.png");
+    }
+
+    // Choosing "Dehors" (by keys: the list ignores a release that comes
+    // within a double-click's time of its opening) moves the table there.
+    QTest::keyClick(sala->view(), Qt::Key_Down);
+    QTest::keyClick(sala->view(), Qt::Key_Return);
+    ASSERT_TRUE(attendi([&] { return !sala->view()->isVisible(); }));
+    EXPECT_EQ(sala->currentText(), "Dehors");
+    clicca(trovaTesto(navigatore(), "Salva"));
+    ASSERT_TRUE(attendiFuturo(chiusa));
+    EXPECT_EQ(chiusa.result(), std::optional<QString>("Tavolo 3 spostato in Dehors."));
+
+    // Open when the lock falls: the cover closes it.
+    (void)apriSchedaTavolo(*navigatore(), *saleTavoli, dati);
+    sala = trova<QComboBox>(navigatore(), "sala_tavolo");
+    clicca(sala);
+    ASSERT_TRUE(attendi([&] { return sala->view()->isVisible(); }));
+    finestra->strati()->imposta(Strati::Livello::blocco, new QWidget);
+    EXPECT_FALSE(sala->view()->isVisible());
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    finestra->strati()->imposta(Strati::Livello::blocco, nullptr);
+    navigatore()->popToFirst();
 }

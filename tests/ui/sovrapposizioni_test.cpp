@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -210,4 +211,45 @@ TEST_F(SovrapposizioniTest, TheDestructiveButtonIsRedAndTheOtherAccent) {
     (void)chiediConferma(nav, {"Salvare?", "", "Salva"});
     QWidget* salva = trovaTesto(nav.inCima(), "Salva");
     EXPECT_EQ(coloreIn(salva, {4, salva->height() / 2}), colori::accento());
+}
+
+// A dialog or a sheet opened on a wide window and the window then narrowed
+// to a phone's: the card fits again, its buttons whole inside it, and takes
+// its width back when the window widens.
+TEST_F(SovrapposizioniTest, AnOpenCardFitsTheWindowAgainAfterEveryResize) {
+    const auto dentro = [](QWidget* w, QWidget* carta) {
+        const QRect r(w->mapTo(carta, QPoint(0, 0)), w->size());
+        return carta->rect().contains(r);
+    };
+    for (const bool foglio : {false, true}) {
+        SCOPED_TRACE(foglio ? "foglio" : "dialogo");
+        nav.resize(1280, 720);
+        auto* contenuto = new QWidget;
+        contenuto->setMinimumWidth(380);
+        auto* riga = new QHBoxLayout(contenuto);
+        auto* annulla = new QPushButton("Annulla", contenuto);
+        auto* nuovo = new QPushButton("Nuovo conto", contenuto);
+        riga->addWidget(annulla);
+        riga->addWidget(nuovo);
+        Sovrapposizione* s = foglio ? static_cast<Sovrapposizione*>(new FoglioInferiore(contenuto))
+                                    : new Dialogo(contenuto);
+        nav.apri(s);
+        QCoreApplication::processEvents();
+        EXPECT_GE(contenuto->width(), 380);
+
+        nav.resize(400, 800);
+        QCoreApplication::processEvents();
+        QWidget* carta = s->carta();
+        EXPECT_TRUE(nav.rect().contains(carta->geometry())) << carta->geometry().width();
+        EXPECT_TRUE(dentro(contenuto, carta));
+        EXPECT_TRUE(dentro(annulla, carta));
+        EXPECT_TRUE(dentro(nuovo, carta));
+        salvaSchermata(&nav, foglio ? "kit_foglio_ridotto_400x800" : "kit_dialogo_ridotto_400x800");
+
+        nav.resize(1280, 720);
+        QCoreApplication::processEvents();
+        EXPECT_GE(contenuto->width(), 380);
+        nav.popToFirst();
+        eliminaRimandati();
+    }
 }

@@ -28,6 +28,9 @@ namespace tavolex::ui {
 namespace {
 
 const QString kProdotto = QStringLiteral("TAVOLEX Zelto");
+// The side panel's logo and the room between it and the product's two words.
+constexpr int kLogoPannello = 44;
+constexpr int kSpazioMarchio = 10;
 
 QString ruolo(const Operatore& operatore) {
     return operatore.responsabile == 1 ? QStringLiteral("Responsabile")
@@ -241,7 +244,9 @@ void AccessoScreen::paintEvent(QPaintEvent*) {
 
 void AccessoScreen::_aggiornaLayout() {
     const bool compatto = width() < kLarghezzaAmpia;
-    _pannello->setFixedWidth(static_cast<int>(std::lround(width() * 0.32)));
+    const int larghezzaPannello = static_cast<int>(std::lround(width() * 0.32));
+    _pannello->setFixedWidth(larghezzaPannello);
+    _adattaMarchio(larghezzaPannello);
     const bool cambiato = compatto != _compatto || !_layoutFatto;
     _layoutFatto = true;
     _compatto = compatto;
@@ -252,6 +257,27 @@ void AccessoScreen::_aggiornaLayout() {
     _layoutCarta->setContentsMargins(margine, margine, margine, margine);
     _carta->update();
     if (_passo == _Passo::nomi) _riempiGriglia();
+}
+
+void AccessoScreen::_adattaMarchio(int larghezzaPannello) {
+    // "TAVOLEX" and "Zelto" shrink together until the pair fits beside the logo.
+    const QMargins m = _pannello->layout()->contentsMargins();
+    const int spazio =
+        larghezzaPannello - m.left() - m.right() - kLogoPannello - 2 * kSpazioMarchio;
+    QFont grande = _tavolex->font();
+    QFont piccolo = _zelto->font();
+    for (int passo = 0; passo <= 12; ++passo) {
+        const double scala = 1.0 - passo * 0.05;
+        grande.setPixelSize(static_cast<int>(std::lround(22 * scala)));
+        piccolo.setPixelSize(static_cast<int>(std::lround(18 * scala)));
+        if (QFontMetrics(grande).horizontalAdvance(_tavolex->text()) +
+                QFontMetrics(piccolo).horizontalAdvance(_zelto->text()) <=
+            spazio) {
+            break;
+        }
+    }
+    if (_tavolex->font() != grande) _tavolex->setFont(grande);
+    if (_zelto->font() != piccolo) _zelto->setFont(piccolo);
 }
 
 QWidget* AccessoScreen::_creaPannello() {
@@ -274,12 +300,13 @@ QWidget* AccessoScreen::_creaPannello() {
     colonna->setSpacing(6);
 
     auto* marchio = new QHBoxLayout;
-    marchio->setSpacing(10);
-    marchio->addWidget(new LogoZelto(44, pannello));
-    auto* tavolex = etichettaTitolo(QStringLiteral("TAVOLEX"), 22, pannello);
-    colora(tavolex, [] { return colori::bianco(); });
-    marchio->addWidget(tavolex);
-    marchio->addWidget(grigioMenu(QStringLiteral("Zelto"), 18, pannello));
+    marchio->setSpacing(kSpazioMarchio);
+    marchio->addWidget(new LogoZelto(kLogoPannello, pannello));
+    _tavolex = etichettaTitolo(QStringLiteral("TAVOLEX"), 22, pannello);
+    colora(_tavolex, [] { return colori::bianco(); });
+    marchio->addWidget(_tavolex);
+    _zelto = grigioMenu(QStringLiteral("Zelto"), 18, pannello);
+    marchio->addWidget(_zelto);
     marchio->addStretch(1);
     colonna->addLayout(marchio);
     colonna->addSpacing(28);

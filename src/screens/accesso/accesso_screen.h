@@ -110,6 +110,8 @@ private:
     void _aggiornaConti();
     void _aggiornaAzienda();
     QWidget* _creaPannello();
+    // Fits the product's name to the side panel's width.
+    void _adattaMarchio(int larghezzaPannello);
     QWidget* _creaIntestazione();
     QString _errore() const;
     QList<Operatore> _attivi() const;
@@ -140,6 +142,8 @@ private:
     bool _sceltaInAttesa = false;
 
     QWidget* _pannello;
+    QLabel* _tavolex;
+    QLabel* _zelto;
     QLabel* _nomeAzienda;
     QLabel* _ora;
     QLabel* _data;

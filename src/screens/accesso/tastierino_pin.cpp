@@ -12,6 +12,7 @@
 #include "ui/asincrono.h"
 #include "ui/colori_kit.h"
 #include "ui/icone.h"
+#include "ui/navigatore.h"
 #include "ui/theme.h"
 
 namespace tavolex::ui {
@@ -253,6 +254,23 @@ void TastierinoPin::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     setFocus(Qt::OtherFocusReason);
     aggiorna();
+    if (Navigatore* navigatore = Navigatore::di(this); navigatore != _navigatore) {
+        if (_navigatore) disconnect(_navigatore, nullptr, this, nullptr);
+        _navigatore = navigatore;
+        if (_navigatore) {
+            connect(_navigatore, &Navigatore::cambiato, this, &TastierinoPin::_suNavigatore);
+        }
+    }
+}
+
+void TastierinoPin::_suNavigatore() {
+    // A dialog opened from the screen took the keys (its field, or the link
+    // that opened it): once it is gone the pad has them again. Not while the
+    // lock layer covers the pad, nor under another page or dialog.
+    if (!_navigatore || !isVisible() || !isEnabled()) return;
+    QWidget* cima = _navigatore->inCima();
+    if (cima == nullptr || !(cima == this || cima->isAncestorOf(this))) return;
+    if (!hasFocus()) setFocus(Qt::OtherFocusReason);
 }
 
 void TastierinoPin::keyPressEvent(QKeyEvent* event) {

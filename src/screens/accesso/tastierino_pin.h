@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFuture>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -10,6 +11,8 @@
 class QLabel;
 
 namespace tavolex::ui {
+
+class Navigatore;
 
 // What one pad is built with; fixed for its life (rebuild the pad to change
 // them).
@@ -34,9 +37,10 @@ struct ParametriTastierino {
 std::optional<QString> testoFermo(int secondi);
 
 // The 4-digit PIN pad: four dots, a message line and a 3 × 4 keypad ("⌫" is
-// named "Cancella"). Takes the keyboard focus when shown: digits (the numeric
-// keypad's too) and Backspace act as keys; key repeats are ignored; every
-// other key (Escape, Enter, letters) goes on to the parent.
+// named "Cancella"). Takes the keyboard focus when shown, and again when a
+// dialog above it in its navigator closes: digits (the numeric keypad's too)
+// and Backspace act as keys; key repeats are ignored; every other key
+// (Escape, Enter, letters) goes on to the parent.
 //
 // A failed check (or a check that fails with an error) empties the dots and
 // turns them red with the error message until the next digit; the pad stays
@@ -78,6 +82,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Takes the keys when nothing lies above it in its navigator.
+    void _suNavigatore();
     std::optional<QString> _testoFermo() const;
     void _verifica();
     void _esito(bool accettato);
@@ -91,6 +97,7 @@ private:
     QWidget* _punti;
     QLabel* _messaggio;
     QTimer _rinfresco;
+    QPointer<Navigatore> _navigatore;
 };
 
 }  // namespace tavolex::ui

@@ -91,7 +91,7 @@ QFuture<std::optional<qint64>> scegliContoBanco(Navigatore& navigatore,
                                                 const QList<ContoBanco>& conti) {
     auto* contenuto = new QWidget;
     contenuto->setObjectName(QStringLiteral("scegli_conto_banco"));
-    contenuto->setMinimumWidth(std::min(380, navigatore.width() - 72));
+    contenuto->setMinimumWidth(380);
     contenuto->setMaximumWidth(380);
     auto* colonna = new QVBoxLayout(contenuto);
     colonna->setContentsMargins(0, 0, 0, 0);
@@ -139,6 +139,9 @@ QFuture<std::optional<qint64>> scegliContoBanco(Navigatore& navigatore,
     }
     righe->addStretch(1);
     area->setWidget(elenco);
+    // On the card's own colour (setWidget turned the filling on).
+    elenco->setAutoFillBackground(false);
+    area->viewport()->setAutoFillBackground(false);
     area->setMinimumHeight(std::min(altezza, 3 * 72));
     area->setMaximumHeight(altezza);
     colonna->addWidget(area);
@@ -225,6 +228,9 @@ QFuture<void> apriBanco(QWidget* contesto, const ServiziBanco& servizi, Rotte& r
 namespace {
 
 constexpr int kBadge = 40;
+// One line of a row's texts, and the room between the title and the amount.
+constexpr int kRiga = 18;
+constexpr int kSpazioImporto = 8;
 
 }  // namespace
 
@@ -241,6 +247,12 @@ RigaConto::RigaConto(Contenuto contenuto, std::function<void()> tocca,
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setFixedHeight(sizeHint().height());
     if (tocca) connect(this, &QAbstractButton::clicked, this, std::move(tocca));
+    // The table's name in the badge, scaled down once until it fits.
+    _fontSigla = titolo(18).font;
+    for (int px = 18; px > 8; --px) {
+        _fontSigla.setPixelSize(px);
+        if (QFontMetrics(_fontSigla).horizontalAdvance(_contenuto.sigla) <= kBadge - 6) break;
+    }
 
     auto* chiudi =
         new BottoneIcona(Icona::close, QStringLiteral("Elimina il conto"), &colori::errore, this);
@@ -254,7 +266,9 @@ QSize RigaConto::sizeHint() const {
 
 void RigaConto::resizeEvent(QResizeEvent* event) {
     QAbstractButton::resizeEvent(event);
-    _elimina->move(width() - _elimina->width() - 6, (height() - _elimina->height()) / 2);
+    // Flush with the right edge: its icon keeps its own margin inside, and
+    // the texts keep the room.
+    _elimina->move(width() - _elimina->width(), (height() - _elimina->height()) / 2);
 }
 
 void RigaConto::paintEvent(QPaintEvent*) {
@@ -276,53 +290,73 @@ void RigaConto::paintEvent(QPaintEvent*) {
     if (_contenuto.icona) {
         disegnaIcona(p, badge.adjusted(9, 9, -9, -9), *_contenuto.icona, suBadge);
     } else {
-        // The table's name, scaled down until it fits.
-        QFont f = titolo(18).font;
-        for (int px = 18; px > 8; --px) {
-            f.setPixelSize(px);
-            if (QFontMetrics(f).horizontalAdvance(_contenuto.sigla) <= kBadge - 6) break;
-        }
-        p.setFont(f);
+        p.setFont(_fontSigla);
         p.setPen(suBadge);
         p.drawText(badge, Qt::AlignCenter, _contenuto.sigla);
     }
 
-    // The amount at the right, before the delete button.
-    QFont importoFont = font();
-    importoFont.setPixelSize(16);
-    importoFont.setBold(true);
-    const QString importo = euro(_contenuto.cent);
-    const int destra = _elimina->x() - 6;
-    const int larghezzaImporto = QFontMetrics(importoFont).horizontalAdvance(importo);
-    p.setFont(importoFont);
-    p.setPen(QColor::fromRgba(coloreTesto));
-    p.drawText(QRect(destra - larghezzaImporto, 0, larghezzaImporto, height()),
-               Qt::AlignVCenter | Qt::AlignRight, importo);
+    for (const Testo& t : testi()) {
+        p.setFont(t.font);
+        p.setPen(QColor::fromRgba(t.secondario ? coloreTestoSecondario : coloreTesto));
+        p.drawText(t.dove, int(t.allineamento), t.mostrato);
+    }
+}
 
+QList<RigaConto::Testo> RigaConto::testi() const {
+    QList<Testo> testi;
+    const auto aggiungi = [&](const QString& testo, const QRect& dove, const QFont& f,
+                              bool secondario, Qt::Alignment allineamento) {
+        testi.append({testo, QFontMetrics(f).elidedText(testo, Qt::ElideRight, dove.width()), dove,
+                      f, secondario, allineamento});
+    };
+    const auto grassetto = [this](int pixel) {
+        QFont f = font();
+        f.setPixelSize(pixel);
+        f.setBold(true);
+        return f;
+    };
+    // The title and the amount share the first line, the amount at the right
+    // before the delete button; the lines under them (room, opening time)
+    // take the whole width, so the time a waiter looks for is never cut. A
+    // long title with a big amount makes the pair a little smaller first.
     const int x = 12 + kBadge + 12;
-    const int larghezza = destra - larghezzaImporto - 12 - x;
-    QFont titoloFont = font();
-    titoloFont.setPixelSize(15);
-    titoloFont.setBold(true);
+    const int destra = _elimina->x() - 2;
+    const int larghezza = destra - x;
+    const QString importo = euro(_contenuto.cent);
+    QFont titoloFont;
+    QFont importoFont;
+    int larghezzaImporto = 0;
+    for (int meno = 0; meno <= 3; ++meno) {
+        titoloFont = grassetto(15 - meno);
+        importoFont = grassetto(16 - meno);
+        // A pixel of slack: the amount is never cut.
+        larghezzaImporto = QFontMetrics(importoFont).horizontalAdvance(importo) + 2;
+        if (QFontMetrics(titoloFont).horizontalAdvance(_contenuto.titolo) + kSpazioImporto +
+                larghezzaImporto <=
+            larghezza) {
+            break;
+        }
+    }
     QFont piccolo = font();
     piccolo.setPixelSize(13);
-    const QString orario = (ambra ? QStringLiteral("Preconto · da ") : QStringLiteral("da ")) +
-                           oraDa(_contenuto.apertaIl);
+    const QString orario =
+        (_contenuto.preconto ? QStringLiteral("Preconto · da ") : QStringLiteral("da ")) +
+        oraDa(_contenuto.apertaIl);
     QStringList sotto;
     if (!_contenuto.sala.isEmpty()) sotto << _contenuto.sala;
     sotto << orario;
     const int righe = 1 + static_cast<int>(sotto.size());
-    int y = (height() - righe * 18) / 2;
-    p.setFont(titoloFont);
-    p.drawText(QRect(x, y, larghezza, 18), Qt::AlignVCenter | Qt::AlignLeft,
-               QFontMetrics(titoloFont).elidedText(_contenuto.titolo, Qt::ElideRight, larghezza));
-    p.setFont(piccolo);
-    p.setPen(QColor::fromRgba(coloreTestoSecondario));
+    int y = (height() - righe * kRiga) / 2;
+    aggiungi(_contenuto.titolo, QRect(x, y, larghezza - larghezzaImporto - kSpazioImporto, kRiga),
+             titoloFont, false, Qt::AlignVCenter | Qt::AlignLeft);
+    aggiungi(importo, QRect(destra - larghezzaImporto, y, larghezzaImporto, kRiga), importoFont,
+             false, Qt::AlignVCenter | Qt::AlignRight);
     for (const QString& riga : sotto) {
-        y += 18;
-        p.drawText(QRect(x, y, larghezza, 18), Qt::AlignVCenter | Qt::AlignLeft,
-                   QFontMetrics(piccolo).elidedText(riga, Qt::ElideRight, larghezza));
+        y += kRiga;
+        aggiungi(riga, QRect(x, y, larghezza, kRiga), piccolo, true,
+                 Qt::AlignVCenter | Qt::AlignLeft);
     }
+    return testi;
 }
 
 RigaContoBanco::RigaContoBanco(const ContoBanco& conto, std::function<void()> tocca,

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QFont>
 #include <QFuture>
+#include <QList>
+#include <QRect>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -56,8 +59,22 @@ public:
         qint64 cent = 0;
     };
 
+    // One text of the row as laid out: all it says, what shows (cut with an
+    // ellipsis when it does not fit) and where.
+    struct Testo {
+        QString intero;
+        QString mostrato;
+        QRect dove;
+        QFont font;
+        bool secondario = false;
+        Qt::Alignment allineamento;
+    };
+
     RigaConto(Contenuto contenuto, std::function<void()> tocca, std::function<void()> elimina,
               QWidget* parent = nullptr);
+
+    // The title, the room (when given), the opening time and the amount.
+    QList<Testo> testi() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return {200, sizeHint().height()}; }
@@ -69,6 +86,7 @@ protected:
 
 private:
     Contenuto _contenuto;
+    QFont _fontSigla;
     QAbstractButton* _elimina;
 };
 

@@ -52,7 +52,7 @@ protected:
 
 // ---- RigaProdotto
 
-RigaProdotto::RigaProdotto(std::shared_ptr<const AzioniProdotto> azioni, QWidget* parent)
+RigaProdotto::RigaProdotto(std::shared_ptr<const AzioniRigaListino> azioni, QWidget* parent)
     : QAbstractButton(parent),
       _azioni(std::move(azioni)),
       _stella(new BottoneIcona(
@@ -185,11 +185,11 @@ void RigaProdotto::paintEvent(QPaintEvent*) {
     if (isDown()) disegnaRiquadro(p, r, 14, colori::premuto());
 }
 
-// ---- ElencoProdotti
+// ---- ElencoListino
 
-ElencoProdotti::ElencoProdotti(AzioniProdotto azioni, QWidget* parent)
+ElencoListino::ElencoListino(AzioniRigaListino azioni, QWidget* parent)
     : QScrollArea(parent),
-      _azioni(std::make_shared<const AzioniProdotto>(std::move(azioni))),
+      _azioni(std::make_shared<const AzioniRigaListino>(std::move(azioni))),
       _tela(new QWidget),
       _vuoto(etichetta({}, 15, colori::kTestoSecondario, QFont::Normal, this)) {
     setObjectName(QStringLiteral("elenco_prodotti"));
@@ -207,12 +207,12 @@ ElencoProdotti::ElencoProdotti(AzioniProdotto azioni, QWidget* parent)
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { disponi(); });
 }
 
-void ElencoProdotti::setMargini(const QMargins& margini) {
+void ElencoListino::setMargini(const QMargins& margini) {
     _margini = margini;
     disponi();
 }
 
-void ElencoProdotti::svuota() {
+void ElencoListino::svuota() {
     // The rows stay where they are, out of sight: the next list, often the
     // same products again, finds them ready.
     _prodotti.clear();
@@ -220,7 +220,7 @@ void ElencoProdotti::svuota() {
     _tela->hide();
 }
 
-void ElencoProdotti::imposta(const QList<ProdottoScheda>& prodotti, const QString& testoVuoto) {
+void ElencoListino::imposta(const QList<ProdottoScheda>& prodotti, const QString& testoVuoto) {
     _prodotti = prodotti;
     const int n = static_cast<int>(_prodotti.size());
     // Rows past the new end wait; the others show their index's product.
@@ -240,7 +240,7 @@ void ElencoProdotti::imposta(const QList<ProdottoScheda>& prodotti, const QStrin
     disponi();
 }
 
-QList<RigaProdotto*> ElencoProdotti::righe() const {
+QList<RigaProdotto*> ElencoListino::righe() const {
     if (_tela->isHidden()) return {};
     QList<int> indici = _attive.keys();
     std::sort(indici.begin(), indici.end());
@@ -249,20 +249,20 @@ QList<RigaProdotto*> ElencoProdotti::righe() const {
     return out;
 }
 
-QString ElencoProdotti::testoVuoto() const {
+QString ElencoListino::testoVuoto() const {
     return _vuoto->isVisibleTo(this) ? _vuoto->text() : QString();
 }
 
-void ElencoProdotti::resizeEvent(QResizeEvent* event) {
+void ElencoListino::resizeEvent(QResizeEvent* event) {
     QScrollArea::resizeEvent(event);
     disponi();
 }
 
-int ElencoProdotti::passo() const {
+int ElencoListino::passo() const {
     return RigaProdotto::kAltezza + kSpazio;
 }
 
-void ElencoProdotti::disponi() {
+void ElencoListino::disponi() {
     const int n = static_cast<int>(_prodotti.size());
     const int larghezza = viewport()->width();
     const int alta = n == 0 ? 0 : _margini.top() + n * passo() - kSpazio + _margini.bottom();

@@ -20,7 +20,7 @@ class Interruttore;
 
 // What a product row does: a tap on the row, on its star, on its switch.
 // Each gets the product as the row shows it.
-struct AzioniProdotto {
+struct AzioniRigaListino {
     std::function<void(const ProdottoScheda&)> tocca;
     std::function<void(const ProdottoScheda&)> preferito;
     std::function<void(const ProdottoScheda&)> attivo;
@@ -38,7 +38,7 @@ public:
     // Narrower than this, the price goes under the name.
     static constexpr int kStretta = 460;
 
-    RigaProdotto(std::shared_ptr<const AzioniProdotto> azioni, QWidget* parent = nullptr);
+    RigaProdotto(std::shared_ptr<const AzioniRigaListino> azioni, QWidget* parent = nullptr);
 
     // Shows the product; the same product again changes nothing.
     void imposta(const ProdottoScheda& scheda);
@@ -60,7 +60,7 @@ private:
     // keeps the room.
     void disponiPrezzo();
 
-    std::shared_ptr<const AzioniProdotto> _azioni;
+    std::shared_ptr<const AzioniRigaListino> _azioni;
     ProdottoScheda _scheda;
     bool _vuota = true;
     bool _stretta = false;
@@ -77,11 +77,11 @@ private:
 // in sight (and a few around them) exist, reused as the list scrolls or
 // changes, so a category of hundreds of products costs what a screenful
 // does. With no product it shows the text it is given, centred and grey.
-class ElencoProdotti : public QScrollArea {
+class ElencoListino : public QScrollArea {
     Q_OBJECT
 
 public:
-    explicit ElencoProdotti(AzioniProdotto azioni, QWidget* parent = nullptr);
+    explicit ElencoListino(AzioniRigaListino azioni, QWidget* parent = nullptr);
 
     // Space around the rows (the phone leaves room for its floating button).
     void setMargini(const QMargins& margini);
@@ -102,7 +102,7 @@ private:
     void disponi();
     int passo() const;
 
-    std::shared_ptr<const AzioniProdotto> _azioni;
+    std::shared_ptr<const AzioniRigaListino> _azioni;
     QList<ProdottoScheda> _prodotti;
     QMargins _margini{16, 16, 16, 16};
     QWidget* _tela;

@@ -404,7 +404,7 @@ QWidget* ListinoScreen::_ricerca() {
 }
 
 QWidget* ListinoScreen::_areaProdotti(const QMargins& margini) {
-    _elenco = new ElencoProdotti(
+    _elenco = new ElencoListino(
         {[this](const ProdottoScheda& s) { _prodotto(categoriaMostrata(), s); },
          [this](const ProdottoScheda& s) {
              dopo(this, _listino.impostaPreferito(s.prodotto.id, s.prodotto.preferito != 1),
@@ -495,13 +495,14 @@ void ListinoScreen::_costruisciCategorie() {
         for (const CategoriaListino& c : lista) {
             auto* chip = new Chip(c.categoria.descrizione + QStringLiteral(" (") +
                                       QString::number(c.numeroProdotti) + QStringLiteral(")"),
-                                  std::nullopt, true, striscia);
+                                  Chip::scuro, striscia);
             chip->setProperty("categoriaId", c.categoria.id);
             connect(chip, &QAbstractButton::clicked, this,
                     [this, id = c.categoria.id] { _seleziona(id); });
             fila->addWidget(chip);
         }
-        auto* nuova = new Chip(QStringLiteral("Categoria"), Icona::add, false, striscia);
+        auto* nuova = new Chip(QStringLiteral("Categoria"), Chip::scuro, striscia);
+        nuova->setIcona(Icona::add);
         connect(nuova, &QAbstractButton::clicked, this, [this] { _categoria(std::nullopt); });
         fila->addWidget(nuova);
         fila->addStretch(1);

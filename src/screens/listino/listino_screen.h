@@ -21,7 +21,7 @@ namespace tavolex::ui {
 
 class BottoneIcona;
 class BottonePieno;
-class ElencoProdotti;
+class ElencoListino;
 class Navigatore;
 class SegueTablet;
 class Segmenti;
@@ -113,7 +113,7 @@ private:
     QPointer<QLabel> _vuoto;
     QPointer<QLabel> _nomeCategoria;
     QPointer<QLabel> _dettagli;
-    QPointer<ElencoProdotti> _elenco;
+    QPointer<ElencoListino> _elenco;
     QPointer<BottonePieno> _nuovoGalleggiante;
     // The categories the tiles or chips show now: a redraw with the same
     // list only moves the selection.

@@ -17,6 +17,7 @@
 #include "ui/bottone_testo.h"
 #include "ui/campo_modulo.h"
 #include "ui/chip.h"
+#include "ui/flusso.h"
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
 #include "ui/interruttore.h"
@@ -94,6 +95,7 @@ SchedaProdotto::SchedaProdotto(Navigatore& navigatore, ListinoRepo& listino,
       _vino(_p ? _v.has_value() : vino) {
     setObjectName(QStringLiteral("scheda_prodotto"));
     setMaximumWidth(kLarghezza);
+    _occupato = new Occupato(this);
     _pagine = new QStackedLayout(this);
     auto* attesa = new QWidget;
     attesa->setMinimumSize(kLarghezza, 160);
@@ -248,7 +250,7 @@ void SchedaProdotto::_costruisci() {
     allergeni->setObjectName(QStringLiteral("allergeni"));
     auto* flussoAllergeni = new LayoutFlusso(allergeni);
     for (const Allergene& a : Allergene::tutti()) {
-        auto* chip = new Chip(QString::number(a.id) + QStringLiteral(" ") + a.nome);
+        auto* chip = new Chip(QString::number(a.id) + QStringLiteral(" ") + a.nome, Chip::scuro);
         chip->setToolTip(a.descrizione);
         const qint64 id = a.id;
         connect(chip, &QAbstractButton::clicked, this, [this, id] {
@@ -286,7 +288,8 @@ void SchedaProdotto::_costruisci() {
         auto* flussoScelte = new LayoutFlusso(scelte);
         for (const SceltaCompleta& s : _tutteLeScelte) {
             auto* chip = new Chip(s.scelta.descrizione +
-                                  (s.scelta.attivo != 1 ? QStringLiteral(" (spenta)") : QString()));
+                                  (s.scelta.attivo != 1 ? QStringLiteral(" (spenta)") : QString()),
+                                  Chip::scuro);
             QStringList opzioni;
             for (const OpzioneScelta& o : s.opzioni) opzioni << o.descrizione;
             chip->setToolTip(opzioni.join(QStringLiteral(" · ")));
@@ -418,7 +421,7 @@ bool SchedaProdotto::_controlla() {
 }
 
 void SchedaProdotto::_salva() {
-    if (!_pronta || !_ivaId || !_controlla()) return;
+    if (!_pronta || !_ivaId || _occupato->attivo() || !_controlla()) return;
     std::optional<DatiVino> vino;
     if (beverage() && _vino) {
         vino = DatiVino{.produttore = _produttore->riga()->text(),
@@ -442,26 +445,33 @@ void SchedaProdotto::_salva() {
         .vino = vino,
         .scelte = _scelte,
     };
-    dopo(this, _listino.salvaProdotto(dati), [this](qint64) { _chiudi(); });
+    // A second tap while the first save runs would add the product twice.
+    auto presa = _occupato->prendi();
+    dopo(
+        this, _listino.salvaProdotto(dati), [this, presa](qint64) { _chiudi(); },
+        [this, presa](const Errore& e) { mostraErrore(this, e); });
 }
 
 void SchedaProdotto::_elimina() {
     if (!_p) return;
+    auto presa = _occupato->prendi();
+    if (!presa) return;
     const qint64 id = _p->id;
     // A product already used cannot go: the card offers to switch it off.
     // (dopo runs this only while the card is shown.)
-    const auto suRifiuto = [this, id](const Errore& e) {
+    const auto suRifiuto = [this, id, presa](const Errore& e) {
         if (!e.perUtente()) return mostraErrore(this, e);
         dopo(this,
              chiediConferma(_navigatore, {QStringLiteral("Non si può eliminare"), e.testo(),
                                           QStringLiteral("Disattiva"), false}),
-             [this, id](bool disattiva) {
+             [this, id, presa](bool disattiva) {
                  if (!disattiva) return;
-                 dopo(this, _listino.impostaAttivo(id, false), [this](qint64) { _chiudi(); });
+                 dopo(this, _listino.impostaAttivo(id, false),
+                      [this, presa](qint64) { _chiudi(); });
              });
     };
     dopo(
-        this, _listino.eliminaProdotto(id), [this] { _chiudi(); }, suRifiuto);
+        this, _listino.eliminaProdotto(id), [this, presa] { _chiudi(); }, suRifiuto);
 }
 
 void SchedaProdotto::_chiudi() {

@@ -20,6 +20,7 @@ class AreaModulo;
 class CampoModulo;
 class Chip;
 class Navigatore;
+class Occupato;
 class RigaInterruttore;
 
 // The product card: names, category, price and VAT code, favourite and
@@ -81,6 +82,8 @@ private:
     QList<Categoria> _categorie;
     QList<SceltaCompleta> _tutteLeScelte;
     bool _pronta = false;
+    // A save or a delete under way: the buttons wait for it.
+    Occupato* _occupato = nullptr;
 
     QStackedLayout* _pagine = nullptr;
     AreaModulo* _area = nullptr;

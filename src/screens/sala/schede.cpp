@@ -288,9 +288,9 @@ public:
             colonna->addSpacing(8);
             colonna->addWidget(
                 etichetta(QStringLiteral("Sala"), 13, coloreTestoSecondario, QFont::DemiBold));
-            _sala = new QComboBox;
+            _sala = new SceltaTendina;
             _sala->setObjectName(QStringLiteral("sala_tavolo"));
-            _sala->setMinimumHeight(48);
+            _sala->setAccessibleName(QStringLiteral("Sala"));
             for (const Sala& s : dati.sale) _sala->addItem(s.descrizione, s.id);
             _sala->setCurrentIndex(std::max(0, _sala->findData(_salaId)));
             connect(_sala, &QComboBox::activated, this,
@@ -465,8 +465,10 @@ QFuture<std::optional<QString>> apriSchedaTavolo(Navigatore& navigatore, SaleTav
                                                  const DatiSchedaTavolo& dati) {
     auto* scheda = new SchedaTavolo(saleTavoli, dati);
     auto* dialogo = new Dialogo(scheda);
+    // A new table's name is typed at once; an existing table's card raises
+    // no on-screen keyboard at every tap in edit mode.
+    dialogo->setFuocoAlCampo(!dati.tavolo);
     QFuture<QVariant> chiusa = navigatore.apri(dialogo);
-    // A new table's name is typed at once.
     if (!dati.tavolo) scheda->campoNome()->setFocus();
     return chiusa.then([](const QVariant& v) -> std::optional<QString> {
         if (!v.isValid()) return std::nullopt;

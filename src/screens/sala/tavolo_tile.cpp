@@ -1,13 +1,16 @@
 #include "screens/sala/tavolo_tile.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPixmapCache>
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "data/codici.h"
+#include "data/piantina.h"
 #include "ui/colori_kit.h"
 #include "ui/icone.h"
 #include "ui/theme.h"
@@ -30,14 +33,86 @@ StileTavolo _stile(const TavoloStato& stato) {
 
 namespace {
 
-// The biggest heading size up to `massimo` whose text fits the width.
-QFont adatta(const QString& testo, int massimo, double larghezza) {
-    QFont f = titolo(massimo).font;
-    for (int px = massimo; px > 8; --px) {
-        f.setPixelSize(px);
-        if (QFontMetricsF(f).horizontalAdvance(testo) <= larghezza) break;
+// The full content never shrinks below these: the smallest text size, and
+// the smallest share of the full sizes.
+constexpr int kTestoMinimo = 8;
+constexpr double kScalaMinima = 0.5;
+
+// The fonts of the full content: the name's heading, and the plain and the
+// bold text of the other lines.
+enum class Carattere : quint32 { nome, testo, grassetto };
+
+// Widths, cut texts and line heights, measured once per font and text. Every
+// new state lays a tile's lines out again at a size or two, and shaping the
+// text is the costly part; the tiles share most of their texts. UI thread only.
+class Misure {
+public:
+    // The base of the plain and bold texts; a new one forgets what was measured.
+    void base(const QFont& f) {
+        if (f == _base) return;
+        _base = f;
+        _larghezze.clear();
+        _tagli.clear();
+        _altezze.clear();
     }
-    return f;
+    QFont font(Carattere c, int px) const {
+        if (c == Carattere::nome) return titolo(px).font;
+        QFont f = _base;
+        f.setPixelSize(px);
+        f.setBold(c == Carattere::grassetto);
+        return f;
+    }
+    double larghezza(Carattere c, int px, const QString& testo) {
+        const auto chiave = std::make_pair(codice(c, px), testo);
+        if (const auto it = _larghezze.constFind(chiave); it != _larghezze.cend()) return *it;
+        if (_larghezze.size() >= kVoci) _larghezze.clear();
+        const double w = QFontMetricsF(font(c, px)).horizontalAdvance(testo);
+        _larghezze.insert(chiave, w);
+        return w;
+    }
+    // The text cut with an ellipsis to the width.
+    QString tagliato(Carattere c, int px, const QString& testo, double larghezza) {
+        const auto chiave =
+            std::make_pair((quint64(codice(c, px)) << 32) | quint64(larghezza * 4), testo);
+        if (const auto it = _tagli.constFind(chiave); it != _tagli.cend()) return *it;
+        if (_tagli.size() >= kVoci) _tagli.clear();
+        const QString t = QFontMetricsF(font(c, px)).elidedText(testo, Qt::ElideRight, larghezza);
+        _tagli.insert(chiave, t);
+        return t;
+    }
+    double altezza(Carattere c, int px) {
+        const quint32 chiave = codice(c, px);
+        if (const auto it = _altezze.constFind(chiave); it != _altezze.cend()) return *it;
+        const double h = QFontMetricsF(font(c, px)).height();
+        _altezze.insert(chiave, h);
+        return h;
+    }
+
+private:
+    static quint32 codice(Carattere c, int px) {
+        return (static_cast<quint32>(c) << 16) | static_cast<quint32>(px);
+    }
+    static constexpr qsizetype kVoci = 4096;
+    QFont _base;
+    QHash<std::pair<quint32, QString>, double> _larghezze;
+    QHash<std::pair<quint64, QString>, QString> _tagli;
+    QHash<quint32, double> _altezze;
+};
+
+Misure& misure() {
+    static Misure m;
+    return m;
+}
+
+// The biggest heading size up to `massimo` whose text fits the width.
+int adatta(const QString& testo, int massimo, double larghezza) {
+    const double pieno = misure().larghezza(Carattere::nome, massimo, testo);
+    if (pieno <= larghezza) return massimo;
+    // Widths grow with the size: start from the size in proportion, then
+    // step down while hinting still makes it too wide.
+    int px = std::clamp(static_cast<int>(massimo * larghezza / pieno), kTestoMinimo, massimo);
+    while (px > kTestoMinimo && misure().larghezza(Carattere::nome, px, testo) > larghezza) --px;
+    return px;
 }
 
 QFont testoDi(const QFont& base, int px, bool grassetto = false) {
@@ -241,49 +316,135 @@ void TavoloTile::disegnaCompatto(QPainter& p, const QRectF& r, const StileTavolo
     }
 }
 
-void TavoloTile::disegnaPieno(QPainter& p, const QRectF& r, const StileTavolo& s) {
+TavoloTile::Disposizione TavoloTile::disponiPieno(const QRectF& r) const {
+    QStringList testi{_stato.tavolo.descrizione,
+                      copertiDi(_stato.tavolo, QStringLiteral(" coperti"))};
+    if (_stato.comandaId) {
+        testi << euro(_stato.totaleCent) + QStringLiteral(" €")
+              << QStringLiteral("da ") + oraDa(_stato.apertaIl);
+    }
+    // Laid out once per content and size.
+    ChiaveDisposizione chiave{testi, r.size(), _vista.tondo, _vista.modifica};
+    if (chiave == _chiaveDisposizione) return _disposizione;
+    misure().base(font());
+
     // A circle's usable width is narrower than its box.
     const QRectF dentro = _vista.tondo ? r.adjusted(r.width() * 0.15, r.height() * 0.15,
                                                     -r.width() * 0.15, -r.height() * 0.15)
                                        : r.adjusted(8, 6, -8, -6);
-    QStringList righe;
-    QList<QFont> font;
-    righe << _stato.tavolo.descrizione;
-    // Fitting the name measures it at many sizes: done once per name and width.
-    const QString chiave =
-        _stato.tavolo.descrizione + QLatin1Char('/') + QString::number(qRound(dentro.width()));
-    if (chiave != _chiaveNome) {
-        _fontNome = adatta(_stato.tavolo.descrizione, 30, dentro.width());
-        _chiaveNome = chiave;
+    Disposizione d;
+    if (_vista.modifica) {
+        // Near the top-right corner, in the plan's units: the icon scales with
+        // the plan like the table it sits on.
+        const QSizeF pianta = misuraTavolo(_stato.tavolo.forma, _stato.tavolo.coperti);
+        const double scala = pianta.width() > 0 ? r.width() / pianta.width() : 1;
+        const double dentroBordo = (_vista.tondo ? 22 : 8) * scala;
+        const double lato = 16 * scala;
+        d.icona = QRectF(r.right() - dentroBordo - lato, r.top() + dentroBordo, lato, lato);
     }
-    font << _fontNome;
-    righe << copertiDi(_stato.tavolo, QStringLiteral(" coperti"));
-    font << testoDi(this->font(), 12);
-    if (_stato.comandaId) {
-        righe << euro(_stato.totaleCent) + QStringLiteral(" €");
-        font << testoDi(this->font(), 13, true);
-        righe << QStringLiteral("da ") + oraDa(_stato.apertaIl);
-        font << testoDi(this->font(), 11);
+    const QRectF libera = d.icona.adjusted(-3, -3, 3, 3);
+
+    // The lines at `k` times their size, the name within `larghezzaNome`,
+    // from `alto` down (none: centred); answers where they end, whether each
+    // one shows whole inside the table, and the share of their size at which
+    // they would fit it (below 1 when they do not; the name fits its width
+    // by itself).
+    struct Esito {
+        double fondo;
+        bool interi;
+        double quota;
+    };
+    struct Linea {
+        Carattere carattere;
+        int px;
+    };
+    QList<Linea> linee;
+    const auto disponi = [&](double k, double larghezzaNome, std::optional<double> alto) {
+        const auto px = [k](int pixel) {
+            return std::max(kTestoMinimo, static_cast<int>(std::lround(pixel * k)));
+        };
+        linee = {{Carattere::nome, adatta(testi[0], px(30), larghezzaNome)},
+                 {Carattere::testo, px(12)}};
+        if (testi.size() > 2)
+            linee << Linea{Carattere::grassetto, px(13)} << Linea{Carattere::testo, px(11)};
+        double altezza = 0;
+        for (const Linea& l : linee) altezza += misure().altezza(l.carattere, l.px);
+        double y = alto.value_or(r.center().y() - altezza / 2);
+        double quota = (dentro.bottom() - alto.value_or(dentro.top())) / altezza;
+        bool tagliata = false;
+        d.righe.clear();
+        for (qsizetype i = 0; i < linee.size(); ++i) {
+            const Linea& l = linee[i];
+            const double misura = i == 0 ? larghezzaNome : dentro.width();
+            const double alta = misure().altezza(l.carattere, l.px);
+            QString testo = testi[i];
+            double larghezza = misure().larghezza(l.carattere, l.px, testo);
+            // The name was fitted to its width already.
+            if (i > 0) quota = std::min(quota, misura / larghezza);
+            if (larghezza > misura) {
+                testo = misure().tagliato(l.carattere, l.px, testo, misura);
+                larghezza = std::min(misure().larghezza(l.carattere, l.px, testo), misura);
+                tagliata = true;
+            }
+            d.righe.append(
+                {testo, {}, QRectF(dentro.center().x() - larghezza / 2, y, larghezza, alta)});
+            y += alta;
+        }
+        return Esito{y, quota >= 1 && !tagliata, quota};
+    };
+    // The biggest size, up to the full one, at which every line shows whole
+    // inside the table: a crowded plan shrinks the tables and their texts.
+    // Sizes grow the texts in proportion, so the share is worked out from
+    // the full size, then checked.
+    double k = 1;
+    Esito esito = disponi(k, dentro.width(), std::nullopt);
+    if (esito.quota < 1) {
+        k = std::max(kScalaMinima, std::floor(esito.quota * 20) / 20);
+        esito = disponi(k, dentro.width(), std::nullopt);
     }
-    double altezza = 0;
-    for (const QFont& f : font) altezza += QFontMetricsF(f).height();
-    double y = r.center().y() - altezza / 2;
+    while (esito.quota < 1 && k > kScalaMinima) {
+        k = std::max(kScalaMinima, k - 0.05);
+        esito = disponi(k, dentro.width(), std::nullopt);
+    }
+
+    if (!d.icona.isEmpty() && d.righe.first().dove.intersects(libera)) {
+        // The name meets the move icon: the lines start under the icon when
+        // they still fit the table, else the name narrows to keep clear of it
+        // on both sides, so it stays centred.
+        if (!disponi(k, dentro.width(), libera.bottom()).interi) {
+            disponi(k, std::max(0.0, 2 * (libera.left() - dentro.center().x())), std::nullopt);
+        }
+    }
+    for (qsizetype i = 0; i < d.righe.size(); ++i) {
+        d.righe[i].font = misure().font(linee[i].carattere, linee[i].px);
+    }
+    _chiaveDisposizione = std::move(chiave);
+    _disposizione = d;
+    return d;
+}
+
+QRectF TavoloTile::rettangoloNome() const {
+    return disponiPieno(forma()).righe.first().dove;
+}
+
+QRectF TavoloTile::rettangoloIcona() const {
+    return disponiPieno(forma()).icona;
+}
+
+void TavoloTile::disegnaPieno(QPainter& p, const QRectF& r, const StileTavolo& s) {
+    const Disposizione d = disponiPieno(r);
     QColor tenue = s.testo;
     tenue.setAlphaF(0.8f);
-    for (int i = 0; i < righe.size(); ++i) {
-        const QFontMetricsF m(font[i]);
-        p.setFont(font[i]);
+    for (int i = 0; i < d.righe.size(); ++i) {
+        const Riga& riga = d.righe[i];
+        p.setFont(riga.font);
         p.setPen(i == 0 ? s.testo : tenue);
-        p.drawText(QRectF(dentro.left(), y, dentro.width(), m.height()), Qt::AlignCenter,
-                   m.elidedText(righe[i], Qt::ElideRight, dentro.width()));
-        y += m.height();
+        p.drawText(riga.dove.adjusted(-2, 0, 2, 0), Qt::AlignCenter, riga.testo);
     }
-    if (_vista.modifica) {
+    if (!d.icona.isEmpty()) {
         QColor icona = s.testo;
         icona.setAlphaF(0.55f);
-        const double dentroBordo = _vista.tondo ? 22 : 8;
-        disegnaIcona(p, QRectF(r.right() - dentroBordo - 16, r.top() + dentroBordo, 16, 16),
-                     Icona::openWith, icona);
+        disegnaIcona(p, d.icona, Icona::openWith, icona);
     }
 }
 

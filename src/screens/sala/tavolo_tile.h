@@ -5,7 +5,9 @@
 #include <QFont>
 #include <QLabel>
 #include <QList>
+#include <QSizeF>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -52,6 +54,10 @@ public:
     QRectF forma() const;
     // A change of colour, shape or shadow is running.
     bool inTransizione() const { return _transizione.inCorso(); }
+    // Where the full content draws the name's text, and the move icon (empty
+    // outside edit mode), in the widget's coordinates.
+    QRectF rettangoloNome() const;
+    QRectF rettangoloIcona() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -74,6 +80,18 @@ private:
     void annuncia();
     void disegnaCompatto(QPainter& p, const QRectF& r, const StileTavolo& s);
     void disegnaPieno(QPainter& p, const QRectF& r, const StileTavolo& s);
+    // The full content laid out in the table's area: its lines, each with its
+    // font and the box of its text, and the move icon's place.
+    struct Riga {
+        QString testo;
+        QFont font;
+        QRectF dove;
+    };
+    struct Disposizione {
+        QList<Riga> righe;
+        QRectF icona;
+    };
+    Disposizione disponiPieno(const QRectF& r) const;
 
     TavoloStato _stato;
     std::function<void()> _tocca;
@@ -81,8 +99,16 @@ private:
     // The look when the running change started.
     Aspetto _da;
     Transizione _transizione;
-    QString _chiaveNome;
-    QFont _fontNome;
+    // The full content's last layout and what it was made for.
+    struct ChiaveDisposizione {
+        QStringList testi;
+        QSizeF misura;
+        bool tondo = false;
+        bool modifica = false;
+        bool operator==(const ChiaveDisposizione&) const = default;
+    };
+    mutable ChiaveDisposizione _chiaveDisposizione;
+    mutable Disposizione _disposizione;
 };
 
 // The centred grey notice of an empty room, on the plan and in the grid.

@@ -166,6 +166,36 @@ TEST_F(ProvaAccesso, WideFrom760WithSidePanelAndThreeColumns) {
     }
 }
 
+// The product's name beside the logo shrinks to fit the side panel: whole
+// from the narrowest wide window to a big one, at its full size when there
+// is room.
+TEST_F(ProvaAccesso, TheProductNameFitsTheSidePanelAtEveryWideWidth) {
+    operatore("Anna", 2580, true);
+    operatore("Bruno", 3691);
+    apri({1280, 720});
+    QWidget* pannello = trova(schermo, "pannello");
+    ASSERT_NE(pannello, nullptr);
+    for (const int larghezza : {760, 800, 900, 1024, 1280}) {
+        SCOPED_TRACE(larghezza);
+        nav->resize(larghezza, 720);
+        ASSERT_TRUE(attendi([&] { return schermo->width() == larghezza; }));
+        QCoreApplication::processEvents();
+        const int bordoDestro = pannello->width() - pannello->layout()->contentsMargins().right();
+        for (const char* parola : {"TAVOLEX", "Zelto"}) {
+            SCOPED_TRACE(parola);
+            auto* l = qobject_cast<QLabel*>(trovaTesto(pannello, parola));
+            ASSERT_NE(l, nullptr);
+            EXPECT_GE(l->contentsRect().width(),
+                      QFontMetrics(l->font()).horizontalAdvance(l->text()));
+            EXPECT_LE(l->geometry().right(), bordoDestro);
+            if (larghezza == 1280) {
+                EXPECT_EQ(l->font().pixelSize(), QString(parola) == "Zelto" ? 18 : 22);
+            }
+        }
+        if (larghezza == 760) salvaSchermata(nav.get(), "accesso_nomi_760x720");
+    }
+}
+
 // The side panel's figures: the business, the clock and date of the injected
 // clock, the open bills from the two watched lists, the last close.
 TEST_F(ProvaAccesso, SidePanelFollowsTheClockTheBillsAndTheLastClose) {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 
 #include "accesso/accesso_fixture.h"
 #include "screens/accesso/tastierino_pin.h"
@@ -30,6 +31,17 @@ protected:
     }
     bool apertoSu(Passo passo) {
         return attendi([&] { return schermo->passo() == passo; });
+    }
+    // Opens the screen on Bruno's PIN pad, once it holds the keys.
+    TastierinoPin* padDiBruno() {
+        apri();
+        if (!attendi([&] { return trovaTesto(schermo, "Bruno") != nullptr; }) || !tocca("Bruno") ||
+            !apertoSu(Passo::pin)) {
+            return nullptr;
+        }
+        auto* pad = trova<TastierinoPin>(schermo, "tastierino_pin");
+        if (pad == nullptr || !attendi([&] { return pad->hasFocus(); })) return nullptr;
+        return pad;
     }
 
     qint64 anna = 0;
@@ -119,13 +131,8 @@ TEST_F(PassiAccesso, TheGridFollowsTheOperatorsAndATapAsksThatPin) {
 // lock-out, whose seconds the clock counts down and during which keys do
 // nothing; afterwards the right PIN logs in.
 TEST_F(PassiAccesso, WrongPinsCountThenTheLockOutCountsDown) {
-    apri();
-    ASSERT_TRUE(attendi([&] { return trovaTesto(schermo, "Bruno") != nullptr; }));
-    ASSERT_TRUE(tocca("Bruno"));
-    ASSERT_TRUE(apertoSu(Passo::pin));
-    auto* pad = trova<TastierinoPin>(schermo, "tastierino_pin");
+    TastierinoPin* pad = padDiBruno();
     ASSERT_NE(pad, nullptr);
-    ASSERT_TRUE(attendi([&] { return pad->hasFocus(); }));
     // Anna's PIN is wrong for Bruno too.
     const QString sbagliati[] = {"0000", "2580", "1111", "9999"};
     for (int i = 0; i < 4; ++i) {
@@ -154,4 +161,32 @@ TEST_F(PassiAccesso, WrongPinsCountThenTheLockOutCountsDown) {
     scrivi(nav.get(), "3691");
     ASSERT_TRUE(attendi([&] { return !sessione.daFermare(); }));
     EXPECT_EQ(sessione.operatore()->id, bruno);
+}
+
+// A keypad on a USB numeric pad: after the forgotten-PIN dialog goes, however
+// it goes, the digits typed reach the PIN pad again.
+TEST_F(PassiAccesso, ThePadTakesTheKeysBackWhenADialogAboveItCloses) {
+    TastierinoPin* pad = padDiBruno();
+    ASSERT_NE(pad, nullptr);
+
+    const std::function<void()> chiusure[] = {
+        [&] { ASSERT_TRUE(tocca("Annulla", nav->inCima())); },
+        [&] { premi(nav.get(), Qt::Key_Escape); },
+        [&] {
+            cliccaFinestra(nav.get(), {4, 4});
+        },
+    };
+    for (const auto& chiudi : chiusure) {
+        ASSERT_TRUE(tocca("PIN dimenticato?"));
+        ASSERT_EQ(nav->voci(), 2);
+        chiudi();
+        ASSERT_TRUE(attendi([&] { return nav->voci() == 1; }));
+        eliminaRimandati();
+        EXPECT_TRUE(pad->hasFocus());
+        scrivi(nav.get(), "36");
+        EXPECT_EQ(pad->pin(), "36");
+        premi(nav.get(), Qt::Key_Backspace);
+        premi(nav.get(), Qt::Key_Backspace);
+        EXPECT_EQ(pad->pin(), "");
+    }
 }

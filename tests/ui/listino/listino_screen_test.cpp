@@ -341,7 +341,7 @@ TEST_F(ListinoScreenTest, PhoneFormHasChipsNoSearchAndRoomUnderTheFloatingButton
 
     // Scrolled to the end, the last row ends 96 px above the end of what
     // scrolls: clear of the floating button.
-    ElencoProdotti* lista = elenco();
+    ElencoListino* lista = elenco();
     ASSERT_NE(lista, nullptr);
     lista->verticalScrollBar()->setValue(lista->verticalScrollBar()->maximum());
     ASSERT_TRUE(attendi([&] { return riga("Risi e bisi") != nullptr; }));

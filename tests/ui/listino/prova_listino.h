@@ -43,11 +43,11 @@ protected:
         return schermo;
     }
 
-    ui::ElencoProdotti* elenco() const {
-        return trova<ui::ElencoProdotti>(schermo, QStringLiteral("elenco_prodotti"));
+    ui::ElencoListino* elenco() const {
+        return trova<ui::ElencoListino>(schermo, QStringLiteral("elenco_prodotti"));
     }
     QList<ui::RigaProdotto*> righe() const {
-        ui::ElencoProdotti* e = elenco();
+        ui::ElencoListino* e = elenco();
         return e != nullptr && e->isVisible() ? e->righe() : QList<ui::RigaProdotto*>{};
     }
     QStringList nomi() const {

@@ -262,8 +262,13 @@ TEST_F(SchedaProdottoTest, NewFoodProductChecksItsFieldsOnlyAtSaveThenSavesEvery
     EXPECT_FALSE(chip("4 Pesce")->isChecked());
     trova<QPlainTextEdit>(scheda(), "Ingredienti")->setPlainText("Spaghetti, cozze, vongole");
     tocca(riga("Preferito"));
+    // A second tap before the save has ended adds nothing more.
+    auto* pulsante = trovaTesto(scheda(), "Salva");
     salva();
+    clicca(pulsante);
     ASSERT_TRUE(attendiChiusa());
+    assesta();
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) AS n FROM prodotti")), prima + 1);
     const SqlRow p =
         rigaSql(QStringLiteral("SELECT * FROM prodotti WHERE descrizione = "
                                "'Spaghetti allo scoglio'"));
@@ -387,7 +392,8 @@ TEST_F(SchedaProdottoTest, TheCellarsNewWineStartsAsAWineWithSixBottlesOfMinimum
 TEST_F(SchedaProdottoTest, AnExistingProductsPriceRoundTripsAndAWineMovedToFoodLosesItsCard) {
     eseguiSql(s().db(), QStringLiteral("UPDATE prodotti SET prezzo_cent = 123450 WHERE id = 1"));
     apri();
-    tocca(riga("Antipasto della casa"));
+    // A tap on the row of the screen's list opens the card.
+    clicca(ProvaListino::riga("Antipasto della casa"));
     ASSERT_TRUE(attendi([&] { return scheda() != nullptr && scheda()->pronta(); }));
     chiusa = {};
     EXPECT_NE(trovaTesto(scheda(), "Modifica prodotto"), nullptr);
