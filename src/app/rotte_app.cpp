@@ -2,6 +2,7 @@
 
 #include "screens/banco/banco.h"
 #include "screens/comanda/comanda_screen.h"
+#include "screens/listino/importa_foglio.h"
 #include "screens/listino/listino_screen.h"
 #include "screens/conto/conto_screen.h"
 #include "screens/sala/sala_screen.h"
@@ -10,6 +11,7 @@
 #include "ui/asincrono.h"
 #include "ui/navigatore.h"
 #include "ui/pendenti.h"
+#include "ui/scegli_file.h"
 
 namespace tavolex {
 
@@ -64,7 +66,13 @@ QWidget* RotteApp::creaSezione(ui::Sezione sezione) {
             {_servizi.repo(), _servizi.saleTavoli(), _navigatore, _permesso, _pendenti}, *this);
     }
     if (sezione == ui::Sezione::listino) {
-        return new ui::ListinoScreen({_servizi.listino(), _navigatore}, *this);
+        // The flow's future is held by the pending work; nobody awaits it.
+        auto importa = [this](QWidget* pagina) {
+            ui::importaDaFoglio(pagina, {_servizi.db(), _servizi.listino(), _navigatore,
+                                         _pendenti, [this] { return ui::scegliFile(_navigatore); },
+                                         _servizi.clock()});
+        };
+        return new ui::ListinoScreen({_servizi.listino(), _navigatore, importa}, *this);
     }
     return ui::paginaSegnaposto(ui::nomeSezione(sezione));
 }

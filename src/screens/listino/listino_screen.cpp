@@ -210,7 +210,7 @@ void ListinoScreen::_varianti() {
 }
 
 void ListinoScreen::_importa() {
-    // The import from a sheet starts from here once it exists.
+    if (_servizi.importa) _servizi.importa(this);
 }
 
 void ListinoScreen::_avviso(const QString& testo) {

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 #include "data/listino_repo.h"
@@ -30,6 +31,9 @@ class Segmenti;
 struct ServiziListino {
     ListinoRepo& listino;
     Navigatore& navigatore;
+    // Runs the import from a sheet for the page given (none: the command
+    // does nothing).
+    std::function<void(QWidget* pagina)> importa = {};
 };
 
 // The section "Listino": the categories of one kind (Food or Beverage) and

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 #include "harness/prova_servizi.h"
 #include "screens/listino/elenco_prodotti.h"
@@ -36,7 +37,7 @@ protected:
     }
 
     ui::ListinoScreen* apri() {
-        schermo = new ui::ListinoScreen({*listino, nav()}, rotte);
+        schermo = new ui::ListinoScreen({*listino, nav(), importa}, rotte);
         pagina(schermo);
         EXPECT_TRUE(mostra(finestra.get()));
         EXPECT_TRUE(attendi([&] { return !righe().isEmpty(); }));
@@ -83,6 +84,8 @@ protected:
 
     ListinoRepo* listino = nullptr;
     ui::ListinoScreen* schermo = nullptr;
+    // What "Importa da Excel" runs; none by default.
+    std::function<void(QWidget*)> importa;
 };
 
 }  // namespace tavolex::test
