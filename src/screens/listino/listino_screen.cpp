@@ -15,6 +15,7 @@
 #include "screens/listino/scheda_categoria.h"
 #include "screens/listino/scheda_prodotto.h"
 #include "screens/listino/tile_categoria.h"
+#include "screens/listino/varianti_screen.h"
 #include "ui/asincrono.h"
 #include "ui/barra_avvisi.h"
 #include "ui/bottone_icona.h"
@@ -206,7 +207,8 @@ void ListinoScreen::_prodotto(std::optional<qint64> categoriaId,
 }
 
 void ListinoScreen::_varianti() {
-    // The page of the mandatory choices opens from here once it exists.
+    // A page of this section: nothing waits on it.
+    _navigatore.push(new VariantiScreen({_listino, _navigatore}));
 }
 
 void ListinoScreen::_importa() {
