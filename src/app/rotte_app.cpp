@@ -5,6 +5,7 @@
 #include "screens/listino/importa_foglio.h"
 #include "screens/listino/listino_screen.h"
 #include "screens/conto/conto_screen.h"
+#include "screens/impostazioni/impostazioni_screen.h"
 #include "screens/sala/sala_screen.h"
 #include "screens/shell/shell.h"
 #include "servizi/servizi.h"
@@ -78,7 +79,8 @@ QWidget* RotteApp::creaSezione(ui::Sezione sezione) {
 }
 
 QWidget* RotteApp::creaImpostazioni() {
-    return ui::paginaSegnaposto(QStringLiteral("Impostazioni"), true);
+    return new ui::ImpostazioniScreen(
+        {_servizi.conto(), _servizi.stampaFiscale(), _servizi.stampaCucina(), _servizi.clock()});
 }
 
 }  // namespace tavolex

@@ -60,6 +60,9 @@ constexpr VoceIcona voci[] = {
     {Icona::deleteOutline, "delete", 0xe872},
     {Icona::star, "star", 0xe838},
     {Icona::starBorder, "star_border", 0xe83a},
+    {Icona::arrowBack, "arrow_back", 0xe5c4},
+    {Icona::expandLess, "expand_less", 0xe5ce},
+    {Icona::expandMore, "expand_more", 0xe5cf},
 };
 
 }  // namespace

@@ -65,6 +65,9 @@ enum class Icona {
     // Price list
     star,        // a favourite product
     starBorder,  // not a favourite
+    arrowBack,
+    expandLess,
+    expandMore,
 };
 
 struct VoceIcona {
