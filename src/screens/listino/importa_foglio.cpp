@@ -20,6 +20,7 @@
 #include "ui/flusso.h"
 #include "ui/navigatore.h"
 #include "ui/pulsante_accento.h"
+#include "ui/pulsante_annulla.h"
 #include "ui/sovrapposizioni.h"
 #include "ui/superfici.h"
 #include "ui/theme.h"
@@ -154,11 +155,7 @@ public:
         auto* pulsanti = new QHBoxLayout;
         pulsanti->setSpacing(8);
         pulsanti->addStretch(1);
-        auto* annulla =
-            new PulsanteAccento(QStringLiteral("Annulla"), PulsanteAccento::Tipo::testo, this);
-        connect(annulla, &QAbstractButton::clicked, this,
-                [this] { Sovrapposizione::chiudiDi(this, false); });
-        pulsanti->addWidget(annulla);
+        pulsanti->addWidget(pulsanteAnnulla(this, false));
         auto* importa = new PulsanteAccento(
             QStringLiteral("Importa ") + QString::number(a.righe.size()) +
                 QStringLiteral(" prodotti"),

@@ -17,6 +17,7 @@
 #include "ui/interruttore.h"
 #include "ui/navigatore.h"
 #include "ui/pulsante_accento.h"
+#include "ui/pulsante_annulla.h"
 #include "ui/sovrapposizioni.h"
 #include "ui/widgets.h"
 
@@ -130,11 +131,7 @@ public:
             pulsanti->addWidget(elimina);
         }
         pulsanti->addStretch(1);
-        auto* annulla =
-            new PulsanteAccento(QStringLiteral("Annulla"), PulsanteAccento::Tipo::testo, this);
-        connect(annulla, &QAbstractButton::clicked, this,
-                [this] { Sovrapposizione::chiudiDi(this); });
-        pulsanti->addWidget(annulla);
+        pulsanti->addWidget(pulsanteAnnulla(this));
         auto* salva =
             new PulsanteAccento(QStringLiteral("Salva"), PulsanteAccento::Tipo::pieno, this);
         connect(salva, &QAbstractButton::clicked, this, [this] { this->salva(); });

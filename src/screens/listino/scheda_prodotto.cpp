@@ -24,6 +24,7 @@
 #include "ui/navigatore.h"
 #include "ui/osservazione.h"
 #include "ui/pulsante_accento.h"
+#include "ui/pulsante_annulla.h"
 #include "ui/sovrapposizioni.h"
 #include "ui/superfici.h"
 #include "ui/theme.h"
@@ -320,10 +321,7 @@ void SchedaProdotto::_costruisci() {
         pulsanti->addWidget(elimina);
     }
     pulsanti->addStretch(1);
-    auto* annulla =
-        new PulsanteAccento(QStringLiteral("Annulla"), PulsanteAccento::Tipo::testo, contenuto);
-    connect(annulla, &QAbstractButton::clicked, this, [this] { _chiudi(); });
-    pulsanti->addWidget(annulla);
+    pulsanti->addWidget(pulsanteAnnulla(this));
     auto* salva =
         new PulsanteAccento(QStringLiteral("Salva"), PulsanteAccento::Tipo::pieno, contenuto);
     connect(salva, &QAbstractButton::clicked, this, [this] { _salva(); });

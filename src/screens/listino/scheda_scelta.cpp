@@ -20,6 +20,7 @@
 #include "ui/interruttore.h"
 #include "ui/navigatore.h"
 #include "ui/pulsante_accento.h"
+#include "ui/pulsante_annulla.h"
 #include "ui/sovrapposizioni.h"
 #include "ui/theme.h"
 #include "ui/tocco.h"
@@ -140,10 +141,7 @@ SchedaScelta::SchedaScelta(Navigatore& navigatore, ListinoRepo& listino,
         pulsanti->addWidget(elimina);
     }
     pulsanti->addStretch(1);
-    auto* annulla =
-        new PulsanteAccento(QStringLiteral("Annulla"), PulsanteAccento::Tipo::testo, this);
-    connect(annulla, &QAbstractButton::clicked, this, [this] { Sovrapposizione::chiudiDi(this); });
-    pulsanti->addWidget(annulla);
+    pulsanti->addWidget(pulsanteAnnulla(this));
     auto* salva = new PulsanteAccento(QStringLiteral("Salva"), PulsanteAccento::Tipo::pieno, this);
     connect(salva, &QAbstractButton::clicked, this, [this] { _salva(); });
     pulsanti->addWidget(salva);
@@ -333,10 +331,7 @@ SceltaProdotti::SceltaProdotti(const ProdottiPerCategoria& elenco, QSet<qint64> 
 
     auto* pulsanti = new QHBoxLayout;
     pulsanti->addStretch(1);
-    auto* annulla =
-        new PulsanteAccento(QStringLiteral("Annulla"), PulsanteAccento::Tipo::testo, this);
-    connect(annulla, &QAbstractButton::clicked, this, [this] { Sovrapposizione::chiudiDi(this); });
-    pulsanti->addWidget(annulla);
+    pulsanti->addWidget(pulsanteAnnulla(this));
     auto* fatto = new PulsanteAccento(QString(), PulsanteAccento::Tipo::pieno, this);
     connect(fatto, &QAbstractButton::clicked, this,
             [this] { Sovrapposizione::chiudiDi(this, QVariant::fromValue(_sel)); });
