@@ -3,6 +3,8 @@
 #include "screens/analisi/analisi_screen.h"
 #include "screens/banco/banco.h"
 #include "screens/comanda/comanda_screen.h"
+#include "screens/listino/importa_foglio.h"
+#include "screens/listino/listino_screen.h"
 #include "screens/conto/conto_screen.h"
 #include "screens/documenti/documenti_screen.h"
 #include "screens/impostazioni/impostazioni_screen.h"
@@ -13,6 +15,7 @@
 #include "ui/asincrono.h"
 #include "ui/navigatore.h"
 #include "ui/pendenti.h"
+#include "ui/scegli_file.h"
 
 namespace tavolex {
 
@@ -81,6 +84,15 @@ QWidget* RotteApp::creaSezione(ui::Sezione sezione) {
         return new ui::DocumentiScreen({_servizi.conto(), _servizi.stampaFiscale(),
                                         _servizi.stampaCucina(), _navigatore, _permesso, _pendenti,
                                         _servizi.clock()});
+    }
+    if (sezione == ui::Sezione::listino) {
+        // The flow's future is held by the pending work; nobody awaits it.
+        auto importa = [this](QWidget* pagina) {
+            ui::importaDaFoglio(pagina, {_servizi.db(), _servizi.listino(), _navigatore,
+                                         _pendenti, [this] { return ui::scegliFile(_navigatore); },
+                                         _servizi.clock()});
+        };
+        return new ui::ListinoScreen({_servizi.listino(), _navigatore, importa}, *this);
     }
     return ui::paginaSegnaposto(ui::nomeSezione(sezione));
 }

@@ -59,6 +59,8 @@ constexpr VoceIcona voci[] = {
     {Icona::confirmationNumber, "confirmation_number", 0xe638},
     {Icona::touchApp, "touch_app", 0xe913},
     {Icona::deleteOutline, "delete", 0xe872},
+    {Icona::star, "star", 0xe838},
+    {Icona::starBorder, "star_border", 0xe83a},
     {Icona::arrowBack, "arrow_back", 0xe5c4},
     {Icona::expandLess, "expand_less", 0xe5ce},
     {Icona::expandMore, "expand_more", 0xe5cf},

@@ -63,6 +63,9 @@ enum class Icona {
     confirmationNumber,
     touchApp,
     deleteOutline,
+    // Price list
+    star,        // a favourite product
+    starBorder,  // not a favourite
     arrowBack,
     expandLess,
     expandMore,

@@ -15,6 +15,7 @@
 #include "screens/sala/sala_screen.h"
 #include "screens/sala/tavolo_tile.h"
 #include "ui/widgets.h"
+#include "ui/area_modulo.h"
 #include "ui/asincrono.h"
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
@@ -78,44 +79,6 @@ protected:
 
 private:
     Icona _icona;
-};
-
-// The card's form in a finger-scrolled area that asks for the form's whole
-// height, so the card grows to fit it where there is room and scrolls only
-// where the window is too short.
-class AreaModulo : public QScrollArea {
-public:
-    AreaModulo(QWidget* modulo, int larghezza) : _larghezza(larghezza) {
-        setObjectName(QStringLiteral("area_modulo"));
-        setFrameShape(QFrame::NoFrame);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setWidgetResizable(true);
-        setWidget(modulo);
-        // On the card's own colour (setWidget turned the filling on).
-        viewport()->setAutoFillBackground(false);
-        modulo->setAutoFillBackground(false);
-        modulo->installEventFilter(this);
-        scorrimentoTouch(this);
-    }
-
-    QSize sizeHint() const override { return {_larghezza, heightForWidth(_larghezza)}; }
-    QSize minimumSizeHint() const override { return {widget()->minimumSizeHint().width(), 96}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int larghezza) const override {
-        QWidget* modulo = widget();
-        return modulo->hasHeightForWidth() ? modulo->heightForWidth(larghezza)
-                                           : modulo->sizeHint().height();
-    }
-
-protected:
-    bool eventFilter(QObject* oggetto, QEvent* event) override {
-        // A line shown or hidden in the form: the card measures itself again.
-        if (oggetto == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
-        return QScrollArea::eventFilter(oggetto, event);
-    }
-
-private:
-    int _larghezza;
 };
 
 // "Annulla" (closes with nothing) and the filled "Salva", at the right.
