@@ -68,7 +68,8 @@ QWidget* RotteApp::creaSezione(ui::Sezione sezione) {
 
 QWidget* RotteApp::creaImpostazioni() {
     return new ui::ImpostazioniScreen(
-        {_servizi.conto(), _servizi.stampaFiscale(), _servizi.stampaCucina(), _servizi.clock()});
+        {_servizi.conto(), _servizi.stampaFiscale(), _servizi.stampaCucina(), _servizi.clock(),
+         _servizi.repo(), _servizi.operatori(), _servizi.sessione()});
 }
 
 }  // namespace tavolex

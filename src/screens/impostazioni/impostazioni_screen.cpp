@@ -4,9 +4,11 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "screens/impostazioni/coperto.h"
 #include "screens/impostazioni/data_ora_rt.h"
 #include "screens/impostazioni/dati_locale.h"
 #include "screens/impostazioni/fuori_servizio_rt.h"
+#include "screens/impostazioni/pagamenti.h"
 #include "screens/impostazioni/preconto.h"
 #include "screens/impostazioni/riquadro.h"
 #include "screens/impostazioni/stampanti.h"
@@ -109,6 +111,8 @@ ImpostazioniScreen::ImpostazioniScreen(ServiziImpostazioni servizi, QWidget* par
     aggiungi(SezioneImpostazioni::stampantiComande,
              new _StampantiComande(conto, _servizi.stampaCucina));
     aggiungi(SezioneImpostazioni::preconto, new _Preconto(conto));
+    aggiungi(SezioneImpostazioni::pagamenti, new _Riquadro(new _Pagamenti(conto)));
+    aggiungi(SezioneImpostazioni::coperto, new _Riquadro(new _Coperto(_servizi.zelto, conto)));
 }
 
 QWidget* ImpostazioniScreen::_creaSezione(SezioneImpostazioni sezione, const QString& titolo,

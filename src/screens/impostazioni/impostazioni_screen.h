@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "data/conto_repo.h"
+#include "data/operatori_repo.h"
+#include "data/zelto_repo.h"
 #include "fiscale/stampa_fiscale.h"
 #include "stampa/stampa_cucina.h"
 #include "util/clock.h"
@@ -21,6 +23,11 @@ struct ServiziImpostazioni {
     StampaCucina& stampaCucina;
     // The device's time (the fiscal printer's clock card).
     std::shared_ptr<Clock> clock;
+    // The cover charge's windows and weekly prices.
+    ZeltoRepo& zelto;
+    // The operators card.
+    OperatoriRepo& operatori;
+    Sessione& sessione;
 };
 
 // The page's sections, in their order.
