@@ -8,6 +8,7 @@
 #include "screens/impostazioni/data_ora_rt.h"
 #include "screens/impostazioni/dati_locale.h"
 #include "screens/impostazioni/fuori_servizio_rt.h"
+#include "screens/impostazioni/operatori_impostazioni.h"
 #include "screens/impostazioni/pagamenti.h"
 #include "screens/impostazioni/preconto.h"
 #include "screens/impostazioni/riquadro.h"
@@ -102,6 +103,8 @@ ImpostazioniScreen::ImpostazioniScreen(ServiziImpostazioni servizi, QWidget* par
     // card yet show their title only.
     ContoRepo& conto = _servizi.conto;
     aggiungi(SezioneImpostazioni::datiLocale, new _DatiLocale(conto));
+    aggiungi(SezioneImpostazioni::operatori,
+             new _Riquadro(new OperatoriImpostazioni(_servizi.operatori, _servizi.sessione)));
     aggiungi(SezioneImpostazioni::stampanteFiscale,
              new _StampanteFiscale(conto, _servizi.stampaFiscale));
     aggiungi(SezioneImpostazioni::stampanteFiscale,
