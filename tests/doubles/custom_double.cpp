@@ -95,7 +95,14 @@ void CustomDouble::servi() {
                 _clienti.erase(it);
             }
         }
+        _giro.notify_all();
     }
+}
+
+bool CustomDouble::attendiFine(std::chrono::milliseconds limite) {
+    std::unique_lock lock(_mutex);
+    return _giro.wait_for(lock, limite,
+                          [this] { return _clienti.empty() && !daAccettare(_ascolto); });
 }
 
 bool CustomDouble::elabora(Cliente& c) {
@@ -240,6 +247,11 @@ bool CustomDouble::annullato(int numeroZ, int numeroDoc) const {
 void CustomDouble::inietta(int numeroComando, Iniezione iniezione) {
     std::lock_guard lock(_mutex);
     _guasti.insert_or_assign(numeroComando, std::move(iniezione));
+}
+
+void CustomDouble::togliGuasti() {
+    std::lock_guard lock(_mutex);
+    _guasti.clear();
 }
 
 void CustomDouble::rispondi(const QString& prefisso, const QByteArray& testo) {
