@@ -99,7 +99,8 @@ QWidget* RotteApp::creaSezione(ui::Sezione sezione) {
 
 QWidget* RotteApp::creaImpostazioni() {
     ui::ServiziImpostazioni servizi{_servizi.conto(), _servizi.stampaFiscale(),
-                                    _servizi.stampaCucina(), _servizi.clock()};
+                                    _servizi.stampaCucina(), _servizi.clock(),
+                                    _servizi.repo(), _servizi.operatori(), _servizi.sessione()};
     if (_ripristino) {
         servizi.backup.emplace(
             ui::ServiziBackup{*_sfondo.backupCloud, _servizi.sessione(), *_ripristino});
