@@ -39,6 +39,11 @@ QLineEdit* campoModulo(const QString& nome, const QString& testo, bool decimale)
     auto* campo = new QLineEdit(testo);
     campo->setObjectName(nome);
     campo->setMinimumHeight(48);
+    // Read at arm's length, the text clear of the border.
+    QFont f = campo->font();
+    f.setPixelSize(16);
+    campo->setFont(f);
+    campo->setTextMargins(6, 0, 6, 0);
     if (decimale) campo->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     return campo;
 }

@@ -29,6 +29,9 @@ namespace {
 constexpr int kLarghezzaDialogo = 420;
 // The bottle and glass buttons.
 constexpr int kAltezzaScelta = 56;
+// A bottom sheet's widest card and its padding.
+constexpr int kLarghezzaFoglio = 640;
+constexpr int kMargineFoglio = 20;
 
 // An answer button that runs `azione`.
 PulsanteAccento* pulsante(const QString& testo, PulsanteAccento::Tipo tipo, QWidget* contenuto,
@@ -65,8 +68,6 @@ QFuture<std::optional<bool>> chiediBottigliaOCalice(Navigatore& navigatore,
     auto* intestazione = etichettaTitolo(prodotto.prodotto.descrizione, 20);
     intestazione->setWordWrap(true);
     colonna->addWidget(intestazione);
-    auto* riga = new QHBoxLayout;
-    riga->setSpacing(12);
     auto* bottiglia = new BottonePieno(
         QStringLiteral("Bottiglia · ") + euro(prodotto.prodotto.prezzoCent), std::nullopt,
         [contenuto] { Sovrapposizione::chiudiDi(contenuto, false); }, kAltezzaScelta);
@@ -74,6 +75,13 @@ QFuture<std::optional<bool>> chiediBottigliaOCalice(Navigatore& navigatore,
         QStringLiteral("Calice · ") + euro(prodotto.caliceCent.value_or(0)),
         [contenuto] { Sovrapposizione::chiudiDi(contenuto, true); }, kAltezzaScelta, C.petrolio,
         C.petrolio);
+    // Side by side when both labels fit whole, else one above the other.
+    const int spazio = std::min(kLarghezzaFoglio, navigatore.width()) - 2 * kMargineFoglio;
+    const bool affiancati =
+        bottiglia->sizeHint().width() + calice->sizeHint().width() + 12 <= spazio;
+    QBoxLayout* riga = affiancati ? static_cast<QBoxLayout*>(new QHBoxLayout)
+                                  : static_cast<QBoxLayout*>(new QVBoxLayout);
+    riga->setSpacing(12);
     riga->addWidget(bottiglia, 1);
     riga->addWidget(calice, 1);
     colonna->addLayout(riga);
@@ -261,11 +269,18 @@ QFuture<std::optional<qint64>> chiediPrezzoCoperto(Navigatore& navigatore,
         Sovrapposizione::chiudiDi(contenuto, *cent);
     };
     QObject::connect(campo, &QLineEdit::returnPressed, contenuto, salva);
+    auto* senza = pulsante(QStringLiteral("Senza coperto"), PulsanteAccento::Tipo::testo,
+                           contenuto, [contenuto] {
+                               Sovrapposizione::chiudiDi(contenuto, qint64{0});
+                           });
     QBoxLayout* pulsanti = rigaPulsanti(m.colonna);
-    pulsanti->addWidget(pulsante(QStringLiteral("Senza coperto"), PulsanteAccento::Tipo::testo,
-                                 contenuto, [contenuto] {
-                                     Sovrapposizione::chiudiDi(contenuto, qint64{0});
-                                 }));
+    // On a narrow card "Senza coperto" takes a line of its own.
+    if (contenuto->minimumWidth() < kLarghezzaDialogo) {
+        pulsanti->insertWidget(0, senza);
+        pulsanti = rigaPulsanti(m.colonna);
+    } else {
+        pulsanti->insertWidget(0, senza);
+    }
     pulsanti->addWidget(pulsanteAnnulla(contenuto));
     pulsanti->addWidget(
         pulsante(QStringLiteral("Salva"), PulsanteAccento::Tipo::pieno, contenuto, salva));
