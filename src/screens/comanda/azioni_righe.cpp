@@ -47,8 +47,10 @@ bool ComandaScreen::_inOrdine(qint64 rigaId) const {
 void ComandaScreen::_mostraScritta(qint64 rigaId, bool scorri) {
     _rigaScelta = rigaId;
     if (scorri) _richiestaScorrimento = true;
-    _ridisegna();
     if (_foglio) _foglio->ridisegna();
+    // A new row is not in the order shown yet: the order's next emission,
+    // already on its way, redraws the page once with it selected.
+    if (_inOrdine(rigaId)) _ridisegna();
 }
 
 // ---- Adding

@@ -109,16 +109,7 @@ protected:
 
     // A printed receipt paying `quantita` pieces of one row.
     void pagatoRiga(qint64 comandaId, qint64 rigaId, double quantita, qint64 cent) {
-        NuovoDocumento d;
-        d.comandaId = comandaId;
-        d.pagamenti = {
-            {ModalitaPagamento{1, QStringLiteral("Contanti"), QStringLiteral("CONTANTI"), 1, 1, 1},
-             cent, 0}};
-        d.importoQuota = cent;
-        d.selezione = Selezione{{rigaId, quantita}};
-        d.tipo = QStringLiteral("COMMERCIALE");
-        const qint64 doc = await(s().conto().creaDocumento(d));
-        await(s().conto().segnaStampato(doc, 1, 1));
+        pagato(comandaId, cent, Selezione{{rigaId, quantita}});
     }
 
     // A required choice "Cottura" linked to the given products.
