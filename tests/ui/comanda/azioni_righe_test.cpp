@@ -283,9 +283,15 @@ TEST_F(AzioniRigheTest, OptionsAreAskedOnAddingAndChangedLater) {
     EXPECT_EQ(nav().avvisi()->tipo(), BarraAvvisi::Tipo::errore);
     EXPECT_EQ(ordine(id).righe.at(0).figli.at(0).descrizione, "Ben cotta");
 
-    // The choice gone from the price list: nothing left to choose.
-    await(s().listino().eliminaScelta(scelta));
+    // The choice switched off in the price list: nothing left to choose.
+    QList<VoceOpzione> voci;
+    for (const OpzioneScelta& o : await(s().listino().scelteDelProdotto(13)).at(0).opzioni) {
+        voci.append({o.descrizione, o.id, o.prezzoCent});
+    }
+    await(s().listino().salvaScelta(false, QStringLiteral("Cottura"), scelta, voci, {13}));
+    assestato();
     nav().avvisi()->nascondi();
+    ASSERT_TRUE(attendi([&] { return ferma(tile(rigaId)) && avviso().isEmpty(); }));
     strumento(rigaId, "Varianti");
     ASSERT_TRUE(attendi([&] { return !avviso().isEmpty(); }));
     EXPECT_EQ(avviso(), "Questo prodotto non ha più varianti obbligatorie.");
