@@ -285,7 +285,8 @@ TEST_F(AzioniRigheTest, OptionsAreAskedOnAddingAndChangedLater) {
 
     // The choice switched off in the price list: nothing left to choose.
     QList<VoceOpzione> voci;
-    for (const OpzioneScelta& o : await(s().listino().scelteDelProdotto(13)).at(0).opzioni) {
+    const QList<SceltaCompleta> scelte = await(s().listino().scelteDelProdotto(13));
+    for (const OpzioneScelta& o : scelte.at(0).opzioni) {
         voci.append({o.descrizione, o.id, o.prezzoCent});
     }
     await(s().listino().salvaScelta(false, QStringLiteral("Cottura"), scelta, voci, {13}));
