@@ -8,6 +8,7 @@ namespace tavolex {
 class Servizi;
 
 namespace ui {
+class ChiusuraGiornaliera;
 class Navigatore;
 class Pendenti;
 }  // namespace ui
@@ -19,7 +20,7 @@ class Pendenti;
 class RotteApp final : public ui::Rotte {
 public:
     RotteApp(Servizi& servizi, ui::Navigatore& navigatore, ui::ChiediPermesso permesso,
-             ui::Pendenti& pendenti);
+             ui::Pendenti& pendenti, ui::ChiusuraGiornaliera& chiusura);
 
     QFuture<void> apriComanda(qint64 comandaId) override;
     QFuture<bool> apriConto(qint64 comandaId) override;
@@ -32,6 +33,7 @@ private:
     ui::Navigatore& _navigatore;
     ui::ChiediPermesso _permesso;
     ui::Pendenti& _pendenti;
+    ui::ChiusuraGiornaliera& _chiusura;
 };
 
 }  // namespace tavolex
