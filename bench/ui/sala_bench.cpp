@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "data/codici.h"
+#include "dipingi.h"
 #include "screens/sala/piantina_sala.h"
 #include "screens/sala/tavolo_tile.h"
 #include "ui/risorse.h"
@@ -18,6 +19,7 @@
 
 using namespace tavolex;
 using namespace tavolex::ui;
+using tavolex::bench::dipingi;
 
 namespace {
 
@@ -67,15 +69,6 @@ void mostra(PiantinaSala& piantina) {
     piantina.imposta(stati(0), false);
     piantina.show();
     QCoreApplication::processEvents();
-}
-
-// The whole widget painted into an image, as a frame would be.
-void dipingi(QWidget& widget, QImage& tela) {
-    tela.fill(Qt::white);
-    QPainter p(&tela);
-    widget.render(&p);
-    p.end();
-    benchmark::DoNotOptimize(tela.bits());
 }
 
 void BM_PiantinaCentoTavoliEmissione(benchmark::State& state) {

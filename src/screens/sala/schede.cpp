@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <utility>
@@ -19,6 +18,7 @@
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
 #include "ui/icone.h"
+#include "ui/modulo.h"
 #include "ui/navigatore.h"
 #include "ui/sovrapposizioni.h"
 #include "ui/theme.h"
@@ -31,20 +31,6 @@ namespace {
 constexpr int kNomeTavolo = 6;
 constexpr int kNomeSala = 20;
 constexpr int kLarghezzaScheda = 460;
-
-// A red line under a field or the form; hidden while empty.
-QLabel* rigaErrore(const QString& nome) {
-    auto* l = etichetta({}, 13, colori::kErrore);
-    l->setObjectName(nome);
-    l->setWordWrap(true);
-    l->hide();
-    return l;
-}
-
-void mostraRiga(QLabel* riga, const QString& messaggio) {
-    riga->setText(messaggio);
-    riga->setVisible(!messaggio.isEmpty());
-}
 
 // The field keeps a text longer than the limit whole (a proposed name may
 // be), so it is never cut without a word; typing stays within the limit.
@@ -78,44 +64,6 @@ protected:
 
 private:
     Icona _icona;
-};
-
-// The card's form in a finger-scrolled area that asks for the form's whole
-// height, so the card grows to fit it where there is room and scrolls only
-// where the window is too short.
-class AreaModulo : public QScrollArea {
-public:
-    AreaModulo(QWidget* modulo, int larghezza) : _larghezza(larghezza) {
-        setObjectName(QStringLiteral("area_modulo"));
-        setFrameShape(QFrame::NoFrame);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setWidgetResizable(true);
-        setWidget(modulo);
-        // On the card's own colour (setWidget turned the filling on).
-        viewport()->setAutoFillBackground(false);
-        modulo->setAutoFillBackground(false);
-        modulo->installEventFilter(this);
-        scorrimentoTouch(this);
-    }
-
-    QSize sizeHint() const override { return {_larghezza, heightForWidth(_larghezza)}; }
-    QSize minimumSizeHint() const override { return {widget()->minimumSizeHint().width(), 96}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int larghezza) const override {
-        QWidget* modulo = widget();
-        return modulo->hasHeightForWidth() ? modulo->heightForWidth(larghezza)
-                                           : modulo->sizeHint().height();
-    }
-
-protected:
-    bool eventFilter(QObject* oggetto, QEvent* event) override {
-        // A line shown or hidden in the form: the card measures itself again.
-        if (oggetto == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
-        return QScrollArea::eventFilter(oggetto, event);
-    }
-
-private:
-    int _larghezza;
 };
 
 // "Annulla" (closes with nothing) and the filled "Salva", at the right.
