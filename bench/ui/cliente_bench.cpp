@@ -13,7 +13,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "dipingi.h"
+#include "pittura.h"
 #include "screens/conto/cliente_picker.h"
 #include "servizi/servizi.h"
 

@@ -11,7 +11,7 @@
 #include <cstdlib>
 
 #include "data/codici.h"
-#include "dipingi.h"
+#include "pittura.h"
 #include "screens/sala/piantina_sala.h"
 #include "screens/sala/tavolo_tile.h"
 #include "ui/risorse.h"

@@ -2,6 +2,7 @@
 
 #include "screens/banco/banco.h"
 #include "screens/comanda/comanda_screen.h"
+#include "screens/conto/conto_screen.h"
 #include "screens/sala/sala_screen.h"
 #include "screens/shell/shell.h"
 #include "servizi/servizi.h"
@@ -26,7 +27,11 @@ QFuture<void> RotteApp::apriComanda(qint64 comandaId) {
     // the order is cancelled if it was left empty: held by the application,
     // not by any screen.
     ui::dopoSempre(
-        pendenti, _navigatore.push(new ui::ComandaScreen(comandaId)),
+        pendenti,
+        _navigatore.push(new ui::ComandaScreen(
+            {_servizi.repo(), _servizi.listino(), _servizi.conto(), _servizi.stampaCucina(),
+             _servizi.sessione(), _navigatore, _permesso, _pendenti},
+            *this, comandaId)),
         [p, repo, pendenti, comandaId](const QVariant&) {
             ui::dopoSempre(
                 pendenti, repo->annullaSeVuota(comandaId), [p] { ui::finisci(p); },
@@ -38,9 +43,12 @@ QFuture<void> RotteApp::apriComanda(qint64 comandaId) {
 
 QFuture<bool> RotteApp::apriConto(qint64 comandaId) {
     auto p = ui::nuovaPromessa<bool>();
+    auto* pagina = new ui::ContoScreen(
+        comandaId,
+        {_servizi.conto(), _servizi.stampaFiscale(), _navigatore, _permesso, _pendenti});
+    // Its back action answers nothing: the order was not settled.
     ui::dopoSempre(
-        &_pendenti,
-        _navigatore.push(ui::paginaSegnaposto(QStringLiteral("Conto %1").arg(comandaId), true)),
+        &_pendenti, _navigatore.push(pagina),
         [p](const QVariant& v) { ui::rispondi(p, v.isValid() && v.toBool()); }, ui::fallisce(p));
     return p->future();
 }

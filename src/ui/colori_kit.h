@@ -41,6 +41,16 @@ inline constexpr QRgb kBordoLibero = 0xFFBDB2A2;
 // The warm highlight on dark surfaces (the selected menu item, the logo's dot).
 inline constexpr QRgb kSelezioneNotte = 0xFFF4B08A;
 
+// What has not gone to the kitchen yet: the brown of its texts ("Da inviare",
+// "NUOVO", a row's details, an applied variation) and its light orange ground.
+inline constexpr QRgb kNuovo = 0xFF8A4B24;
+inline constexpr QRgb kNuovoFondo = 0xFFFFF4EC;
+// The orange pill counting a product already in the order.
+inline constexpr QRgb kQuantita = 0xFFE8772E;
+// The bill: what is still to pay (brown), a discount on a dark card (orange).
+inline constexpr QRgb kDaPagare = 0xFF7A4E1F;
+inline constexpr QRgb kScontoSuScuro = 0xFFFFB36B;
+
 inline QColor errore() {
     return QColor::fromRgba(kErrore);
 }

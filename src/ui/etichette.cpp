@@ -30,6 +30,13 @@ QLabel* etichetta(const QString& testo, int dimensione, QRgb colore, QFont::Weig
     return l;
 }
 
+QFont fontDa(const QFont& base, int pixel, QFont::Weight peso) {
+    QFont f = base;
+    f.setPixelSize(pixel);
+    f.setWeight(peso);
+    return f;
+}
+
 void colora(QLabel* etichetta, std::function<QColor()> colore) {
     auto applica = [etichetta, colore = std::move(colore)] {
         QPalette p = etichetta->palette();

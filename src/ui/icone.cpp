@@ -51,7 +51,12 @@ constexpr VoceIcona voci[] = {
     {Icona::cardGiftcard, "card_giftcard", 0xe8f6},
     {Icona::block, "block", 0xe14b},
     {Icona::chevronRight, "chevron_right", 0xe5cc},
+    {Icona::chevronLeft, "chevron_left", 0xe5cb},
     {Icona::inbox, "inbox", 0xe156},
+    {Icona::payments, "payments", 0xef63},
+    {Icona::creditCard, "credit_card", 0xe870},
+    {Icona::confirmationNumber, "confirmation_number", 0xe638},
+    {Icona::touchApp, "touch_app", 0xe913},
     {Icona::deleteOutline, "delete", 0xe872},
 };
 

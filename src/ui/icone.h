@@ -54,7 +54,13 @@ enum class Icona {
     cardGiftcard,
     block,
     chevronRight,
+    chevronLeft,  // back
     inbox,
+    // The bill screen: payment classes and the hand that asks for a choice.
+    payments,
+    creditCard,
+    confirmationNumber,
+    touchApp,
     deleteOutline,
 };
 

@@ -100,6 +100,20 @@ BottonePieno::BottonePieno(const QString& testo, std::optional<Icona> icona,
     prepara(this, testo, altezza, azione);
 }
 
+void BottonePieno::setTesto(const QString& testo) {
+    if (testo == text()) return;
+    setText(testo);
+    setAccessibleName(testo);
+    updateGeometry();
+}
+
+void BottonePieno::setIcona(std::optional<Icona> icona) {
+    if (icona == _icona) return;
+    _icona = icona;
+    updateGeometry();
+    update();
+}
+
 QSize BottonePieno::sizeHint() const {
     return misuraBottone(this, _icona, _altezza);
 }
@@ -138,6 +152,20 @@ BottoneBordo::BottoneBordo(const QString& testo, std::optional<Icona> icona,
       _testo(coloreTesto),
       _bordo(coloreBordo) {
     prepara(this, testo, altezza, azione);
+}
+
+void BottoneBordo::setTesto(const QString& testo) {
+    if (testo == text()) return;
+    setText(testo);
+    setAccessibleName(testo);
+    updateGeometry();
+}
+
+void BottoneBordo::setColori(QRgb coloreTesto, QRgb coloreBordo) {
+    if (coloreTesto == _testo && coloreBordo == _bordo) return;
+    _testo = coloreTesto;
+    _bordo = coloreBordo;
+    update();
 }
 
 QSize BottoneBordo::sizeHint() const {

@@ -32,6 +32,11 @@ public:
     BottonePieno(const QString& testo, std::optional<Icona> icona, std::function<void()> azione,
                  int altezza, QWidget* parent = nullptr);
 
+    // A button whose label follows live data changes in place, so a tap in
+    // progress is never lost to a new button.
+    void setTesto(const QString& testo);
+    void setIcona(std::optional<Icona> icona);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -59,6 +64,11 @@ public:
     BottoneBordo(const QString& testo, std::optional<Icona> icona, std::function<void()> azione,
                  int altezza, QRgb coloreTesto = kTestoNeutro, QRgb coloreBordo = kBordoNeutro,
                  QWidget* parent = nullptr);
+
+    // Label and colours changed in place (see BottonePieno::setTesto).
+    void setTesto(const QString& testo);
+    void setColori(QRgb coloreTesto, QRgb coloreBordo);
+    QRgb coloreBordo() const { return _bordo; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -6,6 +6,7 @@
 #include "data/codici.h"
 #include "harness/prova_servizi.h"
 #include "screens/comanda/comanda_screen.h"
+#include "screens/conto/conto_screen.h"
 #include "support/test_db.h"
 #include "ui/navigatore.h"
 
@@ -38,15 +39,22 @@ protected:
 }  // namespace
 
 TEST_F(RotteAppTest, TheOrderPageCancelsItsOrderWhenLeftEmptyHoweverItCloses) {
-    enum class Chiusura { indietro, popToFirst };
-    for (Chiusura chiusura : {Chiusura::indietro, Chiusura::popToFirst}) {
+    enum class Chiusura { indietro, escape, popToFirst };
+    for (Chiusura chiusura : {Chiusura::indietro, Chiusura::escape, Chiusura::popToFirst}) {
         SCOPED_TRACE(static_cast<int>(chiusura));
         const qint64 vuota = await(s().repo().apriComanda(2, 3));
         const QFuture<void> fatto = vere->apriComanda(vuota);
         ASSERT_NE(paginaComanda(), nullptr);
         EXPECT_EQ(paginaComanda()->comandaId(), vuota);
         if (chiusura == Chiusura::indietro) {
+            // The page's own back, once its order is on screen.
+            ASSERT_TRUE(attendi([&] {
+                QWidget* indietro = trovaTesto(paginaComanda(), "Indietro");
+                return indietro != nullptr && indietro->isVisible();
+            }));
             clicca(trovaTesto(paginaComanda(), "Indietro"));
+        } else if (chiusura == Chiusura::escape) {
+            premi(finestra.get(), Qt::Key_Escape);
         } else {
             nav().popToFirst();
         }
@@ -61,6 +69,20 @@ TEST_F(RotteAppTest, TheOrderPageCancelsItsOrderWhenLeftEmptyHoweverItCloses) {
     nav().popToFirst();
     ASSERT_TRUE(attendiFuturo(fatto));
     EXPECT_EQ(stato(piena), kAperta);
+}
+
+TEST_F(RotteAppTest, TheBillPageAnswersFalseWhenLeftByItsBackAction) {
+    const qint64 id = await(s().repo().apriComanda(2, 6));
+    await(s().repo().aggiungiVoceLibera(id, QStringLiteral("Acqua"), 200, 1));
+    const QFuture<bool> chiuso = vere->apriConto(id);
+    auto* conto = qobject_cast<ContoScreen*>(nav().paginaInCima());
+    ASSERT_NE(conto, nullptr);
+    EXPECT_EQ(conto->comandaId(), id);
+    ASSERT_TRUE(attendi([&] { return trova(conto, "Torna alla comanda") != nullptr; }));
+    clicca(trova(conto, "Torna alla comanda"));
+    ASSERT_TRUE(attendiFuturo(chiuso));
+    EXPECT_FALSE(chiuso.result());
+    EXPECT_EQ(stato(id), kAperta);
 }
 
 TEST_F(RotteAppTest, AnEmptyOrderIsCancelledEvenWhenTheProgramClosesWithItsPageOpen) {

@@ -1,28 +1,268 @@
 #include "screens/comanda/comanda_screen.h"
 
-#include <QLabel>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QStackedLayout>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
-#include "ui/widgets.h"
+#include "screens/comanda/listino.h"
+#include "screens/comanda/pannello_conto.h"
+#include "screens/comanda/scheda_piatto.h"
+#include "screens/comanda/telefono.h"
+#include "ui/barra_avvisi.h"
+#include "ui/gesto_indietro.h"
 #include "ui/navigatore.h"
+#include "ui/superfici.h"
+#include "ui/tablet.h"
+#include "ui/theme.h"
 
 namespace tavolex::ui {
 
-ComandaScreen::ComandaScreen(qint64 comandaId, QWidget* parent)
-    : QWidget(parent), _comandaId(comandaId) {
+ComandaScreen::ComandaScreen(ServiziComanda servizi, Rotte& rotte, qint64 comandaId,
+                             QWidget* parent)
+    : QWidget(parent),
+      _servizi(std::move(servizi)),
+      _rotte(rotte),
+      _comandaId(comandaId),
+      _vista(new Osservazione<ComandaVista>(this)),
+      _categorie(new Osservazione<QList<Categoria>>(this)),
+      _occupato(new Occupato(this)),
+      _tablet(new SegueTablet(this)),
+      _pila(new QStackedLayout(this)),
+      _attesa(new QWidget(this)) {
     setObjectName(QStringLiteral("comanda_screen"));
-    auto* colonna = new QVBoxLayout(this);
-    colonna->setContentsMargins(24, 24, 24, 24);
-    auto* titoloPagina = new QLabel(QStringLiteral("Comanda %1").arg(comandaId), this);
-    titoloPagina->setFont(titolo(24).font);
-    colonna->addWidget(titoloPagina);
-    colonna->addStretch(1);
-    colonna->addWidget(new BottoneBordo(
-        QStringLiteral("Indietro"),
-        [this] {
-            if (Navigatore* n = Navigatore::di(this)) n->chiudi(this);
-        },
-        52));
+    auto* centro = new QVBoxLayout(_attesa);
+    centro->addWidget(new Progresso(_attesa), 0, Qt::AlignCenter);
+    _pila->addWidget(_attesa);
+
+    connect(_vista, &OsservazioneBase::arrivata, this, &ComandaScreen::_ridisegna);
+    connect(_vista, &OsservazioneBase::fallita, this, &ComandaScreen::_ridisegna);
+    connect(_categorie, &OsservazioneBase::arrivata, this, &ComandaScreen::_ridisegna);
+    connect(_occupato, &Occupato::cambiato, this, [this] {
+        _ridisegna();
+        if (_foglio) _foglio->ridisegna();
+    });
+    connect(_tablet, &SegueTablet::cambiato, this, [this](bool tablet) {
+        if (tablet && _foglio) _foglio->chiudi();
+        // The phone has no search field: a search left from the tablet would
+        // filter the products with nothing on screen saying so.
+        if (!tablet) _cerca.clear();
+        _ricostruisci();
+    });
+    new GestoIndietro(this, [this] { _chiudi(); });
+
+    _servizi.repo.categorie(_categorie, _categorie->suValore(), _categorie->suErrore());
+    _servizi.repo.comanda(_vista, _comandaId, _vista->suValore(), _vista->suErrore());
+    _ricostruisci();
+}
+
+ComandaScreen::~ComandaScreen() = default;
+
+void ComandaScreen::paintEvent(QPaintEvent*) {
+    QPainter(this).fillRect(rect(), QColor::fromRgba(C.fondo));
+}
+
+bool ComandaScreen::occupato() const {
+    return _occupato->attivo();
+}
+
+PannelloConto* ComandaScreen::pannello() const {
+    return _pannello;
+}
+
+BarraTelefono* ComandaScreen::barra() const {
+    return _barra;
+}
+
+FoglioConto* ComandaScreen::foglio() const {
+    return _foglio;
+}
+
+Listino* ComandaScreen::listino() const {
+    return _listino;
+}
+
+bool ComandaScreen::tablet() const {
+    return _tablet->tablet();
+}
+
+const ComandaVista* ComandaScreen::_comanda() const {
+    return _vista->pronta() && _vista->valore() ? &*_vista->valore() : nullptr;
+}
+
+std::optional<RigaVista> ComandaScreen::_rigaVista() const {
+    const ComandaVista* c = _comanda();
+    if (c == nullptr || !_rigaScelta) return std::nullopt;
+    for (const RigaVista& r : c->righe) {
+        if (r.riga.id == *_rigaScelta) return r;
+    }
+    return std::nullopt;
+}
+
+AzioniPannello ComandaScreen::_azioniPannello() {
+    AzioniPannello a;
+    a.indietro = [this] { _chiudi(); };
+    a.coperti = [this](const ComandaVista& c) { _coperti(c); };
+    a.prezzoCoperto = [this](const ComandaVista& c) { _prezzoCoperto(c); };
+    a.sposta = [this](const ComandaVista& c) { _sposta(c); };
+    a.marcia = [this](const ComandaVista& c, qint64 giro) { _marcia(c, giro); };
+    a.invia = [this](const ComandaVista& c) { _inviaCucina(c); };
+    a.preconto = [this](const ComandaVista& c) { _preconto(c); };
+    a.conto = [this] { _conto(); };
+    a.righe.tocca = [this](const RigaVista& r) { _scegliRiga(r.riga.id); };
+    a.righe.togliUno = [this](const RigaVista& r) { _togliUno(r); };
+    a.righe.aggiungiUno = [this](const RigaVista& r) { _aggiungiUno(r); };
+    a.righe.nota = [this](const RigaComanda& r) { _nota(r); };
+    a.righe.uscita = [this](const RigaVista& r, qint64 giro) { _uscita(r, giro); };
+    a.righe.omaggio = [this](const RigaVista& r) { _omaggio(r); };
+    a.righe.prezzo = [this](const RigaVista& r) { _prezzo(r); };
+    a.righe.varianti = [this](const RigaVista& r) { _varianti(r); };
+    a.righe.allergeni = [this](qint64 prodottoId) { _infoPiatto(prodottoId); };
+    return a;
+}
+
+void ComandaScreen::_ricostruisci() {
+    // Later: the tap that asked for it may come from inside the old body.
+    if (_corpo) {
+        _pila->removeWidget(_corpo);
+        _corpo->hide();
+        _corpo->deleteLater();
+    }
+    auto* corpo = new QWidget(this);
+    _corpo = corpo;
+    _pannello = nullptr;
+    _barra = nullptr;
+    AzioniListino azioni;
+    azioni.categoria = [this](std::optional<qint64> id) { _scegliCategoria(id); };
+    azioni.cerca = [this](const QString& testo) { _cercaCambiata(testo); };
+    azioni.uscita = [this](qint64 giro) { _toccaUscita(giro); };
+    azioni.aggiungi = [this](const ProdottoListino& p) { _aggiungi(p); };
+    azioni.info = [this](const ProdottoListino& p) { _infoPiatto(p.prodotto.id); };
+    azioni.voceLibera = [this] { _voceLibera(); };
+    azioni.nota = [this](const RigaComanda& r) { _nota(r); };
+    azioni.indietro = [this] { _chiudi(); };
+    _listino = new Listino(_servizi.repo, std::move(azioni), _tablet->tablet(), corpo);
+    if (_tablet->tablet()) {
+        auto* riga = new QHBoxLayout(corpo);
+        riga->setContentsMargins(0, 0, 0, 0);
+        riga->setSpacing(0);
+        _pannello = new PannelloConto(_azioniPannello(), false, corpo);
+        _pannello->setFixedWidth(420);
+        riga->addWidget(_pannello);
+        riga->addWidget(_listino, 1);
+    } else {
+        auto* colonna = new QVBoxLayout(corpo);
+        colonna->setContentsMargins(0, 0, 0, 0);
+        colonna->setSpacing(0);
+        colonna->addWidget(_listino, 1);
+        _barra = new BarraTelefono([this] { _apriFoglio(); },
+                                   [this] {
+                                       if (const ComandaVista* c = _comanda()) _inviaCucina(*c);
+                                   },
+                                   corpo);
+        colonna->addWidget(_barra);
+    }
+    _pila->addWidget(corpo);
+    _ridisegna();
+}
+
+void ComandaScreen::_ridisegna() {
+    const ComandaVista* comanda = _comanda();
+    // No order data (not loaded yet, or the last load failed): only the
+    // progress indicator, never a stale or empty order.
+    if (comanda == nullptr || !_corpo) {
+        _pila->setCurrentWidget(_attesa);
+        return;
+    }
+    const bool occupato = _occupato->attivo();
+    if (_pannello) {
+        _pannello->imposta(*comanda, _rigaVista() ? _rigaScelta : std::nullopt, occupato);
+    }
+    if (_barra) _barra->imposta(*comanda, occupato);
+    if (_listino) {
+        DatiListino dati;
+        dati.comanda = comanda;
+        dati.categorie = _categorie->valore().value_or(QList<Categoria>{});
+        dati.categoria = _categoriaScelta;
+        dati.cerca = _cerca;
+        dati.uscita = _uscitaScelta;
+        dati.riga = _rigaVista();
+        _listino->imposta(dati);
+    }
+    _pila->setCurrentWidget(_corpo);
+    _serviScorrimento();
+}
+
+void ComandaScreen::_serviScorrimento() {
+    if (!_richiestaScorrimento) return;
+    // Served once the order holding the new row is shown.
+    if (_rigaScelta && !_rigaVista()) return;
+    _richiestaScorrimento = false;
+    if (!_pannello) return;
+    // After this frame: the list has already taken its new height.
+    QTimer::singleShot(0, _pannello.data(), [p = _pannello] {
+        if (p) p->scorriInFondo();
+    });
+}
+
+void ComandaScreen::_apriFoglio() {
+    Navigatore* n = Navigatore::di(this);
+    if (n == nullptr || _foglio) return;
+    QPointer<ComandaScreen> guardia(this);
+    AzioniPannello azioni = _azioniPannello();
+    azioni.righe.tocca = [guardia](const RigaVista& r) {
+        if (!guardia) return;
+        guardia->_rigaScelta =
+            guardia->_rigaScelta == r.riga.id ? std::nullopt : std::optional(r.riga.id);
+        if (guardia->_foglio) guardia->_foglio->ridisegna();
+    };
+    azioni.conto = [guardia] {
+        if (!guardia) return;
+        if (guardia->_foglio) guardia->_foglio->chiudi();
+        guardia->_conto();
+    };
+    FoglioConto::Stato stato{[guardia] { return guardia ? guardia->_rigaScelta : std::nullopt; },
+                             [guardia] { return guardia && guardia->_occupato->attivo(); }};
+    auto* foglio = new FoglioConto(_servizi.repo, _comandaId, std::move(azioni), std::move(stato));
+    _foglio = foglio;
+    n->apri(foglio);
+}
+
+void ComandaScreen::_chiudi() {
+    Navigatore* n = Navigatore::di(this);
+    (n != nullptr ? n : &_servizi.navigatore)->chiudi(this);
+}
+
+void ComandaScreen::_avviso(const QString& testo) {
+    Navigatore* n = Navigatore::di(this);
+    (n != nullptr ? n : &_servizi.navigatore)->avvisi()->mostra(testo);
+}
+
+void ComandaScreen::_scegliRiga(qint64 rigaId) {
+    _rigaScelta = _rigaScelta == rigaId ? std::nullopt : std::optional(rigaId);
+    _ridisegna();
+}
+
+void ComandaScreen::_toccaUscita(qint64 giro) {
+    _uscitaScelta = _uscitaScelta == giro ? std::nullopt : std::optional(giro);
+    _ridisegna();
+}
+
+void ComandaScreen::_scegliCategoria(std::optional<qint64> categoriaId) {
+    _categoriaScelta = categoriaId;
+    _cerca.clear();
+    _ridisegna();
+}
+
+void ComandaScreen::_cercaCambiata(const QString& testo) {
+    _cerca = testo;
+    _ridisegna();
+}
+
+void ComandaScreen::_infoPiatto(qint64 prodottoId) {
+    (void)mostraInfoPiatto(this, _servizi.listino, prodottoId);
 }
 
 }  // namespace tavolex::ui

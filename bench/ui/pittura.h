@@ -1,11 +1,11 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
-
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
 
+// What the screen benchmarks share.
 namespace tavolex::bench {
 
 // The whole widget painted into an image, as a frame would be.

@@ -1,0 +1,255 @@
+#include "screens/comanda/listino.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <utility>
+
+#include "screens/comanda/pezzi_comanda.h"
+#include "screens/comanda/variazioni.h"
+#include "ui/chip.h"
+#include "ui/colori_kit.h"
+#include "ui/etichetta_adattata.h"
+#include "ui/etichette.h"
+#include "ui/flusso.h"
+#include "ui/icone.h"
+#include "ui/superfici.h"
+#include "ui/theme.h"
+#include "ui/tocco.h"
+#include "util/euro.h"
+
+namespace tavolex::ui {
+
+bool preferitiEvidenziati(std::optional<qint64> categoria, const QString& cerca) {
+    return !categoria && cerca.isEmpty();
+}
+
+namespace {
+
+constexpr int kAltezzaBarra = 52;
+
+// A white rounded box with a C.linea border: the search field's and the
+// courses' frame.
+class Riquadro : public QWidget {
+public:
+    explicit Riquadro(std::optional<Icona> icona, QWidget* parent = nullptr)
+        : QWidget(parent), _icona(icona) {
+        setFixedHeight(kAltezzaBarra);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        disegnaRiquadro(p, rect(), 14, colori::bianco(), QColor::fromRgba(C.linea));
+        if (_icona) {
+            disegnaIcona(p, QRectF(14, (height() - 22) / 2.0, 22, 22), *_icona,
+                         colori::testoSecondario());
+        }
+    }
+
+private:
+    std::optional<Icona> _icona;
+};
+
+}  // namespace
+
+Listino::Listino(ZeltoRepo& repo, AzioniListino azioni, bool tablet, QWidget* parent)
+    : QWidget(parent), _repo(repo), _azioni(std::move(azioni)), _tablet(tablet) {
+    setObjectName(QStringLiteral("listino"));
+    _azioniProdotto.aggiungi = [this](const ProdottoListino& p) {
+        if (_azioni.aggiungi) _azioni.aggiungi(p);
+    };
+    _azioniProdotto.info = [this](const ProdottoListino& p) {
+        if (_azioni.info) _azioni.info(p);
+    };
+    auto* colonna = new QVBoxLayout(this);
+    colonna->setContentsMargins(0, 0, 0, 0);
+    colonna->setSpacing(0);
+
+    if (_tablet) {
+        auto* sopra = new QVBoxLayout;
+        sopra->setContentsMargins(12, 16, 12, 4);
+        sopra->setSpacing(12);
+        auto* riga = new QHBoxLayout;
+        riga->setSpacing(12);
+        auto* cerca = new Riquadro(Icona::search, this);
+        auto* dentro = new QHBoxLayout(cerca);
+        dentro->setContentsMargins(44, 0, 12, 0);
+        _campo = new QLineEdit(cerca);
+        _campo->setObjectName(QStringLiteral("cerca"));
+        _campo->setPlaceholderText(QStringLiteral("Cerca piatto o vino"));
+        _campo->setFrame(false);
+        _campo->setClearButtonEnabled(true);
+        QFont f = _campo->font();
+        f.setPixelSize(16);
+        _campo->setFont(f);
+        _campo->setStyleSheet(QStringLiteral("background: transparent"));
+        dentro->addWidget(_campo);
+        // The user's edits only: clearing the field from a chip is no search.
+        connect(_campo, &QLineEdit::textEdited, this, [this](const QString& testo) {
+            if (_azioni.cerca) _azioni.cerca(testo);
+        });
+        riga->addWidget(cerca, 1);
+        riga->addWidget(creaUscite(true));
+        sopra->addLayout(riga);
+        _contenitoreChips = new QWidget(this);
+        _flussoChips = new LayoutFlusso(_contenitoreChips, 8, 8);
+        sopra->addWidget(_contenitoreChips);
+        colonna->addLayout(sopra);
+        _griglia = new GrigliaProdotti(
+            _azioniProdotto,
+            [this] {
+                if (_azioni.voceLibera) _azioni.voceLibera();
+            },
+            this);
+        colonna->addWidget(_griglia, 1);
+        _variazioni = new PannelloVariazioni(
+            _repo,
+            [this](const RigaComanda& r) {
+                if (_azioni.nota) _azioni.nota(r);
+            },
+            this);
+        colonna->addWidget(_variazioni);
+    } else {
+        colonna->addWidget(creaTestataTelefono());
+        auto* striscia = new QScrollArea(this);
+        striscia->setObjectName(QStringLiteral("striscia_chips"));
+        striscia->setFrameShape(QFrame::NoFrame);
+        striscia->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        striscia->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        striscia->setWidgetResizable(true);
+        striscia->viewport()->setAutoFillBackground(false);
+        _contenitoreChips = new QWidget;
+        _rigaChips = new QHBoxLayout(_contenitoreChips);
+        _rigaChips->setContentsMargins(12, 0, 12, 0);
+        _rigaChips->setSpacing(8);
+        _rigaChips->addStretch(1);
+        striscia->setWidget(_contenitoreChips);
+        _contenitoreChips->setAutoFillBackground(false);
+        striscia->setFixedHeight(Chip::kAltezza);
+        scorrimentoTouch(striscia);
+        auto* strisciaMargini = new QVBoxLayout;
+        strisciaMargini->setContentsMargins(0, 10, 0, 2);
+        strisciaMargini->addWidget(striscia);
+        colonna->addLayout(strisciaMargini);
+        _elenco = new ElencoProdotti(_azioniProdotto, this);
+        colonna->addWidget(_elenco, 1);
+    }
+    mostraProdotti();
+}
+
+void Listino::paintEvent(QPaintEvent*) {
+    QPainter(this).fillRect(rect(), QColor::fromRgba(C.fondo));
+}
+
+QWidget* Listino::creaUscite(bool conEtichetta) {
+    QWidget* box =
+        conEtichetta ? static_cast<QWidget*>(new Riquadro(std::nullopt, this)) : new QWidget(this);
+    box->setObjectName(QStringLiteral("uscite"));
+    auto* riga = new QHBoxLayout(box);
+    riga->setContentsMargins(conEtichetta ? 14 : 0, 0, conEtichetta ? 4 : 0, 0);
+    riga->setSpacing(6);
+    if (conEtichetta) {
+        riga->addWidget(etichetta(QStringLiteral("Uscita"), 14, colori::kTestoSecondario,
+                                  QFont::DemiBold, box));
+        riga->addSpacing(4);
+    }
+    for (int n = 1; n <= 3; ++n) {
+        auto* tondo = new Tondo(QString::number(n), QStringLiteral("Uscita %1").arg(n), [this, n] {
+            if (_azioni.uscita) _azioni.uscita(n);
+        });
+        riga->addWidget(tondo);
+        _uscite << tondo;
+    }
+    return box;
+}
+
+QWidget* Listino::creaTestataTelefono() {
+    auto* testata = new Barra(true, this);
+    testata->setObjectName(QStringLiteral("testata_listino"));
+    const Intestazione parti = intestazione(testata, 20, [this] {
+        if (_azioni.indietro) _azioni.indietro();
+    });
+    QHBoxLayout* riga = parti.riga;
+    riga->setContentsMargins(12, 10, 12, 10);
+    _titolo = parti.titolo;
+    _titolo->setObjectName(QStringLiteral("titolo_listino"));
+    _coperti = parti.sottotitolo;
+    _coperti->setObjectName(QStringLiteral("coperti_dalle"));
+    riga->addWidget(creaUscite(false));
+    return testata;
+}
+
+void Listino::imposta(const DatiListino& dati) {
+    if (dati.comanda != nullptr) _quantita = quantitaPerProdotto(*dati.comanda);
+    osservaProdotti(dati.categoria, dati.cerca);
+    aggiornaChips(dati);
+    for (int i = 0; i < _uscite.size(); ++i) _uscite[i]->setChecked(dati.uscita == i + 1);
+    if (_campo != nullptr && _campo->text() != dati.cerca) _campo->setText(dati.cerca);
+    if (_variazioni != nullptr) _variazioni->imposta(dati.riga);
+    if (_titolo != nullptr && dati.comanda != nullptr) {
+        const Comanda& c = dati.comanda->comanda;
+        _titolo->setTesto(dati.comanda->titolo());
+        _coperti->setText(QStringLiteral("%1 coperti · dalle ").arg(c.coperti) + oraDa(c.apertaIl));
+    }
+    mostraProdotti();
+}
+
+void Listino::osservaProdotti(std::optional<qint64> categoria, const QString& cerca) {
+    const std::pair<std::optional<qint64>, QString> chiave{categoria, cerca.trimmed()};
+    if (_chiave == chiave) return;
+    _chiave = chiave;
+    // Deleting the old observation ends its watch: nothing of it arrives later.
+    delete _prodotti;
+    _prodotti = new Osservazione<QList<ProdottoListino>>(this);
+    ++_osservazioni;
+    connect(_prodotti, &OsservazioneBase::arrivata, this, &Listino::mostraProdotti);
+    _repo.prodotti(_prodotti, categoria, cerca, _prodotti->suValore(), _prodotti->suErrore());
+}
+
+void Listino::mostraProdotti() {
+    const std::optional<QList<ProdottoListino>> nessuno;
+    const std::optional<QList<ProdottoListino>>& prodotti =
+        _prodotti != nullptr ? _prodotti->valore() : nessuno;
+    if (_griglia != nullptr) _griglia->imposta(prodotti, _quantita);
+    if (_elenco != nullptr) _elenco->imposta(prodotti, _quantita);
+}
+
+void Listino::aggiornaChips(const DatiListino& dati) {
+    QList<std::pair<std::optional<qint64>, QString>> voci{
+        {std::nullopt, QStringLiteral("Preferiti")}};
+    for (const Categoria& c : dati.categorie) voci.append({c.id, c.descrizione});
+    if (voci != _vociChips) {
+        _vociChips = voci;
+        for (Chip* c : std::as_const(_chips)) {
+            c->hide();
+            c->deleteLater();
+        }
+        _chips.clear();
+        for (const auto& [id, nome] : voci) {
+            auto* chip = new Chip(nome, &Chip::scuro, _contenitoreChips);
+            connect(chip, &QAbstractButton::clicked, this, [this, id = id] {
+                if (_azioni.categoria) _azioni.categoria(id);
+            });
+            if (_flussoChips != nullptr) {
+                _flussoChips->addWidget(chip);
+            } else {
+                _rigaChips->insertWidget(_rigaChips->count() - 1, chip);
+            }
+            chip->show();
+            _chips << chip;
+        }
+    }
+    // While a search is typed no chip is highlighted.
+    for (qsizetype i = 0; i < _chips.size(); ++i) {
+        const std::optional<qint64> id = _vociChips[i].first;
+        _chips[i]->setChecked(id ? dati.categoria == id && dati.cerca.isEmpty()
+                                 : preferitiEvidenziati(dati.categoria, dati.cerca));
+    }
+}
+
+}  // namespace tavolex::ui

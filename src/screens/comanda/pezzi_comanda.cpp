@@ -1,0 +1,111 @@
+#include "screens/comanda/pezzi_comanda.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <utility>
+
+#include "ui/colori_kit.h"
+#include "ui/etichetta_adattata.h"
+#include "ui/etichette.h"
+#include "ui/theme.h"
+
+namespace tavolex::ui {
+
+IconaQuadra::IconaQuadra(Icona icona, const QString& parlato, std::function<void()> azione,
+                         QWidget* parent, std::function<QColor()> fondo,
+                         std::function<QColor()> colore)
+    : QAbstractButton(parent), _icona(icona), _fondo(std::move(fondo)), _colore(std::move(colore)) {
+    setAccessibleName(parlato);
+    setToolTip(parlato);
+    setFixedSize(48, 48);
+    setCursor(Qt::PointingHandCursor);
+    setEnabled(static_cast<bool>(azione));
+    if (azione) connect(this, &QAbstractButton::clicked, this, std::move(azione));
+}
+
+void IconaQuadra::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(_fondo ? _fondo() : QColor::fromRgba(C.fondoScuro));
+    p.drawRoundedRect(rect(), 12, 12);
+    if (isDown()) {
+        p.setBrush(colori::premuto(24));
+        p.drawRoundedRect(rect(), 12, 12);
+    }
+    QColor colore = _colore ? _colore() : colori::testo();
+    if (!isEnabled()) colore.setAlphaF(0.38F);
+    disegnaIcona(p, QRectF(12, 12, 24, 24), _icona, colore);
+}
+
+Intestazione intestazione(QWidget* barra, int dimensioneTitolo, std::function<void()> indietro) {
+    auto* riga = new QHBoxLayout(barra);
+    riga->setSpacing(10);
+    riga->addWidget(new IconaQuadra(Icona::chevronLeft, QStringLiteral("Indietro"),
+                                    std::move(indietro), barra));
+    auto* testi = new QVBoxLayout;
+    testi->setSpacing(2);
+    auto* titolo = new EtichettaAdattata({}, tavolex::ui::titolo(dimensioneTitolo).font, 14, barra);
+    colora(titolo, [] { return colori::testo(); });
+    testi->addWidget(titolo);
+    // Wraps rather than cut a long operator's name.
+    QLabel* sottotitolo = etichetta({}, 13, colori::kTestoSecondario, QFont::Normal, barra);
+    sottotitolo->setWordWrap(true);
+    sottotitolo->setTextFormat(Qt::PlainText);
+    testi->addWidget(sottotitolo);
+    riga->addLayout(testi, 1);
+    return {riga, titolo, sottotitolo};
+}
+
+Tondo::Tondo(const QString& etichetta, const QString& parlato, std::function<void()> azione,
+             QWidget* parent)
+    : BottoneSelezione(etichetta, parent) {
+    setAccessibleName(parlato);
+    setFixedSize(kBersaglioMinimo, kBersaglioMinimo);
+    setCursor(Qt::PointingHandCursor);
+    QFont f = font();
+    f.setPixelSize(16);
+    f.setBold(true);
+    setFont(f);
+    if (azione) connect(this, &QAbstractButton::clicked, this, std::move(azione));
+}
+
+void Tondo::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (isChecked()) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor::fromRgba(C.notte));
+    } else {
+        p.setPen(QPen(QColor::fromRgba(C.linea), 1));
+        p.setBrush(colori::bianco());
+    }
+    p.drawRoundedRect(r, 12, 12);
+    if (isDown()) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(colori::premuto(24));
+        p.drawRoundedRect(r, 12, 12);
+    }
+    p.setPen(isChecked() ? colori::bianco() : colori::testo());
+    p.setFont(font());
+    p.drawText(rect(), Qt::AlignCenter, text());
+}
+
+Azione::Azione(Icona icona, const QString& etichetta, std::function<void()> azione,
+               std::function<QColor()> colore, QWidget* parent)
+    : BottoneContorno(
+          etichetta, icona, std::move(colore), [] { return QColor::fromRgba(C.linea); },
+          std::move(azione),
+          {.altezza = kBersaglioMinimo,
+           .altezzaRiquadro = 40,
+           .testo = 14,
+           .icona = 18,
+           .bordo = 1.5,
+           .raggio = 12,
+           .margine = 12},
+          parent) {}
+
+}  // namespace tavolex::ui

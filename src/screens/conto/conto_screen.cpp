@@ -1,0 +1,557 @@
+#include "screens/conto/conto_screen.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <utility>
+
+#include "screens/conto/divisione.h"
+#include "screens/conto/pagamento.h"
+#include "screens/conto/pezzi_conto.h"
+#include "ui/asincrono.h"
+#include "ui/barra_avvisi.h"
+#include "ui/cifre.h"
+#include "ui/colori_kit.h"
+#include "ui/etichette.h"
+#include "ui/navigatore.h"
+#include "ui/sovrapposizioni.h"
+#include "ui/superfici.h"
+#include "ui/tablet.h"
+#include "ui/theme.h"
+#include "ui/tocco.h"
+#include "ui/velo_occupato.h"
+#include "ui/widgets.h"
+#include "util/euro.h"
+
+namespace tavolex::ui {
+
+using namespace conto;
+
+namespace {
+
+constexpr int kPannelloSinistro = 420;
+constexpr int kColonnaDestra = 300;
+constexpr int kMargineDestra = 20;
+constexpr int kAzioneTablet = 72;
+constexpr int kAzioneTelefono = 64;
+constexpr int kTileTablet = 76;
+constexpr int kTileTelefono = 68;
+
+// A holder where a panel of the screen goes, with the panel when there is
+// one; an empty holder stays hidden, so it takes no room in a column.
+QWidget* slot(const QString& nome, QWidget* parent, QWidget* pannello = nullptr) {
+    auto* w = new QWidget(parent);
+    w->setObjectName(nome);
+    auto* colonna = new QVBoxLayout(w);
+    colonna->setContentsMargins(0, 0, 0, 0);
+    colonna->setSpacing(0);
+    if (pannello != nullptr) colonna->addWidget(pannello);
+    w->setVisible(pannello != nullptr);
+    return w;
+}
+
+Icona iconaAzione(TipoAzione tipo) {
+    switch (tipo) {
+        case TipoAzione::scegli:
+            return Icona::touchApp;
+        case TipoAzione::aggiungi:
+            return Icona::add;
+        case TipoAzione::emetti:
+            return Icona::print;
+        case TipoAzione::chiudi:
+            return Icona::check;
+    }
+    return Icona::check;
+}
+
+// The left panel of the tablet: white, with a divider on its right.
+class PannelloConto : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), colori::bianco());
+        p.fillRect(QRect(width() - 1, 0, 1, height()), QColor::fromRgba(C.linea));
+    }
+};
+
+}  // namespace
+
+ContoScreen::ContoScreen(qint64 comandaId, ServiziConto servizi, QWidget* parent)
+    : QWidget(parent),
+      _comandaId(comandaId),
+      _servizi(std::move(servizi)),
+      _residuo(new Osservazione<Residuo>(this)),
+      _modalita(new Osservazione<QList<ModalitaPagamento>>(this)),
+      _occupato(new Occupato(this)),
+      _tablet(new SegueTablet(this)),
+      _velo(new VeloOccupato(this)),
+      _colonna(new QVBoxLayout(this)) {
+    setObjectName(QStringLiteral("conto_screen"));
+    setFocusPolicy(Qt::StrongFocus);
+    _colonna->setContentsMargins(0, 0, 0, 0);
+    _colonna->setSpacing(0);
+    _residuo->setObjectName(QStringLiteral("residuo"));
+    _modalita->setObjectName(QStringLiteral("modalita"));
+    for (OsservazioneBase* o : {static_cast<OsservazioneBase*>(_residuo),
+                                static_cast<OsservazioneBase*>(_modalita)}) {
+        connect(o, &OsservazioneBase::arrivata, this, &ContoScreen::_ridisegna);
+        connect(o, &OsservazioneBase::fallita, this, &ContoScreen::_ridisegna);
+    }
+    connect(_tablet, &SegueTablet::cambiato, this, [this] {
+        // The phone's keypad sheet has no place on a tablet.
+        if (_foglioTastierino) _foglioTastierino->chiudi();
+        _costruisci();
+    });
+    connect(_occupato, &Occupato::cambiato, this, &ContoScreen::_suOccupato);
+    _servizi.conto.residuoLive(_residuo, _comandaId, _residuo->suValore(), _residuo->suErrore());
+    _servizi.conto.modalita(_modalita, _modalita->suValore(), _modalita->suErrore());
+    _ridisegna();
+}
+
+ContoScreen::~ContoScreen() = default;
+
+void ContoScreen::paintEvent(QPaintEvent*) {
+    QPainter(this).fillRect(rect(), QColor::fromRgba(C.fondo));
+}
+
+void ContoScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // So the back key reaches the page.
+    if (!_occupato->attivo()) setFocus();
+}
+
+void ContoScreen::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) {
+        event->accept();
+        _indietro();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ContoScreen::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::BackButton) {
+        event->accept();
+        _indietro();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+// ---- Live data and redraw
+
+bool ContoScreen::_pronto() const {
+    // Methods that never arrived count as none: no way to pay, nothing to offer.
+    return _residuo->pronta() && _modalita->pronta() && _modalita->valore() &&
+           !_modalita->valore()->isEmpty();
+}
+
+const Residuo& ContoScreen::_res() const {
+    return *_residuo->valore();
+}
+
+Parte ContoScreen::_parte(const Residuo& residuo) const {
+    return ContoRepo::calcolaParte(
+        residuo, _split ? std::optional<qint64>(_copertiScelti) : std::nullopt,
+        conto::_etichettaQuota(_posizioneQuota),
+        conto::_quotaCent(residuo.totaleCent(), _posizioneQuota, _importoLibero),
+        _split ? std::optional<Selezione>(_selezione) : std::nullopt);
+}
+
+bool ContoScreen::_contanti() const {
+    return _modalitaScelta && _modalitaScelta->tipoRt == QStringLiteral("CONTANTI");
+}
+
+void ContoScreen::_ridisegna() {
+    if (!_pronto()) {
+        _calcolo.reset();
+        if (_corpo) _corpo->hide();
+        if (!_attesa) {
+            _attesa = new QWidget(this);
+            auto* centro = new QVBoxLayout(_attesa);
+            centro->addWidget(new Progresso(_attesa), 0, Qt::AlignCenter);
+            _colonna->addWidget(_attesa);
+        }
+        _attesa->show();
+        return;
+    }
+    const QList<ModalitaPagamento>& modalita = *_modalita->valore();
+    if (!_modalitaScelta) {
+        // Once: later lists never move the selection.
+        _modalitaScelta = modalita.first();
+        for (const ModalitaPagamento& m : modalita) {
+            if (m.predefinita == 1) {
+                _modalitaScelta = m;
+                break;
+            }
+        }
+    }
+    if (_attesa) _attesa->hide();
+    if (!_corpo || _corpoTablet != _tablet->tablet()) _costruisci();
+    _corpo->show();
+
+    const Residuo& residuo = _res();
+    Calcolo c;
+    c.parte = _parte(residuo);
+    c.daPagare = c.parte.totaleCent() - _scontoCent;
+    c.rimanente = conto::_rimanente(c.daPagare, _pagamenti);
+    c.corrente = conto::_corrente(c.rimanente, conto::_inputCent(_digitato), _contanti());
+    c.modo = conto::_modo(_split, _posizioneQuota, _importoLibero, residuo.pagatoCent);
+    c.azione = conto::_statoAzione({_split, c.daPagare, residuo.totaleCent(), c.rimanente, c.corrente,
+                             _fattura, _cliente.has_value(), _occupato->attivo(),
+                             _posizioneQuota});
+    _calcolo = c;
+
+    const QString importo = euro(c.daPagare) + QStringLiteral(" €");
+    if (_testata) _testata->imposta(residuo);
+    if (_titoloTelefono) _titoloTelefono->setText(QStringLiteral("Conto · ") + residuo.vista.titolo());
+    if (_carta) _carta->imposta(c.modo.etichetta, c.daPagare, residuo, _scontoCent);
+    if (_banner) _banner->imposta(c.modo.banner);
+    if (_etichettaModo) _etichettaModo->setText(c.modo.etichetta);
+    // On the phone the list shows only while choosing items.
+    if (!_corpoTablet) _slotLista->setVisible(_split);
+    if (_corpoTablet || _split) {
+        _lista->imposta(conto::_vociLista(residuo, c.parte, _split, _selezione, _copertiScelti));
+    }
+    _divisione->imposta(_split, _posizioneQuota || _importoLibero, _scontoCent);
+    if (_importoDaPagare) _importoDaPagare->setText(importo);
+    _griglia->imposta(modalita, _modalitaScelta->id);
+    _riassunto->imposta({_pagamenti, _modalitaScelta->descrizione, _contanti(), c.corrente,
+                         c.rimanente});
+    _pulsantiRapidi->imposta(conto::_rapidi(c.rimanente));
+    if (_ricevuto) {
+        _ricevuto->imposta(_digitato.isEmpty() ? euro(c.corrente.ricevuto) : _digitato,
+                           !_digitato.isEmpty());
+    }
+    if (_bottoneTastierino) {
+        _bottoneTastierino->setTesto(_digitato.isEmpty()
+                                         ? QStringLiteral("Altro importo")
+                                         : QStringLiteral("Ricevuto: ") + _digitato +
+                                               QStringLiteral(" €"));
+    }
+    _azione->setTesto(c.azione.testo);
+    _azione->setIcona(iconaAzione(c.azione.tipo));
+    _azione->setEnabled(c.azione.abilitato);
+    if (_occupato->attivo()) _velo->mostra(_testoOccupato());
+}
+
+void ContoScreen::_costruisci() {
+    if (!_pronto()) return;
+    if (_corpo) {
+        // Later: the tap that flipped the layout may come from inside it.
+        _colonna->removeWidget(_corpo);
+        _corpo->hide();
+        _corpo->deleteLater();
+    }
+    _corpoTablet = _tablet->tablet();
+    _corpo = _corpoTablet ? _layoutTablet() : _layoutTelefono();
+    _colonna->addWidget(_corpo);
+    _velo->raise();
+    _ridisegna();
+}
+
+void ContoScreen::_creaDivisione() {
+    _lista = new ListaVoci([this](const RigaComanda& r, double q) { _scegli(r, q); },
+                           [this](qint64 n) { _scegliCoperti(n); });
+    _divisione = new PulsantiDivisione(
+        [this] { _alternaSplit(); },
+        [this] {
+            if (_pronto()) _quota(_res());
+        },
+        [this] {
+            // The part's total of the redraw whose button was pressed, before the discount.
+            if (_calcolo) _sconto(_calcolo->parte.totaleCent());
+        });
+}
+
+void ContoScreen::_creaPagamento(int altezzaTile) {
+    _griglia = new GrigliaPagamenti(
+        altezzaTile, [this](const ModalitaPagamento& m) { _scegliModalita(m); });
+    _riassunto = new Riassunto([this](int i) { _togliPagamento(i); });
+    _pulsantiRapidi = new Rapidi([this] { _esatto(); }, [this](qint64 cent) { _importo(cent); });
+    _azione = new BottonePieno(QString(), std::nullopt, [this] { _suAzione(); },
+                               _corpoTablet ? kAzioneTablet : kAzioneTelefono);
+    _azione->setObjectName(QStringLiteral("azione"));
+}
+
+QWidget* ContoScreen::_layoutTablet() {
+    auto* corpo = new QWidget(this);
+    corpo->setObjectName(QStringLiteral("conto_tablet"));
+    auto* riga = new QHBoxLayout(corpo);
+    riga->setContentsMargins(0, 0, 0, 0);
+    riga->setSpacing(0);
+
+    auto* sinistra = new PannelloConto(corpo);
+    sinistra->setObjectName(QStringLiteral("pannello_conto"));
+    sinistra->setFixedWidth(kPannelloSinistro);
+    auto* colonna = new QVBoxLayout(sinistra);
+    colonna->setContentsMargins(0, 0, 1, 0);
+    colonna->setSpacing(0);
+    _testata = new Testata([this] { _indietro(); }, sinistra);
+    colonna->addWidget(_testata);
+    _banner = new Banner(sinistra);
+    colonna->addWidget(_banner);
+    _creaDivisione();
+    auto* scorre = new QScrollArea(sinistra);
+    scorre->setObjectName(QStringLiteral("scorrimento_voci"));
+    scorre->setFrameShape(QFrame::NoFrame);
+    scorre->setWidgetResizable(true);
+    scorre->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scorre->setWidget(_lista);
+    scorre->viewport()->setAutoFillBackground(false);
+    _lista->setAutoFillBackground(false);
+    scorrimentoTouch(scorre);
+    _slotLista = slot(QStringLiteral("slot_lista"), sinistra, scorre);
+    colonna->addWidget(_slotLista, 1);
+    auto* linea = tinta([] { return QColor::fromRgba(C.linea); }, sinistra);
+    linea->setFixedHeight(1);
+    colonna->addWidget(linea);
+    auto* fondo = new QVBoxLayout;
+    fondo->setContentsMargins(16, 12, 16, 16);
+    fondo->setSpacing(12);
+    _slotDivisione = slot(QStringLiteral("slot_divisione"), sinistra, _divisione);
+    fondo->addWidget(_slotDivisione);
+    auto* totale = new QHBoxLayout;
+    _etichettaModo = etichetta({}, 16, colori::kTestoSecondario, QFont::DemiBold);
+    _etichettaModo->setObjectName(QStringLiteral("etichetta_modo"));
+    _importoDaPagare = new EtichettaCifre(sinistra);
+    _importoDaPagare->setObjectName(QStringLiteral("importo_da_pagare"));
+    _importoDaPagare->setFont(fontImporto(32));
+    colora(_importoDaPagare, [] { return colori::testo(); });
+    totale->addWidget(_etichettaModo, 1, Qt::AlignVCenter);
+    totale->addWidget(_importoDaPagare, 0, Qt::AlignVCenter);
+    fondo->addLayout(totale);
+    colonna->addLayout(fondo);
+    riga->addWidget(sinistra);
+
+    _creaPagamento(kTileTablet);
+    auto* destra = new QHBoxLayout;
+    destra->setContentsMargins(kMargineDestra, kMargineDestra, kMargineDestra, kMargineDestra);
+    destra->setSpacing(20);
+    auto* centro = new QVBoxLayout;
+    centro->setSpacing(8);
+    centro->addWidget(etichettaSezione(QStringLiteral("Documento")));
+    _slotTipoDocumento = slot(QStringLiteral("slot_tipo_documento"), corpo, _tipoDocumento());
+    centro->addWidget(_slotTipoDocumento);
+    centro->addSpacing(12);
+    centro->addWidget(etichettaSezione(QStringLiteral("Pagamento")));
+    centro->addWidget(_griglia);
+    centro->addSpacing(4);
+    centro->addWidget(_riassunto);
+    centro->addStretch(1);
+    centro->addWidget(_azione);
+    destra->addLayout(centro, 1);
+
+    auto* ricevuto = new QVBoxLayout;
+    ricevuto->setSpacing(8);
+    auto* colonnaDestra = new QWidget(corpo);
+    colonnaDestra->setObjectName(QStringLiteral("colonna_ricevuto"));
+    colonnaDestra->setFixedWidth(kColonnaDestra);
+    colonnaDestra->setLayout(ricevuto);
+    ricevuto->setContentsMargins(0, 0, 0, 0);
+    ricevuto->addWidget(etichettaSezione(QStringLiteral("Importo ricevuto")));
+    _ricevuto = new CasellaRicevuto(colonnaDestra);
+    ricevuto->addWidget(_ricevuto);
+    ricevuto->addSpacing(4);
+    ricevuto->addWidget(_pulsantiRapidi);
+    ricevuto->addSpacing(4);
+    _tastierino = new Tastierino([this](const QString& t) { _tasto(t); }, colonnaDestra);
+    ricevuto->addWidget(_tastierino, 1);
+    destra->addWidget(colonnaDestra);
+    riga->addLayout(destra, 1);
+
+    _titoloTelefono = nullptr;
+    _carta = nullptr;
+    _bottoneTastierino = nullptr;
+    return corpo;
+}
+
+QWidget* ContoScreen::_layoutTelefono() {
+    auto* corpo = new QWidget(this);
+    corpo->setObjectName(QStringLiteral("conto_telefono"));
+    auto* colonna = new QVBoxLayout(corpo);
+    colonna->setContentsMargins(0, 0, 0, 0);
+    colonna->setSpacing(0);
+
+    auto* barra = new Barra(true, corpo);
+    barra->setObjectName(QStringLiteral("barra_conto"));
+    auto* riga = new QHBoxLayout(barra);
+    riga->setContentsMargins(4, 6, 16, 6);
+    riga->setSpacing(4);
+    riga->addWidget(bottoneIndietro(barra, [this] { _indietro(); }));
+    auto* titoloBarra = new EtichettaUnaRiga(barra);
+    titoloBarra->setObjectName(QStringLiteral("titolo_conto"));
+    titoloBarra->setFont(titolo(20).font);
+    colora(titoloBarra, [] { return colori::testo(); });
+    _titoloTelefono = titoloBarra;
+    riga->addWidget(titoloBarra, 1);
+    colonna->addWidget(barra);
+
+    _creaPagamento(kTileTelefono);
+    auto* area = new QScrollArea(corpo);
+    area->setObjectName(QStringLiteral("scorrimento_conto"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scorrimentoTouch(area);
+    auto* contenuto = tinta([] { return QColor::fromRgba(C.fondo); });
+    auto* pezzi = new QVBoxLayout(contenuto);
+    pezzi->setContentsMargins(16, 16, 16, 16);
+    pezzi->setSpacing(12);
+    _carta = new CartaImporto(contenuto);
+    pezzi->addWidget(_carta);
+    _banner = new Banner(contenuto);
+    pezzi->addWidget(_banner);
+    _creaDivisione();
+    _slotLista = slot(QStringLiteral("slot_lista"), contenuto, _lista);
+    pezzi->addWidget(_slotLista);
+    _slotTipoDocumento =
+        slot(QStringLiteral("slot_tipo_documento"), contenuto, _tipoDocumento());
+    pezzi->addWidget(_slotTipoDocumento);
+    pezzi->addWidget(_griglia);
+    pezzi->addWidget(_pulsantiRapidi);
+    _bottoneTastierino = new BottoneBordo(QStringLiteral("Altro importo"), Icona::dialpad,
+                                          [this] { _apriTastierino(); }, 52);
+    _bottoneTastierino->setObjectName(QStringLiteral("altro_importo"));
+    pezzi->addWidget(_bottoneTastierino);
+    pezzi->addWidget(_riassunto);
+    _slotDivisione = slot(QStringLiteral("slot_divisione"), contenuto, _divisione);
+    pezzi->addWidget(_slotDivisione);
+    pezzi->addStretch(1);
+    area->setWidget(contenuto);
+    colonna->addWidget(area, 1);
+
+    // Always in sight, above the system's bottom edge (none on this platform's
+    // windows: the window is the safe area).
+    auto* fondo = new Barra(false, corpo);
+    fondo->setObjectName(QStringLiteral("barra_azione"));
+    auto* basso = new QVBoxLayout(fondo);
+    basso->setContentsMargins(16, 12, 16, 16);
+    basso->addWidget(_azione);
+    colonna->addWidget(fondo);
+
+    _testata = nullptr;
+    _etichettaModo = nullptr;
+    _importoDaPagare = nullptr;
+    _ricevuto = nullptr;
+    _tastierino = nullptr;
+    return corpo;
+}
+
+// ---- Payment entry
+
+void ContoScreen::_scegliModalita(const ModalitaPagamento& modalita) {
+    _modalitaScelta = modalita;
+    if (modalita.tipoRt != QStringLiteral("CONTANTI")) _digitato.clear();
+    _ridisegna();
+}
+
+void ContoScreen::_tasto(const QString& tasto) {
+    _digitato = conto::_tasto(_digitato, tasto);
+    _ridisegna();
+}
+
+void ContoScreen::_importo(qint64 cent) {
+    _digitato = testoImporto(cent);
+    _ridisegna();
+}
+
+void ContoScreen::_esatto() {
+    _digitato.clear();
+    _ridisegna();
+}
+
+void ContoScreen::_togliPagamento(int indice) {
+    if (indice < 0 || indice >= _pagamenti.size()) return;
+    // Only the list shortens: the typed amount and the discount stay.
+    _pagamenti.removeAt(indice);
+    _ridisegna();
+}
+
+void ContoScreen::_aggiungiParziale(qint64 daPagare) {
+    if (!_modalitaScelta) return;
+    const Corrente p =
+        conto::_corrente(conto::_rimanente(daPagare, _pagamenti), conto::_inputCent(_digitato), _contanti());
+    if (p.applicato <= 0) return;
+    _pagamenti.append(PagamentoConto{*_modalitaScelta, p.applicato, 0});
+    _digitato.clear();
+    _ridisegna();
+}
+
+void ContoScreen::_apriTastierino() {
+    if (_foglioTastierino) return;
+    auto* foglio = foglioTastierino([this](const QString& t) { _tasto(t); });
+    _foglioTastierino = foglio;
+    dopo(this, _servizi.navigatore.apri(foglio), [this](const QVariant&) { _ridisegna(); });
+}
+
+// ---- Frame
+
+void ContoScreen::_azzeraPagamenti() {
+    _pagamenti.clear();
+    _digitato.clear();
+    _scontoCent = 0;
+}
+
+void ContoScreen::_avviso(const QString& testo) {
+    // A new message replaces the one shown.
+    _servizi.navigatore.avvisi()->mostra(testo);
+}
+
+void ContoScreen::_indietro() {
+    if (_occupato->attivo()) return;
+    if (Navigatore* n = Navigatore::di(this)) n->chiudi(this);
+}
+
+QString ContoScreen::_testoOccupato() const {
+    return _fattura ? QStringLiteral("Emissione della fattura…")
+                    : QStringLiteral("Stampa dello scontrino…");
+}
+
+void ContoScreen::_suOccupato(bool attivo) {
+    if (attivo) {
+        _velo->mostra(_testoOccupato());
+    } else {
+        _velo->nascondi();
+    }
+    _ridisegna();
+}
+
+// ---- Main button and document
+
+void ContoScreen::_suAzione() {
+    if (!_calcolo || !_pronto()) return;
+    const Calcolo c = *_calcolo;
+    switch (c.azione.tipo) {
+        case TipoAzione::scegli:
+            return;
+        case TipoAzione::aggiungi:
+            return _aggiungiParziale(c.daPagare);
+        case TipoAzione::emetti:
+            return _emetti(_res(), c.daPagare);
+        case TipoAzione::chiudi:
+            return _chiudiSaldato();
+    }
+}
+
+QWidget* ContoScreen::_tipoDocumento() {
+    // The receipt or invoice switch and the invoice's customer: not built yet.
+    return nullptr;
+}
+
+void ContoScreen::_emetti(const Residuo&, qint64) {
+    // Storing and printing the document: not built yet.
+}
+
+void ContoScreen::_chiudiSaldato() {
+    // Closing a settled order without a document: not built yet.
+}
+
+}  // namespace tavolex::ui

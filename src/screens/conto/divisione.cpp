@@ -1,0 +1,437 @@
+#include "screens/conto/divisione.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+#include "ui/colori_kit.h"
+#include "ui/etichette.h"
+#include "ui/navigatore.h"
+#include "ui/pulsante_accento.h"
+#include "ui/sovrapposizioni.h"
+#include "ui/superfici.h"
+#include "ui/theme.h"
+#include "ui/widgets.h"
+#include "util/euro.h"
+
+namespace tavolex::ui::conto {
+
+namespace {
+
+constexpr int kLatoPasso = 44;
+constexpr int kColonnaQuantita = 44;
+constexpr int kColonnaScelta = 58;
+constexpr int kAltezzaDivisione = 52;
+constexpr int kLarghezzaQuota = 440;
+
+}  // namespace
+
+// ---- Passo
+
+Passo::Passo(Icona icona, const QString& etichetta, QWidget* parent)
+    : QAbstractButton(parent), _icona(icona) {
+    setAccessibleName(etichetta);
+    setToolTip(etichetta);
+    setFixedSize(kLatoPasso, kLatoPasso);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void Passo::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool attivo = isEnabled();
+    disegnaRiquadro(p, QRectF(rect()), 10, QColor::fromRgba(attivo ? C.linea : C.fondoScuro));
+    if (isDown()) disegnaRiquadro(p, QRectF(rect()), 10, colori::premuto(30));
+    QColor icona = colori::testo();
+    if (!attivo) icona.setAlphaF(0.3f);
+    disegnaIcona(p, QRectF(rect()).adjusted(11, 11, -11, -11), _icona, icona);
+}
+
+// ---- RigaLista
+
+RigaLista::RigaLista(std::function<void(const VoceLista&, double)> scegli, QWidget* parent)
+    : QWidget(parent),
+      _scegli(std::move(scegli)),
+      _meno(new Passo(Icona::remove, {}, this)),
+      _quantita(etichetta({}, 15, QFont::DemiBold)),
+      _piu(new Passo(Icona::add, {}, this)),
+      _descrizione(etichetta({}, 15, QFont::DemiBold)),
+      _figli(etichetta({}, 12, colori::kDaPagare)),
+      _importo(etichetta({}, 15, QFont::DemiBold)) {
+    setObjectName(QStringLiteral("riga_lista"));
+    setAttribute(Qt::WA_Hover, false);
+    auto* riga = new QHBoxLayout(this);
+    riga->setContentsMargins(16, 10, 16, 11);
+    riga->setSpacing(8);
+    riga->addWidget(_meno, 0, Qt::AlignVCenter);
+    _quantita->setObjectName(QStringLiteral("quantita"));
+    _quantita->setAlignment(Qt::AlignCenter);
+    riga->addWidget(_quantita, 0, Qt::AlignVCenter);
+    riga->addWidget(_piu, 0, Qt::AlignVCenter);
+    auto* testi = new QVBoxLayout;
+    testi->setSpacing(2);
+    _descrizione->setObjectName(QStringLiteral("descrizione"));
+    _descrizione->setWordWrap(true);
+    _figli->setObjectName(QStringLiteral("figli"));
+    _figli->setWordWrap(true);
+    testi->addWidget(_descrizione);
+    testi->addWidget(_figli);
+    riga->addLayout(testi, 1);
+    _importo->setObjectName(QStringLiteral("importo_riga"));
+    riga->addWidget(_importo, 0, Qt::AlignVCenter | Qt::AlignRight);
+    colora(_importo, [this] {
+        return _voce.omaggio ? colori::successo() : _voce.grigio ? colori::testoSecondario()
+                                                                 : colori::testo();
+    });
+    colora(_descrizione, [this] { return _voce.grigio ? colori::testoSecondario() : colori::testo(); });
+    connect(_meno, &QAbstractButton::clicked, this, [this] {
+        if (_voce.meno && _scegli) _scegli(_voce, *_voce.meno);
+    });
+    connect(_piu, &QAbstractButton::clicked, this, [this] {
+        if (_voce.piu && _scegli) _scegli(_voce, *_voce.piu);
+    });
+}
+
+void RigaLista::imposta(const VoceLista& voce) {
+    if (_impostata && voce == _voce) return;
+    const bool cambiaTipo = !_impostata || voce.passi != _voce.passi ||
+                            voce.riga.has_value() != _voce.riga.has_value() ||
+                            voce.omaggio != _voce.omaggio || voce.grigio != _voce.grigio;
+    _voce = voce;
+    _impostata = true;
+    if (cambiaTipo) {
+        const bool coperti = !voce.riga;
+        _meno->setAccessibleName(coperti ? QStringLiteral("Un coperto in meno")
+                                         : QStringLiteral("Togli uno"));
+        _piu->setAccessibleName(coperti ? QStringLiteral("Un coperto in più")
+                                        : QStringLiteral("Aggiungi uno"));
+        _meno->setToolTip(_meno->accessibleName());
+        _piu->setToolTip(_piu->accessibleName());
+        _meno->setVisible(voce.passi);
+        _piu->setVisible(voce.passi);
+        _quantita->setFixedWidth(voce.passi ? kColonnaScelta : kColonnaQuantita);
+        _quantita->setVisible(voce.passi || voce.riga);
+        setCursor(voce.passi && voce.riga ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        // The colours follow the kind of line.
+        for (QLabel* l : {_importo, _descrizione}) {
+            QPalette tavolozza = l->palette();
+            tavolozza.setColor(QPalette::WindowText,
+                               l == _importo && voce.omaggio
+                                   ? colori::successo()
+                                   : (voce.grigio ? colori::testoSecondario() : colori::testo()));
+            l->setPalette(tavolozza);
+        }
+    }
+    _meno->setEnabled(voce.meno.has_value());
+    _piu->setEnabled(voce.piu.has_value());
+    _quantita->setText(voce.quantita);
+    _quantita->setAccessibleName(voce.quantita);
+    // Read-only, a long quantity shrinks to its column.
+    QFont f = _quantita->font();
+    f.setPixelSize(15);
+    while (!voce.passi && f.pixelSize() > 9 &&
+           QFontMetrics(f).horizontalAdvance(voce.quantita) > kColonnaQuantita) {
+        f.setPixelSize(f.pixelSize() - 1);
+    }
+    _quantita->setFont(f);
+    _descrizione->setText(voce.descrizione);
+    _figli->setText(voce.figli.join(u'\n'));
+    _figli->setVisible(!voce.figli.isEmpty());
+    _importo->setText(voce.importo);
+    update();
+}
+
+void RigaLista::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    if (_voce.scelta) p.fillRect(rect(), QColor::fromRgba(C.petrolioVelo));
+    p.fillRect(QRect(0, height() - 1, width(), 1), QColor::fromRgba(C.linea));
+}
+
+void RigaLista::mousePressEvent(QMouseEvent* event) {
+    _premuta = event->button() == Qt::LeftButton && _voce.passi && _voce.riga;
+    if (_premuta) {
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void RigaLista::mouseReleaseEvent(QMouseEvent* event) {
+    // A tap outside the steppers: all of the row, or nothing when all is chosen.
+    if (_premuta && rect().contains(event->position().toPoint())) {
+        _premuta = false;
+        event->accept();
+        if (_scegli) _scegli(_voce, _voce.tocco);
+        return;
+    }
+    _premuta = false;
+    QWidget::mouseReleaseEvent(event);
+}
+
+// ---- ListaVoci
+
+ListaVoci::ListaVoci(std::function<void(const RigaComanda&, double)> scegli,
+                     std::function<void(qint64)> scegliCoperti, QWidget* parent)
+    : QWidget(parent),
+      _scegli(std::move(scegli)),
+      _scegliCoperti(std::move(scegliCoperti)),
+      _colonna(new QVBoxLayout(this)),
+      _vuota(etichetta(QStringLiteral("Tutto pagato."), 15, colori::kTestoSecondario)) {
+    setObjectName(QStringLiteral("lista_voci"));
+    _colonna->setContentsMargins(0, 0, 0, 0);
+    _colonna->setSpacing(0);
+    _vuota->setContentsMargins(16, 16, 16, 16);
+    _vuota->setParent(this);
+    _vuota->hide();
+    _colonna->addStretch(1);
+}
+
+void ListaVoci::imposta(const QList<VoceLista>& voci) {
+    QList<qint64> ordine;
+    ordine.reserve(voci.size());
+    for (const VoceLista& v : voci) ordine << (v.riga ? v.riga->id : 0);
+
+    // Lines that went are deleted later: the tap that removed one may come from it.
+    for (auto it = _righe.begin(); it != _righe.end();) {
+        if (!ordine.contains(it.key())) {
+            it.value()->hide();
+            it.value()->deleteLater();
+            it = _righe.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (int i = 0; i < voci.size(); ++i) {
+        RigaLista*& riga = _righe[ordine[i]];
+        if (riga == nullptr) {
+            riga = new RigaLista(
+                [this](const VoceLista& v, double quanto) {
+                    if (v.riga) {
+                        if (_scegli) _scegli(*v.riga, quanto);
+                    } else if (_scegliCoperti) {
+                        _scegliCoperti(static_cast<qint64>(quanto));
+                    }
+                },
+                this);
+        }
+        riga->imposta(voci[i]);
+    }
+    if (!_disposta || ordine != _ordine) {
+        _disposta = true;
+        _ordine = ordine;
+        while (QLayoutItem* item = _colonna->takeAt(0)) delete item;
+        for (qint64 id : _ordine) {
+            _colonna->addWidget(_righe.value(id));
+            _righe.value(id)->show();
+        }
+        if (_ordine.isEmpty()) _colonna->addWidget(_vuota);
+        _colonna->addStretch(1);
+        _vuota->setVisible(_ordine.isEmpty());
+    }
+}
+
+QList<RigaLista*> ListaVoci::righe() const {
+    QList<RigaLista*> elenco;
+    for (qint64 id : _ordine) elenco << _righe.value(id);
+    return elenco;
+}
+
+// ---- PulsantiDivisione
+
+PulsantiDivisione::PulsantiDivisione(std::function<void()> split, std::function<void()> quota,
+                                     std::function<void()> sconto, QWidget* parent)
+    : QWidget(parent),
+      _split(new BottoneBordo(QStringLiteral("Split conto"), std::move(split), kAltezzaDivisione)),
+      _quota(new BottoneBordo(QStringLiteral("Quota conto"), std::move(quota), kAltezzaDivisione)),
+      _sconto(new BottoneBordo(QStringLiteral("Sconto"), std::move(sconto), kAltezzaDivisione)) {
+    setObjectName(QStringLiteral("pulsanti_divisione"));
+    _split->setObjectName(QStringLiteral("split"));
+    _quota->setObjectName(QStringLiteral("quota"));
+    _sconto->setObjectName(QStringLiteral("sconto"));
+    auto* colonna = new QVBoxLayout(this);
+    colonna->setContentsMargins(0, 0, 0, 0);
+    colonna->setSpacing(10);
+    auto* riga = new QHBoxLayout;
+    riga->setSpacing(10);
+    for (BottoneBordo* b : {_split, _quota}) {
+        b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        riga->addWidget(b, 1);
+    }
+    colonna->addLayout(riga);
+    colonna->addWidget(_sconto);
+}
+
+void PulsantiDivisione::imposta(bool split, bool quote, qint64 sconto) {
+    _split->setTesto(split ? QStringLiteral("Annulla split") : QStringLiteral("Split conto"));
+    _quota->setTesto(quote ? QStringLiteral("Annulla quote") : QStringLiteral("Quota conto"));
+    _sconto->setTesto(sconto >= 1 ? QStringLiteral("Sconto \u2212") + euro(sconto)
+                                  : QStringLiteral("Sconto"));
+    _split->setColori(BottoneBordo::kTestoNeutro, split ? C.petrolio : BottoneBordo::kBordoNeutro);
+    _quota->setColori(BottoneBordo::kTestoNeutro, quote ? C.petrolio : BottoneBordo::kBordoNeutro);
+}
+
+// ---- Dialogs
+
+namespace {
+
+// A form of a dialog: the width asked, clamped to a phone's navigator.
+QWidget* modulo(Navigatore& navigatore, int larghezza, const QString& nome) {
+    auto* contenuto = new QWidget;
+    contenuto->setObjectName(nome);
+    contenuto->setMinimumWidth(std::min(larghezza, navigatore.width() - 72));
+    contenuto->setMaximumWidth(larghezza);
+    return contenuto;
+}
+
+QLineEdit* campoImporto(const QString& nome) {
+    auto* campo = new QLineEdit;
+    campo->setObjectName(nome);
+    campo->setMinimumHeight(48);
+    campo->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    return campo;
+}
+
+// The red line under a field; hidden until an amount does not read.
+QLabel* rigaNonValido(const QString& nome) {
+    auto* l = etichetta(QStringLiteral("Importo non valido"), 13, colori::kErrore);
+    l->setObjectName(nome);
+    l->hide();
+    return l;
+}
+
+}  // namespace
+
+QFuture<std::optional<RispostaQuota>> chiediQuota(Navigatore& navigatore, qint64 totaleResiduo) {
+    auto* contenuto = modulo(navigatore, kLarghezzaQuota, QStringLiteral("dialogo_quota"));
+    auto* colonna = new QVBoxLayout(contenuto);
+    colonna->setContentsMargins(0, 0, 0, 0);
+    colonna->setSpacing(10);
+    colonna->addWidget(etichettaTitolo(QStringLiteral("Quota conto"), 22));
+    auto* spiega = etichetta(QStringLiteral("Da pagare: ") + euro(totaleResiduo) +
+                                 QStringLiteral(" € · ogni quota ha il suo scontrino."),
+                             14, colori::kTestoSecondario);
+    spiega->setWordWrap(true);
+    colonna->addWidget(spiega);
+    colonna->addSpacing(4);
+    colonna->addWidget(etichetta(QStringLiteral("Parti uguali"), 15, QFont::DemiBold));
+
+    // 64 × 52 buttons 8 apart, as many to a row as the card holds.
+    const int larghezza = std::min(kLarghezzaQuota, navigatore.width() - 72);
+    const int perRiga = std::max(1, (larghezza + 8) / (64 + 8));
+    auto* griglia = new QGridLayout;
+    griglia->setSpacing(8);
+    for (int n = 2; n <= 12; ++n) {
+        auto* b = new BottoneBordo(
+            QString::number(n),
+            [contenuto, n] {
+                Sovrapposizione::chiudiDi(contenuto, QVariant::fromValue(RispostaQuota{{}, n}));
+            },
+            52);
+        b->setFixedWidth(64);
+        griglia->addWidget(b, (n - 2) / perRiga, (n - 2) % perRiga);
+    }
+    griglia->setColumnStretch(perRiga, 1);
+    colonna->addLayout(griglia);
+
+    colonna->addSpacing(4);
+    colonna->addWidget(etichetta(QStringLiteral("Oppure un importo"), 15, QFont::DemiBold));
+    colonna->addWidget(etichetta(QStringLiteral("Importo €"), 13, colori::kTestoSecondario,
+                                 QFont::DemiBold));
+    auto* campo = campoImporto(QStringLiteral("importo_quota"));
+    auto* errore = rigaNonValido(QStringLiteral("errore_quota"));
+    const auto paga = [contenuto, campo, errore] {
+        // Unreadable, zero or negative: the dialog stays with the text kept.
+        const std::optional<qint64> cent = centDecimale(campo->text());
+        if (!cent || *cent <= 0) {
+            errore->show();
+            return;
+        }
+        Sovrapposizione::chiudiDi(contenuto, QVariant::fromValue(RispostaQuota{cent, {}}));
+    };
+    QObject::connect(campo, &QLineEdit::returnPressed, contenuto, paga);
+    auto* rigaCampo = new QHBoxLayout;
+    rigaCampo->setSpacing(8);
+    rigaCampo->addWidget(campo, 1);
+    rigaCampo->addWidget(new BottonePieno(QStringLiteral("Paga quota"), std::nullopt, paga, 48));
+    colonna->addLayout(rigaCampo);
+    colonna->addWidget(errore);
+
+    auto* pulsanti = new QHBoxLayout;
+    pulsanti->addStretch(1);
+    auto* annulla = new PulsanteAccento(QStringLiteral("Annulla"), PulsanteAccento::Tipo::testo);
+    QObject::connect(annulla, &QAbstractButton::clicked, contenuto,
+                     [contenuto] { Sovrapposizione::chiudiDi(contenuto); });
+    pulsanti->addWidget(annulla);
+    colonna->addSpacing(4);
+    colonna->addLayout(pulsanti);
+    return apriDialogo<RispostaQuota>(navigatore, new Dialogo(contenuto));
+}
+
+QFuture<std::optional<qint64>> chiediSconto(Navigatore& navigatore, qint64 totale) {
+    auto* contenuto = modulo(navigatore, 400, QStringLiteral("dialogo_sconto"));
+    auto* colonna = new QVBoxLayout(contenuto);
+    colonna->setContentsMargins(0, 0, 0, 0);
+    colonna->setSpacing(10);
+    colonna->addWidget(etichettaTitolo(QStringLiteral("Sconto"), 22));
+    auto* nomeCampo =
+        etichetta(QStringLiteral("Percentuale"), 13, colori::kTestoSecondario, QFont::DemiBold);
+    nomeCampo->setObjectName(QStringLiteral("nome_campo_sconto"));
+    auto* campo = campoImporto(QStringLiteral("campo_sconto"));
+    auto* errore = rigaNonValido(QStringLiteral("errore_sconto"));
+    // The unit changes only the field's label and how the value is read.
+    auto selettore = std::make_shared<Segmenti*>(nullptr);
+    auto* unita = new Segmenti(
+        {QStringLiteral("%"), QStringLiteral("€")}, 0,
+        [selettore, nomeCampo](int i) {
+            (*selettore)->setSelezionato(i);
+            nomeCampo->setText(i == 0 ? QStringLiteral("Percentuale")
+                                      : QStringLiteral("Importo in euro"));
+        },
+        true);
+    *selettore = unita;
+    unita->setObjectName(QStringLiteral("unita_sconto"));
+    colonna->addWidget(unita);
+    colonna->addSpacing(4);
+    colonna->addWidget(nomeCampo);
+    colonna->addWidget(campo);
+    colonna->addWidget(errore);
+
+    const auto applica = [contenuto, campo, errore, unita, totale] {
+        const std::optional<qint64> sconto =
+            _scontoCent(campo->text(), unita->selezionato() == 0, totale);
+        if (!sconto) {
+            errore->show();
+            return;
+        }
+        Sovrapposizione::chiudiDi(contenuto, QVariant::fromValue(*sconto));
+    };
+    QObject::connect(campo, &QLineEdit::returnPressed, contenuto, applica);
+    auto* pulsanti = new QHBoxLayout;
+    pulsanti->setSpacing(8);
+    pulsanti->addStretch(1);
+    auto* togli = new PulsanteAccento(QStringLiteral("Togli sconto"), PulsanteAccento::Tipo::testo);
+    QObject::connect(togli, &QAbstractButton::clicked, contenuto, [contenuto] {
+        Sovrapposizione::chiudiDi(contenuto, QVariant::fromValue(qint64{0}));
+    });
+    auto* applicaB = new PulsanteAccento(QStringLiteral("Applica"), PulsanteAccento::Tipo::pieno);
+    QObject::connect(applicaB, &QAbstractButton::clicked, contenuto, applica);
+    pulsanti->addWidget(togli);
+    pulsanti->addWidget(applicaB);
+    colonna->addSpacing(4);
+    colonna->addLayout(pulsanti);
+
+    auto* dialogo = new Dialogo(contenuto);
+    QFuture<std::optional<qint64>> risposta = apriDialogo<qint64>(navigatore, dialogo);
+    campo->setFocus();
+    return risposta;
+}
+
+}  // namespace tavolex::ui::conto

@@ -1,0 +1,406 @@
+#include "screens/conto/pagamento.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <utility>
+
+#include "screens/conto/pezzi_conto.h"
+#include "ui/bottone_icona.h"
+#include "ui/cifre.h"
+#include "ui/colori_kit.h"
+#include "ui/etichette.h"
+#include "ui/navigatore.h"
+#include "ui/sovrapposizioni.h"
+#include "ui/superfici.h"
+#include "ui/theme.h"
+#include "ui/widgets.h"
+#include "util/euro.h"
+
+namespace tavolex::ui::conto {
+
+namespace {
+
+constexpr int kSpazioGriglia = 10;
+constexpr int kSpazioTasti = 8;
+constexpr int kAltezzaFoglio = 380;
+constexpr int kMargineFoglio = 16;
+
+// One keypad key: a digit, the comma, or the backspace icon.
+class TastoConto : public QAbstractButton {
+public:
+    TastoConto(const QString& tasto, QWidget* parent) : QAbstractButton(parent), _tasto(tasto) {
+        setText(tasto == kCancella ? QString() : tasto);
+        setAccessibleName(tasto == kCancella ? QStringLiteral("Cancella") : tasto);
+        if (tasto == kCancella) setToolTip(QStringLiteral("Cancella"));
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+    const QString& tasto() const { return _tasto; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        disegnaRiquadro(p, r, 12, _tasto == kCancella ? QColor::fromRgba(C.fondoScuro) : colori::bianco(),
+                        QColor::fromRgba(C.linea));
+        if (isDown()) disegnaRiquadro(p, r, 12, colori::premuto(28));
+        if (_tasto == kCancella) {
+            const qreal lato = std::min<qreal>(28, height() * 0.45);
+            disegnaIcona(p, QRectF(r.center().x() - lato / 2, r.center().y() - lato / 2, lato, lato),
+                         Icona::backspace, colori::testo());
+            return;
+        }
+        p.setFont(titolo(std::clamp(height() * 2 / 5, 20, 30)).font);
+        p.setPen(colori::testo());
+        p.drawText(r, Qt::AlignCenter, _tasto);
+    }
+
+private:
+    QString _tasto;
+};
+
+}  // namespace
+
+Icona iconaPagamento(const QString& tipoRt) {
+    if (tipoRt == QStringLiteral("CONTANTI")) return Icona::payments;
+    if (tipoRt == QStringLiteral("ELETTRONICO")) return Icona::creditCard;
+    if (tipoRt == QStringLiteral("TICKET")) return Icona::confirmationNumber;
+    return Icona::schedule;
+}
+
+// ---- BottonePagamento
+
+BottonePagamento::BottonePagamento(const ModalitaPagamento& modalita, int altezza, QWidget* parent)
+    : BottoneSelezione(modalita.descrizione, parent), _modalita(modalita) {
+    setFixedHeight(altezza);
+    setMinimumWidth(kBersaglioMinimo);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(modalita.descrizione);
+}
+
+void BottonePagamento::imposta(const ModalitaPagamento& modalita) {
+    _modalita = modalita;
+    setText(modalita.descrizione);
+    setAccessibleName(modalita.descrizione);
+    update();
+}
+
+void BottonePagamento::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool scelto = isChecked();
+    const int spessore = scelto ? 3 : 1;
+    const QRectF r = QRectF(rect()).adjusted(spessore / 2.0, spessore / 2.0, -spessore / 2.0,
+                                             -spessore / 2.0);
+    const QColor bordo = QColor::fromRgba(scelto ? C.petrolio : colori::kBordoNeutro);
+    p.setPen(QPen(bordo, spessore));
+    p.setBrush(scelto ? QColor::fromRgba(C.petrolioVelo) : colori::bianco());
+    p.drawRoundedRect(r, 14, 14);
+    if (isDown()) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(colori::premuto());
+        p.drawRoundedRect(r, 14, 14);
+    }
+    const QColor primo = scelto ? QColor::fromRgba(C.petrolio) : colori::testo();
+    const int lato = height() >= 72 ? 28 : 24;
+    const int testoAlto = 20;
+    const int y = (height() - lato - 4 - testoAlto) / 2;
+    disegnaIcona(p, QRectF((width() - lato) / 2.0, y, lato, lato),
+                 iconaPagamento(_modalita.tipoRt), primo);
+    QFont f = font();
+    f.setPixelSize(15);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(primo);
+    const QRect riga(10, y + lato + 4, width() - 20, testoAlto);
+    p.drawText(riga, Qt::AlignCenter,
+               QFontMetrics(f).elidedText(_modalita.descrizione, Qt::ElideRight, riga.width()));
+}
+
+// ---- GrigliaPagamenti
+
+GrigliaPagamenti::GrigliaPagamenti(int altezzaTile,
+                                   std::function<void(const ModalitaPagamento&)> tocca,
+                                   QWidget* parent)
+    : QWidget(parent), _altezza(altezzaTile), _tocca(std::move(tocca)) {
+    setObjectName(QStringLiteral("griglia_pagamenti"));
+    auto* griglia = new QGridLayout(this);
+    griglia->setContentsMargins(0, 0, 0, 0);
+    griglia->setSpacing(kSpazioGriglia);
+    griglia->setColumnStretch(0, 1);
+    griglia->setColumnStretch(1, 1);
+}
+
+void GrigliaPagamenti::imposta(const QList<ModalitaPagamento>& modalita,
+                               std::optional<qint64> sceltaId) {
+    if (modalita != _modalita) {
+        _modalita = modalita;
+        auto* griglia = static_cast<QGridLayout*>(layout());
+        while (_tessere.size() > _modalita.size()) delete _tessere.takeLast();
+        for (int i = 0; i < _modalita.size(); ++i) {
+            if (i < _tessere.size()) {
+                _tessere[i]->imposta(_modalita[i]);
+                continue;
+            }
+            auto* tessera = new BottonePagamento(_modalita[i], _altezza, this);
+            connect(tessera, &QAbstractButton::clicked, this, [this, tessera] {
+                if (_tocca) _tocca(tessera->modalita());
+            });
+            griglia->addWidget(tessera, i / 2, i % 2);
+            // Shown now, not at the layout's next turn: a redraw is whole when it returns.
+            tessera->show();
+            _tessere.append(tessera);
+        }
+    }
+    for (BottonePagamento* t : _tessere) t->setChecked(sceltaId && t->modalita().id == *sceltaId);
+}
+
+// ---- Tastierino
+
+Tastierino::Tastierino(std::function<void(const QString&)> tasto, QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("tastierino"));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    for (const QString& t : {QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9"),
+                             QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"),
+                             QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                             QStringLiteral(","), QStringLiteral("0"), kCancella}) {
+        auto* k = new TastoConto(t, this);
+        connect(k, &QAbstractButton::clicked, this, [tasto, t] {
+            if (tasto) tasto(t);
+        });
+        _tasti.append(k);
+    }
+}
+
+int Tastierino::altezzaPer(int altezza) {
+    return std::clamp((altezza - 3 * kSpazioTasti) / 4, 48, 80);
+}
+
+QSize Tastierino::sizeHint() const {
+    return {3 * 96 + 2 * kSpazioTasti, 4 * 64 + 3 * kSpazioTasti};
+}
+
+QSize Tastierino::minimumSizeHint() const {
+    return {3 * kBersaglioMinimo + 2 * kSpazioTasti, 4 * 48 + 3 * kSpazioTasti};
+}
+
+void Tastierino::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    _altezzaTasto = altezzaPer(height());
+    const double larghezza = (width() - 2.0 * kSpazioTasti) / 3.0;
+    for (int i = 0; i < _tasti.size(); ++i) {
+        const int colonna = i % 3;
+        const int riga = i / 3;
+        const int x = qRound(colonna * (larghezza + kSpazioTasti));
+        const int fine = qRound(colonna * (larghezza + kSpazioTasti) + larghezza);
+        _tasti[i]->setGeometry(x, riga * (_altezzaTasto + kSpazioTasti), fine - x, _altezzaTasto);
+    }
+}
+
+// ---- CasellaRicevuto
+
+CasellaRicevuto::CasellaRicevuto(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("ricevuto"));
+    setFixedHeight(72);
+}
+
+void CasellaRicevuto::imposta(const QString& testo, bool digitato) {
+    if (testo == _testo && digitato == _digitato) return;
+    _testo = testo;
+    _digitato = digitato;
+    setAccessibleName(testo);
+    update();
+}
+
+void CasellaRicevuto::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+    p.setPen(QPen(QColor::fromRgba(C.petrolio), 2));
+    p.setBrush(colori::bianco());
+    p.drawRoundedRect(r, 14, 14);
+    p.setPen(_digitato ? colori::testo() : colori::testoSecondario());
+    disegnaCifre(p, r.adjusted(20, 0, -20, 0), Qt::AlignRight, fontImporto(32), _testo);
+}
+
+// ---- Rapidi
+
+Rapidi::Rapidi(std::function<void()> esatto, std::function<void(qint64)> importo, QWidget* parent)
+    : QWidget(parent), _importo(std::move(importo)) {
+    setObjectName(QStringLiteral("rapidi"));
+    auto* riga = new QHBoxLayout(this);
+    riga->setContentsMargins(0, 0, 0, 0);
+    riga->setSpacing(8);
+    auto* primo = new BottoneBordo(QStringLiteral("Esatto"), std::move(esatto), 48);
+    primo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    riga->addWidget(primo, 1);
+    _pulsanti.append(primo);
+    for (int i = 0; i < 2; ++i) {
+        auto* b = new BottoneBordo(
+            QString(),
+            [this, i] {
+                if (i < _importi.size() && _importo) _importo(_importi[i]);
+            },
+            48);
+        b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        b->hide();
+        riga->addWidget(b, 1);
+        _pulsanti.append(b);
+    }
+}
+
+void Rapidi::imposta(const QList<qint64>& importi) {
+    if (importi == _importi) return;
+    _importi = importi;
+    for (int i = 0; i < 2; ++i) {
+        BottoneBordo* b = _pulsanti[i + 1];
+        if (i < _importi.size()) {
+            b->setTesto(etichettaRapido(_importi[i]));
+            b->show();
+        } else {
+            b->hide();
+        }
+    }
+}
+
+QStringList Rapidi::etichette() const {
+    QStringList testi{_pulsanti.first()->text()};
+    for (int i = 0; i < _importi.size(); ++i) testi << _pulsanti[i + 1]->text();
+    return testi;
+}
+
+// ---- Riassunto
+
+namespace {
+
+// A line of two texts, the second at the right.
+QHBoxLayout* coppia(QLabel* sinistra, QLabel* destra) {
+    auto* riga = new QHBoxLayout;
+    riga->setContentsMargins(0, 0, 0, 0);
+    riga->setSpacing(8);
+    riga->addWidget(sinistra, 1);
+    riga->addWidget(destra, 0, Qt::AlignRight | Qt::AlignVCenter);
+    return riga;
+}
+
+}  // namespace
+
+Riassunto::Riassunto(std::function<void(int)> togli, QWidget* parent)
+    : QWidget(parent),
+      _togli(std::move(togli)),
+      _righePagamenti(new QVBoxLayout),
+      _modalita(etichetta({}, 15, colori::kTesto, QFont::DemiBold)),
+      _applicato(etichetta({}, 15, colori::kTesto, QFont::DemiBold)),
+      _rigaRicevuto(new QWidget),
+      _ricevuto(etichetta({}, 14, colori::kTestoSecondario)),
+      _finale(etichetta({}, 15, QFont::DemiBold)),
+      _importoFinale(new EtichettaCifre) {
+    setObjectName(QStringLiteral("riassunto"));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* colonna = new QVBoxLayout(this);
+    colonna->setContentsMargins(16, 12, 16, 12);
+    colonna->setSpacing(8);
+    _righePagamenti->setContentsMargins(0, 0, 0, 0);
+    _righePagamenti->setSpacing(4);
+    colonna->addLayout(_righePagamenti);
+    _modalita->setObjectName(QStringLiteral("corrente_modalita"));
+    _applicato->setObjectName(QStringLiteral("corrente_importo"));
+    colonna->addLayout(coppia(_modalita, _applicato));
+    auto* ricevuto = coppia(etichetta(QStringLiteral("Ricevuto"), 14, colori::kTestoSecondario),
+                            _ricevuto);
+    _rigaRicevuto->setLayout(ricevuto);
+    _rigaRicevuto->setObjectName(QStringLiteral("riga_ricevuto"));
+    _ricevuto->setObjectName(QStringLiteral("importo_ricevuto"));
+    colonna->addWidget(_rigaRicevuto);
+    auto* linea = tinta([] { return QColor::fromRgba(C.linea); });
+    linea->setFixedHeight(1);
+    colonna->addWidget(linea);
+    _finale->setObjectName(QStringLiteral("finale"));
+    _importoFinale->setObjectName(QStringLiteral("importo_finale"));
+    _importoFinale->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    colonna->addLayout(coppia(_finale, _importoFinale));
+    for (QLabel* l : {_finale, _importoFinale}) colora(l, [this] { return coloreFinale(); });
+}
+
+void Riassunto::imposta(const DatiRiassunto& d) {
+    if (_dati && *_dati == d) return;
+    if (!_dati || _dati->pagamenti != d.pagamenti) {
+        while (QLayoutItem* item = _righePagamenti->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        for (int i = 0; i < d.pagamenti.size(); ++i) {
+            auto* riga = new QWidget(this);
+            riga->setObjectName(QStringLiteral("pagamento_aggiunto"));
+            auto* l = new QHBoxLayout(riga);
+            l->setContentsMargins(0, 0, 0, 0);
+            l->setSpacing(4);
+            l->addWidget(etichetta(d.pagamenti[i].modalita.descrizione, 14), 1);
+            l->addWidget(etichetta(euro(d.pagamenti[i].importoCent), 14));
+            auto* togli = new BottoneIcona(Icona::close, QStringLiteral("Togli pagamento"),
+                                           &colori::testoSecondario, riga);
+            connect(togli, &QAbstractButton::clicked, this, [this, i] {
+                if (_togli) _togli(i);
+            });
+            l->addWidget(togli);
+            _righePagamenti->addWidget(riga);
+            riga->show();
+        }
+    }
+    _dati = d;
+    _modalita->setText(d.modalita);
+    _applicato->setText(euro(d.corrente.applicato));
+    _rigaRicevuto->setVisible(d.contanti && d.corrente.ricevuto != d.corrente.applicato);
+    _ricevuto->setText(euro(d.corrente.ricevuto));
+    const bool manca = d.corrente.applicato < d.rimanente;
+    _finale->setText(manca ? QStringLiteral("Resta da pagare") : QStringLiteral("Resto"));
+    _importoFinale->setText(
+        euro(manca ? d.rimanente - d.corrente.applicato : d.corrente.resto) + QStringLiteral(" €"));
+    _resto = !manca;
+    for (QLabel* l : {_finale, _importoFinale}) {
+        QPalette tavolozza = l->palette();
+        tavolozza.setColor(QPalette::WindowText, coloreFinale());
+        l->setPalette(tavolozza);
+    }
+    QFont f = _finale->font();
+    f.setPixelSize(manca ? 15 : 17);
+    _finale->setFont(f);
+    if (manca) {
+        f.setPixelSize(15);
+        f.setWeight(QFont::DemiBold);
+    } else {
+        f = fontImporto(26);
+    }
+    _importoFinale->setFont(f);
+}
+
+QColor Riassunto::coloreFinale() const {
+    return QColor::fromRgba(_resto ? colori::kSuccesso : colori::kDaPagare);
+}
+
+void Riassunto::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    disegnaRiquadro(p, QRectF(rect()), 14, colori::bianco(), QColor::fromRgba(colori::kBordoNeutro));
+}
+
+// ---- The phone keypad sheet
+
+FoglioInferiore* foglioTastierino(std::function<void(const QString&)> tasto) {
+    auto* tastierino = new Tastierino(std::move(tasto));
+    tastierino->setFixedHeight(kAltezzaFoglio - 2 * kMargineFoglio);
+    auto* foglio = new FoglioInferiore(tastierino);
+    foglio->setObjectName(QStringLiteral("foglio_tastierino"));
+    foglio->setImbottitura(kMargineFoglio);
+    return foglio;
+}
+
+}  // namespace tavolex::ui::conto

@@ -1,0 +1,56 @@
+#include "ui/etichetta_adattata.h"
+
+#include <QPainter>
+
+namespace tavolex::ui {
+
+EtichettaAdattata::EtichettaAdattata(const QString& testo, const QFont& font, int minimo,
+                                     QWidget* parent)
+    : QLabel(testo, parent), _pieno(font), _corrente(font), _minimo(minimo) {
+    setFont(font);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    adatta();
+}
+
+void EtichettaAdattata::setTesto(const QString& testo) {
+    if (testo == text()) return;
+    setText(testo);
+    adatta();
+    update();
+}
+
+QSize EtichettaAdattata::sizeHint() const {
+    const QFontMetrics m(_pieno);
+    return {m.horizontalAdvance(text()) + 1, m.height()};
+}
+
+QSize EtichettaAdattata::minimumSizeHint() const {
+    return {0, QFontMetrics(_pieno).height()};
+}
+
+void EtichettaAdattata::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    adatta();
+}
+
+void EtichettaAdattata::adatta() {
+    QFont f = _pieno;
+    const int larghezza = contentsRect().width();
+    for (int px = _pieno.pixelSize(); px > _minimo; --px) {
+        f.setPixelSize(px);
+        if (QFontMetrics(f).horizontalAdvance(text()) <= larghezza) break;
+    }
+    if (QFontMetrics(f).horizontalAdvance(text()) > larghezza) f.setPixelSize(_minimo);
+    _corrente = f;
+}
+
+void EtichettaAdattata::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setPen(palette().color(QPalette::WindowText));
+    p.setFont(_corrente);
+    const QRect area = contentsRect();
+    p.drawText(area, Qt::AlignVCenter | Qt::AlignLeft,
+               QFontMetrics(_corrente).elidedText(text(), Qt::ElideRight, area.width()));
+}
+
+}  // namespace tavolex::ui

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QLabel>
+
+namespace tavolex::ui {
+
+// A one-line label (a heading) that shrinks its font, down to `minimo`
+// pixels, until its text fits the width it is given; below that it is cut
+// with an ellipsis. The size is chosen again only on a resize or a new text.
+// Thread-safety: UI thread only.
+class EtichettaAdattata : public QLabel {
+    Q_OBJECT
+
+public:
+    EtichettaAdattata(const QString& testo, const QFont& font, int minimo = 14,
+                      QWidget* parent = nullptr);
+
+    void setTesto(const QString& testo);
+    int dimensione() const { return _corrente.pixelSize(); }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void adatta();
+
+    QFont _pieno;
+    QFont _corrente;
+    int _minimo;
+};
+
+}  // namespace tavolex::ui

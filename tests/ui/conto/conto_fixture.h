@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QList>
+#include <QString>
+
+#include "harness/prova_servizi.h"
+#include "harness/schermo.h"
+#include "screens/conto/conto_screen.h"
+#include "screens/conto/pagamento.h"
+#include "support/test_db.h"
+#include "ui/navigatore.h"
+
+namespace tavolex::test {
+
+// The bill page over orders written through the repositories, pushed on the
+// window's navigator above a blank first page.
+class ContoFixture : public ProvaServizi {
+protected:
+    void SetUp() override {
+        ProvaServizi::SetUp();
+        pagina(new QWidget);
+        s().repo().setOperatore(QStringLiteral("Mario"));
+    }
+
+    // A counter order (no cover price) with the given free rows.
+    qint64 ordine(qint64 coperti, const QList<std::pair<QString, qint64>>& righe,
+                  std::optional<qint64> tavolo = std::nullopt) {
+        const qint64 id = await(s().repo().apriComanda(coperti, tavolo));
+        for (const auto& [descrizione, cent] : righe) {
+            ids << await(s().repo().aggiungiVoceLibera(id, descrizione, cent, 1));
+        }
+        return id;
+    }
+
+    // Opens the page of the order and waits for its data.
+    ui::ContoScreen* apri(qint64 comandaId) {
+        schermo = new ui::ContoScreen(comandaId, {s().conto(), s().stampaFiscale(), nav(),
+                                                  permesso(), *pendenti});
+        chiusa = nav().push(schermo);
+        EXPECT_TRUE(mostra(finestra.get()));
+        EXPECT_TRUE(pronta());
+        return schermo;
+    }
+    bool pronta() {
+        return attendi([&] { return schermo->calcolo().has_value(); });
+    }
+
+    // A printed document for the order, as a cashier elsewhere would leave it.
+    void stampato(NuovoDocumento nuovo) {
+        nuovo.tipo = QStringLiteral("COMMERCIALE");
+        const qint64 id = await(s().conto().creaDocumento(nuovo));
+        await(s().conto().segnaStampato(id));
+    }
+
+    QString testoDi(const QString& nome) {
+        auto* l = trova<QLabel>(schermo, nome);
+        return l != nullptr ? l->text() : QStringLiteral("<nessuno: %1>").arg(nome);
+    }
+    // The shown widget with that text, clicked.
+    void tocca(const QString& testo) {
+        QWidget* w = trovaTesto(schermo, testo);
+        ASSERT_NE(w, nullptr) << testo.toStdString();
+        clicca(w);
+    }
+    // Keys of the keypad on the page, or of the phone's sheet when open.
+    void tasti(const QStringList& tasti) {
+        QWidget* tastierino = nav().inCima() != schermo ? nav().inCima()
+                                                        : trova(schermo, "tastierino");
+        ASSERT_NE(tastierino, nullptr);
+        for (const QString& t : tasti) {
+            QWidget* tasto =
+                trovaTesto(tastierino, t == ui::conto::kCancella ? QStringLiteral("Cancella") : t);
+            ASSERT_NE(tasto, nullptr) << t.toStdString();
+            clicca(tasto);
+        }
+    }
+    ui::conto::BottonePagamento* tessera(const QString& descrizione) {
+        for (auto* t : schermo->findChildren<ui::conto::BottonePagamento*>()) {
+            if (t->isVisible() && t->modalita().descrizione == descrizione) return t;
+        }
+        return nullptr;
+    }
+    QAbstractButton* azione() { return trova<QAbstractButton>(schermo, "azione"); }
+    const ui::ContoScreen::Calcolo& calcolo() { return *schermo->calcolo(); }
+
+    QList<qint64> ids;
+    ui::ContoScreen* schermo = nullptr;
+    QFuture<QVariant> chiusa;
+};
+
+}  // namespace tavolex::test
