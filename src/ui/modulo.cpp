@@ -9,7 +9,7 @@
 namespace tavolex::ui {
 
 AreaModulo::AreaModulo(QWidget* modulo, int larghezza, QWidget* parent)
-    : QScrollArea(parent), _larghezza(larghezza) {
+    : QScrollArea(parent), _larghezza(larghezza), _modulo(modulo) {
     setObjectName(QStringLiteral("area_modulo"));
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -38,7 +38,7 @@ int AreaModulo::heightForWidth(int larghezza) const {
 
 bool AreaModulo::eventFilter(QObject* oggetto, QEvent* event) {
     // A line shown or hidden in the form: the card measures itself again.
-    if (oggetto == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
+    if (oggetto == _modulo && event->type() == QEvent::LayoutRequest) updateGeometry();
     return QScrollArea::eventFilter(oggetto, event);
 }
 

@@ -25,6 +25,9 @@ protected:
 
 private:
     int _larghezza;
+    // Compared by address only: the filter can hear it while this area is
+    // being destroyed.
+    const QObject* _modulo;
 };
 
 // A red line under a field or a form, with that object name; hidden while empty.

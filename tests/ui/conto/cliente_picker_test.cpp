@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <chrono>
@@ -358,10 +359,12 @@ TEST(ControllaCliente, EachFieldRefusesAndAcceptsAsTheTableSays) {
               (QMap<QString, QString>{{"piva", "P.IVA o codice fiscale"}}));
     // A tax code alone is enough.
     EXPECT_TRUE(controllaCliente({{"ragione", "Rossi"}, {"cf", "RSSMRA80A01H501U"}}).isEmpty());
-    // Every refusal at once.
+    // Every refusal at once (a tax code, even a wrong one, stands for the VAT number).
     EXPECT_EQ(controllaCliente({{"cf", "X"}, {"cap", "1"}, {"provincia", "X"}, {"sdi", "X"}})
                   .keys(),
-              (QStringList{"cap", "cf", "piva", "provincia", "ragione", "sdi"}));
+              (QStringList{"cap", "cf", "provincia", "ragione", "sdi"}));
+    EXPECT_EQ(controllaCliente({{"piva", "1"}, {"cf", "X"}}).keys(),
+              (QStringList{"cf", "piva", "ragione"}));
 }
 
 TEST(RecordCliente, TrimsUpperCasesAndAppliesTheSdiRule) {
@@ -507,7 +510,7 @@ TEST_F(ClientePickerTest, TypingAValidNumberLooksItUpOnceAndFillsTheFields) {
     compila({{"ragione", "Scritto a mano"}, {"sdi", "ABC1234"}, {"pec", "a@pec.it"}});
     scheda()->campo("piva")->setFocus();
     for (const QChar c : kPivaGiusta) scrivi(finestra.get(), QString(c));
-    EXPECT_TRUE(scheda()->occupato());
+    ASSERT_TRUE(attendi([&] { return !vies.richieste().empty(); }));
     ASSERT_TRUE(attendiVies());
     ASSERT_EQ(vies.richieste().size(), 1u);
     EXPECT_TRUE(vies.richieste().front().corpo.contains("01234567897"));
@@ -534,7 +537,7 @@ TEST_F(ClientePickerTest, TypingAValidNumberLooksItUpOnceAndFillsTheFields) {
     EXPECT_FALSE(scheda()->occupato());
     // The button always can.
     clicca(trova(scheda(), "cerca_vies"));
-    EXPECT_TRUE(scheda()->occupato());
+    ASSERT_TRUE(attendi([&] { return vies.richieste().size() == 2u; }));
     ASSERT_TRUE(attendiVies());
     EXPECT_EQ(vies.richieste().size(), 2u);
 
@@ -578,7 +581,7 @@ TEST_F(ClientePickerTest, AnExistingCustomerIsLookedUpOnlyByTheButton) {
     scheda()->campo("piva")->setText(kPivaGiusta);
     EXPECT_FALSE(scheda()->occupato());
     clicca(trova(scheda(), "cerca_vies"));
-    EXPECT_EQ(scheda()->messaggio(), "Cerco la partita IVA su VIES…");
+    ASSERT_TRUE(attendi([&] { return !vies.richieste().empty(); }));
     ASSERT_TRUE(attendiVies());
     EXPECT_EQ(vies.richieste().size(), 1u);
     EXPECT_EQ(scheda()->campo("ragione")->text(), "ROSSI SRL");
@@ -622,7 +625,9 @@ TEST_F(ClientePickerTest, EachVIESAnswerSetsItsStatusAndKeepsWhatVIESDidNotGive)
         scheda()->campo("piva")->setText(kPivaGiusta);
         ASSERT_TRUE(scheda()->occupato());
         ASSERT_TRUE(attendiVies());
-        if (!caso.messaggio.isEmpty()) EXPECT_EQ(scheda()->messaggio(), caso.messaggio);
+        if (!caso.messaggio.isEmpty()) {
+            EXPECT_EQ(scheda()->messaggio(), caso.messaggio);
+        }
         EXPECT_NE(scheda()->messaggio(), "Cerco la partita IVA su VIES…");
         EXPECT_EQ(scheda()->successo(), caso.successo);
         EXPECT_EQ(scheda()->campo("ragione")->text(), caso.ragione);
@@ -642,6 +647,8 @@ TEST_F(ClientePickerTest, TheSpinnerStandsInForTheButtonWhileALookupRuns) {
     ASSERT_TRUE(attendi([&] { return trova(scheda(), "vies_in_corso")->isVisible(); }));
     EXPECT_FALSE(trova(scheda(), "cerca_vies")->isVisible());
     EXPECT_EQ(scheda()->messaggio(), "Cerco la partita IVA su VIES…");
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
     salvaSchermata(finestra.get(), "scheda_cliente_vies_in_corso");
     finestra->resize(400, 800);
     salvaSchermata(finestra.get(), "scheda_cliente_vies_in_corso_telefono");
@@ -714,10 +721,11 @@ TEST_F(ClientePickerTest, Screenshots) {
         salvaSchermata(finestra.get(), "cliente_picker_vuoto" + suffisso);
         clicca(trova(picker(), "Chiudi"));
         ASSERT_TRUE(attendiFuturo(vuoto));
-        nuovoCliente(misura.width() < 600 ? "Osteria del Ponte Vecchio di Mario Rossi e figli Srl"
-                                          : "Bianchi Srl",
-                     kPivaGiusta, "RSSMRA80A01H501U", "San Giovanni in Persiceto");
     }
+    // A long name and a long second line must elide, not push the pencil out.
+    nuovoCliente("Osteria del Ponte Vecchio di Mario Rossi e figli Srl", kPivaGiusta,
+                 "RSSMRA80A01H501U", "San Giovanni in Persiceto");
+    nuovoCliente("Bianchi Srl", kAltraPiva, {}, "Milano");
     for (int i = 0; i < 12; ++i) {
         nuovoCliente(QStringLiteral("Cliente %1").arg(i, 2, 10, QChar('0')),
                      QStringLiteral("%1").arg(10000000000LL + i), {}, "Bologna");
