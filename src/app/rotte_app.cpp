@@ -3,6 +3,7 @@
 #include "screens/banco/banco.h"
 #include "screens/comanda/comanda_screen.h"
 #include "screens/conto/conto_screen.h"
+#include "screens/conto/emissione.h"
 #include "screens/sala/sala_screen.h"
 #include "screens/shell/shell.h"
 #include "servizi/servizi.h"
@@ -17,7 +18,13 @@ RotteApp::RotteApp(Servizi& servizi, ui::Navigatore& navigatore, ui::ChiediPerme
     : _servizi(servizi),
       _navigatore(navigatore),
       _permesso(std::move(permesso)),
-      _pendenti(pendenti) {}
+      _pendenti(pendenti),
+      _emissione(std::make_unique<ui::Emissione>(ui::ServiziEmissione{
+          servizi.conto(),
+          [stampa = &servizi.stampaFiscale()](qint64 id) { return stampa->emetti(id); },
+          servizi.sessione(), navigatore, pendenti})) {}
+
+RotteApp::~RotteApp() = default;
 
 QFuture<void> RotteApp::apriComanda(qint64 comandaId) {
     auto p = ui::nuovaPromessa<void>();
@@ -45,7 +52,7 @@ QFuture<bool> RotteApp::apriConto(qint64 comandaId) {
     auto p = ui::nuovaPromessa<bool>();
     auto* pagina = new ui::ContoScreen(
         comandaId,
-        {_servizi.conto(), _servizi.stampaFiscale(), _navigatore, _permesso, _pendenti});
+        {_servizi.conto(), _servizi.vies(), *_emissione, _navigatore, _permesso, _pendenti});
     // Its back action answers nothing: the order was not settled.
     ui::dopoSempre(
         &_pendenti, _navigatore.push(pagina),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "ui/chiedi_permesso.h"
 #include "ui/rotte.h"
 
@@ -8,6 +10,7 @@ namespace tavolex {
 class Servizi;
 
 namespace ui {
+class Emissione;
 class Navigatore;
 class Pendenti;
 }  // namespace ui
@@ -20,6 +23,7 @@ class RotteApp final : public ui::Rotte {
 public:
     RotteApp(Servizi& servizi, ui::Navigatore& navigatore, ui::ChiediPermesso permesso,
              ui::Pendenti& pendenti);
+    ~RotteApp() override;
 
     QFuture<void> apriComanda(qint64 comandaId) override;
     QFuture<bool> apriConto(qint64 comandaId) override;
@@ -27,11 +31,16 @@ public:
     QWidget* creaSezione(ui::Sezione sezione) override;
     QWidget* creaImpostazioni() override;
 
+    // The issue of receipts and invoices, for as long as the application:
+    // a document's outcome is seen through after its bill page has gone.
+    ui::Emissione& emissione() const { return *_emissione; }
+
 private:
     Servizi& _servizi;
     ui::Navigatore& _navigatore;
     ui::ChiediPermesso _permesso;
     ui::Pendenti& _pendenti;
+    std::unique_ptr<ui::Emissione> _emissione;
 };
 
 }  // namespace tavolex
