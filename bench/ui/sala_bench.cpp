@@ -8,13 +8,11 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
-#include <cstdlib>
 
 #include "data/codici.h"
 #include "pittura.h"
 #include "screens/sala/piantina_sala.h"
 #include "screens/sala/tavolo_tile.h"
-#include "ui/risorse.h"
 #include "ui/theme.h"
 
 using namespace tavolex;
@@ -183,16 +181,3 @@ void BM_PiantinaFotogrammaAnimato(benchmark::State& state) {
 BENCHMARK(BM_PiantinaFotogrammaAnimato)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    int argcQt = 1;
-    QApplication app(argcQt, argv);
-    registraRisorse();
-    installaTema();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -4,6 +4,7 @@
 #include "screens/comanda/comanda_screen.h"
 #include "screens/conto/conto_screen.h"
 #include "screens/conto/emissione.h"
+#include "screens/impostazioni/impostazioni_screen.h"
 #include "screens/sala/sala_screen.h"
 #include "screens/shell/shell.h"
 #include "servizi/servizi.h"
@@ -73,7 +74,8 @@ QWidget* RotteApp::creaSezione(ui::Sezione sezione) {
 }
 
 QWidget* RotteApp::creaImpostazioni() {
-    return ui::paginaSegnaposto(QStringLiteral("Impostazioni"), true);
+    return new ui::ImpostazioniScreen(
+        {_servizi.conto(), _servizi.stampaFiscale(), _servizi.stampaCucina(), _servizi.clock()});
 }
 
 }  // namespace tavolex

@@ -58,6 +58,9 @@ constexpr VoceIcona voci[] = {
     {Icona::confirmationNumber, "confirmation_number", 0xe638},
     {Icona::touchApp, "touch_app", 0xe913},
     {Icona::deleteOutline, "delete", 0xe872},
+    {Icona::arrowBack, "arrow_back", 0xe5c4},
+    {Icona::expandLess, "expand_less", 0xe5ce},
+    {Icona::expandMore, "expand_more", 0xe5cf},
 };
 
 }  // namespace

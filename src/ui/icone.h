@@ -62,6 +62,9 @@ enum class Icona {
     confirmationNumber,
     touchApp,
     deleteOutline,
+    arrowBack,
+    expandLess,
+    expandMore,
 };
 
 struct VoceIcona {

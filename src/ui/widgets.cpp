@@ -127,7 +127,8 @@ void BottonePieno::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = rect();
     // Disabled: the toolkit's usual look, a faint wash of the text colour.
-    const QColor fondo = isEnabled() ? QColor::fromRgba(C.petrolio) : conAlfa(coloreTesto, 0.12);
+    const QColor pieno = _riempimento ? _riempimento() : QColor::fromRgba(C.petrolio);
+    const QColor fondo = isEnabled() ? pieno : conAlfa(coloreTesto, 0.12);
     const QColor primo = isEnabled() ? QColor(Qt::white) : conAlfa(coloreTesto, 0.38);
     p.setPen(Qt::NoPen);
     p.setBrush(fondo);

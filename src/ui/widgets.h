@@ -39,6 +39,9 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // Another fill than the accent (the error colour of an irreversible
+    // action), read at each paint.
+    void setRiempimento(std::function<QColor()> colore) { _riempimento = std::move(colore); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -46,6 +49,7 @@ protected:
 private:
     std::optional<Icona> _icona;
     int _altezza;
+    std::function<QColor()> _riempimento;
 };
 
 // The outlined button on white; a disabled one has its border in C.linea.

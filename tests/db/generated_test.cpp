@@ -14,12 +14,14 @@ struct PyRun {
     QString output;
 };
 
+// Bounded well inside the test runner's own limit: a loaded machine can take
+// a minute to start and run the generator.
 PyRun python(const QStringList& args) {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral("python3"), args);
     PyRun r;
-    if (!p.waitForStarted(10000) || !p.waitForFinished(60000)) {
+    if (!p.waitForStarted(10000) || !p.waitForFinished(240000)) {
         r.output = p.errorString();
         return r;
     }

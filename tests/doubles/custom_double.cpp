@@ -95,7 +95,14 @@ void CustomDouble::servi() {
                 _clienti.erase(it);
             }
         }
+        _giro.notify_all();
     }
+}
+
+bool CustomDouble::attendiFine(std::chrono::milliseconds limite) {
+    std::unique_lock lock(_mutex);
+    return _giro.wait_for(lock, limite,
+                          [this] { return _clienti.empty() && !daAccettare(_ascolto); });
 }
 
 bool CustomDouble::elabora(Cliente& c) {
@@ -190,6 +197,10 @@ bool CustomDouble::elabora(Cliente& c) {
                 c.ackAttesi = 1;
                 _ritardati.push_back({c.fd, poi, in.extra, true});
                 break;
+            case Guasto::trattenuta:
+                c.ackAttesi = 1;
+                _ritardati.push_back({c.fd, Orologio::time_point::max(), ack + testo, false, true});
+                break;
             case Guasto::reset: {
                 const linger subito{1, 0};
                 setsockopt(c.fd, SOL_SOCKET, SO_LINGER, &subito, sizeof(subito));
@@ -238,9 +249,29 @@ void CustomDouble::inietta(int numeroComando, Iniezione iniezione) {
     _guasti.insert_or_assign(numeroComando, std::move(iniezione));
 }
 
+void CustomDouble::togliGuasti() {
+    std::lock_guard lock(_mutex);
+    _guasti.clear();
+}
+
 void CustomDouble::rispondi(const QString& prefisso, const QByteArray& testo) {
     std::lock_guard lock(_mutex);
     _script.emplace_back(prefisso, testo);
+}
+
+void CustomDouble::rilascia() {
+    std::lock_guard lock(_mutex);
+    for (Ritardato& r : _ritardati) {
+        if (!r.trattenuto) continue;
+        r.trattenuto = false;
+        r.quando = Orologio::now();
+    }
+}
+
+int CustomDouble::trattenute() const {
+    std::lock_guard lock(_mutex);
+    return int(std::count_if(_ritardati.begin(), _ritardati.end(),
+                             [](const Ritardato& r) { return r.trattenuto; }));
 }
 
 void CustomDouble::impostaZ(int z) {

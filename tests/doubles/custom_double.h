@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -32,6 +33,7 @@ public:
         spezzata,    // ACK and half the reply, the other half `pausa` later
         tardiva,     // answers, then `extra` `pausa` later
         reset,       // resets the connection (RST) without a byte
+        trattenuta,  // ACK and the reply only once the test calls rilascia()
     };
     struct Iniezione {
         Iniezione(Guasto g, QByteArray e = {},
@@ -52,11 +54,22 @@ public:
     void fermaAscolto();
 
     void inietta(int numeroComando, Iniezione iniezione);
+    // Drops the faults not injected yet.
+    void togliGuasti();
     // Commands beginning with the prefix are answered with this text.
     void rispondi(const QString& prefisso, const QByteArray& testo);
+    // Sends the replies held by `trattenuta` now.
+    void rilascia();
+    // Replies held now.
+    int trattenute() const;
     void impostaZ(int z);
     void impostaDocumento(int numero);
     void impostaFattura(int numero);
+
+    // Waits until every connection has been served to its end (none open,
+    // none waiting to be accepted): what a closed client sent is then in
+    // `comandi()`. False when the limit passed.
+    bool attendiFine(std::chrono::milliseconds limite = std::chrono::seconds(20));
 
     QStringList comandi() const;
     // The sequence field of each command, as received.
@@ -85,6 +98,7 @@ private:
         std::chrono::steady_clock::time_point quando;
         QByteArray dati;
         bool tardivo = false;
+        bool trattenuto = false;
     };
 
     void servi();
@@ -98,6 +112,8 @@ private:
     std::thread _thread;
 
     mutable std::mutex _mutex;
+    // Signalled after every turn of the serving thread.
+    std::condition_variable _giro;
     std::vector<Cliente> _clienti;
     std::vector<Ritardato> _ritardati;
     std::map<int, Iniezione> _guasti;

@@ -54,9 +54,11 @@ void EpsonDouble::servi() {
         }
         if (::poll(attesa.data(), nfds_t(attesa.size()), 10) <= 0) continue;
         if (attesa[0].revents & POLLIN) {
+            // Accepted under the lock: a connection is always either waiting
+            // or among the clients for `attendiFine`.
+            std::lock_guard lock(_mutex);
             const int fd = accettaLocale(_ascolto);
             if (fd >= 0) {
-                std::lock_guard lock(_mutex);
                 _clienti.push_back({fd, {}, 1, false});
                 ++_connessioni;
             }
@@ -79,7 +81,14 @@ void EpsonDouble::servi() {
                 _clienti.erase(it);
             }
         }
+        _giro.notify_all();
     }
+}
+
+bool EpsonDouble::attendiFine(std::chrono::milliseconds limite) {
+    std::unique_lock lock(_mutex);
+    return _giro.wait_for(lock, limite,
+                          [this] { return _clienti.empty() && !daAccettare(_ascolto); });
 }
 
 bool EpsonDouble::elabora(Cliente& c) {
@@ -227,6 +236,12 @@ void EpsonDouble::inietta(int numeroComando, Iniezione iniezione) {
 void EpsonDouble::iniettaSu(const QString& prefisso, Iniezione iniezione, int volta) {
     std::lock_guard lock(_mutex);
     _guastiSu.push_back({prefisso, volta, std::move(iniezione)});
+}
+
+void EpsonDouble::togliGuasti() {
+    std::lock_guard lock(_mutex);
+    _guasti.clear();
+    _guastiSu.clear();
 }
 
 void EpsonDouble::rispondi(const QString& prefisso, const QByteArray& testo) {

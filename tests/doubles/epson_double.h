@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -48,6 +50,8 @@ public:
     quint16 porta() const { return _porta; }
 
     void inietta(int numeroComando, Iniezione iniezione);
+    // Drops the faults not injected yet.
+    void togliGuasti();
     // The `volta`-th command from now on that begins with the prefix gets the fault.
     void iniettaSu(const QString& prefisso, Iniezione iniezione, int volta = 1);
     // Commands beginning with the prefix are answered with this text.
@@ -56,6 +60,11 @@ public:
     void impostaDocumento(int numero);
     void impostaFattura(int numero);
     void segnaAnnullato(int numeroZ, int numeroDoc);
+
+    // Waits until every connection has been served to its end (none open,
+    // none waiting to be accepted): what a closed client sent is then in
+    // `comandi()`. False when the limit passed.
+    bool attendiFine(std::chrono::milliseconds limite = std::chrono::seconds(20));
 
     QStringList comandi() const;
     QStringList violazioni() const;
@@ -88,6 +97,8 @@ private:
     std::thread _thread;
 
     mutable std::mutex _mutex;
+    // Signalled after every turn of the serving thread.
+    std::condition_variable _giro;
     std::vector<Cliente> _clienti;
     std::map<int, Iniezione> _guasti;
     struct GuastoSu {

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -85,6 +86,23 @@ void scriviTutto(int fd, const QByteArray& dati) {
         if (n <= 0) return;
         inviati += n;
     }
+}
+
+void scriviEChiudi(int fd, const QByteArray& dati) {
+    // Unread bytes would turn the close into a reset, which drops the held ones.
+    char scarto[4096];
+    for (int giri = 0; giri < 1000 && ::recv(fd, scarto, sizeof(scarto), MSG_DONTWAIT) > 0; ++giri) {
+    }
+    int si = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_CORK, &si, sizeof(si));
+    scriviTutto(fd, dati);
+    ::close(fd);
+}
+
+bool daAccettare(int ascolto) {
+    if (ascolto < 0) return false;
+    pollfd p{ascolto, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
 }
 
 }  // namespace tavolex::test

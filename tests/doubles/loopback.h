@@ -17,5 +17,12 @@ int connettiLocale(quint16 porta);
 quint16 portaChiusa();
 // Writes all the bytes; bounded, so a peer that stops reading makes it fail, not hang.
 void scriviTutto(int fd, const QByteArray& dati);
+// Writes the last bytes of a connection and closes it so that they reach the
+// peer together with the end of the stream: a peer that ends a reply after a
+// short quiet cannot take a cut reply for a whole one. (Held by the kernel
+// until the close, at most its minimum retransmission time, 200 ms.)
+void scriviEChiudi(int fd, const QByteArray& dati);
+// Whether a connection is waiting on the listening socket to be accepted.
+bool daAccettare(int ascolto);
 
 }  // namespace tavolex::test

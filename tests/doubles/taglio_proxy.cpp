@@ -26,6 +26,7 @@ void TaglioProxy::arma(std::optional<qint64> byte, Dopo dopo) {
     _dopo = dopo;
     _passati = 0;
     _tagliato = false;
+    _diNetto = true;
 }
 
 qint64 TaglioProxy::passati() const {
@@ -36,6 +37,17 @@ qint64 TaglioProxy::passati() const {
 bool TaglioProxy::tagliato() const {
     std::lock_guard lock(_mutex);
     return _tagliato;
+}
+
+bool TaglioProxy::tagliatoDiNetto() const {
+    std::lock_guard lock(_mutex);
+    return _diNetto;
+}
+
+bool TaglioProxy::attendiFine(std::chrono::milliseconds limite) {
+    std::unique_lock lock(_mutex);
+    return _giro.wait_for(lock, limite,
+                          [this] { return _coppie.empty() && !daAccettare(_ascolto); });
 }
 
 void TaglioProxy::chiudi(Coppia& c) {
@@ -59,14 +71,21 @@ bool TaglioProxy::inoltra(Coppia& c, bool daCliente) {
             taglia = true;
         }
     }
-    scriviTutto(a, QByteArray(buffer, k));
     _passati += k;
-    if (taglia) {
-        _tagliato = true;
-        _limite.reset();
-        return false;
+    if (!taglia) {
+        scriviTutto(a, QByteArray(buffer, k));
+        return true;
     }
-    return true;
+    // The kernel holds the last bytes until the closing for at most its
+    // minimum retransmission time (200 ms); a relay held up longer may have
+    // let them out alone.
+    const auto prima = std::chrono::steady_clock::now();
+    scriviEChiudi(a, QByteArray(buffer, k));
+    _diNetto = std::chrono::steady_clock::now() - prima < std::chrono::milliseconds(100);
+    (daCliente ? c.stampante : c.cliente) = -1;
+    _tagliato = true;
+    _limite.reset();
+    return false;
 }
 
 void TaglioProxy::servi() {
@@ -105,6 +124,7 @@ void TaglioProxy::servi() {
                 break;
             }
         }
+        _giro.notify_all();
     }
 }
 

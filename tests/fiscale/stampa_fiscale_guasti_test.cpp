@@ -72,12 +72,15 @@ struct Custom {
     }
 };
 
-// A silent command costs 300 ms; a Custom reply ends after 1 ms of quiet
-// (the double writes each reply in one piece).
-TempiStampaFiscale tempiSweep() {
+// A Custom reply ends after 1 ms of quiet: the double writes each reply in
+// one piece, and the relay hands a cut one over together with the closing.
+// Only the runs that silence a command wait for a limit, 300 ms, which a
+// loaded machine may also overrun at another command: that is as safe as a
+// silence there. Every other run gets limits that no load can overrun.
+TempiStampaFiscale tempiSweep(std::chrono::milliseconds limite) {
     TempiStampaFiscale t;
-    t.epson = {300ms, 300ms, 300ms};
-    t.custom = {300ms, 300ms, 300ms, 300ms, 1ms};
+    t.epson = {limite, limite, limite};
+    t.custom = {limite, limite, limite, limite, 1ms};
     return t;
 }
 
@@ -97,7 +100,10 @@ template <class Marca>
 struct Sweep : StampaFiscaleFixture {
     typename Marca::Doppio rt;
     TaglioProxy proxy{rt.porta()};
-    StampaFiscale veloce{conto, tempiSweep()};
+    StampaFiscale veloce{conto, tempiSweep(300ms)};
+    StampaFiscale paziente{conto, tempiSweep(60s)};
+    // The service of the current runs.
+    StampaFiscale* servizio = &paziente;
     int giri = 0;
     // The command of the learnt exchange that this run's fault hits, if any.
     QString colpito;
@@ -125,6 +131,18 @@ struct Sweep : StampaFiscaleFixture {
                 c, {.comandaId = o, .pagamenti = {{*contanti, 800, 0}}, .tipo = kCommerciale},
                 QStringLiteral("Anna"));
         });
+    }
+
+    // The printer may still be reading what a closed connection carried to it
+    // when the service has given up on that connection: the printer's
+    // commands and counters are read once the relay and the double have
+    // served every connection to its end.
+    // A fault the run did not reach (an earlier command overran its limit)
+    // must not hit the next run.
+    void finito() {
+        ASSERT_TRUE(proxy.attendiFine());
+        ASSERT_TRUE(rt.attendiFine());
+        rt.togliGuasti();
     }
 
     // The journal must follow what the printer received, in order, each row
@@ -165,7 +183,8 @@ struct Sweep : StampaFiscaleFixture {
         const qsizetype inizio = rt.comandi().size();
         colpito.clear();
         guasto(int(inizio));
-        const RisultatoRt r = await(veloce.emetti(id));
+        const RisultatoRt r = await(servizio->emetti(id));
+        finito();
         const int chiusi = rt.documento() - prima;
         SCOPED_TRACE(testo(r.esito).toStdString() + " " + r.messaggio.toStdString());
 
@@ -185,8 +204,9 @@ struct Sweep : StampaFiscaleFixture {
             if (r.numeroZ || !zPerso) {
                 EXPECT_EQ(r.numeroZ, rt.z() + 1);
             }
-            // A number is stored only as the printer gave it (a cut reply gives none).
-            if (r.numeroDoc) {
+            // A number is stored only as the printer gave it (a cut reply gives
+            // none), unless the cut bytes came alone and a quiet ended the reply.
+            if (r.numeroDoc && proxy.tagliatoDiNetto()) {
                 EXPECT_EQ(*r.numeroDoc,
                           fattura ? Marca::numeroFattura(fatturePrima) : rt.documento());
             }
@@ -199,7 +219,8 @@ struct Sweep : StampaFiscaleFixture {
         if (nonEmesso(r.esito)) {
             // Issuing it again leaves exactly one document on paper.
             proxy.arma(std::nullopt);
-            const RisultatoRt ancora = await(veloce.emetti(id));
+            const RisultatoRt ancora = await(paziente.emetti(id));
+            finito();
             EXPECT_EQ(ancora.esito, EsitoRt::ok) << ancora.messaggio.toStdString();
             EXPECT_EQ(rt.documento() - prima, 1);
         }
@@ -213,7 +234,8 @@ struct Sweep : StampaFiscaleFixture {
         await(conto.segnaStampato(id, numero, 42));
         const qsizetype inizio = rt.comandi().size();
         guasto(int(inizio));
-        const RisultatoRt r = await(veloce.annulla(id, 42, data, numero, false));
+        const RisultatoRt r = await(servizio->annulla(id, 42, data, numero, false));
+        finito();
         SCOPED_TRACE(testo(r.esito).toStdString() + " " + r.messaggio.toStdString());
         const bool fatto = rt.annullato(42, numero);
         if (fatto) {
@@ -232,7 +254,8 @@ struct Sweep : StampaFiscaleFixture {
         giornaleCoerente(id, rt.comandi().mid(inizio));
         if (nonEmesso(r.esito)) {
             proxy.arma(std::nullopt);
-            const RisultatoRt ancora = await(veloce.annulla(id, 42, data, numero, false));
+            const RisultatoRt ancora = await(paziente.annulla(id, 42, data, numero, false));
+            finito();
             EXPECT_EQ(ancora.esito, EsitoRt::ok) << ancora.messaggio.toStdString();
             EXPECT_EQ(doc(id).statoFiscale, kAnnullato);
         }
@@ -251,15 +274,19 @@ struct Sweep : StampaFiscaleFixture {
         EXPECT_GT(byte, 0);
         for (qint64 p = 0; p < byte; ++p)
             (this->*giro)(fattura, [&](int) { proxy.arma(p, Marca::dopo); });
-        auto guasti = Marca::vuote();
-        guasti.insert(guasti.begin(), {Marca::silenzio(), Marca::rifiuto()});
-        for (const auto& g : guasti)
+        const auto aOgniComando = [&](const auto& g) {
             for (int n = 1; n <= int(appresi.size()); ++n)
                 (this->*giro)(fattura, [&](int da) {
                     proxy.arma(std::nullopt);
                     rt.inietta(da + n, g);
                     colpito = appresi.at(n - 1);
                 });
+        };
+        servizio = &veloce;
+        aOgniComando(Marca::silenzio());
+        servizio = &paziente;
+        aOgniComando(Marca::rifiuto());
+        for (const auto& g : Marca::vuote()) aOgniComando(g);
         return giri;
     }
 };

@@ -246,7 +246,7 @@ TEST(Icone, EveryGlyphIsInTheBundledFont) {
         codici.insert(voce.codice);
     }
     // Every icon of the enum is in the table.
-    EXPECT_EQ(nomi.size(), static_cast<int>(Icona::deleteOutline) + 1);
+    EXPECT_EQ(nomi.size(), static_cast<int>(Icona::expandMore) + 1);
     EXPECT_EQ(QFontInfo(fontIcone(24)).family(), "Material Icons");
 }
 

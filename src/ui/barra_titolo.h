@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+
+namespace tavolex::ui {
+
+// The top bar of a full page: a back arrow and the page's title in the
+// heading style, on white with a 1 px C.linea line under it. The page's
+// Escape key and the mouse's Back button take the same way back, as long as
+// the keyboard is inside the page (a dialog above it keeps its own Escape).
+// Thread-safety: UI thread only.
+class BarraTitolo : public QWidget {
+    Q_OBJECT
+
+public:
+    // `indietro` runs on the arrow, on Escape and on Back within `pagina`.
+    BarraTitolo(const QString& titolo, std::function<void()> indietro, QWidget* pagina,
+                int dimensione = 24);
+
+    QLabel* titolo() const { return _titolo; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* oggetto, QEvent* event) override;
+
+private:
+    std::function<void()> _indietro;
+    QLabel* _titolo;
+};
+
+// Closes the page that holds the widget in its navigator, answering nothing.
+void chiudiPagina(QWidget* dentro);
+
+}  // namespace tavolex::ui
