@@ -11,14 +11,14 @@ namespace tavolex::ui {
 
 QFuture<std::optional<bool>> chiediDomanda(Navigatore& navigatore, const TestiDomanda& testi) {
     auto* contenuto = new QWidget;
-    contenuto->setObjectName(QStringLiteral("domanda"));
+    contenuto->setObjectName(QStringLiteral("conferma"));
     contenuto->setMinimumWidth(320);
-    contenuto->setMaximumWidth(440);
+    contenuto->setMaximumWidth(420);
     auto* colonna = new QVBoxLayout(contenuto);
     colonna->setContentsMargins(0, 0, 0, 0);
     colonna->setSpacing(12);
     auto* titolo = new QLabel(testi.titolo, contenuto);
-    titolo->setObjectName(QStringLiteral("domanda_titolo"));
+    titolo->setObjectName(QStringLiteral("conferma_titolo"));
     titolo->setWordWrap(true);
     QFont f = titolo->font();
     f.setPixelSize(22);
@@ -27,7 +27,7 @@ QFuture<std::optional<bool>> chiediDomanda(Navigatore& navigatore, const TestiDo
     colonna->addWidget(titolo);
     if (!testi.testo.isEmpty()) {
         auto* testo = new QLabel(testi.testo, contenuto);
-        testo->setObjectName(QStringLiteral("domanda_testo"));
+        testo->setObjectName(QStringLiteral("conferma_testo"));
         testo->setWordWrap(true);
         colonna->addWidget(testo);
     }
@@ -42,7 +42,9 @@ QFuture<std::optional<bool>> chiediDomanda(Navigatore& navigatore, const TestiDo
         QObject::connect(no, &QAbstractButton::clicked, dialogo,
                          [dialogo] { dialogo->chiudi(false); });
     }
-    auto* si = new PulsanteAccento(testi.si, PulsanteAccento::Tipo::pieno, contenuto);
+    auto* si = new PulsanteAccento(
+        testi.si, testi.distruttiva ? PulsanteAccento::Tipo::distruttivo : PulsanteAccento::Tipo::pieno,
+        contenuto);
     pulsanti->addWidget(si);
     QObject::connect(si, &QAbstractButton::clicked, dialogo, [dialogo] { dialogo->chiudi(true); });
     colonna->addSpacing(8);

@@ -19,6 +19,8 @@ struct TestiDomanda {
     QString no;
     // Whether a tap on the veil or Escape closes it without an answer.
     bool chiudibile = true;
+    // The filled button in red.
+    bool distruttiva = false;
 };
 
 // Opens the question in the navigator. None when it closed without an answer

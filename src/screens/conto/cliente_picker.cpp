@@ -27,10 +27,10 @@ namespace {
 
 constexpr int kMargine = 12;
 
-QFont carattere(const QFont& base, int pixel, bool grassetto) {
+QFont carattere(const QFont& base, int pixel, QFont::Weight peso) {
     QFont f = base;
     f.setPixelSize(pixel);
-    f.setBold(grassetto);
+    f.setWeight(peso);
     return f;
 }
 
@@ -51,6 +51,26 @@ QString dettagliCliente(const Cliente& cliente) {
     aggiungi(QStringLiteral("CF "), cliente.codiceFiscale);
     aggiungi({}, cliente.citta);
     return parti.join(QStringLiteral(" · "));
+}
+
+void disegnaNomeEDettagli(QPainter& p, const QRect& area, const QFont& base, const QString& nome,
+                          const QString& dettagli, QFont::Weight peso, const QColor& coloreNome) {
+    const QFont grande = carattere(base, 16, peso);
+    const QFont piccolo = carattere(base, 14, QFont::Normal);
+    const int larghezza = area.width();
+    const int alto = QFontMetrics(grande).height();
+    const int basso = dettagli.isEmpty() ? 0 : QFontMetrics(piccolo).height() + 2;
+    int y = area.y() + (area.height() - alto - basso) / 2;
+    p.setFont(grande);
+    p.setPen(coloreNome);
+    p.drawText(QRect(area.x(), y, larghezza, alto), Qt::AlignLeft | Qt::AlignVCenter,
+               QFontMetrics(grande).elidedText(nome, Qt::ElideRight, larghezza));
+    if (basso == 0) return;
+    y += alto + 2;
+    p.setFont(piccolo);
+    p.setPen(colori::testoSecondario());
+    p.drawText(QRect(area.x(), y, larghezza, basso - 2), Qt::AlignLeft | Qt::AlignVCenter,
+               QFontMetrics(piccolo).elidedText(dettagli, Qt::ElideRight, larghezza));
 }
 
 // ---- RigaCliente
@@ -84,22 +104,8 @@ void RigaCliente::paintEvent(QPaintEvent*) {
     if (!_ultima) p.fillRect(QRect(0, height() - 1, width(), 1), QColor::fromRgba(C.linea));
 
     const int x = kMargine;
-    const int larghezza = _modifica->x() - 4 - x;
-    const QFont nome = carattere(font(), 16, true);
-    const QFont piccolo = carattere(font(), 14, false);
-    const int alto = QFontMetrics(nome).height();
-    const int basso = _dettagli.isEmpty() ? 0 : QFontMetrics(piccolo).height() + 2;
-    int y = (height() - alto - basso) / 2;
-    p.setFont(nome);
-    p.setPen(colori::testo());
-    p.drawText(QRect(x, y, larghezza, alto), Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetrics(nome).elidedText(text(), Qt::ElideRight, larghezza));
-    if (basso == 0) return;
-    y += alto + 2;
-    p.setFont(piccolo);
-    p.setPen(colori::testoSecondario());
-    p.drawText(QRect(x, y, larghezza, basso - 2), Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetrics(piccolo).elidedText(_dettagli, Qt::ElideRight, larghezza));
+    disegnaNomeEDettagli(p, QRect(x, 0, _modifica->x() - 4 - x, height()), font(), text(),
+                         _dettagli, QFont::Bold, colori::testo());
 }
 
 // ---- ElencoClienti

@@ -14,6 +14,7 @@
 #include "ui/osservazione.h"
 
 class QLabel;
+class QPainter;
 class QLineEdit;
 class QStackedLayout;
 
@@ -29,6 +30,11 @@ QFuture<std::optional<Cliente>> scegliCliente(QWidget* contesto, const ServiziCl
 // The second line of a customer's row: "P.IVA …", "CF …" and the town, those
 // present, joined by " · ".
 QString dettagliCliente(const Cliente& cliente);
+
+// A customer's name over its details (none when empty), both cut with an
+// ellipsis to the area's width and centred together in its height.
+void disegnaNomeEDettagli(QPainter& p, const QRect& area, const QFont& base, const QString& nome,
+                          const QString& dettagli, QFont::Weight peso, const QColor& coloreNome);
 
 // One customer of the list: the name in bold, the details under it, a pencil
 // at the end. A tap on the row chooses it.

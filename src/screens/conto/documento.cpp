@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
+#include "screens/conto/cliente_picker.h"
 #include "screens/conto/pezzi_conto.h"
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
@@ -83,22 +84,9 @@ void CasellaCliente::paintEvent(QPaintEvent*) {
                Qt::AlignRight | Qt::AlignVCenter, _invito);
 
     const int x = kMargine + kIcona + 12;
-    const int larghezza = destra - larghezzaInvito - 12 - x;
-    const QFont nome = carattere(font(), 16, _conCliente ? QFont::Bold : QFont::DemiBold);
-    const QFont piccolo = carattere(font(), 14, QFont::Normal);
-    const int alto = QFontMetrics(nome).height();
-    const int basso = _dettaglio.isEmpty() ? 0 : QFontMetrics(piccolo).height() + 2;
-    int y = (height() - alto - basso) / 2;
-    p.setFont(nome);
-    p.setPen(_conCliente ? colori::testo() : rosso);
-    p.drawText(QRect(x, y, larghezza, alto), Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetrics(nome).elidedText(text(), Qt::ElideRight, larghezza));
-    if (basso == 0) return;
-    y += alto + 2;
-    p.setFont(piccolo);
-    p.setPen(colori::testoSecondario());
-    p.drawText(QRect(x, y, larghezza, basso - 2), Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetrics(piccolo).elidedText(_dettaglio, Qt::ElideRight, larghezza));
+    disegnaNomeEDettagli(p, QRect(x, 0, destra - larghezzaInvito - 12 - x, height()), font(),
+                         text(), _dettaglio, _conCliente ? QFont::Bold : QFont::DemiBold,
+                         _conCliente ? colori::testo() : rosso);
 }
 
 // ---- TipoDocumento

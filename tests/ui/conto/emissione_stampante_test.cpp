@@ -54,12 +54,12 @@ protected:
     }
     QString titoloInCima() {
         auto* d = qobject_cast<Sovrapposizione*>(nav().inCima());
-        auto* l = d != nullptr ? trova<QLabel>(d, "domanda_titolo") : nullptr;
+        auto* l = d != nullptr ? trova<QLabel>(d, "conferma_titolo") : nullptr;
         return l != nullptr ? l->text() : QString();
     }
     QString testoInCima() {
         auto* d = qobject_cast<Sovrapposizione*>(nav().inCima());
-        auto* l = d != nullptr ? trova<QLabel>(d, "domanda_testo") : nullptr;
+        auto* l = d != nullptr ? trova<QLabel>(d, "conferma_testo") : nullptr;
         return l != nullptr ? l->text() : QString();
     }
 

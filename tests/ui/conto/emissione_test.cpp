@@ -59,7 +59,7 @@ protected:
     QString dialogo() {
         Sovrapposizione* d = inCima();
         if (d == nullptr) return {};
-        for (const char* nome : {"domanda_titolo", "titolo"}) {
+        for (const char* nome : {"conferma_titolo", "titolo"}) {
             if (auto* l = trova<QLabel>(d, nome)) return l->text();
         }
         if (trova(d, "resto") != nullptr) return QStringLiteral("Resto");
@@ -71,7 +71,7 @@ protected:
         return ok;
     }
     QString testoDomanda() {
-        auto* l = inCima() ? trova<QLabel>(inCima(), "domanda_testo") : nullptr;
+        auto* l = inCima() ? trova<QLabel>(inCima(), "conferma_testo") : nullptr;
         return l != nullptr ? l->text() : QString();
     }
     void rispondi(const QString& pulsante) {
