@@ -91,6 +91,7 @@ public:
             const qint64 quanti =
                 passati * (giorni - d + 1) / giorni - passati * (giorni - d) / giorni;
             giornata(oggi.addDays(-d), quanti, 11 * 60);
+            chiudi(oggi.addDays(-d), oggi.daysTo(oggi.addDays(-d)));
         }
         // Today's receipts so far, before the service clock's 20:30.
         giornata(oggi, chiusiOggi, 8 * 60);
@@ -202,6 +203,27 @@ private:
                 info.apertePagateInParte << id;
             }
         }
+    }
+
+    // The day close of a past day, every evening: its record, and its
+    // documents linked to it.
+    void chiudi(const QDate& giorno, qint64 numeroZ) {
+        const QString data = giorno.toString(Qt::ISODate);
+        const SqlRow somme =
+            _c.select(QStringLiteral("SELECT COUNT(*) AS n, COALESCE(SUM(totale_cent), 0) AS t, "
+                                     "COALESCE(SUM(coperti), 0) AS c FROM documenti "
+                                     "WHERE data_contabile = ?"),
+                      {data})
+                .first();
+        _c.execute(QStringLiteral("INSERT INTO chiusure (uuid, data_contabile, eseguita_il, "
+                                  "rt_numero_z, esito, totale_app_cent, totale_rt_cent, "
+                                  "num_documenti, coperti, riepilogo_json, backup_il) "
+                                  "VALUES (?, ?, ?, ?, 'OK', ?, ?, ?, ?, '{}', ?)"),
+                   {uuid('z', ++_uuid), data, iso(QDateTime(giorno, QTime(23, 45))),
+                    1000 + numeroZ, somme.value("t"), somme.value("t"), somme.value("n"),
+                    somme.value("c"), iso(QDateTime(giorno, QTime(23, 46)))});
+        _c.execute(QStringLiteral("UPDATE documenti SET chiusura_id = ? WHERE data_contabile = ?"),
+                   {_c.lastInsertRowId(), data});
     }
 
     qint64 massimo(const QString& tabella) {

@@ -29,7 +29,8 @@ struct HistoryInfo {
 
 // A year of service at the service clock's date (2026-12-15): `documenti`
 // printed receipts, one per closed order of 10 rows, about 140 a day (the
-// last 100 or so today), each with its 10 document rows and one payment; a
+// last 100 or so today), each with its 10 document rows and one payment,
+// every past day closed that evening (today's receipts wait for the close); a
 // room of 100 tables, 60 of them with an open order of 10 rows, a few of
 // those partly paid by a printed receipt. Each size is built once per
 // process; every instance works on its own copy of the file.

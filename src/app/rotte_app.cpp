@@ -1,5 +1,6 @@
 #include "app/rotte_app.h"
 
+#include "screens/analisi/analisi_screen.h"
 #include "screens/banco/banco.h"
 #include "screens/comanda/comanda_screen.h"
 #include "screens/conto/conto_screen.h"
@@ -15,11 +16,12 @@
 namespace tavolex {
 
 RotteApp::RotteApp(Servizi& servizi, ui::Navigatore& navigatore, ui::ChiediPermesso permesso,
-                   ui::Pendenti& pendenti)
+                   ui::Pendenti& pendenti, ui::ChiusuraGiornaliera& chiusura)
     : _servizi(servizi),
       _navigatore(navigatore),
       _permesso(std::move(permesso)),
       _pendenti(pendenti),
+      _chiusura(chiusura),
       _emissione(std::make_unique<ui::Emissione>(ui::ServiziEmissione{
           servizi.conto(),
           [stampa = &servizi.stampaFiscale()](qint64 id) { return stampa->emetti(id); },
@@ -70,6 +72,8 @@ QWidget* RotteApp::creaSezione(ui::Sezione sezione) {
         return new ui::SalaScreen(
             {_servizi.repo(), _servizi.saleTavoli(), _navigatore, _permesso, _pendenti}, *this);
     }
+    if (sezione == ui::Sezione::analisi)
+        return new ui::AnalisiScreen({_servizi.analisi(), _chiusura, _navigatore});
     return ui::paginaSegnaposto(ui::nomeSezione(sezione));
 }
 

@@ -10,6 +10,7 @@ namespace tavolex {
 class Servizi;
 
 namespace ui {
+class ChiusuraGiornaliera;
 class Emissione;
 class Navigatore;
 class Pendenti;
@@ -22,7 +23,7 @@ class Pendenti;
 class RotteApp final : public ui::Rotte {
 public:
     RotteApp(Servizi& servizi, ui::Navigatore& navigatore, ui::ChiediPermesso permesso,
-             ui::Pendenti& pendenti);
+             ui::Pendenti& pendenti, ui::ChiusuraGiornaliera& chiusura);
     ~RotteApp() override;
 
     QFuture<void> apriComanda(qint64 comandaId) override;
@@ -40,6 +41,7 @@ private:
     ui::Navigatore& _navigatore;
     ui::ChiediPermesso _permesso;
     ui::Pendenti& _pendenti;
+    ui::ChiusuraGiornaliera& _chiusura;
     std::unique_ptr<ui::Emissione> _emissione;
 };
 

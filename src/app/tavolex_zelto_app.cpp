@@ -5,6 +5,7 @@
 #include "screens/accesso/blocco_app.h"
 #include "screens/accesso/permesso_prompt.h"
 #include "screens/aggiornamenti/blocco_aggiornamento.h"
+#include "screens/analisi/chiusura_giornaliera.h"
 #include "screens/shell/shell.h"
 #include "servizi/servizi.h"
 #include "ui/navigatore_radice.h"
@@ -12,13 +13,18 @@
 namespace tavolex {
 
 TavolexZeltoApp::TavolexZeltoApp(Servizi& servizi, ui::Pendenti& pendenti, bool pubblica,
-                                 QWidget* parent)
+                                 QWidget* parent, BackupCloud* backupCloud)
     : ui::FinestraPrincipale(parent),
       _pubblica(pubblica),
       _prompt(std::make_unique<ui::PromptPermesso>(servizi.sessione(), servizi.operatori(),
                                                    *navigatore(), servizi.clock())),
+      _chiusura(std::make_unique<ui::ChiusuraGiornaliera>(
+          ui::ServiziChiusuraGiornaliera{servizi.stampaFiscale(), servizi.analisi(),
+                                         servizi.posizione(), backupCloud, pendenti,
+                                         *navigatore()})),
       _rotte(std::make_unique<RotteApp>(
-          servizi, *navigatore(), [this](Permesso p) { return _prompt->permesso(p); }, pendenti)),
+          servizi, *navigatore(), [this](Permesso p) { return _prompt->permesso(p); }, pendenti,
+          *_chiusura)),
       _shell(new ui::Shell({servizi.sessione(), *navigatore(),
                             [this](Permesso p) { return _prompt->permesso(p); }},
                            *_rotte)),

@@ -7,6 +7,7 @@
 
 namespace tavolex {
 
+class BackupCloud;
 class Servizi;
 
 class RotteApp;
@@ -14,6 +15,7 @@ class RotteApp;
 namespace ui {
 class BloccoAggiornamento;
 class BloccoApp;
+class ChiusuraGiornaliera;
 class Pendenti;
 class PromptPermesso;
 class Shell;
@@ -29,20 +31,25 @@ class TavolexZeltoApp : public ui::FinestraPrincipale {
 
 public:
     // `pendenti` must outlive the window (it finishes what the pages leave
-    // pending). `pubblica`: gives the navigator to its process-wide name (only
-    // the program's own start-up does, once).
+    // pending), and so must `backupCloud` (none: the day close copies to the
+    // device only). `pubblica`: gives the navigator to its process-wide name
+    // (only the program's own start-up does, once).
     TavolexZeltoApp(Servizi& servizi, ui::Pendenti& pendenti, bool pubblica = false,
-                    QWidget* parent = nullptr);
+                    QWidget* parent = nullptr, BackupCloud* backupCloud = nullptr);
     ~TavolexZeltoApp() override;
 
     ui::Shell* shell() const { return _shell; }
     ui::Rotte& rotte() const;
+    // The day close, whichever box started it.
+    ui::ChiusuraGiornaliera& chiusura() const { return *_chiusura; }
     ui::BloccoApp* bloccoApp() const { return _bloccoApp; }
     ui::BloccoAggiornamento* bloccoAggiornamento() const { return _bloccoAggiornamento; }
 
 private:
     bool _pubblica;
     std::unique_ptr<ui::PromptPermesso> _prompt;
+    // Before the routes, which hand it to the screens.
+    std::unique_ptr<ui::ChiusuraGiornaliera> _chiusura;
     std::unique_ptr<RotteApp> _rotte;
     ui::Shell* _shell;
     ui::BloccoApp* _bloccoApp;

@@ -71,12 +71,21 @@ struct StatoChiusura {
 // Takings and sales analysis, the day close and the local copies of the
 // database file. Each public operation is one job on the database worker;
 // the overload taking Conn& runs inside a job that is already running.
+//
+// The analysis keeps its sums per business day between runs and computes
+// again only the days whose documents, rows or payments were written since
+// (the connection's own temporary triggers note those days), so a year's
+// figures cost a full read only the first time; they are always those a
+// computation from nothing would give.
 // Thread-safety: the QFuture and watch operations from the UI thread (watches
 // on their owner's thread); the Conn& overloads only inside a job on the
-// database worker.
+// database worker (the kept sums are touched only there).
 class AnalisiRepo {
 public:
     explicit AnalisiRepo(TavolexDb& db, std::shared_ptr<Clock> clock = systemClock());
+    ~AnalisiRepo();
+    AnalisiRepo(const AnalisiRepo&) = delete;
+    AnalisiRepo& operator=(const AnalisiRepo&) = delete;
 
     TavolexDb& db() const { return _db; }
 
@@ -101,7 +110,7 @@ public:
                              OnError onError = {});
 
     QFuture<StatoChiusura> statoChiusura();
-    // Again after every write to documents, closes or orders.
+    // Again after every write to documents, closes, orders or order rows.
     WatchHandle* statoChiusuraLive(QObject* owner, OnResult<StatoChiusura> onResult,
                                    OnError onError = {});
 
@@ -135,6 +144,14 @@ public:
     QString backup(Conn& c, const QString& cartella);
 
 private:
+    struct Memoria;
+
+    // Drops the kept days written since the last run (all of them the first
+    // time, or when the connection lost its triggers).
+    void _aggiorna(Conn& c);
+    // Computes the days of [primo, ultimo] not kept yet.
+    void _completa(Conn& c, const QString& primo, const QString& ultimo);
+
     // The close's business day, with "#n" when that day already has closes.
     QString _giornoChiusura(Conn& c, const QDateTime& ora);
     // The summary of the documents a close takes, compact JSON.
@@ -144,6 +161,8 @@ private:
 
     TavolexDb& _db;
     std::shared_ptr<Clock> _clock;
+    // The sums per business day; worker thread only.
+    std::unique_ptr<Memoria> _memoria;
 };
 
 }  // namespace tavolex

@@ -16,16 +16,22 @@ namespace tavolex {
 
 namespace {
 
+// The open bills count only orders with a row: their first row (a write to
+// comanda_righe alone) changes the count too.
 const QSet<QString> kTabelleStato = {QStringLiteral("documenti"), QStringLiteral("chiusure"),
-                                     QStringLiteral("comande")};
+                                     QStringLiteral("comande"), QStringLiteral("comanda_righe")};
 
 const QString kCartellaBackup = QStringLiteral("backup_tavolex_zelto");
 const QString kEstensione = QStringLiteral(".sqlite");
 const QString kParziale = QStringLiteral(".parziale");
 constexpr qsizetype kCopieTenute = 30;
 
-// The printed documents no close has taken yet, aliased "d". No index holds
-// them apart: every printed document of the history is looked at.
+// The printed documents no close has taken yet, aliased "d": read through
+// the partial index that holds only them (the planner would otherwise walk
+// every printed document by its state), and its condition, which the
+// statement must repeat for the index to serve.
+const QString kDocumentiAperti =
+    QStringLiteral("documenti AS d INDEXED BY ix_documenti_senza_chiusura ");
 const QString kAperti = QStringLiteral("d.stato_fiscale = 'STAMPATO' AND d.chiusura_id IS NULL ");
 const QString kContati = QStringLiteral("AND d.tipo IN ('COMMERCIALE', 'FATTURA', 'RESO') ");
 
@@ -39,23 +45,23 @@ const QString kTotaliAperti =
         "COALESCE(SUM(CASE WHEN d.tipo IN ('COMMERCIALE', 'FATTURA') THEN d.coperti ELSE 0 END), "
         "0) AS coperti, "
         "COALESCE(SUM(CASE WHEN d.tipo = 'ANNULLO' THEN d.totale_cent ELSE 0 END), 0) AS annulli "
-        "FROM documenti d WHERE ") +
-    kAperti + QStringLiteral("AND d.tipo IN ('COMMERCIALE', 'FATTURA', 'RESO', 'ANNULLO')");
+        "FROM ") +
+    kDocumentiAperti + QStringLiteral("WHERE ") + kAperti + QStringLiteral("AND d.tipo IN ('COMMERCIALE', 'FATTURA', 'RESO', 'ANNULLO')");
 
 // Gross amounts of the rows by VAT rate, a return negative.
 const QString kIvaRighe =
     QStringLiteral(
         "SELECT r.aliquota_bp AS aliquota, "
         "SUM(CASE WHEN d.tipo = 'RESO' THEN -r.importo_cent ELSE r.importo_cent END) AS lordo "
-        "FROM documenti d JOIN documento_righe r ON r.documento_id = d.id WHERE ") +
+        "FROM ") +
+    kDocumentiAperti + QStringLiteral("JOIN documento_righe r ON r.documento_id = d.id WHERE ") +
     kAperti + kContati + QStringLiteral("GROUP BY r.aliquota_bp ORDER BY r.aliquota_bp");
 
 // Cover charges by their VAT rate; returns and documents without cover left out.
 const QString kIvaCoperti =
     QStringLiteral(
-        "SELECT d.coperto_aliquota_bp AS aliquota, SUM(d.totale_coperto_cent) AS lordo "
-        "FROM documenti d WHERE ") +
-    kAperti +
+        "SELECT d.coperto_aliquota_bp AS aliquota, SUM(d.totale_coperto_cent) AS lordo FROM ") +
+    kDocumentiAperti + QStringLiteral("WHERE ") + kAperti +
     QStringLiteral(
         "AND d.tipo IN ('COMMERCIALE', 'FATTURA') AND d.totale_coperto_cent > 0 "
         "GROUP BY d.coperto_aliquota_bp ORDER BY d.coperto_aliquota_bp");
@@ -65,9 +71,10 @@ const QString kPagamentiAperti =
     QStringLiteral(
         "SELECT m.descrizione AS modalita, "
         "SUM(CASE WHEN d.tipo = 'RESO' THEN p.resto_cent - p.importo_cent "
-        "ELSE p.importo_cent - p.resto_cent END) AS cent "
-        "FROM documenti d JOIN documento_pagamenti p ON p.documento_id = d.id "
-        "JOIN modalita_pagamento m ON m.id = p.modalita_id WHERE ") +
+        "ELSE p.importo_cent - p.resto_cent END) AS cent FROM ") +
+    kDocumentiAperti +
+    QStringLiteral("JOIN documento_pagamenti p ON p.documento_id = d.id "
+                   "JOIN modalita_pagamento m ON m.id = p.modalita_id WHERE ") +
     kAperti + kContati + QStringLiteral("GROUP BY m.id ORDER BY m.id");
 
 // Adds to the entry of a rate, or appends one; a missing rate is 0.
@@ -141,7 +148,7 @@ StatoChiusura AnalisiRepo::statoChiusura(Conn& c) {
                       .get(c)
                       .size();
 
-    // No index holds the open orders without a table: every order is looked at.
+    // The open orders, with or without a table, through their partial index.
     s.contiAperti = c.select(QStringLiteral("SELECT COUNT(*) AS n FROM comande c "
                                             "WHERE c.stato IN ('APERTA', 'PRECONTO') AND EXISTS "
                                             "(SELECT 1 FROM comanda_righe r "
@@ -218,12 +225,13 @@ qint64 AnalisiRepo::registraChiusura(Conn& c, std::optional<qint64> numeroZ,
                 stato.totaleCent, stato.documenti, stato.coperti, riepilogo,
                 {.rtNumeroZ = numeroZ, .totaleRtCent = totaleRtCent, .rtRisposta = std::nullopt}));
 
-        // Voids are linked too, though no total counts them.
-        const Documenti& d = _db.documenti();
-        d.updateWhere(c, DocumentiCompanion{.chiusuraId = id},
-                      d.statoFiscale.equalsCode(Codici::stampato) && d.chiusuraId.isNull() &&
-                          d.tipo.isInCodes({Codici::commerciale, Codici::fattura, Codici::reso,
-                                            Codici::annullo}));
+        // Voids are linked too, though no total counts them. SQL text, to
+        // name the index: the write is reported for the watches.
+        c.execute(QStringLiteral("UPDATE ") + kDocumentiAperti +
+                      QStringLiteral("SET chiusura_id = ? WHERE ") + kAperti +
+                      QStringLiteral("AND d.tipo IN ('COMMERCIALE', 'FATTURA', 'RESO', 'ANNULLO')"),
+                  {id});
+        c.reportWrite(QStringLiteral("documenti"), WriteKind::Update);
         return id;
     });
 }

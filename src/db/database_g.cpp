@@ -6261,6 +6261,18 @@ const SqlDefinition& TavolexDbSchema::ixMovimentiDocumento() {
     return index;
 }
 
+const SqlDefinition& TavolexDbSchema::ixDocumentiSenzaChiusura() {
+    static const SqlDefinition index(EntityKind::Index, QStringLiteral("ix_documenti_senza_chiusura"),
+                                     QStringLiteral("CREATE INDEX IF NOT EXISTS ix_documenti_senza_chiusura ON documenti (id) WHERE stato_fiscale = 'STAMPATO' AND chiusura_id IS NULL"));
+    return index;
+}
+
+const SqlDefinition& TavolexDbSchema::ixComandeAperte() {
+    static const SqlDefinition index(EntityKind::Index, QStringLiteral("ix_comande_aperte"),
+                                     QStringLiteral("CREATE INDEX IF NOT EXISTS ix_comande_aperte ON comande (id) WHERE stato IN ('APERTA', 'PRECONTO')"));
+    return index;
+}
+
 QList<const SqlDefinition*> TavolexDbSchema::ownIndexes() {
     return {
         &ixDocumentiComanda(),
@@ -6269,7 +6281,9 @@ QList<const SqlDefinition*> TavolexDbSchema::ownIndexes() {
         &ixDocumentoPagamentiDocumento(),
         &ixDocumentiRif(),
         &ixRtLogDocumento(),
-        &ixMovimentiDocumento()
+        &ixMovimentiDocumento(),
+        &ixDocumentiSenzaChiusura(),
+        &ixComandeAperte()
     };
 }
 

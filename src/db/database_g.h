@@ -2867,6 +2867,8 @@ public:
     static const SqlDefinition& ixDocumentiRif();
     static const SqlDefinition& ixRtLogDocumento();
     static const SqlDefinition& ixMovimentiDocumento();
+    static const SqlDefinition& ixDocumentiSenzaChiusura();
+    static const SqlDefinition& ixComandeAperte();
     static QList<const SqlDefinition*> ownIndexes();
 
 private:

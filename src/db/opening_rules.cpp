@@ -13,9 +13,11 @@ void creationRule(Conn& conn, const TavolexDbSchema& schema) {
 }
 
 void everyOpeningRule(Conn& conn) {
-    // Child-key indexes of our own: without them a row delete or a lookup by
-    // order reads the whole history. Outside the versioned schema, so files
-    // stay readable by either side.
+    // Indexes of our own: on child keys (without them a row delete or a
+    // lookup by order reads the whole history), and two partial ones that
+    // hold apart what the day close still has to take and the open orders,
+    // so the state before the close and the counter bills read only those.
+    // Outside the versioned schema, so files stay readable by either side.
     // An old file may lack a table the upgrade left alone: its index waits.
     // The statement reads "CREATE INDEX IF NOT EXISTS name ON table (…)"; the
     // schema check holds every own index to that form.

@@ -71,6 +71,8 @@ public:
     // Made at the first call; the same client afterwards.
     Vies& vies() const;
     const std::shared_ptr<Clock>& clock() const { return _config.clock; }
+    // Where the database and its Documents folder are.
+    const DbLocation& posizione() const { return _config.posizione; }
 
 private:
     void _sonda(const QString& passo) const;

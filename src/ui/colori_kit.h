@@ -41,10 +41,17 @@ inline constexpr QRgb kBordoLibero = 0xFFBDB2A2;
 // The warm highlight on dark surfaces (the selected menu item, the logo's dot).
 inline constexpr QRgb kSelezioneNotte = 0xFFF4B08A;
 
+// Warnings that do not block (the day close's checks): orange on white, and
+// on dark surfaces orange and, for a match, green light enough to read there.
+inline constexpr QRgb kAvvisoArancio = 0xFFD9650B;
+inline constexpr QRgb kAvvisoNotte = 0xFFFFA95C;
+inline constexpr QRgb kSuccessoNotte = 0xFF7CD69A;
 // What has not gone to the kitchen yet: the brown of its texts ("Da inviare",
 // "NUOVO", a row's details, an applied variation) and its light orange ground.
 inline constexpr QRgb kNuovo = 0xFF8A4B24;
 inline constexpr QRgb kNuovoFondo = 0xFFFFF4EC;
+// The edge of an occupied table offered for a merge (on the new-rows ground).
+inline constexpr QRgb kBordoOccupato = 0xFFF4B08A;
 // The orange pill counting a product already in the order.
 inline constexpr QRgb kQuantita = 0xFFE8772E;
 // The bill: what is still to pay (brown), a discount on a dark card (orange).

@@ -90,6 +90,27 @@ void Navigatore::popToFirst() {
 
 void Navigatore::togliDa(qsizetype indice, const QVariant& risultato) {
     // Take the entries out first: an answer's continuation may push or pop.
+    const QList<Voce> tolte = stacca(indice);
+    disponi();
+    if (!_voci.isEmpty() && !_voci.last().pagina) {
+        if (auto* s = qobject_cast<Sovrapposizione*>(_voci.last().widget.data())) s->prendiFuoco();
+    }
+    rispondi(tolte, risultato);
+}
+
+QFuture<QVariant> Navigatore::sostituisci(QWidget* vecchia, QWidget* nuova) {
+    for (qsizetype i = _voci.size() - 1; i >= 1; --i) {
+        if (_voci[i].widget != vecchia || !_voci[i].pagina) continue;
+        const QList<Voce> tolte = stacca(i);
+        QFuture<QVariant> futuro = aggiungi(nuova, true);
+        rispondi(tolte, QVariant());
+        return futuro;
+    }
+    delete nuova;
+    return QtFuture::makeReadyFuture(QVariant());
+}
+
+QList<Navigatore::Voce> Navigatore::stacca(qsizetype indice) {
     const QList<Voce> tolte = _voci.mid(indice);
     _voci.resize(indice);
     for (const Voce& v : tolte) {
@@ -100,10 +121,10 @@ void Navigatore::togliDa(qsizetype indice, const QVariant& risultato) {
         // Deferred: the entry may be the one whose button is closing it.
         v.widget->deleteLater();
     }
-    disponi();
-    if (!_voci.isEmpty() && !_voci.last().pagina) {
-        if (auto* s = qobject_cast<Sovrapposizione*>(_voci.last().widget.data())) s->prendiFuoco();
-    }
+    return tolte;
+}
+
+void Navigatore::rispondi(const QList<Voce>& tolte, const QVariant& risultato) {
     for (qsizetype i = tolte.size() - 1; i >= 0; --i) {
         tolte[i].promessa->addResult(i == 0 ? risultato : QVariant());
         tolte[i].promessa->finish();

@@ -42,6 +42,12 @@ public:
     // Removes every page, dialog and sheet above the first page, topmost
     // first, each answered with no result.
     void popToFirst();
+    // Puts `nuova` in the place of the page `vecchia`: the entries above it
+    // close with no result, then `vecchia` answers no result with the new
+    // page already shown, so its opener's continuation sees the new page on
+    // top. Answers the new page's future; when `vecchia` is not a page here
+    // nothing changes, `nuova` is deleted and the answer is no result.
+    QFuture<QVariant> sostituisci(QWidget* vecchia, QWidget* nuova);
 
     int voci() const { return static_cast<int>(_voci.size()); }
     int pagine() const;
@@ -70,6 +76,10 @@ private:
 
     QFuture<QVariant> aggiungi(QWidget* widget, bool pagina);
     void togliDa(qsizetype indice, const QVariant& risultato);
+    // Takes the entries from `indice` up out of the stack, hidden and on
+    // their way to deletion; their futures are still to answer.
+    QList<Voce> stacca(qsizetype indice);
+    void rispondi(const QList<Voce>& tolte, const QVariant& risultato);
     void toltoDaFuori(QObject* widget);
     void disponi();
 

@@ -72,7 +72,8 @@ void Progresso::hideEvent(QHideEvent* event) {
 void Progresso::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor::fromRgba(C.petrolio), 4, Qt::SolidLine, Qt::RoundCap));
+    p.setPen(QPen(_colore ? _colore() : QColor::fromRgba(C.petrolio), 4, Qt::SolidLine,
+                  Qt::RoundCap));
     p.drawArc(QRectF(rect()).adjusted(4, 4, -4, -4), -_angolo * 16, 270 * 16);
 }
 

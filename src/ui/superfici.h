@@ -63,6 +63,8 @@ private:
 class Progresso : public QWidget {
 public:
     explicit Progresso(QWidget* parent = nullptr);
+    // Another colour, read at every paint (a ring on a dark surface).
+    void setColore(std::function<QColor()> colore) { _colore = std::move(colore); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -72,6 +74,7 @@ protected:
 private:
     QTimer _timer;
     int _angolo = 0;
+    std::function<QColor()> _colore;
 };
 
 }  // namespace tavolex::ui

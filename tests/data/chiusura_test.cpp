@@ -161,4 +161,15 @@ TEST_F(ChiusuraGiornata, LiveStateFollowsTheClose) {
     EXPECT_EQ(stati.last().ultima->id, id);
 }
 
+TEST_F(ChiusuraGiornata, LiveStateCountsABillFromItsFirstRow) {
+    QList<StatoChiusura> stati;
+    analisi.statoChiusuraLive(owner.get(), [&](const StatoChiusura& s) { stati << s; });
+    ASSERT_TRUE(pumpUntil([&] { return !stati.isEmpty(); }));
+    EXPECT_EQ(stati.last().contiAperti, 2);
+    // Opened empty, it is no open bill yet; its first row makes it one.
+    const qint64 nuovo = await(zelto.apriComanda(0));
+    await(zelto.aggiungiVoceLibera(nuovo, QStringLiteral("Caffè"), 150, 1));
+    ASSERT_TRUE(pumpUntil([&] { return stati.last().contiAperti == 3; }));
+}
+
 }  // namespace

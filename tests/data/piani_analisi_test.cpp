@@ -1,5 +1,6 @@
-// The analysis reads only its period; the day close reads the open documents,
-// which no index holds apart, and nothing more.
+// The analysis reads only the days it has not kept; the day close reads the
+// documents still open and the open orders, which their partial indexes hold
+// apart, and nothing more.
 #include <gtest/gtest.h>
 
 #include "data/analisi_fixture.h"
@@ -14,14 +15,8 @@ namespace {
 
 // The statements allowed to read a growing table whole, each with its reason.
 const QList<Permesso> kPermessi = {
-    {"d.chiusura_id IS NULL",
-     "the documents no close has taken: no index holds them apart, every printed document is "
-     "looked at (the state, the close's summary)"},
-    {"\"documenti\".\"chiusura_id\" IS NULL", "the close's link of the same documents"},
     {"\"stato_fiscale\" IN ('DA_STAMPARE', 'ERRORE')",
      "documents still to print or in error: a handful at any time"},
-    {"FROM comande c WHERE c.stato IN",
-     "open bills: no index holds the open orders without a table"},
     {"FROM \"chiusure\" ORDER BY \"chiusure\".\"id\" DESC LIMIT",
      "the last close: one row from the end of the key"},
 };

@@ -16,8 +16,6 @@ const QList<Permesso> kPermessi = {
     {"FROM chiusure ORDER BY eseguita_il DESC LIMIT 1",
      "one row per business day, read once by the access screen"},
     {"FROM \"clienti\" WHERE", "a customer search by any part of the name or numbers"},
-    {"WHERE c.tavolo_id IS NULL AND c.stato IN",
-     "open counter bills: no index holds the open orders without a table"},
     {"FROM \"documento_pagamenti\" WHERE \"documento_pagamenti\".\"modalita_id\" = ?",
      "retiring a payment method, a rare management step"},
     {"DELETE FROM \"modalita_pagamento\"", "the same step's delete, checked against payments"},

@@ -50,8 +50,8 @@ TEST(SchemaEntities, NewFileHoldsTheFortyEightEntitiesInCreationOrder) {
     const QList<MasterEntry> entries = master(*t.db);
     const QList<const SchemaEntity*> entities = t.db->allEntities();
     ASSERT_EQ(entities.size(), 48);
-    // Then the child-key indexes that every opening adds.
-    ASSERT_EQ(entries.size(), 48 + 7);
+    // Then the indexes of our own that every opening adds.
+    ASSERT_EQ(entries.size(), 48 + 9);
     int tables = 0, indexes = 0, views = 0, triggers = 0;
     for (int i = 0; i < 48; ++i) {
         SCOPED_TRACE(entities[i]->sqlName().toStdString());
@@ -88,7 +88,8 @@ TEST(SchemaEntities, EveryOpeningMakesTheChildKeyIndexes) {
     const QStringList names = {"ix_documenti_comanda",   "ix_documento_righe_riga",
                                "ix_comanda_righe_padre", "ix_documento_pagamenti_documento",
                                "ix_documenti_rif",       "ix_rt_log_documento",
-                               "ix_movimenti_documento"};
+                               "ix_movimenti_documento", "ix_documenti_senza_chiusura",
+                               "ix_comande_aperte"};
     QStringList own;
     for (const SqlDefinition* index : TavolexDbSchema::ownIndexes()) own << index->sqlName();
     EXPECT_EQ(own, names);

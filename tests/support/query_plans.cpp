@@ -46,8 +46,13 @@ QString letturaStorica(const QString& sql, const QString& passo) {
     static const QRegularExpression scan(QStringLiteral(R"(^SCAN (\w+))"));
     const auto m = scan.match(passo);
     if (!m.hasMatch()) return {};
-    // The partial index of open orders holds one entry per busy table.
-    if (passo.contains(QLatin1String("INDEX ux_comande_tavolo_aperta"))) return {};
+    // The partial indexes of open orders hold one entry per open order (per
+    // busy table for the schema's own), and that of the documents no close
+    // has taken one per document of the day being served.
+    for (const char* parziale :
+         {"INDEX ux_comande_tavolo_aperta", "INDEX ix_comande_aperte",
+          "INDEX ix_documenti_senza_chiusura"})
+        if (passo.contains(QLatin1String(parziale))) return {};
     const QString tabella = tabelleDi(sql).value(m.captured(1), m.captured(1));
     if (tabelleStoriche().contains(tabella)) return QStringLiteral("reads all of ") + tabella;
     return {};

@@ -114,6 +114,46 @@ TEST_F(NavigatoreTest, ClosingAnEntryClosesTheEntriesAboveItWithNoResult) {
     EXPECT_FALSE(nav.chiudi(&estranea));
 }
 
+TEST_F(NavigatoreTest, ReplacingAPageClosesWhatLiesAboveAndAnswersItWithTheNewPageOnTop) {
+    nav.show();
+    QWidget* a = pagina("a");
+    annota(nav.push(a), "a", ordine);
+    annota(nav.apri(new FoglioInferiore(new QLabel("foglio"))), "foglio", ordine);
+    annota(nav.apri(new Dialogo(new QLabel("dialogo"))), "dialogo", ordine);
+    QPointer<QWidget> vecchia = a;
+
+    QWidget* b = pagina("b");
+    const QFuture<QVariant> futuroB = nav.sostituisci(a, b);
+    EXPECT_EQ(ordine, (QStringList{"dialogo=nulla", "foglio=nulla", "a=nulla"}));
+    EXPECT_EQ(nav.voci(), 2);
+    EXPECT_EQ(nav.inCima(), b);
+    EXPECT_TRUE(b->isVisible());
+    EXPECT_FALSE(ancoraMostrata(vecchia));
+    EXPECT_FALSE(futuroB.isFinished());
+    annota(futuroB, "b", ordine);
+    nav.pop(5);
+    EXPECT_EQ(ordine.last(), "b=5");
+
+    // A page that is not here: nothing changes, the new one is deleted.
+    QPointer<QWidget> orfana = pagina("orfana");
+    QLabel estranea;
+    const QFuture<QVariant> nulla = nav.sostituisci(&estranea, orfana);
+    EXPECT_TRUE(nulla.isFinished());
+    EXPECT_FALSE(nulla.result().isValid());
+    EXPECT_EQ(orfana, nullptr);
+    EXPECT_EQ(nav.voci(), 1);
+    eliminaRimandati();
+    EXPECT_EQ(vecchia, nullptr);
+}
+
+TEST_F(NavigatoreTest, TheReplacedPagesOpenerFindsTheNewPageOnTop) {
+    QFuture<QVariant> futuroA = nav.push(pagina("a"));
+    QString inCima;
+    (void)futuroA.then([&](const QVariant&) { inCima = nav.inCima()->objectName(); });
+    (void)nav.sostituisci(nav.findChild<QWidget*>("a"), pagina("b"));
+    EXPECT_EQ(inCima, "b");
+}
+
 TEST(Navigatore, AnEntryDeletedFromOutsideOrANavigatorDestroyedAnswersNoResult) {
     QStringList ordine;
     {

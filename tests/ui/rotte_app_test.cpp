@@ -5,6 +5,8 @@
 #include "app/rotte_app.h"
 #include "data/codici.h"
 #include "harness/prova_servizi.h"
+#include "screens/analisi/analisi_screen.h"
+#include "screens/analisi/chiusura_giornaliera.h"
 #include "screens/comanda/comanda_screen.h"
 #include "screens/conto/conto_screen.h"
 #include "support/test_db.h"
@@ -21,18 +23,22 @@ class RotteAppTest : public ProvaServizi {
 protected:
     void SetUp() override {
         ProvaServizi::SetUp();
-        vere = std::make_unique<RotteApp>(s(), nav(), permesso(), *pendenti);
+        chiusura = std::make_unique<ChiusuraGiornaliera>(ServiziChiusuraGiornaliera{
+            s().stampaFiscale(), s().analisi(), s().posizione(), nullptr, *pendenti, nav()});
+        vere = std::make_unique<RotteApp>(s(), nav(), permesso(), *pendenti, *chiusura);
         pagina(new QWidget);
         ASSERT_TRUE(mostra(finestra.get()));
     }
     void TearDown() override {
         vere.reset();
+        chiusura.reset();
         ProvaServizi::TearDown();
     }
 
     QString stato(qint64 id) { return await(s().repo().caricaComanda(id)).comanda.stato; }
     ComandaScreen* paginaComanda() { return qobject_cast<ComandaScreen*>(nav().paginaInCima()); }
 
+    std::unique_ptr<ChiusuraGiornaliera> chiusura;
     std::unique_ptr<RotteApp> vere;
 };
 
@@ -94,4 +100,10 @@ TEST_F(RotteAppTest, AnEmptyOrderIsCancelledEvenWhenTheProgramClosesWithItsPageO
     finestra.reset();
     pendenti.reset();
     EXPECT_EQ(stato(id), kAnnullata);
+}
+
+TEST_F(RotteAppTest, TheAnalysisSectionIsTheDashboard) {
+    QWidget* sezione = vere->creaSezione(Sezione::analisi);
+    EXPECT_NE(qobject_cast<AnalisiScreen*>(sezione), nullptr);
+    delete sezione;
 }

@@ -211,7 +211,7 @@ def check_structure(schema):
     # Our own indexes on child keys: made at every opening, outside the
     # versioned schema, so they never enter the creation order.
     own = schema["ownIndexes"]
-    check(len(own) == 7, "expected 7 own indexes, got %d" % len(own))
+    check(len(own) == 9, "expected 9 own indexes, got %d" % len(own))
     for i in own:
         check(list(i.keys()) == INDEX_KEYS, "own index %s: keys" % i["name"])
         check(i["sql"].startswith("CREATE INDEX IF NOT EXISTS %s ON " % i["name"]),
@@ -274,7 +274,7 @@ def check_in_sqlite(schema):
                 check(False, "own index %s failed: %s" % (i["name"], e))
         counts = dict(db.execute("SELECT type, COUNT(*) FROM sqlite_master "
                                  "WHERE name NOT LIKE 'sqlite_%' GROUP BY type"))
-        for kind, n in (("table", 26), ("index", 20), ("view", 6), ("trigger", 3)):
+        for kind, n in (("table", 26), ("index", 22), ("view", 6), ("trigger", 3)):
             check(counts.get(kind, 0) == n, "sqlite_master holds %d %s(s), expected %d"
                   % (counts.get(kind, 0), kind, n))
         check(set(counts) <= {"table", "index", "view", "trigger"}, "unexpected sqlite_master types")

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 #include "data/conto_repo.h"
@@ -113,10 +114,22 @@ private:
 
     // ---- Kitchen tickets, pre-bill, moving and merging, the bill
     void _inviaCucina(const ComandaVista& comanda);
+    void _ristampa(const ComandaVista& comanda);
     void _marcia(const ComandaVista& comanda, qint64 giro);
     void _preconto(const ComandaVista& comanda);
     void _sposta(const ComandaVista& comanda);
+    void _unisci(const ComandaVista& comanda, const TavoloStato& scelto);
+    // Offers the kitchen a notice of the change when some rows already went
+    // to `stampanti`; answers the message to show, with the notice's outcome.
+    QFuture<QString> _avvisoCucina(const QString& messaggio, const QList<Stampante>& stampanti,
+                                   const QString& tipo,
+                                   std::function<QFuture<QStringList>()> stampa);
+    // After a merge: this page gives way to the target order's, then the message.
+    void _sostituisciCon(qint64 comandaId, const QString& messaggio);
     void _conto();
+    // The name on kitchen tickets: the logged-in operator's, else the order's.
+    std::optional<QString> _operatoreTicket(const ComandaVista& comanda) const;
+    Navigatore& _nav() const;
 
     // ---- The dish card
     void _infoPiatto(qint64 prodottoId);

@@ -1,0 +1,246 @@
+#include "screens/analisi/chiusura_giornaliera.h"
+
+#include <QPointer>
+#include <exception>
+#include <memory>
+#include <utility>
+
+#include "data/backup_cloud.h"
+#include "screens/analisi/dialoghi_chiusura.h"
+#include "screens/analisi/regole_chiusura.h"
+#include "ui/asincrono.h"
+#include "ui/navigatore.h"
+#include "ui/pendenti.h"
+
+namespace tavolex::ui {
+
+using namespace analisi_screen;
+
+namespace {
+
+// What a copy's failure says: its own message, or the generic one.
+QString descrizione(const Errore& errore) {
+    return testoPerUtente(QStringLiteral("copia dopo la chiusura"), errore);
+}
+
+bool daBackupCloud(const Errore& errore) {
+    try {
+        errore.rilancia();
+    } catch (const BackupCloudException&) {
+        return true;
+    } catch (...) {
+    }
+    return false;
+}
+
+// One close from the Z report on. Every step is held by the application's
+// Pendenti and touches no widget but the navigators, through guards: the
+// record and the copies finish even when the boxes, and the object that
+// started them, have gone.
+struct Flusso : std::enable_shared_from_this<Flusso> {
+    Flusso(const ServiziChiusuraGiornaliera& s, ChiusuraGiornaliera* p, Navigatore* d,
+           std::shared_ptr<void> hold, std::optional<qint64> rt)
+        : servizi(s),
+          proprietario(p),
+          dove(d),
+          app(&s.navigatore),
+          presa(std::move(hold)),
+          totaleRt(rt) {}
+
+    ServiziChiusuraGiornaliera servizi;
+    QPointer<ChiusuraGiornaliera> proprietario;
+    QPointer<Navigatore> dove;
+    QPointer<Navigatore> app;
+    // The busy flag's hold, dropped once the record is written (or nothing
+    // will be).
+    std::shared_ptr<void> presa;
+    std::optional<qint64> totaleRt;
+    std::optional<qint64> numeroZ;
+    // The state taken just before the record: the final dialog's figures.
+    StatoChiusura stato;
+
+    Pendenti* pendenti() const { return &servizi.pendenti; }
+    Navigatore* navigatore() const { return dove ? dove.data() : app.data(); }
+    void libera() { presa.reset(); }
+
+    void esito(const RisultatoRt& r) {
+        switch (r.esito) {
+            case EsitoRt::ok:
+                numeroZ = r.numeroZ;
+                return registra();
+            case EsitoRt::incerto:
+                return chiedi(r.messaggio);
+            case EsitoRt::errore:
+            case EsitoRt::nonRaggiungibile:
+                break;
+        }
+        libera();
+        if (Navigatore* n = navigatore())
+            avvisa(*n, QStringLiteral("Chiusura non eseguita"), r.messaggio);
+    }
+
+    void chiedi(const QString& messaggio) {
+        Navigatore* n = navigatore();
+        if (n == nullptr) {
+            registraErrore(QStringLiteral("chiusura giornaliera"),
+                           std::make_exception_ptr(std::runtime_error(
+                               "esito incerto della chiusura senza nessuno a cui chiederlo")));
+            return libera();
+        }
+        auto self = shared_from_this();
+        dopoSempre(
+            pendenti(), chiediUscita(*n, messaggio),
+            [self, messaggio](const std::optional<bool>& uscita) {
+                // Closed by something else (the lock layer): asked again.
+                if (!uscita) {
+                    if (self->navigatore() != nullptr) return self->chiedi(messaggio);
+                    return self->libera();
+                }
+                if (*uscita) return self->registra();
+                self->libera();
+            },
+            [self](const Errore& e) {
+                registraErrore(QStringLiteral("chiusura giornaliera"), e);
+                self->libera();
+            });
+    }
+
+    void registra() {
+        auto self = shared_from_this();
+        AnalisiRepo* analisi = &servizi.analisi;
+        const auto fallita = [self](const Errore& e) { self->nonRegistrata(e); };
+        dopoSempre(
+            pendenti(), analisi->statoChiusura(),
+            [self, analisi, fallita](const StatoChiusura& stato) {
+                self->stato = stato;
+                dopoSempre(
+                    self->pendenti(), analisi->registraChiusura(self->numeroZ, self->totaleRt),
+                    [self](qint64 id) {
+                        self->libera();
+                        if (self->proprietario) Q_EMIT self->proprietario->registrata(id);
+                        self->copie(id);
+                    },
+                    fallita);
+            },
+            fallita);
+    }
+
+    // The Z report printed but its record failed: said, with its number,
+    // and tried again on request (the record takes whatever printed
+    // documents are still without a close).
+    void nonRegistrata(const Errore& e) {
+        const QString causa = testoPerUtente(QStringLiteral("registrazione della chiusura"), e);
+        Navigatore* n = navigatore();
+        if (n == nullptr) return libera();
+        auto self = shared_from_this();
+        dopoSempre(
+            pendenti(), chiediRiprova(*n, testoNonRegistrata(numeroZ, causa)),
+            [self](bool riprova) {
+                if (riprova) return self->registra();
+                self->libera();
+            },
+            [self](const Errore& errore) {
+                registraErrore(QStringLiteral("chiusura giornaliera"), errore);
+                self->libera();
+            });
+    }
+
+    void copie(qint64 chiusuraId) {
+        QString cartella;
+        try {
+            cartella = AnalisiRepo::cartellaBackup(servizi.posizione);
+        } catch (...) {
+            return fine(testoCopiaFallita(descrizione(Errore(std::current_exception()))));
+        }
+        auto self = shared_from_this();
+        const auto fallita = [self](const Errore& e) {
+            self->fine(testoCopiaFallita(descrizione(e)));
+        };
+        AnalisiRepo* analisi = &servizi.analisi;
+        dopoSempre(
+            pendenti(), analisi->backup(cartella),
+            [self, analisi, chiusuraId, fallita](const QString& file) {
+                dopoSempre(
+                    self->pendenti(), analisi->segnaBackup(chiusuraId),
+                    [self, file, fallita] { self->cloud(file, fallita); }, fallita);
+            },
+            fallita);
+    }
+
+    void cloud(const QString& file, const SuErrore& fallita) {
+        BackupCloud* backup = servizi.backupCloud;
+        if (backup == nullptr) return fine(kCopiaLocale);
+        auto self = shared_from_this();
+        dopoSempre(
+            pendenti(), backup->configurazione(),
+            [self, backup, file, fallita](const std::optional<ConfigurazioneBackup>& c) {
+                if (!c) return self->fine(kCopiaLocale);
+                dopoSempre(
+                    self->pendenti(), backup->invia(QStringLiteral("chiusura"), file),
+                    [self](const BackupRemoto&) {
+                        self->fine(kCopiaLocale + QLatin1Char('\n') + kCopiaCloud);
+                    },
+                    [self, fallita](const Errore& e) {
+                        if (!daBackupCloud(e)) return fallita(e);
+                        self->fine(kCopiaLocale + QLatin1Char('\n') + testoCloudFallito(e.testo()));
+                    });
+            },
+            fallita);
+    }
+
+    void fine(const QString& messaggio) {
+        if (Navigatore* n = navigatore())
+            avvisa(*n, titoloFinale(numeroZ), testoFinale(stato, messaggio));
+    }
+};
+
+}  // namespace
+
+ChiusuraGiornaliera::ChiusuraGiornaliera(ServiziChiusuraGiornaliera servizi, QObject* parent)
+    : QObject(parent), _servizi(std::move(servizi)), _occupato(new Occupato(this)) {
+    setObjectName(QStringLiteral("chiusura_giornaliera"));
+    connect(_occupato, &Occupato::cambiato, this, &ChiusuraGiornaliera::occupataCambiata);
+}
+
+ChiusuraGiornaliera::~ChiusuraGiornaliera() = default;
+
+bool ChiusuraGiornaliera::occupata() const {
+    return _occupato->attivo();
+}
+
+std::optional<QFuture<std::optional<TotaliRt>>> ChiusuraGiornaliera::verifica() {
+    auto presa = _occupato->prendi();
+    if (!presa) return std::nullopt;
+    // The flag falls when the printer has answered, before the caller hears
+    // the answer (so it may start the close at once).
+    auto tenuta = std::make_shared<std::shared_ptr<void>>(std::move(presa));
+    auto p = nuovaPromessa<std::optional<TotaliRt>>();
+    dopoSempre(
+        this, _servizi.stampaFiscale.totaliGiornalieri(),
+        [tenuta, p](const std::optional<TotaliRt>& totali) {
+            tenuta->reset();
+            rispondi(p, totali);
+        },
+        [tenuta, p](const Errore& e) {
+            tenuta->reset();
+            fallisce(p)(e);
+        });
+    return p->future();
+}
+
+bool ChiusuraGiornaliera::esegui(Navigatore* dove, std::optional<qint64> totaleRtCent) {
+    auto presa = _occupato->prendi();
+    if (!presa) return false;
+    auto flusso = std::make_shared<Flusso>(_servizi, this, dove, std::move(presa), totaleRtCent);
+    dopoSempre(
+        &_servizi.pendenti, _servizi.stampaFiscale.chiusuraZ(),
+        [flusso](const RisultatoRt& r) { flusso->esito(r); },
+        [flusso](const Errore& e) {
+            // The printer layer answers outcomes; anything else is logged.
+            registraErrore(QStringLiteral("chiusura giornaliera"), e);
+            flusso->libera();
+        });
+    return true;
+}
+
+}  // namespace tavolex::ui

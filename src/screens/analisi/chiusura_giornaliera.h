@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QFuture>
+#include <QObject>
+#include <optional>
+
+#include "data/analisi_repo.h"
+#include "db/database.h"
+#include "fiscale/stampa_fiscale.h"
+
+namespace tavolex {
+class BackupCloud;
+}
+
+namespace tavolex::ui {
+
+class Navigatore;
+class Occupato;
+class Pendenti;
+
+// What the day close works with.
+struct ServiziChiusuraGiornaliera {
+    StampaFiscale& stampaFiscale;
+    AnalisiRepo& analisi;
+    // Its Documents folder holds the local copies ("backup_tavolex_zelto").
+    DbLocation posizione;
+    // None: no copy goes to the cloud, as without a configuration.
+    BackupCloud* backupCloud;
+    Pendenti& pendenti;
+    // The application's navigator: the outcome shows there once the
+    // navigator of the box that started the close has gone.
+    Navigatore& navigatore;
+};
+
+// The day close's work once the printer is asked, owned by the application
+// and not by any box: the reading of the printer's totals, the Z report, the
+// record of the close and its copies, with the question "La chiusura è
+// uscita?" and the final dialog. A Z report that printed is always recorded,
+// or reported with its number, even when the box or its section has gone
+// (its questions and dialogs then show on the application's navigator); a
+// failed record offers "Riprova". One at a time: the busy flag covers the
+// reading and the Z report until its record is written (the copies may run
+// after), for every box.
+// Thread-safety: UI thread only.
+class ChiusuraGiornaliera : public QObject {
+    Q_OBJECT
+
+public:
+    explicit ChiusuraGiornaliera(ServiziChiusuraGiornaliera servizi, QObject* parent = nullptr);
+    ~ChiusuraGiornaliera() override;
+
+    bool occupata() const;
+
+    // The printer's (documents, total) of the day, or none when it cannot
+    // tell; busy until it answers. None at all while busy.
+    std::optional<QFuture<std::optional<TotaliRt>>> verifica();
+
+    // Runs the Z report and, by its outcome, records the close and makes its
+    // copies, asks whether an uncertain report came out, or says it was not
+    // made. Its dialogs open in `dove` (the starting box's navigator) while it
+    // exists, else in the application's. `totaleRtCent`: the printer's total
+    // as last read. False when a close or a reading is running.
+    bool esegui(Navigatore* dove, std::optional<qint64> totaleRtCent);
+
+Q_SIGNALS:
+    void occupataCambiata(bool occupata);
+    // A close was recorded: the printer's totals read before it are stale.
+    void registrata(qint64 chiusuraId);
+
+private:
+    ServiziChiusuraGiornaliera _servizi;
+    Occupato* _occupato;
+};
+
+}  // namespace tavolex::ui

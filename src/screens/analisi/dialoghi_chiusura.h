@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QFuture>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace tavolex::ui {
+class Navigatore;
+}
+
+// The dialogs of the day close, each opened in a navigator and answering a
+// future; the texts are the callers'.
+namespace tavolex::ui::analisi_screen {
+
+// "Chiusura giornaliera": the figures in large type, the line on the Z report
+// and one line per warning; "Annulla" false, "Esegui chiusura Z" true,
+// dismissing it false.
+QFuture<bool> confermaChiusura(Navigatore& navigatore, const QString& cifre,
+                               const QStringList& avvisi);
+
+// "La chiusura è uscita?" with the printer's message: "Non è uscita" false,
+// "Sì, è uscita" true. It cannot be dismissed; none only when something else
+// closed it (the lock layer, the navigator going).
+QFuture<std::optional<bool>> chiediUscita(Navigatore& navigatore, const QString& messaggio);
+
+// A title, a text and "OK"; answered when it closes.
+QFuture<void> avvisa(Navigatore& navigatore, const QString& titolo, const QString& testo);
+
+// "Chiusura non registrata": the text, "OK" false and "Riprova" true;
+// dismissing it false.
+QFuture<bool> chiediRiprova(Navigatore& navigatore, const QString& testo);
+
+}  // namespace tavolex::ui::analisi_screen

@@ -1,0 +1,113 @@
+#include "screens/analisi/regole_chiusura.h"
+
+#include <QDateTime>
+
+#include "util/euro.h"
+
+namespace tavolex::ui::analisi_screen {
+
+bool coincidonoDiretti(const StatoChiusura& stato, const std::optional<TotaliRt>& totali) {
+    return totali && totali->totaleCent == stato.totaleCent;
+}
+
+bool coincidonoConAnnulli(const StatoChiusura& stato, const std::optional<TotaliRt>& totali) {
+    return totali && !coincidonoDiretti(stato, totali) && stato.annulliCent > 0 &&
+           stato.totaleCent + stato.annulliCent == totali->totaleCent;
+}
+
+bool coincidono(const StatoChiusura& stato, const std::optional<TotaliRt>& totali) {
+    return coincidonoDiretti(stato, totali) || coincidonoConAnnulli(stato, totali);
+}
+
+std::optional<RigaStato> rigaStato(const StatoChiusura& stato,
+                                   const std::optional<TotaliRt>& totali) {
+    using T = RigaStato::Tipo;
+    if (stato.nonEmessi >= 1)
+        return RigaStato{T::nonEmessi,
+                         QString::number(stato.nonEmessi) + QStringLiteral(" documenti non emessi")};
+    if (!totali) return std::nullopt;
+    if (!coincidono(stato, totali))
+        return RigaStato{T::diversi, QStringLiteral("I totali non coincidono")};
+    if (coincidonoConAnnulli(stato, totali))
+        return RigaStato{T::conAnnulli,
+                         QStringLiteral("I totali coincidono: la stampante conta anche gli "
+                                        "scontrini annullati (") +
+                             euro(stato.annulliCent) + QStringLiteral(" €)")};
+    return RigaStato{T::coincidono, QStringLiteral("I totali coincidono · 0 documenti da stampare")};
+}
+
+std::optional<QString> rigaContiAperti(const StatoChiusura& stato) {
+    if (stato.contiAperti < 1) return std::nullopt;
+    return QString::number(stato.contiAperti) + QLatin1Char(' ') +
+           (stato.contiAperti == 1 ? QStringLiteral("conto ancora aperto")
+                                   : QStringLiteral("conti ancora aperti"));
+}
+
+QStringList avvisiChiusura(const StatoChiusura& stato, const std::optional<TotaliRt>& totali) {
+    QStringList avvisi;
+    if (stato.nonEmessi > 0)
+        avvisi << QString::number(stato.nonEmessi) +
+                      QStringLiteral(" documenti non emessi (errore della stampante) non entrano "
+                                     "nella chiusura.");
+    if (stato.contiAperti > 0)
+        avvisi << (stato.contiAperti == 1
+                       ? QStringLiteral("Un conto è ancora aperto.")
+                       : QString::number(stato.contiAperti) +
+                             QStringLiteral(" conti sono ancora aperti."));
+    if (totali && !coincidono(stato, totali))
+        avvisi << QStringLiteral("Il totale della stampante (") + euro(totali->totaleCent) +
+                      QStringLiteral(" €) è diverso da quello di TAVOLEX Zelto (") +
+                      euro(stato.totaleCent) + QStringLiteral(" €).");
+    if (stato.documenti == 0)
+        avvisi << QStringLiteral("Nessun documento da chiudere: la chiusura sarà a zero.");
+    return avvisi;
+}
+
+QString testoUltimaChiusura(const std::optional<tavolex::Chiusura>& ultima) {
+    if (!ultima) return QStringLiteral("Nessuna chiusura registrata");
+    QString testo = QStringLiteral("Ultima chiusura");
+    if (ultima->rtNumeroZ) testo += QStringLiteral(" n. ") + QString::number(*ultima->rtNumeroZ);
+    // Day and month are characters 8–9 and 5–6 of the stored stamp.
+    const QString& il = ultima->eseguitaIl;
+    testo += QStringLiteral(" · ") + il.mid(8, 2) + QLatin1Char('/') + il.mid(5, 2) +
+             QLatin1Char(' ') + oraDa(il);
+    return testo;
+}
+
+QString testoDocumenti(const StatoChiusura& stato) {
+    QString testo = QString::number(stato.documenti);
+    if (stato.fatture >= 1)
+        testo += QStringLiteral(" (") + QString::number(stato.fatture) + QStringLiteral(" fatture)");
+    return testo;
+}
+
+QString cifreChiusura(const StatoChiusura& stato) {
+    return QString::number(stato.documenti) + QStringLiteral(" documenti · ") +
+           euro(stato.totaleCent) + QStringLiteral(" €");
+}
+
+QString titoloFinale(std::optional<qint64> numeroZ) {
+    if (!numeroZ) return QStringLiteral("Chiusura registrata");
+    return QStringLiteral("Chiusura n. ") + QString::number(*numeroZ) + QStringLiteral(" eseguita");
+}
+
+QString testoFinale(const StatoChiusura& stato, const QString& messaggio) {
+    return cifreChiusura(stato) + QStringLiteral(".\n") + messaggio;
+}
+
+QString testoNonRegistrata(std::optional<qint64> numeroZ, const QString& causa) {
+    QString testo = QStringLiteral("La stampante ha chiuso la giornata");
+    if (numeroZ) testo += QStringLiteral(" (chiusura n. ") + QString::number(*numeroZ) + QLatin1Char(')');
+    return testo + QStringLiteral(" ma la chiusura non è stata registrata: ") + causa;
+}
+
+QString testoCloudFallito(const QString& messaggio) {
+    return QStringLiteral("Backup in cloud non riuscito: ") + messaggio +
+           QStringLiteral(" (riprova da solo più tardi).");
+}
+
+QString testoCopiaFallita(const QString& descrizione) {
+    return QStringLiteral("Backup non riuscito: ") + descrizione;
+}
+
+}  // namespace tavolex::ui::analisi_screen

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "data/analisi_repo.h"
+#include "fiscale/stampa_fiscale.h"
+
+// The rules of the day-close box, apart from any widget: what matches, which
+// status line shows, what the confirmation warns about and the texts.
+namespace tavolex::ui::analisi_screen {
+
+// The printer's total equals the system's.
+bool coincidonoDiretti(const StatoChiusura& stato, const std::optional<TotaliRt>& totali);
+// The printer counts voided receipts too: there are voids and the system's
+// total plus them is the printer's. Only when the direct match fails.
+bool coincidonoConAnnulli(const StatoChiusura& stato, const std::optional<TotaliRt>& totali);
+// Either way: the totals match.
+bool coincidono(const StatoChiusura& stato, const std::optional<TotaliRt>& totali);
+
+// The one status line of the box, the first that applies.
+struct RigaStato {
+    enum class Tipo { nonEmessi, diversi, conAnnulli, coincidono };
+    Tipo tipo;
+    QString testo;
+    // A warning (orange, warning icon); else a match (green, check icon).
+    bool avviso() const { return tipo == Tipo::nonEmessi || tipo == Tipo::diversi; }
+    bool operator==(const RigaStato&) const = default;
+};
+std::optional<RigaStato> rigaStato(const StatoChiusura& stato,
+                                   const std::optional<TotaliRt>& totali);
+
+// "1 conto ancora aperto", "3 conti ancora aperti"; none without open bills.
+std::optional<QString> rigaContiAperti(const StatoChiusura& stato);
+
+// The confirmation's warnings, in order; they never block the close.
+QStringList avvisiChiusura(const StatoChiusura& stato, const std::optional<TotaliRt>& totali);
+
+// "Nessuna chiusura registrata", or "Ultima chiusura n. 212 · 14/03 23:41".
+QString testoUltimaChiusura(const std::optional<tavolex::Chiusura>& ultima);
+// "12", or "12 (2 fatture)".
+QString testoDocumenti(const StatoChiusura& stato);
+// "12 documenti · 1.234,50 €": the confirmation's and the final dialog's figures.
+QString cifreChiusura(const StatoChiusura& stato);
+
+// The final dialog: "Chiusura n. 212 eseguita", or "Chiusura registrata".
+QString titoloFinale(std::optional<qint64> numeroZ);
+QString testoFinale(const StatoChiusura& stato, const QString& messaggio);
+// A printed Z report whose record failed.
+QString testoNonRegistrata(std::optional<qint64> numeroZ, const QString& causa);
+
+// The messages of the copies made after a close.
+inline const QString kCopiaLocale = QStringLiteral("Backup del database salvato sul dispositivo.");
+inline const QString kCopiaCloud = QStringLiteral("Copia inviata anche al backup in cloud.");
+QString testoCloudFallito(const QString& messaggio);
+QString testoCopiaFallita(const QString& descrizione);
+
+}  // namespace tavolex::ui::analisi_screen

@@ -1,0 +1,359 @@
+#include "screens/analisi/riquadro_chiusura.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <utility>
+
+#include "screens/analisi/chiusura_giornaliera.h"
+#include "screens/analisi/dialoghi_chiusura.h"
+#include "screens/analisi/regole_chiusura.h"
+#include "ui/asincrono.h"
+#include "ui/barra_titolo.h"
+#include "ui/colori_kit.h"
+#include "ui/etichette.h"
+#include "ui/navigatore.h"
+#include "ui/osservazione.h"
+#include "ui/superfici.h"
+#include "ui/theme.h"
+#include "ui/tocco.h"
+#include "ui/widgets.h"
+#include "util/euro.h"
+
+namespace tavolex::ui {
+
+namespace analisi_screen {
+
+namespace {
+
+// Light texts on the dark surface.
+QColor chiaro() {
+    return colori::bianco();
+}
+QColor tenue() {
+    return QColor::fromRgba(C.grigioMenu);
+}
+QColor arancio() {
+    return QColor::fromRgba(colori::kAvvisoNotte);
+}
+QColor verde() {
+    return QColor::fromRgba(colori::kSuccessoNotte);
+}
+
+QLabel* testoNotte(const QString& testo, int px, std::function<QColor()> colore,
+                   QFont::Weight peso = QFont::Normal, QWidget* parent = nullptr) {
+    auto* l = new QLabel(testo, parent);
+    QFont f = l->font();
+    f.setPixelSize(px);
+    f.setWeight(peso);
+    l->setFont(f);
+    colora(l, std::move(colore));
+    return l;
+}
+
+// A value on the right of its row.
+QLabel* valoreNotte(QWidget* parent) {
+    auto* l = testoNotte({}, 15, chiaro, QFont::Bold, parent);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+// "Verifica": a bare text button in the light accent of dark surfaces.
+class BottoneVerifica : public QAbstractButton {
+public:
+    explicit BottoneVerifica(QWidget* parent) : QAbstractButton(parent) {
+        setText(QStringLiteral("Verifica"));
+        setAccessibleName(text());
+        setObjectName(QStringLiteral("verifica"));
+        setCursor(Qt::PointingHandCursor);
+        QFont f = font();
+        f.setPixelSize(15);
+        f.setWeight(QFont::Bold);
+        setFont(f);
+        setFixedHeight(kBersaglioMinimo);
+    }
+    QSize sizeHint() const override {
+        return {fontMetrics().horizontalAdvance(text()) + 2 * 14, kBersaglioMinimo};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor colore = QColor::fromRgba(colori::kSelezioneNotte);
+        if (isDown()) {
+            QColor velo = colore;
+            velo.setAlpha(40);
+            p.setPen(Qt::NoPen);
+            p.setBrush(velo);
+            p.drawRoundedRect(QRectF(rect()).adjusted(0, 6, 0, -6), 10, 10);
+        }
+        if (!isEnabled()) colore.setAlphaF(0.4f);
+        p.setPen(colore);
+        p.setFont(font());
+        p.drawText(rect(), Qt::AlignCenter, text());
+    }
+};
+
+// A label on the left and its value on the right.
+QWidget* riga(const QString& etichetta, QWidget* valore, QWidget* parent) {
+    auto* r = new QWidget(parent);
+    auto* fila = new QHBoxLayout(r);
+    fila->setContentsMargins(0, 0, 0, 0);
+    fila->setSpacing(8);
+    fila->addWidget(testoNotte(etichetta, 14, tenue), 1);
+    fila->addWidget(valore, 0, Qt::AlignRight | Qt::AlignVCenter);
+    r->setMinimumHeight(24);
+    return r;
+}
+
+}  // namespace
+
+Stato::Stato(QWidget* parent)
+    : QWidget(parent), _icona(new QLabel(this)), _testo(new QLabel(this)) {
+    auto* fila = new QHBoxLayout(this);
+    fila->setContentsMargins(0, 0, 0, 0);
+    fila->setSpacing(8);
+    _icona->setFont(fontIcone(18));
+    _icona->setFixedSize(20, 20);
+    _icona->setAlignment(Qt::AlignCenter);
+    QFont f = _testo->font();
+    f.setPixelSize(13);
+    f.setWeight(QFont::DemiBold);
+    _testo->setFont(f);
+    _testo->setWordWrap(true);
+    fila->addWidget(_icona, 0, Qt::AlignTop);
+    fila->addWidget(_testo, 1);
+}
+
+void Stato::imposta(Icona icona, const QString& testo, std::function<QColor()> colore) {
+    _icona->setText(testoIcona(icona));
+    _testo->setText(testo);
+    setAccessibleName(testo);
+    colora(_icona, colore);
+    colora(_testo, std::move(colore));
+}
+
+QString Stato::testo() const {
+    return _testo->text();
+}
+
+Chiusura::Chiusura(ChiusuraGiornaliera& chiusura, Navigatore& navigatore, QWidget* parent)
+    : QWidget(parent),
+      _chiusura(chiusura),
+      _navigatore(navigatore),
+      _ultima(testoNotte({}, 13, tenue)),
+      _documenti(valoreNotte(nullptr)),
+      _totale(valoreNotte(nullptr)),
+      _totaleRt(valoreNotte(nullptr)),
+      _verificaBottone(new BottoneVerifica(nullptr)),
+      _riga(new Stato),
+      _conti(new Stato),
+      _eseguiBottone(new BottonePieno(QStringLiteral("Esegui chiusura"), Icona::print,
+                                      [this] { _esegui(); }, 56)),
+      _anello(new Progresso) {
+    setObjectName(QStringLiteral("box_chiusura"));
+    _ultima->setObjectName(QStringLiteral("ultima_chiusura"));
+    _documenti->setObjectName(QStringLiteral("documenti_da_chiudere"));
+    _totale->setObjectName(QStringLiteral("totale_app"));
+    _totaleRt->setObjectName(QStringLiteral("totale_rt"));
+    _riga->setObjectName(QStringLiteral("stato_chiusura"));
+    _conti->setObjectName(QStringLiteral("conti_aperti"));
+    _eseguiBottone->setObjectName(QStringLiteral("esegui_chiusura"));
+    _anello->setObjectName(QStringLiteral("anello_chiusura"));
+    _anello->setColore(chiaro);
+    _anello->setFixedSize(32, 32);
+    connect(_verificaBottone, &QAbstractButton::clicked, this, [this] { _verifica(); });
+
+    auto* colonna = new QVBoxLayout(this);
+    colonna->setContentsMargins(20, 16, 20, 14);
+    colonna->setSpacing(0);
+    auto* intestazione = new QLabel(QStringLiteral("Chiusura giornaliera"), this);
+    intestazione->setFont(titolo(20).font);
+    colora(intestazione, chiaro);
+    colonna->addWidget(intestazione);
+    colonna->addSpacing(2);
+    colonna->addWidget(_ultima);
+    colonna->addSpacing(8);
+    colonna->addWidget(riga(QStringLiteral("Documenti da chiudere"), _documenti, this));
+    colonna->addWidget(riga(QStringLiteral("Totale TAVOLEX Zelto"), _totale, this));
+    // The printer's total: its value, or the button that reads it.
+    auto* valoreRt = new QWidget(this);
+    auto* filaRt = new QHBoxLayout(valoreRt);
+    filaRt->setContentsMargins(0, 0, 0, 0);
+    filaRt->addWidget(_totaleRt);
+    filaRt->addWidget(_verificaBottone);
+    auto* rigaRt = riga(QStringLiteral("Totale stampante fiscale"), valoreRt, this);
+    rigaRt->setMinimumHeight(kBersaglioMinimo);
+    colonna->addWidget(rigaRt);
+    colonna->addSpacing(4);
+    colonna->addWidget(_riga);
+    colonna->addSpacing(4);
+    colonna->addWidget(_conti);
+    colonna->addStretch(1);
+    colonna->addSpacing(6);
+    // The button and, while busy, the ring in its place.
+    auto* fondo = new QWidget(this);
+    fondo->setFixedHeight(56);
+    auto* filaFondo = new QHBoxLayout(fondo);
+    filaFondo->setContentsMargins(0, 0, 0, 0);
+    filaFondo->addWidget(_eseguiBottone, 1);
+    filaFondo->addWidget(_anello, 0, Qt::AlignCenter);
+    colonna->addWidget(fondo);
+    colonna->addSpacing(6);
+    auto* nota = testoNotte(QStringLiteral("Dopo la chiusura parte il backup del database"), 12,
+                            tenue, QFont::Normal, this);
+    nota->setAlignment(Qt::AlignCenter);
+    nota->setWordWrap(true);
+    colonna->addWidget(nota);
+
+    connect(&_chiusura, &ChiusuraGiornaliera::occupataCambiata, this, &Chiusura::_ridisegna);
+    connect(&_chiusura, &ChiusuraGiornaliera::registrata, this, [this] {
+        // Read before the close: they no longer say anything.
+        _totali.reset();
+        _tentato = false;
+        _ridisegna();
+    });
+    _ridisegna();
+}
+
+void Chiusura::imposta(const StatoChiusura& stato) {
+    _stato = stato;
+    _ridisegna();
+}
+
+void Chiusura::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    disegnaRiquadro(p, QRectF(rect()), 20, QColor::fromRgba(C.notte));
+}
+
+void Chiusura::_ridisegna() {
+    const bool occupata = _chiusura.occupata();
+    _ultima->setText(testoUltimaChiusura(_stato.ultima));
+    _documenti->setText(testoDocumenti(_stato));
+    _totale->setText(euro(_stato.totaleCent) + QStringLiteral(" €"));
+    if (_totali || _tentato) {
+        _totaleRt->setText(_totali ? euro(_totali->totaleCent) + QStringLiteral(" €")
+                                   : QStringLiteral("non disponibile"));
+        _totaleRt->show();
+        _verificaBottone->hide();
+    } else {
+        _totaleRt->hide();
+        _verificaBottone->show();
+        _verificaBottone->setEnabled(!occupata);
+    }
+    if (const auto r = rigaStato(_stato, _totali)) {
+        _riga->imposta(r->avviso() ? Icona::warning : Icona::check, r->testo,
+                       r->avviso() ? arancio : verde);
+        _riga->show();
+    } else {
+        _riga->hide();
+    }
+    if (const auto conti = rigaContiAperti(_stato)) {
+        _conti->imposta(Icona::tableRestaurant, *conti, arancio);
+        _conti->show();
+    } else {
+        _conti->hide();
+    }
+    _eseguiBottone->setVisible(!occupata);
+    _eseguiBottone->setEnabled(!occupata);
+    _anello->setVisible(occupata);
+}
+
+void Chiusura::_verifica(std::function<void()> poi) {
+    const auto totali = _chiusura.verifica();
+    if (!totali) return;
+    dopo(this, *totali, [this, poi = std::move(poi)](const std::optional<TotaliRt>& t) {
+        _totali = t;
+        _tentato = true;
+        _ridisegna();
+        if (poi) poi();
+    });
+}
+
+void Chiusura::_esegui() {
+    _verifica([this] {
+        // Warnings from the state as it is now; none of them blocks.
+        dopo(this,
+             confermaChiusura(_navigatore, cifreChiusura(_stato), avvisiChiusura(_stato, _totali)),
+             [this](bool si) {
+                 if (!si) return;
+                 _chiusura.esegui(&_navigatore,
+                                  _totali ? std::optional<qint64>(_totali->totaleCent)
+                                          : std::nullopt);
+             });
+    });
+}
+
+}  // namespace analisi_screen
+
+// ---- RiquadroChiusura
+
+RiquadroChiusura::RiquadroChiusura(ServiziChiusura servizi, Navigatore& navigatore,
+                                   QWidget* parent)
+    : QWidget(parent),
+      _stato(new Osservazione<StatoChiusura>(this)),
+      _progresso(new Progresso(this)),
+      _box(new analisi_screen::Chiusura(servizi.chiusura, navigatore, this)) {
+    setObjectName(QStringLiteral("riquadro_chiusura"));
+    _box->hide();
+    connect(_stato, &OsservazioneBase::arrivata, this, &RiquadroChiusura::_suStato);
+    servizi.analisi.statoChiusuraLive(_stato, _stato->suValore(), _stato->suErrore());
+}
+
+void RiquadroChiusura::_suStato() {
+    _box->imposta(*_stato->valore());
+    _progresso->hide();
+    _box->show();
+}
+
+void RiquadroChiusura::paintEvent(QPaintEvent*) {}
+
+void RiquadroChiusura::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    _box->setGeometry(rect());
+    _progresso->move((width() - _progresso->width()) / 2, (height() - _progresso->height()) / 2);
+}
+
+// ---- SoloChiusura
+
+SoloChiusura::SoloChiusura(ServiziChiusura servizi, Navigatore& navigatore, QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("solo_chiusura"));
+    auto* colonna = new QVBoxLayout(this);
+    colonna->setContentsMargins(0, 0, 0, 0);
+    colonna->setSpacing(0);
+    QPointer<SoloChiusura> guardia(this);
+    Navigatore* nav = &navigatore;
+    colonna->addWidget(new BarraTitolo(
+        QStringLiteral("Chiusura giornaliera"),
+        [guardia, nav] {
+            if (guardia) nav->chiudi(guardia);
+        },
+        this, 22));
+    auto* area = new QScrollArea(this);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->viewport()->setAutoFillBackground(false);
+    scorrimentoTouch(area);
+    auto* tela = new QWidget;
+    auto* griglia = new QGridLayout(tela);
+    griglia->setContentsMargins(16, 16, 16, 16);
+    _riquadro = new RiquadroChiusura(std::move(servizi), navigatore, tela);
+    _riquadro->setFixedSize(420, 340);
+    griglia->addWidget(_riquadro, 0, 0, Qt::AlignCenter);
+    area->setWidget(tela);
+    tela->setAutoFillBackground(false);
+    colonna->addWidget(area, 1);
+}
+
+void SoloChiusura::paintEvent(QPaintEvent*) {
+    QPainter(this).fillRect(rect(), QColor::fromRgba(C.fondo));
+}
+
+}  // namespace tavolex::ui

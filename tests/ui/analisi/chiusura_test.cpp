@@ -1,0 +1,418 @@
+// The day-close box against the fiscal-printer doubles and the backup double:
+// the printer's totals, each outcome of the Z report, the record and its
+// copies, and the close that goes on when its box or section has gone.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+
+#include "doubles/epson_double.h"
+#include "doubles/loopback.h"
+#include "screens/analisi/analisi_screen.h"
+#include "screens/analisi/riquadro_chiusura.h"
+#include "ui/widgets.h"
+#include "prova_analisi.h"
+
+using namespace tavolex;
+using namespace tavolex::ui;
+using namespace tavolex::test;
+using namespace std::chrono_literals;
+using G = CustomDouble::Guasto;
+
+namespace {
+
+const QString kUscita = QStringLiteral("La chiusura è uscita?");
+const QString kIncerto = QStringLiteral(
+    "La comunicazione con la stampante fiscale si è interrotta durante la chiusura. Guarda la "
+    "stampante: se il rapporto di chiusura è uscito registralo come eseguito.");
+
+class ChiusuraTest : public ProvaAnalisi {
+protected:
+    // Saturday 14 March 2026, 20:30: business day 14 March.
+    QDateTime oggiAlle(int h, int m = 0) { return QDateTime(QDate(2026, 3, 14), QTime(h, m)); }
+
+    SoloChiusura* apriSolo() {
+        auto* pagina = new SoloChiusura({s().analisi(), *chiusura}, nav());
+        nav().push(pagina);
+        EXPECT_TRUE(mostra(finestra.get()));
+        EXPECT_TRUE(attendi([&] { return pagina->riquadro()->box()->isVisible(); }));
+        return pagina;
+    }
+    analisi_screen::Chiusura* box(SoloChiusura* pagina) { return pagina->riquadro()->box(); }
+    QString testoDi(QWidget* radice, const QString& nome) {
+        auto* l = trova<QLabel>(radice, nome);
+        return l != nullptr && l->isVisible() ? l->text() : QString();
+    }
+    QString statoDi(QWidget* radice, const QString& nome) {
+        auto* s = trova<analisi_screen::Stato>(radice, nome);
+        return s != nullptr && s->isVisible() ? s->testo() : QString();
+    }
+    // The 1004 reply of a printer that has `documenti` receipts for `cent`.
+    void totaliStampante(int documenti, qint64 cent) {
+        rt.rispondi(QStringLiteral("1004"), QStringLiteral("%1%2")
+                                                .arg(documenti, 4, 10, QLatin1Char('0'))
+                                                .arg(cent, 9, 10, QLatin1Char('0'))
+                                                .toLatin1());
+    }
+    // "Esegui chiusura", then the confirmation's "Esegui chiusura Z".
+    void esegui(QWidget* radice) {
+        tocca(trovaTesto(radice, QStringLiteral("Esegui chiusura")));
+        ASSERT_TRUE(rispondi(QStringLiteral("Chiusura giornaliera"),
+                             QStringLiteral("Esegui chiusura Z")));
+    }
+    // Waits for the final dialog and answers "OK"; its title and text.
+    std::pair<QString, QString> finale() {
+        std::pair<QString, QString> visto;
+        const bool arrivato = attendi(
+            [&] {
+                if (dialogo() == nullptr) return false;
+                auto* t = trova<QLabel>(dialogo(), QStringLiteral("titolo_dialogo"));
+                if (t == nullptr) return false;
+                if (!t->text().startsWith(QStringLiteral("Chiusura n. ")) &&
+                    t->text() != QStringLiteral("Chiusura registrata"))
+                    return false;
+                visto = {t->text(), testoDialogo()};
+                return true;
+            },
+            10000);
+        EXPECT_TRUE(arrivato);
+        if (arrivato) clicca(trovaTesto(dialogo(), QStringLiteral("OK")));
+        return visto;
+    }
+};
+
+}  // namespace
+
+TEST_F(ChiusuraTest, TheBoxShowsTheStateAndThePrintersTotals) {
+    struct Caso {
+        const char* nome;
+        qint64 annulli;
+        qint64 stampante;
+        const char* rigaStato;
+    };
+    const Caso casi[] = {
+        {"through voids", 5000, 105000,
+         "I totali coincidono: la stampante conta anche gli scontrini annullati (50,00 €)"},
+        {"not matching", 0, 99000, "I totali non coincidono"},
+        {"matching", 0, 100000, "I totali coincidono · 0 documenti da stampare"},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        eseguiSql(s().db(), QStringLiteral("UPDATE documenti SET chiusura_id = NULL, "
+                                           "stato_fiscale = 'ANNULLATO'"));
+        documento(oggiAlle(13), 60000);
+        documento(oggiAlle(20), 40000, QStringLiteral("FATTURA"));
+        if (c.annulli > 0) documento(oggiAlle(14), c.annulli, QStringLiteral("ANNULLO"));
+        totaliStampante(3, c.stampante);
+
+        SoloChiusura* pagina = apriSolo();
+        ASSERT_TRUE(attendi([&] { return testoDi(pagina, "documenti_da_chiudere") == "2 (1 fatture)"; }));
+        EXPECT_EQ(testoDi(pagina, "totale_app"), "1.000,00 €");
+        EXPECT_EQ(testoDi(pagina, "ultima_chiusura"), "Nessuna chiusura registrata");
+        EXPECT_EQ(statoDi(pagina, "stato_chiusura"), "");
+        ASSERT_TRUE(visibile(trovaTesto(pagina, "Verifica")));
+
+        clicca(trovaTesto(pagina, "Verifica"));
+        ASSERT_TRUE(attendi([&] { return box(pagina)->tentato(); }));
+        EXPECT_EQ(testoDi(pagina, "totale_rt"), euro(c.stampante) + " €");
+        EXPECT_FALSE(visibile(trovaTesto(pagina, "Verifica")));
+        EXPECT_EQ(statoDi(pagina, "stato_chiusura"), QString::fromUtf8(c.rigaStato));
+
+        // A new state keeps the reading.
+        documento(oggiAlle(20, 15), 0, QStringLiteral("COMMERCIALE"), QStringLiteral("ERRORE"));
+        ASSERT_TRUE(attendi([&] { return statoDi(pagina, "stato_chiusura") == "1 documenti non emessi"; }));
+        EXPECT_EQ(testoDi(pagina, "totale_rt"), euro(c.stampante) + " €");
+        nav().popToFirst();
+        eliminaRimandati();
+    }
+    // Each reading asked the printer its totals once.
+    EXPECT_EQ(rt.comandi().count(QStringLiteral("1004")), 3);
+}
+
+TEST_F(ChiusuraTest, AnEpsonPrinterGivesNoTotalsAndTheCloseStillRuns) {
+    EpsonDouble epson;
+    puntaFiscale(epson.porta(), QStringLiteral("EPSON"));
+    const qint64 doc = documento(oggiAlle(13), 2500);
+    SoloChiusura* pagina = apriSolo();
+    clicca(trovaTesto(pagina, "Verifica"));
+    ASSERT_TRUE(attendi([&] { return box(pagina)->tentato(); }));
+    EXPECT_EQ(testoDi(pagina, "totale_rt"), "non disponibile");
+    EXPECT_EQ(statoDi(pagina, "stato_chiusura"), "");
+
+    esegui(pagina);
+    const auto [titolo, testo] = finale();
+    EXPECT_EQ(titolo, QStringLiteral("Chiusura n. %1 eseguita").arg(epson.z()));
+    EXPECT_EQ(testo, "1 documenti · 25,00 €.\nBackup del database salvato sul dispositivo.");
+    ASSERT_EQ(chiusure().size(), 1);
+    EXPECT_EQ(chiusure().first().totaleRtCent, std::nullopt);
+    EXPECT_EQ(chiusuraDi(doc), chiusure().first().id);
+}
+
+TEST_F(ChiusuraTest, AConfirmedCloseIsRecordedLinkedCopiedAndReported) {
+    const qint64 a = documento(oggiAlle(13), 60000, "COMMERCIALE", "STAMPATO", 2);
+    const qint64 b = documento(oggiAlle(20), 40000);
+    totaliStampante(2, 100000);
+    SoloChiusura* pagina = apriSolo();
+    clicca(trovaTesto(pagina, "Verifica"));
+    ASSERT_TRUE(attendi([&] { return box(pagina)->tentato(); }));
+
+    esegui(pagina);
+    const auto [titolo, testo] = finale();
+    EXPECT_EQ(titolo, "Chiusura n. 42 eseguita");
+    EXPECT_EQ(testo, "2 documenti · 1.000,00 €.\nBackup del database salvato sul dispositivo.");
+    EXPECT_FALSE(chiusura->occupata());
+    EXPECT_EQ(rt.comandi().mid(rt.comandi().lastIndexOf("2002")),
+              (QStringList{"2002", "1104"}));
+
+    const QList<Chiusura> fatte = chiusure();
+    ASSERT_EQ(fatte.size(), 1);
+    EXPECT_EQ(fatte[0].rtNumeroZ, 42);
+    EXPECT_EQ(fatte[0].dataContabile, "2026-03-14");
+    EXPECT_EQ(fatte[0].totaleAppCent, 100000);
+    EXPECT_EQ(fatte[0].totaleRtCent, 100000);
+    EXPECT_EQ(fatte[0].numDocumenti, 2);
+    EXPECT_EQ(fatte[0].coperti, 2);
+    EXPECT_EQ(fatte[0].backupIl, "2026-03-14T20:30:00");
+    EXPECT_EQ(chiusuraDi(a), fatte[0].id);
+    EXPECT_EQ(chiusuraDi(b), fatte[0].id);
+    EXPECT_EQ(copie(), QStringList{"tavolex_zelto_20260314_203000.sqlite"});
+
+    // The live state follows: nothing to close, the new last close, and
+    // "Verifica" again.
+    ASSERT_TRUE(attendi([&] { return testoDi(pagina, "documenti_da_chiudere") == "0"; }));
+    EXPECT_EQ(testoDi(pagina, "ultima_chiusura"), "Ultima chiusura n. 42 · 14/03 20:30");
+    EXPECT_TRUE(visibile(trovaTesto(pagina, "Verifica")));
+    EXPECT_FALSE(box(pagina)->tentato());
+}
+
+TEST_F(ChiusuraTest, ThePrintersRefusalsRecordNothing) {
+    struct Caso {
+        const char* nome;
+        bool chiusa;
+        QByteArray risposta;
+        const char* messaggio;
+    };
+    const Caso casi[] = {
+        {"refused", false, "ERR 9", "La stampante fiscale ha rifiutato la chiusura (ERR 9)."},
+        {"bridge down", false, "ERR_BRIDGE",
+         "La stampante fiscale non risponde. Nessuna chiusura eseguita."},
+        {"unreachable", true, {}, "La stampante fiscale (127.0.0.1) non risponde."},
+    };
+    documento(oggiAlle(13), 2500);
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        CustomDouble stampante;
+        stampante.rispondi(QStringLiteral("2002"), c.risposta);
+        puntaFiscale(c.chiusa ? portaChiusa() : stampante.porta(), QStringLiteral("CUSTOM"));
+        SoloChiusura* pagina = apriSolo();
+        esegui(pagina);
+        ASSERT_TRUE(attendi([&] {
+            return dialogo() != nullptr &&
+                   trovaTesto(dialogo(), QStringLiteral("Chiusura non eseguita")) != nullptr;
+        }, 10000));
+        EXPECT_EQ(testoDialogo(), QString::fromUtf8(c.messaggio));
+        clicca(trovaTesto(dialogo(), QStringLiteral("OK")));
+        EXPECT_FALSE(chiusura->occupata());
+        EXPECT_TRUE(chiusure().isEmpty());
+        nav().popToFirst();
+        eliminaRimandati();
+    }
+}
+
+TEST_F(ChiusuraTest, AnUncertainReportIsRecordedOnlyWhenItCameOut) {
+    const qint64 doc = documento(oggiAlle(13), 2500);
+    rt.rispondi(QStringLiteral("2002"), "ERR_IO");
+    SoloChiusura* pagina = apriSolo();
+
+    esegui(pagina);
+    ASSERT_TRUE(attendi([&] { return dialogo() != nullptr && trovaTesto(dialogo(), kUscita); }, 10000));
+    EXPECT_EQ(testoDialogo(), kIncerto);
+    // It cannot be dismissed; the close stays busy meanwhile.
+    EXPECT_FALSE(dialogo()->chiudibile());
+    EXPECT_TRUE(chiusura->occupata());
+    ASSERT_TRUE(rispondi(kUscita, QStringLiteral("Non è uscita")));
+    EXPECT_FALSE(chiusura->occupata());
+    EXPECT_TRUE(chiusure().isEmpty());
+
+    esegui(pagina);
+    ASSERT_TRUE(rispondi(kUscita, QStringLiteral("Sì, è uscita")));
+    const auto [titolo, testo] = finale();
+    EXPECT_EQ(titolo, "Chiusura registrata");
+    EXPECT_EQ(testo, "1 documenti · 25,00 €.\nBackup del database salvato sul dispositivo.");
+    ASSERT_EQ(chiusure().size(), 1);
+    EXPECT_EQ(chiusure().first().rtNumeroZ, std::nullopt);
+    EXPECT_EQ(chiusuraDi(doc), chiusure().first().id);
+}
+
+TEST_F(ChiusuraTest, WarningsNeverBlockAndCancellingSendsNothing) {
+    documento(oggiAlle(12), 0, QStringLiteral("COMMERCIALE"), QStringLiteral("ERRORE"));
+    documento(oggiAlle(12, 5), 0, QStringLiteral("COMMERCIALE"), QStringLiteral("DA_STAMPARE"));
+    const qint64 conto = await(s().repo().apriComanda(2, 1));
+    await(s().repo().aggiungiVoceLibera(conto, QStringLiteral("Pane"), 200, 1));
+    totaliStampante(0, 500);
+    SoloChiusura* pagina = apriSolo();
+    ASSERT_TRUE(attendi([&] { return statoDi(pagina, "conti_aperti") == "1 conto ancora aperto"; }));
+    EXPECT_EQ(statoDi(pagina, "stato_chiusura"), "2 documenti non emessi");
+
+    // Cancelled, then dismissed: the printer is not asked for a Z report.
+    for (bool annulla : {true, false}) {
+        clicca(trovaTesto(pagina, QStringLiteral("Esegui chiusura")));
+        ASSERT_TRUE(attendi([&] {
+            return dialogo() != nullptr && trovaTesto(dialogo(), "Chiusura giornaliera");
+        }));
+        EXPECT_EQ(trova<QLabel>(dialogo(), "cifre_chiusura")->text(), "0 documenti · 0,00 €");
+        for (const char* avviso :
+             {"2 documenti non emessi (errore della stampante) non entrano nella chiusura.",
+              "Un conto è ancora aperto.",
+              "Il totale della stampante (5,00 €) è diverso da quello di TAVOLEX Zelto (0,00 €).",
+              "Nessun documento da chiudere: la chiusura sarà a zero."})
+            EXPECT_NE(trovaTesto(dialogo(), QString::fromUtf8(avviso)), nullptr) << avviso;
+        if (annulla)
+            clicca(trovaTesto(dialogo(), QStringLiteral("Annulla")));
+        else
+            premi(finestra.get(), Qt::Key_Escape);
+        ASSERT_TRUE(attendi([&] { return dialogo() == nullptr; }));
+    }
+    EXPECT_FALSE(rt.comandi().contains(QStringLiteral("2002")));
+
+    // Confirmed: a close at zero.
+    esegui(pagina);
+    const auto [titolo, testo] = finale();
+    EXPECT_EQ(titolo, "Chiusura n. 42 eseguita");
+    ASSERT_EQ(chiusure().size(), 1);
+    EXPECT_EQ(chiusure().first().numDocumenti, 0);
+}
+
+TEST_F(ChiusuraTest, TheCloudCopyFollowsItsConfigurationAndAFailedCopyKeepsTheClose) {
+    struct Caso {
+        const char* nome;
+        bool configurata;
+        std::optional<BackupDouble::Guasto> guasto;
+        bool cartellaRotta;
+        QString messaggio;
+    };
+    const QString locale = QStringLiteral("Backup del database salvato sul dispositivo.");
+    const Caso casi[] = {
+        {"cloud not configured", false, std::nullopt, false, locale},
+        {"cloud sent", true, std::nullopt, false,
+         locale + "\nCopia inviata anche al backup in cloud."},
+        {"cloud failing", true, BackupDouble::successoFalso(QStringLiteral("Spazio esaurito.")),
+         false,
+         locale + "\nBackup in cloud non riuscito: Spazio esaurito. (riprova da solo più tardi)."},
+        {"local copy failing", true, std::nullopt, true,
+         "Backup non riuscito: non riesco a creare la cartella " +
+             QDir::toNativeSeparators(QDir(documenti()).filePath("backup_tavolex_zelto")) + "."},
+    };
+    int fatte = 0;
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        if (c.configurata) configuraCloud();
+        cloud.guasto(c.guasto);
+        if (c.cartellaRotta) {
+            QDir(cartellaCopie()).removeRecursively();
+            QFile file(cartellaCopie());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        const std::size_t richiestePrima = cloud.richieste().size();
+        documento(oggiAlle(13), 2500);
+        orologio->set(orologio->now().addSecs(60));
+        SoloChiusura* pagina = apriSolo();
+        esegui(pagina);
+        const auto [titolo, testo] = finale();
+        EXPECT_EQ(titolo, QStringLiteral("Chiusura n. %1 eseguita").arg(42 + fatte));
+        EXPECT_EQ(testo, "1 documenti · 25,00 €.\n" + c.messaggio);
+        ++fatte;
+        // The close is recorded whatever happened to its copies.
+        ASSERT_EQ(chiusure().size(), fatte);
+        EXPECT_EQ(chiusure().last().backupIl.has_value(), !c.cartellaRotta);
+        const auto richieste = cloud.richieste();
+        if (c.configurata && !c.cartellaRotta) {
+            ASSERT_GT(richieste.size(), richiestePrima);
+            EXPECT_TRUE(richieste.back().percorso.contains("motivo=chiusura"))
+                << richieste.back().percorso.toStdString();
+        } else {
+            EXPECT_EQ(richieste.size(), richiestePrima);
+        }
+        nav().popToFirst();
+        eliminaRimandati();
+    }
+}
+
+TEST_F(ChiusuraTest, AFailedRecordAfterAPrintedReportSaysSoAndRecordsOnRetry) {
+    const qint64 doc = documento(oggiAlle(13), 2500);
+    eseguiSql(s().db(), QStringLiteral("CREATE TRIGGER blocca BEFORE INSERT ON chiusure "
+                                       "BEGIN SELECT RAISE(ABORT, 'disco pieno'); END"));
+    SoloChiusura* pagina = apriSolo();
+    esegui(pagina);
+    const QString titolo = QStringLiteral("Chiusura non registrata");
+    ASSERT_TRUE(attendi([&] { return dialogo() != nullptr && trovaTesto(dialogo(), titolo); }, 10000));
+    EXPECT_EQ(testoDialogo(),
+              "La stampante ha chiuso la giornata (chiusura n. 42) ma la chiusura non è stata "
+              "registrata: Operazione non riuscita: riprova.");
+    // No second Z report while the first is not recorded.
+    EXPECT_TRUE(chiusura->occupata());
+    EXPECT_FALSE(trovaTesto(pagina, QStringLiteral("Esegui chiusura"))->isVisible());
+
+    eseguiSql(s().db(), QStringLiteral("DROP TRIGGER blocca"));
+    ASSERT_TRUE(rispondi(titolo, QStringLiteral("Riprova")));
+    const auto [fine, testo] = finale();
+    EXPECT_EQ(fine, "Chiusura n. 42 eseguita");
+    ASSERT_EQ(chiusure().size(), 1);
+    EXPECT_EQ(chiusure().first().rtNumeroZ, 42);
+    EXPECT_EQ(chiusuraDi(doc), chiusure().first().id);
+    EXPECT_EQ(rt.comandi().count(QStringLiteral("2002")), 1);
+}
+
+TEST_F(ChiusuraTest, TheSectionLeftDuringTheReportStillRecordsAndAsks) {
+    for (bool incerto : {false, true}) {
+        SCOPED_TRACE(incerto);
+        const qint64 doc = documento(oggiAlle(13), 2500);
+        CustomDouble stampante;
+        stampante.impostaZ(41);
+        puntaFiscale(stampante.porta(), QStringLiteral("CUSTOM"));
+        if (incerto)
+            stampante.rispondi(QStringLiteral("2002"), "ERR_IO");
+        else
+            // The report's reply comes late: the section goes meanwhile.
+            stampante.inietta(2, {G::spezzata, {}, 400ms});
+        QPointer<AnalisiScreen> sezione =
+            new AnalisiScreen({s().analisi(), *chiusura, nav()});
+        nav().push(sezione);
+        ASSERT_TRUE(mostra(finestra.get()));
+        ASSERT_TRUE(attendi([&] { return sezione->box() != nullptr && sezione->box()->isVisible(); }));
+        esegui(sezione);
+        ASSERT_TRUE(attendi([&] { return chiusura->occupata() &&
+                                         stampante.comandi().contains(QStringLiteral("2002")); }));
+        nav().popToFirst();
+        eliminaRimandati();
+        EXPECT_FALSE(nav().contiene(sezione));
+
+        if (incerto) {
+            ASSERT_TRUE(rispondi(kUscita, QStringLiteral("Sì, è uscita")));
+        }
+        const auto [titolo, testo] = finale();
+        EXPECT_EQ(titolo, incerto ? QStringLiteral("Chiusura registrata")
+                                  : QStringLiteral("Chiusura n. 42 eseguita"));
+        ASSERT_FALSE(chiusure().isEmpty());
+        EXPECT_EQ(chiusuraDi(doc), chiusure().last().id);
+        orologio->set(orologio->now().addSecs(60));
+    }
+}
+
+TEST_F(ChiusuraTest, OneCloseAtATimeForEveryBox) {
+    documento(oggiAlle(13), 2500);
+    rt.inietta(1, {G::spezzata, {}, 300ms});
+    SoloChiusura* pagina = apriSolo();
+    clicca(trovaTesto(pagina, "Verifica"));
+    ASSERT_TRUE(chiusura->occupata());
+    // Another box shown meanwhile sees the reading running.
+    auto* altro = new RiquadroChiusura({s().analisi(), *chiusura}, nav());
+    altro->resize(420, 340);
+    altro->show();
+    ASSERT_TRUE(attendi([&] { return altro->box()->isVisible(); }));
+    EXPECT_FALSE(trova(altro, "esegui_chiusura")->isVisible());
+    EXPECT_TRUE(trova(altro, "anello_chiusura")->isVisible());
+    EXPECT_FALSE(chiusura->esegui(&nav(), std::nullopt));
+    ASSERT_TRUE(attendi([&] { return !chiusura->occupata(); }));
+    EXPECT_TRUE(trova(altro, "esegui_chiusura")->isVisible());
+    delete altro;
+}

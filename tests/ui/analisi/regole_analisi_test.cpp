@@ -1,0 +1,257 @@
+// The day-close box's rules and the dashboard's arithmetic, apart from any widget.
+#include <gtest/gtest.h>
+
+#include "screens/analisi/analisi_screen.h"
+#include "screens/analisi/geometria_barre.h"
+#include "screens/analisi/pezzi_analisi.h"
+#include "screens/analisi/regole_chiusura.h"
+
+using namespace tavolex;
+using namespace tavolex::ui;
+using namespace tavolex::ui::analisi_screen;
+
+namespace {
+
+StatoChiusura stato(qint64 totale, qint64 annulli = 0, qint64 nonEmessi = 0, qint64 conti = 0,
+                    qint64 documenti = 10) {
+    StatoChiusura s;
+    s.documenti = documenti;
+    s.totaleCent = totale;
+    s.annulliCent = annulli;
+    s.nonEmessi = nonEmessi;
+    s.contiAperti = conti;
+    return s;
+}
+
+std::optional<TotaliRt> rt(qint64 totale) {
+    return TotaliRt{10, totale};
+}
+
+}  // namespace
+
+TEST(RegoleChiusura, MatchingDirectlyOrThroughVoids) {
+    struct Caso {
+        const char* nome;
+        StatoChiusura stato;
+        std::optional<TotaliRt> totali;
+        bool diretti;
+        bool annulli;
+    };
+    const Caso casi[] = {
+        {"no reading", stato(100000), std::nullopt, false, false},
+        {"equal", stato(100000), rt(100000), true, false},
+        {"equal with voids too", stato(100000, 5000), rt(100000), true, false},
+        {"the printer counts the voids", stato(100000, 5000), rt(105000), false, true},
+        {"voids that do not explain it", stato(100000, 5000), rt(104000), false, false},
+        {"no voids, less on the printer", stato(100000), rt(99000), false, false},
+        {"zero voids never match through voids", stato(100000, 0), rt(100000 + 0), true, false},
+        {"negative voids are no voids", stato(100000, -100), rt(99900), false, false},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(coincidonoDiretti(c.stato, c.totali), c.diretti);
+        EXPECT_EQ(coincidonoConAnnulli(c.stato, c.totali), c.annulli);
+        EXPECT_EQ(coincidono(c.stato, c.totali), c.diretti || c.annulli);
+    }
+}
+
+TEST(RegoleChiusura, OneStatusLineTheFirstThatApplies) {
+    using T = RigaStato::Tipo;
+    struct Caso {
+        const char* nome;
+        StatoChiusura stato;
+        std::optional<TotaliRt> totali;
+        std::optional<RigaStato> riga;
+    };
+    const Caso casi[] = {
+        {"nothing read, nothing pending", stato(100000), std::nullopt, std::nullopt},
+        {"documents not issued come first", stato(100000, 0, 2), rt(99000),
+         RigaStato{T::nonEmessi, "2 documenti non emessi"}},
+        {"not matching", stato(100000), rt(99000), RigaStato{T::diversi, "I totali non coincidono"}},
+        {"through voids", stato(100000, 5000), rt(105000),
+         RigaStato{T::conAnnulli,
+                   "I totali coincidono: la stampante conta anche gli scontrini annullati "
+                   "(50,00 €)"}},
+        {"matching", stato(100000), rt(100000),
+         RigaStato{T::coincidono, "I totali coincidono · 0 documenti da stampare"}},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(rigaStato(c.stato, c.totali), c.riga);
+    }
+    EXPECT_TRUE(RigaStato({T::nonEmessi, {}}).avviso());
+    EXPECT_TRUE(RigaStato({T::diversi, {}}).avviso());
+    EXPECT_FALSE(RigaStato({T::conAnnulli, {}}).avviso());
+    EXPECT_FALSE(RigaStato({T::coincidono, {}}).avviso());
+}
+
+TEST(RegoleChiusura, OpenBillsLine) {
+    EXPECT_EQ(rigaContiAperti(stato(0, 0, 0, 0)), std::nullopt);
+    EXPECT_EQ(rigaContiAperti(stato(0, 0, 0, 1)), QStringLiteral("1 conto ancora aperto"));
+    EXPECT_EQ(rigaContiAperti(stato(0, 0, 0, 3)), QStringLiteral("3 conti ancora aperti"));
+}
+
+TEST(RegoleChiusura, WarningsOfTheConfirmationInOrder) {
+    struct Caso {
+        const char* nome;
+        StatoChiusura stato;
+        std::optional<TotaliRt> totali;
+        QStringList avvisi;
+    };
+    const Caso casi[] = {
+        {"nothing to say", stato(100000), rt(100000), {}},
+        {"through voids: no total warning", stato(100000, 5000), rt(105000), {}},
+        {"printer not read: no total warning", stato(100000), std::nullopt, {}},
+        {"all four",
+         stato(0, 0, 2, 1, 0),
+         rt(500),
+         {"2 documenti non emessi (errore della stampante) non entrano nella chiusura.",
+          "Un conto è ancora aperto.",
+          "Il totale della stampante (5,00 €) è diverso da quello di TAVOLEX Zelto (0,00 €).",
+          "Nessun documento da chiudere: la chiusura sarà a zero."}},
+        {"a different total",
+         stato(100000),
+         rt(99000),
+         {"Il totale della stampante (990,00 €) è diverso da quello di TAVOLEX Zelto "
+          "(1.000,00 €)."}},
+        {"several open bills", stato(100000, 0, 0, 4), std::nullopt, {"4 conti sono ancora aperti."}},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(avvisiChiusura(c.stato, c.totali), c.avvisi);
+    }
+}
+
+TEST(RegoleChiusura, TextsOfTheBoxAndTheDialogs) {
+    EXPECT_EQ(testoUltimaChiusura(std::nullopt), "Nessuna chiusura registrata");
+    tavolex::Chiusura ultima;
+    ultima.eseguitaIl = QStringLiteral("2026-03-14T23:41:07");
+    ultima.rtNumeroZ = 212;
+    EXPECT_EQ(testoUltimaChiusura(ultima), "Ultima chiusura n. 212 · 14/03 23:41");
+    ultima.rtNumeroZ.reset();
+    EXPECT_EQ(testoUltimaChiusura(ultima), "Ultima chiusura · 14/03 23:41");
+
+    StatoChiusura s = stato(123450, 0, 0, 0, 12);
+    EXPECT_EQ(testoDocumenti(s), "12");
+    s.fatture = 2;
+    EXPECT_EQ(testoDocumenti(s), "12 (2 fatture)");
+    EXPECT_EQ(cifreChiusura(s), "12 documenti · 1.234,50 €");
+    EXPECT_EQ(titoloFinale(212), "Chiusura n. 212 eseguita");
+    EXPECT_EQ(titoloFinale(std::nullopt), "Chiusura registrata");
+    EXPECT_EQ(testoFinale(s, kCopiaLocale),
+              "12 documenti · 1.234,50 €.\nBackup del database salvato sul dispositivo.");
+    EXPECT_EQ(testoNonRegistrata(42, "disco pieno"),
+              "La stampante ha chiuso la giornata (chiusura n. 42) ma la chiusura non è stata "
+              "registrata: disco pieno");
+    EXPECT_EQ(testoNonRegistrata(std::nullopt, "disco pieno"),
+              "La stampante ha chiuso la giornata ma la chiusura non è stata registrata: disco "
+              "pieno");
+    EXPECT_EQ(testoCloudFallito("Il server del backup non risponde."),
+              "Backup in cloud non riuscito: Il server del backup non risponde. (riprova da solo "
+              "più tardi).");
+    EXPECT_EQ(testoCopiaFallita("non riesco a creare la cartella /x."),
+              "Backup non riuscito: non riesco a creare la cartella /x.");
+}
+
+TEST(GeometriaBarre, EmptyWhenNoValueReachesOneCent) {
+    const QSizeF area(600, 240);
+    EXPECT_TRUE(geometriaBarre(area, {}).vuoto);
+    EXPECT_TRUE(geometriaBarre(area, {0, -1850, 0}).vuoto);
+    EXPECT_FALSE(geometriaBarre(area, {0, -1850, 1}).vuoto);
+}
+
+TEST(GeometriaBarre, PlotHeightAndBarWidthClampedAtBothEnds) {
+    struct Caso {
+        const char* nome;
+        QSizeF area;
+        qsizetype punti;
+        double altezza;
+        double larghezza;
+    };
+    const Caso casi[] = {
+        {"plain", {480, 240}, 12, 240 - 46, (480.0 - 16) / 12 - 8},
+        {"very low: 40", {480, 50}, 12, 40, (480.0 - 16) / 12 - 8},
+        {"very tall: 400", {480, 900}, 12, 400, (480.0 - 16) / 12 - 8},
+        {"31 days in 300 px: 4 wide", {300, 240}, 31, 194, 4},
+        {"one bar: at most 40", {600, 240}, 1, 194, 40},
+        {"exactly 446 high", {600, 446}, 3, 400, 40},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const GeometriaBarre g = geometriaBarre(c.area, QList<qint64>(c.punti, 100));
+        EXPECT_DOUBLE_EQ(g.altezzaPlot, c.altezza);
+        EXPECT_DOUBLE_EQ(g.larghezzaBarra, c.larghezza);
+        EXPECT_DOUBLE_EQ(g.larghezzaSlot, (c.area.width() - 16) / double(c.punti));
+        EXPECT_DOUBLE_EQ(g.centro(0), 8 + g.larghezzaSlot / 2);
+    }
+}
+
+TEST(GeometriaBarre, LabelStepAndLabelledSlots) {
+    struct Caso {
+        qsizetype n;
+        int passo;
+    };
+    for (const Caso& c : {Caso{1, 1}, Caso{10, 1}, Caso{11, 2}, Caso{20, 2}, Caso{25, 3},
+                          Caso{31, 4}, Caso{366, 37}}) {
+        SCOPED_TRACE(c.n);
+        EXPECT_EQ(passoEtichette(c.n), c.passo);
+    }
+    // 25 daily points: the 1st, 4th, 7th … carry their label.
+    const GeometriaBarre g = geometriaBarre({600, 240}, QList<qint64>(25, 100));
+    QList<qsizetype> conEtichetta;
+    for (qsizetype i = 0; i < 25; ++i)
+        if (g.conEtichetta.at(i)) conEtichetta << i;
+    EXPECT_EQ(conEtichetta, (QList<qsizetype>{0, 3, 6, 9, 12, 15, 18, 21, 24}));
+    EXPECT_EQ(geometriaBarre({600, 240}, QList<qint64>(10, 1)).conEtichetta,
+              QList<bool>(10, true));
+}
+
+TEST(GeometriaBarre, BarHeightsAndTheMaximumsAmounts) {
+    // H = 200: the maximum full, a tiny value at least 2, nothing for 0 or less.
+    const GeometriaBarre g = geometriaBarre({400, 246}, {10000, 5000, 1, 0, -300, 10000});
+    EXPECT_EQ(g.massimo, 10000);
+    EXPECT_EQ(g.altezze, (QList<double>{200, 100, 2, 0, 0, 200}));
+    // Both bars of the largest value carry their amount.
+    EXPECT_EQ(g.conImporto, (QList<bool>{true, false, false, false, false, true}));
+}
+
+TEST(Cruscotto, FixedColumnFrom724PixelsOfHeight) {
+    EXPECT_FALSE(AnalisiScreen::colonnaFissa(700));
+    EXPECT_FALSE(AnalisiScreen::colonnaFissa(723));
+    EXPECT_TRUE(AnalisiScreen::colonnaFissa(724));
+    EXPECT_TRUE(AnalisiScreen::colonnaFissa(800));
+}
+
+TEST(Cruscotto, PaymentBarShare) {
+    EXPECT_DOUBLE_EQ(quotaPagamento(500, 1000), 0.5);
+    EXPECT_DOUBLE_EQ(quotaPagamento(1000, 1000), 1.0);
+    EXPECT_DOUBLE_EQ(quotaPagamento(-200, 1000), 0.0);
+    EXPECT_DOUBLE_EQ(quotaPagamento(300, 0), 0.0);
+    EXPECT_DOUBLE_EQ(quotaPagamento(300, -10), 0.0);
+}
+
+TEST(Cruscotto, KeyFiguresTexts) {
+    EXPECT_EQ(testiKpi(Analisi{}),
+              (QList<TestiKpi>{{"Incasso", "0,00 €", "0 documenti"},
+                               {"Coperti", "0", "pranzo 0 · cena 0"},
+                               {"Medio a coperto", "—", "coperto incluso"},
+                               {"Vini venduti", "0 bott.", "+ 0 calici"}}));
+    Analisi a;
+    a.incassoCent = 10000;
+    a.documenti = 4;
+    a.fatture = 1;
+    a.coperti = 3;
+    a.copertiPranzo = 1;
+    a.copertiCena = 2;
+    a.bottiglie = 2.5;
+    a.calici = 3.004;
+    EXPECT_EQ(testiKpi(a),
+              (QList<TestiKpi>{{"Incasso", "100,00 €", "4 documenti · 1 fatture"},
+                               {"Coperti", "3", "pranzo 1 · cena 2"},
+                               {"Medio a coperto", "33,33 €", "coperto incluso"},
+                               {"Vini venduti", "2,5 bott.", "+ 3 calici"}}));
+    EXPECT_EQ(titoloGrafico(Periodo::oggi), "Incasso per ora");
+    EXPECT_EQ(titoloGrafico(Periodo::settimana), "Incasso per giorno");
+    EXPECT_EQ(titoloGrafico(Periodo::mese), "Incasso per giorno");
+    EXPECT_EQ(titoloGrafico(Periodo::anno), "Incasso per mese");
+}
