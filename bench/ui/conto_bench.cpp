@@ -11,13 +11,17 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QPromise>
 #include <memory>
+#include <utility>
 
 #include "pittura.h"
 #include "screens/conto/conto_screen.h"
 #include "screens/conto/divisione.h"
+#include "screens/conto/emissione.h"
 #include "screens/conto/pagamento.h"
 #include "servizi/servizi.h"
+#include "ui/asincrono.h"
 #include "ui/navigatore.h"
 #include "ui/osservazione.h"
 #include "ui/pendenti.h"
@@ -35,6 +39,9 @@ struct BancoConto {
     std::unique_ptr<Servizi> servizi;
     std::unique_ptr<Pendenti> pendenti;
     std::unique_ptr<Navigatore> navigatore;
+    std::unique_ptr<Emissione> emissione;
+    // The prints asked, answered by the benchmark itself: nothing reaches a printer.
+    QList<std::shared_ptr<QPromise<RisultatoRt>>> stampe;
     ContoScreen* schermo = nullptr;
     QImage tela;
 
@@ -57,7 +64,16 @@ struct BancoConto {
         navigatore = std::make_unique<Navigatore>();
         navigatore->resize(1280, 720);
         navigatore->push(new QWidget);
-        schermo = new ContoScreen(id, {servizi->conto(), servizi->stampaFiscale(), *navigatore,
+        emissione = std::make_unique<Emissione>(ServiziEmissione{
+            servizi->conto(),
+            [this](qint64) {
+                auto p = std::make_shared<QPromise<RisultatoRt>>();
+                p->start();
+                stampe << p;
+                return p->future();
+            },
+            servizi->sessione(), *navigatore, *pendenti});
+        schermo = new ContoScreen(id, {servizi->conto(), servizi->vies(), *emissione, *navigatore,
                                        [](Permesso) { return QtFuture::makeReadyFuture(true); },
                                        *pendenti});
         navigatore->push(schermo);
@@ -69,6 +85,8 @@ struct BancoConto {
     }
 
     ~BancoConto() {
+        emissione.reset();
+        for (auto& p : stampe) p->finish();
         navigatore.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         pendenti.reset();
@@ -160,5 +178,40 @@ void BM_ContoSplitPassoDuecentoRighe(benchmark::State& state) {
     state.counters["righe"] = static_cast<double>(lista->righe().size());
 }
 BENCHMARK(BM_ContoSplitPassoDuecentoRighe)->Unit(benchmark::kMillisecond);
+
+// A tap on the issue button until the busy overlay is painted: the document
+// is stored on the database worker and printed off the UI thread, so the tap
+// itself only raises the busy flag. Between taps (not timed) the print answers
+// an error and its dialog is closed, which clears the flag.
+void BM_ContoTapEmettiVelo(benchmark::State& state) {
+    BancoConto b;
+    auto* azione = b.schermo->findChild<QAbstractButton*>(QStringLiteral("azione"));
+    if (azione == nullptr || !azione->isEnabled()) {
+        state.SkipWithError("nessun pulsante di emissione");
+        return;
+    }
+    for (auto _ : state) {
+        azione->click();
+        b.dipingi();
+        state.PauseTiming();
+        if (!b.schermo->occupato()->attivo()) state.SkipWithError("il velo non si mostra");
+        QElapsedTimer t;
+        t.start();
+        while (b.stampe.isEmpty() && t.elapsed() < 10000) QCoreApplication::processEvents();
+        for (auto& p : std::exchange(b.stampe, {})) {
+            p->addResult(RisultatoRt{EsitoRt::errore, QStringLiteral("Stampante spenta."), {}, {}});
+            p->finish();
+        }
+        while (b.navigatore->inCima() == b.schermo && t.elapsed() < 10000) {
+            QCoreApplication::processEvents();
+        }
+        b.navigatore->pop();
+        while (b.schermo->occupato()->attivo() && t.elapsed() < 10000) {
+            QCoreApplication::processEvents();
+        }
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ContoTapEmettiVelo)->Unit(benchmark::kMillisecond);
 
 }  // namespace

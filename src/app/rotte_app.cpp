@@ -6,6 +6,7 @@
 #include "screens/listino/importa_foglio.h"
 #include "screens/listino/listino_screen.h"
 #include "screens/conto/conto_screen.h"
+#include "screens/conto/emissione.h"
 #include "screens/documenti/documenti_screen.h"
 #include "screens/impostazioni/impostazioni_screen.h"
 #include "screens/impostazioni/ripristino_cloud.h"
@@ -26,7 +27,11 @@ RotteApp::RotteApp(Servizi& servizi, ui::Navigatore& navigatore, ui::ChiediPerme
       _permesso(std::move(permesso)),
       _pendenti(pendenti),
       _chiusura(chiusura),
-      _sfondo(std::move(sfondo)) {
+      _sfondo(std::move(sfondo)),
+      _emissione(std::make_unique<ui::Emissione>(ui::ServiziEmissione{
+          servizi.conto(),
+          [stampa = &servizi.stampaFiscale()](qint64 id) { return stampa->emetti(id); },
+          servizi.sessione(), navigatore, pendenti})) {
     if (_sfondo.backupCloud != nullptr) {
         _ripristino = std::make_unique<ui::RipristinoCloud>(*_sfondo.backupCloud, _servizi.db(),
                                                             _navigatore, _sfondo.fine);
@@ -61,7 +66,7 @@ QFuture<bool> RotteApp::apriConto(qint64 comandaId) {
     auto p = ui::nuovaPromessa<bool>();
     auto* pagina = new ui::ContoScreen(
         comandaId,
-        {_servizi.conto(), _servizi.stampaFiscale(), _navigatore, _permesso, _pendenti});
+        {_servizi.conto(), _servizi.vies(), *_emissione, _navigatore, _permesso, _pendenti});
     // Its back action answers nothing: the order was not settled.
     ui::dopoSempre(
         &_pendenti, _navigatore.push(pagina),

@@ -13,6 +13,7 @@ class Servizi;
 
 namespace ui {
 class ChiusuraGiornaliera;
+class Emissione;
 class Navigatore;
 class Pendenti;
 class RipristinoCloud;
@@ -42,6 +43,10 @@ public:
     QWidget* creaSezione(ui::Sezione sezione) override;
     QWidget* creaImpostazioni() override;
 
+    // The issue of receipts and invoices, for as long as the application:
+    // a document's outcome is seen through after its bill page has gone.
+    ui::Emissione& emissione() const { return *_emissione; }
+
 private:
     Servizi& _servizi;
     ui::Navigatore& _navigatore;
@@ -51,6 +56,7 @@ private:
     SfondoRotte _sfondo;
     // The end of a confirmed restore, for as long as the navigator lives.
     std::unique_ptr<ui::RipristinoCloud> _ripristino;
+    std::unique_ptr<ui::Emissione> _emissione;
 };
 
 }  // namespace tavolex

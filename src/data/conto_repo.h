@@ -238,6 +238,9 @@ public:
     // record holds. Answers the id. Neither VAT number nor tax code: database error.
     QFuture<qint64> salvaCliente(const ClientiCompanion& record, std::optional<qint64> id);
 
+    // The customer with that id, active or not; a missing one is a database error.
+    QFuture<Cliente> cliente(qint64 id);
+
     // ---- Fiscal documents ----
 
     // The part computed from the same arguments as calcolaParte, written in one
@@ -312,6 +315,7 @@ public:
 
     QList<Cliente> clienti(Conn& c, const QString& cerca);
     qint64 salvaCliente(Conn& c, const ClientiCompanion& record, std::optional<qint64> id);
+    Cliente cliente(Conn& c, qint64 id);
 
     qint64 creaDocumento(Conn& c, const NuovoDocumento& nuovo,
                          const std::optional<QString>& operatore);

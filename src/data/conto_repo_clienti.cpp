@@ -35,4 +35,13 @@ qint64 ContoRepo::salvaCliente(Conn& c, const ClientiCompanion& record, std::opt
     return *id;
 }
 
+QFuture<Cliente> ContoRepo::cliente(qint64 id) {
+    return _db.run([this, id](Conn& c) { return cliente(c, id); });
+}
+
+Cliente ContoRepo::cliente(Conn& c, qint64 id) {
+    const Clienti& t = _db.clienti();
+    return t.select().where(t.id.equals(id)).getSingle(c);
+}
+
 }  // namespace tavolex

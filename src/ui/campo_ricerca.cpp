@@ -4,27 +4,34 @@
 
 #include "ui/colori_kit.h"
 #include "ui/icone.h"
+#include "ui/tocco.h"
 
 namespace tavolex::ui {
 
 namespace {
 
-constexpr int kIcona = 22;
-constexpr int kMargine = 12;
+constexpr int kIcona = 20;
+constexpr int kMargineIcona = 12;
 
 }  // namespace
 
 CampoRicerca::CampoRicerca(const QString& suggerimento, QWidget* parent) : QLineEdit(parent) {
     setPlaceholderText(suggerimento);
     setAccessibleName(suggerimento);
-    setTextMargins(kIcona + 12, 0, 0, 0);
+    setClearButtonEnabled(false);
+    setMinimumHeight(48);
+    QFont f = font();
+    f.setPixelSize(16);
+    setFont(f);
+    // Room for the magnifier before the text.
+    setTextMargins(kIcona + kMargineIcona - 4, 0, 0, 0);
 }
 
 void CampoRicerca::paintEvent(QPaintEvent* event) {
     QLineEdit::paintEvent(event);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    disegnaIcona(p, QRectF(kMargine, (height() - kIcona) / 2.0, kIcona, kIcona), Icona::search,
+    disegnaIcona(p, QRectF(kMargineIcona, (height() - kIcona) / 2.0, kIcona, kIcona), Icona::search,
                  colori::testoSecondario());
 }
 

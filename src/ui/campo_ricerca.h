@@ -1,11 +1,12 @@
 #pragma once
 
 #include <QLineEdit>
+#include <QString>
 
 namespace tavolex::ui {
 
-// A search field: a text field with the search glyph drawn at its start
-// (no button of its own, so nothing small to hit) and a grey hint.
+// A search field: a magnifier drawn at its start, the hint in the field, a
+// finger's height. The icon is painted, not a button, so it takes no tap.
 class CampoRicerca : public QLineEdit {
     Q_OBJECT
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "ui/colori_kit.h"
+#include "ui/domanda.h"
 #include "ui/navigatore.h"
 #include "ui/pulsante_accento.h"
 
@@ -209,44 +210,9 @@ QRect FoglioInferiore::geometriaCarta(QSize area) const {
 }
 
 QFuture<bool> chiediConferma(Navigatore& navigatore, const TestiConferma& testi) {
-    auto* contenuto = new QWidget;
-    contenuto->setMinimumWidth(320);
-    contenuto->setMaximumWidth(420);
-    auto* colonna = new QVBoxLayout(contenuto);
-    colonna->setContentsMargins(0, 0, 0, 0);
-    colonna->setSpacing(12);
-    auto* titolo = new QLabel(testi.titolo, contenuto);
-    titolo->setObjectName(QStringLiteral("conferma_titolo"));
-    titolo->setWordWrap(true);
-    QFont f = titolo->font();
-    f.setPixelSize(22);
-    f.setBold(true);
-    titolo->setFont(f);
-    colonna->addWidget(titolo);
-    if (!testi.testo.isEmpty()) {
-        auto* testo = new QLabel(testi.testo, contenuto);
-        testo->setObjectName(QStringLiteral("conferma_testo"));
-        testo->setWordWrap(true);
-        colonna->addWidget(testo);
-    }
-    auto* pulsanti = new QHBoxLayout;
-    pulsanti->setSpacing(8);
-    pulsanti->addStretch(1);
-    auto* no = new PulsanteAccento(testi.annulla, PulsanteAccento::Tipo::testo, contenuto);
-    auto* si = new PulsanteAccento(
-        testi.conferma,
-        testi.distruttiva ? PulsanteAccento::Tipo::distruttivo : PulsanteAccento::Tipo::pieno,
-        contenuto);
-    pulsanti->addWidget(no);
-    pulsanti->addWidget(si);
-    colonna->addSpacing(8);
-    colonna->addLayout(pulsanti);
-
-    auto* dialogo = new Dialogo(contenuto);
-    QObject::connect(no, &QAbstractButton::clicked, dialogo, [dialogo] { dialogo->chiudi(false); });
-    QObject::connect(si, &QAbstractButton::clicked, dialogo, [dialogo] { dialogo->chiudi(true); });
-    return apriDialogo<bool>(navigatore, dialogo).then(
-        [](const std::optional<bool>& si) { return si.value_or(false); });
+    return chiediDomanda(navigatore, {testi.titolo, testi.testo, testi.conferma, testi.annulla,
+                                      true, testi.distruttiva})
+        .then([](const std::optional<bool>& si) { return si.value_or(false); });
 }
 
 bool numerico(const QVariant& valore) {

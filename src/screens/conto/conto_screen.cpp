@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "screens/conto/divisione.h"
+#include "screens/conto/documento.h"
 #include "screens/conto/pagamento.h"
 #include "screens/conto/pezzi_conto.h"
 #include "ui/asincrono.h"
@@ -236,6 +237,7 @@ void ContoScreen::_ridisegna() {
                                          : QStringLiteral("Ricevuto: ") + _digitato +
                                                QStringLiteral(" €"));
     }
+    if (_documento) _documento->imposta(_fattura, _cliente);
     _azione->setTesto(c.azione.testo);
     _azione->setIcona(iconaAzione(c.azione.tipo));
     _azione->setEnabled(c.azione.abilitato);
@@ -539,19 +541,6 @@ void ContoScreen::_suAzione() {
         case TipoAzione::chiudi:
             return _chiudiSaldato();
     }
-}
-
-QWidget* ContoScreen::_tipoDocumento() {
-    // The receipt or invoice switch and the invoice's customer: not built yet.
-    return nullptr;
-}
-
-void ContoScreen::_emetti(const Residuo&, qint64) {
-    // Storing and printing the document: not built yet.
-}
-
-void ContoScreen::_chiudiSaldato() {
-    // Closing a settled order without a document: not built yet.
 }
 
 }  // namespace tavolex::ui

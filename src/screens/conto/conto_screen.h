@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "data/conto_repo.h"
-#include "fiscale/stampa_fiscale.h"
+#include "data/vies.h"
 #include "screens/conto/calcoli_conto.h"
 #include "ui/chiedi_permesso.h"
 #include "ui/osservazione.h"
@@ -20,6 +20,7 @@ namespace tavolex::ui {
 
 class BottoneBordo;
 class BottonePieno;
+class Emissione;
 class Navigatore;
 class Occupato;
 class SegueTablet;
@@ -33,6 +34,7 @@ class CasellaRicevuto;
 class GrigliaPagamenti;
 class ListaVoci;
 class PulsantiDivisione;
+class TipoDocumento;
 class Rapidi;
 class Riassunto;
 class Tastierino;
@@ -42,7 +44,10 @@ class Testata;
 // What the bill screen works with.
 struct ServiziConto {
     ContoRepo& conto;
-    StampaFiscale& stampaFiscale;
+    // The invoice customer's VAT-number lookup.
+    Vies& vies;
+    // The application's issue of documents: it outlives the page.
+    Emissione& emissione;
     Navigatore& navigatore;
     ChiediPermesso permesso;
     // Holds the steps that must finish once the user has answered.
@@ -85,6 +90,7 @@ public:
     const Selezione& selezione() const { return _selezione; }
     qint64 copertiScelti() const { return _copertiScelti; }
     const std::optional<conto::PosizioneQuota>& posizioneQuota() const { return _posizioneQuota; }
+    const std::optional<Cliente>& cliente() const { return _cliente; }
     std::optional<qint64> importoLibero() const { return _importoLibero; }
     bool fattura() const { return _fattura; }
     Occupato* occupato() const { return _occupato; }
@@ -133,10 +139,14 @@ private:
     void _suOccupato(bool attivo);
     QString _testoOccupato() const;
 
-    // ---- Main button and document (the issue itself is not built yet)
+    // ---- Main button and document
     void _suAzione();
     QWidget* _tipoDocumento();
+    void _scegliTipo(bool fattura);
+    void _scegliCliente();
     void _emetti(const Residuo& residuo, qint64 daPagare);
+    // After a document came out; `presa` keeps the page busy until the end.
+    void _fatto(qint64 restoCent, std::optional<qint64> numero, std::shared_ptr<void> presa);
     void _chiudiSaldato();
 
     qint64 _comandaId;
@@ -176,6 +186,7 @@ private:
     QPointer<conto::PulsantiDivisione> _divisione;
     QPointer<QWidget> _slotDivisione;
     QPointer<QWidget> _slotTipoDocumento;
+    QPointer<conto::TipoDocumento> _documento;
     QPointer<QLabel> _etichettaModo;
     QPointer<QLabel> _importoDaPagare;
     QPointer<conto::GrigliaPagamenti> _griglia;

@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <utility>
@@ -20,6 +19,7 @@
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
 #include "ui/icone.h"
+#include "ui/modulo.h"
 #include "ui/navigatore.h"
 #include "ui/sovrapposizioni.h"
 #include "ui/theme.h"
@@ -32,20 +32,6 @@ namespace {
 constexpr int kNomeTavolo = 6;
 constexpr int kNomeSala = 20;
 constexpr int kLarghezzaScheda = 460;
-
-// A red line under a field or the form; hidden while empty.
-QLabel* rigaErrore(const QString& nome) {
-    auto* l = etichetta({}, 13, colori::kErrore);
-    l->setObjectName(nome);
-    l->setWordWrap(true);
-    l->hide();
-    return l;
-}
-
-void mostraRiga(QLabel* riga, const QString& messaggio) {
-    riga->setText(messaggio);
-    riga->setVisible(!messaggio.isEmpty());
-}
 
 // The field keeps a text longer than the limit whole (a proposed name may
 // be), so it is never cut without a word; typing stays within the limit.

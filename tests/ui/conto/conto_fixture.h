@@ -3,11 +3,14 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QList>
+#include <QPromise>
 #include <QString>
+#include <memory>
 
 #include "harness/prova_servizi.h"
 #include "harness/schermo.h"
 #include "screens/conto/conto_screen.h"
+#include "screens/conto/emissione.h"
 #include "screens/conto/pagamento.h"
 #include "support/test_db.h"
 #include "ui/navigatore.h"
@@ -18,10 +21,62 @@ namespace tavolex::test {
 // window's navigator above a blank first page.
 class ContoFixture : public ProvaServizi {
 protected:
+    void configura(ServiziConfig& config) override {
+        // Nothing here looks a VAT number up; were it to, only on loopback.
+        config.servizioVies = QStringLiteral("http://127.0.0.1:9/vies");
+    }
     void SetUp() override {
         ProvaServizi::SetUp();
         pagina(new QWidget);
         s().repo().setOperatore(QStringLiteral("Mario"));
+        emissione = std::make_unique<ui::Emissione>(ui::ServiziEmissione{
+            s().conto(), [this](qint64 id) { return stampa(id); }, s().sessione(), nav(),
+            *pendenti});
+    }
+    void TearDown() override {
+        // Before the window: it asks its questions there.
+        emissione.reset();
+        for (auto& attesa : inAttesa) attesa.promessa->finish();
+        inAttesa.clear();
+        ProvaServizi::TearDown();
+    }
+
+    ui::ServiziConto servizi() {
+        return {s().conto(), s().vies(), *emissione, nav(), permesso(), *pendenti};
+    }
+
+    // The fiscal printer as the page reaches it: each call answers the next
+    // scripted outcome (ok with the next number when none is left) and records
+    // it as the real service does: printed with its numbers, else in error.
+    // While `trattieni` is set the answers wait for `libera`.
+    QFuture<RisultatoRt> stampa(qint64 documentoId) {
+        stampati << documentoId;
+        RisultatoRt r = esiti.isEmpty() ? RisultatoRt{EsitoRt::ok, {}, {}, 7} : esiti.takeFirst();
+        if (r.esito == EsitoRt::ok && !r.numeroDoc) r.numeroDoc = ++numero;
+        if (trattieni) {
+            auto p = std::make_shared<QPromise<RisultatoRt>>();
+            p->start();
+            inAttesa.append({p, documentoId, r});
+            return p->future();
+        }
+        registra(documentoId, r);
+        return QtFuture::makeReadyFuture(r);
+    }
+    void registra(qint64 documentoId, const RisultatoRt& r) {
+        if (r.esito == EsitoRt::ok) {
+            await(s().conto().segnaStampato(documentoId, r.numeroDoc, r.numeroZ));
+        } else {
+            await(s().conto().segnaErrore(documentoId, r.messaggio));
+        }
+    }
+    // Answers the prints held back.
+    void libera() {
+        const auto tutte = std::exchange(inAttesa, {});
+        for (const auto& attesa : tutte) {
+            registra(attesa.documentoId, attesa.esito);
+            attesa.promessa->addResult(attesa.esito);
+            attesa.promessa->finish();
+        }
     }
 
     // A counter order (no cover price) with the given free rows.
@@ -36,8 +91,7 @@ protected:
 
     // Opens the page of the order and waits for its data.
     ui::ContoScreen* apri(qint64 comandaId) {
-        schermo = new ui::ContoScreen(comandaId, {s().conto(), s().stampaFiscale(), nav(),
-                                                  permesso(), *pendenti});
+        schermo = new ui::ContoScreen(comandaId, servizi());
         chiusa = nav().push(schermo);
         EXPECT_TRUE(mostra(finestra.get()));
         EXPECT_TRUE(pronta());
@@ -87,6 +141,18 @@ protected:
 
     QList<qint64> ids;
     ui::ContoScreen* schermo = nullptr;
+
+    std::unique_ptr<ui::Emissione> emissione;
+    QList<RisultatoRt> esiti;
+    QList<qint64> stampati;
+    qint64 numero = 122;
+    bool trattieni = false;
+    struct Attesa {
+        std::shared_ptr<QPromise<RisultatoRt>> promessa;
+        qint64 documentoId = 0;
+        RisultatoRt esito;
+    };
+    QList<Attesa> inAttesa;
     QFuture<QVariant> chiusa;
 };
 

@@ -32,7 +32,7 @@ protected:
 
 TEST_F(ContoScreenTest, ShowsOnlyTheProgressIndicatorUntilTheRemainderAndAMethodArrived) {
     const qint64 id = ordine(2, {{"Acqua", 250}});
-    schermo = new ContoScreen(id, {s().conto(), s().stampaFiscale(), nav(), permesso(), *pendenti});
+    schermo = new ContoScreen(id, servizi());
     nav().push(schermo);
     // Before the event loop delivered anything.
     EXPECT_NE(trova(schermo, "progresso"), nullptr);
@@ -46,7 +46,7 @@ TEST_F(ContoScreenTest, ShowsOnlyTheProgressIndicatorUntilTheRemainderAndAMethod
 TEST_F(ContoScreenTest, WithoutAnActiveMethodItWaitsUntilOneIsSwitchedOn) {
     eseguiSql("UPDATE modalita_pagamento SET attivo = 0");
     const qint64 id = ordine(2, {{"Acqua", 250}});
-    schermo = new ContoScreen(id, {s().conto(), s().stampaFiscale(), nav(), permesso(), *pendenti});
+    schermo = new ContoScreen(id, servizi());
     nav().push(schermo);
     ASSERT_TRUE(mostra(finestra.get()));
     assesta();

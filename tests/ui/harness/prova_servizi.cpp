@@ -39,6 +39,7 @@ void ProvaServizi::SetUp() {
     config.posizione = DbLocation::inFolder(documenti(), QDir::tempPath());
     config.clock = orologio;
     config.casuale = casuale;
+    configura(config);
     _servizi = std::make_unique<Servizi>(config);
     pendenti = std::make_unique<ui::Pendenti>();
     finestra = std::make_unique<ui::FinestraPrincipale>();

@@ -28,6 +28,9 @@ class ProvaServizi : public ProvaSchermo {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // Adjusts the services' configuration before SetUp builds them (a web
+    // service pointed at its loopback double, say).
+    virtual void configura(ServiziConfig& config) { (void)config; }
 
     Servizi& s() const { return *_servizi; }
     ui::Navigatore& nav() const { return *finestra->navigatore(); }

@@ -1,0 +1,55 @@
+#include "ui/domanda.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "ui/pulsante_accento.h"
+#include "ui/sovrapposizioni.h"
+
+namespace tavolex::ui {
+
+QFuture<std::optional<bool>> chiediDomanda(Navigatore& navigatore, const TestiDomanda& testi) {
+    auto* contenuto = new QWidget;
+    contenuto->setObjectName(QStringLiteral("conferma"));
+    contenuto->setMinimumWidth(320);
+    contenuto->setMaximumWidth(420);
+    auto* colonna = new QVBoxLayout(contenuto);
+    colonna->setContentsMargins(0, 0, 0, 0);
+    colonna->setSpacing(12);
+    auto* titolo = new QLabel(testi.titolo, contenuto);
+    titolo->setObjectName(QStringLiteral("conferma_titolo"));
+    titolo->setWordWrap(true);
+    QFont f = titolo->font();
+    f.setPixelSize(22);
+    f.setBold(true);
+    titolo->setFont(f);
+    colonna->addWidget(titolo);
+    if (!testi.testo.isEmpty()) {
+        auto* testo = new QLabel(testi.testo, contenuto);
+        testo->setObjectName(QStringLiteral("conferma_testo"));
+        testo->setWordWrap(true);
+        colonna->addWidget(testo);
+    }
+    auto* pulsanti = new QHBoxLayout;
+    pulsanti->setSpacing(8);
+    pulsanti->addStretch(1);
+    auto* dialogo = new Dialogo(contenuto);
+    dialogo->setChiudibile(testi.chiudibile);
+    if (!testi.no.isEmpty()) {
+        auto* no = new PulsanteAccento(testi.no, PulsanteAccento::Tipo::testo, contenuto);
+        pulsanti->addWidget(no);
+        QObject::connect(no, &QAbstractButton::clicked, dialogo,
+                         [dialogo] { dialogo->chiudi(false); });
+    }
+    auto* si = new PulsanteAccento(
+        testi.si, testi.distruttiva ? PulsanteAccento::Tipo::distruttivo : PulsanteAccento::Tipo::pieno,
+        contenuto);
+    pulsanti->addWidget(si);
+    QObject::connect(si, &QAbstractButton::clicked, dialogo, [dialogo] { dialogo->chiudi(true); });
+    colonna->addSpacing(8);
+    colonna->addLayout(pulsanti);
+    return apriDialogo<bool>(navigatore, dialogo);
+}
+
+}  // namespace tavolex::ui
