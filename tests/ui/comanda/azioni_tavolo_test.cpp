@@ -6,6 +6,7 @@
 #include "comanda/prova_cucina.h"
 #include "data/codici.h"
 #include "harness/schermo.h"
+#include "screens/analisi/chiusura_giornaliera.h"
 #include "screens/comanda/scegli_tavolo.h"
 #include "util/euro.h"
 
@@ -153,7 +154,9 @@ TEST_F(AzioniTavoloTest, ARefusedOrFailedMoveOrMergeLeavesTheOrdersAsTheyWere) {
 }
 
 TEST_F(AzioniTavoloTest, MergingReplacesThePageWithTheTargetsAndAnswersTheOpener) {
-    RotteApp vere(s(), nav(), permesso(), *pendenti);
+    ChiusuraGiornaliera chiusura(ServiziChiusuraGiornaliera{
+        s().stampaFiscale(), s().analisi(), s().posizione(), nullptr, *pendenti, nav()});
+    RotteApp vere(s(), nav(), permesso(), *pendenti, chiusura);
     const qint64 da = await(repo->apriComanda(2, 5));
     await(repo->setCostoCoperto(da, 200));
     aggiungi(da, kAntipasto, 1);

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "app/rotte_app.h"
+#include "screens/analisi/chiusura_giornaliera.h"
 #include "impostazioni/impostazioni_fixture.h"
 #include "screens/impostazioni/dati_locale.h"
 #include "screens/impostazioni/preconto.h"
@@ -162,7 +163,9 @@ TEST_F(ImpostazioniTest, TheSectionsComeInOrderWithTheirTextsAndTheBackArrowClos
 }
 
 TEST_F(ImpostazioniTest, TheRoutesOpenTheSettingsPage) {
-    RotteApp vere(s(), nav(), permesso(), *pendenti);
+    ChiusuraGiornaliera chiusura(ServiziChiusuraGiornaliera{
+        s().stampaFiscale(), s().analisi(), s().posizione(), nullptr, *pendenti, nav()});
+    RotteApp vere(s(), nav(), permesso(), *pendenti, chiusura);
     QWidget* p = vere.creaImpostazioni();
     EXPECT_NE(qobject_cast<ImpostazioniScreen*>(p), nullptr);
     delete p;
