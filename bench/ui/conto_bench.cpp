@@ -15,6 +15,7 @@
 #include <memory>
 #include <utility>
 
+#include "pittura.h"
 #include "screens/conto/conto_screen.h"
 #include "screens/conto/divisione.h"
 #include "screens/conto/emissione.h"
@@ -27,14 +28,9 @@
 
 using namespace tavolex;
 using namespace tavolex::ui;
+using tavolex::bench::attendi;
 
 namespace {
-
-template <class T>
-T attendi(QFuture<T> f) {
-    f.waitForFinished();
-    if constexpr (!std::is_void_v<T>) return f.result();
-}
 
 // The services over a temporary folder, an order of 200 rows (a gift and a
 // priced child among them) and its bill page pushed on a navigator.

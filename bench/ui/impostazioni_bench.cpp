@@ -57,7 +57,9 @@ struct Banco {
 
     ImpostazioniScreen* apri() {
         auto* pagina = new ImpostazioniScreen({servizi->conto(), servizi->stampaFiscale(),
-                                               servizi->stampaCucina(), servizi->clock()});
+                                               servizi->stampaCucina(), servizi->clock(),
+                                               servizi->repo(), servizi->operatori(),
+                                               servizi->sessione()});
         finestra->navigatore()->push(pagina);
         return pagina;
     }

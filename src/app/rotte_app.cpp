@@ -3,29 +3,40 @@
 #include "screens/analisi/analisi_screen.h"
 #include "screens/banco/banco.h"
 #include "screens/comanda/comanda_screen.h"
+#include "screens/listino/importa_foglio.h"
+#include "screens/listino/listino_screen.h"
 #include "screens/conto/conto_screen.h"
 #include "screens/conto/emissione.h"
+#include "screens/documenti/documenti_screen.h"
 #include "screens/impostazioni/impostazioni_screen.h"
+#include "screens/impostazioni/ripristino_cloud.h"
 #include "screens/sala/sala_screen.h"
 #include "screens/shell/shell.h"
 #include "servizi/servizi.h"
 #include "ui/asincrono.h"
 #include "ui/navigatore.h"
 #include "ui/pendenti.h"
+#include "ui/scegli_file.h"
 
 namespace tavolex {
 
 RotteApp::RotteApp(Servizi& servizi, ui::Navigatore& navigatore, ui::ChiediPermesso permesso,
-                   ui::Pendenti& pendenti, ui::ChiusuraGiornaliera& chiusura)
+                   ui::Pendenti& pendenti, ui::ChiusuraGiornaliera& chiusura, SfondoRotte sfondo)
     : _servizi(servizi),
       _navigatore(navigatore),
       _permesso(std::move(permesso)),
       _pendenti(pendenti),
       _chiusura(chiusura),
+      _sfondo(std::move(sfondo)),
       _emissione(std::make_unique<ui::Emissione>(ui::ServiziEmissione{
           servizi.conto(),
           [stampa = &servizi.stampaFiscale()](qint64 id) { return stampa->emetti(id); },
-          servizi.sessione(), navigatore, pendenti})) {}
+          servizi.sessione(), navigatore, pendenti})) {
+    if (_sfondo.backupCloud != nullptr) {
+        _ripristino = std::make_unique<ui::RipristinoCloud>(*_sfondo.backupCloud, _servizi.db(),
+                                                            _navigatore, _sfondo.fine);
+    }
+}
 
 RotteApp::~RotteApp() = default;
 
@@ -74,12 +85,32 @@ QWidget* RotteApp::creaSezione(ui::Sezione sezione) {
     }
     if (sezione == ui::Sezione::analisi)
         return new ui::AnalisiScreen({_servizi.analisi(), _chiusura, _navigatore});
+    if (sezione == ui::Sezione::documenti) {
+        return new ui::DocumentiScreen({_servizi.conto(), _servizi.stampaFiscale(),
+                                        _servizi.stampaCucina(), _navigatore, _permesso, _pendenti,
+                                        _servizi.clock()});
+    }
+    if (sezione == ui::Sezione::listino) {
+        // The flow's future is held by the pending work; nobody awaits it.
+        auto importa = [this](QWidget* pagina) {
+            ui::importaDaFoglio(pagina, {_servizi.db(), _servizi.listino(), _navigatore,
+                                         _pendenti, [this] { return ui::scegliFile(_navigatore); },
+                                         _servizi.clock()});
+        };
+        return new ui::ListinoScreen({_servizi.listino(), _navigatore, importa}, *this);
+    }
     return ui::paginaSegnaposto(ui::nomeSezione(sezione));
 }
 
 QWidget* RotteApp::creaImpostazioni() {
-    return new ui::ImpostazioniScreen(
-        {_servizi.conto(), _servizi.stampaFiscale(), _servizi.stampaCucina(), _servizi.clock()});
+    ui::ServiziImpostazioni servizi{_servizi.conto(), _servizi.stampaFiscale(),
+                                    _servizi.stampaCucina(), _servizi.clock(),
+                                    _servizi.repo(), _servizi.operatori(), _servizi.sessione()};
+    if (_ripristino) {
+        servizi.backup.emplace(
+            ui::ServiziBackup{*_sfondo.backupCloud, _servizi.sessione(), *_ripristino});
+    }
+    return new ui::ImpostazioniScreen(std::move(servizi));
 }
 
 }  // namespace tavolex

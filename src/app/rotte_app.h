@@ -4,9 +4,11 @@
 
 #include "ui/chiedi_permesso.h"
 #include "ui/rotte.h"
+#include "util/fine_programma.h"
 
 namespace tavolex {
 
+class BackupCloud;
 class Servizi;
 
 namespace ui {
@@ -14,7 +16,16 @@ class ChiusuraGiornaliera;
 class Emissione;
 class Navigatore;
 class Pendenti;
+class RipristinoCloud;
 }  // namespace ui
+
+// What the pages take from the background services, which start after the
+// program's services; none where a test builds the routes without them.
+struct SfondoRotte {
+    BackupCloud* backupCloud = nullptr;
+    // The program's way out, after a restore has been staged.
+    FineProgramma fine{};
+};
 
 // The application's routes: each page built with the services it needs and
 // pushed on the application's navigator. Sections not built yet show a page
@@ -23,7 +34,7 @@ class Pendenti;
 class RotteApp final : public ui::Rotte {
 public:
     RotteApp(Servizi& servizi, ui::Navigatore& navigatore, ui::ChiediPermesso permesso,
-             ui::Pendenti& pendenti, ui::ChiusuraGiornaliera& chiusura);
+             ui::Pendenti& pendenti, ui::ChiusuraGiornaliera& chiusura, SfondoRotte sfondo = {});
     ~RotteApp() override;
 
     QFuture<void> apriComanda(qint64 comandaId) override;
@@ -42,6 +53,9 @@ private:
     ui::ChiediPermesso _permesso;
     ui::Pendenti& _pendenti;
     ui::ChiusuraGiornaliera& _chiusura;
+    SfondoRotte _sfondo;
+    // The end of a confirmed restore, for as long as the navigator lives.
+    std::unique_ptr<ui::RipristinoCloud> _ripristino;
     std::unique_ptr<ui::Emissione> _emissione;
 };
 

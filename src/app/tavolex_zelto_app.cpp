@@ -13,7 +13,7 @@
 namespace tavolex {
 
 TavolexZeltoApp::TavolexZeltoApp(Servizi& servizi, ui::Pendenti& pendenti, bool pubblica,
-                                 QWidget* parent, BackupCloud* backupCloud)
+                                 QWidget* parent, BackupCloud* backupCloud, FineProgramma fine)
     : ui::FinestraPrincipale(parent),
       _pubblica(pubblica),
       _prompt(std::make_unique<ui::PromptPermesso>(servizi.sessione(), servizi.operatori(),
@@ -24,7 +24,7 @@ TavolexZeltoApp::TavolexZeltoApp(Servizi& servizi, ui::Pendenti& pendenti, bool 
                                          *navigatore()})),
       _rotte(std::make_unique<RotteApp>(
           servizi, *navigatore(), [this](Permesso p) { return _prompt->permesso(p); }, pendenti,
-          *_chiusura)),
+          *_chiusura, SfondoRotte{backupCloud, std::move(fine)})),
       _shell(new ui::Shell({servizi.sessione(), *navigatore(),
                             [this](Permesso p) { return _prompt->permesso(p); }},
                            *_rotte)),

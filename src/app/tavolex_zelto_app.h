@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/rotte_app.h"
 #include "screens/shell/shell.h"
 #include "ui/strati.h"
 
@@ -32,10 +33,12 @@ class TavolexZeltoApp : public ui::FinestraPrincipale {
 public:
     // `pendenti` must outlive the window (it finishes what the pages leave
     // pending), and so must `backupCloud` (none: the day close copies to the
-    // device only). `pubblica`: gives the navigator to its process-wide name
-    // (only the program's own start-up does, once).
+    // device only, and the settings page has no backup card). `pubblica`:
+    // gives the navigator to its process-wide name (only the program's own
+    // start-up does, once). `fine`: the program's way out after a staged restore.
     TavolexZeltoApp(Servizi& servizi, ui::Pendenti& pendenti, bool pubblica = false,
-                    QWidget* parent = nullptr, BackupCloud* backupCloud = nullptr);
+                    QWidget* parent = nullptr, BackupCloud* backupCloud = nullptr,
+                    FineProgramma fine = {});
     ~TavolexZeltoApp() override;
 
     ui::Shell* shell() const { return _shell; }

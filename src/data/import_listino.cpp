@@ -20,7 +20,7 @@ namespace tavolex {
 
 namespace {
 
-constexpr qint64 kMassimoFile = 20LL * 1024 * 1024;
+constexpr qint64 kMassimoFile = ImportListino::kMassimoFile;
 constexpr qint64 kMassimoVoce = 50LL * 1024 * 1024;
 constexpr qint64 kRapportoMassimo = 100;
 // Small entries may compress far better than 100:1 (a sheet of empty rows)

@@ -59,6 +59,9 @@ struct EsitoImport {
 // a job on the database worker.
 class ImportListino {
 public:
+    // The largest file `leggi` accepts (20 MB).
+    static constexpr qint64 kMassimoFile = 20LL * 1024 * 1024;
+
     ImportListino(TavolexDb& db, ListinoRepo& listino,
                   std::shared_ptr<Clock> clock = systemClock());
 

@@ -158,12 +158,17 @@ QList<ProdottoScheda> ListinoRepo::prodotti(Conn& c, qint64 categoriaId, const Q
         valori << testo;
     }
     sql += QStringLiteral(" ORDER BY p.ordine, p.descrizione");
+    // Read by position, the product's columns and then the wine card's: a
+    // category of hundreds of products is re-read at every keystroke of the
+    // screen's search, and a map of names per row costs several times more.
+    const int colonneProdotto = static_cast<int>(_db.prodotti().columns().size());
     QList<ProdottoScheda> out;
-    for (const SqlRow& row : c.select(sql, valori)) {
-        ProdottoScheda scheda{Prodotti::read(row), std::nullopt};
-        if (!isSqlNull(row.value(QStringLiteral("prodotto_id")))) scheda.vino = Vini::read(row);
+    c.forEachRowView(sql, valori, [&](const RowView& row) {
+        ProdottoScheda scheda{Prodotti::readAt(row, 0), std::nullopt};
+        if (row.kind(colonneProdotto) != RowView::Kind::Null)
+            scheda.vino = Vini::readAt(row, colonneProdotto);
         out.append(scheda);
-    }
+    });
     return out;
 }
 

@@ -16,6 +16,14 @@ BottoneIcona::BottoneIcona(Icona icona, const QString& suggerimento, std::functi
     setCursor(Qt::PointingHandCursor);
 }
 
+void BottoneIcona::setIcona(Icona icona, const QString& suggerimento) {
+    if (_icona == icona && toolTip() == suggerimento) return;
+    _icona = icona;
+    setToolTip(suggerimento);
+    setAccessibleName(suggerimento);
+    update();
+}
+
 void BottoneIcona::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

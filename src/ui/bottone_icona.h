@@ -17,6 +17,9 @@ public:
     BottoneIcona(Icona icona, const QString& suggerimento, std::function<QColor()> colore,
                  QWidget* parent = nullptr);
 
+    // Another icon and tooltip (a star that fills when chosen).
+    void setIcona(Icona icona, const QString& suggerimento);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

@@ -13,6 +13,8 @@ namespace {
 
 constexpr int kMargine = 16;
 constexpr int kRaggio = 12;
+constexpr int kIcona = 18;
+constexpr int kDopoIcona = 6;
 
 }  // namespace
 
@@ -51,8 +53,18 @@ void Chip::setOpacita(double opacita) {
     update();
 }
 
+void Chip::setIcona(std::optional<Icona> icona) {
+    if (icona == _icona) return;
+    _icona = icona;
+    setMinimumWidth(sizeHint().width());
+    updateGeometry();
+    update();
+}
+
 QSize Chip::sizeHint() const {
-    return {std::max(kBersaglioMinimo, fontMetrics().horizontalAdvance(text()) + 2 * kMargine + 1),
+    const int icona = _icona ? kIcona + kDopoIcona : 0;
+    return {std::max(kBersaglioMinimo,
+                     fontMetrics().horizontalAdvance(text()) + icona + 2 * kMargine + 1),
             kAltezza};
 }
 
@@ -75,10 +87,17 @@ void Chip::paintEvent(QPaintEvent*) {
         p.setBrush(colori::premuto(24));
         p.drawRoundedRect(r, kRaggio, kRaggio);
     }
+    QRect area = rect().adjusted(kMargine / 2, 0, -kMargine / 2, 0);
+    if (_icona) {
+        const int x = kMargine;
+        disegnaIcona(p, QRectF(x, (height() - kIcona) / 2.0, kIcona, kIcona), *_icona, c.testo);
+        area.setLeft(x + kIcona + kDopoIcona);
+        area.setRight(width() - kMargine);
+    }
     p.setPen(c.testo);
     p.setFont(font());
-    p.drawText(rect().adjusted(kMargine / 2, 0, -kMargine / 2, 0), Qt::AlignCenter,
-               fontMetrics().elidedText(text(), Qt::ElideRight, width() - kMargine));
+    p.drawText(area, Qt::AlignCenter,
+               fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
 }
 
 }  // namespace tavolex::ui

@@ -3,7 +3,9 @@
 #include <QColor>
 #include <QString>
 #include <functional>
+#include <optional>
 
+#include "ui/icone.h"
 #include "ui/tocco.h"
 
 namespace tavolex::ui {
@@ -35,6 +37,8 @@ public:
 
     void setTesto(const QString& testo);
     void setOpacita(double opacita);
+    // An icon before the label (an action chip such as "add").
+    void setIcona(std::optional<Icona> icona);
     double opacita() const { return _opacita; }
     // The colours it paints now.
     Colori colori() const { return _tinte(*this); }
@@ -48,6 +52,7 @@ protected:
 private:
     Tinte _tinte;
     double _opacita = 1.0;
+    std::optional<Icona> _icona;
 };
 
 }  // namespace tavolex::ui

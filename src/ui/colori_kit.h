@@ -16,6 +16,9 @@ namespace tavolex::ui::colori {
 inline constexpr QRgb kErrore = 0xFFB3261E;
 // Success lines.
 inline constexpr QRgb kSuccesso = 0xFF1E6B47;
+// The light grounds of a printed document's badge and of one not issued.
+inline constexpr QRgb kSuccessoFondo = 0xFFE6F2EC;
+inline constexpr QRgb kErroreFondo = 0xFFFDECEA;
 // Body text and secondary texts (explanations, grey lines).
 inline constexpr QRgb kTesto = 0xFF1D232B;
 inline constexpr QRgb kTestoSecondario = 0xFF5B6470;
@@ -46,6 +49,9 @@ inline constexpr QRgb kSelezioneNotte = 0xFFF4B08A;
 inline constexpr QRgb kAvvisoArancio = 0xFFD9650B;
 inline constexpr QRgb kAvvisoNotte = 0xFFFFA95C;
 inline constexpr QRgb kSuccessoNotte = 0xFF7CD69A;
+// A product's favourite star: gold when it is one, pale when it is not.
+inline constexpr QRgb kPreferito = 0xFFE0A21B;
+inline constexpr QRgb kPreferitoSpento = 0xFFC9C0B3;
 // What has not gone to the kitchen yet: the brown of its texts ("Da inviare",
 // "NUOVO", a row's details, an applied variation) and its light orange ground.
 inline constexpr QRgb kNuovo = 0xFF8A4B24;

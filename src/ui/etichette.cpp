@@ -30,6 +30,11 @@ QLabel* etichetta(const QString& testo, int dimensione, QRgb colore, QFont::Weig
     return l;
 }
 
+void aCapo(QLabel* etichetta) {
+    etichetta->setWordWrap(true);
+    etichetta->setMinimumWidth(1);
+}
+
 QFont fontDa(const QFont& base, int pixel, QFont::Weight peso) {
     QFont f = base;
     f.setPixelSize(pixel);

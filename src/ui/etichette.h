@@ -19,6 +19,10 @@ QLabel* etichetta(const QString& testo, int dimensione, QFont::Weight peso = QFo
 // The same in a fixed colour (a role of colori_kit.h).
 QLabel* etichetta(const QString& testo, int dimensione, QRgb colore,
                   QFont::Weight peso = QFont::Normal, QWidget* parent = nullptr);
+// Wraps the label's text over several lines, and lets the label be as
+// narrow as its row makes it: a long text never widens the row (as a plain
+// wrapped label's own minimum width can).
+void aCapo(QLabel* etichetta);
 // `base` at that pixel size and weight (for text a widget paints itself).
 QFont fontDa(const QFont& base, int pixel, QFont::Weight peso = QFont::Normal);
 // Gives the label its text colour now and again at every palette change.

@@ -37,6 +37,7 @@ enum class Icona {
     search,
     upload,
     cloudUpload,
+    cloudDone,  // a copy kept on the backup server
     restore,
     refresh,
     replay,
@@ -62,6 +63,9 @@ enum class Icona {
     confirmationNumber,
     touchApp,
     deleteOutline,
+    // Price list
+    star,        // a favourite product
+    starBorder,  // not a favourite
     arrowBack,
     expandLess,
     expandMore,

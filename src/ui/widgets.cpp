@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -74,13 +75,22 @@ QSize misuraBottone(const QAbstractButton* b, const std::optional<Icona>& icona,
 }
 
 // The optional icon and the label, centred together and cut to the room left.
+// A turning ring (`giro` its angle in degrees, -1 for none) takes the icon's place.
 void disegnaContenuto(QPainter& p, const QAbstractButton* b, const std::optional<Icona>& icona,
-                      const QColor& colore) {
-    const int spazio = spazioIcona(icona);
+                      const QColor& colore, int giro = -1) {
+    const int spazio = giro >= 0 ? kSpazioIcona : spazioIcona(icona);
     const QString etichetta = tagliato(b->font(), b->text(), b->width() - 2 * 16 - spazio);
     const int larghezzaTesto = b->fontMetrics().horizontalAdvance(etichetta);
     const int x = (b->width() - larghezzaTesto - spazio) / 2;
-    if (icona) {
+    if (giro >= 0) {
+        // 16 across with a 2-pixel stroke, centred where the icon would be.
+        const QRectF anello(x + (kLatoIcona - 16) / 2.0 + 1, (b->height() - 16) / 2.0 + 1, 14, 14);
+        p.save();
+        p.setPen(QPen(colore, 2, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(anello, -giro * 16, 270 * 16);
+        p.restore();
+    } else if (icona) {
         disegnaIcona(p, QRectF(x, (b->height() - kLatoIcona) / 2.0, kLatoIcona, kLatoIcona), *icona,
                      colore);
     }
@@ -114,6 +124,27 @@ void BottonePieno::setIcona(std::optional<Icona> icona) {
     update();
 }
 
+void BottonePieno::setAttesa(bool attesa) {
+    if (attesa == inAttesa()) return;
+    if (!attesa) {
+        delete _giro;
+        _giro = nullptr;
+        update();
+        return;
+    }
+    // The timer lives only while the ring shows, and turns it only while the
+    // button is on screen.
+    _giro = new QTimer(this);
+    _giro->setInterval(16);
+    connect(_giro, &QTimer::timeout, this, [this] {
+        if (!isVisible()) return;
+        _angolo = (_angolo + 8) % 360;
+        update();
+    });
+    _giro->start();
+    update();
+}
+
 QSize BottonePieno::sizeHint() const {
     return misuraBottone(this, _icona, _altezza);
 }
@@ -134,7 +165,7 @@ void BottonePieno::paintEvent(QPaintEvent*) {
     p.setBrush(fondo);
     p.drawRoundedRect(r, kRaggioBottone, kRaggioBottone);
     if (isDown()) velaPremuto(p, r, kRaggioBottone);
-    disegnaContenuto(p, this, _icona, primo);
+    disegnaContenuto(p, this, _icona, primo, inAttesa() ? _angolo : -1);
 }
 
 // ---- BottoneBordo

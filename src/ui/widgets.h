@@ -15,6 +15,8 @@
 #include "ui/icone.h"
 #include "ui/theme.h"
 
+class QTimer;
+
 // Small pieces many screens share. They hold no data and paint with the
 // colours of C read at each paint, so they follow a palette change.
 namespace tavolex::ui {
@@ -42,6 +44,9 @@ public:
     // Another fill than the accent (the error colour of an irreversible
     // action), read at each paint.
     void setRiempimento(std::function<QColor()> colore) { _riempimento = std::move(colore); }
+    // While its job runs: a small turning ring in place of the icon.
+    void setAttesa(bool attesa);
+    bool inAttesa() const { return _giro != nullptr; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -50,6 +55,8 @@ private:
     std::optional<Icona> _icona;
     int _altezza;
     std::function<QColor()> _riempimento;
+    QTimer* _giro = nullptr;
+    int _angolo = 0;
 };
 
 // The outlined button on white; a disabled one has its border in C.linea.

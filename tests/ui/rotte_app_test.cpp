@@ -8,6 +8,7 @@
 #include "screens/analisi/analisi_screen.h"
 #include "screens/analisi/chiusura_giornaliera.h"
 #include "screens/comanda/comanda_screen.h"
+#include "screens/listino/listino_screen.h"
 #include "screens/conto/conto_screen.h"
 #include "support/test_db.h"
 #include "ui/navigatore.h"
@@ -106,4 +107,9 @@ TEST_F(RotteAppTest, TheAnalysisSectionIsTheDashboard) {
     QWidget* sezione = vere->creaSezione(Sezione::analisi);
     EXPECT_NE(qobject_cast<AnalisiScreen*>(sezione), nullptr);
     delete sezione;
+}
+
+TEST_F(RotteAppTest, ThePriceListSectionIsItsScreen) {
+    std::unique_ptr<QWidget> sezione(vere->creaSezione(Sezione::listino));
+    EXPECT_NE(qobject_cast<ListinoScreen*>(sezione.get()), nullptr);
 }

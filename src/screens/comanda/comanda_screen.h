@@ -111,6 +111,18 @@ private:
     void _uscita(const RigaVista& riga, qint64 giro);
     void _coperti(const ComandaVista& comanda);
     void _prezzoCoperto(const ComandaVista& comanda);
+    // Their steps and dialogs.
+    QFuture<std::optional<bool>> _sceltaVino(const ProdottoListino& prodotto);
+    QFuture<std::optional<double>> _quantiOmaggio(const RigaComanda& riga);
+    void _aggiungiCome(const ProdottoListino& prodotto, bool calice);
+    void _scriviProdotto(const ProdottoListino& prodotto, bool calice,
+                         const QList<OpzioneScelta>& opzioni);
+    void _regala(const RigaComanda& riga);
+    // Selects a row the page has just written (after an add, also scrolls).
+    void _mostraScritta(qint64 rigaId, bool scorri);
+    // Whether the latest order still holds the top-level row.
+    bool _inOrdine(qint64 rigaId) const;
+    Navigatore& _navigatore() const;
 
     // ---- Kitchen tickets, pre-bill, moving and merging, the bill
     void _inviaCucina(const ComandaVista& comanda);

@@ -4,9 +4,12 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "screens/impostazioni/coperto.h"
 #include "screens/impostazioni/data_ora_rt.h"
 #include "screens/impostazioni/dati_locale.h"
 #include "screens/impostazioni/fuori_servizio_rt.h"
+#include "screens/impostazioni/operatori_impostazioni.h"
+#include "screens/impostazioni/pagamenti.h"
 #include "screens/impostazioni/preconto.h"
 #include "screens/impostazioni/riquadro.h"
 #include "screens/impostazioni/stampanti.h"
@@ -100,6 +103,8 @@ ImpostazioniScreen::ImpostazioniScreen(ServiziImpostazioni servizi, QWidget* par
     // card yet show their title only.
     ContoRepo& conto = _servizi.conto;
     aggiungi(SezioneImpostazioni::datiLocale, new _DatiLocale(conto));
+    aggiungi(SezioneImpostazioni::operatori,
+             new _Riquadro(new OperatoriImpostazioni(_servizi.operatori, _servizi.sessione)));
     aggiungi(SezioneImpostazioni::stampanteFiscale,
              new _StampanteFiscale(conto, _servizi.stampaFiscale));
     aggiungi(SezioneImpostazioni::stampanteFiscale,
@@ -109,6 +114,11 @@ ImpostazioniScreen::ImpostazioniScreen(ServiziImpostazioni servizi, QWidget* par
     aggiungi(SezioneImpostazioni::stampantiComande,
              new _StampantiComande(conto, _servizi.stampaCucina));
     aggiungi(SezioneImpostazioni::preconto, new _Preconto(conto));
+    aggiungi(SezioneImpostazioni::pagamenti, new _Riquadro(new _Pagamenti(conto)));
+    aggiungi(SezioneImpostazioni::coperto, new _Riquadro(new _Coperto(_servizi.zelto, conto)));
+    if (_servizi.backup) {
+        aggiungi(SezioneImpostazioni::backup, new BackupImpostazioni(*_servizi.backup));
+    }
 }
 
 QWidget* ImpostazioniScreen::_creaSezione(SezioneImpostazioni sezione, const QString& titolo,

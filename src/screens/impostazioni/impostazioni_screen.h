@@ -3,9 +3,13 @@
 #include <QMap>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 #include "data/conto_repo.h"
+#include "data/operatori_repo.h"
+#include "data/zelto_repo.h"
 #include "fiscale/stampa_fiscale.h"
+#include "screens/impostazioni/backup_impostazioni.h"
 #include "stampa/stampa_cucina.h"
 #include "util/clock.h"
 
@@ -21,6 +25,13 @@ struct ServiziImpostazioni {
     StampaCucina& stampaCucina;
     // The device's time (the fiscal printer's clock card).
     std::shared_ptr<Clock> clock;
+    // The cover charge's windows and weekly prices.
+    ZeltoRepo& zelto;
+    // The operators card.
+    OperatoriRepo& operatori;
+    Sessione& sessione;
+    // The cloud-backup card's; without them the section shows its title only.
+    std::optional<ServiziBackup> backup{};
 };
 
 // The page's sections, in their order.

@@ -14,6 +14,7 @@
 #include "screens/sala/sala_screen.h"
 #include "screens/sala/tavolo_tile.h"
 #include "ui/widgets.h"
+#include "ui/area_modulo.h"
 #include "ui/asincrono.h"
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"

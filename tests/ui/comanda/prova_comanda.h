@@ -83,14 +83,15 @@ protected:
         v.attivo = 1;
         return v;
     }
-    // A printed receipt paying `cent` of the order.
-    void pagato(qint64 comandaId, qint64 cent) {
+    // A printed receipt paying `cent` of the order (of the chosen pieces of its rows).
+    void pagato(qint64 comandaId, qint64 cent, std::optional<Selezione> selezione = {}) {
         NuovoDocumento d;
         d.comandaId = comandaId;
         d.pagamenti = {
             {ModalitaPagamento{1, QStringLiteral("Contanti"), QStringLiteral("CONTANTI"), 1, 1, 1},
              cent, 0}};
         d.importoQuota = cent;
+        d.selezione = std::move(selezione);
         d.tipo = QStringLiteral("COMMERCIALE");
         const qint64 doc = await(s().conto().creaDocumento(d));
         await(s().conto().segnaStampato(doc, 1, 1));

@@ -45,7 +45,8 @@ protected:
     }
 
     ui::ServiziImpostazioni servizi() {
-        return {s().conto(), s().stampaFiscale(), s().stampaCucina(), orologio};
+        return {s().conto(), s().stampaFiscale(), s().stampaCucina(), orologio,
+                s().repo(),  s().operatori(),     s().sessione()};
     }
     // The page pushed above a first page, as the main frame does, every
     // card with its data.

@@ -8,8 +8,8 @@
 #include <QTest>
 
 #include "app/rotte_app.h"
-#include "screens/analisi/chiusura_giornaliera.h"
 #include "impostazioni/impostazioni_fixture.h"
+#include "screens/analisi/chiusura_giornaliera.h"
 #include "screens/impostazioni/dati_locale.h"
 #include "screens/impostazioni/preconto.h"
 #include "ui/colori_kit.h"
@@ -163,8 +163,8 @@ TEST_F(ImpostazioniTest, TheSectionsComeInOrderWithTheirTextsAndTheBackArrowClos
 }
 
 TEST_F(ImpostazioniTest, TheRoutesOpenTheSettingsPage) {
-    ChiusuraGiornaliera chiusura(ServiziChiusuraGiornaliera{
-        s().stampaFiscale(), s().analisi(), s().posizione(), nullptr, *pendenti, nav()});
+    ui::ChiusuraGiornaliera chiusura({s().stampaFiscale(), s().analisi(), s().posizione(), nullptr,
+                                      *pendenti, nav()});
     RotteApp vere(s(), nav(), permesso(), *pendenti, chiusura);
     QWidget* p = vere.creaImpostazioni();
     EXPECT_NE(qobject_cast<ImpostazioniScreen*>(p), nullptr);

@@ -1,0 +1,201 @@
+// The documents archive on a year of history (50,000 receipts, about 140 a
+// day): a day change (the new list delivered and drawn), a scroll step of the
+// list and a selection's detail shown, each in UI-thread time with the whole
+// page painted, as a frame would be; each must fit in one frame (16.7 ms).
+// The worker's queries behind them are timed on their own.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <memory>
+
+#include "../bench_support.h"
+#include "../history.h"
+#include "pittura.h"
+#include "screens/documenti/dettaglio.h"
+#include "screens/documenti/documenti_screen.h"
+#include "screens/documenti/elenco_documenti.h"
+#include "servizi/servizi.h"
+#include "ui/navigatore.h"
+#include "ui/pendenti.h"
+
+using namespace tavolex;
+using namespace tavolex::ui;
+using tavolex::bench::dipingi;
+using tavolex::bench::HistoryDb;
+
+namespace {
+
+using tavolex::bench::await;
+
+// The program's services over a copy of the history, its printers pointed
+// at the loopback before anything could print, and the archive pushed on a
+// navigator at 1280 × 720.
+struct BancoDocumenti {
+    std::unique_ptr<HistoryDb> storia;
+    std::unique_ptr<Servizi> servizi;
+    std::unique_ptr<Pendenti> pendenti;
+    std::unique_ptr<Navigatore> navigatore;
+    DocumentiScreen* schermo = nullptr;
+    QImage tela;
+    QDate oggi;
+
+    BancoDocumenti() {
+        storia = std::make_unique<HistoryDb>(50000);
+        await(storia->db->run([](Conn& c) {
+            c.execute(QStringLiteral("UPDATE stampanti SET ip = '127.0.0.1'"));
+            c.execute(QStringLiteral("UPDATE azienda SET rt_ip = '127.0.0.1'"));
+        }));
+        await(storia->db->close());
+        storia->db.reset();
+        ServiziConfig config;
+        config.posizione = DbLocation::inFolder(storia->dir.filePath(QStringLiteral("Documenti")),
+                                                QDir::tempPath());
+        config.clock = tavolex::bench::serviceClock();
+        servizi = std::make_unique<Servizi>(config);
+        pendenti = std::make_unique<Pendenti>();
+        navigatore = std::make_unique<Navigatore>();
+        navigatore->resize(1280, 720);
+        navigatore->push(new QWidget);
+        schermo = new DocumentiScreen(
+            {servizi->conto(), servizi->stampaFiscale(), servizi->stampaCucina(), *navigatore,
+             [](Permesso) { return QtFuture::makeReadyFuture(true); }, *pendenti, config.clock});
+        navigatore->push(schermo);
+        navigatore->show();
+        oggi = schermo->oggi();
+        tavolex::bench::pumpUntil([&] { return schermo->elenco().has_value(); });
+        tela = QImage(schermo->size(), QImage::Format_ARGB32_Premultiplied);
+    }
+
+    ~BancoDocumenti() {
+        navigatore.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        pendenti.reset();
+        await(servizi->db().run([](Conn&) {}));
+        servizi.reset();
+    }
+
+    // Waits, off the clock, until every job posted so far has run on the worker.
+    void worker() { await(servizi->db().run([](Conn&) {})); }
+
+    // UI-thread time of delivering what the worker answered and painting.
+    qint64 consegnaEDipingi() {
+        QElapsedTimer t;
+        t.start();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        dipingi(*schermo, tela);
+        return t.nsecsElapsed();
+    }
+};
+
+BancoDocumenti& banco() {
+    static BancoDocumenti b;
+    return b;
+}
+
+void BM_Documenti_CambioGiorno(benchmark::State& state) {
+    BancoDocumenti& b = banco();
+    int giro = 0;
+    for (auto _ : state) {
+        const QDate giorno = b.oggi.addDays(-(1 + giro++ % 2));
+        QElapsedTimer t;
+        t.start();
+        b.schermo->_vai(giorno);
+        qint64 ns = t.nsecsElapsed();
+        b.worker();
+        ns += b.consegnaEDipingi();
+        if (!b.schermo->elenco() || b.schermo->elenco()->isEmpty()) {
+            state.SkipWithError("no list delivered");
+            break;
+        }
+        state.SetIterationTime(static_cast<double>(ns) / 1e9);
+    }
+    state.counters["documenti"] =
+        b.schermo->elenco() ? static_cast<double>(b.schermo->elenco()->size()) : 0;
+}
+BENCHMARK(BM_Documenti_CambioGiorno)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_Documenti_Scorrimento(benchmark::State& state) {
+    BancoDocumenti& b = banco();
+    b.schermo->_vai(b.oggi.addDays(-1));
+    tavolex::bench::pumpUntil([&] { return b.schermo->elenco().has_value(); });
+    QScrollBar* barra = b.schermo->elencoDocumenti()->area()->verticalScrollBar();
+    int verso = 1;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        int valore = barra->value() + verso * 76;
+        if (valore > barra->maximum() || valore < 0) {
+            verso = -verso;
+            valore = barra->value() + verso * 76;
+        }
+        barra->setValue(valore);
+        dipingi(*b.schermo, b.tela);
+        state.SetIterationTime(static_cast<double>(t.nsecsElapsed()) / 1e9);
+    }
+}
+BENCHMARK(BM_Documenti_Scorrimento)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_Documenti_Dettaglio(benchmark::State& state) {
+    BancoDocumenti& b = banco();
+    b.schermo->_vai(b.oggi.addDays(-1));
+    tavolex::bench::pumpUntil([&] { return b.schermo->elenco().has_value(); });
+    const QList<DocumentoElenco> voci = *b.schermo->elenco();
+    int i = 0;
+    for (auto _ : state) {
+        const DocumentoElenco& v = voci[i++ % voci.size()];
+        QElapsedTimer t;
+        t.start();
+        b.schermo->_apri(v);
+        qint64 ns = t.nsecsElapsed();
+        b.worker();
+        ns += b.consegnaEDipingi();
+        _Dettaglio* d = b.schermo->dettaglio();
+        if (d == nullptr || !d->vista()) {
+            state.SkipWithError("no detail delivered");
+            break;
+        }
+        state.SetIterationTime(static_cast<double>(ns) / 1e9);
+        // The previous detail's deferred deletion, off the clock.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+BENCHMARK(BM_Documenti_Dettaglio)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The worker's side: the day's list and one document's load.
+void BM_Documenti_QueryGiorno(benchmark::State& state) {
+    BancoDocumenti& b = banco();
+    const QString chiave = ContoRepo::giornataContabile(QDateTime(b.oggi.addDays(-1), QTime(12, 0)));
+    for (auto _ : state) {
+        const qint64 ns = await(b.servizi->db().run([&](Conn& c) {
+            QElapsedTimer t;
+            t.start();
+            benchmark::DoNotOptimize(b.servizi->conto().documentiDel(c, chiave));
+            return t.nsecsElapsed();
+        }));
+        state.SetIterationTime(static_cast<double>(ns) / 1e9);
+    }
+}
+BENCHMARK(BM_Documenti_QueryGiorno)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_Documenti_QueryDocumento(benchmark::State& state) {
+    BancoDocumenti& b = banco();
+    const qint64 id = b.schermo->elenco()->first().documento.id;
+    for (auto _ : state) {
+        const qint64 ns = await(b.servizi->db().run([&](Conn& c) {
+            QElapsedTimer t;
+            t.start();
+            benchmark::DoNotOptimize(b.servizi->conto().caricaDocumento(c, id));
+            return t.nsecsElapsed();
+        }));
+        state.SetIterationTime(static_cast<double>(ns) / 1e9);
+    }
+}
+BENCHMARK(BM_Documenti_QueryDocumento)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,329 @@
+#include "screens/documenti/dettaglio.h"
+
+#include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "data/codici.h"
+#include "screens/documenti/calcoli_documenti.h"
+#include "screens/documenti/elenco_documenti.h"
+#include "ui/asincrono.h"
+#include "ui/barra_avvisi.h"
+#include "ui/cifre.h"
+#include "ui/colori_kit.h"
+#include "ui/etichette.h"
+#include "ui/icone.h"
+#include "ui/navigatore.h"
+#include "ui/superfici.h"
+#include "ui/theme.h"
+#include "ui/tocco.h"
+#include "ui/widgets.h"
+#include "util/euro.h"
+
+namespace tavolex::ui {
+
+using namespace documenti;
+
+namespace {
+
+// A line of the detail: a label at the left, an amount at the right in
+// figures of equal width.
+QHBoxLayout* rigaImporto(const QString& testo, const QString& importo, QWidget* parent,
+                         int px = 15, QRgb colore = coloreTesto,
+                         QFont::Weight peso = QFont::Normal) {
+    auto* riga = new QHBoxLayout;
+    riga->setSpacing(12);
+    auto* sinistra = etichetta(testo, px, colore, peso, parent);
+    sinistra->setWordWrap(true);
+    riga->addWidget(sinistra, 1);
+    auto* destra = new EtichettaCifre(importo, parent);
+    destra->setFont(fontDa(destra->font(), px, peso));
+    colora(destra, [colore] { return QColor::fromRgba(colore); });
+    destra->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    destra->setAccessibleName(importo);
+    riga->addWidget(destra, 0, Qt::AlignTop);
+    return riga;
+}
+
+QWidget* divisore(QWidget* parent) {
+    auto* linea = tinta([] { return QColor::fromRgba(C.linea); }, parent);
+    linea->setFixedHeight(1);
+    return linea;
+}
+
+QLabel* rossa(const QString& testo, QWidget* parent) {
+    auto* l = etichetta(testo, 14, colori::kErrore, QFont::Bold, parent);
+    l->setWordWrap(true);
+    return l;
+}
+
+QString dataDi(const QString& timestamp) {
+    return formatoData(QDateTime(QDate::fromString(timestamp.left(10), QStringLiteral("yyyy-MM-dd")),
+                                 QTime(0, 0)));
+}
+
+// The header of the dishes' box: its labels on a button that shows the arrow.
+class BottoneTesta : public QAbstractButton {
+public:
+    BottoneTesta(std::function<bool()> aperto, QWidget* parent)
+        : QAbstractButton(parent), _aperto(std::move(aperto)) {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (isDown()) p.fillRect(rect(), colori::premuto());
+        disegnaIcona(p, QRectF(width() - 28, (height() - 24) / 2.0, 24, 24),
+                     _aperto() ? Icona::expandLess : Icona::expandMore, colori::testoSecondario());
+    }
+
+private:
+    std::function<bool()> _aperto;
+};
+
+}  // namespace
+
+// ---- _PiattiConto
+
+_PiattiConto::_PiattiConto(const ComandaVista& vista, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("piatti_conto"));
+    const qint64 copertoTotale = vista.comanda.coperti * vista.comanda.costoCopertoCent;
+    const qint64 intero = vista.righeCent() + copertoTotale;
+    const int n = static_cast<int>(vista.righe.size());
+    _sottotitolo = QString::number(n) + QLatin1Char(' ') +
+                   (n == 1 ? QStringLiteral("voce") : QStringLiteral("voci")) +
+                   QStringLiteral(" · conto intero ") + euro(intero) + QStringLiteral(" €");
+
+    auto* colonna = new QVBoxLayout(this);
+    colonna->setContentsMargins(14, 6, 14, 10);
+    colonna->setSpacing(6);
+
+    // The header is one button: title, subtitle and the arrow.
+    auto* testa = new BottoneTesta([this] { return aperto(); }, this);
+    _testa = testa;
+    testa->setObjectName(QStringLiteral("piatti_testa"));
+    testa->setAccessibleName(QStringLiteral("Piatti del conto"));
+    auto* rigaTesta = new QHBoxLayout(testa);
+    rigaTesta->setContentsMargins(0, 4, 32, 4);
+    auto* testi = new QVBoxLayout;
+    testi->setSpacing(2);
+    testi->addWidget(etichetta(QStringLiteral("Piatti del conto"), 15, QFont::Bold, testa));
+    auto* sotto = etichetta(_sottotitolo, 13, colori::kTestoSecondario, QFont::Normal, testa);
+    sotto->setObjectName(QStringLiteral("piatti_sottotitolo"));
+    testi->addWidget(sotto);
+    rigaTesta->addLayout(testi, 1);
+    for (QLabel* l : testa->findChildren<QLabel*>()) l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    testa->setMinimumHeight(kBersaglioMinimo);
+    colonna->addWidget(testa);
+
+    _corpo = new QWidget(this);
+    auto* righe = new QVBoxLayout(_corpo);
+    righe->setContentsMargins(0, 0, 0, 4);
+    righe->setSpacing(4);
+    for (const RigaVista& r : vista.righe) {
+        const QString importo = r.riga.omaggio != 0 ? QStringLiteral("omaggio")
+                                                    : euro(r.importoPienoCent());
+        righe->addLayout(rigaImporto(qta(r.riga.quantita) + QStringLiteral(" × ") + r.riga.descrizione,
+                                     importo, _corpo, 14));
+    }
+    if (copertoTotale > 0) {
+        righe->addLayout(rigaImporto(QString::number(vista.comanda.coperti) +
+                                         QStringLiteral(" × Coperto"),
+                                     euro(copertoTotale), _corpo, 14));
+    }
+    righe->addWidget(divisore(_corpo));
+    righe->addLayout(rigaImporto(QStringLiteral("Conto intero"), euro(intero) + QStringLiteral(" €"),
+                                 _corpo, 14, coloreTesto, QFont::Bold));
+    colonna->addWidget(_corpo);
+    _corpo->hide();
+    connect(testa, &QAbstractButton::clicked, this, [this] { setAperto(!aperto()); });
+}
+
+bool _PiattiConto::aperto() const {
+    return !_corpo->isHidden();
+}
+
+void _PiattiConto::setAperto(bool aperto) {
+    _corpo->setVisible(aperto);
+    _testa->update();
+}
+
+void _PiattiConto::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    disegnaRiquadro(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12,
+                    QColor::fromRgba(C.fondo), QColor::fromRgba(C.linea));
+}
+
+// ---- _Dettaglio
+
+_Dettaglio::_Dettaglio(qint64 documentoId, ServiziDocumenti servizi, QWidget* parent)
+    : QWidget(parent),
+      _id(documentoId),
+      _servizi(std::move(servizi)),
+      _occupato(new Occupato(this)),
+      _area(new QScrollArea(this)) {
+    setObjectName(QStringLiteral("dettaglio_documento"));
+    auto* colonna = new QVBoxLayout(this);
+    colonna->setContentsMargins(0, 0, 0, 0);
+    _area->setFrameShape(QFrame::NoFrame);
+    _area->setWidgetResizable(true);
+    _area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _area->viewport()->setAutoFillBackground(false);
+    scorrimentoTouch(_area);
+    colonna->addWidget(_area);
+    connect(_occupato, &Occupato::cambiato, this, [this](bool attivo) {
+        for (QAbstractButton* b : {_copiaB.data(), _riemettiB.data(), _annullaB.data()})
+            if (b != nullptr) b->setEnabled(!attivo);
+    });
+    _ricarica();
+}
+
+bool _Dettaglio::occupato() const {
+    return _occupato->attivo();
+}
+
+void _Dettaglio::_ricarica() {
+    _vista.reset();
+    _disegna();
+    dopo(this, _servizi.conto.caricaDocumento(_id), [this](const DocumentoVista& v) {
+        _vista = v;
+        _disegna();
+    });
+}
+
+void _Dettaglio::_avviso(const QString& testo) {
+    if (Navigatore* n = Navigatore::di(this)) n->avvisi()->mostra(testo);
+}
+
+void _Dettaglio::_disegna() {
+    auto* tela = tinta([] { return colori::bianco(); });
+    tela->setObjectName(QStringLiteral("tela_dettaglio"));
+    auto* colonna = new QVBoxLayout(tela);
+    colonna->setContentsMargins(20, 20, 20, 20);
+    colonna->setSpacing(8);
+    if (!_vista) {
+        colonna->addStretch(1);
+        colonna->addWidget(new Progresso(tela), 0, Qt::AlignCenter);
+        colonna->addStretch(1);
+        _area->setWidget(tela);
+        return;
+    }
+    const DocumentoVista& v = *_vista;
+    const Documento& d = v.documento;
+
+    // 2. Name, number and badge.
+    auto* testa = new QHBoxLayout;
+    auto* nome = etichettaTitolo(_RigaDocumento::nomeDi(d), 22, tela);
+    nome->setObjectName(QStringLiteral("nome_documento"));
+    nome->setWordWrap(true);
+    testa->addWidget(nome, 1);
+    testa->addWidget(new _Stato(d.statoFiscale, tela), 0, Qt::AlignVCenter);
+    colonna->addLayout(testa);
+
+    // 3. Date, time and closure.
+    QString quando = dataDi(d.emessoIl) + QLatin1Char(' ') + _ora(d.emessoIl);
+    if (d.rtNumeroZ) quando += QStringLiteral(" · chiusura n. ") + QString::number(*d.rtNumeroZ);
+    auto* lineaQuando = etichetta(quando, 14, colori::kTestoSecondario, QFont::Normal, tela);
+    lineaQuando->setObjectName(QStringLiteral("quando"));
+    colonna->addWidget(lineaQuando);
+
+    // 4. Table, covers, operator.
+    QStringList dove{v.tavoloNome ? QStringLiteral("Tavolo ") + *v.tavoloNome : QStringLiteral("Banco")};
+    if (d.coperti > 0) dove << QString::number(d.coperti) + QStringLiteral(" coperti");
+    if (d.operatore && !d.operatore->isEmpty()) dove << QStringLiteral("emesso da ") + *d.operatore;
+    auto* lineaDove = etichetta(dove.join(QStringLiteral(" · ")), 14, colori::kTestoSecondario,
+                                QFont::Normal, tela);
+    lineaDove->setObjectName(QStringLiteral("dove"));
+    lineaDove->setWordWrap(true);
+    colonna->addWidget(lineaDove);
+
+    // 5. The receipt a void annuls.
+    if (v.rif) {
+        QString testo = QStringLiteral("Annulla lo scontrino");
+        if (v.rif->rtNumeroDoc) testo += QStringLiteral(" n. ") + QString::number(*v.rif->rtNumeroDoc);
+        testo += QStringLiteral(" del ") + dataDi(v.rif->emessoIl) + QLatin1Char(' ') +
+                 _ora(v.rif->emessoIl);
+        colonna->addWidget(rossa(testo, tela));
+    }
+    // 6. The void that annuls this one.
+    if (v.annullo) {
+        colonna->addWidget(rossa(QStringLiteral("Annullato sulla RT il ") + dataDi(v.annullo->emessoIl) +
+                                     QStringLiteral(" alle ") + _ora(v.annullo->emessoIl),
+                                 tela));
+    }
+    // 7. The invoice's customer; an unreadable snapshot shows nothing.
+    if (d.clienteJson) {
+        const QJsonDocument json = QJsonDocument::fromJson(d.clienteJson->toUtf8());
+        if (json.isObject()) {
+            const QJsonObject cliente = json.object();
+            const QJsonValue nomeCliente = cliente.value(QStringLiteral("ragione_sociale"));
+            if (nomeCliente.isString())
+                colonna->addWidget(etichetta(nomeCliente.toString(), 15, QFont::Bold, tela));
+            const QJsonValue piva = cliente.value(QStringLiteral("partita_iva"));
+            if (piva.isString()) {
+                colonna->addWidget(etichetta(QStringLiteral("P.IVA ") + piva.toString(), 14,
+                                             colori::kTestoSecondario, QFont::Normal, tela));
+            }
+        }
+    }
+
+    // 8–9. The lines.
+    colonna->addWidget(divisore(tela));
+    if (v.aQuota()) {
+        colonna->addLayout(rigaImporto(v.nomeQuota(), euro(d.totaleCent + d.scontoCent), tela));
+    } else {
+        for (const RigaDocumento& r : v.righe) {
+            const QString importo = r.importoCent == 0 && r.prezzoCent != 0
+                                        ? QStringLiteral("omaggio")
+                                        : euro(r.importoCent);
+            colonna->addLayout(
+                rigaImporto(qta(r.quantita) + QStringLiteral(" × ") + r.descrizione, importo, tela));
+        }
+        if (d.totaleCopertoCent > 0) {
+            colonna->addLayout(rigaImporto(QString::number(d.coperti) + QStringLiteral(" × Coperto"),
+                                           euro(d.totaleCopertoCent), tela));
+        }
+    }
+    if (d.scontoCent > 0)
+        colonna->addLayout(rigaImporto(QStringLiteral("Sconto"), QStringLiteral("-") + euro(d.scontoCent), tela));
+
+    // 10. Total.
+    colonna->addWidget(divisore(tela));
+    auto* totale = new QHBoxLayout;
+    totale->addWidget(etichettaTitolo(QStringLiteral("Totale"), 22, tela), 1);
+    auto* importo = etichettaTitolo(euro(d.totaleCent) + QStringLiteral(" €"), 22, tela);
+    importo->setObjectName(QStringLiteral("totale_documento"));
+    totale->addWidget(importo);
+    colonna->addLayout(totale);
+
+    // 11. Payments.
+    for (const auto& [pagamento, modalita] : v.pagamenti) {
+        colonna->addLayout(rigaImporto(modalita.descrizione, euro(pagamento.importoCent), tela, 14,
+                                       colori::kTestoSecondario));
+        if (pagamento.restoCent > 0) {
+            colonna->addLayout(rigaImporto(QStringLiteral("Resto"), euro(pagamento.restoCent), tela,
+                                           14, colori::kTestoSecondario));
+        }
+    }
+
+    // 12. The whole order behind a share.
+    if (v.aQuota() && v.comanda && !v.comanda->righe.isEmpty()) {
+        colonna->addSpacing(4);
+        colonna->addWidget(new _PiattiConto(*v.comanda, tela));
+    }
+
+    // 13. The actions.
+    colonna->addSpacing(12);
+    colonna->addWidget(_bottoni(tela));
+    colonna->addStretch(1);
+    _area->setWidget(tela);
+}
+
+}  // namespace tavolex::ui

@@ -1,0 +1,271 @@
+#include "screens/documenti/documenti_screen.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "screens/documenti/calcoli_documenti.h"
+#include "screens/documenti/dettaglio.h"
+#include "screens/documenti/elenco_documenti.h"
+#include "ui/asincrono.h"
+#include "ui/barra_titolo.h"
+#include "ui/colori_kit.h"
+#include "ui/etichette.h"
+#include "ui/navigatore.h"
+#include "ui/scegli_data.h"
+#include "ui/superfici.h"
+#include "ui/tablet.h"
+#include "ui/theme.h"
+#include "ui/tocco.h"
+#include "ui/widgets.h"
+
+namespace tavolex::ui {
+
+using namespace documenti;
+
+// The heading: the title, the day's summary and the day controls; one row on
+// a tablet, stacked on a phone.
+class _Testata : public Barra {
+public:
+    _Testata(bool compatta, std::function<void()> prima, std::function<void()> dopo,
+             std::function<void()> scegli, QWidget* parent)
+        : Barra(true, parent) {
+        setObjectName(QStringLiteral("testata_documenti"));
+        _prima = new BottoneBordo(QString(), Icona::chevronLeft, std::move(prima), 48);
+        _prima->setObjectName(QStringLiteral("giorno_prima"));
+        _prima->setToolTip(QStringLiteral("Giorno prima"));
+        _prima->setAccessibleName(QStringLiteral("Giorno prima"));
+        _prima->setFixedWidth(52);
+        _dopo = new BottoneBordo(QString(), Icona::chevronRight, std::move(dopo), 48);
+        _dopo->setObjectName(QStringLiteral("giorno_dopo"));
+        _dopo->setToolTip(QStringLiteral("Giorno dopo"));
+        _dopo->setAccessibleName(QStringLiteral("Giorno dopo"));
+        _dopo->setFixedWidth(52);
+        _giorno = new BottoneBordo(QString(), Icona::calendarToday, std::move(scegli), 48);
+        _giorno->setObjectName(QStringLiteral("scegli_giorno"));
+        _riepilogo = etichetta({}, 14, colori::kTestoSecondario, QFont::Normal, this);
+        _riepilogo->setObjectName(QStringLiteral("riepilogo"));
+        _riepilogo->setTextFormat(Qt::RichText);
+
+        auto* comandi = new QHBoxLayout;
+        comandi->setSpacing(8);
+        comandi->addWidget(_prima);
+        comandi->addWidget(_giorno, compatta ? 1 : 0);
+        comandi->addWidget(_dopo);
+        if (compatta) {
+            _prima->setFixedWidth(kBersaglioMinimo);
+            _dopo->setFixedWidth(kBersaglioMinimo);
+            auto* colonna = new QVBoxLayout(this);
+            colonna->setContentsMargins(12, 10, 12, 10);
+            colonna->setSpacing(8);
+            colonna->addWidget(etichettaTitolo(QStringLiteral("Documenti"), 24, this));
+            colonna->addLayout(comandi);
+            _riepilogo->setWordWrap(true);
+            colonna->addWidget(_riepilogo);
+            // Shrunk to fit the width: the day's button gives way first.
+            _giorno->setMinimumWidth(0);
+            _giorno->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        } else {
+            auto* riga = new QHBoxLayout(this);
+            riga->setContentsMargins(20, 12, 20, 12);
+            riga->setSpacing(16);
+            riga->addWidget(etichettaTitolo(QStringLiteral("Documenti"), 28, this));
+            riga->addWidget(_riepilogo, 1);
+            riga->addLayout(comandi);
+        }
+        for (QWidget* w : {static_cast<QWidget*>(_prima), static_cast<QWidget*>(_giorno),
+                           static_cast<QWidget*>(_dopo)})
+            w->setParent(this);
+    }
+
+    void imposta(const QDate& giorno, const QDate& oggi,
+                 const std::optional<QList<DocumentoElenco>>& elenco) {
+        const QString etichettaG = etichettaGiorno(giorno, oggi);
+        _giorno->setTesto(etichettaG);
+        _giorno->setAccessibleName(etichettaG);
+        _dopo->setEnabled(giorno < oggi);
+        if (!elenco) {
+            _riepilogo->clear();
+            _riepilogo->setAccessibleName({});
+            return;
+        }
+        const Riepilogo r = riepilogo(*elenco);
+        QString html = r.parteGrigia().toHtmlEscaped();
+        if (!r.parteRossa().isEmpty()) {
+            html += QStringLiteral("<span style=\"color:%1; font-weight:bold\">%2</span>")
+                        .arg(colori::errore().name(), r.parteRossa().toHtmlEscaped());
+        }
+        _riepilogo->setText(html);
+        _riepilogo->setAccessibleName(r.testo());
+    }
+
+private:
+    BottoneBordo* _prima;
+    BottoneBordo* _dopo;
+    BottoneBordo* _giorno;
+    QLabel* _riepilogo;
+};
+
+DocumentiScreen::DocumentiScreen(ServiziDocumenti servizi, QWidget* parent)
+    : QWidget(parent),
+      _servizi(std::move(servizi)),
+      _tablet(new SegueTablet(this)),
+      _colonna(new QVBoxLayout(this)) {
+    setObjectName(QStringLiteral("documenti_screen"));
+    // Fixed once: a screen left open across 05:00 keeps its "today".
+    _oggi = QDate::fromString(ContoRepo::giornataContabile(_servizi.clock->now()),
+                              QStringLiteral("yyyy-MM-dd"));
+    _giorno = _oggi;
+    _colonna->setContentsMargins(0, 0, 0, 0);
+    _colonna->setSpacing(0);
+    connect(_tablet, &SegueTablet::cambiato, this, &DocumentiScreen::_ricostruisci);
+    _osserva();
+    _ricostruisci();
+}
+
+DocumentiScreen::~DocumentiScreen() = default;
+
+const std::optional<QList<DocumentoElenco>>& DocumentiScreen::elenco() const {
+    return _elenco->valore();
+}
+
+_Dettaglio* DocumentiScreen::dettaglio() const {
+    return _dettaglio.data();
+}
+
+void DocumentiScreen::paintEvent(QPaintEvent*) {
+    QPainter(this).fillRect(rect(), QColor::fromRgba(C.fondo));
+}
+
+void DocumentiScreen::_osserva() {
+    // Deleting the old observation ends its watch: a late answer for the
+    // previous day cannot land on the new one.
+    delete _elenco;
+    _elenco = new Osservazione<QList<DocumentoElenco>>(this);
+    connect(_elenco, &OsservazioneBase::arrivata, this, &DocumentiScreen::_suElenco);
+    connect(_elenco, &OsservazioneBase::fallita, this, &DocumentiScreen::_suElenco);
+    _servizi.conto.documentiDel(_elenco, _chiave(_giorno), _elenco->suValore(),
+                                _elenco->suErrore());
+}
+
+void DocumentiScreen::_vai(const QDate& giorno) {
+    if (!giorno.isValid()) return;
+    _giorno = giorno;
+    _selezione.reset();
+    _osserva();
+    if (_testata != nullptr) _testata->imposta(_giorno, _oggi, std::nullopt);
+    if (_righe != nullptr) _righe->imposta(std::nullopt, std::nullopt);
+    _aggiornaPannello();
+}
+
+void DocumentiScreen::_suElenco() {
+    const std::optional<QList<DocumentoElenco>> voci =
+        _elenco->pronta() ? _elenco->valore() : std::nullopt;
+    if (_testata != nullptr) _testata->imposta(_giorno, _oggi, voci);
+    if (_righe != nullptr) _righe->imposta(voci, _selezione);
+}
+
+void DocumentiScreen::_ricostruisci() {
+    if (_corpo) {
+        _colonna->removeWidget(_corpo);
+        _corpo->hide();
+        _corpo->deleteLater();
+    }
+    _dettaglio = nullptr;
+    _vuotoPannello = nullptr;
+    auto* corpo = new QWidget(this);
+    _corpo = corpo;
+    _colonna->addWidget(corpo);
+    auto* colonna = new QVBoxLayout(corpo);
+    colonna->setContentsMargins(0, 0, 0, 0);
+    colonna->setSpacing(0);
+    const bool tablet = _tablet->tablet();
+    _testata = new _Testata(
+        !tablet, [this] { _vai(_giorno.addDays(-1)); },
+        [this] {
+            if (_giorno < _oggi) _vai(_giorno.addDays(1));
+        },
+        [this] { _scegliGiorno(); }, corpo);
+    colonna->addWidget(_testata);
+    _righe = new _ElencoDocumenti([this](const DocumentoElenco& v) { _apri(v); }, tablet ? 20 : 12,
+                                  corpo);
+    _pannello = nullptr;
+    _pannelloLayout = nullptr;
+    if (tablet) {
+        auto* riga = new QHBoxLayout;
+        riga->setContentsMargins(0, 0, 0, 0);
+        riga->setSpacing(0);
+        riga->addWidget(_righe, 1);
+        auto* pannello = new Pannello(corpo);
+        pannello->setObjectName(QStringLiteral("pannello_dettaglio"));
+        pannello->setFixedWidth(440);
+        _pannello = pannello;
+        _pannelloLayout = new QVBoxLayout(pannello);
+        _pannelloLayout->setContentsMargins(1, 0, 0, 0);
+        riga->addWidget(pannello);
+        colonna->addLayout(riga, 1);
+    } else {
+        // A phone shows no selection.
+        _selezione.reset();
+        colonna->addWidget(_righe, 1);
+    }
+    _suElenco();
+    if (!_elenco->pronta() || !_elenco->valore()) _testata->imposta(_giorno, _oggi, std::nullopt);
+    _aggiornaPannello();
+}
+
+void DocumentiScreen::_aggiornaPannello() {
+    if (_pannello == nullptr) return;
+    if (_dettaglio && _selezione && _dettaglio->documentoId() == *_selezione) return;
+    if (_dettaglio) {
+        _pannelloLayout->removeWidget(_dettaglio);
+        _dettaglio->hide();
+        _dettaglio->deleteLater();
+        _dettaglio = nullptr;
+    }
+    if (_vuotoPannello) {
+        _pannelloLayout->removeWidget(_vuotoPannello);
+        delete _vuotoPannello;
+    }
+    if (_selezione) {
+        // A fresh detail per document: the previous one's state goes with it.
+        _dettaglio = new _Dettaglio(*_selezione, _servizi, _pannello);
+        _pannelloLayout->addWidget(_dettaglio);
+        return;
+    }
+    _vuotoPannello = testoAlCentro(QStringLiteral("Tocca un documento per vederlo."), _pannello);
+    _pannelloLayout->addWidget(_vuotoPannello);
+}
+
+void DocumentiScreen::_apri(const DocumentoElenco& voce) {
+    const qint64 id = voce.documento.id;
+    if (_tablet->tablet()) {
+        _selezione = id;
+        if (_righe != nullptr) _righe->setSelezione(_selezione);
+        _aggiornaPannello();
+        return;
+    }
+    // A page of its own, titled with the document's name.
+    auto* pagina = tinta([] { return colori::bianco(); });
+    pagina->setObjectName(QStringLiteral("pagina_documento"));
+    auto* colonna = new QVBoxLayout(pagina);
+    colonna->setContentsMargins(0, 0, 0, 0);
+    colonna->setSpacing(0);
+    colonna->addWidget(
+        new BarraTitolo(nomeDocumento(voce.documento), [pagina] { chiudiPagina(pagina); }, pagina));
+    colonna->addWidget(new _Dettaglio(id, _servizi, pagina), 1);
+    _servizi.navigatore.push(pagina);
+}
+
+void DocumentiScreen::_scegliGiorno() {
+    Navigatore* n = Navigatore::di(this);
+    if (n == nullptr) return;
+    dopo(this,
+         scegliData(*n, QStringLiteral("Documenti del giorno"), QDate(2020, 1, 1), _oggi, _giorno),
+         [this](const std::optional<QDate>& giorno) {
+             if (giorno) _vai(*giorno);
+         });
+}
+
+}  // namespace tavolex::ui

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QDate>
+#include <QMetaType>
+#include <QPointer>
+#include <QWidget>
+
+#include "data/conto_repo.h"
+#include "ui/widgets.h"
+
+class QAbstractButton;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+
+namespace tavolex::ui {
+
+// What the void dialog answers with "Annulla scontrino".
+struct SceltaAnnullo {
+    qint64 numeroZ = 0;
+    qint64 numeroDoc = 0;
+    QDate data;
+    bool riapri = false;
+    bool operator==(const SceltaAnnullo&) const = default;
+};
+
+// The content of the void dialog: the printer's two numbers, the receipt's
+// date, the reopen box for a table's receipt and the two answers. It closes
+// its dialog with a SceltaAnnullo, or false for "Lascia com'è".
+class _ModuloAnnullo : public QWidget {
+    Q_OBJECT
+
+public:
+    // `oggi` is the last day the date picker offers.
+    _ModuloAnnullo(const DocumentoVista& vista, bool riapribile, const QDate& oggi,
+                   QWidget* parent = nullptr);
+
+    QLineEdit* campoZ() const { return _z; }
+    QLineEdit* campoNumero() const { return _numero; }
+    QCheckBox* riapri() const { return _riapri; }
+    QAbstractButton* bottoneData() const { return _bottoneData; }
+    QAbstractButton* conferma() const { return _conferma; }
+    QDate data() const { return _data; }
+    SceltaAnnullo scelta() const;
+
+    static QString titoloDi(const Documento& documento);
+    static QString testoDi(const Documento& documento);
+
+private:
+    void _scegliData();
+    void _mostraData();
+
+    QDate _data;
+    QDate _oggi;
+    QLineEdit* _z;
+    QLineEdit* _numero;
+    QCheckBox* _riapri = nullptr;
+    BottoneBordo* _bottoneData;
+    QAbstractButton* _conferma;
+};
+
+}  // namespace tavolex::ui
+
+Q_DECLARE_METATYPE(tavolex::ui::SceltaAnnullo)

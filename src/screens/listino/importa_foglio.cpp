@@ -1,0 +1,264 @@
+#include "screens/listino/importa_foglio.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+#include <utility>
+
+#include "db/errors.h"
+#include "ui/area_modulo.h"
+#include "ui/asincrono.h"
+#include "ui/barra_avvisi.h"
+#include "ui/consegna.h"
+#include "ui/colori_kit.h"
+#include "ui/etichette.h"
+#include "ui/flusso.h"
+#include "ui/navigatore.h"
+#include "ui/pulsante_accento.h"
+#include "ui/pulsante_annulla.h"
+#include "ui/sovrapposizioni.h"
+#include "ui/superfici.h"
+#include "ui/theme.h"
+
+namespace tavolex::ui {
+
+namespace {
+
+constexpr int kLarghezza = 580;
+constexpr int kAvvisiMostrati = 30;
+
+// The whole file in rows of cells. Its size is checked first: a file above
+// the reader's limit is never read into memory.
+QList<QStringList> leggiFile(const QString& percorso) {
+    const QFileInfo info(percorso);
+    if (!info.isFile() || info.size() > ImportListino::kMassimoFile)
+        throw Rifiuto(QStringLiteral("File non leggibile."));
+    QFile file(percorso);
+    if (!file.open(QIODevice::ReadOnly)) throw Rifiuto(QStringLiteral("File non leggibile."));
+    const QByteArray bytes = file.read(ImportListino::kMassimoFile + 1);
+    return ImportListino::leggi(bytes, info.fileName());
+}
+
+// The job's future, holding the import object until the job has ended
+// (the job works on it by address), whatever waits on it.
+template <class T>
+QFuture<T> tenendo(std::shared_ptr<ImportListino> import, QFuture<T> futuro) {
+    return futuro.then([import](T valore) { return valore; });
+}
+
+void avvisa(Navigatore& navigatore, const QString& testo) {
+    navigatore.avvisi()->mostra(testo);
+}
+
+// One figure of the preview: the number in the heading style over a small
+// grey label, on a rounded light box.
+QWidget* voce(const QString& etichettaVoce, const QString& valore, QRgb colore = coloreTesto) {
+    auto* box = new Sfondo([](QPainter& p, const QRect& r) {
+        disegnaRiquadro(p, r, 12, QColor::fromRgba(C.fondoScuro));
+    });
+    box->setObjectName(QStringLiteral("voce"));
+    auto* colonna = new QVBoxLayout(box);
+    colonna->setContentsMargins(14, 10, 14, 10);
+    colonna->setSpacing(2);
+    auto* numero = new QLabel(valore);
+    numero->setObjectName(QStringLiteral("cifra"));
+    const StileTitolo stile = titolo(22, colore);
+    numero->setFont(stile.font);
+    colora(numero, [colore] { return QColor::fromRgba(colore); });
+    colonna->addWidget(numero);
+    colonna->addWidget(etichetta(etichettaVoce, 12, colori::kTestoSecondario));
+    return box;
+}
+
+class AnteprimaImportWidget : public QWidget {
+public:
+    AnteprimaImportWidget(const AnteprimaImport& a, const QString& nomeFile) {
+        setObjectName(QStringLiteral("anteprima_import"));
+        setMaximumWidth(kLarghezza);
+        auto* esterno = new QVBoxLayout(this);
+        esterno->setContentsMargins(0, 0, 0, 0);
+        esterno->setSpacing(8);
+        esterno->addWidget(etichettaTitolo(QStringLiteral("Importa listino"), 22));
+        esterno->addSpacing(4);
+
+        auto* modulo = new QWidget;
+        auto* colonna = new QVBoxLayout(modulo);
+        colonna->setContentsMargins(0, 0, 0, 8);
+        colonna->setSpacing(12);
+        auto* nome = etichetta(nomeFile, 15, QFont::Bold);
+        nome->setObjectName(QStringLiteral("nome_file"));
+        aCapo(nome);
+        colonna->addWidget(nome);
+
+        auto* cifre = new QWidget;
+        cifre->setObjectName(QStringLiteral("cifre"));
+        auto* flusso = new LayoutFlusso(cifre, 8, 8);
+        flusso->addWidget(voce(QStringLiteral("prodotti da importare"),
+                               QString::number(a.righe.size())));
+        flusso->addWidget(
+            voce(QStringLiteral("nuovi"), QString::number(a.nuovi), colori::kSuccesso));
+        flusso->addWidget(
+            voce(QStringLiteral("aggiornati"), QString::number(a.aggiornati), C.petrolio));
+        if (!a.avvisi.isEmpty()) {
+            flusso->addWidget(voce(QStringLiteral("righe con avvisi"),
+                                   QString::number(a.avvisi.size()), colori::kErrore));
+        }
+        colonna->addWidget(cifre);
+
+        if (!a.nuoveCategorie.isEmpty()) {
+            auto* categorie = etichetta(QStringLiteral("Categorie nuove: ") +
+                                            a.nuoveCategorie.join(QStringLiteral(", ")),
+                                        14, QFont::DemiBold);
+            aCapo(categorie);
+            colonna->addWidget(categorie);
+        }
+        if (!a.avvisi.isEmpty()) {
+            auto* testa = etichetta(
+                QStringLiteral(
+                    "Avvisi (queste righe non vengono importate, tranne le ripetute):"),
+                14, colori::kErrore, QFont::Bold);
+            aCapo(testa);
+            colonna->addWidget(testa);
+            QStringList righe;
+            for (const QString& m : a.avvisi.mid(0, kAvvisiMostrati))
+                righe << QStringLiteral("• ") + m;
+            // One label for the list: 30 lines never make 30 widgets.
+            auto* elenco = etichetta(righe.join(u'\n'), 13);
+            elenco->setObjectName(QStringLiteral("avvisi"));
+            elenco->setTextFormat(Qt::PlainText);
+            aCapo(elenco);
+            colonna->addWidget(elenco);
+            if (a.avvisi.size() > kAvvisiMostrati) {
+                colonna->addWidget(etichetta(
+                    QStringLiteral("… e altre ") +
+                        QString::number(a.avvisi.size() - kAvvisiMostrati),
+                    13, colori::kTestoSecondario));
+            }
+        }
+        auto* nota = etichetta(
+            QStringLiteral(
+                "Colonne riconosciute (prima riga del foglio): Tipologia (Food / Beverage), "
+                "Categoria*, Descrizione*, Prezzo*, IVA (vuota = 10%), Nome tasto, Preferito "
+                "(SI/NO). Per i vini: Produttore, Annata, Tipologia vino, Prezzo calice, Costo, "
+                "Scorta minima, Giacenza. Le categorie mancanti vengono create; un prodotto già "
+                "presente nella stessa categoria viene aggiornato."),
+            12, colori::kTestoSecondario);
+        aCapo(nota);
+        colonna->addWidget(nota);
+        esterno->addWidget(new AreaModulo(modulo, kLarghezza), 1);
+
+        auto* pulsanti = new QHBoxLayout;
+        pulsanti->setSpacing(8);
+        pulsanti->addStretch(1);
+        pulsanti->addWidget(pulsanteAnnulla(this, false));
+        auto* importa = new PulsanteAccento(
+            QStringLiteral("Importa ") + QString::number(a.righe.size()) +
+                QStringLiteral(" prodotti"),
+            PulsanteAccento::Tipo::pieno, this);
+        importa->setEnabled(!a.righe.isEmpty());
+        connect(importa, &QAbstractButton::clicked, this,
+                [this] { Sovrapposizione::chiudiDi(this, true); });
+        pulsanti->addWidget(importa);
+        esterno->addLayout(pulsanti);
+    }
+};
+
+}  // namespace
+
+QFuture<std::optional<bool>> apriAnteprimaImport(Navigatore& navigatore,
+                                                 const AnteprimaImport& anteprima,
+                                                 const QString& nomeFile) {
+    return apriDialogo<bool>(navigatore,
+                             new Dialogo(new AnteprimaImportWidget(anteprima, nomeFile)));
+}
+
+namespace listino {
+
+QString testoEsito(const EsitoImport& esito) {
+    QStringList parti{QStringLiteral("Importati ") + QString::number(esito.creati) +
+                      QStringLiteral(" prodotti nuovi e ") + QString::number(esito.aggiornati) +
+                      QStringLiteral(" aggiornati")};
+    if (esito.categorie > 0)
+        parti << QString::number(esito.categorie) + QStringLiteral(" categorie nuove");
+    if (esito.giacenze > 0)
+        parti << QString::number(esito.giacenze) + QStringLiteral(" giacenze vini");
+    return parti.join(QStringLiteral(", "));
+}
+
+QString nonLeggibile(const QString& percorso) {
+    return QStringLiteral("Non riesco a leggere ") + QFileInfo(percorso).fileName() +
+           QStringLiteral(": usa un file .xlsx o .csv.");
+}
+
+}  // namespace listino
+
+QFuture<void> importaDaFoglio(QWidget* contesto, ServiziImport servizi) {
+    auto p = nuovaPromessa<void>();
+    const QPointer<QWidget> guardia(contesto);
+    auto s = std::make_shared<ServiziImport>(std::move(servizi));
+    Pendenti* pendenti = &s->pendenti;
+    // Every step is held by the long-lived owner, so the flow always ends;
+    // each checks the page before it shows anything.
+    const auto finito = [p](const Errore&) { finisci(p); };
+    dopoSempre(
+        pendenti, s->scegliFile(),
+        [p, guardia, s, pendenti](const std::optional<QString>& scelto) {
+            if (!scelto || scelto->isEmpty() || !mostrata(guardia)) return finisci(p);
+            const QString percorso = *scelto;
+            const auto illeggibile = [p, guardia, s, percorso](const Errore& e) {
+                registraErrore(QStringLiteral("lettura del listino"), e);
+                if (mostrata(guardia)) avvisa(s->navigatore, listino::nonLeggibile(percorso));
+                finisci(p);
+            };
+            auto import = std::make_shared<ImportListino>(s->db, s->listino, s->clock);
+            dopoSempre(
+                pendenti, QtConcurrent::run([percorso] { return leggiFile(percorso); }),
+                [p, guardia, s, pendenti, import, percorso,
+                 illeggibile](const QList<QStringList>& righe) {
+                    if (!mostrata(guardia)) return finisci(p);
+                    dopoSempre(
+                        pendenti, tenendo(import, import->anteprima(righe)),
+                        [p, guardia, s, pendenti, import,
+                         percorso](const AnteprimaImport& anteprima) {
+                            if (!mostrata(guardia)) return finisci(p);
+                            dopoSempre(
+                                pendenti,
+                                apriAnteprimaImport(s->navigatore, anteprima,
+                                                    QFileInfo(percorso).fileName()),
+                                [p, guardia, s, pendenti, import,
+                                 anteprima](const std::optional<bool>& importa) {
+                                    if (!importa.value_or(false)) return finisci(p);
+                                    // Confirmed: it runs to its end; only its
+                                    // outcome waits for the page.
+                                    dopoSempre(
+                                        pendenti, tenendo(import, import->importa(anteprima)),
+                                        [p, guardia, s](const EsitoImport& esito) {
+                                            if (mostrata(guardia))
+                                                avvisa(s->navigatore, listino::testoEsito(esito));
+                                            finisci(p);
+                                        },
+                                        [p, guardia](const Errore& e) {
+                                            // Rolled back: nothing was written.
+                                            if (mostrata(guardia))
+                                                mostraErrore(guardia, e);
+                                            else
+                                                registraErrore(QStringLiteral("importazione"), e);
+                                            finisci(p);
+                                        });
+                                },
+                                [p](const Errore&) { finisci(p); });
+                        },
+                        illeggibile);
+                },
+                illeggibile);
+        },
+        finito);
+    return p->future();
+}
+
+}  // namespace tavolex::ui

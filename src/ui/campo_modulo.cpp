@@ -1,0 +1,85 @@
+#include "ui/campo_modulo.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "ui/colori_kit.h"
+#include "ui/etichette.h"
+
+namespace tavolex::ui {
+
+namespace {
+
+constexpr int kAltezzaCampo = 48;
+
+QLineEdit* nuovaRiga(const QString& testo) {
+    auto* riga = new QLineEdit(testo);
+    riga->setMinimumHeight(kAltezzaCampo);
+    return riga;
+}
+
+}  // namespace
+
+CampoModulo::CampoModulo(const QString& etichetta, const QString& testo, const QString& aiuto,
+                         QWidget* parent)
+    : CampoModulo(etichetta, nuovaRiga(testo), aiuto, parent) {
+    _riga = static_cast<QLineEdit*>(_editor);
+}
+
+CampoModulo::CampoModulo(const QString& testoEtichetta, QWidget* editor, const QString& aiuto,
+                         QWidget* parent)
+    : QWidget(parent),
+      _etichetta(ui::etichetta(testoEtichetta, 13, colori::kTestoSecondario, QFont::DemiBold)),
+      _editor(editor),
+      _sotto(ui::etichetta(aiuto, 12, colori::kTestoSecondario)),
+      _aiuto(aiuto) {
+    auto* colonna = new QVBoxLayout(this);
+    colonna->setContentsMargins(0, 0, 0, 0);
+    colonna->setSpacing(4);
+    _etichetta->setParent(this);
+    _editor->setParent(this);
+    _sotto->setParent(this);
+    // A long label wraps rather than widening a narrow row.
+    aCapo(_etichetta);
+    aCapo(_sotto);
+    _editor->setAccessibleName(testoEtichetta);
+    colonna->addWidget(_etichetta);
+    colonna->addWidget(_editor);
+    colonna->addWidget(_sotto);
+    colora(_sotto, [this] { return coloreSotto(); });
+    mostraSotto();
+}
+
+QString CampoModulo::etichetta() const {
+    return _etichetta->text();
+}
+
+void CampoModulo::setEtichetta(const QString& testo) {
+    _etichetta->setText(testo);
+    _editor->setAccessibleName(testo);
+}
+
+void CampoModulo::setErrore(const QString& messaggio) {
+    _errore = messaggio;
+    mostraSotto();
+}
+
+QColor CampoModulo::coloreSotto() const {
+    return _errore.isEmpty() ? colori::testoSecondario() : colori::errore();
+}
+
+void CampoModulo::mostraSotto() {
+    const bool errore = !_errore.isEmpty();
+    _sotto->setText(errore ? _errore : _aiuto);
+    QPalette colore = _sotto->palette();
+    colore.setColor(QPalette::WindowText, coloreSotto());
+    _sotto->setPalette(colore);
+    QFont f = _sotto->font();
+    f.setPixelSize(errore ? 13 : 12);
+    f.setWeight(errore ? QFont::DemiBold : QFont::Normal);
+    _sotto->setFont(f);
+    _sotto->setVisible(!_sotto->text().isEmpty());
+}
+
+}  // namespace tavolex::ui

@@ -1,0 +1,332 @@
+#include "doubles/loopback.h"
+#include "doubles/taglio_proxy.h"
+#include "prova_documenti.h"
+
+namespace tavolex::test {
+namespace {
+
+using ui::_Dettaglio;
+
+// Sees a button disabled at any moment, however briefly.
+class SpiaDisabilitato : public QObject {
+public:
+    bool visto = false;
+
+protected:
+    bool eventFilter(QObject* oggetto, QEvent* event) override {
+        if (event->type() == QEvent::EnabledChange && !static_cast<QWidget*>(oggetto)->isEnabled())
+            visto = true;
+        return false;
+    }
+};
+
+class AzioniDocumento : public ProvaDocumenti {
+protected:
+    // Presses an action of the detail; every button is disabled while it runs.
+    void premi(QAbstractButton* b) {
+        ASSERT_NE(b, nullptr);
+        clicca(b);
+        QCoreApplication::processEvents();
+    }
+    // The fiscal printer at that Custom double, idle, refusing the receipt's
+    // close: the receipt may already be on paper, an uncertain outcome.
+    void chiusuraRifiutata(CustomDouble& rt) {
+        puntaRt(rt.porta(), QStringLiteral("CUSTOM"));
+        rt.rispondi(QStringLiteral("1012"), "0");
+        rt.rispondi(QStringLiteral("1021"), "00");
+        rt.rispondi(QStringLiteral("3013"), "ERR30");
+    }
+    void attendiLibero(_Dettaglio* d) {
+        ASSERT_TRUE(attendi([&] { return !d->occupato(); }, 15000));
+        assesta();
+    }
+};
+
+TEST_F(AzioniDocumento, theCopyGoesToThePreBillPrinterOrSaysWhyNot) {
+    const qint64 id = stampato({{"Pizza", 1200}}, std::nullopt, 5);
+    apri();
+    _Dettaglio* d = scegli(id);
+    premi(d->bottoneCopia());
+    ASSERT_TRUE(attendi([&] { return !avviso().isEmpty(); }));
+    EXPECT_EQ(avviso(), QStringLiteral(
+                            "Scegli nelle Impostazioni la stampante del preconto: la copia esce lì."));
+    EXPECT_TRUE(cucina.fogli().empty());
+
+    await(s().conto().salvaStampantePreconto(1));
+    const Stampante st = *await(s().conto().stampantePreconto());
+    // While the copy runs none of the buttons can be pressed.
+    SpiaDisabilitato copia, annulla;
+    d->bottoneCopia()->installEventFilter(&copia);
+    d->bottoneAnnulla()->installEventFilter(&annulla);
+    premi(d->bottoneCopia());
+    const QString stampata = QStringLiteral("Copia stampata su ") + st.descrizione + ".";
+    ASSERT_TRUE(attendi([&] { return avviso() == stampata; })) << avviso().toStdString();
+    EXPECT_TRUE(copia.visto);
+    EXPECT_TRUE(annulla.visto);
+    attendiLibero(d);
+    ASSERT_TRUE(cucina.attendiFogli(1, std::chrono::milliseconds(3000)));
+    EXPECT_TRUE(d->bottoneCopia()->isEnabled());
+
+    cucina.ferma();
+    premi(d->bottoneCopia());
+    const QString nonStampata =
+        QStringLiteral("Copia non stampata: ") + st.descrizione + QStringLiteral(" non risponde.");
+    ASSERT_TRUE(attendi([&] { return avviso() == nonStampata; })) << avviso().toStdString();
+    EXPECT_EQ(doc(id).statoFiscale, kStampato);
+}
+
+TEST_F(AzioniDocumento, reissueOnTheCustomPrinter) {
+    const qint64 id = inErrore({{"Pizza", 1200}});
+    apri();
+    _Dettaglio* d = scegli(id);
+    premi(d->bottoneRiemetti());
+    ASSERT_TRUE(attendiDialogo("Riemettere il documento?"));
+    EXPECT_NE(trovaTesto(dialogo(), "La stampante fiscale emette scontrino da 12,00 €."), nullptr);
+    salvaSchermata(finestra.get(), "documenti_riemetti");
+    rispondi("Riemetti");
+    ASSERT_TRUE(ricaricato(d, kStampato));
+    EXPECT_TRUE(avviso().startsWith("Documento emesso (n. ")) << avviso().toStdString();
+    EXPECT_TRUE(doc(id).rtNumeroDoc.has_value());
+    EXPECT_EQ(statoComanda(id), kChiusa);
+}
+
+TEST_F(AzioniDocumento, reissueRefusedOrUnreachableShowsTheMessage) {
+    struct Caso {
+        const char* nome;
+        bool chiusa;
+    };
+    for (const Caso caso : {Caso{"refused", false}, Caso{"unreachable", true}}) {
+        SCOPED_TRACE(caso.nome);
+        CustomDouble rt;
+        puntaRt(caso.chiusa ? portaChiusa() : rt.porta(), QStringLiteral("CUSTOM"));
+        if (!caso.chiusa) rt.rispondi(QStringLiteral("3013"), "ERR30");
+        if (!caso.chiusa) rt.rispondi(QStringLiteral("1104"), "ERR12");
+        const qint64 id = inErrore({{"Pizza", 1200}});
+        if (schermo == nullptr) apri();
+        _Dettaglio* d = scegli(id);
+        premi(d->bottoneRiemetti());
+        ASSERT_TRUE(attendiDialogo("Riemettere il documento?"));
+        rispondi("Riemetti");
+        ASSERT_TRUE(attendiDialogo("Documento non emesso"));
+        EXPECT_TRUE(d->bottoneRiemetti()->isEnabled());
+        salvaSchermata(finestra.get(), "documenti_non_emesso");
+        rispondi("OK");
+        ASSERT_TRUE(ricaricato(d, kErrore));
+        EXPECT_EQ(doc(id).statoFiscale, kErrore);
+    }
+}
+
+TEST_F(AzioniDocumento, anUncertainReissueAsksAndRecordsTheAnswer) {
+    for (const bool uscito : {true, false}) {
+        SCOPED_TRACE(uscito);
+        CustomDouble rt;
+        chiusuraRifiutata(rt);
+        const qint64 id = inErrore({{"Pizza", 1200}});
+        if (schermo == nullptr) apri();
+        _Dettaglio* d = scegli(id);
+        premi(d->bottoneRiemetti());
+        ASSERT_TRUE(attendiDialogo("Riemettere il documento?"));
+        rispondi("Riemetti");
+        ASSERT_TRUE(attendiDialogo("Lo scontrino è uscito?"));
+        // Not dismissed by a tap outside.
+        cliccaFinestra(finestra.get(), QPoint(5, 5));
+        ASSERT_NE(trovaTesto(dialogo(), "Lo scontrino è uscito?"), nullptr);
+        salvaSchermata(finestra.get(), "documenti_scontrino_uscito");
+        rispondi(uscito ? "Sì, è uscito" : "Non è uscito");
+        ASSERT_TRUE(ricaricato(d, uscito ? kStampato : kErrore));
+        const Documento dopo = doc(id);
+        EXPECT_EQ(dopo.statoFiscale, uscito ? kStampato : kErrore);
+        EXPECT_FALSE(dopo.rtNumeroDoc.has_value());
+    }
+}
+
+TEST_F(AzioniDocumento, reissueOnTheEpsonPrinterAndTheLinkCutNearItsEnd) {
+    EpsonDouble rt;
+    TaglioProxy proxy(rt.porta());
+    puntaRt(proxy.porta(), QStringLiteral("EPSON"));
+    const qint64 primo = inErrore({{"Pizza", 1200}});
+    const qint64 secondo = inErrore({{"Pizza", 1200}});
+    apri();
+    _Dettaglio* d = scegli(primo);
+    proxy.arma(std::nullopt);
+    premi(d->bottoneRiemetti());
+    ASSERT_TRUE(attendiDialogo("Riemettere il documento?"));
+    rispondi("Riemetti");
+    ASSERT_TRUE(ricaricato(d, kStampato));
+    EXPECT_TRUE(avviso().startsWith("Documento emesso")) << avviso().toStdString();
+    const qint64 byte = proxy.passati();
+
+    // The same exchange cut a few bytes before its end: the receipt may be on paper.
+    d = scegli(secondo);
+    proxy.arma(byte - 3, TaglioProxy::Dopo::rifiuta);
+    premi(d->bottoneRiemetti());
+    ASSERT_TRUE(attendiDialogo("Riemettere il documento?"));
+    rispondi("Riemetti");
+    ASSERT_TRUE(attendiDialogo("Lo scontrino è uscito?"));
+    rispondi("Sì, è uscito");
+    ASSERT_TRUE(ricaricato(d, kStampato));
+    EXPECT_EQ(doc(secondo).statoFiscale, kStampato);
+}
+
+TEST_F(AzioniDocumento, theQuestionIsAskedAndRecordedAfterTheSectionWasLeft) {
+    CustomDouble rt;
+    chiusuraRifiutata(rt);
+    const qint64 id = inErrore({{"Pizza", 1200}});
+    // The database worker is held, so the printer's outcome waits until the section is gone.
+    apri();
+    _Dettaglio* d = scegli(id);
+    premi(d->bottoneRiemetti());
+    ASSERT_TRUE(attendiDialogo("Riemettere il documento?"));
+    rispondi("Riemetti");
+    // Leave the section while the printer works.
+    nav().chiudi(schermo);
+    schermo = nullptr;
+    eliminaRimandati();
+    ASSERT_TRUE(attendiDialogo("Lo scontrino è uscito?"));
+    rispondi("Sì, è uscito");
+    ASSERT_TRUE(attendi([&] {
+        assesta();
+        return doc(id).statoFiscale == kStampato;
+    }));
+}
+
+TEST_F(AzioniDocumento, aVoidAsksThePermissionFirst) {
+    const qint64 id = stampato({{"Pizza", 1200}}, std::nullopt, 5, 12);
+    apri();
+    _Dettaglio* d = scegli(id);
+    concedi = false;
+    premi(d->bottoneAnnulla());
+    assesta();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(permessiChiesti, QList<Permesso>{Permesso::annulli});
+    EXPECT_EQ(dialogo(), nav().paginaInCima());
+    EXPECT_TRUE(custom.comandi().isEmpty());
+}
+
+TEST_F(AzioniDocumento, aReceiptWithoutNumbersIsRefusedWithoutContactingThePrinter) {
+    const qint64 id = stampato({{"Pizza", 1200}});
+    apri();
+    _Dettaglio* d = scegli(id);
+    premi(d->bottoneAnnulla());
+    ASSERT_TRUE(attendi([&] { return dialogo()->findChild<ui::_ModuloAnnullo*>() != nullptr; }));
+    auto* modulo = dialogo()->findChild<ui::_ModuloAnnullo*>();
+    EXPECT_TRUE(modulo->campoZ()->text().isEmpty());
+    EXPECT_TRUE(modulo->campoNumero()->text().isEmpty());
+    EXPECT_EQ(modulo->riapri(), nullptr);
+    EXPECT_NE(trovaTesto(modulo, "Annullare lo scontrino?"), nullptr);
+    EXPECT_NE(trovaTesto(modulo, "Emesso il 14/03/2026"), nullptr);
+    clicca(modulo->conferma());
+    ASSERT_TRUE(attendiDialogo("Scontrino non annullato"));
+    EXPECT_NE(trovaTesto(dialogo(), "Servono il numero della chiusura e quello dello scontrino "
+                                    "(li trovi sullo scontrino)."),
+              nullptr);
+    rispondi("OK");
+    assesta();
+    EXPECT_TRUE(custom.comandi().isEmpty());
+    EXPECT_EQ(doc(id).statoFiscale, kStampato);
+}
+
+TEST_F(AzioniDocumento, aCounterReceiptIsVoidedWithoutReopening) {
+    const qint64 id = stampato({{"Pizza", 1200}}, std::nullopt, 7, 12);
+    apri();
+    _Dettaglio* d = scegli(id);
+    premi(d->bottoneAnnulla());
+    ASSERT_TRUE(attendi([&] { return dialogo()->findChild<ui::_ModuloAnnullo*>() != nullptr; }));
+    auto* modulo = dialogo()->findChild<ui::_ModuloAnnullo*>();
+    EXPECT_EQ(modulo->campoZ()->text(), QStringLiteral("12"));
+    EXPECT_EQ(modulo->campoNumero()->text(), QStringLiteral("7"));
+    EXPECT_NE(trovaTesto(modulo, "Annullare lo scontrino n. 7?"), nullptr);
+    salvaSchermata(finestra.get(), "documenti_annullo_banco");
+    clicca(modulo->conferma());
+    ASSERT_TRUE(ricaricato(d, kAnnullato));
+    EXPECT_EQ(avviso(), QStringLiteral("Scontrino annullato."));
+    EXPECT_TRUE(custom.annullato(12, 7));
+    const QList<Documento> tutti = documenti();
+    ASSERT_EQ(tutti.size(), 2);
+    EXPECT_EQ(tutti.last().tipo, kAnnullo);
+    EXPECT_EQ(tutti.last().documentoRifId, id);
+    EXPECT_NE(trovaTesto(d, "Annullato"), nullptr);
+    ASSERT_TRUE(attendi([&] { return ids().size() == 2; }));
+}
+
+TEST_F(AzioniDocumento, aTableReceiptMayReopenItsBill) {
+    const qint64 id = stampato({{"Pizza", 1200}}, 5, 8, 12);
+    ASSERT_EQ(statoComanda(id), kChiusa);
+    apri();
+    _Dettaglio* d = scegli(id);
+    premi(d->bottoneAnnulla());
+    ASSERT_TRUE(attendi([&] { return dialogo()->findChild<ui::_ModuloAnnullo*>() != nullptr; }));
+    auto* modulo = dialogo()->findChild<ui::_ModuloAnnullo*>();
+    ASSERT_NE(modulo->riapri(), nullptr);
+    EXPECT_EQ(modulo->riapri()->text(), QStringLiteral("Riapri il conto del tavolo 5"));
+    EXPECT_TRUE(modulo->riapri()->isChecked());
+    EXPECT_TRUE(modulo->riapri()->isEnabled());
+    EXPECT_NE(trovaTesto(modulo, "Per rifarlo giusto (es. pagamento sbagliato)"), nullptr);
+    salvaSchermata(finestra.get(), "documenti_annullo_tavolo");
+    clicca(modulo->conferma());
+    ASSERT_TRUE(ricaricato(d, kAnnullato));
+    EXPECT_EQ(avviso(), QStringLiteral("Scontrino annullato: il conto è di nuovo aperto."));
+    EXPECT_EQ(statoComanda(id), kAperta);
+}
+
+TEST_F(AzioniDocumento, aTableWithAnotherOpenBillCannotBeReopened) {
+    const qint64 id = stampato({{"Pizza", 1200}}, 6, 8, 12);
+    const qint64 altra = await(s().repo().apriComanda(2, 6));
+    apri();
+    _Dettaglio* d = scegli(id);
+    premi(d->bottoneAnnulla());
+    ASSERT_TRUE(attendi([&] { return dialogo()->findChild<ui::_ModuloAnnullo*>() != nullptr; }));
+    auto* modulo = dialogo()->findChild<ui::_ModuloAnnullo*>();
+    ASSERT_NE(modulo->riapri(), nullptr);
+    EXPECT_FALSE(modulo->riapri()->isChecked());
+    EXPECT_FALSE(modulo->riapri()->isEnabled());
+    EXPECT_NE(trovaTesto(modulo, "Il tavolo ha già un altro conto aperto"), nullptr);
+    clicca(modulo->conferma());
+    ASSERT_TRUE(ricaricato(d, kAnnullato));
+    EXPECT_EQ(avviso(), QStringLiteral("Scontrino annullato."));
+    EXPECT_EQ(statoComanda(id), kChiusa);
+    (void)altra;
+}
+
+TEST_F(AzioniDocumento, voidOutcomesRefusedAndUncertain) {
+    struct Caso {
+        const char* nome;
+        CustomDouble::Iniezione guasto;
+        std::optional<QString> domanda;
+        QString risposta;
+        QString stato;
+    };
+    const Caso casi[] = {
+        {"refused", {CustomDouble::Guasto::err, "5"}, std::nullopt, "OK", kStampato},
+        {"uncertain, it came out", {CustomDouble::Guasto::chiudi}, "È uscito il documento di annullo?",
+         "Sì, è uscito", kAnnullato},
+        {"uncertain, it did not", {CustomDouble::Guasto::chiudi}, "È uscito il documento di annullo?",
+         "Non è uscito", kStampato},
+    };
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        CustomDouble rt;
+        puntaRt(rt.porta(), QStringLiteral("CUSTOM"));
+        rt.inietta(3, caso.guasto);
+        const qint64 id = stampato({{"Pizza", 1200}}, std::nullopt, 7, 12);
+        if (schermo == nullptr) apri();
+        _Dettaglio* d = scegli(id);
+        premi(d->bottoneAnnulla());
+        ASSERT_TRUE(attendi([&] { return dialogo()->findChild<ui::_ModuloAnnullo*>() != nullptr; }));
+        clicca(dialogo()->findChild<ui::_ModuloAnnullo*>()->conferma());
+        const QString titolo = caso.domanda.value_or(QStringLiteral("Scontrino non annullato"));
+        ASSERT_TRUE(attendiDialogo(titolo));
+        if (caso.domanda) salvaSchermata(finestra.get(), "documenti_annullo_uscito");
+        rispondi(caso.risposta);
+        ASSERT_TRUE(ricaricato(d, caso.stato));
+        const Documento dopo = doc(id);
+        EXPECT_EQ(dopo.statoFiscale, caso.stato);
+        int annulli = 0;
+        for (const Documento& x : documenti())
+            if (x.tipo == kAnnullo && x.documentoRifId == id) ++annulli;
+        EXPECT_EQ(annulli, caso.stato == kAnnullato ? 1 : 0);
+    }
+}
+
+}  // namespace
+}  // namespace tavolex::test

@@ -1,0 +1,214 @@
+#include <QScrollArea>
+
+#include "prova_documenti.h"
+#include "ui/scegli_data.h"
+
+namespace tavolex::test {
+namespace {
+
+using ui::_Dettaglio;
+
+class Documenti : public ProvaDocumenti {};
+
+TEST_F(Documenti, theListFollowsTheDayAndItsArrows) {
+    const qint64 ieri = stampato({{"Pizza", 1200}}, std::nullopt, 3);
+    sposta(ieri, QDateTime(QDate(2026, 3, 13), QTime(21, 0)));
+    const qint64 primo = stampato({{"Acqua", 250}}, 1, 4);
+    sposta(primo, QDateTime(QDate(2026, 3, 14), QTime(19, 10)));
+    const qint64 secondo = inErrore({{"Vino", 1800}});
+    apri();
+
+    EXPECT_EQ(giornoMostrato(), QStringLiteral("Oggi, sabato 14/03/2026"));
+    EXPECT_EQ(ids(), (QList<qint64>{secondo, primo}));
+    EXPECT_EQ(riepilogo(), QStringLiteral("1 documento emesso · 2,50 € · 1 non emesso"));
+    ui::_RigaDocumento* r = schermo->elencoDocumenti()->riga(primo);
+    EXPECT_EQ(r->ora(), QStringLiteral("19:10"));
+    EXPECT_EQ(r->nome(), QStringLiteral("Scontrino n. 4"));
+    EXPECT_EQ(r->sottotitolo(), QStringLiteral("Tavolo 1 · ") + contanti().descrizione);
+    EXPECT_EQ(r->stato(), QString());
+    EXPECT_EQ(schermo->elencoDocumenti()->riga(secondo)->stato(), QStringLiteral("Non emesso"));
+    EXPECT_EQ(schermo->elencoDocumenti()->riga(secondo)->sottotitolo().left(5),
+              QStringLiteral("Banco"));
+
+    auto* dopo = trova<QAbstractButton>(schermo, "giorno_dopo");
+    auto* prima = trova<QAbstractButton>(schermo, "giorno_prima");
+    EXPECT_FALSE(dopo->isEnabled());
+    clicca(prima);
+    ASSERT_TRUE(attendi([&] { return schermo->elenco().has_value(); }));
+    EXPECT_EQ(giornoMostrato(), QStringLiteral("venerdì 13/03/2026"));
+    EXPECT_EQ(ids(), QList<qint64>{ieri});
+    EXPECT_TRUE(dopo->isEnabled());
+    // Back without a lower limit.
+    for (int i = 0; i < 3; ++i) clicca(prima);
+    EXPECT_EQ(schermo->giorno(), QDate(2026, 3, 10));
+    ASSERT_TRUE(attendi([&] { return schermo->elencoDocumenti()->vuoto(); }));
+    EXPECT_NE(trovaTesto(schermo, "Nessun documento in questo giorno."), nullptr);
+    for (int i = 0; i < 4; ++i) clicca(dopo);
+    EXPECT_EQ(schermo->giorno(), QDate(2026, 3, 14));
+    EXPECT_FALSE(dopo->isEnabled());
+    clicca(dopo);
+    EXPECT_EQ(schermo->giorno(), QDate(2026, 3, 14));
+    salvaSchermata(finestra.get(), "documenti_tablet");
+}
+
+TEST_F(Documenti, theListFollowsTheDatabaseAndKeepsItsRows) {
+    const qint64 a = stampato({{"Pizza", 1200}});
+    apri();
+    ui::_RigaDocumento* riga = schermo->elencoDocumenti()->riga(a);
+    const qint64 b = stampato({{"Birra", 500}});
+    ASSERT_TRUE(attendi([&] { return riepilogo() == QStringLiteral("2 documenti emessi · 17,00 €"); }))
+        << riepilogo().toStdString();
+    EXPECT_EQ(schermo->elencoDocumenti()->riga(a), riga);
+    EXPECT_EQ(ids().first(), b);
+}
+
+TEST_F(Documenti, openedBeforeFiveTheDayIsThePreviousOne) {
+    orologio->set(QDateTime(QDate(2026, 3, 15), QTime(3, 0)));
+    apri();
+    EXPECT_EQ(schermo->oggi(), QDate(2026, 3, 14));
+    EXPECT_EQ(giornoMostrato(), QStringLiteral("Oggi, sabato 14/03/2026"));
+    EXPECT_FALSE(trova<QAbstractButton>(schermo, "giorno_dopo")->isEnabled());
+}
+
+TEST_F(Documenti, theChooserGoesToTheDayPicked) {
+    apri();
+    clicca(trova(schermo, "scegli_giorno"));
+    ASSERT_TRUE(attendi([&] { return dialogo()->findChild<ui::SceltaData*>() != nullptr; }));
+    auto* picker = dialogo()->findChild<ui::SceltaData*>();
+    EXPECT_NE(trovaTesto(dialogo(), "Documenti del giorno"), nullptr);
+    EXPECT_EQ(picker->scelta(), QDate(2026, 3, 14));
+    // No day after today can be taken.
+    picker->mostraMese(QDate(2026, 4, 1));
+    EXPECT_EQ(picker->mese(), QDate(2026, 3, 1));
+    salvaSchermata(finestra.get(), "documenti_scelta_giorno");
+    Q_EMIT picker->confermata(QDate(2025, 12, 24));
+    ASSERT_TRUE(attendi([&] { return schermo->giorno() == QDate(2025, 12, 24); }));
+    EXPECT_EQ(giornoMostrato(), QStringLiteral("mercoledì 24/12/2025"));
+}
+
+TEST_F(Documenti, theTabletSelectionShowsTheDetailAndADayChangeClearsIt) {
+    const qint64 id = stampato({{"Pizza", 1200}, {"Acqua", 250}}, 2, 7, 41);
+    apri();
+    EXPECT_NE(trovaTesto(schermo, "Tocca un documento per vederlo."), nullptr);
+    _Dettaglio* d = scegli(id);
+    EXPECT_TRUE(schermo->elencoDocumenti()->riga(id)->selezionata());
+    EXPECT_EQ(trova<QLabel>(d, "nome_documento")->text(), QStringLiteral("Scontrino n. 7"));
+    EXPECT_EQ(trova<QLabel>(d, "quando")->text(),
+              QStringLiteral("14/03/2026 20:30 · chiusura n. 41"));
+    EXPECT_EQ(trova<QLabel>(d, "dove")->text(), QStringLiteral("Tavolo 2 · emesso da Mario"));
+    EXPECT_NE(trovaTesto(d, "1 × Pizza"), nullptr);
+    EXPECT_NE(trovaTesto(d, "14,50 €"), nullptr);
+    EXPECT_NE(trovaTesto(d, "Emesso"), nullptr);
+    EXPECT_NE(trovaTesto(d, "Ristampa copia"), nullptr);
+    EXPECT_NE(trovaTesto(d, "Annulla sulla stampante fiscale"), nullptr);
+    EXPECT_EQ(trovaTesto(d, "Riemetti"), nullptr);
+    salvaSchermata(finestra.get(), "documenti_dettaglio_scontrino");
+
+    clicca(trova(schermo, "giorno_prima"));
+    EXPECT_FALSE(schermo->selezione().has_value());
+    EXPECT_EQ(schermo->dettaglio(), nullptr);
+    EXPECT_NE(trovaTesto(schermo, "Tocca un documento per vederlo."), nullptr);
+}
+
+TEST_F(Documenti, aVoidShowsItsReceiptAndTheReceiptItsVoid) {
+    const qint64 id = stampato({{"Pizza", 1200}}, 3, 9);
+    const qint64 annullo = await(s().conto().registraAnnullo(id, false)).first;
+    apri();
+    ui::_RigaDocumento* riga = schermo->elencoDocumenti()->riga(annullo);
+    EXPECT_EQ(riga->importo(), QStringLiteral("-12,00 €"));
+    EXPECT_EQ(riga->sottotitolo(), QStringLiteral("Tavolo 3"));
+    EXPECT_EQ(schermo->elencoDocumenti()->riga(id)->stato(), QStringLiteral("Annullato"));
+    EXPECT_EQ(riepilogo(), QStringLiteral("0 documenti emessi · 0,00 €"));
+
+    _Dettaglio* d = scegli(annullo);
+    EXPECT_NE(trovaTesto(d, "Annulla lo scontrino n. 9 del 14/03/2026 20:30"), nullptr);
+    EXPECT_EQ(d->bottoneCopia(), nullptr);
+    EXPECT_EQ(d->bottoneAnnulla(), nullptr);
+    d = scegli(id);
+    EXPECT_NE(trovaTesto(d, "Annullato sulla RT il 14/03/2026 alle 20:30"), nullptr);
+    EXPECT_NE(trovaTesto(d, "Annullato"), nullptr);
+    EXPECT_EQ(d->bottoneAnnulla(), nullptr);
+    salvaSchermata(finestra.get(), "documenti_dettaglio_annullato");
+}
+
+TEST_F(Documenti, aShareShowsOneLineAndTheWholeOrdersDishes) {
+    const qint64 o = await(s().repo().apriComanda(0, 4));
+    await(s().repo().aggiungiVoceLibera(o, QStringLiteral("Tagliata"), 2400, 1));
+    const qint64 dolce = await(s().repo().aggiungiVoceLibera(o, QStringLiteral("Tiramisù"), 600, 1));
+    await(s().repo().omaggio(dolce, 1));
+    const qint64 id = await(s().conto().creaDocumento(
+        {.comandaId = o, .pagamenti = {{contanti(), 1000, 0}}, .importoQuota = 1000, .tipo = kCommerciale}));
+    await(s().conto().segnaStampato(id));
+    apri();
+    _Dettaglio* d = scegli(id);
+    EXPECT_NE(trovaTesto(d, "Quota conto"), nullptr);
+    // The dishes stay folded until asked for.
+    QWidget* tagliata = trovaTesto(d, "1 × Tagliata");
+    EXPECT_TRUE(tagliata == nullptr || !tagliata->isVisible());
+    auto* piatti = d->findChild<ui::_PiattiConto*>();
+    ASSERT_NE(piatti, nullptr);
+    EXPECT_EQ(piatti->sottotitolo(), QStringLiteral("2 voci · conto intero 24,00 €"));
+    EXPECT_FALSE(piatti->aperto());
+    clicca(trova(piatti, "piatti_testa"));
+    EXPECT_TRUE(piatti->aperto());
+    EXPECT_NE(trovaTesto(piatti, "1 × Tiramisù"), nullptr);
+    EXPECT_NE(trovaTesto(piatti, "omaggio"), nullptr);
+    salvaSchermata(finestra.get(), "documenti_dettaglio_quota");
+}
+
+TEST_F(Documenti, anInvoiceShowsItsCustomerAndNoVoid) {
+    const qint64 id = documento({{"Menù pranzo", 1500}}, std::nullopt, kFattura);
+    await(s().conto().segnaStampato(id, 2));
+    apri();
+    _Dettaglio* d = scegli(id);
+    EXPECT_NE(trovaTesto(d, "Rossi Srl"), nullptr);
+    EXPECT_NE(trovaTesto(d, "P.IVA 01234567890"), nullptr);
+    EXPECT_NE(d->bottoneCopia(), nullptr);
+    EXPECT_EQ(d->bottoneAnnulla(), nullptr);
+    EXPECT_NE(trovaTesto(d, "Una fattura non si annulla dalla stampante fiscale: serve una nota "
+                            "di credito."),
+              nullptr);
+    salvaSchermata(finestra.get(), "documenti_dettaglio_fattura");
+    // An unreadable snapshot shows no customer lines.
+    eseguiSql(s().db(), QStringLiteral("UPDATE documenti SET cliente_json = '{rotto' WHERE id = ?"),
+              {id});
+    d->_ricarica();
+    ASSERT_TRUE(attendi([&] { return d->vista().has_value(); }));
+    EXPECT_EQ(trovaTesto(d, "Rossi Srl"), nullptr);
+}
+
+TEST_F(Documenti, aGiftedRowReadsOmaggio) {
+    const qint64 o = await(s().repo().apriComanda(0, std::nullopt));
+    await(s().repo().aggiungiVoceLibera(o, QStringLiteral("Caffè"), 150, 1));
+    const qint64 gratis = await(s().repo().aggiungiVoceLibera(o, QStringLiteral("Amaro"), 300, 1));
+    await(s().repo().aggiungiVoceLibera(o, QStringLiteral("Pane"), 0, 1));
+    await(s().repo().omaggio(gratis, 1));
+    const qint64 id = await(s().conto().creaDocumento(
+        {.comandaId = o, .pagamenti = {{contanti(), 150, 0}}, .tipo = kCommerciale}));
+    apri();
+    _Dettaglio* d = scegli(id);
+    EXPECT_NE(trovaTesto(d, "omaggio"), nullptr);
+    EXPECT_NE(trovaTesto(d, "0,00"), nullptr);
+    EXPECT_NE(d->bottoneRiemetti(), nullptr);
+    EXPECT_EQ(d->bottoneCopia(), nullptr);
+}
+
+TEST_F(Documenti, aPhoneOpensTheDocumentOnAPageOfItsOwn) {
+    const qint64 id = stampato({{"Pizza", 1200}}, std::nullopt, 5);
+    finestra->resize(400, 800);
+    apri();
+    EXPECT_EQ(trova(schermo, "pannello_dettaglio"), nullptr);
+    salvaSchermata(finestra.get(), "documenti_telefono");
+    clicca(schermo->elencoDocumenti()->riga(id));
+    ASSERT_TRUE(attendi([&] { return nav().paginaInCima() != schermo; }));
+    QWidget* pagina = nav().paginaInCima();
+    auto* d = pagina->findChild<_Dettaglio*>();
+    ASSERT_TRUE(attendi([&] { return d->vista().has_value(); }));
+    EXPECT_NE(trovaTesto(pagina, "Scontrino"), nullptr);
+    EXPECT_FALSE(schermo->selezione().has_value());
+    EXPECT_TRUE(bersagliPiccoli(pagina).isEmpty());
+    salvaSchermata(finestra.get(), "documenti_telefono_dettaglio");
+}
+
+}  // namespace
+}  // namespace tavolex::test

@@ -1,0 +1,566 @@
+#include "screens/listino/scheda_prodotto.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+
+#include "listino/prova_listino.h"
+#include "screens/listino/regole_listino.h"
+#include "ui/campo_modulo.h"
+#include "ui/chip.h"
+#include "ui/interruttore.h"
+#include "ui/widgets.h"
+
+using namespace tavolex;
+using namespace tavolex::ui;
+using namespace tavolex::test;
+
+// ---- The card's rules
+
+TEST(RegoleProdotto, AmountsReadWithDotsAsThousandsAndCommaAsDecimalMark) {
+    struct Caso {
+        const char* testo;
+        std::optional<qint64> cent;
+    };
+    const Caso casi[] = {
+        {" 1.234,50 ", 123450},
+        {"12,5", 1250},
+        // A dot is a thousands mark wherever it stands.
+        {"12.50", 125000},
+        {"1..2", 1200},
+        {",5", 50},
+        {"5,", 500},
+        {"+5", 500},
+        {"-3", -300},
+        // Half away from zero, in either direction.
+        {"0,005", 1},
+        {"0,0049", 0},
+        {"-0,005", -1},
+        // 13 digits before the mark still fit exactly; 14 do not.
+        {"9.999.999.999.999,99", 999999999999999},
+        {"99999999999999", std::nullopt},
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+        {".", std::nullopt},
+        {",", std::nullopt},
+        {"-", std::nullopt},
+        {"1,2,3", std::nullopt},
+        {"inf", std::nullopt},
+        {"-inf", std::nullopt},
+        {"nan", std::nullopt},
+        {"1e3", std::nullopt},
+        {"1,5e2", std::nullopt},
+        {"0x10", std::nullopt},
+        {"12 €", std::nullopt},
+        {"1 234", std::nullopt},
+        {"١٢", std::nullopt},
+    };
+    for (const Caso& c : casi) {
+        EXPECT_EQ(listino::cent(QString::fromUtf8(c.testo)), c.cent) << c.testo;
+    }
+}
+
+TEST(RegoleProdotto, AmountVintageAndStockChecks) {
+    struct Importo {
+        const char* testo;
+        bool obbligatorio;
+        const char* messaggio;
+    };
+    const Importo importi[] = {
+        {"", false, ""},
+        {"  ", true, "Obbligatorio"},
+        {"8,50", true, ""},
+        {"0", true, ""},
+        {"-0", true, ""},
+        {"-3", false, "Importo non valido"},
+        {"-0,01", true, "Importo non valido"},
+        {"abc", false, "Importo non valido"},
+        {"nan", true, "Importo non valido"},
+    };
+    for (const Importo& c : importi) {
+        EXPECT_EQ(listino::controllaImporto(c.testo, c.obbligatorio), c.messaggio)
+            << c.testo << " " << c.obbligatorio;
+    }
+
+    const std::pair<const char*, const char*> annate[] = {
+        {"", ""},
+        {"  ", ""},
+        {"1900", ""},
+        {" 2100 ", ""},
+        {"2024", ""},
+        {"1899", "Anno non valido"},
+        {"2101", "Anno non valido"},
+        {"2020,5", "Anno non valido"},
+        {"2020.0", "Anno non valido"},
+        {"20 20", "Anno non valido"},
+        {"-2000", "Anno non valido"},
+        {"MMXX", "Anno non valido"},
+        {"99999999999999999999", "Anno non valido"},
+    };
+    for (const auto& [testo, messaggio] : annate) {
+        EXPECT_EQ(listino::controllaAnnata(testo), messaggio) << testo;
+    }
+    EXPECT_EQ(listino::annata(""), std::nullopt);
+    EXPECT_EQ(listino::annata(" 2021 "), 2021);
+
+    const std::pair<const char*, double> scorte[] = {
+        {"6", 6.0},   {" 1,5 ", 1.5}, {"2.25", 2.25}, {",5", 0.5},  {"", 0.0},
+        {"abc", 0.0}, {"inf", 0.0},   {"nan", 0.0},   {"1e3", 0.0}, {"1,2,3", 0.0},
+    };
+    for (const auto& [testo, scorta] : scorte) {
+        EXPECT_DOUBLE_EQ(listino::scortaMinima(testo), scorta) << testo;
+    }
+}
+
+// ---- The card on screen
+
+namespace {
+
+class SchedaProdottoTest : public ProvaListino {
+protected:
+    // The card on screen, if any.
+    SchedaProdotto* scheda() const {
+        for (auto* s : nav().findChildren<SchedaProdotto*>()) {
+            if (s->isVisible() && ancoraMostrata(s)) return s;
+        }
+        return nullptr;
+    }
+    // Opens the card in the shown window and waits until its data are shown.
+    SchedaProdotto* apriScheda(const std::optional<ProdottoScheda>& p, qint64 categoriaId,
+                               bool vino = false) {
+        // A page under the card, as the screen that opens it would be.
+        if (nav().voci() == 0) pagina(new QWidget);
+        EXPECT_TRUE(mostra(finestra.get()));
+        chiusa = SchedaProdotto::apri(nav(), *listino, p, categoriaId, vino);
+        EXPECT_TRUE(attendi([&] { return scheda() != nullptr && scheda()->pronta(); }));
+        return scheda();
+    }
+    ProdottoScheda prodotto(qint64 id) {
+        ProdottoScheda p{await(listino->info(id)).prodotto, std::nullopt};
+        const SqlRow v = rigaSql(QStringLiteral("SELECT * FROM vini WHERE prodotto_id = ?"), {id});
+        if (!v.isEmpty()) p.vino = Vini::read(v);
+        return p;
+    }
+    QLineEdit* campo(const QString& etichetta) const {
+        return trova<QLineEdit>(scheda(), etichetta);
+    }
+    void scrivi(const QString& etichetta, const QString& testo) {
+        QLineEdit* c = campo(etichetta);
+        ASSERT_NE(c, nullptr) << etichetta.toStdString();
+        c->setText(testo);
+    }
+    QString errore(const QString& etichetta) const {
+        auto* c = trova(scheda(), etichetta);
+        auto* campoModulo = c != nullptr ? qobject_cast<CampoModulo*>(c->parentWidget()) : nullptr;
+        return campoModulo != nullptr ? campoModulo->errore() : QStringLiteral("?");
+    }
+    RigaInterruttore* riga(const QString& titolo) const {
+        return trova<RigaInterruttore>(scheda(), titolo);
+    }
+    Chip* chip(const QString& testo) const {
+        return qobject_cast<Chip*>(trovaTesto(scheda(), testo));
+    }
+    void scegli(const QString& combo, const QString& voce) {
+        auto* c = trova<QComboBox>(scheda(), combo);
+        ASSERT_NE(c, nullptr);
+        const int i = c->findText(voce);
+        ASSERT_GE(i, 0) << voce.toStdString();
+        c->setCurrentIndex(i);
+        Q_EMIT c->activated(i);
+    }
+    void salva() { clicca(trovaTesto(scheda(), "Salva")); }
+    // A tap on something of the card's form, scrolled into sight first.
+    void tocca(QWidget* w) {
+        ASSERT_NE(w, nullptr);
+        trova<QScrollArea>(scheda(), "area_modulo")->ensureWidgetVisible(w);
+        clicca(w);
+    }
+    // Opened from the screen, the card's own future is not at hand.
+    bool attendiChiusa() {
+        return (!chiusa.isValid() || attendiFuturo(chiusa)) &&
+               attendi([&] { return scheda() == nullptr; });
+    }
+    QList<qint64> interi(const QString& sql, const QVariantList& valori) {
+        QList<qint64> out;
+        for (const SqlRow& r :
+             await(s().db().run([sql, valori](Conn& c) { return c.select(sql, valori); })))
+            out << r.value(QStringLiteral("n")).toLongLong();
+        return out;
+    }
+    QList<qint64> allergeniDi(qint64 id) {
+        return interi(QStringLiteral("SELECT allergene_id AS n FROM prodotti_allergeni WHERE "
+                                     "prodotto_id = ? ORDER BY 1"),
+                      {id});
+    }
+    QList<qint64> scelteDi(qint64 id) {
+        return interi(QStringLiteral("SELECT scelta_id AS n FROM prodotti_scelte WHERE "
+                                     "prodotto_id = ? ORDER BY 1"),
+                      {id});
+    }
+    qint64 idDi(const QString& descrizione) {
+        return rigaSql(QStringLiteral("SELECT id FROM prodotti WHERE descrizione = ?"),
+                       {descrizione})
+            .value(QStringLiteral("id"))
+            .toLongLong();
+    }
+
+    QFuture<void> chiusa;
+};
+
+}  // namespace
+
+TEST_F(SchedaProdottoTest, NewFoodProductChecksItsFieldsOnlyAtSaveThenSavesEverything) {
+    apri();
+    clicca(trovaTesto(schermo, "Primi"));
+    ASSERT_TRUE(attendi([&] { return schermo->categoriaMostrata() == 2; }));
+    clicca(trovaTesto(schermo, "Nuovo prodotto"));
+    ASSERT_TRUE(attendi([&] { return scheda() != nullptr && scheda()->pronta(); }));
+    EXPECT_NE(trovaTesto(scheda(), "Nuovo prodotto"), nullptr);
+    EXPECT_EQ(trova<QComboBox>(scheda(), "categoria")->currentText(), "Food · Primi");
+    // The categories of every kind, in the read order.
+    auto* categorie = trova<QComboBox>(scheda(), "categoria");
+    EXPECT_EQ(categorie->itemText(0), "Beverage · Bevande");
+    EXPECT_EQ(categorie->count(), 7);
+    EXPECT_EQ(trova<QComboBox>(scheda(), "iva")->currentText(), "IVA 10%");
+    EXPECT_FALSE(riga("Preferito")->acceso());
+    EXPECT_TRUE(riga("Attivo")->acceso());
+    EXPECT_EQ(trovaTesto(scheda(), "Elimina"), nullptr);
+    EXPECT_FALSE(trova(scheda(), "sezione_vino")->isVisible());
+    EXPECT_EQ(chip("1 Glutine")->toolTip(), "Cereali contenenti glutine");
+    EXPECT_EQ(chip("14 Molluschi")->toolTip(), "Molluschi e prodotti a base di molluschi");
+    EXPECT_NE(trovaTesto(scheda(),
+                         "Nessuna variante: si creano con \"Varianti obbligatorie\" in "
+                         "alto nel Listino."),
+              nullptr);
+    EXPECT_EQ(campo("Prezzo € *")->text(), "");
+    salvaSchermata(finestra.get(), "scheda_prodotto_nuovo_1280x720");
+
+    // Blank fields: the messages under them, nothing written.
+    const qint64 prima = conta(QStringLiteral("SELECT COUNT(*) AS n FROM prodotti"));
+    scrivi("Descrizione *", "   ");
+    salva();
+    EXPECT_EQ(errore("Descrizione *"), "Obbligatoria");
+    EXPECT_EQ(errore("Prezzo € *"), "Obbligatorio");
+    scrivi("Prezzo € *", "-3");
+    salva();
+    EXPECT_EQ(errore("Prezzo € *"), "Importo non valido");
+    assesta();
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) AS n FROM prodotti")), prima);
+
+    scrivi("Descrizione *", "  Spaghetti allo scoglio ");
+    scrivi("Nome sul tasto", "Scoglio");
+    scrivi("Prezzo € *", "8,50");
+    tocca(chip("1 Glutine"));
+    tocca(chip("4 Pesce"));
+    tocca(chip("14 Molluschi"));
+    tocca(chip("4 Pesce"));
+    EXPECT_TRUE(chip("1 Glutine")->isChecked());
+    EXPECT_FALSE(chip("4 Pesce")->isChecked());
+    trova<QPlainTextEdit>(scheda(), "Ingredienti")->setPlainText("Spaghetti, cozze, vongole");
+    tocca(riga("Preferito"));
+    // A second tap before the save has ended adds nothing more.
+    auto* pulsante = trovaTesto(scheda(), "Salva");
+    salva();
+    clicca(pulsante);
+    ASSERT_TRUE(attendiChiusa());
+    assesta();
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) AS n FROM prodotti")), prima + 1);
+    const SqlRow p =
+        rigaSql(QStringLiteral("SELECT * FROM prodotti WHERE descrizione = "
+                               "'Spaghetti allo scoglio'"));
+    ASSERT_FALSE(p.isEmpty());
+    EXPECT_EQ(p.value("descrizione_breve").toString(), "Scoglio");
+    EXPECT_EQ(p.value("prezzo_cent").toLongLong(), 850);
+    EXPECT_EQ(p.value("iva_id").toLongLong(), 1);
+    EXPECT_EQ(p.value("categoria_id").toLongLong(), 2);
+    EXPECT_EQ(p.value("preferito").toLongLong(), 1);
+    EXPECT_EQ(p.value("attivo").toLongLong(), 1);
+    EXPECT_EQ(p.value("ingredienti").toString(), "Spaghetti, cozze, vongole");
+    const qint64 id = p.value("id").toLongLong();
+    EXPECT_EQ(allergeniDi(id), (QList<qint64>{1, 14}));
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) AS n FROM vini WHERE prodotto_id = ?"), {id}),
+              0);
+    // The list follows the database.
+    ASSERT_TRUE(attendi([&] { return nomi().contains("Spaghetti allo scoglio"); }));
+}
+
+TEST_F(SchedaProdottoTest, DefaultVatIsTenPercentElseTheLowestAndWithoutAnyTheCardWaits) {
+    apriScheda(std::nullopt, 1);
+    EXPECT_EQ(trova<QComboBox>(scheda(), "iva")->currentText(), "IVA 10%");
+    nav().popToFirst();
+
+    eseguiSql(s().db(),
+              QStringLiteral("UPDATE codici_iva SET attivo = 0 WHERE aliquota_bp = 1000"));
+    apriScheda(std::nullopt, 1);
+    EXPECT_EQ(trova<QComboBox>(scheda(), "iva")->currentText(), "IVA 4%");
+    EXPECT_EQ(trova<QComboBox>(scheda(), "iva")->count(), 2);
+    nav().popToFirst();
+
+    eseguiSql(s().db(), QStringLiteral("UPDATE codici_iva SET attivo = 0"));
+    eliminaRimandati();
+    chiusa = SchedaProdotto::apri(nav(), *listino, std::nullopt, 1, false);
+    ASSERT_TRUE(attendi([&] { return scheda() != nullptr; }));
+    assesta();
+    assesta();
+    EXPECT_FALSE(scheda()->pronta());
+    EXPECT_NE(trova(scheda(), "progresso"), nullptr);
+    EXPECT_EQ(trovaTesto(scheda(), "Salva"), nullptr);
+}
+
+TEST_F(SchedaProdottoTest, BeverageProductsWithAndWithoutTheWineCard) {
+    apriScheda(std::nullopt, 6);
+    // A Beverage category: the switch shows, off for a product of the price list.
+    ASSERT_TRUE(trova(scheda(), "sezione_vino")->isVisible());
+    EXPECT_FALSE(riga("È un vino")->acceso());
+    EXPECT_NE(campo("Prezzo € *"), nullptr);
+    scrivi("Descrizione *", "Chinotto");
+    scrivi("Prezzo € *", "3");
+    salva();
+    ASSERT_TRUE(attendiChiusa());
+    const qint64 chinotto = idDi("Chinotto");
+    EXPECT_EQ(rigaSql(QStringLiteral("SELECT prezzo_cent FROM prodotti WHERE id = ?"), {chinotto})
+                  .value("prezzo_cent"),
+              300);
+    EXPECT_EQ(
+        conta(QStringLiteral("SELECT COUNT(*) AS n FROM vini WHERE prodotto_id = ?"), {chinotto}),
+        0);
+
+    // As a wine: the bottle price, the wine's rows checked only now.
+    apriScheda(std::nullopt, 7);
+    tocca(riga("È un vino"));
+    ASSERT_TRUE(riga("È un vino")->acceso());
+    EXPECT_EQ(campo("Prezzo € *"), nullptr);
+    ASSERT_NE(campo("Prezzo bottiglia € *"), nullptr);
+    EXPECT_EQ(campo("Scorta minima")->text(), "6");
+    scrivi("Descrizione *", "Recioto della Valpolicella");
+    scrivi("Prezzo bottiglia € *", "1.200");
+    scrivi("Produttore", " Corte Alta ");
+    scrivi("Annata", "1899");
+    scrivi("Tipologia", "Dolce");
+    scrivi("Costo acquisto €", "abc");
+    salva();
+    EXPECT_EQ(errore("Annata"), "Anno non valido");
+    EXPECT_EQ(errore("Costo acquisto €"), "Importo non valido");
+    EXPECT_EQ(errore("Prezzo calice €"), "");
+    salvaSchermata(finestra.get(), "scheda_prodotto_vino_1280x720");
+    scrivi("Annata", "2019");
+    scrivi("Costo acquisto €", "18,5");
+    scrivi("Scorta minima", "2,5");
+    salva();
+    ASSERT_TRUE(attendiChiusa());
+    const qint64 recioto = idDi("Recioto della Valpolicella");
+    EXPECT_EQ(rigaSql(QStringLiteral("SELECT prezzo_cent FROM prodotti WHERE id = ?"), {recioto})
+                  .value("prezzo_cent"),
+              120000);
+    const SqlRow v = rigaSql(QStringLiteral("SELECT * FROM vini WHERE prodotto_id = ?"), {recioto});
+    ASSERT_FALSE(v.isEmpty());
+    EXPECT_EQ(v.value("produttore").toString(), "Corte Alta");
+    EXPECT_EQ(v.value("annata").toLongLong(), 2019);
+    EXPECT_EQ(v.value("tipologia").toString(), "Dolce");
+    // An empty glass price: not sold by the glass.
+    EXPECT_TRUE(isSqlNull(v.value("prezzo_calice_cent")));
+    EXPECT_EQ(v.value("costo_acquisto_cent").toLongLong(), 1850);
+    EXPECT_DOUBLE_EQ(v.value("scorta_minima").toDouble(), 2.5);
+}
+
+TEST_F(SchedaProdottoTest, TheCellarsNewWineStartsAsAWineWithSixBottlesOfMinimumStock) {
+    apriScheda(std::nullopt, 7, true);
+    EXPECT_TRUE(riga("È un vino")->acceso());
+    EXPECT_EQ(campo("Scorta minima")->text(), "6");
+    EXPECT_EQ(campo("Annata")->text(), "");
+    finestra->resize(400, 800);
+    assesta();
+    EXPECT_TRUE(bersagliPiccoli(scheda()).isEmpty());
+    salvaSchermata(finestra.get(), "scheda_prodotto_vino_400x800");
+    scrivi("Descrizione *", "Garganega");
+    scrivi("Prezzo bottiglia € *", "18");
+    scrivi("Annata", "");
+    scrivi("Scorta minima", "tante");
+    salva();
+    ASSERT_TRUE(attendiChiusa());
+    const SqlRow v =
+        rigaSql(QStringLiteral("SELECT * FROM vini WHERE prodotto_id = ?"), {idDi("Garganega")});
+    ASSERT_FALSE(v.isEmpty());
+    EXPECT_TRUE(isSqlNull(v.value("annata")));
+    EXPECT_DOUBLE_EQ(v.value("scorta_minima").toDouble(), 0.0);
+}
+
+TEST_F(SchedaProdottoTest, AnExistingProductsPriceRoundTripsAndAWineMovedToFoodLosesItsCard) {
+    eseguiSql(s().db(), QStringLiteral("UPDATE prodotti SET prezzo_cent = 123450 WHERE id = 1"));
+    apri();
+    // A tap on the row of the screen's list opens the card.
+    clicca(ProvaListino::riga("Antipasto della casa"));
+    ASSERT_TRUE(attendi([&] { return scheda() != nullptr && scheda()->pronta(); }));
+    chiusa = {};
+    EXPECT_NE(trovaTesto(scheda(), "Modifica prodotto"), nullptr);
+    EXPECT_NE(trovaTesto(scheda(), "Elimina"), nullptr);
+    EXPECT_EQ(campo("Prezzo € *")->text(), "1.234,50");
+    EXPECT_TRUE(riga("Preferito")->acceso());
+    salva();
+    ASSERT_TRUE(attendi([&] { return scheda() == nullptr; }));
+    EXPECT_EQ(rigaSql(QStringLiteral("SELECT prezzo_cent FROM prodotti WHERE id = 1"))
+                  .value("prezzo_cent"),
+              123450);
+
+    // Amarone: a wine of the cellar, moved to Secondi.
+    apriScheda(prodotto(1000), 7);
+    EXPECT_TRUE(riga("È un vino")->acceso());
+    EXPECT_EQ(campo("Prezzo bottiglia € *")->text(), "65,00");
+    EXPECT_EQ(campo("Produttore")->text(), "Corte Alta");
+    EXPECT_EQ(campo("Annata")->text(), "2018");
+    EXPECT_EQ(campo("Costo acquisto €")->text(), "30,00");
+    EXPECT_EQ(campo("Scorta minima")->text(), "4");
+    scegli("categoria", "Food · Secondi");
+    // The wine section goes at once; the price is a plain price again.
+    EXPECT_FALSE(trova(scheda(), "sezione_vino")->isVisible());
+    EXPECT_NE(campo("Prezzo € *"), nullptr);
+    salva();
+    ASSERT_TRUE(attendiChiusa());
+    EXPECT_EQ(rigaSql(QStringLiteral("SELECT categoria_id FROM prodotti WHERE id = 1000"))
+                  .value("categoria_id"),
+              3);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) AS n FROM vini WHERE prodotto_id = 1000")), 0);
+}
+
+TEST_F(SchedaProdottoTest, AllergensAndChoicesAreReplacedAndInactiveChoicesSaySo) {
+    const qint64 cottura =
+        await(listino->salvaScelta(true, QStringLiteral("Cottura"), std::nullopt,
+                                   {{QStringLiteral("Al sangue"), std::nullopt, 0},
+                                    {QStringLiteral("Media"), std::nullopt, 0}},
+                                   {15}));
+    const qint64 salse =
+        await(listino->salvaScelta(false, QStringLiteral("Salse"), std::nullopt,
+                                   {{QStringLiteral("Maionese"), std::nullopt, 50}}, {}));
+    await(listino->salvaProdotto({.allergeni = QSet<qint64>{7, 9},
+                                  .categoriaId = 3,
+                                  .descrizione = QStringLiteral("Tagliata di manzo"),
+                                  .id = 15,
+                                  .ivaId = 1,
+                                  .prezzoCent = 2200}));
+    apriScheda(prodotto(15), 3);
+    EXPECT_TRUE(chip("7 Latte")->isChecked());
+    EXPECT_TRUE(chip("9 Sedano")->isChecked());
+    EXPECT_FALSE(chip("1 Glutine")->isChecked());
+    EXPECT_TRUE(chip("Cottura")->isChecked());
+    EXPECT_EQ(chip("Cottura")->toolTip(), "Al sangue · Media");
+    ASSERT_NE(chip("Salse (spenta)"), nullptr);
+    EXPECT_FALSE(chip("Salse (spenta)")->isChecked());
+    EXPECT_EQ(chip("Salse (spenta)")->toolTip(), "Maionese");
+    tocca(chip("7 Latte"));
+    tocca(chip("1 Glutine"));
+    tocca(chip("Cottura"));
+    tocca(chip("Salse (spenta)"));
+    salva();
+    ASSERT_TRUE(attendiChiusa());
+    EXPECT_EQ(allergeniDi(15), (QList<qint64>{1, 9}));
+    EXPECT_EQ(scelteDi(15), QList<qint64>{salse});
+    EXPECT_EQ(interi(QStringLiteral("SELECT prodotto_id AS n FROM prodotti_scelte WHERE "
+                                    "scelta_id = ?"),
+                     {cottura}),
+              QList<qint64>{});
+}
+
+TEST_F(SchedaProdottoTest, ARefusedDeleteOffersToSwitchOffAndSavesOnlyTheActiveFlag) {
+    // Sopressa e polenta (2) is on an order.
+    const qint64 comanda = await(s().repo().apriComanda(2, 1));
+    NuovoProdotto nuovo;
+    nuovo.comandaId = comanda;
+    nuovo.prodotto = await(listino->info(2)).prodotto;
+    nuovo.giro = 1;
+    await(s().repo().aggiungiProdotto(nuovo));
+
+    apriScheda(prodotto(2), 1);
+    scrivi("Descrizione *", "Sopressa, polenta e funghi");
+    tocca(riga("Preferito"));
+    clicca(trovaTesto(scheda(), "Elimina"));
+    const QString testo = QStringLiteral(
+        "Il prodotto è già stato usato in comande o scontrini: disattivalo invece di eliminarlo.");
+    ASSERT_TRUE(attendi([&] { return trovaTesto(inCima(), testo) != nullptr; }));
+    EXPECT_NE(trovaTesto(inCima(), "Non si può eliminare"), nullptr);
+    salvaSchermata(finestra.get(), "non_si_puo_eliminare_1280x720");
+
+    // "Annulla" and a dismissal leave the card open as it was.
+    clicca(trovaTesto(inCima(), "Annulla"));
+    ASSERT_TRUE(attendi([&] { return inCima() == Sovrapposizione::di(scheda()); }));
+    EXPECT_EQ(campo("Descrizione *")->text(), "Sopressa, polenta e funghi");
+    clicca(trovaTesto(scheda(), "Elimina"));
+    ASSERT_TRUE(attendi([&] { return trovaTesto(inCima(), testo) != nullptr; }));
+    premi(finestra.get(), Qt::Key_Escape);
+    ASSERT_TRUE(attendi([&] { return inCima() == Sovrapposizione::di(scheda()); }));
+    SqlRow p = rigaSql(QStringLiteral("SELECT * FROM prodotti WHERE id = 2"));
+    EXPECT_EQ(p.value("attivo").toLongLong(), 1);
+
+    finestra->resize(400, 800);
+    clicca(trovaTesto(scheda(), "Elimina"));
+    ASSERT_TRUE(attendi([&] { return trovaTesto(inCima(), testo) != nullptr; }));
+    salvaSchermata(finestra.get(), "non_si_puo_eliminare_400x800");
+    clicca(trovaTesto(inCima(), "Disattiva"));
+    ASSERT_TRUE(attendiChiusa());
+    p = rigaSql(QStringLiteral("SELECT * FROM prodotti WHERE id = 2"));
+    EXPECT_EQ(p.value("attivo").toLongLong(), 0);
+    EXPECT_EQ(p.value("descrizione").toString(), "Sopressa e polenta");
+    EXPECT_EQ(p.value("preferito").toLongLong(), 0);
+    EXPECT_EQ(p.value("aggiornato_il").toString(), "2026-03-14T20:30:00");
+}
+
+TEST_F(SchedaProdottoTest, AnUnusedProductIsDeletedAndATapOutsideSavesNothing) {
+    apriScheda(prodotto(4), 1);
+    scrivi("Descrizione *", "Carpaccio");
+    cliccaFinestra(finestra.get(), QPoint(5, 5));
+    ASSERT_TRUE(attendiChiusa());
+    EXPECT_EQ(rigaSql(QStringLiteral("SELECT descrizione FROM prodotti WHERE id = 4"))
+                  .value("descrizione"),
+              "Carpaccio di manzo");
+
+    apriScheda(prodotto(4), 1);
+    clicca(trovaTesto(scheda(), "Elimina"));
+    ASSERT_TRUE(attendiChiusa());
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) AS n FROM prodotti WHERE id = 4")), 0);
+}
+
+TEST_F(SchedaProdottoTest, StoredValuesMissingFromTheDropDownsAreSavedBack) {
+    // Birra media (25) has the VAT code 22 %, no longer active.
+    eseguiSql(s().db(), QStringLiteral("UPDATE codici_iva SET attivo = 0 WHERE id = 2"));
+    apriScheda(prodotto(25), 6);
+    EXPECT_EQ(trova<QComboBox>(scheda(), "iva")->currentIndex(), -1);
+    salva();
+    ASSERT_TRUE(attendiChiusa());
+    EXPECT_EQ(rigaSql(QStringLiteral("SELECT iva_id FROM prodotti WHERE id = 25")).value("iva_id"),
+              2);
+    // Another entry picked: that one is saved.
+    apriScheda(prodotto(25), 6);
+    scegli("iva", "IVA 4%");
+    salva();
+    ASSERT_TRUE(attendiChiusa());
+    EXPECT_EQ(rigaSql(QStringLiteral("SELECT iva_id FROM prodotti WHERE id = 25")).value("iva_id"),
+              3);
+
+    // A category that is not among the entries shows none; a failed save
+    // is the kit's to show, never the database's own text, and the card stays.
+    apriScheda(std::nullopt, 999);
+    EXPECT_EQ(trova<QComboBox>(scheda(), "categoria")->currentIndex(), -1);
+    EXPECT_FALSE(trova(scheda(), "sezione_vino")->isVisible());
+    scrivi("Descrizione *", "Fantasma");
+    scrivi("Prezzo € *", "1");
+    salva();
+    ASSERT_TRUE(attendi([&] { return !avviso().isEmpty(); }));
+    EXPECT_EQ(avviso(), kErroreGenerico);
+    EXPECT_NE(scheda(), nullptr);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) AS n FROM prodotti WHERE descrizione = "
+                                   "'Fantasma'")),
+              0);
+}
+
+TEST_F(SchedaProdottoTest, NewProductOnAPhone) {
+    finestra->resize(400, 800);
+    apri();
+    clicca(trova(schermo, "nuovo_prodotto"));
+    ASSERT_TRUE(attendi([&] { return scheda() != nullptr && scheda()->pronta(); }));
+    EXPECT_TRUE(bersagliPiccoli(scheda()).isEmpty());
+    EXPECT_LE(scheda()->mapTo(scheda()->window(), QPoint(scheda()->width(), 0)).x(), 400);
+    salvaSchermata(finestra.get(), "scheda_prodotto_nuovo_400x800");
+}
