@@ -13,6 +13,7 @@
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
 #include "ui/icone.h"
+#include "ui/area_modulo.h"
 #include "ui/modulo.h"
 #include "ui/navigatore.h"
 #include "ui/sovrapposizioni.h"
