@@ -443,6 +443,8 @@ TEST_F(OperatoriTest, ScreenshotsOfTheCardTheOperatorCardAndThePin) {
         clicca(trova(sc, "salva"));
         assesta();
         ASSERT_TRUE(attendi([&] { return !sc->errore().isEmpty(); }));
+        // The card measures itself again once the error line is laid out.
+        assesta();
         EXPECT_TRUE(bersagliPiccoli(finestra.get()).isEmpty());
         salvaSchermata(finestra.get(), "operatori_scheda_" + misura);
         nav().popToFirst();
