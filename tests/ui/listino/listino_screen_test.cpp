@@ -403,7 +403,11 @@ TEST_F(ListinoScreenTest, CategoryCardSavesNewAndExistingCategoriesAsTheRowsShow
     };
     const auto nuova = [this] { clicca(trovaTesto(schermo, "Nuova categoria")); };
     const auto modifica = [this](const char* nome) {
-        return [this, nome] { clicca(tile(nome)->modifica()); };
+        return [this, nome] {
+            // The list may still be on its way after the previous save.
+            ASSERT_TRUE(attendi([&] { return tile(nome) != nullptr; })) << nome;
+            clicca(tile(nome)->modifica());
+        };
     };
     const auto campoNome = [](QWidget* scheda) {
         return trova<QLineEdit>(scheda, "Nome categoria *");
