@@ -186,16 +186,10 @@ _SchedaPagamento::_SchedaPagamento(ContoRepo& conto, std::optional<ModalitaPagam
     modulo->addWidget(_rigaAttivo);
     _corpo->chiudiModulo();
 
-    QHBoxLayout* pulsanti = _corpo->pulsanti();
-    if (_modalita) pulsanti->addWidget(_bottoneElimina([this] { _elimina(); }));
-    pulsanti->addStretch(1);
-    auto* annulla = new PulsanteAccento(QStringLiteral("Annulla"), PulsanteAccento::Tipo::testo);
-    connect(annulla, &QAbstractButton::clicked, this, [this] { Sovrapposizione::chiudiDi(this); });
-    pulsanti->addWidget(annulla);
-    auto* salva = new PulsanteAccento(QStringLiteral("Salva"), PulsanteAccento::Tipo::pieno);
-    salva->setObjectName(QStringLiteral("salva"));
-    connect(salva, &QAbstractButton::clicked, this, [this] { _salva(); });
-    pulsanti->addWidget(salva);
+    if (_modalita)
+        _corpo->pulsantiSalva([this] { _salva(); }, [this] { _elimina(); });
+    else
+        _corpo->pulsantiSalva([this] { _salva(); });
 
     _aggiorna();
 }

@@ -6,6 +6,8 @@
 #include <QVBoxLayout>
 
 #include "ui/area_modulo.h"
+#include "ui/pulsante_accento.h"
+#include "ui/pulsante_annulla.h"
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
 #include "ui/icone.h"
@@ -56,6 +58,16 @@ _CorpoScheda::_CorpoScheda(const QString& titolo, int larghezza, bool erroreInGr
 
 void _CorpoScheda::chiudiModulo() {
     _modulo->addWidget(_errore);
+}
+
+void _CorpoScheda::pulsantiSalva(std::function<void()> salva, std::function<void()> elimina) {
+    if (elimina) _pulsanti->addWidget(_bottoneElimina(std::move(elimina)));
+    _pulsanti->addStretch(1);
+    _pulsanti->addWidget(pulsanteAnnulla(this));
+    auto* bottone = new PulsanteAccento(QStringLiteral("Salva"), PulsanteAccento::Tipo::pieno);
+    bottone->setObjectName(QStringLiteral("salva"));
+    connect(bottone, &QAbstractButton::clicked, this, std::move(salva));
+    _pulsanti->addWidget(bottone);
 }
 
 void _CorpoScheda::mostraErrore(const QString& messaggio) {

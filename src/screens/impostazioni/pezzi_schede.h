@@ -34,6 +34,9 @@ public:
     QString errore() const;
     // Puts the error line at the form's end, after everything added so far.
     void chiudiModulo();
+    // The usual buttons' row: the red "Elimina" when there is something to
+    // delete, then "Annulla" closing the dialog and "Salva".
+    void pulsantiSalva(std::function<void()> salva, std::function<void()> elimina = {});
 
 private:
     QVBoxLayout* _modulo;
