@@ -2,6 +2,7 @@
 
 #include "screens/analisi/analisi_screen.h"
 #include "screens/banco/banco.h"
+#include "screens/cantina/cantina_screen.h"
 #include "screens/comanda/comanda_screen.h"
 #include "screens/listino/importa_foglio.h"
 #include "screens/listino/listino_screen.h"
@@ -90,14 +91,19 @@ QWidget* RotteApp::creaSezione(ui::Sezione sezione) {
                                         _servizi.stampaCucina(), _navigatore, _permesso, _pendenti,
                                         _servizi.clock()});
     }
+    // The import from a sheet, for the price list and the cellar. The flow's
+    // future is held by the pending work; nobody awaits it.
+    auto importa = [this](QWidget* pagina) {
+        ui::importaDaFoglio(pagina, {_servizi.db(), _servizi.listino(), _navigatore, _pendenti,
+                                     [this] { return ui::scegliFile(_navigatore); },
+                                     _servizi.clock()});
+    };
     if (sezione == ui::Sezione::listino) {
-        // The flow's future is held by the pending work; nobody awaits it.
-        auto importa = [this](QWidget* pagina) {
-            ui::importaDaFoglio(pagina, {_servizi.db(), _servizi.listino(), _navigatore,
-                                         _pendenti, [this] { return ui::scegliFile(_navigatore); },
-                                         _servizi.clock()});
-        };
         return new ui::ListinoScreen({_servizi.listino(), _navigatore, importa}, *this);
+    }
+    if (sezione == ui::Sezione::cantina) {
+        return new ui::CantinaScreen(
+            {_servizi.cantina(), _servizi.listino(), _navigatore, _pendenti, importa});
     }
     return ui::paginaSegnaposto(ui::nomeSezione(sezione));
 }
