@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "data/listino_repo.h"
+#include "screens/cantina/avviso.h"
 #include "screens/cantina/carico_multiplo.h"
 #include "screens/cantina/dettaglio_vino.h"
 #include "screens/cantina/regole_cantina.h"
@@ -171,9 +172,8 @@ void CantinaScreen::_caricaBottiglie(const QList<VinoCantina>& vini) {
             dopoSempre(
                 pendenti, cantina->caricoMultiplo(mappa),
                 [navigatore, guardia, quantita](int caricati) {
-                    if (!mostrata(guardia)) return;
-                    navigatore->avvisi()->nascondi();
-                    navigatore->avvisi()->mostra(cantina::testoCaricate(*quantita, caricati));
+                    if (mostrata(guardia))
+                        avviso(*navigatore, cantina::testoCaricate(*quantita, caricati));
                 },
                 suErrore);
         },
@@ -185,8 +185,7 @@ void CantinaScreen::_importa() {
 }
 
 void CantinaScreen::_avviso(const QString& testo) {
-    _servizi.navigatore.avvisi()->nascondi();
-    _servizi.navigatore.avvisi()->mostra(testo);
+    avviso(_servizi.navigatore, testo);
 }
 
 // ---- Forms

@@ -7,6 +7,7 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include "screens/cantina/avviso.h"
 #include "screens/cantina/dialogo_quantita.h"
 #include "screens/cantina/movimenti_vino.h"
 #include "screens/cantina/regole_cantina.h"
@@ -289,9 +290,8 @@ void DettaglioVino::_inventario() {
             dopoSempre(
                 pendenti, cantina->portaGiacenza(prodotto, r->numero),
                 [navigatore, guardia](bool scritto) {
-                    if (scritto || !mostrata(guardia)) return;
-                    navigatore->avvisi()->nascondi();
-                    navigatore->avvisi()->mostra(QStringLiteral("La giacenza era già giusta."));
+                    if (!scritto && mostrata(guardia))
+                        avviso(*navigatore, QStringLiteral("La giacenza era già giusta."));
                 },
                 suErrore);
         },

@@ -153,6 +153,15 @@ TEST_F(CantinaScreenTest, ANewListRedrawsWithoutRebuildingTheSearchWatch) {
     EXPECT_EQ(schermo->dettaglio(), pannello.data());
 }
 
+TEST_F(CantinaScreenTest, AnInactiveWineStaysInTheCellar) {
+    await(s().listino().impostaAttivo(1003, false));
+    apri();
+    EXPECT_TRUE(attendiNomi(kTutti));
+    const int r = schermo->modello()->riga(1003);
+    ASSERT_GE(r, 0);
+    EXPECT_EQ(schermo->modello()->vino(r)->prodotto.attivo, 0);
+}
+
 TEST_F(CantinaScreenTest, NewWineGoesToTheFirstWineCategory) {
     apri();
     clicca(trova(schermo, QStringLiteral("nuovo_vino")));
