@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSemaphore>
+#include <atomic>
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -603,4 +605,42 @@ TEST_F(BancoTest, AWholeCounterSale) {
     ASSERT_TRUE(attendi([&] { return comandaPronta(); }));
     EXPECT_NE(paginaComanda()->comandaId(), id);
     EXPECT_EQ(nav().voci(), 2);
+}
+
+// The calling page gone while a new counter order was being written: its
+// page never opens, and the order does not stay open empty.
+class BancoFlusso : public ProvaServizi {};
+
+TEST_F(BancoFlusso, ANewCounterOrderWhosePageCannotOpenIsCancelled) {
+    pagina(new QWidget);
+    auto* schermo = new QWidget;
+    nav().push(schermo);
+    ASSERT_TRUE(mostra(finestra.get()));
+    auto primo = std::make_shared<QSemaphore>();
+    auto secondo = std::make_shared<QSemaphore>();
+    auto fermo = std::make_shared<std::atomic_bool>(false);
+    (void)s().db().run([primo](Conn&) { primo->acquire(); });
+    const QFuture<void> fatto = apriBanco(schermo, {s().repo(), permesso(), *pendenti}, rotte);
+    // The read of the open bills runs, then the worker waits again: the new
+    // order queues behind it once the empty list has arrived.
+    (void)s().db().run([secondo, fermo](Conn&) {
+        fermo->store(true);
+        secondo->acquire();
+    });
+    primo->release();
+    ASSERT_TRUE(attendi([&] { return fermo->load(); }));
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    ASSERT_TRUE(nav().pop());
+    secondo->release();
+    ASSERT_TRUE(attendiFuturo(fatto));
+    assesta();
+    QCoreApplication::processEvents();
+    assesta();
+    EXPECT_TRUE(rotte.aperte.isEmpty());
+    const QList<Comanda> banco = await(s().db().run([this](Conn& c) {
+        const Comande& co = s().db().comande();
+        return co.select().where(co.tavoloId.isNull()).get(c);
+    }));
+    ASSERT_EQ(banco.size(), 1);
+    EXPECT_EQ(banco.at(0).stato, kAnnullata);
 }
