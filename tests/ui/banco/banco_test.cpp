@@ -469,7 +469,14 @@ TEST_F(BancoTest, DeletingFromTheChooserAsksWhatThePartsSay) {
     ASSERT_EQ(righe().size(), 2);
     EXPECT_EQ(testi(righe().at(0)).last(), "da 19:40");
 
-    // A sent row: the permission prompt, then the kitchen paragraph.
+    // A sent row: the permission prompt; refused, nothing changes.
+    clicca(righe().at(0)->pulsanteElimina());
+    ASSERT_TRUE(attendi([&] { return trova(nav().inCima(), "tastierino_pin") != nullptr; }));
+    nelDialogo(QStringLiteral("Annulla"));
+    ASSERT_TRUE(attendi([&] { return scelta() != nullptr; }));
+    EXPECT_EQ(righe().size(), 2);
+    EXPECT_EQ(stato(inviato), kAperta);
+    // Granted with a PIN that holds it: the kitchen paragraph.
     clicca(righe().at(0)->pulsanteElimina());
     ASSERT_TRUE(attendi([&] { return trova(nav().inCima(), "tastierino_pin") != nullptr; }));
     scrivi(finestra.get(), pinAnna);
