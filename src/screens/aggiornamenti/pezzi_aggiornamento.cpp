@@ -88,8 +88,9 @@ QWidget* tasti(const QList<QWidget*>& bottoni, QWidget* parent) {
     fuori->setSpacing(0);
     fuori->addStretch(1);
     auto* gruppo = new QWidget(riga);
-    auto* a_capo = new RigaACapo(gruppo, 8, 8);
-    for (QWidget* b : bottoni) a_capo->addWidget(b);
+    auto* aCapoDestra = new RigaACapo(gruppo, 8, 8);
+    aCapoDestra->setAlignment(Qt::AlignRight);
+    for (QWidget* b : bottoni) aCapoDestra->addWidget(b);
     fuori->addWidget(gruppo);
     return riga;
 }

@@ -11,6 +11,7 @@
 #include "ui/barra_avvisi.h"
 #include "ui/etichette.h"
 #include "ui/navigatore.h"
+#include "ui/riga_a_capo.h"
 #include "ui/widgets.h"
 
 namespace tavolex::ui {
@@ -50,6 +51,11 @@ SchedaAggiornamenti::SchedaAggiornamenti(ServiziAggiornamento servizi, QWidget* 
     righe->addWidget(_versione, 0, 1);
     righe->addWidget(nome(QStringLiteral("Ultimo controllo")), 1, 0);
     righe->addWidget(_ultimo, 1, 1);
+    _nomeDisponibile = nome(QStringLiteral("Disponibile"));
+    _versioneDisponibile = valore();
+    _versioneDisponibile->setObjectName(QStringLiteral("versione_disponibile"));
+    righe->addWidget(_nomeDisponibile, 2, 0);
+    righe->addWidget(_versioneDisponibile, 2, 1);
     righe->setColumnStretch(1, 1);
     colonna->addLayout(righe);
 
@@ -57,23 +63,22 @@ SchedaAggiornamenti::SchedaAggiornamenti(ServiziAggiornamento servizi, QWidget* 
     _disponibile->setObjectName(QStringLiteral("disponibile"));
     _layoutDisponibile = new QVBoxLayout(_disponibile);
     _layoutDisponibile->setContentsMargins(0, 0, 0, 0);
-    _layoutDisponibile->setSpacing(8);
+    _layoutDisponibile->setSpacing(0);
     colonna->addWidget(_disponibile);
 
     colonna->addSpacing(10 - 8);
-    auto* tasti = new QHBoxLayout;
-    tasti->setContentsMargins(0, 0, 0, 0);
-    tasti->setSpacing(8);
+    // 8 pixels apart, onto a second line when the card is narrow.
+    auto* tasti = new QWidget(this);
+    auto* riga = new RigaACapo(tasti, 8, 8);
     _cerca = new BottoneBordo(
         QStringLiteral("Cerca aggiornamenti"), [this] { _cercaOra(); }, kAltezzaTasto);
     ServiziAggiornamento* s = &_servizi;
     _aggiorna = new BottonePieno(
         QStringLiteral("Aggiorna"), std::nullopt, [this, s] { apriAggiornamento(this, *s); },
         kAltezzaTasto);
-    tasti->addWidget(_cerca);
-    tasti->addWidget(_aggiorna);
-    tasti->addStretch(1);
-    colonna->addLayout(tasti);
+    riga->addWidget(_cerca);
+    riga->addWidget(_aggiorna);
+    colonna->addWidget(tasti);
 
     connect(&_servizi.aggiornamenti, &Aggiornamenti::cambiato, this, &SchedaAggiornamenti::_segui);
     connect(_controllo, &Occupato::cambiato, this, &SchedaAggiornamenti::_segui);
@@ -96,21 +101,11 @@ void SchedaAggiornamenti::_segui() {
             if (QWidget* w = voce->widget()) w->deleteLater();
             delete voce;
         }
-        if (online) {
-            auto* riga = new QHBoxLayout;
-            riga->setSpacing(16);
-            riga->addWidget(nome(QStringLiteral("Disponibile")));
-            QLabel* v = valore();
-            v->setText(online->versione);
-            v->setObjectName(QStringLiteral("versione_disponibile"));
-            riga->addWidget(v, 1);
-            auto* contenitore = new QWidget;
-            riga->setContentsMargins(0, 0, 0, 0);
-            contenitore->setLayout(riga);
-            _layoutDisponibile->addWidget(contenitore);
-            _layoutDisponibile->addWidget(aggiornamento::novita(online->novita));
-        }
+        _versioneDisponibile->setText(online ? online->versione : QString());
+        if (online) _layoutDisponibile->addWidget(aggiornamento::novita(online->novita));
     }
+    _nomeDisponibile->setVisible(online.has_value());
+    _versioneDisponibile->setVisible(online.has_value());
     _disponibile->setVisible(online.has_value());
     _aggiorna->setVisible(nuova);
     _cerca->setEnabled(!_controllo->attivo());

@@ -36,6 +36,9 @@ private:
     Occupato* _controllo;
     QLabel* _versione;
     QLabel* _ultimo;
+    // The newer version's row and its news under it.
+    QLabel* _nomeDisponibile;
+    QLabel* _versioneDisponibile;
     QWidget* _disponibile;
     QVBoxLayout* _layoutDisponibile;
     std::optional<VersioneOnline> _mostrata;

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QPushButton>
+#include <QVBoxLayout>
 
+#include "screens/aggiornamenti/pezzi_aggiornamento.h"
 #include "screens/aggiornamenti/testi_aggiornamento.h"
 
 using namespace tavolex;
@@ -102,4 +106,33 @@ TEST(TestiAggiornamento, TheOfferLineTheAmountAndTheOpenBills) {
               QStringLiteral("1 conto aperto: resta salvato e lo ritrovi dopo l'aggiornamento."));
     EXPECT_EQ(contiAperti(2),
               QStringLiteral("2 conti aperti: restano salvati e li ritrovi dopo l'aggiornamento."));
+}
+
+TEST(PezziAggiornamento, TheButtonsStayRightAlignedWhenTheyWrap) {
+    QWidget riga;
+    auto* a = new QPushButton(QStringLiteral("Chiusura giornaliera"));
+    auto* b = new QPushButton(QStringLiteral("Aggiorna"));
+    a->setFixedSize(230, 48);
+    b->setFixedSize(130, 48);
+    auto* colonna = new QVBoxLayout(&riga);
+    colonna->setContentsMargins(0, 0, 0, 0);
+    colonna->addWidget(tavolex::ui::aggiornamento::tasti({a, b}));
+    colonna->addStretch(1);
+    riga.show();
+    for (int larghezza : {600, 300}) {
+        riga.resize(larghezza, 300);
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+        }
+        auto destra = [&](QWidget* w) { return w->mapTo(&riga, QPoint(w->width() - 1, 0)).x(); };
+        EXPECT_EQ(destra(b), larghezza - 1) << larghezza;
+        if (larghezza == 600) {
+            EXPECT_EQ(destra(a) + 8, b->mapTo(&riga, QPoint()).x() - 1);
+            EXPECT_EQ(a->y(), b->y());
+        } else {
+            EXPECT_EQ(destra(a), larghezza - 1);
+            EXPECT_GT(b->y(), a->y());
+        }
+    }
 }
