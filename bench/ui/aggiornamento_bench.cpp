@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QJsonArray>
 #include <QJsonObject>
 #include <memory>
 
@@ -35,14 +34,7 @@ void BM_AggiornamentoNotiziaDownload100MB(benchmark::State& state) {
     QTemporaryDir temp;
     test::AggiornamentiDouble feed;
     feed.serviInstallatore({.dimensione = dimensione, .pezzo = 64 * 1024});
-    feed.rispondiFeed(
-        QJsonObject{{"versione", "1.0.14"},
-                    {"build", 18},
-                    {"url", feed.urlInstallatore()},
-                    {"sha256", test::AggiornamentiDouble::sha256Installatore(dimensione)},
-                    {"byte", dimensione},
-                    {"data", "2026-12-01"},
-                    {"novita", QJsonArray{"Conti più veloci", "Stampa corretta"}}});
+    feed.rispondiFeed(feed.voce(18, dimensione));
     ConfigAggiornamenti config;
     config.server = feed.server();
     config.cartellaTemp = temp.path();

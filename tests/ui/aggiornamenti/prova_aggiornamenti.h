@@ -50,14 +50,10 @@ protected:
 
     // A "windows" entry of version 1.0.14 with the double's installer.
     QJsonObject voce(qint64 build, qint64 dimensione = 1000, qint64 minima = 0) const {
-        return QJsonObject{{"versione", "1.0.14"},
-                           {"build", build},
-                           {"build_minima", minima},
-                           {"url", feedDouble.urlInstallatore()},
-                           {"sha256", AggiornamentiDouble::sha256Installatore(dimensione)},
-                           {"byte", dimensione},
-                           {"data", "2026-03-05"},
-                           {"novita", QJsonArray{"Conti più veloci", "Stampa corretta"}}};
+        QJsonObject v = feedDouble.voce(build, dimensione);
+        v["build_minima"] = minima;
+        v["data"] = "2026-03-05";
+        return v;
     }
 
     // The service, loaded from a cached feed entry (none: nothing known).
