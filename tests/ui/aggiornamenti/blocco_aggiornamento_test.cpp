@@ -202,3 +202,22 @@ TEST_F(Cancello, WhatsNewWaitsForTheLogInAndShowsOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// The day close opens in the gate's navigator, above the application (its
+// box only reads the day's state until "Verifica" is tapped).
+TEST_F(Cancello, TheDayCloseOpensAboveTheApplicationInTheGate) {
+    crea(voce(18, 1000, 18));
+    TavolexZeltoApp& a = apriApp();
+    BloccoAggiornamento* gate = a.bloccoAggiornamento();
+    ASSERT_NE(gate->copertura(), nullptr);
+    disponi();
+    clicca(tasto(gate, "Chiusura giornaliera"));
+    ASSERT_TRUE(attendi([&] { return gate->copertura()->pagine() == 2; }));
+    EXPECT_EQ(gate->copertura()->paginaInCima()->objectName(), "solo_chiusura");
+    EXPECT_EQ(a.navigatore()->pagine(), 1);
+    EXPECT_FALSE(gate->isHidden());
+}
+
+}  // namespace
