@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QPointer>
 
 #include "aggiornamenti/prova_aggiornamenti.h"
 #include "screens/aggiornamenti/aggiornamento_screen.h"
@@ -40,8 +41,11 @@ protected:
         return out;
     }
 
+    // Waits for the view, then lets it lay itself out so its buttons show.
     bool inVista(AggiornamentoScreen* p, Vista v) {
-        return attendi([&] { return p->vista() == v; }, 10000);
+        const bool arrivata = attendi([&] { return p->vista() == v; }, 10000);
+        disponi();
+        return arrivata;
     }
 
     void schermate(const QString& nome) {
@@ -67,8 +71,9 @@ TEST_P(OgniFase, OfferCopyDownloadReadyAndInstall) {
     const qint64 dimensione = 3 * 1048576;
     crea(voce(18, dimensione, obbligatorio ? 18 : 0));
     ASSERT_EQ(servizio->obbligatorio(), obbligatorio);
-    feedDouble.serviInstallatore(
-        {.dimensione = dimensione, .pezzo = 32 * 1024, .intervallo = std::chrono::milliseconds(5)});
+    feedDouble.serviInstallatore({.dimensione = dimensione,
+                                  .pezzo = 32 * 1024,
+                                  .intervallo = std::chrono::milliseconds(20)});
     AggiornamentoScreen* p = apri(obbligatorio);
 
     ASSERT_EQ(p->vista(), Vista::offerta);
@@ -111,14 +116,21 @@ TEST_P(OgniFase, OfferCopyDownloadReadyAndInstall) {
     const int primaDelDownload = p->costruzioni();
     rilasciaCopia();
     ASSERT_TRUE(attendi([&] { return trovaTesto(p, "Scarico la versione 1.0.14") != nullptr; }));
+    disponi();
+    ASSERT_NE(tasto(p, "Annulla"), nullptr);
     EXPECT_NE(trovaTesto(p, "✓ Copia dei dati salvata"), nullptr);
     EXPECT_TRUE(tasto(p, "Annulla")->isEnabled());
-    auto* ricevuti = trova<QLabel>(p, "ricevuti");
-    ASSERT_NE(ricevuti, nullptr);
+    QPointer<QLabel> ricevuti = trova<QLabel>(p, "ricevuti");
+    ASSERT_FALSE(ricevuti.isNull());
     ASSERT_TRUE(attendi([&] { return servizio->ricevuti() >= 1048576; }, 10000));
     QCoreApplication::processEvents();
+    // Still the download's view: the installer comes slowly enough.
+    ASSERT_FALSE(ricevuti.isNull());
+    ASSERT_EQ(p->vista(), Vista::scarica);
     EXPECT_TRUE(ricevuti->text().endsWith(" di 3 MB")) << ricevuti->text().toStdString();
-    EXPECT_GT(*trova<BarraProgresso>(p, "barra_progresso")->valore(), 0.0);
+    auto* barra = trova<BarraProgresso>(p, "barra_progresso");
+    ASSERT_NE(barra, nullptr);
+    EXPECT_GT(barra->valore().value_or(0.0), 0.0);
     schermate(QStringLiteral("aggiornamento_") + modo + QStringLiteral("_scarica"));
 
     ASSERT_TRUE(inVista(p, Vista::pronta));
