@@ -2,7 +2,6 @@
 // chunk at a time, so the resident memory must stay flat. The feed and the
 // installer come from the loopback double of the tests.
 #include <QDir>
-#include <QJsonArray>
 #include <QJsonObject>
 #include <QThread>
 
@@ -20,14 +19,7 @@ void BM_Installatore100MB(benchmark::State& state) {
     QTemporaryDir temp;
     test::AggiornamentiDouble feed;
     feed.serviInstallatore({.dimensione = dimensione, .pezzo = 64 * 1024});
-    feed.rispondiFeed(
-        QJsonObject{{"versione", "1.0.14"},
-                    {"build", 18},
-                    {"url", feed.urlInstallatore()},
-                    {"sha256", test::AggiornamentiDouble::sha256Installatore(dimensione)},
-                    {"byte", dimensione},
-                    {"data", "2026-12-01"},
-                    {"novita", QJsonArray{}}});
+    feed.rispondiFeed(feed.voce(18, dimensione));
     ConfigAggiornamenti config;
     config.server = feed.server();
     config.cartellaTemp = temp.path();

@@ -128,7 +128,8 @@ void Avvio::_mostra() {
     ui::installaTema();
     _pendenti = std::make_unique<ui::Pendenti>();
     _app = std::make_unique<TavolexZeltoApp>(*_servizi, *_pendenti, _config.servizi.pubblica,
-                                             nullptr, _serviziSfondo->backupCloud(), _config.fine);
+                                             nullptr, _serviziSfondo->backupCloud(), _config.fine,
+                                             _serviziSfondo->aggiornamenti());
     // In the engine's view the root is a child that fills it: the title,
     // place and size belong to the runner's window. This object is the
     // view's earlier child: releasing the view deletes it first, and it

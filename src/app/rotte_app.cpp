@@ -134,6 +134,7 @@ QWidget* RotteApp::creaImpostazioni() {
         servizi.backup.emplace(
             ui::ServiziBackup{*_sfondo.backupCloud, _servizi.sessione(), *_ripristino});
     }
+    if (_sfondo.aggiornamento) servizi.aggiornamento.emplace(*_sfondo.aggiornamento);
     return new ui::ImpostazioniScreen(std::move(servizi));
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
+#include "screens/aggiornamenti/servizi_aggiornamento.h"
 #include "ui/chiedi_permesso.h"
 #include "ui/rotte.h"
 #include "util/fine_programma.h"
@@ -25,6 +27,8 @@ struct SfondoRotte {
     BackupCloud* backupCloud = nullptr;
     // The program's way out, after a restore has been staged.
     FineProgramma fine{};
+    // The update card's; none: the section shows its title only.
+    std::optional<ui::ServiziAggiornamento> aggiornamento{};
 };
 
 // The application's routes: each page built with the services it needs and

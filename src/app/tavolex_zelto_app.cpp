@@ -6,14 +6,38 @@
 #include "screens/accesso/permesso_prompt.h"
 #include "screens/aggiornamenti/blocco_aggiornamento.h"
 #include "screens/analisi/chiusura_giornaliera.h"
+#include "screens/analisi/riquadro_chiusura.h"
 #include "screens/shell/shell.h"
 #include "servizi/servizi.h"
 #include "ui/navigatore_radice.h"
 
 namespace tavolex {
 
+namespace {
+
+// What the update screens work with; none without the update service.
+std::optional<ui::ServiziAggiornamento> serviziAggiornamento(Servizi& servizi,
+                                                             Aggiornamenti* aggiornamenti,
+                                                             ui::PromptPermesso& prompt,
+                                                             ui::ChiusuraGiornaliera& chiusura) {
+    if (aggiornamenti == nullptr) return std::nullopt;
+    AnalisiRepo* analisi = &servizi.analisi();
+    return ui::ServiziAggiornamento{
+        .aggiornamenti = *aggiornamenti,
+        .repo = servizi.repo(),
+        .permesso = [p = &prompt](Permesso permesso,
+                                  ui::Navigatore& dove) { return p->permesso(permesso, dove); },
+        .chiusura = [analisi, c = &chiusura](ui::Navigatore& dove) -> QWidget* {
+            return new ui::SoloChiusura({*analisi, *c}, dove);
+        },
+        .clock = servizi.clock()};
+}
+
+}  // namespace
+
 TavolexZeltoApp::TavolexZeltoApp(Servizi& servizi, ui::Pendenti& pendenti, bool pubblica,
-                                 QWidget* parent, BackupCloud* backupCloud, FineProgramma fine)
+                                 QWidget* parent, BackupCloud* backupCloud, FineProgramma fine,
+                                 Aggiornamenti* aggiornamenti)
     : ui::FinestraPrincipale(parent),
       _pubblica(pubblica),
       _prompt(std::make_unique<ui::PromptPermesso>(servizi.sessione(), servizi.operatori(),
@@ -22,9 +46,10 @@ TavolexZeltoApp::TavolexZeltoApp(Servizi& servizi, ui::Pendenti& pendenti, bool 
           ui::ServiziChiusuraGiornaliera{servizi.stampaFiscale(), servizi.analisi(),
                                          servizi.posizione(), backupCloud, pendenti,
                                          *navigatore()})),
+      _aggiornamento(serviziAggiornamento(servizi, aggiornamenti, *_prompt, *_chiusura)),
       _rotte(std::make_unique<RotteApp>(
           servizi, *navigatore(), [this](Permesso p) { return _prompt->permesso(p); }, pendenti,
-          *_chiusura, SfondoRotte{backupCloud, std::move(fine)})),
+          *_chiusura, SfondoRotte{backupCloud, std::move(fine), _aggiornamento})),
       _shell(new ui::Shell({servizi.sessione(), *navigatore(),
                             [this](Permesso p) { return _prompt->permesso(p); }},
                            *_rotte)),
@@ -33,8 +58,10 @@ TavolexZeltoApp::TavolexZeltoApp(Servizi& servizi, ui::Pendenti& pendenti, bool 
                                                       .conto = servizi.conto(),
                                                       .operatori = servizi.operatori(),
                                                       .sessione = servizi.sessione(),
-                                                      .clock = servizi.clock()}))),
-      _bloccoAggiornamento(new ui::BloccoAggiornamento) {
+                                                      .clock = servizi.clock(),
+                                                      .aggiornamento = _aggiornamento}))),
+      _bloccoAggiornamento(
+          new ui::BloccoAggiornamento(_aggiornamento, servizi.sessione(), *navigatore())) {
     setObjectName(QStringLiteral("tavolexZeltoApp"));
     if (_pubblica) ui::navigatore.imposta(*navigatore());
     // The first page stays for the life of the navigator: nobody awaits it.

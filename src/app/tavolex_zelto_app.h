@@ -1,13 +1,16 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "app/rotte_app.h"
+#include "screens/aggiornamenti/servizi_aggiornamento.h"
 #include "screens/shell/shell.h"
 #include "ui/strati.h"
 
 namespace tavolex {
 
+class Aggiornamenti;
 class BackupCloud;
 class Servizi;
 
@@ -36,9 +39,11 @@ public:
     // device only, and the settings page has no backup card). `pubblica`:
     // gives the navigator to its process-wide name (only the program's own
     // start-up does, once). `fine`: the program's way out after a staged restore.
+    // `aggiornamenti` (loaded, outliving the window; none without the update
+    // service) feeds the update gate, the settings card and the access banner.
     TavolexZeltoApp(Servizi& servizi, ui::Pendenti& pendenti, bool pubblica = false,
                     QWidget* parent = nullptr, BackupCloud* backupCloud = nullptr,
-                    FineProgramma fine = {});
+                    FineProgramma fine = {}, Aggiornamenti* aggiornamenti = nullptr);
     ~TavolexZeltoApp() override;
 
     ui::Shell* shell() const { return _shell; }
@@ -47,12 +52,15 @@ public:
     ui::ChiusuraGiornaliera& chiusura() const { return *_chiusura; }
     ui::BloccoApp* bloccoApp() const { return _bloccoApp; }
     ui::BloccoAggiornamento* bloccoAggiornamento() const { return _bloccoAggiornamento; }
+    const ui::PromptPermesso& prompt() const { return *_prompt; }
 
 private:
     bool _pubblica;
     std::unique_ptr<ui::PromptPermesso> _prompt;
     // Before the routes, which hand it to the screens.
     std::unique_ptr<ui::ChiusuraGiornaliera> _chiusura;
+    // The update screens' services; none without the update service.
+    std::optional<ui::ServiziAggiornamento> _aggiornamento;
     std::unique_ptr<RotteApp> _rotte;
     ui::Shell* _shell;
     ui::BloccoApp* _bloccoApp;

@@ -133,6 +133,8 @@ public:
     std::optional<QStringList> novita() const;
     // A newer build than the installed one is known.
     bool nuovaDisponibile() const;
+    // The host name of the maker's update server, as the screens name it.
+    QString sito() const { return _sito(); }
 
     // ---- Inside a running job ----
 

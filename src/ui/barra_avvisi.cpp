@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <algorithm>
 
+#include "ui/bottone_testo.h"
 #include "ui/colori_kit.h"
 
 namespace tavolex::ui {
@@ -18,19 +19,46 @@ constexpr int kRaggio = 8;
 
 }  // namespace
 
-BarraAvvisi::BarraAvvisi(QWidget* parent) : QWidget(parent), _testo(new QLabel(this)) {
+BarraAvvisi::BarraAvvisi(QWidget* parent)
+    : QWidget(parent),
+      _testo(new QLabel(this)),
+      _azione(new BottoneTesto(
+          QString(), std::nullopt, [] { return QColor::fromRgba(colori::kSelezioneNotte); },
+          this)) {
     setObjectName(QStringLiteral("snackbar"));
     _testo->setWordWrap(true);
     _testo->setObjectName(QStringLiteral("snackbar_testo"));
+    _azione->setObjectName(QStringLiteral("snackbar_azione"));
+    _azione->hide();
     auto* riga = new QHBoxLayout(this);
     riga->setContentsMargins(16, 14, 16, 14);
-    riga->addWidget(_testo);
+    riga->addWidget(_testo, 1);
+    riga->addWidget(_azione, 0, Qt::AlignVCenter);
     _timer.setSingleShot(true);
     connect(&_timer, &QTimer::timeout, this, &BarraAvvisi::nascondi);
+    connect(_azione, &QAbstractButton::clicked, this, [this] {
+        // Taken first: the action may show another message.
+        std::function<void()> esegui = std::move(_esegui);
+        nascondi();
+        if (esegui) esegui();
+    });
     hide();
 }
 
 void BarraAvvisi::mostra(const QString& testo, Tipo tipo) {
+    _mostra(testo, tipo, _durata);
+}
+
+void BarraAvvisi::mostra(const QString& testo, Azione azione, int durataMs, Tipo tipo) {
+    _mostra(testo, tipo, durataMs);
+    _esegui = std::move(azione.esegui);
+    _azione->setText(azione.testo);
+    _azione->setAccessibleName(azione.testo);
+    _azione->show();
+    posiziona();
+}
+
+void BarraAvvisi::_mostra(const QString& testo, Tipo tipo, int durataMs) {
     nascondi();
     _tipo = tipo;
     _testo->setText(testo);
@@ -42,12 +70,18 @@ void BarraAvvisi::mostra(const QString& testo, Tipo tipo) {
     posiziona();
     show();
     raise();
-    _timer.start(_durata);
+    _timer.start(durataMs);
 }
 
 void BarraAvvisi::nascondi() {
     _timer.stop();
+    _esegui = {};
+    _azione->hide();
     hide();
+}
+
+QAbstractButton* BarraAvvisi::azione() const {
+    return isHidden() || _azione->isHidden() ? nullptr : _azione;
 }
 
 QString BarraAvvisi::testo() const {

@@ -3,14 +3,18 @@
 #include <QString>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 
+class QAbstractButton;
 class QLabel;
 
 namespace tavolex::ui {
 
 // The snack bar of one navigator: one short message at a time at the bottom
 // centre, a new one replacing the one shown; it goes by itself after
-// `durata` ms (4,000 unless a test sets it). Object name "snackbar".
+// `durata` ms (4,000 unless a test sets it), or after the message's own time.
+// A message may carry one action button, which runs it and hides the bar.
+// Object name "snackbar".
 // Thread-safety: UI thread only.
 class BarraAvvisi : public QWidget {
     Q_OBJECT
@@ -19,14 +23,24 @@ public:
     enum class Tipo { normale, errore };
     static constexpr int kDurata = 4000;
 
+    // A message's button: its label and what it runs.
+    struct Azione {
+        QString testo;
+        std::function<void()> esegui;
+    };
+
     explicit BarraAvvisi(QWidget* parent);
 
     // Hides the message shown, if any, and shows this one.
     void mostra(const QString& testo, Tipo tipo = Tipo::normale);
     void errore(const QString& testo) { mostra(testo, Tipo::errore); }
+    // A message with a button, shown for `durataMs` (this message only).
+    void mostra(const QString& testo, Azione azione, int durataMs, Tipo tipo = Tipo::normale);
     void nascondi();
 
     QString testo() const;
+    // The shown message's button, or null.
+    QAbstractButton* azione() const;
     Tipo tipo() const { return _tipo; }
     void setDurata(int ms) { _durata = ms; }
     int durata() const { return _durata; }
@@ -40,7 +54,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void _mostra(const QString& testo, Tipo tipo, int durataMs);
+
     QLabel* _testo;
+    QAbstractButton* _azione;
+    std::function<void()> _esegui;
     QTimer _timer;
     Tipo _tipo = Tipo::normale;
     int _durata = kDurata;

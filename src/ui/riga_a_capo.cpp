@@ -1,7 +1,9 @@
 #include "ui/riga_a_capo.h"
 
+#include <QList>
 #include <QWidget>
 #include <algorithm>
+#include <utility>
 
 namespace tavolex::ui {
 
@@ -63,22 +65,39 @@ void RigaACapo::setGeometry(const QRect& rettangolo) {
 
 int RigaACapo::disponi(const QRect& rettangolo, bool applica) const {
     const QRect area = rettangolo.marginsRemoved(contentsMargins());
+    // With Qt::AlignRight (setAlignment) each line ends at the right edge.
+    const bool aDestra = alignment().testFlag(Qt::AlignRight);
+    QList<std::pair<QLayoutItem*, QSize>> riga;
     int x = area.x();
     int y = area.y();
     int altaRiga = 0;
+    auto chiudiRiga = [&] {
+        if (applica) {
+            const int spostamento =
+                aDestra ? std::max(0, area.right() + 1 - (x - _orizzontale)) : 0;
+            int cx = area.x() + spostamento;
+            for (const auto& [voce, misura] : riga) {
+                voce->setGeometry(QRect(QPoint(cx, y), misura));
+                cx += misura.width() + _orizzontale;
+            }
+        }
+        riga.clear();
+    };
     for (QLayoutItem* voce : _voci) {
         if (voce->isEmpty()) continue;
         QSize misura = voce->sizeHint().boundedTo(QSize(area.width(), QWIDGETSIZE_MAX));
         misura = misura.expandedTo(voce->minimumSize());
         if (x > area.x() && x + misura.width() > area.right() + 1) {
+            chiudiRiga();
             x = area.x();
             y += altaRiga + _verticale;
             altaRiga = 0;
         }
-        if (applica) voce->setGeometry(QRect(QPoint(x, y), misura));
+        riga.append({voce, misura});
         x += misura.width() + _orizzontale;
         altaRiga = std::max(altaRiga, misura.height());
     }
+    chiudiRiga();
     const QMargins m = contentsMargins();
     return y + altaRiga - rettangolo.y() + m.bottom();
 }

@@ -54,13 +54,7 @@ protected:
 
     // A "windows" entry with the double's installer of that size and its digest.
     QJsonObject voce(qint64 build, qint64 dimensione = 1000) const {
-        return QJsonObject{{"versione", "1.0.14"},
-                           {"build", build},
-                           {"url", feedDouble.urlInstallatore()},
-                           {"sha256", AggiornamentiDouble::sha256Installatore(dimensione)},
-                           {"byte", dimensione},
-                           {"data", "2026-12-01"},
-                           {"novita", QJsonArray{"Conti più veloci", "Stampa corretta"}}};
+        return feedDouble.voce(build, dimensione);
     }
 
     void impostazione(const QString& chiave, const QString& valore) {

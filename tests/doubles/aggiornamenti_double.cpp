@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QHostAddress>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -173,6 +174,16 @@ QString AggiornamentiDouble::server() const {
 
 QString AggiornamentiDouble::urlInstallatore() const {
     return server() + QString::fromLatin1(percorsoInstallatore);
+}
+
+QJsonObject AggiornamentiDouble::voce(qint64 build, qint64 dimensione) const {
+    return QJsonObject{{"versione", "1.0.14"},
+                       {"build", build},
+                       {"url", urlInstallatore()},
+                       {"sha256", sha256Installatore(dimensione)},
+                       {"byte", dimensione},
+                       {"data", "2026-12-01"},
+                       {"novita", QJsonArray{"Conti più veloci", "Stampa corretta"}}};
 }
 
 void AggiornamentiDouble::rispondiFeed(const Feed& feed) {

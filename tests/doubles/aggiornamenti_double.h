@@ -52,6 +52,10 @@ public:
     QString server() const;
     QString urlInstallatore() const;
 
+    // A "windows" entry of version 1.0.14 with this double's installer of
+    // that size, its digest, a date and two lines of news.
+    QJsonObject voce(qint64 build, qint64 dimensione) const;
+
     void rispondiFeed(const Feed& feed);
     // A feed whose "windows" entry is the given object.
     void rispondiFeed(const QJsonObject& windows);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QLabel>
 
 #include "harness/schermo.h"
@@ -75,4 +76,31 @@ TEST_F(AvvisiTest, TheBarSitsAtTheBottomCentreAboveAnOpenDialog) {
     nav.resize(400, 800);
     EXPECT_EQ(barra()->geometry().width(), 400 - 32);
     EXPECT_EQ(barra()->geometry().bottom(), 800 - 16 - 1);
+}
+
+TEST_F(AvvisiTest, AMessageWithAnActionKeepsItsOwnTimeAndItsButtonRunsOnce) {
+    int eseguite = 0;
+    barra()->mostra("Pronta da installare.", BarraAvvisi::Azione{"Installa", [&] { ++eseguite; }},
+                    10000);
+    EXPECT_EQ(barra()->testo(), "Pronta da installare.");
+    EXPECT_GT(barra()->restante(), BarraAvvisi::kDurata);
+    // The shared bar's own time is unchanged for the next messages.
+    EXPECT_EQ(barra()->durata(), BarraAvvisi::kDurata);
+    ASSERT_NE(barra()->azione(), nullptr);
+    EXPECT_EQ(barra()->azione()->text(), "Installa");
+    EXPECT_GE(barra()->azione()->height(), 44);
+    clicca(barra()->azione());
+    EXPECT_EQ(eseguite, 1);
+    EXPECT_EQ(barra()->testo(), QString());
+
+    // A plain message after it has no button, and its time is the default.
+    barra()->mostra("Tavolo 5 liberato");
+    EXPECT_EQ(barra()->azione(), nullptr);
+    // A coarse timer may run a little over.
+    EXPECT_LE(barra()->restante(), BarraAvvisi::kDurata * 21 / 20);
+    // A message replacing one with an action drops that action.
+    barra()->mostra("Pronta.", BarraAvvisi::Azione{"Installa", [&] { ++eseguite; }}, 10000);
+    barra()->mostra("Altro");
+    EXPECT_EQ(barra()->azione(), nullptr);
+    EXPECT_EQ(eseguite, 1);
 }

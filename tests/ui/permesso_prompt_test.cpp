@@ -205,3 +205,34 @@ TEST_F(PermessoTest, FiveWrongPinsLockThePromptOutForAMinute) {
     EXPECT_TRUE(f.result());
     EXPECT_EQ(prompt.fermo().tentativi(), 0);
 }
+
+// A page above the application (the update gate's) opens the prompt in its
+// own navigator; the wrong PINs typed there and in the application's count
+// toward one lock-out, and nobody logged in is asked a PIN too.
+TEST_F(PermessoTest, OnAGivenNavigatorTheLockOutIsTheSameAndNobodyLoggedInIsAsked) {
+    ASSERT_FALSE(sessione.operatore().has_value());
+    Navigatore sopra;
+    sopra.resize(1280, 720);
+    sopra.push(new QWidget);
+    ASSERT_TRUE(mostra(&sopra));
+
+    for (int i = 0; i < 5; ++i) {
+        const bool inAlto = i % 2 == 0;
+        Navigatore& dove = inAlto ? sopra : nav;
+        QFuture<bool> f = inAlto ? prompt.permesso(Permesso::gestione, sopra)
+                                 : prompt.permesso(Permesso::gestione);
+        ASSERT_EQ(dove.voci(), 2) << i;
+        EXPECT_EQ((inAlto ? nav : sopra).voci(), 1) << i;
+        auto* tastierino = trova<TastierinoPin>(&dove, "tastierino_pin");
+        ASSERT_NE(tastierino, nullptr);
+        scrivi(&dove, "0000");
+        ASSERT_TRUE(attendi([&] {
+            auto* t = trova<TastierinoPin>(&dove, "tastierino_pin");
+            return t == nullptr || !t->inVerifica();
+        }));
+        dove.pop();
+        ASSERT_TRUE(attendiFuturo(f));
+        EXPECT_FALSE(f.result());
+    }
+    EXPECT_GT(prompt.fermo().secondiFermo(), 0);
+}

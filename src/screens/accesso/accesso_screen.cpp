@@ -135,7 +135,7 @@ AccessoScreen::AccessoScreen(ServiziAccesso servizi, QWidget* parent)
     auto* strati = new QVBoxLayout(colonna);
     strati->setContentsMargins(0, 0, 0, 0);
     strati->setSpacing(12);
-    _striscia = new StrisciaAggiornamento(colonna);
+    _striscia = new StrisciaAggiornamento(_servizi.aggiornamento, colonna);
     strati->addWidget(_striscia);
     // A white card with a thin border in the wide layout only.
     _carta = new Sfondo(

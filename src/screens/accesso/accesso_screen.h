@@ -14,6 +14,7 @@
 #include "data/operatori_repo.h"
 #include "data/sblocco.h"
 #include "data/zelto_repo.h"
+#include "screens/aggiornamenti/servizi_aggiornamento.h"
 #include "ui/osservazione.h"
 #include "util/clock.h"
 #include "util/random_source.h"
@@ -41,6 +42,8 @@ struct ServiziAccesso {
     std::shared_ptr<Clock> clock;
     ChiaveSblocco chiave = ChiaveSblocco::diCostruzione();
     std::shared_ptr<RandomSource> casuale = systemRandom();
+    // The update banner's; none without the update service.
+    std::optional<ServiziAggiornamento> aggiornamento{};
 };
 
 // The page the lock layer lays over the application while the session must

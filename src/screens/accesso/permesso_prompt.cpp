@@ -52,6 +52,12 @@ PromptPermesso::PromptPermesso(Sessione& sessione, OperatoriRepo& operatori, Nav
       _fermo(std::make_shared<FermoPin>(std::move(clock))) {}
 
 QFuture<bool> PromptPermesso::permesso(Permesso permesso) {
+    return this->permesso(permesso, _navigatore);
+}
+
+QFuture<bool> PromptPermesso::permesso(Permesso permesso, Navigatore& dove) {
+    // With operators and nobody logged in this asks too: the lock is never
+    // bypassed from a page above it.
     if (_sessione.puo(permesso)) return QtFuture::makeReadyFuture(true);
 
     const std::optional<Operatore>& operatore = _sessione.operatore();
@@ -66,7 +72,7 @@ QFuture<bool> PromptPermesso::permesso(Permesso permesso) {
     OperatoriRepo& operatori = _operatori;
     std::shared_ptr<FermoPin> fermo = _fermo;
     // The count outlives the dialog: held by the navigator, not by it.
-    Navigatore* contesto = &_navigatore;
+    Navigatore* contesto = &dove;
     auto* pad = new TastierinoPin(
         {.titolo = etichetta(permesso),
          .sottotitolo =
@@ -93,7 +99,7 @@ QFuture<bool> PromptPermesso::permesso(Permesso permesso) {
     QObject::connect(annulla, &QAbstractButton::clicked, dialogo,
                      [dialogo] { dialogo->chiudi(false); });
     QObject::connect(pad, &TastierinoPin::accettato, dialogo, [dialogo] { dialogo->chiudi(true); });
-    return apriDialogo<bool>(_navigatore, dialogo).then(
+    return apriDialogo<bool>(dove, dialogo).then(
         [](const std::optional<bool>& si) { return si.value_or(false); });
 }
 

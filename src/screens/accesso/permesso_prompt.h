@@ -30,6 +30,9 @@ public:
                    std::shared_ptr<Clock> clock = systemClock());
 
     QFuture<bool> permesso(Permesso permesso);
+    // The same, its dialog opening in `dove` (a navigator above the
+    // application's, such as the update gate's); the lock-out count is the same.
+    QFuture<bool> permesso(Permesso permesso, Navigatore& dove);
 
     const FermoPin& fermo() const { return *_fermo; }
 

@@ -4,6 +4,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "screens/aggiornamenti/scheda_aggiornamenti.h"
 #include "screens/impostazioni/coperto.h"
 #include "screens/impostazioni/data_ora_rt.h"
 #include "screens/impostazioni/dati_locale.h"
@@ -102,6 +103,10 @@ ImpostazioniScreen::ImpostazioniScreen(ServiziImpostazioni servizi, QWidget* par
     // The cards of each section, in the section's order. Sections without a
     // card yet show their title only.
     ContoRepo& conto = _servizi.conto;
+    if (_servizi.aggiornamento) {
+        aggiungi(SezioneImpostazioni::aggiornamenti,
+                 new _Riquadro(new SchedaAggiornamenti(*_servizi.aggiornamento)));
+    }
     aggiungi(SezioneImpostazioni::datiLocale, new _DatiLocale(conto));
     aggiungi(SezioneImpostazioni::operatori,
              new _Riquadro(new OperatoriImpostazioni(_servizi.operatori, _servizi.sessione)));

@@ -9,6 +9,7 @@
 #include "data/operatori_repo.h"
 #include "data/zelto_repo.h"
 #include "fiscale/stampa_fiscale.h"
+#include "screens/aggiornamenti/servizi_aggiornamento.h"
 #include "screens/impostazioni/backup_impostazioni.h"
 #include "stampa/stampa_cucina.h"
 #include "util/clock.h"
@@ -32,6 +33,8 @@ struct ServiziImpostazioni {
     Sessione& sessione;
     // The cloud-backup card's; without them the section shows its title only.
     std::optional<ServiziBackup> backup{};
+    // The update card's; without them the section shows its title only.
+    std::optional<ServiziAggiornamento> aggiornamento{};
 };
 
 // The page's sections, in their order.
