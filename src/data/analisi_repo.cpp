@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "data/conto_repo.h"
+#include "data/toccati.h"
 
 namespace tavolex {
 
@@ -61,17 +62,10 @@ const QString kPagamenti = QStringLiteral(
 // one row per day, so it stays small however long the program runs.
 const QString kToccati = QStringLiteral("analisi_giorni_toccati");
 
-// Notes a business day (an expression; NULL notes nothing) with a new stamp;
-// `origine` is the FROM and WHERE of a day read from elsewhere.
+// Notes a business day (an expression) with a new stamp; `origine` is the
+// FROM and WHERE of a day read from elsewhere.
 QString annota(const QString& giorno, const QString& origine = {}) {
-    return QStringLiteral("INSERT INTO analisi_giorni_toccati (giorno, versione) SELECT ") +
-           giorno +
-           QStringLiteral(
-               ", (SELECT COALESCE(MAX(versione), 0) + 1 FROM analisi_giorni_toccati) ") +
-           (origine.isEmpty() ? QStringLiteral("WHERE ") : origine + QStringLiteral(" AND ")) +
-           giorno +
-           QStringLiteral(" IS NOT NULL ON CONFLICT (giorno) DO UPDATE SET versione = "
-                          "excluded.versione;");
+    return toccati::annota(kToccati, giorno, origine);
 }
 
 // The day of a child row's document.
@@ -81,19 +75,11 @@ QString annotaDocumento(const QString& riga) {
                       QStringLiteral(".documento_id"));
 }
 
-QString innesco(const QString& nome, const QString& quando, const QString& corpo) {
-    return QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS ") + nome + QLatin1Char(' ') +
-           quando + QStringLiteral(" BEGIN ") + corpo + QStringLiteral(" END;\n");
-}
-
 // The table and the triggers that fill it. A document's update counts only
 // when it changes what the analysis reads (not when a close links it).
 QString schemaToccati() {
-    QString s = QStringLiteral(
-        "CREATE TEMP TABLE IF NOT EXISTS analisi_giorni_toccati (giorno TEXT PRIMARY KEY, "
-        "versione INTEGER NOT NULL) WITHOUT ROWID;\n"
-        "CREATE INDEX IF NOT EXISTS temp.ix_analisi_giorni_toccati_versione "
-        "ON analisi_giorni_toccati (versione);\n");
+    using toccati::innesco;
+    QString s = toccati::tabella(kToccati, QStringLiteral("TEXT"));
     s += innesco(QStringLiteral("analisi_documenti_ins"), QStringLiteral("AFTER INSERT ON documenti"),
                  annota(QStringLiteral("NEW.data_contabile")));
     s += innesco(QStringLiteral("analisi_documenti_del"), QStringLiteral("AFTER DELETE ON documenti"),
@@ -241,22 +227,15 @@ WatchHandle* AnalisiRepo::analisiLive(QObject* owner, Periodo periodo, OnResult<
 
 void AnalisiRepo::_aggiorna(Conn& c) {
     Memoria& m = *_memoria;
-    const bool presente =
-        !c.select(QStringLiteral("SELECT 1 FROM sqlite_temp_master WHERE type = 'table' AND "
-                                 "name = ?"),
-                  {kToccati})
-             .isEmpty();
-    if (!presente) c.executeScript(schemaToccati());
-    const QString ultima =
-        QStringLiteral("SELECT COALESCE(MAX(versione), 0) AS v FROM analisi_giorni_toccati");
+    const bool presente = toccati::assicura(c, kToccati, schemaToccati());
     if (!presente || !m.attiva) {
         // Nothing kept can be vouched for: from the current stamp on.
         m.dimentica();
-        m.versione = c.select(ultima).value(0).value(QStringLiteral("v")).toLongLong();
+        m.versione = toccati::ultimaVersione(c, kToccati);
         m.attiva = true;
         return;
     }
-    c.forEachRowView(QStringLiteral("SELECT giorno, versione FROM analisi_giorni_toccati "
+    c.forEachRowView(QStringLiteral("SELECT chiave, versione FROM analisi_giorni_toccati "
                                     "WHERE versione > ?"),
                      {m.versione}, [&m](const RowView& r) {
                          m.dimentica(r.text(0));
