@@ -1,6 +1,10 @@
 #include "data/cantina_repo.h"
 
+#include <QHash>
+#include <algorithm>
 #include <cmath>
+
+#include "data/toccati.h"
 
 #include "util/euro.h"
 #include "util/ids.h"
@@ -25,13 +29,45 @@ const QSet<QString> kTabelleVini = {QStringLiteral("prodotti"), QStringLiteral("
 const QSet<QString> kTabelleMovimenti = {QStringLiteral("movimenti_magazzino"),
                                          QStringLiteral("documenti")};
 
+// The wines whose movements this connection wrote, each with the stamp of its
+// last write: one row per wine, however long the program runs.
+const QString kToccati = QStringLiteral("cantina_vini_toccati");
+
+QString annotaMovimento(const QString& riga) {
+    return toccati::annota(kToccati, riga + QStringLiteral(".prodotto_id"));
+}
+
+QString schemaToccati() {
+    using toccati::innesco;
+    const QString tabella = QStringLiteral(" ON movimenti_magazzino");
+    QString s = toccati::tabella(kToccati, QStringLiteral("INTEGER"));
+    s += innesco(QStringLiteral("cantina_movimenti_ins"), QStringLiteral("AFTER INSERT") + tabella,
+                 annotaMovimento(QStringLiteral("NEW")));
+    s += innesco(QStringLiteral("cantina_movimenti_del"), QStringLiteral("AFTER DELETE") + tabella,
+                 annotaMovimento(QStringLiteral("OLD")));
+    s += innesco(QStringLiteral("cantina_movimenti_upd"),
+                 QStringLiteral("AFTER UPDATE OF prodotto_id, tipo, quantita") + tabella,
+                 annotaMovimento(QStringLiteral("OLD")) + annotaMovimento(QStringLiteral("NEW")));
+    return s;
+}
+
 }  // namespace
+
+struct CantinaRepo::Memoria {
+    // By wine; a wine missing is summed at its next read.
+    QHash<qint64, double> giacenze;
+    // The triggers are in place and `versione` is the last stamp seen.
+    bool attiva = false;
+    qint64 versione = 0;
+};
 
 double MovimentoVista::quantita() const {
     return movimento.tipo == kCarico ? movimento.quantita : -movimento.quantita;
 }
 
-CantinaRepo::CantinaRepo(TavolexDb& db) : _db(db) {}
+CantinaRepo::CantinaRepo(TavolexDb& db) : _db(db), _memoria(std::make_unique<Memoria>()) {}
+
+CantinaRepo::~CantinaRepo() = default;
 
 // ---- Jobs and watches ----
 
@@ -73,18 +109,54 @@ QFuture<bool> CantinaRepo::portaGiacenza(qint64 prodottoId, double contate,
 
 // ---- Inside a running job ----
 
+bool CantinaRepo::_aggiorna(Conn& c, QSet<qint64>& daRileggere) {
+    Memoria& m = *_memoria;
+    const QString scritti =
+        QStringLiteral("SELECT chiave, versione FROM cantina_vini_toccati WHERE versione > ?");
+    if (c.transactionDepth() > 0) {
+        if (!m.attiva || !toccati::presente(c, kToccati)) return false;
+        c.forEachRowView(scritti, {m.versione},
+                         [&daRileggere](const RowView& r) { daRileggere.insert(r.integer(0)); });
+        return true;
+    }
+    if (!toccati::assicura(c, kToccati, schemaToccati()) || !m.attiva) {
+        // Nothing kept can be vouched for: from the current stamp on.
+        m.giacenze.clear();
+        m.versione = toccati::ultimaVersione(c, kToccati);
+        m.attiva = true;
+        return true;
+    }
+    c.forEachRowView(scritti, {m.versione}, [&m](const RowView& r) {
+        m.giacenze.remove(r.integer(0));
+        m.versione = std::max(m.versione, r.integer(1));
+    });
+    return true;
+}
+
 QList<VinoCantina> CantinaRepo::vini(Conn& c, const QString& cerca) {
-    const QString sql = QStringLiteral("SELECT p.*, v.*, (SELECT ") + kSommaMovimenti +
-                        QStringLiteral(
-                            " FROM movimenti_magazzino m WHERE m.prodotto_id = p.id) AS giacenza "
-                            "FROM prodotti p JOIN vini v ON v.prodotto_id = p.id "
-                            "WHERE p.descrizione LIKE ? OR COALESCE(v.produttore, '') LIKE ? "
-                            "ORDER BY p.descrizione");
+    QSet<qint64> daRileggere;
+    const bool usaMemoria = _aggiorna(c, daRileggere);
+    const bool conserva = c.transactionDepth() == 0;
+    QHash<qint64, double>& giacenze = _memoria->giacenze;
+
+    const QString sql = QStringLiteral(
+        "SELECT p.*, v.* FROM prodotti p JOIN vini v ON v.prodotto_id = p.id "
+        "WHERE p.descrizione LIKE ? OR COALESCE(v.produttore, '') LIKE ? "
+        "ORDER BY p.descrizione");
     const QString modello = QStringLiteral("%") + cerca.trimmed() + QStringLiteral("%");
     QList<VinoCantina> out;
-    for (const SqlRow& row : c.select(sql, {modello, modello}))
-        out.append(VinoCantina{Prodotti::read(row), Vini::read(row),
-                               row.value(QStringLiteral("giacenza")).toDouble()});
+    for (const SqlRow& row : c.select(sql, {modello, modello})) {
+        VinoCantina vino{Prodotti::read(row), Vini::read(row), 0.0};
+        const qint64 id = vino.prodotto.id;
+        const auto kept = giacenze.constFind(id);
+        if (usaMemoria && kept != giacenze.constEnd() && !daRileggere.contains(id)) {
+            vino.giacenza = *kept;
+        } else {
+            vino.giacenza = giacenza(c, id);
+            if (conserva) giacenze.insert(id, vino.giacenza);
+        }
+        out.append(vino);
+    }
     return out;
 }
 

@@ -4,8 +4,10 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "db/database.h"
@@ -32,15 +34,25 @@ struct MovimentoVista {
 
 // The wine cellar. Stock is never stored: it is the sum of a wine's
 // movements, loads positive and unloads negative, and may go below zero.
-// Sales and their reversals are written by the schema's triggers. Each public
+// Sales and their reversals are written by the schema's triggers.
+//
+// The list of wines keeps each wine's stock between runs and sums again only
+// the wines whose movements were written since (the connection's own
+// temporary triggers note them), so the movements, which grow with the
+// restaurant's history, are read in full only the first time; the stocks are
+// always those a sum from nothing would give. Each public
 // operation is one job on the database worker; the overload taking Conn&
 // runs inside a job that is already running (nested in its transaction).
 // Thread-safety: the QFuture operations from any thread; the watch operations
 // from the owner's thread; the Conn& overloads only inside a job on the
-// database worker, which never waits on a future of its own.
+// database worker, which never waits on a future of its own (the kept
+// stocks are touched only there).
 class CantinaRepo {
 public:
     explicit CantinaRepo(TavolexDb& db);
+    ~CantinaRepo();
+    CantinaRepo(const CantinaRepo&) = delete;
+    CantinaRepo& operator=(const CantinaRepo&) = delete;
 
     TavolexDb& db() const { return _db; }
 
@@ -88,6 +100,15 @@ public:
                        const std::optional<QString>& nota = std::nullopt);
 
 private:
+    struct Memoria;
+
+    // Drops the kept stocks of the wines written since the last run (all of
+    // them the first time, or when the connection lost its triggers) and
+    // answers true. Inside a transaction, which may still roll back, nothing
+    // kept changes: `daRileggere` gets the wines written since instead, and
+    // false means nothing kept can be used.
+    bool _aggiorna(Conn& c, QSet<qint64>& daRileggere);
+
     // The text a movement is listed with, from the movement and, for one
     // that refers to a document, the document's type and number.
     static QString _descrizione(const MovimentoMagazzino& movimento,
@@ -95,6 +116,8 @@ private:
                                 std::optional<qint64> numeroDocumento);
 
     TavolexDb& _db;
+    // The stock per wine; worker thread only.
+    std::unique_ptr<Memoria> _memoria;
 };
 
 }  // namespace tavolex

@@ -370,5 +370,140 @@ TEST_F(CantinaTest, WatchesFollowMovementsAndPrintedDocuments) {
     }));
 }
 
+// ---- Kept stocks ----
+
+// The list keeps each wine's stock between runs: after every kind of write it
+// is the list a repository that kept nothing computes, and its stocks are
+// the sums of the schema's own stock view.
+struct CantinaMemoria : CantinaTest {
+    // A second repository on the same connection that keeps its own stocks.
+    CantinaRepo altra{*t.db};
+
+    CantinaMemoria() {
+        lista(cantina);
+        lista(altra);
+    }
+
+    QList<VinoCantina> lista(CantinaRepo& repo, const QString& cerca = {}) {
+        return await(t.db->run([&](Conn& c) { return repo.vini(c, cerca); }));
+    }
+
+    QHash<qint64, double> vista() {
+        return await(t.db->run([](Conn& c) {
+            QHash<qint64, double> out;
+            for (const SqlRow& r :
+                 c.select(QStringLiteral("SELECT prodotto_id, giacenza FROM v_giacenze")))
+                out.insert(r.value("prodotto_id").toLongLong(), r.value("giacenza").toDouble());
+            return out;
+        }));
+    }
+
+    static double di(const QList<VinoCantina>& vini, qint64 id) {
+        for (const VinoCantina& v : vini)
+            if (v.prodotto.id == id) return v.giacenza;
+        ADD_FAILURE() << "no wine " << id;
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+
+    void identiche(const std::string& dopo) {
+        SCOPED_TRACE(dopo);
+        CantinaRepo fresca(*t.db);
+        const QList<VinoCantina> attesa = lista(fresca);
+        EXPECT_EQ(lista(cantina), attesa);
+        EXPECT_EQ(lista(altra), attesa);
+        EXPECT_EQ(lista(cantina, "valp"), lista(fresca, "valp"));
+        const QHash<qint64, double> somme = vista();
+        ASSERT_EQ(somme.size(), attesa.size());
+        for (const VinoCantina& v : attesa)
+            EXPECT_EQ(v.giacenza, somme.value(v.prodotto.id)) << v.prodotto.descrizione.toStdString();
+    }
+};
+
+TEST_F(CantinaMemoria, KeptStocksFollowEveryKindOfWrite) {
+    qint64 vendita = 0;
+    qint64 nuovo = 0;
+    struct Caso {
+        std::string nome;
+        std::function<void()> scrivi;
+    };
+    const QList<Caso> casi = {
+        {"a load", [&] { await(cantina.movimento(kAmarone, std::nullopt, 6, "C")); }},
+        {"an unload",
+         [&] { await(cantina.movimento(kSoave, QStringLiteral("caduta"), 2, "S", "ROTTURA")); }},
+        {"a delivery", [&] { await(cantina.caricoMultiplo({{kLugana, 3}, {kRipasso, 1.5}})); }},
+        {"a printed receipt",
+         [&] {
+             vendita = documento("COMMERCIALE", {{kAmarone, 2, 0}, {kAmarone, 1, 1}, {kSoave, 1.5, 0}});
+             stato(vendita, "STAMPATO");
+         }},
+        {"its void", [&] { stato(vendita, "ANNULLATO"); }},
+        {"a printed return",
+         [&] {
+             const qint64 reso = documento("RESO", {{kBardolino, 1, 0}});
+             stato(reso, "STAMPATO");
+         }},
+        {"a deleted movement",
+         [&] {
+             sql("DELETE FROM movimenti_magazzino WHERE id = (SELECT MAX(id) FROM "
+                 "movimenti_magazzino WHERE prodotto_id = ?)",
+                 {kLugana});
+         }},
+        {"a movement moved to another wine",
+         [&] {
+             sql("UPDATE movimenti_magazzino SET prodotto_id = ?, quantita = quantita + 1 "
+                 "WHERE id = (SELECT MIN(id) FROM movimenti_magazzino WHERE prodotto_id = ?)",
+                 {kBardolino, kAmarone});
+         }},
+        {"a count", [&] { EXPECT_TRUE(await(cantina.portaGiacenza(kRipasso, 7))); }},
+        {"a new wine and its load",
+         [&] {
+             nuovo = nuovoVino("Barolo", std::nullopt);
+             await(cantina.movimento(nuovo, std::nullopt, 4, "C"));
+         }},
+        {"the new wine's stock dropped",
+         [&] { sql("DELETE FROM movimenti_magazzino WHERE prodotto_id = ?", {nuovo}); }},
+    };
+    for (const Caso& caso : casi) {
+        caso.scrivi();
+        identiche(caso.nome);
+    }
+    EXPECT_EQ(di(lista(cantina), kAmarone), 11 + 6 + 1 - 11 - 1) << "the first load moved away";
+    EXPECT_EQ(di(lista(cantina), nuovo), 0);
+}
+
+TEST_F(CantinaMemoria, AReadInsideATransactionThatRollsBackKeepsNothingOfIt) {
+    // Read both from memory and afresh, inside the transaction, then rolled back.
+    for (CantinaRepo* repo : {&cantina, static_cast<CantinaRepo*>(nullptr)}) {
+        SCOPED_TRACE(repo != nullptr ? "kept" : "first read");
+        CantinaRepo fresca(*t.db);
+        CantinaRepo& chi = repo != nullptr ? *repo : fresca;
+        const double prima = di(lista(cantina), kAmarone);
+        EXPECT_THROW(await(t.db->run([&](Conn& c) {
+                         c.transaction([&] {
+                             cantina.movimento(c, kAmarone, std::nullopt, 5, "C");
+                             EXPECT_EQ(di(chi.vini(c, QString()), kAmarone), prima + 5);
+                             EXPECT_EQ(di(chi.vini(c, QString()), kAmarone), prima + 5);
+                             throw Rifiuto(QStringLiteral("annullata"));
+                         });
+                     })),
+                     Rifiuto);
+        EXPECT_EQ(di(lista(chi), kAmarone), prima);
+        identiche("the rollback");
+        // A later write of the same wine is seen though its stamp was used before.
+        await(cantina.movimento(kAmarone, std::nullopt, 1, "S"));
+        EXPECT_EQ(di(lista(chi), kAmarone), prima - 1);
+        identiche("a write after the rollback");
+    }
+
+    // A read inside a transaction that commits is kept as any other.
+    await(t.db->run([&](Conn& c) {
+        c.transaction([&] {
+            cantina.movimento(c, kSoave, std::nullopt, 2, "C");
+            EXPECT_EQ(di(cantina.vini(c, QString()), kSoave), 20);
+        });
+    }));
+    identiche("a committed transaction");
+}
+
 }  // namespace
 }  // namespace tavolex

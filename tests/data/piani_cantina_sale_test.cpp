@@ -38,6 +38,8 @@ TEST(PianiCantinaSale, NoStatementReadsTheHistoryWhole) {
         cantina.movimento(c, 1000, QStringLiteral("nota"), 2, QStringLiteral("C"));
         cantina.caricoMultiplo(c, {{1001, 3}, {1002, 0}});
         cantina.portaGiacenza(c, 1003, 4);
+        // The kept stocks: only the wines just written are summed again.
+        cantina.vini(c, QString());
 
         const qint64 nuova = sale.salvaSala(c, QStringLiteral("Veranda"), std::nullopt);
         sale.salvaSala(c, QStringLiteral("Veranda grande"), nuova);
