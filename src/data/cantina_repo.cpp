@@ -144,9 +144,14 @@ QList<VinoCantina> CantinaRepo::vini(Conn& c, const QString& cerca) {
         "WHERE p.descrizione LIKE ? OR COALESCE(v.produttore, '') LIKE ? "
         "ORDER BY p.descrizione");
     const QString modello = QStringLiteral("%") + cerca.trimmed() + QStringLiteral("%");
+    // Read by position, the product's columns and then the wine card's: with
+    // the stocks kept, a map of names per row would be most of a requery.
+    const int colonneProdotto = static_cast<int>(_db.prodotti().columns().size());
     QList<VinoCantina> out;
-    for (const SqlRow& row : c.select(sql, {modello, modello})) {
-        VinoCantina vino{Prodotti::read(row), Vini::read(row), 0.0};
+    c.forEachRowView(sql, {modello, modello}, [&](const RowView& row) {
+        out.append(VinoCantina{Prodotti::readAt(row, 0), Vini::readAt(row, colonneProdotto), 0.0});
+    });
+    for (VinoCantina& vino : out) {
         const qint64 id = vino.prodotto.id;
         const auto kept = giacenze.constFind(id);
         if (usaMemoria && kept != giacenze.constEnd() && !daRileggere.contains(id)) {
@@ -155,7 +160,6 @@ QList<VinoCantina> CantinaRepo::vini(Conn& c, const QString& cerca) {
             vino.giacenza = giacenza(c, id);
             if (conserva) giacenze.insert(id, vino.giacenza);
         }
-        out.append(vino);
     }
     return out;
 }
@@ -207,7 +211,10 @@ double CantinaRepo::giacenza(Conn& c, qint64 prodottoId) {
                         QStringLiteral(
                             " AS giacenza FROM movimenti_magazzino m "
                             "WHERE m.prodotto_id = ?");
-    return c.select(sql, {prodottoId}).first().value(QStringLiteral("giacenza")).toDouble();
+    double somma = 0.0;
+    c.forEachRowView(sql, {prodottoId},
+                     [&somma](const RowView& r) { somma = r.value(0).toDouble(); });
+    return somma;
 }
 
 bool CantinaRepo::portaGiacenza(Conn& c, qint64 prodottoId, double contate,

@@ -3,26 +3,29 @@
 namespace tavolex::toccati {
 
 QString tabella(const QString& nome, const QString& tipo) {
-    return QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ") + nome +
-           QStringLiteral(" (chiave ") + tipo +
-           QStringLiteral(" PRIMARY KEY, versione INTEGER NOT NULL) WITHOUT ROWID;\n"
-                          "CREATE INDEX IF NOT EXISTS temp.ix_") +
+    return QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ") + nome + QStringLiteral(" (chiave ") +
+           tipo +
+           QStringLiteral(
+               " PRIMARY KEY, versione INTEGER NOT NULL) WITHOUT ROWID;\n"
+               "CREATE INDEX IF NOT EXISTS temp.ix_") +
            nome + QStringLiteral("_versione ON ") + nome + QStringLiteral(" (versione);\n");
 }
 
 QString annota(const QString& tabella, const QString& chiave, const QString& origine) {
-    return QStringLiteral("INSERT INTO ") + tabella + QStringLiteral(" (chiave, versione) SELECT ") +
-           chiave + QStringLiteral(", (SELECT COALESCE(MAX(versione), 0) + 1 FROM ") + tabella +
+    return QStringLiteral("INSERT INTO ") + tabella +
+           QStringLiteral(" (chiave, versione) SELECT ") + chiave +
+           QStringLiteral(", (SELECT COALESCE(MAX(versione), 0) + 1 FROM ") + tabella +
            QStringLiteral(") ") +
            (origine.isEmpty() ? QStringLiteral("WHERE ") : origine + QStringLiteral(" AND ")) +
            chiave +
-           QStringLiteral(" IS NOT NULL ON CONFLICT (chiave) DO UPDATE SET versione = "
-                          "excluded.versione;");
+           QStringLiteral(
+               " IS NOT NULL ON CONFLICT (chiave) DO UPDATE SET versione = "
+               "excluded.versione;");
 }
 
 QString innesco(const QString& nome, const QString& quando, const QString& corpo) {
-    return QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS ") + nome + QLatin1Char(' ') +
-           quando + QStringLiteral(" BEGIN ") + corpo + QStringLiteral(" END;\n");
+    return QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS ") + nome + QLatin1Char(' ') + quando +
+           QStringLiteral(" BEGIN ") + corpo + QStringLiteral(" END;\n");
 }
 
 bool presente(Conn& c, const QString& tabella) {

@@ -467,7 +467,8 @@ TEST_F(CantinaMemoria, KeptStocksFollowEveryKindOfWrite) {
         caso.scrivi();
         identiche(caso.nome);
     }
-    EXPECT_EQ(di(lista(cantina), kAmarone), 11 + 6 + 1 - 11 - 1) << "the first load moved away";
+    // 11 + 6, the void gave the sale back, the first load (11) moved away.
+    EXPECT_EQ(di(lista(cantina), kAmarone), 6);
     EXPECT_EQ(di(lista(cantina), nuovo), 0);
 }
 
