@@ -372,8 +372,8 @@ TEST_F(ChiusuraTest, TheSectionLeftDuringTheReportStillRecordsAndAsks) {
         if (incerto)
             stampante.rispondi(QStringLiteral("2002"), "ERR_IO");
         else
-            // The report's reply comes late: the section goes meanwhile.
-            stampante.inietta(2, {G::spezzata, {}, 400ms});
+            // The report's reply waits: the section goes meanwhile.
+            stampante.inietta(2, {G::trattenuta});
         QPointer<AnalisiScreen> sezione =
             new AnalisiScreen({s().analisi(), *chiusura, nav()});
         nav().push(sezione);
@@ -385,6 +385,10 @@ TEST_F(ChiusuraTest, TheSectionLeftDuringTheReportStillRecordsAndAsks) {
         nav().popToFirst();
         eliminaRimandati();
         EXPECT_FALSE(nav().contiene(sezione));
+        if (!incerto) {
+            ASSERT_TRUE(attendi([&] { return stampante.trattenute() == 1; }));
+            stampante.rilascia();
+        }
 
         if (incerto) {
             ASSERT_TRUE(rispondi(kUscita, QStringLiteral("Sì, è uscita")));
@@ -400,7 +404,8 @@ TEST_F(ChiusuraTest, TheSectionLeftDuringTheReportStillRecordsAndAsks) {
 
 TEST_F(ChiusuraTest, OneCloseAtATimeForEveryBox) {
     documento(oggiAlle(13), 2500);
-    rt.inietta(1, {G::spezzata, {}, 300ms});
+    // The reading's first answer waits for the test, however slow the machine.
+    rt.inietta(1, {G::trattenuta});
     SoloChiusura* pagina = apriSolo();
     clicca(trovaTesto(pagina, "Verifica"));
     ASSERT_TRUE(chiusura->occupata());
@@ -412,6 +417,8 @@ TEST_F(ChiusuraTest, OneCloseAtATimeForEveryBox) {
     EXPECT_FALSE(trova(altro, "esegui_chiusura")->isVisible());
     EXPECT_TRUE(trova(altro, "anello_chiusura")->isVisible());
     EXPECT_FALSE(chiusura->esegui(&nav(), std::nullopt));
+    ASSERT_TRUE(attendi([&] { return rt.trattenute() == 1; }));
+    rt.rilascia();
     ASSERT_TRUE(attendi([&] { return !chiusura->occupata(); }));
     EXPECT_TRUE(trova(altro, "esegui_chiusura")->isVisible());
     delete altro;

@@ -182,7 +182,7 @@ TEST_F(SchermateAnalisi, TheCloseBoxAndItsDialogs) {
     salva("chiusura_avvisi");
 
     // The confirmation, then the busy ring while the report prints slowly.
-    rt.inietta(rt.comandi().size() + 2, {G::spezzata, {}, 600ms});
+    rt.inietta(rt.comandi().size() + 2, {G::trattenuta});
     clicca(trovaTesto(box, "Esegui chiusura"));
     ASSERT_TRUE(attendi([&] { return dialogo() != nullptr; }));
     salva("chiusura_conferma");
@@ -192,6 +192,8 @@ TEST_F(SchermateAnalisi, TheCloseBoxAndItsDialogs) {
     clicca(trovaTesto(dialogo(), "Esegui chiusura Z"));
     ASSERT_TRUE(attendi([&] { return trova(box, "anello_chiusura")->isVisible(); }));
     salva("chiusura_in_corso");
+    ASSERT_TRUE(attendi([&] { return rt.trattenute() == 1; }));
+    rt.rilascia();
     ASSERT_TRUE(attendi([&] { return dialogo() != nullptr; }, 10000));
     salva("chiusura_eseguita");
     clicca(trovaTesto(dialogo(), "OK"));

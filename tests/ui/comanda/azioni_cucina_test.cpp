@@ -183,6 +183,8 @@ TEST_F(AzioniCucinaTest, CourseCallsAskBeforeCallingAgainAndSayWhenNothingPrints
     ASSERT_TRUE(attendiDialogo("La 1ª uscita è già in marcia"));
     scegli("Rimanda");
     ASSERT_TRUE(cucina.attendiFogli(2, std::chrono::seconds(5)));
+    // The printer has the sheet before the job ends; a tap meanwhile is ignored.
+    ASSERT_TRUE(attendi([&] { return !schermo->occupato(); }));
 
     // A course none of whose rows goes to a printer: its rows count as sent.
     marcia(1);
