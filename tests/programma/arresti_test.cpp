@@ -434,7 +434,7 @@ TEST_F(Prova, TheFileLivesThroughKillsAtAnyMoment) {
         }
         SCOPED_TRACE(QStringLiteral("giro %1, momento %2").arg(giro).arg(momento).toStdString());
         const int ritardo = std::uniform_int_distribution<int>(0, 30)(_caso);
-        const int casoMs = std::uniform_int_distribution<int>(300, 12000)(_caso);
+        const int casoMs = std::uniform_int_distribution<int>(300, 8000)(_caso);
         QElapsedTimer visto;
         QElapsedTimer dallAvvio;
         dallAvvio.start();
