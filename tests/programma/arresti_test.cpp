@@ -33,7 +33,7 @@
 namespace tavolex::test {
 namespace {
 
-constexpr int kGiriPredefiniti = 10;
+constexpr int kGiriPredefiniti = 11;
 
 struct Casa {
     QTemporaryDir dir;
@@ -166,6 +166,11 @@ protected:
                   QStringLiteral("UPDATE azienda SET rt_ip = '127.0.0.1', rt_modello = 'CUSTOM', "
                                  "rt_porta = ?"),
                   {_rt.porta()});
+        // The pre-bill on the first ticket printer.
+        eseguiSql(db,
+                  QStringLiteral("INSERT INTO impostazioni (chiave, valore) VALUES "
+                                 "('preconto_stampante', '1') ON CONFLICT (chiave) DO UPDATE "
+                                 "SET valore = excluded.valore"));
         if (_pin.isEmpty()) {
             OperatoriRepo operatori(db);
             _pin = *await(operatori.salva(QStringLiteral("Anna"), true)).pin;
@@ -299,6 +304,14 @@ protected:
                               0)
                         << s.toStdString() << " " << descrizione.toStdString();
                 }
+            } else if (tipo == QLatin1String("preconto")) {
+                EXPECT_GT(f.numero(QStringLiteral(
+                                       "SELECT COUNT(*) FROM comande c JOIN tavoli t ON t.id = "
+                                       "c.tavolo_id WHERE t.descrizione = ? AND c.stato IN "
+                                       "('PRECONTO', 'CHIUSA')"),
+                                   {v["tavolo"]}),
+                          0)
+                    << s.toStdString();
             } else if (tipo == QLatin1String("scontrino") && v["numero"] != QLatin1String("-")) {
                 EXPECT_EQ(f.numero(QStringLiteral(
                                        "SELECT COUNT(*) FROM documenti WHERE stato_fiscale = "
@@ -421,6 +434,7 @@ TEST_F(Prova, TheFileLivesThroughKillsAtAnyMoment) {
         QStringLiteral("scontrino"),     QStringLiteral("aggiungi"),
         QStringLiteral("apri_tavolo"),   QStringLiteral("stampa_chiusa"),
         QStringLiteral("conto"),         QStringLiteral("coperti"),
+        QStringLiteral("preconto"),
     };
     for (int giro = 0; giro < _giri && !HasFatalFailure(); ++giro) {
         QString momento = momenti.at(giro % momenti.size());

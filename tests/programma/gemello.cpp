@@ -209,7 +209,7 @@ public:
     }
 
 private:
-    // True once the same widget has shown for half a second: a page still
+    // True once the same widget has shown for 0.3 s: a page still
     // sliding in takes no taps.
     bool fermo(QWidget* w) {
         if (w != _fermo) {
@@ -217,7 +217,7 @@ private:
             _fermoDa = _orologio.elapsed();
             return false;
         }
-        return w != nullptr && _orologio.elapsed() - _fermoDa >= 500;
+        return w != nullptr && _orologio.elapsed() - _fermoDa >= 300;
     }
 
     void poi(const QString& nome, std::function<bool()> fatto) {
@@ -383,7 +383,7 @@ private:
             }
             for (const QString& nome : scelti) aggiungi(nome);
             invia();
-            conto();
+            preconto();
             return true;
         });
     }
@@ -416,6 +416,33 @@ private:
                     return false;
                 if (uno(QStringLiteral("Inviata "), true) == nullptr) return false;
                 riga(QStringLiteral("SCRITTO inviata tavolo=") + _tavolo);
+                return true;
+            });
+            return true;
+        });
+    }
+
+    // The pre-bill, then back to the room, where the table shows it printed,
+    // and into the order again for the bill.
+    void preconto() {
+        poi(QStringLiteral("preconto"), [this] {
+            QWidget* b = uno(QStringLiteral("Preconto"));
+            if (b == nullptr || !b->isEnabled() || !fermo(b) || !tocca(b)) return false;
+            poi({}, [this] {
+                QWidget* indietro = uno(QStringLiteral("Indietro"));
+                if (indietro == nullptr || !fermo(indietro) || !tocca(indietro)) return false;
+                poi({}, [this] {
+                    const QString nome =
+                        QStringLiteral("Tavolo ") + _tavolo + QStringLiteral(", preconto stampato");
+                    for (QWidget* t : diClasse("TavoloTile")) {
+                        if (t->accessibleName() != nome || !fermo(t) || !tocca(t)) continue;
+                        riga(QStringLiteral("SCRITTO preconto tavolo=") + _tavolo);
+                        poi({}, [] { return !diClasse("ProdottoTile").isEmpty(); });
+                        conto();
+                        return true;
+                    }
+                    return false;
+                });
                 return true;
             });
             return true;
