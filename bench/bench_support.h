@@ -35,6 +35,21 @@ struct BenchDb {
     QString path() const { return QDir(dir.filePath("Documenti")).filePath(TavolexDb::fileName); }
 };
 
+// A price-list sheet of `righe` products over 20 categories, half of them
+// new, with allergens and ingredients, as CSV.
+inline QByteArray foglioListino(int righe) {
+    QByteArray csv = "Tipologia;Categoria;Descrizione;Prezzo;IVA;Allergeni;Ingredienti\n";
+    for (int i = 0; i < righe; ++i) {
+        const int categoria = i % 20;
+        csv +=
+            (categoria < 10 ? "Food;" : "Beverage;") +
+            (categoria == 0 ? QByteArray("Primi") : "Categoria " + QByteArray::number(categoria)) +
+            ";Prodotto " + QByteArray::number(i) + ";" + QByteArray::number(5 + i % 30) +
+            ",50;10%;1, 7;acqua e farina\n";
+    }
+    return csv;
+}
+
 template <class T>
 T await(QFuture<T> f) {
     f.waitForFinished();

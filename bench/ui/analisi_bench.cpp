@@ -14,6 +14,7 @@
 
 #include "bench_support.h"
 #include "history.h"
+#include "passate.h"
 #include "screens/analisi/analisi_screen.h"
 #include "screens/analisi/chiusura_giornaliera.h"
 #include "screens/analisi/pezzi_analisi.h"
@@ -32,43 +33,8 @@ using tavolex::bench::serviceClock;
 
 namespace {
 
-// What the UI thread did while waiting: its busy stretches (one event loop
-// pass each) added up, and the longest.
-struct TempoUi {
-    double totaleMs = 0;
-    double massimoMs = 0;
-    int passate = 0;
-};
-
-// Runs the event loop until `fatto` holds and then until it is idle again
-// (the repaint included), timing every pass that did some work. A pass that
-// found nothing to do costs a few microseconds and is left out.
-template <class F>
-TempoUi misura(F fatto, int limiteMs = 20000) {
-    TempoUi t;
-    QElapsedTimer tutto;
-    tutto.start();
-    int quiete = 0;
-    bool arrivato = false;
-    while (tutto.elapsed() < limiteMs) {
-        QElapsedTimer passo;
-        passo.start();
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        const double ms = static_cast<double>(passo.nsecsElapsed()) / 1e6;
-        if (ms > 0.05) {
-            t.totaleMs += ms;
-            t.massimoMs = std::max(t.massimoMs, ms);
-            ++t.passate;
-            quiete = 0;
-        } else {
-            ++quiete;
-        }
-        if (!arrivato) arrivato = fatto();
-        // Idle for a few passes after the arrival: the repaint is done.
-        if (arrivato && quiete >= 5) break;
-    }
-    return t;
-}
+using tavolex::bench::misuraPassate;
+using tavolex::bench::TempoUi;
 
 // The program's services over a copy of the history, the dashboard on a
 // window of 1280 × 800.
@@ -120,7 +86,7 @@ struct Cruscotto {
         analisi = std::make_unique<AnalisiRepo>(servizi->db(), serviceClock());
         schermo = new AnalisiScreen({*analisi, *chiusura, *finestra->navigatore()});
         finestra->navigatore()->push(schermo);
-        misura([&] { return schermo->box() != nullptr && schermo->box()->isVisible(); });
+        misuraPassate([&] { return schermo->box() != nullptr && schermo->box()->isVisible(); });
     }
 
     QString incasso() const { return schermo->kpi()[0]->valore(); }
@@ -129,7 +95,7 @@ struct Cruscotto {
     TempoUi scegli(int indice) {
         const QString prima = incasso();
         schermo->segmenti()->segmento(indice)->click();
-        return misura([&] { return schermo->periodo() == Periodo(indice) && incasso() != prima; });
+        return misuraPassate([&] { return schermo->periodo() == Periodo(indice) && incasso() != prima; });
     }
 
     // A receipt of 30,00 € printed today.
@@ -161,16 +127,18 @@ struct Cruscotto {
     }
 };
 
-void riporta(benchmark::State& state, const std::vector<double>& totali,
-             const std::vector<double>& massimi, const std::string& nome) {
-    auto mediana = [](std::vector<double> v) {
-        if (v.empty()) return 0.0;
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
-    state.counters[nome + "_ui_ms"] = mediana(totali);
-    state.counters[nome + "_passo_max_ms"] =
-        massimi.empty() ? 0.0 : *std::max_element(massimi.begin(), massimi.end());
+void riporta(benchmark::State& state, const std::vector<TempoUi>& tempi, const std::string& nome) {
+    std::vector<double> totali;
+    double massimo = 0;
+    double massimoCpu = 0;
+    for (const TempoUi& t : tempi) {
+        totali.push_back(t.totaleMs);
+        massimo = std::max(massimo, t.massimoMs);
+        massimoCpu = std::max(massimoCpu, t.massimoCpuMs);
+    }
+    state.counters[nome + "_ui_ms"] = tavolex::bench::mediana(totali);
+    state.counters[nome + "_passo_max_ms"] = massimo;
+    state.counters[nome + "_passo_max_cpu_ms"] = massimoCpu;
 }
 
 // The year shown: a receipt is printed and the year's figures arrive again
@@ -180,16 +148,14 @@ void BM_CruscottoArrivoAnno(benchmark::State& state) {
     Cruscotto c;
     c.apri();
     c.scegli(3);
-    std::vector<double> totali;
-    std::vector<double> massimi;
+    std::vector<TempoUi> tempi;
     for (auto _ : state) {
         const QString prima = c.incasso();
         c.scontrino();
-        const TempoUi t = misura([&] { return c.incasso() != prima; });
-        totali.push_back(t.totaleMs);
-        massimi.push_back(t.massimoMs);
+        const TempoUi t = misuraPassate([&] { return c.incasso() != prima; });
+        tempi.push_back(t);
     }
-    riporta(state, totali, massimi, "arrivo");
+    riporta(state, tempi, "arrivo");
 }
 BENCHMARK(BM_CruscottoArrivoAnno)->Iterations(20)->Unit(benchmark::kMillisecond);
 
@@ -199,15 +165,13 @@ void BM_CruscottoCambioPeriodo(benchmark::State& state) {
     Cruscotto c;
     c.apri();
     for (int i : {3, 2, 1, 0}) c.scegli(i);
-    std::vector<double> totali;
-    std::vector<double> massimi;
+    std::vector<TempoUi> tempi;
     int giro = 0;
     for (auto _ : state) {
         const TempoUi t = c.scegli(giro++ % 2 == 0 ? 3 : 0);
-        totali.push_back(t.totaleMs);
-        massimi.push_back(t.massimoMs);
+        tempi.push_back(t);
     }
-    riporta(state, totali, massimi, "cambio");
+    riporta(state, tempi, "cambio");
 }
 BENCHMARK(BM_CruscottoCambioPeriodo)->Iterations(20)->Unit(benchmark::kMillisecond);
 
@@ -215,8 +179,7 @@ BENCHMARK(BM_CruscottoCambioPeriodo)->Iterations(20)->Unit(benchmark::kMilliseco
 // 16 ms meanwhile: the longest the UI thread was busy in one pass.
 void BM_CruscottoPrimoAnno(benchmark::State& state) {
     Cruscotto c;
-    std::vector<double> totali;
-    std::vector<double> massimi;
+    std::vector<TempoUi> tempi;
     for (auto _ : state) {
         state.PauseTiming();
         c.apri();
@@ -226,11 +189,10 @@ void BM_CruscottoPrimoAnno(benchmark::State& state) {
         fotogrammi.start();
         state.ResumeTiming();
         const TempoUi t = c.scegli(3);
-        totali.push_back(t.totaleMs);
-        massimi.push_back(t.massimoMs);
+        tempi.push_back(t);
         state.counters["passate"] = t.passate;
     }
-    riporta(state, totali, massimi, "primo_anno");
+    riporta(state, tempi, "primo_anno");
 }
 BENCHMARK(BM_CruscottoPrimoAnno)->Iterations(5)->Unit(benchmark::kMillisecond);
 

@@ -2,7 +2,9 @@
 // real database: a product tap, from the tap to the page painted with the
 // new row selected (the read of the product's choices, the write, the
 // order's emission, the redraw and the paint). It must fit in two frames
-// (33 ms). Between taps, untimed, the new row is taken away again.
+// (33 ms). Between taps, untimed, the new row is taken away again. Beside
+// the wall time, the UI thread's own part (the tap, the passes of the event
+// loop that did work and the paint; not its waits for the worker).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -11,7 +13,10 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <memory>
+#include <optional>
+#include <vector>
 
+#include "passate.h"
 #include "pittura.h"
 #include "screens/comanda/comanda_screen.h"
 #include "screens/comanda/listino.h"
@@ -107,17 +112,31 @@ void BM_ComandaToccoProdottoDuecentoRighe(benchmark::State& state) {
     fino([&] { return b.tessera(1) != nullptr; });
     ProdottoTile* tessera = b.tessera(1);
     int mostrate = 0;
+    std::vector<double> ui;
+    std::vector<double> cpu;
     for (auto _ : state) {
-        const qsizetype prima = b.schermo->pannello()->tiles().size();
+        // The UI thread's own work: the tap, the event loop passes that did
+        // something (not the waits for the worker) and the paint.
+        QElapsedTimer tocco;
+        double cpuTocco = bench::cpuThreadMs();
+        tocco.start();
         tessera->click();
+        double uiMs = static_cast<double>(tocco.nsecsElapsed()) / 1e6;
+        cpuTocco = bench::cpuThreadMs() - cpuTocco;
         std::optional<qint64> nuova;
-        fino([&] {
+        const bench::TempoUi passate = bench::misuraPassate([&] {
             nuova = b.schermo->rigaScelta();
-            return b.schermo->pannello()->tiles().size() == prima + 1 && nuova &&
-                   b.schermo->pannello()->tile(*nuova) != nullptr;
+            return nuova && b.schermo->pannello()->tile(*nuova) != nullptr;
         });
+        QElapsedTimer pittura;
+        double cpuPittura = bench::cpuThreadMs();
+        pittura.start();
         bench::dipingi(*b.schermo, b.tela);
+        uiMs += passate.totaleMs + static_cast<double>(pittura.nsecsElapsed()) / 1e6;
+        cpuPittura = bench::cpuThreadMs() - cpuPittura;
         state.PauseTiming();
+        ui.push_back(uiMs);
+        cpu.push_back(cpuTocco + passate.totaleCpuMs + cpuPittura);
         if (nuova && b.schermo->pannello()->tile(*nuova) != nullptr) ++mostrate;
         // Taken away, so every tap adds a new row to an order of 200.
         if (nuova) attendi(b.servizi->repo().cambiaQuantita(*nuova, -1));
@@ -126,6 +145,8 @@ void BM_ComandaToccoProdottoDuecentoRighe(benchmark::State& state) {
     }
     state.counters["mostrate"] = mostrate;
     state.counters["righe"] = static_cast<double>(b.schermo->pannello()->tiles().size());
+    state.counters["ui_ms"] = bench::mediana(ui);
+    state.counters["ui_cpu_ms"] = bench::mediana(cpu);
 }
 BENCHMARK(BM_ComandaToccoProdottoDuecentoRighe)->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,7 @@
 #include "app/rotte_app.h"
 
+#include <QPointer>
+
 #include "screens/analisi/analisi_screen.h"
 #include "screens/banco/banco.h"
 #include "screens/comanda/comanda_screen.h"
@@ -14,6 +16,7 @@
 #include "screens/shell/shell.h"
 #include "servizi/servizi.h"
 #include "ui/asincrono.h"
+#include "ui/barra_avvisi.h"
 #include "ui/navigatore.h"
 #include "ui/pendenti.h"
 #include "ui/scegli_file.h"
@@ -78,7 +81,22 @@ QFuture<bool> RotteApp::apriConto(qint64 comandaId) {
 }
 
 QFuture<void> RotteApp::apriBanco(QWidget* contesto) {
-    return ui::apriBanco(contesto, {_servizi.repo(), _permesso, _pendenti}, *this);
+    auto p = ui::nuovaPromessa<void>();
+    QPointer<ui::Navigatore> navigatore(&_navigatore);
+    // A failure of the flow (a read, a new order, the empty-order check) is
+    // logged and shown here, held by the application: its callers' pages may
+    // have gone by then, and nothing is dropped.
+    ui::dopoSempre(
+        &_pendenti, ui::apriBanco(contesto, {_servizi.repo(), _permesso, _pendenti}, *this),
+        [p] { ui::finisci(p); },
+        [p, navigatore](const Errore& e) {
+            ui::registraErrore(QStringLiteral("Banco"), e);
+            if (navigatore) {
+                navigatore->avvisi()->errore(e.perUtente() ? e.testo() : ui::kErroreGenerico);
+            }
+            ui::finisci(p);
+        });
+    return p->future();
 }
 
 QWidget* RotteApp::creaSezione(ui::Sezione sezione) {

@@ -15,15 +15,27 @@ Pendenti::~Pendenti() {
     _chiusura = true;
     for (QObject* figlio : children()) figlio->disconnect(this);
     while (!_voci.isEmpty()) {
-        const std::shared_ptr<Voce> voce = _voci.takeFirst();
-        // Database and printer jobs finish on their own threads; a future
+        // The first step whose future has finished, not simply the first: a
+        // flow's outer step waits for inner steps that joined the list after
+        // it. Database and printer jobs finish on their own threads; a future
         // that only the UI thread could answer never will from here.
         const QDeadlineTimer scadenza(kAttesaMassimaMs);
-        while (!voce->finito() && !scadenza.hasExpired()) QThread::msleep(1);
-        if (!voce->finito()) {
-            qCWarning(logUi).noquote() << "lavoro in sospeso non concluso alla chiusura";
-            continue;
+        qsizetype pronta = -1;
+        while (pronta < 0 && !scadenza.hasExpired()) {
+            for (qsizetype i = 0; i < _voci.size() && pronta < 0; ++i) {
+                if (_voci.at(i)->finito()) pronta = i;
+            }
+            if (pronta < 0) QThread::msleep(1);
         }
+        if (pronta < 0) {
+            // Nothing moved for the whole wait: what is left will not finish.
+            for (qsizetype i = 0; i < _voci.size(); ++i) {
+                qCWarning(logUi).noquote() << "lavoro in sospeso non concluso alla chiusura";
+            }
+            _voci.clear();
+            break;
+        }
+        const std::shared_ptr<Voce> voce = _voci.takeAt(pronta);
         voce->consegna();
     }
 }

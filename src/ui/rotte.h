@@ -29,7 +29,8 @@ public:
     // The counter sale started from `contesto` (a screen that must still be
     // shown after every wait): resume an open counter bill or start a new
     // one, then its order page. Completes when that page has closed, at once
-    // when nothing was opened.
+    // when nothing was opened; a failure is logged and shown in the snack bar
+    // by the routes themselves, and the future then just completes.
     virtual QFuture<void> apriBanco(QWidget* contesto) = 0;
     // A fresh screen for a section of the main frame.
     virtual QWidget* creaSezione(Sezione sezione) = 0;

@@ -286,6 +286,23 @@ TEST_F(AsincronoTest, PendingWorkFinishesWhenItsOwnerIsDestroyedFirst) {
     EXPECT_EQ(passi, (QStringList{"primo 3", "secondo 4"}));
 }
 
+// A flow's outer step waits for an inner step that joined the list after it:
+// the owner going first delivers the inner one, then the outer one.
+TEST_F(AsincronoTest, PendingWorkFinishesANestedFlowWhenItsOwnerIsDestroyedFirst) {
+    QStringList passi;
+    auto pendenti = std::make_unique<Pendenti>();
+    Pendenti* p = pendenti.get();
+    auto flusso = nuovaPromessa<void>();
+    dopoSempre(p, flusso->future(), [&] { passi << QStringLiteral("flusso"); });
+    dopoSempre(p, t.db->run([](Conn&) { return 5; }), [&, flusso](int v) {
+        passi << QStringLiteral("passo %1").arg(v);
+        finisci(flusso);
+    });
+    EXPECT_EQ(pendenti->inAttesa(), 2);
+    pendenti.reset();  // no event loop ran in between
+    EXPECT_EQ(passi, (QStringList{"passo 5", "flusso"}));
+}
+
 TEST_F(AsincronoTest, AnObservationSkipsAnEqualValueAndIsStaleAfterAFailedEmission) {
     auto* o = new Osservazione<int>(pagina);
     int arrivi = 0;

@@ -7,6 +7,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QtMath>
 #include <memory>
 #include <utility>
 
@@ -14,7 +15,9 @@
 #include "ui/widgets.h"
 #include "ui/asincrono.h"
 #include "ui/barra_avvisi.h"
+#include "ui/cifre.h"
 #include "ui/colori_kit.h"
+#include "ui/etichette.h"
 #include "ui/navigatore.h"
 #include "ui/sovrapposizioni.h"
 #include "ui/theme.h"
@@ -97,14 +100,11 @@ QFuture<std::optional<qint64>> scegliContoBanco(Navigatore& navigatore,
     colonna->setContentsMargins(0, 0, 0, 0);
     colonna->setSpacing(12);
 
-    auto* intestazione = new QLabel(QStringLiteral("Conti al banco aperti"), contenuto);
-    intestazione->setFont(titolo(20).font);
-    colonna->addWidget(intestazione);
-    auto* spiega = new QLabel(
-        QStringLiteral("Tocca il conto da riprendere oppure apri un conto nuovo."), contenuto);
-    spiega->setWordWrap(true);
-    spiega->setStyleSheet(
-        QStringLiteral("color: %1").arg(QColor::fromRgba(coloreTestoSecondario).name()));
+    colonna->addWidget(etichettaTitolo(QStringLiteral("Conti al banco aperti"), 20, contenuto));
+    auto* spiega =
+        etichetta(QStringLiteral("Tocca il conto da riprendere oppure apri un conto nuovo."), 14,
+                  coloreTestoSecondario, QFont::Normal, contenuto);
+    aCapo(spiega);
     colonna->addWidget(spiega);
 
     auto* area = new QScrollArea(contenuto);
@@ -116,6 +116,8 @@ QFuture<std::optional<qint64>> scegliContoBanco(Navigatore& navigatore,
     auto* righe = new QVBoxLayout(elenco);
     righe->setContentsMargins(0, 0, 0, 0);
     righe->setSpacing(8);
+    // As tall as its rows; when the dialog is full it gives way down to
+    // three rows and scrolls.
     int altezza = 0;
     for (const ContoBanco& conto : conti) {
         const qint64 id = conto.comandaId;
@@ -134,15 +136,16 @@ QFuture<std::optional<qint64>> scegliContoBanco(Navigatore& navigatore,
                                       Sovrapposizione::chiudiDi(guardia, -1);
                                   });
                          });
+        if (altezza > 0) altezza += righe->spacing();
         righe->addWidget(riga);
-        altezza += riga->sizeHint().height() + 8;
+        altezza += riga->sizeHint().height();
     }
     righe->addStretch(1);
     area->setWidget(elenco);
     // On the card's own colour (setWidget turned the filling on).
     elenco->setAutoFillBackground(false);
     area->viewport()->setAutoFillBackground(false);
-    area->setMinimumHeight(std::min(altezza, 3 * 72));
+    area->setMinimumHeight(std::min(altezza, 3 * 64 + 2 * 8));
     area->setMaximumHeight(altezza);
     colonna->addWidget(area);
 
@@ -202,7 +205,15 @@ struct FlussoBanco : std::enable_shared_from_this<FlussoBanco> {
     void nuovo() {
         auto self = shared_from_this();
         dopoSempre(
-            &servizi.pendenti, servizi.repo.apriComanda(0), [self](qint64 id) { self->apri(id); },
+            &servizi.pendenti, servizi.repo.apriComanda(0),
+            [self](qint64 id) {
+                if (mostrata(self->contesto)) return self->apri(id);
+                // Its page will never open, so nothing else would cancel it:
+                // an empty order must not stay open.
+                dopoSempre(
+                    &self->servizi.pendenti, self->servizi.repo.annullaSeVuota(id),
+                    [self] { self->fine(); }, fallisce(self->promessa));
+            },
             fallisce(promessa));
     }
 
@@ -298,7 +309,11 @@ void RigaConto::paintEvent(QPaintEvent*) {
     for (const Testo& t : testi()) {
         p.setFont(t.font);
         p.setPen(QColor::fromRgba(t.secondario ? coloreTestoSecondario : coloreTesto));
-        p.drawText(t.dove, int(t.allineamento), t.mostrato);
+        if (t.cifre) {
+            disegnaCifre(p, t.dove, t.allineamento, t.font, t.mostrato);
+        } else {
+            p.drawText(t.dove, int(t.allineamento), t.mostrato);
+        }
     }
 }
 
@@ -330,7 +345,7 @@ QList<RigaConto::Testo> RigaConto::testi() const {
         titoloFont = grassetto(15 - meno);
         importoFont = grassetto(16 - meno);
         // A pixel of slack: the amount is never cut.
-        larghezzaImporto = QFontMetrics(importoFont).horizontalAdvance(importo) + 2;
+        larghezzaImporto = qCeil(larghezzaCifre(importoFont, importo)) + 2;
         if (QFontMetrics(titoloFont).horizontalAdvance(_contenuto.titolo) + kSpazioImporto +
                 larghezzaImporto <=
             larghezza) {
@@ -349,8 +364,9 @@ QList<RigaConto::Testo> RigaConto::testi() const {
     int y = (height() - righe * kRiga) / 2;
     aggiungi(_contenuto.titolo, QRect(x, y, larghezza - larghezzaImporto - kSpazioImporto, kRiga),
              titoloFont, false, Qt::AlignVCenter | Qt::AlignLeft);
-    aggiungi(importo, QRect(destra - larghezzaImporto, y, larghezzaImporto, kRiga), importoFont,
-             false, Qt::AlignVCenter | Qt::AlignRight);
+    // In figures of equal width, never cut.
+    testi.append({importo, importo, QRect(destra - larghezzaImporto, y, larghezzaImporto, kRiga),
+                  importoFont, false, Qt::AlignVCenter | Qt::AlignRight, true});
     for (const QString& riga : sotto) {
         y += kRiga;
         aggiungi(riga, QRect(x, y, larghezza, kRiga), piccolo, true,

@@ -68,6 +68,8 @@ public:
         QFont font;
         bool secondario = false;
         Qt::Alignment allineamento;
+        // Drawn in figures of equal width (the amount).
+        bool cifre = false;
     };
 
     RigaConto(Contenuto contenuto, std::function<void()> tocca, std::function<void()> elimina,

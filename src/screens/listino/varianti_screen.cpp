@@ -13,6 +13,7 @@
 #include "ui/bottone_icona.h"
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
+#include "ui/gesto_indietro.h"
 #include "ui/icone.h"
 #include "ui/navigatore.h"
 #include "ui/osservazione.h"
@@ -148,6 +149,8 @@ VariantiScreen::VariantiScreen(ServiziVarianti servizi, QWidget* parent)
         new BottoneIcona(Icona::chevronLeft, QStringLiteral("Indietro"), &colori::testo, barra);
     indietro->setFixedSize(48, 48);
     connect(indietro, &QAbstractButton::clicked, this, [this] { _indietro(); });
+    // Escape closes the page whatever has the focus, as the back control does.
+    new GestoIndietro(this, [this] { _indietro(); });
     fila->addWidget(indietro);
     fila->addWidget(etichettaTitolo(QStringLiteral("Varianti obbligatorie"), 22), 1);
     colonna->addWidget(barra);

@@ -219,7 +219,8 @@ VoceMenu* Shell::_voce(Icona icona, const QString& etichetta, std::optional<Sezi
         return new VoceMenu(
             icona, etichetta, false,
             [this] {
-                // A failure of the flow is shown, never dropped.
+                // The routes log and show a failure of the flow themselves,
+                // even when this page has gone by then.
                 dopo(this, _rotte.apriBanco(this), [] {});
             },
             compatta, parent);

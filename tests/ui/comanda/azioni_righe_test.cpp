@@ -444,6 +444,24 @@ TEST_F(AzioniRigheTest, AGiftBeyondWhatIsLeftToPayIsRefused) {
     EXPECT_EQ(schermo->rigaScelta(), rigaId);
 }
 
+TEST_F(AzioniRigheTest, AGiftAlreadyInAPrintedDocumentIsNotTakenBack) {
+    const qint64 id = await(repo->apriComanda(0, 5));
+    const qint64 pagata = aggiungi(id, 19, 4);
+    await(repo->cambiaQuantita(pagata, 1));
+    const qint64 rigaId = await(repo->omaggio(pagata, 1));
+    // A receipt of both: the gift on it at nought.
+    pagato(id, 700, Selezione{{pagata, 1}, {rigaId, 1}});
+    apri(id);
+    concedi = false;
+    strumento(rigaId, "Togli omaggio");
+    ASSERT_TRUE(attendi([&] { return !avviso().isEmpty(); }));
+    EXPECT_EQ(avviso().toStdString(),
+              "Questo omaggio è già in un documento emesso: non si può togliere.");
+    EXPECT_TRUE(permessiChiesti.isEmpty());
+    EXPECT_EQ(riga(ordine(id), rigaId)->riga.omaggio, 1);
+    EXPECT_TRUE(tile(rigaId)->omaggio());
+}
+
 TEST_F(AzioniRigheTest, NotesGoAsTypedOnSentRowsToo) {
     const qint64 id = await(repo->apriComanda(2, 5));
     const qint64 rigaId = aggiungi(id, 5, 2);

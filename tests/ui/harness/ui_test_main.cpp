@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <ctime>
@@ -18,11 +19,23 @@ extern "C" const char* __lsan_default_suppressions() {
 int main(int argc, char** argv) {
     setenv("TZ", "Europe/Rome", 1);
     tzset();
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
     // A home of its own before anything asks where Documents is; each test
     // then gets a fresh one (ProvaSchermo).
     QTemporaryDir casa;
     if (!casa.isValid()) return 2;
+    // The offscreen display's one screen is 800 × 600 unless told otherwise:
+    // what looks a widget up by its global position (a scroll area's delayed
+    // press finds its target so) found no screen beyond it, and a tap on a
+    // 1280 × 720 window there was lost. A screen that holds every window.
+    {
+        QFile schermo(casa.filePath(QStringLiteral("schermo.json")));
+        if (!schermo.open(QIODevice::WriteOnly)) return 2;
+        schermo.write(R"({"screens": [{"name": "prova", "x": 0, "y": 0, "width": 3840, )"
+                      R"("height": 2160, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    }
+    const QByteArray piattaforma =
+        "offscreen:configfile=" + casa.filePath(QStringLiteral("schermo.json")).toLocal8Bit();
+    setenv("QT_QPA_PLATFORM", piattaforma.constData(), 1);
     tavolex::test::usaCasa(casa.path());
     QApplication app(argc, argv);
     tavolex::test::registraFont();

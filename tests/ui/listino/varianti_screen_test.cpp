@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 #include "listino/prova_listino.h"
@@ -190,7 +192,8 @@ TEST_F(VariantiTest, ThePageShowsEachChoiceAndFollowsTheList) {
                     "ps.scelta_id WHERE s.descrizione = 'Impasto'"),
               2);
     EXPECT_EQ(conta("SELECT attivo AS n FROM scelte WHERE descrizione = 'Impasto'"), 0);
-    pagina_->setFocus();
+    // Escape closes the page as shown, the focus nowhere on it.
+    if (QWidget* fuoco = QApplication::focusWidget()) fuoco->clearFocus();
     premi(finestra.get(), Qt::Key_Escape);
     ASSERT_TRUE(attendi([&] { return nav().voci() == 1; }));
 }
@@ -271,7 +274,9 @@ TEST_F(VariantiTest, EditingKeepsTheKeysOfTheOptionsLeftAndDeletingKeepsTheOrder
     ASSERT_TRUE(attendiScheda());
     EXPECT_NE(trovaTesto(scheda(), "Modifica variante"), nullptr);
     ASSERT_EQ(togli().size(), 3);
-    togli()[1]->click();
+    // A tap through the window, on a form that scrolls (by a few pixels).
+    EXPECT_GT(trova<QScrollArea>(scheda(), "area_modulo")->verticalScrollBar()->maximum(), 0);
+    tocca(togli()[1]);
     ASSERT_TRUE(attendi([&] { return campiOpzione().size() == 2; })) << campiOpzione().size();
     clicca(trovaTesto(scheda(), "Salva"));
     ASSERT_TRUE(attendiChiusa());
