@@ -84,7 +84,7 @@ void Avvio::avvia() {
 
     // The first query of the process: it opens, creates or upgrades the file
     // on the worker while this thread keeps its event loop.
-    _quando(_servizi->sessione().carica(), &Avvio::_caricata, [this](const Errore& errore) {
+    _quando(_servizi->sessione().carica(), &Avvio::_riordina, [this](const Errore& errore) {
         const QString file = _servizi->db().filePath();
         if (file.isEmpty()) return errore.testo();
         return QStringLiteral("File: %1\n%2").arg(QDir::toNativeSeparators(file), errore.testo());
@@ -99,6 +99,18 @@ void Avvio::_quando(QFuture<void> futuro, void (Avvio::*poi)(),
         this, std::move(futuro), [this, poi] { (this->*poi)(); },
         [this, dettaglio = std::move(dettaglio)](const Errore& errore) {
             _fallisci({kNonParte, dettaglio(errore)});
+        });
+}
+
+void Avvio::_riordina() {
+    // An order page left empty by a program that was stopped would keep its
+    // table taken: cancelled now, as its page would have on closing. A
+    // failure here costs a table to free by hand, not the start.
+    ui::dopoSempre(
+        this, _servizi->repo().annullaVuote(), [this](qint64) { _caricata(); },
+        [this](const Errore& errore) {
+            ui::registraErrore(QStringLiteral("ordini vuoti all'avvio"), errore);
+            _caricata();
         });
 }
 

@@ -81,6 +81,7 @@ Q_SIGNALS:
 
 private:
     void _fallisci(const ErroreAvvio& errore);
+    void _riordina();
     void _caricata();
     void _mostra();
     void _quando(QFuture<void> futuro, void (Avvio::*poi)(),

@@ -36,6 +36,9 @@ RotteApp::RotteApp(Servizi& servizi, ui::Navigatore& navigatore, ui::ChiediPerme
           servizi.conto(),
           [stampa = &servizi.stampaFiscale()](qint64 id) { return stampa->emetti(id); },
           servizi.sessione(), navigatore, pendenti})) {
+    // A receipt a stopped program was printing is asked about once someone
+    // logs in.
+    _emissione->chiediInterrottiDopoAccesso();
     if (_sfondo.backupCloud != nullptr) {
         _ripristino = std::make_unique<ui::RipristinoCloud>(*_sfondo.backupCloud, _servizi.db(),
                                                             _navigatore, _sfondo.fine);

@@ -135,6 +135,24 @@ struct DocumentoElenco {
     bool operator==(const DocumentoElenco&) const = default;
 };
 
+// The error a receipt or an invoice holds while its session with the fiscal
+// printer runs: stored before the first byte goes out, so a program stopped
+// during the print leaves a document whose outcome is asked at the next start.
+inline const QString kStampaInterrotta =
+    QStringLiteral("Stampa interrotta: controlla se il documento è uscito.");
+// What "Non è uscito" stores for such a document: the next issue replaces it.
+inline const QString kStampaNonAvvenuta = QStringLiteral("Stampa non avvenuta.");
+
+// A document of an open order left with kStampaInterrotta.
+struct DocumentoInterrotto {
+    qint64 id = 0;
+    QString tipo{};
+    qint64 totaleCent = 0;
+    // None for a counter bill.
+    std::optional<QString> tavoloNome{};
+    bool operator==(const DocumentoInterrotto&) const = default;
+};
+
 // "Scontrino", "Fattura", "Annullo" or "Reso", with " · quota …" for a quota.
 QString nomeDocumento(const Documento& documento);
 
@@ -278,6 +296,9 @@ public:
     // A missing document: database error.
     QFuture<DocumentoVista> caricaDocumento(qint64 documentoId);
 
+    // The open orders' documents whose print was interrupted, oldest first.
+    QFuture<QList<DocumentoInterrotto>> documentiInterrotti();
+
     // The documents of a business day ("YYYY-MM-DD"), newest first.
     WatchHandle* documentiDel(QObject* owner, const QString& giorno,
                               OnResult<QList<DocumentoElenco>> onResult, OnError onError = {});
@@ -328,6 +349,7 @@ public:
                                             const std::optional<QString>& operatore);
     bool contoRiapribile(Conn& c, const Documento& documento);
     void chiudiSaldato(Conn& c, qint64 comandaId);
+    QList<DocumentoInterrotto> documentiInterrotti(Conn& c);
     DocumentoVista caricaDocumento(Conn& c, qint64 documentoId);
     QList<DocumentoElenco> documentiDel(Conn& c, const QString& giorno);
 

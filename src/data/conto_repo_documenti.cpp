@@ -417,4 +417,32 @@ QList<DocumentoElenco> ContoRepo::documentiDel(Conn& c, const QString& giorno) {
     return elenco;
 }
 
+QFuture<QList<DocumentoInterrotto>> ContoRepo::documentiInterrotti() {
+    return _db.run([this](Conn& c) { return documentiInterrotti(c); });
+}
+
+QList<DocumentoInterrotto> ContoRepo::documentiInterrotti(Conn& c) {
+    // Through the open orders (their partial index) and each one's documents:
+    // never the whole history. A print is only ever interrupted on an order
+    // still open, since only its recording closes it.
+    QList<DocumentoInterrotto> out;
+    for (const SqlRow& r : c.select(
+             QStringLiteral(
+                 "SELECT d.id, d.tipo, d.totale_cent, t.descrizione AS tavolo "
+                 "FROM comande co JOIN documenti d ON d.comanda_id = co.id "
+                 "LEFT JOIN tavoli t ON t.id = co.tavolo_id "
+                 "WHERE co.stato IN ('APERTA', 'PRECONTO') AND d.stato_fiscale = ? "
+                 "AND d.rt_errore = ? ORDER BY d.id"),
+             {kErrore, kStampaInterrotta})) {
+        DocumentoInterrotto d;
+        d.id = r.value(QStringLiteral("id")).toLongLong();
+        d.tipo = r.value(QStringLiteral("tipo")).toString();
+        d.totaleCent = r.value(QStringLiteral("totale_cent")).toLongLong();
+        const QVariant tavolo = r.value(QStringLiteral("tavolo"));
+        if (!tavolo.isNull()) d.tavoloNome = tavolo.toString();
+        out.append(d);
+    }
+    return out;
+}
+
 }  // namespace tavolex

@@ -410,6 +410,28 @@ void ZeltoRepo::annullaSeVuota(Conn& c, qint64 id) {
     });
 }
 
+QFuture<qint64> ZeltoRepo::annullaVuote() {
+    return _db.run([this](Conn& c) { return annullaVuote(c); });
+}
+
+qint64 ZeltoRepo::annullaVuote(Conn& c) {
+    // The open orders through their partial index, each under the same rule,
+    // in one transaction.
+    return c.transaction([&] {
+        const QList<SqlRow> vuote = c.select(QStringLiteral(
+            "SELECT id FROM comande WHERE stato IN ('APERTA', 'PRECONTO') "
+            "AND NOT EXISTS (SELECT 1 FROM comanda_righe r WHERE r.comanda_id = comande.id)"));
+        const Comande& co = _db.comande();
+        qint64 annullate = 0;
+        for (const SqlRow& r : vuote) {
+            const qint64 id = r.value(QStringLiteral("id")).toLongLong();
+            annullaSeVuota(c, id);
+            if (co.select().where(co.id.equals(id)).getSingle(c).stato == kAnnullata) ++annullate;
+        }
+        return annullate;
+    });
+}
+
 QFuture<void> ZeltoRepo::eliminaConto(qint64 id) {
     return _db.run([this, id](Conn& c) { eliminaConto(c, id); });
 }

@@ -175,6 +175,9 @@ public:
     QFuture<std::optional<qint64>> comandaApertaDi(qint64 tavoloId);
 
     QFuture<void> annullaSeVuota(qint64 id);
+    // Every open order annullaSeVuota would cancel, cancelled at once: what a
+    // program stopped with an empty order page left behind. Answers how many.
+    QFuture<qint64> annullaVuote();
 
     QFuture<void> eliminaConto(qint64 id);
 
@@ -273,6 +276,7 @@ public:
                        const std::optional<QString>& operatore);
     std::optional<qint64> comandaApertaDi(Conn& c, qint64 tavoloId);
     void annullaSeVuota(Conn& c, qint64 id);
+    qint64 annullaVuote(Conn& c);
     void eliminaConto(Conn& c, qint64 id);
     bool haVociInviate(Conn& c, qint64 id);
     void segnaPreconto(Conn& c, qint64 id);

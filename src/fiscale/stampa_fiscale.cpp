@@ -323,8 +323,14 @@ RisultatoRt StampaFiscale::emettiOra(qint64 documentoId) {
     // a failure before it must not ask about a document that cannot exist.
     bool contatto = false;
     // The moment just before the first byte of the document's session reaches
-    // the printer; both makes' clients call it there, and only there.
-    const PrimaDelPrimoByte primaDelPrimoByte = [&contatto] { contatto = true; };
+    // the printer; both makes' clients call it there, and only there. The
+    // document is in error until the session's outcome replaces it, committed
+    // before anything can print: a program stopped mid-print leaves it to be
+    // asked about. When that write fails nothing is sent.
+    const PrimaDelPrimoByte primaDelPrimoByte = [this, documentoId, &contatto] {
+        _segnaErrore(documentoId, kStampaInterrotta);
+        contatto = true;
+    };
     try {
         const std::optional<IndirizzoRt> indirizzo = _indirizzo();
         if (!indirizzo) return {EsitoRt::nonRaggiungibile, kImpostaIndirizzo, {}, {}};

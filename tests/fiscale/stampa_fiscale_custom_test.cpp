@@ -7,6 +7,7 @@
 #include "doubles/custom_double.h"
 #include "doubles/loopback.h"
 #include "fiscale/stampa_fiscale_fixture.h"
+#include "support/pump.h"
 
 namespace tavolex::test {
 namespace {
@@ -63,6 +64,30 @@ TEST_F(StampaCustom, aReceiptWithCoversDiscountAndTwoPaymentsIsIssuedAfterTheRec
     EXPECT_EQ(log.last().risposta, QString(56, '0') + "0007");
     EXPECT_EQ(doc(id).statoFiscale, kStampato);
     EXPECT_EQ(doc(id).rtNumeroDoc, 7);
+}
+
+TEST_F(StampaCustom, whileTheSessionRunsTheDocumentIsStoredAsInterrupted) {
+    // A program stopped here leaves the document asked about at the next
+    // start: the error is committed before the printer holds a byte.
+    rt.inietta(1, {G::trattenuta});
+    const qint64 id = scontrinoTipo();
+    QFuture<RisultatoRt> esito = stampa.emetti(id);
+    ASSERT_TRUE(pumpUntil([&] { return rt.trattenute() > 0; }));
+    EXPECT_EQ(doc(id).statoFiscale, kErrore);
+    EXPECT_EQ(doc(id).rtErrore, "Stampa interrotta: controlla se il documento è uscito.");
+    rt.rilascia();
+    EXPECT_EQ(await(esito).esito, EsitoRt::ok);
+    EXPECT_EQ(doc(id).statoFiscale, kStampato);
+    EXPECT_EQ(doc(id).rtErrore, std::nullopt);
+}
+
+TEST_F(StampaCustom, whenTheInterruptionCannotBeStoredNothingIsSent) {
+    bloccaErrori(true);
+    const qint64 id = scontrinoTipo();
+    EXPECT_EQ(emetti(id), (RisultatoRt{EsitoRt::errore, "Errore del database: disco pieno",
+                                       std::nullopt, std::nullopt}));
+    EXPECT_TRUE(rt.comandi().isEmpty());
+    EXPECT_EQ(doc(id).statoFiscale, kDaStampare);
 }
 
 TEST_F(StampaCustom, anInvoiceSendsTheCustomerFieldsAndReadsItsNumberFromTheLastReply) {

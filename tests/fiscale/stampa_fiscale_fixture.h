@@ -110,11 +110,16 @@ struct StampaFiscaleFixture : ContoFixture {
 
     RisultatoRt emetti(qint64 id) { return await(stampa.emetti(id)); }
 
-    // From now on storing a printing error fails, as on a full disk.
-    void bloccaErrori() {
-        eseguiSql(db,
-                  "CREATE TRIGGER blocca BEFORE UPDATE OF rt_errore ON documenti "
-                  "BEGIN SELECT RAISE(ABORT, 'disco pieno'); END");
+    // From now on storing a printing error fails, as on a full disk: every
+    // outcome, and with `ancheInterrotta` the mark a session stores before
+    // its first byte too.
+    void bloccaErrori(bool ancheInterrotta = false) {
+        eseguiSql(db, QStringLiteral("CREATE TRIGGER blocca BEFORE UPDATE OF rt_errore ON "
+                                     "documenti ") +
+                          (ancheInterrotta ? QString()
+                                           : QStringLiteral("WHEN NEW.rt_errore IS NOT '") +
+                                                 kStampaInterrotta + QStringLiteral("' ")) +
+                          QStringLiteral("BEGIN SELECT RAISE(ABORT, 'disco pieno'); END"));
     }
 
     // The answer for a document that may be on paper whose outcome the

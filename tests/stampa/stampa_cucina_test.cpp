@@ -118,6 +118,21 @@ TEST_F(Stampa, OnlyTheRowsOfTicketsThatWentOutOrHaveNoActivePrinterAreMarked) {
     EXPECT_EQ(bar.fogli().size(), 1u);
 }
 
+// A program stopped between a ticket going out and its rows being marked
+// leaves them unsent: the next send prints them again. A repeated ticket is
+// the lesser harm than a dish the kitchen never sees.
+TEST_F(Stampa, RowsPrintedButNotMarkedGoOutAgainAtTheNextSend) {
+    const qint64 antipasto = aggiungi(kAntipasto);
+    EXPECT_THAT(await(stampa.invia(vista(), std::nullopt)), IsEmpty());
+    ASSERT_TRUE(inviata(antipasto));
+    sql("UPDATE comanda_righe SET stampata_il = NULL WHERE id = ?", {antipasto});
+
+    EXPECT_THAT(await(stampa.invia(vista(), std::nullopt)), IsEmpty());
+    EXPECT_TRUE(foglio(cucina, 1).contains(u"1 "_qs + desc(antipasto)));
+    EXPECT_TRUE(inviata(antipasto));
+    EXPECT_EQ(cucina.fogli().size(), 2u);
+}
+
 TEST_F(Stampa, ReprintMarksNothingAndSkipsInactivePrinters) {
     EXPECT_EQ(await(stampa.ristampa(vista(), std::nullopt)), EsitoStampa{});
     const qint64 antipasto = aggiungi(kAntipasto);

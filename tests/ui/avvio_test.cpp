@@ -154,6 +154,34 @@ TEST(Avvio, ASecondProgramOnTheSameFileStopsAtTheLock) {
     EXPECT_TRUE(p.errori.isEmpty());
 }
 
+// An order page left empty when the program was stopped keeps no table
+// taken: the next start cancels such orders before the room shows, and only
+// those.
+TEST(Avvio, TheNextStartCancelsTheOrdersLeftEmpty) {
+    AvvioProva p;
+    ASSERT_TRUE(p.avvia());
+    ZeltoRepo& zelto = p.avvio->servizi()->repo();
+    const qint64 vuota = await(zelto.apriComanda(2, 1));
+    const qint64 piena = await(zelto.apriComanda(3, 2));
+    const qint64 bancoVuoto = await(zelto.apriComanda(0));
+    await(zelto.aggiungiVoceLibera(piena, QStringLiteral("Vino della casa"), 1200, 1));
+    p.avvio.reset();
+
+    ASSERT_TRUE(p.avvia());
+    TavolexDb& db = p.avvio->servizi()->db();
+    const auto stato = [&db](qint64 id) {
+        return await(db.run([id](Conn& c) {
+            return c.select(QStringLiteral("SELECT stato FROM comande WHERE id = ?"), {id})
+                .first()
+                .value(QStringLiteral("stato"))
+                .toString();
+        }));
+    };
+    EXPECT_EQ(stato(vuota), "ANNULLATA");
+    EXPECT_EQ(stato(bancoVuoto), "ANNULLATA");
+    EXPECT_EQ(stato(piena), "APERTA");
+}
+
 // A palette change reaches the window at once, the access cover over it
 // included (its corner is the dark side panel of the wide layout).
 TEST(Avvio, APaletteChangeRepaintsTheCoverToo) {

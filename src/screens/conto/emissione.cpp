@@ -5,6 +5,7 @@
 #include "ui/asincrono.h"
 #include "ui/domanda.h"
 #include "ui/navigatore.h"
+#include "util/euro.h"
 
 namespace tavolex::ui {
 
@@ -126,6 +127,62 @@ void Emissione::_nonEmesso(const CorsaPtr& corsa, const QString& testo) {
     dopoSempre(this,
                chiediDomanda(_servizi.navigatore, {kNonEmesso, testo, QStringLiteral("OK"), {}}),
                [corsa](const std::optional<bool>&) { corsa->risposta(std::nullopt); });
+}
+
+void Emissione::chiediInterrottiDopoAccesso() {
+    const auto chiedi = [this] {
+        QObject::disconnect(_accesso);
+        dopoSempre(this, _servizi.conto.documentiInterrotti(),
+                   [this](const QList<DocumentoInterrotto>& documenti) {
+                       _chiediInterrotti(documenti);
+                   });
+    };
+    if (_servizi.sessione.operatore()) return chiedi();
+    _accesso = connect(&_servizi.sessione, &Sessione::cambiato, this, [this, chiedi] {
+        if (_servizi.sessione.operatore()) chiedi();
+    });
+}
+
+QString Emissione::testoInterrotto(const DocumentoInterrotto& documento) {
+    const QString dove = documento.tavoloNome ? QStringLiteral("Tavolo ") + *documento.tavoloNome
+                                              : QStringLiteral("Conto al banco");
+    const QString cosa = documento.tipo == QStringLiteral("FATTURA") ? QStringLiteral("fattura")
+                                                                      : QStringLiteral("scontrino");
+    return dove + QStringLiteral(" · ") + cosa + QStringLiteral(" di ") +
+           euro(documento.totaleCent) +
+           QStringLiteral(
+               " €.\nIl programma si è chiuso durante la stampa. Guarda la stampante: se il "
+               "documento è uscito segnalo come emesso, altrimenti emettilo di nuovo dal conto.");
+}
+
+void Emissione::_chiediInterrotti(QList<DocumentoInterrotto> documenti) {
+    if (documenti.isEmpty()) return;
+    dopoSempre(
+        this,
+        chiediDomanda(_servizi.navigatore,
+                      {kUscito, testoInterrotto(documenti.first()), kSiUscito, kNonUscito, false}),
+        [this, documenti](const std::optional<bool>& uscito) {
+            // Closed from outside (the lock layer): asked again.
+            if (!uscito) return _chiediInterrotti(documenti);
+            const qint64 id = documenti.first().id;
+            QPointer<Emissione> io(this);
+            QPointer<Navigatore> navigatore(&_servizi.navigatore);
+            const auto poi = [io, resto = documenti.mid(1)] {
+                if (io) io->_chiediInterrotti(resto);
+            };
+            // Recorded even after the window went.
+            dopoSempre(&_servizi.pendenti,
+                       *uscito ? _servizi.conto.segnaStampato(id)
+                               : _servizi.conto.segnaErrore(id, kStampaNonAvvenuta),
+                       poi, [poi, navigatore](const Errore& e) {
+                           if (navigatore) {
+                               mostraErrore(navigatore, e);
+                           } else {
+                               registraErrore(QStringLiteral("documento interrotto"), e);
+                           }
+                           poi();
+                       });
+        });
 }
 
 }  // namespace tavolex::ui

@@ -65,6 +65,15 @@ public:
     // `pagina` was shown, or the page gone before a failed print's dialog.
     QFuture<std::optional<DocumentoEmesso>> emetti(QWidget* pagina, const NuovoDocumento& nuovo);
 
+    // After the session's first log-in (at once when someone is logged in),
+    // asks "did it come out?" of each document whose print a stopped program
+    // interrupted, one after the other: "Sì, è uscito" records it printed,
+    // "Non è uscito" leaves it to be issued again from its bill.
+    void chiediInterrottiDopoAccesso();
+
+    // The question's text for a document: where, what and how much.
+    static QString testoInterrotto(const DocumentoInterrotto& documento);
+
 private:
     struct Corsa;
     using CorsaPtr = std::shared_ptr<Corsa>;
@@ -73,8 +82,10 @@ private:
     void _esito(const CorsaPtr& corsa, const RisultatoRt& risultato);
     void _chiediSeUscito(const CorsaPtr& corsa, const QString& messaggio);
     void _nonEmesso(const CorsaPtr& corsa, const QString& testo);
+    void _chiediInterrotti(QList<DocumentoInterrotto> documenti);
 
     ServiziEmissione _servizi;
+    QMetaObject::Connection _accesso;
 };
 
 }  // namespace tavolex::ui

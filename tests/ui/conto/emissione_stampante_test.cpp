@@ -122,3 +122,70 @@ TEST_F(EmissioneStampanteTest, WithoutAnAddressTheMessageSaysWhereToSetIt) {
     ASSERT_TRUE(attendi([&] { return nav().inCima() == schermo; }));
     EXPECT_TRUE(custom.comandi().isEmpty());
 }
+
+// What a program stopped during a print leaves: documents stored as
+// interrupted, one of which the printer did print. Once someone logs in each
+// is asked about, over whatever shows; "Sì, è uscito" records it without
+// printing again, "Non è uscito" leaves it to be issued again from its bill.
+TEST_F(EmissioneStampanteTest, AfterTheFirstLogInEachInterruptedPrintIsAskedAbout) {
+    // Printed by the double, then left as the stopped program left it.
+    const qint64 tavolo = ordine(2, {{"Margherita", 800}}, 3);
+    apri(tavolo);
+    clicca(azione());
+    ASSERT_TRUE(attendiFuturo(chiusa, 10000));
+    ASSERT_EQ(custom.documento(), 7);
+    const qint64 uscito = unico(tavolo).id;
+    eseguiSql(s().db(), "UPDATE comande SET stato = 'APERTA', chiusa_il = NULL WHERE id = ?",
+              {tavolo});
+    eseguiSql(s().db(),
+              "UPDATE documenti SET stato_fiscale = 'ERRORE', rt_errore = ?, "
+              "rt_numero_doc = NULL WHERE id = ?",
+              {kStampaInterrotta, uscito});
+    // Never reached the printer.
+    const qint64 banco = ordine(0, {{"Caffè", 120}});
+    TavolexDb* db = &s().db();
+    const ModalitaPagamento contanti = await(db->run([db](Conn& c) {
+        const ModalitaPagamentoTable& m = db->modalitaPagamento();
+        return m.select().where(m.id.equals(1)).getSingle(c);
+    }));
+    const qint64 mai = await(s().conto().creaDocumento(
+        {.comandaId = banco, .pagamenti = {{contanti, 120, 0}}, .tipo = "COMMERCIALE"}));
+    await(s().conto().segnaErrore(mai, kStampaInterrotta));
+
+    casuale->script({4821});
+    const qint64 anna = await(s().operatori().salva("Anna", true)).id;
+    ASSERT_TRUE(attendiFuturo(s().sessione().carica()));
+    emissione->chiediInterrottiDopoAccesso();
+    assesta();
+    EXPECT_NE(titoloInCima(), kUscito);
+    ASSERT_TRUE(attendiFuturo(s().sessione().entraCome(anna, "4821")));
+
+    ASSERT_TRUE(attendi([&] { return titoloInCima() == kUscito; }, 10000));
+    EXPECT_TRUE(testoInCima().startsWith("Tavolo 3 · scontrino di 13,00 €."))
+        << testoInCima().toStdString();
+    salvaSchermata(finestra.get(), "interrotto_tavolo");
+    clicca(trovaTesto(nav().inCima(), kSiUscito));
+    ASSERT_TRUE(attendi([&] {
+        return testoInCima().startsWith("Conto al banco · scontrino di 1,20 €.");
+    }, 10000));
+    clicca(trovaTesto(nav().inCima(), kNonUscito));
+    ASSERT_TRUE(attendi([&] { return titoloInCima() != kUscito; }, 10000));
+    assesta();
+
+    const Documento registrato = unico(tavolo);
+    EXPECT_EQ(registrato.statoFiscale, "STAMPATO");
+    EXPECT_EQ(registrato.rtNumeroDoc, std::nullopt);
+    EXPECT_EQ(custom.documento(), 7);
+    const Documento daRifare = unico(banco);
+    EXPECT_EQ(daRifare.statoFiscale, "ERRORE");
+    EXPECT_EQ(daRifare.rtErrore, "Stampa non avvenuta.");
+    EXPECT_EQ(await(s().conto().documentiInterrotti()), QList<DocumentoInterrotto>{});
+
+    // Issued again from its bill: one receipt, printed once.
+    nav().avvisi()->nascondi();
+    apri(banco);
+    clicca(azione());
+    ASSERT_TRUE(attendiFuturo(chiusa, 10000));
+    EXPECT_EQ(unico(banco).statoFiscale, "STAMPATO");
+    EXPECT_EQ(custom.documento(), 8);
+}

@@ -1,0 +1,493 @@
+// The program stopped at any moment, as a frozen tablet is ended from the task
+// manager: the played twin (tests/programma/gemello.cpp) serves tables on one
+// file, through the printer doubles on 127.0.0.1, and is killed with SIGKILL
+// after a random delay or just after a named step. After each kill the file
+// is checked with plain SQL and the next start must show what was stored.
+//
+// TAVOLEX_ARRESTI_GIRI sets the number of kill rounds (a long local run),
+// TAVOLEX_ARRESTI_SEME replays a run.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <chrono>
+#include <optional>
+#include <random>
+
+#include "data/conto_repo.h"
+#include "data/operatori_repo.h"
+#include "db/database.h"
+#include "doubles/custom_double.h"
+#include "doubles/escpos_double.h"
+#include "support/test_db.h"
+
+namespace tavolex::test {
+namespace {
+
+constexpr int kGiriPredefiniti = 11;
+
+struct Casa {
+    QTemporaryDir dir;
+
+    QString documenti() const { return QDir(dir.path()).filePath(QStringLiteral("Documents")); }
+    QString fileDb() const { return QDir(documenti()).filePath(TavolexDb::fileName); }
+
+    QProcessEnvironment ambiente() const {
+        QDir casa(dir.path());
+        for (const char* c : {"Documents", ".config", ".local/share", ".cache", "runtime"})
+            casa.mkpath(QString::fromLatin1(c));
+        QFile::setPermissions(casa.filePath(QStringLiteral("runtime")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                  QFileDevice::ExeOwner);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), dir.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), casa.filePath(QStringLiteral(".config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), casa.filePath(QStringLiteral(".local/share")));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), casa.filePath(QStringLiteral(".cache")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), casa.filePath(QStringLiteral("runtime")));
+        env.remove(QStringLiteral("XDG_DOCUMENTS_DIR"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("TZ"), QStringLiteral("Europe/Rome"));
+        return env;
+    }
+};
+
+// ---- The file as plain SQL sees it ----
+
+class File {
+public:
+    // Read-write, as the program opens it: a hot journal is rolled back.
+    explicit File(const QString& percorso) {
+        _ok = sqlite3_open_v2(QFile::encodeName(percorso).constData(), &_db,
+                              SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+    }
+    ~File() { sqlite3_close(_db); }
+    bool ok() const { return _ok; }
+
+    QList<QStringList> righe(const QString& sql, const QVariantList& parametri = {}) const {
+        QList<QStringList> out;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(_db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
+            ADD_FAILURE() << sql.toStdString() << ": " << sqlite3_errmsg(_db);
+            return out;
+        }
+        for (int i = 0; i < parametri.size(); ++i) {
+            const QByteArray testo = parametri[i].toString().toUtf8();
+            sqlite3_bind_text(st, i + 1, testo.constData(), int(testo.size()), SQLITE_TRANSIENT);
+        }
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            QStringList r;
+            for (int c = 0; c < sqlite3_column_count(st); ++c)
+                r << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)));
+            out << r;
+        }
+        sqlite3_finalize(st);
+        return out;
+    }
+    QString uno(const QString& sql, const QVariantList& parametri = {}) const {
+        const auto r = righe(sql, parametri);
+        return r.isEmpty() || r.first().isEmpty() ? QString() : r.first().first();
+    }
+    qint64 numero(const QString& sql, const QVariantList& parametri = {}) const {
+        return uno(sql, parametri).toLongLong();
+    }
+
+private:
+    sqlite3* _db = nullptr;
+    bool _ok = false;
+};
+
+// The tables whose order holds rows: what the room must show taken.
+QStringList tavoliOccupati(const File& f) {
+    QStringList out;
+    for (const QStringList& r : f.righe(QStringLiteral(
+             "SELECT t.descrizione FROM comande c JOIN tavoli t ON t.id = c.tavolo_id "
+             "WHERE c.stato IN ('APERTA', 'PRECONTO') "
+             "AND EXISTS (SELECT 1 FROM comanda_righe r WHERE r.comanda_id = c.id)")))
+        out << r.first();
+    out.sort();
+    return out;
+}
+
+// ---- A run of the twin ----
+
+struct Esecuzione {
+    QStringList righe;
+    bool ucciso = false;
+    int codice = -1;
+    QString errori;
+    QString momento;
+};
+
+class Prova : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const QByteArray seme = qgetenv("TAVOLEX_ARRESTI_SEME");
+        _seme = seme.isEmpty() ? std::random_device{}() : seme.toUInt();
+        _caso.seed(_seme);
+        const QByteArray giri = qgetenv("TAVOLEX_ARRESTI_GIRI");
+        _giri = giri.isEmpty() ? kGiriPredefiniti : giri.toInt();
+        _documentoIniziale = _rt.documento();
+    }
+
+    void TearDown() override {
+        if (HasFailure())
+            std::printf("Replay with TAVOLEX_ARRESTI_SEME=%u\n", _seme);
+        std::printf("%s\n", riassunto().toUtf8().constData());
+    }
+
+    QString riassunto() const {
+        QStringList parti;
+        for (auto it = _uccisioni.cbegin(); it != _uccisioni.cend(); ++it)
+            parti << it.key() + QLatin1Char('=') + QString::number(it.value());
+        return QStringLiteral("seme %1, giri %2, domande all'avvio %3, uccisioni: %4")
+            .arg(_seme)
+            .arg(_giri)
+            .arg(_domande)
+            .arg(parti.join(QStringLiteral(" ")));
+    }
+
+    // The file through the project's own layer: created when absent or left
+    // empty by a kill during its creation; every printer at the doubles.
+    void prepara() {
+        TavolexDb db(DbConnection{DbLocation::inFolder(_casa.documenti(), QDir::tempPath())});
+        eseguiSql(db, QStringLiteral("UPDATE stampanti SET ip = '127.0.0.1', porta = ?"),
+                  {_cucina.porta()});
+        eseguiSql(db,
+                  QStringLiteral("UPDATE azienda SET rt_ip = '127.0.0.1', rt_modello = 'CUSTOM', "
+                                 "rt_porta = ?"),
+                  {_rt.porta()});
+        // The pre-bill on the first ticket printer.
+        eseguiSql(db,
+                  QStringLiteral("INSERT INTO impostazioni (chiave, valore) VALUES "
+                                 "('preconto_stampante', '1') ON CONFLICT (chiave) DO UPDATE "
+                                 "SET valore = excluded.valore"));
+        if (_pin.isEmpty()) {
+            OperatoriRepo operatori(db);
+            _pin = *await(operatori.salva(QStringLiteral("Anna"), true)).pin;
+        }
+        const qint64 altrove = await(db.run([](Conn& c) {
+            return c
+                .select(QStringLiteral("SELECT (SELECT COUNT(*) FROM stampanti WHERE ip <> "
+                                       "'127.0.0.1') + (SELECT COUNT(*) FROM azienda WHERE "
+                                       "rt_ip <> '127.0.0.1') AS n"))
+                .first()
+                .value(QStringLiteral("n"))
+                .toLongLong();
+        }));
+        ASSERT_EQ(altrove, 0);
+        db.close().waitForFinished();
+    }
+
+    // Starts the twin; `uccidi` answers true when it must die now, given the
+    // lines so far. Without it the run ends by itself.
+    Esecuzione esegui(int giriTavoli, std::function<bool(const QStringList&)> uccidi,
+                      int limiteMs = 180000) {
+        QProcessEnvironment env = _casa.ambiente();
+        env.insert(QStringLiteral("TAVOLEX_GEMELLO_PIN"), _pin.isEmpty() ? QStringLiteral("0000") : _pin);
+        env.insert(QStringLiteral("TAVOLEX_GEMELLO_GIRI"), QString::number(giriTavoli));
+        env.insert(QStringLiteral("TAVOLEX_GEMELLO_USCITO"),
+                   _rt.documento() - _documentoIniziale > stampati() ? QStringLiteral("si")
+                                                                     : QStringLiteral("no"));
+        env.insert(QStringLiteral("TAVOLEX_GEMELLO_DOMANDE"), QString::number(interrotti()));
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::SeparateChannels);
+        p.start(QStringLiteral(TAVOLEX_GEMELLO), {});
+        Esecuzione e;
+        if (!p.waitForStarted(10000)) {
+            e.errori = QStringLiteral("did not start");
+            return e;
+        }
+        QElapsedTimer tempo;
+        tempo.start();
+        QByteArray resto;
+        while (p.state() != QProcess::NotRunning) {
+            p.waitForReadyRead(2);
+            resto += p.readAllStandardOutput();
+            qsizetype a;
+            while ((a = resto.indexOf('\n')) >= 0) {
+                e.righe << QString::fromUtf8(resto.left(a));
+                resto.remove(0, a + 1);
+            }
+            if (uccidi && uccidi(e.righe)) {
+                ::kill(static_cast<pid_t>(p.processId()), SIGKILL);
+                e.ucciso = true;
+                break;
+            }
+            if (tempo.elapsed() > limiteMs) {
+                ::kill(static_cast<pid_t>(p.processId()), SIGKILL);
+                e.errori = QStringLiteral("did not end in time");
+                break;
+            }
+        }
+        p.waitForFinished(20000);
+        resto += p.readAllStandardOutput();
+        for (const QByteArray& r : resto.split('\n'))
+            if (!r.isEmpty()) e.righe << QString::fromUtf8(r);
+        e.errori += QString::fromUtf8(p.readAllStandardError()).right(4000);
+        if (!e.ucciso && p.exitStatus() == QProcess::NormalExit) e.codice = p.exitCode();
+        _scritti << e.righe.filter(QRegularExpression(QStringLiteral("^SCRITTO ")));
+        _domande += e.righe.filter(QRegularExpression(QStringLiteral("^DOMANDA "))).size();
+        return e;
+    }
+
+    // The documents the next start asks about.
+    qint64 interrotti() const {
+        if (!QFile::exists(_casa.fileDb())) return 0;
+        File f(_casa.fileDb());
+        return f.numero(QStringLiteral(
+                            "SELECT COUNT(*) FROM documenti d JOIN comande c ON c.id = "
+                            "d.comanda_id WHERE c.stato IN ('APERTA', 'PRECONTO') AND "
+                            "d.stato_fiscale = 'ERRORE' AND d.rt_errore = ?"),
+                        {kStampaInterrotta});
+    }
+
+    qint64 stampati() const {
+        if (!QFile::exists(_casa.fileDb())) return 0;
+        File f(_casa.fileDb());
+        return f.numero(QStringLiteral(
+            "SELECT COUNT(*) FROM documenti WHERE stato_fiscale = 'STAMPATO' AND tipo = "
+            "'COMMERCIALE'"));
+    }
+
+    // What a kill may never leave.
+    void controlla(const QString& dopo) {
+        SCOPED_TRACE(dopo.toStdString());
+        File f(_casa.fileDb());
+        ASSERT_TRUE(f.ok());
+        EXPECT_EQ(f.uno(QStringLiteral("PRAGMA integrity_check")), "ok");
+        EXPECT_TRUE(f.righe(QStringLiteral("PRAGMA foreign_key_check")).isEmpty());
+        EXPECT_EQ(f.numero(QStringLiteral("PRAGMA user_version")), 9);
+
+        // Every write seen on screen is stored.
+        QMap<QString, QStringList> daInviare;
+        static const QRegularExpression campi(QStringLiteral("(\\w+)=([^=]*?)(?= \\w+=|$)"));
+        for (const QString& s : _scritti) {
+            QMap<QString, QString> v;
+            for (auto it = campi.globalMatch(s); it.hasNext();) {
+                const auto m = it.next();
+                v[m.captured(1)] = m.captured(2);
+            }
+            const QString tipo = s.section(QLatin1Char(' '), 1, 1);
+            if (tipo == QLatin1String("riga")) {
+                daInviare[v["tavolo"]] << v["descrizione"];
+                EXPECT_GT(f.numero(QStringLiteral(
+                                       "SELECT COUNT(*) FROM comanda_righe r JOIN comande c ON "
+                                       "c.id = r.comanda_id JOIN tavoli t ON t.id = c.tavolo_id "
+                                       "WHERE t.descrizione = ? AND r.descrizione = ? AND "
+                                       "c.stato <> 'ANNULLATA'"),
+                                   {v["tavolo"], v["descrizione"]}),
+                          0)
+                    << s.toStdString();
+            } else if (tipo == QLatin1String("comanda")) {
+                daInviare[v["tavolo"]].clear();
+            } else if (tipo == QLatin1String("inviata")) {
+                // The rows seen on this visit went out with the ticket.
+                for (const QString& descrizione : daInviare.take(v["tavolo"])) {
+                    EXPECT_GT(f.numero(QStringLiteral(
+                                           "SELECT COUNT(*) FROM comanda_righe r JOIN comande c "
+                                           "ON c.id = r.comanda_id JOIN tavoli t ON t.id = "
+                                           "c.tavolo_id WHERE t.descrizione = ? AND "
+                                           "r.descrizione = ? AND c.stato <> 'ANNULLATA' AND "
+                                           "r.stampata_il IS NOT NULL"),
+                                       {v["tavolo"], descrizione}),
+                              0)
+                        << s.toStdString() << " " << descrizione.toStdString();
+                }
+            } else if (tipo == QLatin1String("preconto")) {
+                EXPECT_GT(f.numero(QStringLiteral(
+                                       "SELECT COUNT(*) FROM comande c JOIN tavoli t ON t.id = "
+                                       "c.tavolo_id WHERE t.descrizione = ? AND c.stato IN "
+                                       "('PRECONTO', 'CHIUSA')"),
+                                   {v["tavolo"]}),
+                          0)
+                    << s.toStdString();
+            } else if (tipo == QLatin1String("scontrino") && v["numero"] != QLatin1String("-")) {
+                EXPECT_EQ(f.numero(QStringLiteral(
+                                       "SELECT COUNT(*) FROM documenti WHERE stato_fiscale = "
+                                       "'STAMPATO' AND rt_numero_doc = ?"),
+                                   {v["numero"]}),
+                          1)
+                    << s.toStdString();
+            }
+        }
+
+        // No operation half done: a document with its rows and payments, the
+        // rows of a sent ticket all marked or none.
+        EXPECT_EQ(f.numero(QStringLiteral(
+                      "SELECT COUNT(*) FROM documenti d WHERE NOT EXISTS (SELECT 1 FROM "
+                      "documento_righe r WHERE r.documento_id = d.id) OR NOT EXISTS (SELECT 1 "
+                      "FROM documento_pagamenti p WHERE p.documento_id = d.id)")),
+                  0);
+        EXPECT_EQ(f.numero(QStringLiteral(
+                      "SELECT COUNT(*) FROM documenti WHERE stato_fiscale NOT IN ('STAMPATO', "
+                      "'DA_STAMPARE', 'ERRORE')")),
+                  0);
+        EXPECT_EQ(f.numero(QStringLiteral(
+                      "SELECT COUNT(*) FROM comande c WHERE c.stato IN ('CHIUSA') AND NOT EXISTS "
+                      "(SELECT 1 FROM documenti d WHERE d.comanda_id = c.id AND d.stato_fiscale "
+                      "= 'STAMPATO')")),
+                  0);
+
+        // Each receipt the printer closed is stored as printed, but for the
+        // one in flight at the kill; never one printed twice.
+        const qint64 carta = _rt.documento() - _documentoIniziale;
+        const qint64 registrati = f.numero(QStringLiteral(
+            "SELECT COUNT(*) FROM documenti WHERE stato_fiscale = 'STAMPATO' AND tipo = "
+            "'COMMERCIALE'"));
+        const qint64 inVolo = f.numero(QStringLiteral(
+            "SELECT COUNT(*) FROM documenti WHERE stato_fiscale = 'DA_STAMPARE' OR "
+            "(stato_fiscale = 'ERRORE' AND rt_errore = ?)"),
+            {kStampaInterrotta});
+        EXPECT_GE(carta, registrati);
+        EXPECT_LE(carta, registrati + std::min<qint64>(inVolo, 1));
+        EXPECT_LE(inVolo, 1);
+        // What the next start must show taken.
+        _attesi = tavoliOccupati(f);
+        // The one printed but not recorded is answered "Sì" and frees its table.
+        if (carta > registrati) {
+            const QString tavolo = f.uno(
+                QStringLiteral("SELECT t.descrizione FROM documenti d JOIN comande c ON c.id = "
+                               "d.comanda_id JOIN tavoli t ON t.id = c.tavolo_id WHERE "
+                               "d.stato_fiscale = 'ERRORE' AND d.rt_errore = ?"),
+                {kStampaInterrotta});
+            _attesi->removeAll(tavolo);
+        }
+    }
+
+    // The start after a kill: no refusal, the question when due, the room as stored.
+    void controllaAvvio(const Esecuzione& e) {
+        SCOPED_TRACE(e.righe.join(QLatin1Char('\n')).toStdString());
+        EXPECT_TRUE(e.righe.filter(QRegularExpression(QStringLiteral("^MESSAGGIO "))).isEmpty());
+        EXPECT_TRUE(e.righe.filter(QRegularExpression(QStringLiteral("^BLOCCATO "))).isEmpty());
+        const QStringList sala = e.righe.filter(QRegularExpression(QStringLiteral("^SALA ")));
+        if (!sala.isEmpty() && _attesi) {
+            EXPECT_EQ(sala.first(), QStringLiteral("SALA occupati=") + _attesi->join(QLatin1Char(',')));
+        }
+    }
+
+    Casa _casa;
+    EscposDouble _cucina;
+    CustomDouble _rt;
+    int _documentoIniziale = 0;
+    QString _pin;
+    QStringList _scritti;
+    std::optional<QStringList> _attesi;
+    std::mt19937 _caso;
+    unsigned _seme = 0;
+    int _giri = kGiriPredefiniti;
+    QMap<QString, int> _uccisioni;
+    qsizetype _domande = 0;
+};
+
+TEST_F(Prova, TheFileLivesThroughKillsAtAnyMoment) {
+    QElapsedTimer tempo;
+    tempo.start();
+
+    // Killed while the very first start creates the file: the next opening
+    // finds it whole or creates it anew.
+    {
+        const int dopoMs = std::uniform_int_distribution<int>(0, 600)(_caso);
+        QElapsedTimer t;
+        const Esecuzione e = esegui(1000, [&](const QStringList&) {
+            if (!t.isValid()) t.start();
+            return t.elapsed() >= dopoMs;
+        });
+        ++_uccisioni[QStringLiteral("creazione")];
+        if (QFile::exists(_casa.fileDb())) {
+            File f(_casa.fileDb());
+            const qint64 versione = f.numero(QStringLiteral("PRAGMA user_version"));
+            EXPECT_TRUE(versione == 0 || versione == 9) << versione;
+            if (versione == 9) {
+                EXPECT_EQ(f.uno(QStringLiteral("PRAGMA integrity_check")), "ok");
+            }
+        }
+    }
+    ASSERT_NO_FATAL_FAILURE(prepara());
+
+    // One whole path without a kill: it ends with every table free again.
+    {
+        const Esecuzione e = esegui(2, {});
+        controllaAvvio(e);
+        ASSERT_EQ(e.codice, 0) << e.righe.join('\n').toStdString() << e.errori.toStdString();
+        ASSERT_TRUE(e.righe.contains(QStringLiteral("FINE")))
+            << e.righe.join('\n').toStdString() << e.errori.toStdString();
+        controlla(QStringLiteral("primo giro"));
+        EXPECT_TRUE(_attesi->isEmpty());
+    }
+
+    // The moments that matter, in turn: the receipt closed on the printer
+    // but not yet recorded is followed by a kill while its question is answered.
+    const QStringList momenti = {
+        QStringLiteral("caso"),          QStringLiteral("invio_cucina"),
+        QStringLiteral("stampa_chiusa"), QStringLiteral("risposta"),
+        QStringLiteral("scontrino"),     QStringLiteral("aggiungi"),
+        QStringLiteral("apri_tavolo"),   QStringLiteral("stampa_chiusa"),
+        QStringLiteral("conto"),         QStringLiteral("coperti"),
+        QStringLiteral("preconto"),
+    };
+    for (int giro = 0; giro < _giri && !HasFatalFailure(); ++giro) {
+        QString momento = momenti.at(giro % momenti.size());
+        // The question is only asked when the last kill left a print in flight.
+        if (momento == QLatin1String("risposta")) {
+            File f(_casa.fileDb());
+            if (f.numero(QStringLiteral("SELECT COUNT(*) FROM documenti WHERE stato_fiscale = "
+                                        "'ERRORE' AND rt_errore = ?"),
+                         {kStampaInterrotta}) == 0)
+                momento = QStringLiteral("stampa_chiusa");
+        }
+        SCOPED_TRACE(QStringLiteral("giro %1, momento %2").arg(giro).arg(momento).toStdString());
+        const int ritardo = std::uniform_int_distribution<int>(0, 30)(_caso);
+        const int casoMs = std::uniform_int_distribution<int>(300, 8000)(_caso);
+        QElapsedTimer visto;
+        QElapsedTimer dallAvvio;
+        dallAvvio.start();
+        const int carta = _rt.documento();
+        const Esecuzione e = esegui(1000, [&](const QStringList& righe) {
+            if (momento == QLatin1String("caso")) return dallAvvio.elapsed() >= casoMs;
+            if (momento == QLatin1String("stampa_chiusa")) return _rt.documento() > carta;
+            if (!visto.isValid()) {
+                for (const QString& r : righe)
+                    if (r.startsWith(QStringLiteral("PASSO ") + momento)) visto.start();
+                // Past the start's checks: later kills of this moment need a table.
+                if (!visto.isValid()) return false;
+            }
+            return visto.elapsed() >= ritardo;
+        });
+        EXPECT_TRUE(e.ucciso) << "never reached " << momento.toStdString() << "\n"
+                              << e.righe.join('\n').toStdString() << e.errori.toStdString();
+        ++_uccisioni[momento];
+        controllaAvvio(e);
+        controlla(QStringLiteral("dopo l'uccisione al giro %1 (%2)").arg(giro).arg(momento));
+    }
+
+    // Once more to the end: the tables left taken are served and nothing
+    // stays in doubt.
+    {
+        const qint64 occupati = _attesi ? _attesi->size() : 0;
+        const Esecuzione e = esegui(int(occupati) + 1, {});
+        controllaAvvio(e);
+        ASSERT_EQ(e.codice, 0) << e.righe.join('\n').toStdString() << e.errori.toStdString();
+        controlla(QStringLiteral("ultimo giro"));
+        EXPECT_TRUE(_attesi->isEmpty()) << _attesi->join(',').toStdString();
+        File f(_casa.fileDb());
+        EXPECT_EQ(_rt.documento() - _documentoIniziale,
+                  f.numero(QStringLiteral("SELECT COUNT(*) FROM documenti WHERE stato_fiscale = "
+                                          "'STAMPATO' AND tipo = 'COMMERCIALE'")));
+    }
+    EXPECT_TRUE(_rt.violazioni().isEmpty()) << _rt.violazioni().join('\n').toStdString();
+    std::printf("Tempo: %lld ms\n", static_cast<long long>(tempo.elapsed()));
+}
+
+}  // namespace
+}  // namespace tavolex::test

@@ -1,0 +1,537 @@
+// The program as the restaurant runs it (the runner, the engine and the
+// application library), played from inside by a waiter who only taps what the
+// screen shows: widgets are found by their text, accessible name or object
+// name, never through the program's own objects. It names each step on stdout
+// before starting it ("PASSO …") and writes one line for each write it has
+// seen arrive on screen ("SCRITTO …"), flushed at once, so a parent that kills
+// it knows what was stored and when.
+//
+// Environment: TAVOLEX_GEMELLO_PIN (the operator's PIN), TAVOLEX_GEMELLO_GIRI
+// (tables served before it closes the window), TAVOLEX_GEMELLO_DOMANDE (how
+// many "did it come out?" questions the last run left) and
+// TAVOLEX_GEMELLO_USCITO ("si" or "no": their answer).
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <cstdio>
+#include <deque>
+#include <vector>
+#include <functional>
+#include <optional>
+
+#include "runner/run_qt.h"
+
+namespace {
+
+void riga(const QString& testo) {
+    std::printf("%s\n", testo.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+QString ambiente(const char* nome, const QString& predefinito) {
+    const QString valore = qEnvironmentVariable(nome);
+    return valore.isEmpty() ? predefinito : valore;
+}
+
+// ---- What the screen shows ----
+
+QString testoDi(const QWidget* w) {
+    if (auto* l = qobject_cast<const QLabel*>(w)) return l->text();
+    if (auto* b = qobject_cast<const QAbstractButton*>(w)) return b->text();
+    return {};
+}
+
+QList<QWidget*> mostrati() {
+    QList<QWidget*> out;
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->isVisible() && w->window()->isVisible()) out.append(w);
+    return out;
+}
+
+bool dentro(const QWidget* w, const QString& nomeAntenato) {
+    for (const QWidget* p = w; p != nullptr; p = p->parentWidget())
+        if (p->objectName() == nomeAntenato) return true;
+    return false;
+}
+
+// The shown widgets whose text or accessible name is `testo` (or starts with
+// it), optionally inside an ancestor of that object name.
+QList<QWidget*> conTesto(const QString& testo, bool inizio = false, const QString& antenato = {}) {
+    QList<QWidget*> out;
+    for (QWidget* w : mostrati()) {
+        const QString t = testoDi(w);
+        const QString a = w->accessibleName();
+        const bool si = inizio ? (t.startsWith(testo) || a.startsWith(testo))
+                               : (t == testo || a == testo);
+        if (si && (antenato.isEmpty() || dentro(w, antenato))) out.append(w);
+    }
+    return out;
+}
+
+QWidget* uno(const QString& testo, bool inizio = false, const QString& antenato = {}) {
+    const QList<QWidget*> l = conTesto(testo, inizio, antenato);
+    return l.isEmpty() ? nullptr : l.last();
+}
+
+QList<QWidget*> diClasse(const char* classe) {
+    QList<QWidget*> out;
+    for (QWidget* w : mostrati())
+        if (QString::fromLatin1(w->metaObject()->className()).endsWith(QLatin1String(classe)))
+            out.append(w);
+    return out;
+}
+
+QWidget* perNome(const QString& nome) {
+    for (QWidget* w : mostrati())
+        if (w->objectName() == nome) return w;
+    return nullptr;
+}
+
+// A point of the widget that a finger reaches: not under a snack bar or
+// anything else laid over it.
+std::optional<QPoint> puntoLibero(QWidget* w) {
+    QWidget* finestra = w->window();
+    for (int y = 1; y <= 3; ++y) {
+        for (int x = 1; x <= 5; ++x) {
+            const QPoint qui(w->width() * (x == 1 ? 3 : x == 3 ? 1 : x) / 6,
+                             w->height() * (y == 1 ? 2 : y == 2 ? 1 : 3) / 4);
+            QWidget* sotto = finestra->childAt(w->mapTo(finestra, qui));
+            if (sotto == w || (sotto != nullptr && w->isAncestorOf(sotto))) return qui;
+        }
+    }
+    return std::nullopt;
+}
+
+// Taps the widget where a finger reaches it; false when nothing of it does.
+bool tocca(QWidget* w) {
+    const std::optional<QPoint> qui = puntoLibero(w);
+    if (!qui) return false;
+    QWidget* finestra = w->window();
+    if (QWindow* handle = finestra->windowHandle()) {
+        QTest::mouseClick(handle, Qt::LeftButton, {}, w->mapTo(finestra, *qui));
+    } else {
+        QTest::mouseClick(w, Qt::LeftButton, {}, *qui);
+    }
+    return true;
+}
+
+// The whole window as a PNG in TAVOLEX_SCHERMATE, when it names a folder.
+void salvaSchermata(const QString& nome) {
+    const QString cartella = qEnvironmentVariable("TAVOLEX_SCHERMATE");
+    if (cartella.isEmpty()) return;
+    static int numero = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->windowTitle() == QStringLiteral("TAVOLEX Zelto")) {
+            w->grab().save(QStringLiteral("%1/gemello_%2_%3.png")
+                               .arg(cartella, nome)
+                               .arg(++numero));
+            return;
+        }
+    }
+}
+
+QString titoloDomanda() {
+    auto* l = qobject_cast<QLabel*>(perNome(QStringLiteral("conferma_titolo")));
+    return l != nullptr ? l->text() : QString();
+}
+
+QString testoDomanda() {
+    auto* l = qobject_cast<QLabel*>(perNome(QStringLiteral("conferma_testo")));
+    return l != nullptr ? l->text().replace(QLatin1Char('\n'), QLatin1Char(' ')) : QString();
+}
+
+const QString kUscito = QStringLiteral("Lo scontrino è uscito?");
+const QString kSi = QStringLiteral("Sì, è uscito");
+const QString kNo = QStringLiteral("Non è uscito: riprova");
+const QString kNonEmesso = QStringLiteral("Documento non emesso");
+
+// ---- The waiter ----
+
+// One step: polled until it answers true; `nome` is printed before the first poll.
+struct Passo {
+    QString nome;
+    std::function<bool()> fatto;
+};
+
+class Cameriere : public QObject {
+public:
+    Cameriere() {
+        _pin = ambiente("TAVOLEX_GEMELLO_PIN", QStringLiteral("2580"));
+        _giri = ambiente("TAVOLEX_GEMELLO_GIRI", QStringLiteral("3")).toInt();
+        _uscito = ambiente("TAVOLEX_GEMELLO_USCITO", QStringLiteral("no")) == QLatin1String("si");
+        _domandeAttese = ambiente("TAVOLEX_GEMELLO_DOMANDE", QStringLiteral("0")).toInt();
+        _orologio.start();
+        accesso();
+    }
+
+    void batti() {
+        if (_passi.empty()) return;
+        Passo& p = _passi.front();
+        if (!_iniziato) {
+            if (!p.nome.isEmpty()) riga(QStringLiteral("PASSO ") + p.nome);
+            _iniziato = true;
+            _inizio = _orologio.elapsed();
+        }
+        if (auto* scatola = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            riga(QStringLiteral("MESSAGGIO ") + scatola->text());
+            QCoreApplication::exit(2);
+            return;
+        }
+        _dentro = true;
+        const bool fatto = p.fatto();
+        _dentro = false;
+        if (fatto) {
+            // The steps it added come next, before those already waiting.
+            _passi.pop_front();
+            _passi.insert(_passi.begin(), _nuovi.begin(), _nuovi.end());
+            _nuovi.clear();
+            _iniziato = false;
+        } else if (_orologio.elapsed() - _inizio > 60000) {
+            QStringList testi;
+            for (QWidget* w : mostrati())
+                if (!testoDi(w).isEmpty()) testi << testoDi(w);
+            salvaSchermata(QStringLiteral("bloccato"));
+            riga(QStringLiteral("BLOCCATO ") + p.nome + QStringLiteral(" | ") +
+                 testi.join(QStringLiteral(" | ")).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+            QCoreApplication::exit(3);
+        }
+    }
+
+private:
+    // True once the same widget has shown for 0.3 s: a page still
+    // sliding in takes no taps.
+    bool fermo(QWidget* w) {
+        if (w != _fermo) {
+            _fermo = w;
+            _fermoDa = _orologio.elapsed();
+            return false;
+        }
+        return w != nullptr && _orologio.elapsed() - _fermoDa >= 300;
+    }
+
+    void poi(const QString& nome, std::function<bool()> fatto) {
+        if (_dentro) {
+            _nuovi.push_back({nome, std::move(fatto)});
+        } else {
+            _passi.push_back({nome, std::move(fatto)});
+        }
+    }
+
+    // Log-in, then the question a stopped print left, then the room.
+    void accesso() {
+        poi(QStringLiteral("accesso"), [this] {
+            // In once the access cover has gone.
+            if (perNome(QStringLiteral("bloccoApp")) == nullptr && !diClasse("TavoloTile").isEmpty())
+                return true;
+            if (titoloDomanda() == kUscito) return true;
+            const QList<QWidget*> tastierini = diClasse("TastierinoPin");
+            if (!tastierini.isEmpty()) {
+                if (_orologio.elapsed() - _pinBattuto < 3000) return false;
+                _pinBattuto = _orologio.elapsed();
+                for (const QChar c : _pin) QTest::keyClick(tastierini.last(), c.toLatin1());
+                return false;
+            }
+            if (QWidget* anna = uno(QStringLiteral("Anna"))) tocca(anna);
+            return false;
+        });
+        poi({}, [this] {
+            if (_domandeAttese == 0) {
+                sala();
+                return true;
+            }
+            if (titoloDomanda() != kUscito) return false;
+            domanda();
+            return true;
+        });
+    }
+
+    // One "did it come out?" left by the last run, answered as told.
+    void domanda() {
+        poi(QStringLiteral("domanda"), [this] {
+            QWidget* risposta = uno(_uscito ? kSi : kNo);
+            if (titoloDomanda() != kUscito || risposta == nullptr || !fermo(risposta) ||
+                !puntoLibero(risposta))
+                return false;
+            const QString testo = testoDomanda();
+            riga(QStringLiteral("DOMANDA ") + testo);
+            salvaSchermata(QStringLiteral("domanda"));
+            static const QRegularExpression dove(QStringLiteral("^Tavolo (\\S+) · "));
+            const QString tavolo = dove.match(testo).captured(1);
+            riga(QStringLiteral("PASSO risposta_") +
+                 (_uscito ? QStringLiteral("si") : QStringLiteral("no")));
+            tocca(risposta);
+            --_domandeAttese;
+            poi({}, [this, testo, tavolo] {
+                if (titoloDomanda() == kUscito && testoDomanda() == testo) return false;
+                // "Sì" closes a settled bill: its table shows free once stored.
+                if (_uscito && !tavolo.isEmpty()) {
+                    for (QWidget* t : diClasse("TavoloTile")) {
+                        const QString nome = t->accessibleName();
+                        if (nome.startsWith(QStringLiteral("Tavolo ") + tavolo +
+                                            QLatin1Char(',')) &&
+                            !nome.endsWith(QLatin1String(", libero")))
+                            return false;
+                    }
+                }
+                riga(QStringLiteral("SCRITTO risposta"));
+                if (_domandeAttese > 0) {
+                    poi({}, [this] {
+                        if (titoloDomanda() != kUscito) return false;
+                        domanda();
+                        return true;
+                    });
+                } else {
+                    sala();
+                }
+                return true;
+            });
+            return true;
+        });
+    }
+
+    // The room as it shows at the start, then one table after another.
+    void sala() {
+        poi(QStringLiteral("sala"), [this] {
+            const QList<QWidget*> tessere = diClasse("TavoloTile");
+            if (tessere.isEmpty()) return false;
+            QStringList occupati;
+            for (QWidget* t : tessere) {
+                const QString nome = t->accessibleName();
+                if (!nome.endsWith(QLatin1String(", libero")))
+                    occupati << nome.section(QLatin1Char(','), 0, 0).mid(7);
+            }
+            occupati.sort();
+            riga(QStringLiteral("SALA occupati=") + occupati.join(QLatin1Char(',')));
+            salvaSchermata(QStringLiteral("sala"));
+            tavolo();
+            return true;
+        });
+    }
+
+    void tavolo() {
+        if (_serviti >= _giri) {
+            poi(QStringLiteral("fine"), [] {
+                riga(QStringLiteral("FINE"));
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (w->isVisible() && w->windowTitle() == QStringLiteral("TAVOLEX Zelto")) w->close();
+                return true;
+            });
+            return;
+        }
+        poi(QStringLiteral("apri_tavolo"), [this] {
+            QWidget* scelto = nullptr;
+            // An open table first (the last run left it), else a free one.
+            for (QWidget* t : diClasse("TavoloTile")) {
+                const QString nome = t->accessibleName();
+                if (!nome.endsWith(QLatin1String(", libero"))) {
+                    scelto = t;
+                    break;
+                }
+            }
+            bool libero = false;
+            if (scelto == nullptr) {
+                const QList<QWidget*> tessere = diClasse("TavoloTile");
+                if (tessere.isEmpty()) return false;
+                scelto = tessere.at(_serviti % tessere.size());
+                libero = true;
+            }
+            if (!fermo(scelto) || !puntoLibero(scelto)) return false;
+            _tavolo = scelto->accessibleName().section(QLatin1Char(','), 0, 0).mid(7);
+            tocca(scelto);
+            if (libero) coperti();
+            comanda();
+            return true;
+        });
+    }
+
+    void coperti() {
+        poi(QStringLiteral("coperti"), [this] {
+            QWidget* due = uno(QStringLiteral("2"), false, QStringLiteral("chiedi_coperti"));
+            if (due == nullptr || !fermo(due) || !tocca(due)) return false;
+            return true;
+        });
+    }
+
+    QStringList righeMostrate() const {
+        QStringList out;
+        for (QWidget* r : diClasse("RigaTile")) out << r->accessibleName();
+        return out;
+    }
+
+    void comanda() {
+        poi({}, [this] {
+            if (diClasse("ProdottoTile").isEmpty()) return false;
+            riga(QStringLiteral("SCRITTO comanda tavolo=") + _tavolo);
+            // Two products this order does not hold yet.
+            const QStringList gia = righeMostrate();
+            QStringList scelti;
+            for (QWidget* p : diClasse("ProdottoTile")) {
+                const QString nome = p->accessibleName();
+                if (!gia.contains(nome) && !scelti.contains(nome)) scelti << nome;
+                if (scelti.size() == 2) break;
+            }
+            for (const QString& nome : scelti) aggiungi(nome);
+            invia();
+            preconto();
+            return true;
+        });
+    }
+
+    void aggiungi(const QString& nome) {
+        poi(QStringLiteral("aggiungi"), [this, nome] {
+            for (QWidget* p : diClasse("ProdottoTile")) {
+                if (p->accessibleName() == nome) {
+                    if (!fermo(p) || !tocca(p)) return false;
+                    poi({}, [this, nome] {
+                        if (!righeMostrate().contains(nome)) return false;
+                        riga(QStringLiteral("SCRITTO riga tavolo=%1 descrizione=%2").arg(_tavolo, nome));
+                        return true;
+                    });
+                    return true;
+                }
+            }
+            return false;
+        });
+    }
+
+    void invia() {
+        poi(QStringLiteral("invio_cucina"), [this] {
+            QWidget* b = uno(QStringLiteral("Invia in cucina"), true);
+            if (b == nullptr || !b->isEnabled() || !fermo(b) || !tocca(b)) return false;
+            poi({}, [this] {
+                QWidget* b = uno(QStringLiteral("Invia in cucina"), true);
+                if (b != nullptr && qobject_cast<QAbstractButton*>(b) != nullptr &&
+                    qobject_cast<QAbstractButton*>(b)->text().contains(QLatin1String("nuov")))
+                    return false;
+                if (uno(QStringLiteral("Inviata "), true) == nullptr) return false;
+                riga(QStringLiteral("SCRITTO inviata tavolo=") + _tavolo);
+                return true;
+            });
+            return true;
+        });
+    }
+
+    // The pre-bill, then back to the room, where the table shows it printed,
+    // and into the order again for the bill.
+    void preconto() {
+        poi(QStringLiteral("preconto"), [this] {
+            QWidget* b = uno(QStringLiteral("Preconto"));
+            if (b == nullptr || !b->isEnabled() || !fermo(b) || !tocca(b)) return false;
+            poi({}, [this] {
+                QWidget* indietro = uno(QStringLiteral("Indietro"));
+                if (indietro == nullptr || !fermo(indietro) || !tocca(indietro)) return false;
+                poi({}, [this] {
+                    const QString nome =
+                        QStringLiteral("Tavolo ") + _tavolo + QStringLiteral(", preconto stampato");
+                    for (QWidget* t : diClasse("TavoloTile")) {
+                        if (t->accessibleName() != nome || !fermo(t) || !tocca(t)) continue;
+                        riga(QStringLiteral("SCRITTO preconto tavolo=") + _tavolo);
+                        poi({}, [] { return !diClasse("ProdottoTile").isEmpty(); });
+                        conto();
+                        return true;
+                    }
+                    return false;
+                });
+                return true;
+            });
+            return true;
+        });
+    }
+
+    void conto() {
+        poi(QStringLiteral("conto"), [this] {
+            QWidget* b = uno(QStringLiteral("Conto"));
+            if (b == nullptr || !b->isEnabled() || !fermo(b) || !tocca(b)) return false;
+            scontrino();
+            return true;
+        });
+    }
+
+    void scontrino() {
+        poi(QStringLiteral("scontrino"), [this] {
+            QWidget* b = uno(QStringLiteral("Emetti scontrino · "), true);
+            if (b == nullptr || !b->isEnabled() || !fermo(b) || !puntoLibero(b)) return false;
+            _importo = testoDi(b).section(QStringLiteral(" · "), 1);
+            tocca(b);
+            esito();
+            return true;
+        });
+    }
+
+    void esito() {
+        poi({}, [this] {
+            static const QRegularExpression emesso(
+                QStringLiteral("^Scontrino(?: n\\. (\\d+))? emesso, tavolo libero\\.$"));
+            for (QWidget* w : conTesto(QStringLiteral("Scontrino"), true)) {
+                const auto m = emesso.match(testoDi(w));
+                if (!m.hasMatch()) continue;
+                riga(QStringLiteral("SCRITTO scontrino tavolo=%1 numero=%2 importo=%3")
+                         .arg(_tavolo, m.captured(1).isEmpty() ? QStringLiteral("-") : m.captured(1),
+                              _importo));
+                ++_serviti;
+                poi({}, [] {
+                    // Back in the room once the bill and order pages have gone.
+                    return diClasse("ProdottoTile").isEmpty() && !diClasse("TavoloTile").isEmpty();
+                });
+                tavolo();
+                return true;
+            }
+            if (QWidget* fatto = uno(QStringLiteral("Fatto"), false)) tocca(fatto);
+            if (titoloDomanda() == kUscito) {
+                // The printer doubles never leave a doubt unless the run is killed.
+                if (QWidget* si = uno(kSi)) tocca(si);
+            }
+            if (titoloDomanda() == kNonEmesso) {
+                if (QWidget* ancora = uno(QStringLiteral("Riprova"))) tocca(ancora);
+            }
+            return false;
+        });
+    }
+
+    std::deque<Passo> _passi;
+    std::vector<Passo> _nuovi;
+    QWidget* _fermo = nullptr;
+    qint64 _fermoDa = 0;
+    bool _dentro = false;
+    bool _iniziato = false;
+    qint64 _inizio = 0;
+    QElapsedTimer _orologio;
+    QString _pin;
+    int _giri = 3;
+    bool _uscito = false;
+    qint64 _pinBattuto = -10000;
+    int _domandeAttese = 0;
+    int _serviti = 0;
+    QString _tavolo;
+    QString _importo;
+};
+
+Cameriere* cameriere = nullptr;
+
+void batti() {
+    if (cameriere == nullptr) cameriere = new Cameriere;
+    cameriere->batti();
+    QTimer::singleShot(10, batti);
+}
+
+void appenaCreata() {
+    QTimer::singleShot(0, batti);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qAddPreRoutine(appenaCreata);
+    return tavolex::runner::RunWithQt(argc, argv);
+}
