@@ -254,31 +254,64 @@ void BM_Cantina_NuovoElencoMovimento(benchmark::State& state) {
 BENCHMARK(BM_Cantina_NuovoElencoMovimento)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The worker's side: the whole list with its stocks, and one wine's movements.
-void BM_Cantina_QueryVini(benchmark::State& state) {
-    BancoCantina& b = banco();
+// The list keeps its stocks: its requery after one movement (written in the
+// same job, off the clock, so no watch's requery takes the change first)
+// sums that wine alone; a repository's first read sums every wine.
+
+// Worker time of `misura`, run after `prima` in the same job.
+template <class Prima, class Misura>
+void sulWorker(benchmark::State& state, BancoCantina& b, Prima prima, Misura misura) {
     for (auto _ : state) {
         const qint64 ns = await(b.servizi->db().run([&](Conn& c) {
+            prima(c);
             QElapsedTimer t;
             t.start();
-            benchmark::DoNotOptimize(b.servizi->cantina().vini(c, QString()));
+            misura(c);
             return t.nsecsElapsed();
         }));
         state.SetIterationTime(static_cast<double>(ns) / 1e9);
     }
 }
-BENCHMARK(BM_Cantina_QueryVini)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_Cantina_QueryViniDopoMovimento(benchmark::State& state) {
+    BancoCantina& b = banco();
+    CantinaRepo& cantina = b.servizi->cantina();
+    int giro = 0;
+    sulWorker(
+        state, b,
+        [&](Conn& c) {
+            cantina.movimento(c, kPrimoVino + giro++ % kVini, std::nullopt, 1,
+                              QStringLiteral("C"));
+        },
+        [&](Conn& c) { benchmark::DoNotOptimize(cantina.vini(c, QString())); });
+    b.worker();
+    b.consegnaEDipingi();
+}
+BENCHMARK(BM_Cantina_QueryViniDopoMovimento)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same with nothing written: the list read alone, every stock kept.
+void BM_Cantina_QueryViniSenzaScritture(benchmark::State& state) {
+    BancoCantina& b = banco();
+    sulWorker(
+        state, b, [](Conn&) {},
+        [&](Conn& c) { benchmark::DoNotOptimize(b.servizi->cantina().vini(c, QString())); });
+}
+BENCHMARK(BM_Cantina_QueryViniSenzaScritture)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_Cantina_QueryViniPrimaLettura(benchmark::State& state) {
+    BancoCantina& b = banco();
+    sulWorker(state, b, [](Conn&) {}, [&](Conn& c) {
+        CantinaRepo nuova(b.servizi->db());
+        benchmark::DoNotOptimize(nuova.vini(c, QString()));
+    });
+}
+BENCHMARK(BM_Cantina_QueryViniPrimaLettura)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_Cantina_QueryMovimenti(benchmark::State& state) {
     BancoCantina& b = banco();
-    for (auto _ : state) {
-        const qint64 ns = await(b.servizi->db().run([&](Conn& c) {
-            QElapsedTimer t;
-            t.start();
-            benchmark::DoNotOptimize(b.servizi->cantina().movimenti(c, kPrimoVino + 7));
-            return t.nsecsElapsed();
-        }));
-        state.SetIterationTime(static_cast<double>(ns) / 1e9);
-    }
+    sulWorker(state, b, [](Conn&) {}, [&](Conn& c) {
+        benchmark::DoNotOptimize(b.servizi->cantina().movimenti(c, kPrimoVino + 7));
+    });
 }
 BENCHMARK(BM_Cantina_QueryMovimenti)->UseManualTime()->Unit(benchmark::kMillisecond);
 
