@@ -16,9 +16,7 @@
 #include <QScrollBar>
 #include <memory>
 
-#include "../bench_support.h"
-#include "../history.h"
-#include "pittura.h"
+#include "banco_storia.h"
 #include "screens/cantina/cantina_screen.h"
 #include "screens/cantina/tabella_vini.h"
 #include "servizi/servizi.h"
@@ -74,59 +72,20 @@ void cantina(Conn& c) {
 // its printers pointed at the loopback, and the cellar pushed on a navigator
 // at 1280 × 720 (tablet); the phone's (400 × 800) only while its own step
 // runs, so the other steps time one screen.
-struct BancoCantina {
-    std::unique_ptr<HistoryDb> storia;
-    std::unique_ptr<Servizi> servizi;
-    std::unique_ptr<Pendenti> pendenti;
-    std::unique_ptr<Navigatore> tablet;
+struct BancoCantina : tavolex::bench::BancoStoria {
     CantinaScreen* schermo = nullptr;
-    QImage tela;
 
-    BancoCantina() {
-        storia = std::make_unique<HistoryDb>(50000);
-        await(storia->db->run([](Conn& c) {
-            c.execute(QStringLiteral("UPDATE stampanti SET ip = '127.0.0.1'"));
-            c.execute(QStringLiteral("UPDATE azienda SET rt_ip = '127.0.0.1'"));
-            cantina(c);
-        }));
-        await(storia->db->close());
-        storia->db.reset();
-        ServiziConfig config;
-        config.posizione = DbLocation::inFolder(storia->dir.filePath(QStringLiteral("Documenti")),
-                                                QDir::tempPath());
-        config.clock = tavolex::bench::serviceClock();
-        servizi = std::make_unique<Servizi>(config);
-        pendenti = std::make_unique<Pendenti>();
-        tablet = std::make_unique<Navigatore>();
-        tablet->resize(1280, 720);
-        schermo = new CantinaScreen({servizi->cantina(), servizi->listino(), *tablet, *pendenti});
-        tablet->push(schermo);
-        tablet->show();
+    BancoCantina() : BancoStoria(cantina) {
+        schermo = new CantinaScreen(
+            {servizi->cantina(), servizi->listino(), *navigatore, *pendenti});
+        navigatore->push(schermo);
+        navigatore->show();
         tavolex::bench::pumpUntil([&] { return schermo->vini().size() > kVini; });
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         tela = QImage(schermo->size(), QImage::Format_ARGB32_Premultiplied);
     }
 
-    ~BancoCantina() {
-        tablet.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        pendenti.reset();
-        await(servizi->db().run([](Conn&) {}));
-        servizi.reset();
-    }
-
-    // Waits, off the clock, until every job posted so far has run on the worker.
-    void worker() { await(servizi->db().run([](Conn&) {})); }
-
-    // UI-thread time of delivering what the worker answered and painting.
-    qint64 consegnaEDipingi() {
-        QElapsedTimer t;
-        t.start();
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        dipingi(*schermo, tela);
-        return t.nsecsElapsed();
-    }
+    qint64 consegnaEDipingi() { return BancoStoria::consegnaEDipingi(*schermo); }
 
     Chip* chip(const QString& testo) const {
         for (Chip* c : schermo->findChildren<Chip*>()) {

@@ -13,9 +13,7 @@
 #include <QScrollBar>
 #include <memory>
 
-#include "../bench_support.h"
-#include "../history.h"
-#include "pittura.h"
+#include "banco_storia.h"
 #include "screens/documenti/dettaglio.h"
 #include "screens/documenti/documenti_screen.h"
 #include "screens/documenti/elenco_documenti.h"
@@ -35,31 +33,11 @@ using tavolex::bench::await;
 // The program's services over a copy of the history, its printers pointed
 // at the loopback before anything could print, and the archive pushed on a
 // navigator at 1280 × 720.
-struct BancoDocumenti {
-    std::unique_ptr<HistoryDb> storia;
-    std::unique_ptr<Servizi> servizi;
-    std::unique_ptr<Pendenti> pendenti;
-    std::unique_ptr<Navigatore> navigatore;
+struct BancoDocumenti : tavolex::bench::BancoStoria {
     DocumentiScreen* schermo = nullptr;
-    QImage tela;
     QDate oggi;
 
     BancoDocumenti() {
-        storia = std::make_unique<HistoryDb>(50000);
-        await(storia->db->run([](Conn& c) {
-            c.execute(QStringLiteral("UPDATE stampanti SET ip = '127.0.0.1'"));
-            c.execute(QStringLiteral("UPDATE azienda SET rt_ip = '127.0.0.1'"));
-        }));
-        await(storia->db->close());
-        storia->db.reset();
-        ServiziConfig config;
-        config.posizione = DbLocation::inFolder(storia->dir.filePath(QStringLiteral("Documenti")),
-                                                QDir::tempPath());
-        config.clock = tavolex::bench::serviceClock();
-        servizi = std::make_unique<Servizi>(config);
-        pendenti = std::make_unique<Pendenti>();
-        navigatore = std::make_unique<Navigatore>();
-        navigatore->resize(1280, 720);
         navigatore->push(new QWidget);
         schermo = new DocumentiScreen(
             {servizi->conto(), servizi->stampaFiscale(), servizi->stampaCucina(), *navigatore,
@@ -71,26 +49,7 @@ struct BancoDocumenti {
         tela = QImage(schermo->size(), QImage::Format_ARGB32_Premultiplied);
     }
 
-    ~BancoDocumenti() {
-        navigatore.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        pendenti.reset();
-        await(servizi->db().run([](Conn&) {}));
-        servizi.reset();
-    }
-
-    // Waits, off the clock, until every job posted so far has run on the worker.
-    void worker() { await(servizi->db().run([](Conn&) {})); }
-
-    // UI-thread time of delivering what the worker answered and painting.
-    qint64 consegnaEDipingi() {
-        QElapsedTimer t;
-        t.start();
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        dipingi(*schermo, tela);
-        return t.nsecsElapsed();
-    }
+    qint64 consegnaEDipingi() { return BancoStoria::consegnaEDipingi(*schermo); }
 };
 
 BancoDocumenti& banco() {

@@ -51,6 +51,7 @@ void BarraAvvisi::mostra(const QString& testo, Tipo tipo) {
 
 void BarraAvvisi::mostra(const QString& testo, Azione azione, int durataMs, Tipo tipo) {
     _mostra(testo, tipo, durataMs);
+    setAttribute(Qt::WA_TransparentForMouseEvents, false);
     _esegui = std::move(azione.esegui);
     _azione->setText(azione.testo);
     _azione->setAccessibleName(azione.testo);
@@ -67,6 +68,9 @@ void BarraAvvisi::_mostra(const QString& testo, Tipo tipo, int durataMs) {
     QPalette p = _testo->palette();
     p.setColor(QPalette::WindowText, colori::testoAvviso());
     _testo->setPalette(p);
+    // Without a button the bar only informs: a tap on it reaches what lies
+    // under it (often the page's main button), never lost for seconds.
+    setAttribute(Qt::WA_TransparentForMouseEvents, true);
     posiziona();
     show();
     raise();

@@ -13,7 +13,8 @@ namespace tavolex::ui {
 // The snack bar of one navigator: one short message at a time at the bottom
 // centre, a new one replacing the one shown; it goes by itself after
 // `durata` ms (4,000 unless a test sets it), or after the message's own time.
-// A message may carry one action button, which runs it and hides the bar.
+// A message may carry one action button, which runs it and hides the bar;
+// a message without one lets taps through to what lies under it.
 // Object name "snackbar".
 // Thread-safety: UI thread only.
 class BarraAvvisi : public QWidget {

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QPushButton>
 
 #include "harness/schermo.h"
 #include "ui/barra_avvisi.h"
@@ -69,8 +70,8 @@ TEST_F(AvvisiTest, TheBarSitsAtTheBottomCentreAboveAnOpenDialog) {
     const QRect r = barra()->geometry();
     EXPECT_EQ(r.bottom(), 600 - 16 - 1);
     EXPECT_NEAR(r.center().x(), 400, 1);
-    QWidget* sopra = nav.childAt(r.center());
-    EXPECT_TRUE(sopra == barra() || barra()->isAncestorOf(sopra));
+    // Painted over the dialog's veil: the window shows the bar's own colour there.
+    EXPECT_EQ(coloreIn(&nav, r.topLeft() + QPoint(6, r.height() / 2)), colori::avviso());
 
     // On a phone it takes the width less its margins, and follows a resize.
     nav.resize(400, 800);
@@ -103,4 +104,25 @@ TEST_F(AvvisiTest, AMessageWithAnActionKeepsItsOwnTimeAndItsButtonRunsOnce) {
     barra()->mostra("Altro");
     EXPECT_EQ(barra()->azione(), nullptr);
     EXPECT_EQ(eseguite, 1);
+}
+
+TEST_F(AvvisiTest, APlainMessageLetsATapThroughToTheButtonUnderItAndOneWithAnActionDoesNot) {
+    int premuto = 0;
+    auto* sotto = new QPushButton("Emetti scontrino", &nav);
+    sotto->setGeometry(0, nav.height() - 80, nav.width(), 80);
+    QObject::connect(sotto, &QPushButton::clicked, [&] { ++premuto; });
+    sotto->show();
+    barra()->mostra("Comanda inviata.");
+    ASSERT_TRUE(barra()->isVisible());
+    const QPoint centro = barra()->geometry().center();
+    ASSERT_TRUE(sotto->geometry().contains(centro));
+    cliccaFinestra(&nav, centro);
+    EXPECT_EQ(premuto, 1);
+    EXPECT_EQ(barra()->testo(), "Comanda inviata.");
+
+    // With its own button the bar takes the taps that fall on it.
+    barra()->mostra("Pronta.", BarraAvvisi::Azione{"Installa", [] {}}, 10000);
+    cliccaFinestra(&nav, barra()->geometry().topLeft() + QPoint(8, 8));
+    EXPECT_EQ(premuto, 1);
+    EXPECT_EQ(barra()->testo(), "Pronta.");
 }

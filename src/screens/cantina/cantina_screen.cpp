@@ -26,6 +26,7 @@
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
 #include "ui/navigatore.h"
+#include "ui/pagina_sezione.h"
 #include "ui/sovrapposizioni.h"
 #include "ui/superfici.h"
 #include "ui/tablet.h"
@@ -38,7 +39,6 @@ namespace tavolex::ui {
 namespace {
 
 constexpr int kLatoDettaglio = 330;
-constexpr int kSpazioGalleggiante = 96;
 
 enum Pagina { attesa = 0, elenco = 1 };
 enum Lato { vuoto = 0, dettaglio = 1 };
@@ -77,12 +77,7 @@ void CantinaScreen::resizeEvent(QResizeEvent* event) {
 }
 
 void CantinaScreen::_posizionaGalleggiante() {
-    if (!_nuovoGalleggiante) return;
-    const QSize misura = _nuovoGalleggiante->sizeHint();
-    _nuovoGalleggiante->setGeometry(width() - misura.width() - 16,
-                                    height() - misura.height() - 16, misura.width(),
-                                    misura.height());
-    _nuovoGalleggiante->raise();
+    posizionaGalleggiante(_nuovoGalleggiante, this);
 }
 
 // ---- State
@@ -191,16 +186,7 @@ void CantinaScreen::_avviso(const QString& testo) {
 // ---- Forms
 
 void CantinaScreen::_costruisci() {
-    // Later: the resize that asked for it may come from inside the old form.
-    if (_corpo) {
-        _colonna->removeWidget(_corpo);
-        _corpo->hide();
-        _corpo->deleteLater();
-    }
-    if (_nuovoGalleggiante) {
-        _nuovoGalleggiante->hide();
-        _nuovoGalleggiante->deleteLater();
-    }
+    togliForma(_colonna, _corpo, _nuovoGalleggiante);
     _chipsDi.reset();
     _corpo = _forma->tablet() ? _tablet() : _telefono();
     _colonna->addWidget(_corpo);
@@ -275,29 +261,17 @@ QWidget* CantinaScreen::_telefono() {
     colonna->setContentsMargins(0, 0, 0, 0);
     colonna->setSpacing(0);
 
-    auto* blocco = new Barra(true, corpo);
-    blocco->setObjectName(QStringLiteral("testata"));
-    auto* colonnaBlocco = new QVBoxLayout(blocco);
-    colonnaBlocco->setContentsMargins(12, 8, 12, 8);
-    colonnaBlocco->setSpacing(8);
-    auto* riga = new QHBoxLayout;
-    riga->setSpacing(0);
-    riga->addWidget(etichettaTitolo(QStringLiteral("Cantina"), 24), 1);
-    const auto scuro = [] { return colori::testo(); };
-    auto* importa =
-        new BottoneIcona(Icona::upload, QStringLiteral("Importa da Excel"), scuro, blocco);
-    connect(importa, &QAbstractButton::clicked, this, [this] { _importa(); });
-    riga->addWidget(importa);
-    auto* carica =
-        new BottoneIcona(Icona::inbox, QStringLiteral("Carica bottiglie"), scuro, blocco);
-    carica->setObjectName(QStringLiteral("carica_bottiglie"));
-    connect(carica, &QAbstractButton::clicked, this, [this] { _caricaBottiglie(vini()); });
-    _carica = carica;
-    riga->addWidget(carica);
-    colonnaBlocco->addLayout(riga);
-    colonnaBlocco->addWidget(_campoRicerca(0));
-    colonnaBlocco->addWidget(_strisciaFiltri());
-    colonna->addWidget(blocco);
+    const TestataTelefono testata = testataTelefono(
+        QStringLiteral("Cantina"),
+        {{Icona::upload, QStringLiteral("Importa da Excel"), [this] { _importa(); }},
+         {Icona::inbox, QStringLiteral("Carica bottiglie"),
+          [this] { _caricaBottiglie(vini()); }}},
+        corpo);
+    _carica = testata.pulsanti.at(1);
+    _carica->setObjectName(QStringLiteral("carica_bottiglie"));
+    testata.colonna->addWidget(_campoRicerca(0));
+    testata.colonna->addWidget(_strisciaFiltri());
+    colonna->addWidget(testata.barra);
 
     VistaElenco* schede =
         elencoVini(_modello, [this](const VinoCantina& v) { _apriScheda(v); });
@@ -341,12 +315,7 @@ QScrollArea* CantinaScreen::_strisciaFiltri() {
 
 QWidget* CantinaScreen::_principaleCon(QWidget* contenuto) {
     auto* principale = new QWidget;
-    principale->setObjectName(QStringLiteral("area_principale"));
-    _principale = new QStackedLayout(principale);
-    auto* attesa = new QWidget;
-    auto* centro = new QVBoxLayout(attesa);
-    centro->addWidget(new Progresso, 0, Qt::AlignCenter);
-    _principale->insertWidget(Pagina::attesa, attesa);
+    _principale = pilaConAttesa(principale);
     _principale->insertWidget(Pagina::elenco, contenuto);
     return principale;
 }

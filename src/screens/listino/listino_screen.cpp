@@ -26,6 +26,7 @@
 #include "ui/etichette.h"
 #include "ui/icone.h"
 #include "ui/navigatore.h"
+#include "ui/pagina_sezione.h"
 #include "ui/superfici.h"
 #include "ui/tablet.h"
 #include "ui/theme.h"
@@ -37,7 +38,6 @@ namespace tavolex::ui {
 namespace {
 
 constexpr int kLatoPannello = 320;
-constexpr int kSpazioGalleggiante = 96;
 
 // The pages of the main area.
 enum Pagina { attesa = 0, vuota = 1, prodotti = 2 };
@@ -100,13 +100,7 @@ void ListinoScreen::resizeEvent(QResizeEvent* event) {
 }
 
 void ListinoScreen::_posizionaGalleggiante() {
-    if (_nuovoGalleggiante) {
-        const QSize misura = _nuovoGalleggiante->sizeHint();
-        _nuovoGalleggiante->setGeometry(width() - misura.width() - 16,
-                                        height() - misura.height() - 16, misura.width(),
-                                        misura.height());
-        _nuovoGalleggiante->raise();
-    }
+    posizionaGalleggiante(_nuovoGalleggiante, this);
 }
 
 // ---- State
@@ -223,16 +217,7 @@ void ListinoScreen::_avviso(const QString& testo) {
 // ---- Forms
 
 void ListinoScreen::_costruisci() {
-    // Later: the resize that asked for it may come from inside the old form.
-    if (_corpo) {
-        _colonna->removeWidget(_corpo);
-        _corpo->hide();
-        _corpo->deleteLater();
-    }
-    if (_nuovoGalleggiante) {
-        _nuovoGalleggiante->hide();
-        _nuovoGalleggiante->deleteLater();
-    }
+    togliForma(_colonna, _corpo, _nuovoGalleggiante);
     _tileFatte = false;
     _corpo = _forma->tablet() ? _tablet() : _telefono();
     _colonna->addWidget(_corpo);
@@ -329,30 +314,18 @@ QWidget* ListinoScreen::_telefono() {
     colonna->setContentsMargins(0, 0, 0, 0);
     colonna->setSpacing(0);
 
-    auto* blocco = new Barra(true, corpo);
-    blocco->setObjectName(QStringLiteral("testata"));
-    auto* colonnaBlocco = new QVBoxLayout(blocco);
-    colonnaBlocco->setContentsMargins(12, 8, 12, 8);
-    colonnaBlocco->setSpacing(8);
-    auto* riga = new QHBoxLayout;
-    riga->setSpacing(0);
-    riga->addWidget(etichettaTitolo(QStringLiteral("Listino"), 24), 1);
-    const auto scuro = [] { return colori::testo(); };
-    auto* varianti =
-        new BottoneIcona(Icona::tune, QStringLiteral("Varianti obbligatorie"), scuro, blocco);
-    connect(varianti, &QAbstractButton::clicked, this, [this] { _varianti(); });
-    riga->addWidget(varianti);
-    auto* importa =
-        new BottoneIcona(Icona::upload, QStringLiteral("Importa da Excel"), scuro, blocco);
-    connect(importa, &QAbstractButton::clicked, this, [this] { _importa(); });
-    riga->addWidget(importa);
-    _modificaTelefono =
-        new BottoneIcona(Icona::edit, QStringLiteral("Modifica categoria"), scuro, blocco);
-    connect(_modificaTelefono, &QAbstractButton::clicked, this, [this] {
-        if (const CategoriaListino* c = _mostrata()) _categoria(c->categoria);
-    });
-    riga->addWidget(_modificaTelefono);
-    colonnaBlocco->addLayout(riga);
+    const TestataTelefono testata = testataTelefono(
+        QStringLiteral("Listino"),
+        {{Icona::tune, QStringLiteral("Varianti obbligatorie"), [this] { _varianti(); }},
+         {Icona::upload, QStringLiteral("Importa da Excel"), [this] { _importa(); }},
+         {Icona::edit, QStringLiteral("Modifica categoria"),
+          [this] {
+              if (const CategoriaListino* c = _mostrata()) _categoria(c->categoria);
+          }}},
+        corpo);
+    _modificaTelefono = testata.pulsanti.at(2);
+    QVBoxLayout* colonnaBlocco = testata.colonna;
+    Barra* blocco = testata.barra;
     _tipi = new Segmenti(
         {QStringLiteral("Food"), QStringLiteral("Beverage")}, 0, [this](int i) { _tipologia(i); },
         true);
@@ -377,12 +350,7 @@ QWidget* ListinoScreen::_telefono() {
 
 QWidget* ListinoScreen::_principaleCon(QWidget* contenuto) {
     auto* principale = new QWidget;
-    principale->setObjectName(QStringLiteral("area_principale"));
-    _principale = new QStackedLayout(principale);
-    auto* attesa = new QWidget;
-    auto* centro = new QVBoxLayout(attesa);
-    centro->addWidget(new Progresso, 0, Qt::AlignCenter);
-    _principale->insertWidget(Pagina::attesa, attesa);
+    _principale = pilaConAttesa(principale);
     _vuoto = etichetta({}, 16, coloreTestoSecondario);
     _vuoto->setObjectName(QStringLiteral("categorie_vuoto"));
     _vuoto->setAlignment(Qt::AlignCenter);
