@@ -515,7 +515,7 @@ TEST_F(Prova, TheFileLivesThroughKillsAtAnyMoment) {
 
     // One whole path without a kill: it ends with every table free again.
     {
-        const Esecuzione e = esegui(2, {});
+        const Esecuzione e = esegui(1, {});
         controllaAvvio(e);
         ASSERT_EQ(e.codice, 0) << e.righe.join('\n').toStdString() << e.errori.toStdString();
         ASSERT_TRUE(e.righe.contains(QStringLiteral("FINE")))
