@@ -33,7 +33,7 @@
 namespace tavolex::test {
 namespace {
 
-constexpr int kGiriPredefiniti = 11;
+constexpr int kGiriPredefiniti = 15;
 
 struct Casa {
     QTemporaryDir dir;
@@ -106,11 +106,13 @@ private:
     bool _ok = false;
 };
 
-// The tables whose order holds rows: what the room must show taken.
+// The tables whose order holds rows, and a "-" for each counter bill that
+// does: what the room must show taken.
 QStringList tavoliOccupati(const File& f) {
     QStringList out;
     for (const QStringList& r : f.righe(QStringLiteral(
-             "SELECT t.descrizione FROM comande c JOIN tavoli t ON t.id = c.tavolo_id "
+             "SELECT COALESCE(t.descrizione, '-') FROM comande c "
+             "LEFT JOIN tavoli t ON t.id = c.tavolo_id "
              "WHERE c.stato IN ('APERTA', 'PRECONTO') "
              "AND EXISTS (SELECT 1 FROM comanda_righe r WHERE r.comanda_id = c.id)")))
         out << r.first();
@@ -237,6 +239,22 @@ protected:
         e.errori += QString::fromUtf8(p.readAllStandardError()).right(4000);
         if (!e.ucciso && p.exitStatus() == QProcess::NormalExit) e.codice = p.exitCode();
         _scritti << e.righe.filter(QRegularExpression(QStringLiteral("^SCRITTO ")));
+        // A move or merge in flight at the kill may have been stored unseen:
+        // its rows may be on either table.
+        static const QRegularExpression inVolo(
+            QStringLiteral("^PASSO (sposta_qui|unisci) (da=\\S+ a=\\S+)$"));
+        for (qsizetype i = e.righe.size() - 1; i >= 0; --i) {
+            const QString& r = e.righe.at(i);
+            if (r.startsWith(QLatin1String("SCRITTO sposta ")) ||
+                r.startsWith(QLatin1String("SCRITTO unione ")))
+                break;
+            const auto m = inVolo.match(r);
+            if (!m.hasMatch()) continue;
+            _scritti << (m.captured(1) == QLatin1String("unisci") ? QStringLiteral("SCRITTO unione ")
+                                                                 : QStringLiteral("SCRITTO sposta ")) +
+                            m.captured(2);
+            break;
+        }
         _domande += e.righe.filter(QRegularExpression(QStringLiteral("^DOMANDA "))).size();
         return e;
     }
@@ -270,57 +288,127 @@ protected:
         EXPECT_EQ(f.numero(QStringLiteral("PRAGMA user_version")), 9);
 
         // Every write seen on screen is stored.
-        QMap<QString, QStringList> daInviare;
         static const QRegularExpression campi(QStringLiteral("(\\w+)=([^=]*?)(?= \\w+=|$)"));
+        QList<QPair<QString, QMap<QString, QString>>> scritti;
         for (const QString& s : _scritti) {
             QMap<QString, QString> v;
             for (auto it = campi.globalMatch(s); it.hasNext();) {
                 const auto m = it.next();
                 v[m.captured(1)] = m.captured(2);
             }
-            const QString tipo = s.section(QLatin1Char(' '), 1, 1);
+            scritti.append({s.section(QLatin1Char(' '), 1, 1), v});
+        }
+        // Where the order of `tavolo` seen at line `i` may be now: moves and
+        // merges seen later carry it on.
+        const auto dove = [&scritti](qsizetype i, const QString& tavolo) {
+            QStringList tavoli{tavolo};
+            for (qsizetype j = i + 1; j < scritti.size(); ++j) {
+                const auto& [tipo, v] = scritti.at(j);
+                if ((tipo == QLatin1String("sposta") || tipo == QLatin1String("unione")) &&
+                    tavoli.contains(v["da"]) && !tavoli.contains(v["a"]))
+                    tavoli << v["a"];
+            }
+            return tavoli;
+        };
+        // "?, ?, …" for the tables, then the other values.
+        const auto in = [](const QStringList& tavoli) {
+            QStringList segni;
+            for (qsizetype k = 0; k < tavoli.size(); ++k) segni << QStringLiteral("?");
+            return segni.join(QStringLiteral(", "));
+        };
+        const auto valori = [](const QStringList& tavoli, const QVariantList& altri) {
+            QVariantList out;
+            for (const QString& t : tavoli) out << t;
+            return out + altri;
+        };
+        QMap<QString, QStringList> daInviare;
+        for (qsizetype i = 0; i < scritti.size(); ++i) {
+            const auto& [tipo, v] = scritti.at(i);
+            const std::string s = _scritti.at(i).toStdString();
             if (tipo == QLatin1String("riga")) {
                 daInviare[v["tavolo"]] << v["descrizione"];
+                const QStringList tavoli = dove(i, v["tavolo"]);
                 EXPECT_GT(f.numero(QStringLiteral(
                                        "SELECT COUNT(*) FROM comanda_righe r JOIN comande c ON "
-                                       "c.id = r.comanda_id JOIN tavoli t ON t.id = c.tavolo_id "
-                                       "WHERE t.descrizione = ? AND r.descrizione = ? AND "
-                                       "c.stato <> 'ANNULLATA'"),
-                                   {v["tavolo"], v["descrizione"]}),
+                                       "c.id = r.comanda_id LEFT JOIN tavoli t ON t.id = "
+                                       "c.tavolo_id WHERE COALESCE(t.descrizione, '-') IN (%1) "
+                                       "AND r.descrizione = ? AND c.stato <> 'ANNULLATA'")
+                                       .arg(in(tavoli)),
+                                   valori(tavoli, {v["descrizione"]})),
                           0)
-                    << s.toStdString();
+                    << s;
             } else if (tipo == QLatin1String("comanda")) {
                 daInviare[v["tavolo"]].clear();
+            } else if (tipo == QLatin1String("unione")) {
+                daInviare[v["a"]] << daInviare.take(v["da"]);
+            } else if (tipo == QLatin1String("sposta")) {
+                daInviare[v["a"]] = daInviare.take(v["da"]);
             } else if (tipo == QLatin1String("inviata")) {
                 // The rows seen on this visit went out with the ticket.
+                const QStringList tavoli = dove(i, v["tavolo"]);
                 for (const QString& descrizione : daInviare.take(v["tavolo"])) {
                     EXPECT_GT(f.numero(QStringLiteral(
                                            "SELECT COUNT(*) FROM comanda_righe r JOIN comande c "
                                            "ON c.id = r.comanda_id JOIN tavoli t ON t.id = "
-                                           "c.tavolo_id WHERE t.descrizione = ? AND "
+                                           "c.tavolo_id WHERE t.descrizione IN (%1) AND "
                                            "r.descrizione = ? AND c.stato <> 'ANNULLATA' AND "
-                                           "r.stampata_il IS NOT NULL"),
-                                       {v["tavolo"], descrizione}),
+                                           "r.stampata_il IS NOT NULL")
+                                           .arg(in(tavoli)),
+                                       valori(tavoli, {descrizione})),
                               0)
-                        << s.toStdString() << " " << descrizione.toStdString();
+                        << s << " " << descrizione.toStdString();
                 }
             } else if (tipo == QLatin1String("preconto")) {
+                const QStringList tavoli = dove(i, v["tavolo"]);
+                // A product added since takes the order back to open.
+                bool riaperta = false;
+                for (qsizetype j = i + 1; j < scritti.size(); ++j)
+                    riaperta = riaperta || (scritti.at(j).first == QLatin1String("comanda") &&
+                                            tavoli.contains(scritti.at(j).second["tavolo"]));
+                if (riaperta) continue;
                 EXPECT_GT(f.numero(QStringLiteral(
                                        "SELECT COUNT(*) FROM comande c JOIN tavoli t ON t.id = "
-                                       "c.tavolo_id WHERE t.descrizione = ? AND c.stato IN "
-                                       "('PRECONTO', 'CHIUSA')"),
-                                   {v["tavolo"]}),
+                                       "c.tavolo_id WHERE t.descrizione IN (%1) AND c.stato IN "
+                                       "('PRECONTO', 'CHIUSA')")
+                                       .arg(in(tavoli)),
+                                   valori(tavoli, {})),
                           0)
-                    << s.toStdString();
+                    << s;
             } else if (tipo == QLatin1String("scontrino") && v["numero"] != QLatin1String("-")) {
                 EXPECT_EQ(f.numero(QStringLiteral(
                                        "SELECT COUNT(*) FROM documenti WHERE stato_fiscale = "
                                        "'STAMPATO' AND rt_numero_doc = ?"),
                                    {v["numero"]}),
                           1)
-                    << s.toStdString();
+                    << s;
+                // Paid as chosen on screen: a share by card, the rest in cash.
+                if (!v["pagamento"].isEmpty()) {
+                    EXPECT_EQ(f.numero(QStringLiteral(
+                                           "SELECT COUNT(*) FROM documenti d JOIN "
+                                           "documento_pagamenti p ON p.documento_id = d.id JOIN "
+                                           "modalita_pagamento m ON m.id = p.modalita_id WHERE "
+                                           "d.stato_fiscale = 'STAMPATO' AND d.rt_numero_doc = ? "
+                                           "AND m.descrizione = ?"),
+                                       {v["numero"], v["pagamento"]}),
+                              1)
+                        << s;
+                }
             }
         }
+        // A merge moved whole or not at all: the order merged away keeps no
+        // row and no document, and is never left open.
+        EXPECT_EQ(f.numero(QStringLiteral(
+                      "SELECT COUNT(*) FROM comande c WHERE c.nota LIKE 'Unito al tavolo %' AND "
+                      "(c.stato <> 'ANNULLATA' OR EXISTS (SELECT 1 FROM comanda_righe r WHERE "
+                      "r.comanda_id = c.id) OR EXISTS (SELECT 1 FROM documenti d WHERE "
+                      "d.comanda_id = c.id))")),
+                  0);
+        // A table holds one open order at most.
+        EXPECT_EQ(f.numero(QStringLiteral(
+                      "SELECT COUNT(*) FROM (SELECT tavolo_id FROM comande WHERE tavolo_id IS NOT "
+                      "NULL AND stato IN ('APERTA', 'PRECONTO') GROUP BY tavolo_id HAVING "
+                      "COUNT(*) > 1)")),
+                  0);
 
         // No operation half done: a document with its rows and payments, the
         // rows of a sent ticket all marked or none.
@@ -354,14 +442,17 @@ protected:
         EXPECT_LE(inVolo, 1);
         // What the next start must show taken.
         _attesi = tavoliOccupati(f);
+        _attesiPure.reset();
         // The one printed but not recorded is answered "Sì" and frees its table.
         if (carta > registrati) {
             const QString tavolo = f.uno(
-                QStringLiteral("SELECT t.descrizione FROM documenti d JOIN comande c ON c.id = "
-                               "d.comanda_id JOIN tavoli t ON t.id = c.tavolo_id WHERE "
-                               "d.stato_fiscale = 'ERRORE' AND d.rt_errore = ?"),
+                QStringLiteral("SELECT COALESCE(t.descrizione, '-') FROM documenti d JOIN "
+                               "comande c ON c.id = d.comanda_id LEFT JOIN tavoli t ON t.id = "
+                               "c.tavolo_id WHERE d.stato_fiscale = 'ERRORE' AND d.rt_errore = ?"),
                 {kStampaInterrotta});
-            _attesi->removeAll(tavolo);
+            // A share's receipt leaves the bill open: either room is right.
+            _attesiPure = *_attesi;
+            _attesi->removeOne(tavolo);
         }
     }
 
@@ -372,7 +463,13 @@ protected:
         EXPECT_TRUE(e.righe.filter(QRegularExpression(QStringLiteral("^BLOCCATO "))).isEmpty());
         const QStringList sala = e.righe.filter(QRegularExpression(QStringLiteral("^SALA ")));
         if (!sala.isEmpty() && _attesi) {
-            EXPECT_EQ(sala.first(), QStringLiteral("SALA occupati=") + _attesi->join(QLatin1Char(',')));
+            const QString atteso = QStringLiteral("SALA occupati=") + _attesi->join(QLatin1Char(','));
+            if (_attesiPure && sala.first() != atteso) {
+                EXPECT_EQ(sala.first(),
+                          QStringLiteral("SALA occupati=") + _attesiPure->join(QLatin1Char(',')));
+            } else {
+                EXPECT_EQ(sala.first(), atteso);
+            }
         }
     }
 
@@ -383,6 +480,7 @@ protected:
     QString _pin;
     QStringList _scritti;
     std::optional<QStringList> _attesi;
+    std::optional<QStringList> _attesiPure;
     std::mt19937 _caso;
     unsigned _seme = 0;
     int _giri = kGiriPredefiniti;
@@ -417,13 +515,24 @@ TEST_F(Prova, TheFileLivesThroughKillsAtAnyMoment) {
 
     // One whole path without a kill: it ends with every table free again.
     {
-        const Esecuzione e = esegui(2, {});
+        const Esecuzione e = esegui(1, {});
         controllaAvvio(e);
         ASSERT_EQ(e.codice, 0) << e.righe.join('\n').toStdString() << e.errori.toStdString();
         ASSERT_TRUE(e.righe.contains(QStringLiteral("FINE")))
             << e.righe.join('\n').toStdString() << e.errori.toStdString();
         controlla(QStringLiteral("primo giro"));
         EXPECT_TRUE(_attesi->isEmpty());
+        // Every part of the path was played: a move, a merge, a bill in two
+        // shares by card and in cash, a counter sale.
+        for (const char* atteso :
+             {"^SCRITTO sposta ", "^SCRITTO unione ", "^SCRITTO scontrino .* pagamento=Carta resta=",
+              "^SCRITTO scontrino tavolo=\\d+ .* pagamento=Contanti$",
+              "^SCRITTO scontrino tavolo=- ", "^SCRITTO riga tavolo=- "}) {
+            EXPECT_FALSE(
+                e.righe.filter(QRegularExpression(QString::fromUtf8(atteso))).isEmpty())
+                << atteso << "\n"
+                << e.righe.join('\n').toStdString();
+        }
     }
 
     // The moments that matter, in turn: the receipt closed on the printer
@@ -434,7 +543,9 @@ TEST_F(Prova, TheFileLivesThroughKillsAtAnyMoment) {
         QStringLiteral("scontrino"),     QStringLiteral("aggiungi"),
         QStringLiteral("apri_tavolo"),   QStringLiteral("stampa_chiusa"),
         QStringLiteral("conto"),         QStringLiteral("coperti"),
-        QStringLiteral("preconto"),
+        QStringLiteral("preconto"),      QStringLiteral("banco"),
+        QStringLiteral("sposta_qui"),    QStringLiteral("unisci"),
+        QStringLiteral("pagamento"),
     };
     for (int giro = 0; giro < _giri && !HasFatalFailure(); ++giro) {
         QString momento = momenti.at(giro % momenti.size());

@@ -270,12 +270,22 @@ private:
             const QString tavolo = dove.match(testo).captured(1);
             riga(QStringLiteral("PASSO risposta_") +
                  (_uscito ? QStringLiteral("si") : QStringLiteral("no")));
+            const int banco = contiBanco();
             tocca(risposta);
             --_domandeAttese;
-            poi({}, [this, testo, tavolo] {
-                if (titoloDomanda() == kUscito && testoDomanda() == testo) return false;
+            poi({}, [this, testo, tavolo, banco] {
+                if (titoloDomanda() == kUscito && testoDomanda() == testo) {
+                    _risposta = _orologio.elapsed();
+                    return false;
+                }
+                // A share's receipt leaves the bill open and its table taken:
+                // after three seconds the room is taken as it shows.
+                // A counter bill settled by "Sì" leaves the room's list.
+                if (_uscito && tavolo.isEmpty() && contiBanco() >= banco &&
+                    _orologio.elapsed() - _risposta <= 3000)
+                    return false;
                 // "Sì" closes a settled bill: its table shows free once stored.
-                if (_uscito && !tavolo.isEmpty()) {
+                if (_uscito && !tavolo.isEmpty() && _orologio.elapsed() - _risposta <= 3000) {
                     for (QWidget* t : diClasse("TavoloTile")) {
                         const QString nome = t->accessibleName();
                         if (nome.startsWith(QStringLiteral("Tavolo ") + tavolo +
@@ -300,12 +310,25 @@ private:
         });
     }
 
+    // The counter bills the room lists.
+    static int contiBanco() {
+        int n = 0;
+        for (QWidget* r : diClasse("RigaContoBanco"))
+            if (dentro(r, QStringLiteral("elenco_conti"))) ++n;
+        return n;
+    }
+
     // The room as it shows at the start, then one table after another.
     void sala() {
         poi(QStringLiteral("sala"), [this] {
             const QList<QWidget*> tessere = diClasse("TavoloTile");
             if (tessere.isEmpty()) return false;
+            // The open bills' list has been filled once its total shows.
+            auto* totale = qobject_cast<QLabel*>(perNome(QStringLiteral("totale_conti")));
+            if (totale != nullptr && totale->text().isEmpty()) return false;
             QStringList occupati;
+            // One "-" for each counter bill the room lists.
+            for (int i = contiBanco(); i > 0; --i) occupati << QStringLiteral("-");
             for (QWidget* t : tessere) {
                 const QString nome = t->accessibleName();
                 if (!nome.endsWith(QLatin1String(", libero")))
@@ -355,6 +378,44 @@ private:
         });
     }
 
+    // A counter sale from the frame's "Banco": the chooser when bills are
+    // open (the one the last run left is taken up again, or now and then a new
+    // one), else the order page at once.
+    void banco() {
+        poi(QStringLiteral("banco"), [this] {
+            QWidget* voce = uno(QStringLiteral("Banco"), false, QStringLiteral("rail"));
+            if (voce == nullptr) voce = uno(QStringLiteral("Banco"), false, QStringLiteral("barra"));
+            if (voce == nullptr || !fermo(voce) || !tocca(voce)) return false;
+            _tavolo = QStringLiteral("-");
+            poi({}, [this] {
+                if (!diClasse("ProdottoTile").isEmpty()) {
+                    comanda();
+                    return true;
+                }
+                QWidget* scelta = perNome(QStringLiteral("scegli_conto_banco"));
+                if (scelta == nullptr) return false;
+                QList<QWidget*> conti;
+                for (QWidget* r : diClasse("RigaContoBanco"))
+                    if (dentro(r, QStringLiteral("scegli_conto_banco"))) conti << r;
+                QWidget* nuovo = uno(QStringLiteral("Nuovo conto"), false,
+                                     QStringLiteral("scegli_conto_banco"));
+                const bool apriNuovo = conti.size() == 1 && _serviti % 2 == 1 && _serviti + 1 < _giri;
+                QWidget* bersaglio = apriNuovo || conti.isEmpty() ? nuovo : conti.first();
+                if (bersaglio == nullptr || !fermo(bersaglio) || !puntoLibero(bersaglio)) return false;
+                riga(QStringLiteral("PASSO ") +
+                     (bersaglio == nuovo ? QStringLiteral("nuovo_conto") : QStringLiteral("riprendi_conto")));
+                tocca(bersaglio);
+                poi({}, [this] {
+                    if (diClasse("ProdottoTile").isEmpty()) return false;
+                    comanda();
+                    return true;
+                });
+                return true;
+            });
+            return true;
+        });
+    }
+
     void coperti() {
         poi(QStringLiteral("coperti"), [this] {
             QWidget* due = uno(QStringLiteral("2"), false, QStringLiteral("chiedi_coperti"));
@@ -381,9 +442,20 @@ private:
                 if (!gia.contains(nome) && !scelti.contains(nome)) scelti << nome;
                 if (scelti.size() == 2) break;
             }
+            // An order reopened many times may hold them all: one more of any.
+            for (QWidget* p : diClasse("ProdottoTile")) {
+                if (scelti.size() == 2) break;
+                if (!scelti.contains(p->accessibleName())) scelti << p->accessibleName();
+            }
             for (const QString& nome : scelti) aggiungi(nome);
-            invia();
-            preconto();
+            if (_tavolo == QLatin1String("-")) {
+                conto();
+            } else if (!_unita) {
+                invia();
+                sposta();
+            } else {
+                unisci();
+            }
             return true;
         });
     }
@@ -422,6 +494,155 @@ private:
         });
     }
 
+    // The picker of "Sposta": the order moved to a free table, or (for the
+    // second table of a round) merged into the one served.
+    void sposta() {
+        poi(QStringLiteral("sposta"), [this] {
+            QWidget* b = uno(QStringLiteral("Sposta o unisci il tavolo"));
+            if (b == nullptr) b = uno(QStringLiteral("Sposta"));
+            if (b == nullptr || !b->isEnabled() || !fermo(b) || !tocca(b)) return false;
+            poi({}, [this] {
+                QWidget* scelta = nullptr;
+                for (QWidget* t : diClasse("SceltaTile")) {
+                    if (!dentro(t, QStringLiteral("sposta_unisci"))) continue;
+                    if (t->accessibleName().endsWith(QLatin1String(", libero: sposta qui"))) {
+                        scelta = t;
+                        break;
+                    }
+                }
+                if (scelta == nullptr) {
+                    // No free table: the order stays where it is.
+                    QWidget* annulla =
+                        uno(QStringLiteral("Annulla"), false, QStringLiteral("sposta_unisci"));
+                    if (diClasse("SceltaTile").isEmpty() || annulla == nullptr || !fermo(annulla) ||
+                        !tocca(annulla))
+                        return false;
+                    poi({}, [this] { return perNome(QStringLiteral("sposta_unisci")) == nullptr; });
+                    secondoTavolo();
+                    return true;
+                }
+                if (!fermo(scelta) || !puntoLibero(scelta)) return false;
+                riga(QStringLiteral("PASSO sposta_qui da=%1 a=%2")
+                         .arg(_tavolo, scelta->accessibleName().section(QLatin1Char(','), 0, 0).mid(7)));
+                tocca(scelta);
+                poi({}, [this] {
+                    avvisoCucina();
+                    static const QRegularExpression fatto(QStringLiteral(
+                        "^Conto spostato dal tavolo (\\S+) al tavolo (\\S+)\\.(?: .*)?$"));
+                    for (QWidget* w : conTesto(QStringLiteral("Conto spostato dal tavolo"), true)) {
+                        const auto m = fatto.match(testoDi(w));
+                        if (!m.hasMatch()) continue;
+                        riga(QStringLiteral("SCRITTO sposta da=%1 a=%2")
+                                 .arg(m.captured(1), m.captured(2)));
+                        _tavolo = m.captured(2);
+                        secondoTavolo();
+                        return true;
+                    }
+                    return false;
+                });
+                return true;
+            });
+            return true;
+        });
+    }
+
+    // "Avvisare la cucina?" after a move of sent dishes: the notice is printed.
+    void avvisoCucina() {
+        if (titoloDomanda() != QLatin1String("Avvisare la cucina?")) return;
+        if (QWidget* si = uno(QStringLiteral("Stampa avviso"))) {
+            if (fermo(si)) tocca(si);
+        }
+    }
+
+    // Back to the room and a second table, which is merged into the first.
+    void secondoTavolo() {
+        poi(QStringLiteral("secondo_tavolo"), [this] {
+            QWidget* indietro = uno(QStringLiteral("Indietro"));
+            if (indietro == nullptr || !fermo(indietro) || !tocca(indietro)) return false;
+            poi({}, [this] {
+                if (!diClasse("ProdottoTile").isEmpty()) return false;
+                QWidget* scelto = nullptr;
+                for (QWidget* t : diClasse("TavoloTile")) {
+                    const QString nome = t->accessibleName();
+                    if (nome.endsWith(QLatin1String(", libero")) &&
+                        !nome.startsWith(QStringLiteral("Tavolo ") + _tavolo + QLatin1Char(','))) {
+                        scelto = t;
+                        break;
+                    }
+                }
+                if (scelto == nullptr) {
+                    // No free table: the first one's bill goes on alone.
+                    for (QWidget* t : diClasse("TavoloTile")) {
+                        if (!t->accessibleName().startsWith(QStringLiteral("Tavolo ") + _tavolo +
+                                                            QLatin1Char(',')))
+                            continue;
+                        if (!fermo(t) || !tocca(t)) return false;
+                        poi({}, [] { return !diClasse("ProdottoTile").isEmpty(); });
+                        preconto();
+                        return true;
+                    }
+                    return false;
+                }
+                if (!fermo(scelto) || !puntoLibero(scelto)) return false;
+                _primo = _tavolo;
+                _tavolo = scelto->accessibleName().section(QLatin1Char(','), 0, 0).mid(7);
+                _unita = true;
+                tocca(scelto);
+                coperti();
+                comanda();
+                return true;
+            });
+            return true;
+        });
+    }
+
+    void unisci() {
+        poi(QStringLiteral("unione"), [this] {
+            QWidget* b = uno(QStringLiteral("Sposta o unisci il tavolo"));
+            if (b == nullptr) b = uno(QStringLiteral("Sposta"));
+            if (b == nullptr || !b->isEnabled() || !fermo(b) || !tocca(b)) return false;
+            poi({}, [this] {
+                const QString nome =
+                    QStringLiteral("Tavolo ") + _primo + QStringLiteral(", occupato: unisci i conti");
+                for (QWidget* t : diClasse("SceltaTile")) {
+                    if (t->accessibleName() != nome || !dentro(t, QStringLiteral("sposta_unisci")))
+                        continue;
+                    if (!fermo(t) || !tocca(t)) return false;
+                    poi({}, [this] {
+                        QWidget* si = uno(QStringLiteral("Unisci"));
+                        if (titoloDomanda() != QLatin1String("Unire i conti?") || si == nullptr ||
+                            !fermo(si) || !puntoLibero(si))
+                            return false;
+                        riga(QStringLiteral("PASSO unisci da=%1 a=%2").arg(_tavolo, _primo));
+                        tocca(si);
+                        poi({}, [this] {
+                            avvisoCucina();
+                            static const QRegularExpression fatto(QStringLiteral(
+                                "^Conti uniti: il tavolo (\\S+) è passato sul tavolo (\\S+)\\.(?: .*)?$"));
+                            for (QWidget* w : conTesto(QStringLiteral("Conti uniti: "), true)) {
+                                const auto m = fatto.match(testoDi(w));
+                                if (!m.hasMatch()) continue;
+                                riga(QStringLiteral("SCRITTO unione da=%1 a=%2")
+                                         .arg(m.captured(1), m.captured(2)));
+                                _tavolo = m.captured(2);
+                                _unita = false;
+                                poi({}, [] { return !diClasse("ProdottoTile").isEmpty(); });
+                                invia();
+                                preconto();
+                                return true;
+                            }
+                            return false;
+                        });
+                        return true;
+                    });
+                    return true;
+                }
+                return false;
+            });
+            return true;
+        });
+    }
+
     // The pre-bill, then back to the room, where the table shows it printed,
     // and into the order again for the bill.
     void preconto() {
@@ -449,11 +670,46 @@ private:
         });
     }
 
+    // The bill: a table's in two shares every other round, the first paid by
+    // card and the second in cash; else whole, in cash.
     void conto() {
         poi(QStringLiteral("conto"), [this] {
             QWidget* b = uno(QStringLiteral("Conto"));
             if (b == nullptr || !b->isEnabled() || !fermo(b) || !tocca(b)) return false;
+            _pagamento = QStringLiteral("Contanti");
+            if (_tavolo != QLatin1String("-") && _serviti % 2 == 0) {
+                quote();
+                pagamento(QStringLiteral("Carta"));
+            }
             scontrino();
+            return true;
+        });
+    }
+
+    void quote() {
+        poi(QStringLiteral("quota"), [this] {
+            QWidget* b = uno(QStringLiteral("Quota conto"));
+            if (b == nullptr || !b->isEnabled() || !fermo(b) || !tocca(b)) return false;
+            poi({}, [this] {
+                QWidget* due = uno(QStringLiteral("2"), false, QStringLiteral("dialogo_quota"));
+                if (due == nullptr || !fermo(due) || !tocca(due)) return false;
+                poi({}, [] { return uno(QStringLiteral("Annulla quote")) != nullptr; });
+                return true;
+            });
+            return true;
+        });
+    }
+
+    void pagamento(const QString& modo) {
+        poi(QStringLiteral("pagamento"), [this, modo] {
+            auto* b = qobject_cast<QAbstractButton*>(
+                uno(modo, false, QStringLiteral("griglia_pagamenti")));
+            if (b == nullptr || !fermo(b)) return false;
+            if (!b->isChecked()) {
+                tocca(b);
+                return false;
+            }
+            _pagamento = modo;
             return true;
         });
     }
@@ -461,6 +717,7 @@ private:
     void scontrino() {
         poi(QStringLiteral("scontrino"), [this] {
             QWidget* b = uno(QStringLiteral("Emetti scontrino · "), true);
+            if (b == nullptr) b = uno(QStringLiteral("Emetti quota "), true);
             if (b == nullptr || !b->isEnabled() || !fermo(b) || !puntoLibero(b)) return false;
             _importo = testoDi(b).section(QStringLiteral(" · "), 1);
             tocca(b);
@@ -473,18 +730,37 @@ private:
         poi({}, [this] {
             static const QRegularExpression emesso(
                 QStringLiteral("^Scontrino(?: n\\. (\\d+))? emesso, tavolo libero\\.$"));
+            static const QRegularExpression quota(QStringLiteral(
+                "^Scontrino(?: n\\. (\\d+))? emesso · da pagare ancora (.+) €$"));
             for (QWidget* w : conTesto(QStringLiteral("Scontrino"), true)) {
+                const auto q = quota.match(testoDi(w));
+                if (q.hasMatch() && q.captured(1) != _quotaVista) {
+                    // The first share is stored; the second is paid in cash.
+                    _quotaVista = q.captured(1);
+                    riga(QStringLiteral("SCRITTO scontrino tavolo=%1 numero=%2 importo=%3 "
+                                        "pagamento=%4 resta=%5")
+                             .arg(_tavolo,
+                                  q.captured(1).isEmpty() ? QStringLiteral("-") : q.captured(1),
+                                  _importo, _pagamento, q.captured(2)));
+                    pagamento(QStringLiteral("Contanti"));
+                    scontrino();
+                    return true;
+                }
                 const auto m = emesso.match(testoDi(w));
                 if (!m.hasMatch()) continue;
-                riga(QStringLiteral("SCRITTO scontrino tavolo=%1 numero=%2 importo=%3")
+                riga(QStringLiteral("SCRITTO scontrino tavolo=%1 numero=%2 importo=%3 pagamento=%4")
                          .arg(_tavolo, m.captured(1).isEmpty() ? QStringLiteral("-") : m.captured(1),
-                              _importo));
-                ++_serviti;
+                              _importo, _pagamento));
                 poi({}, [] {
                     // Back in the room once the bill and order pages have gone.
                     return diClasse("ProdottoTile").isEmpty() && !diClasse("TavoloTile").isEmpty();
                 });
-                tavolo();
+                if (_tavolo == QLatin1String("-")) {
+                    ++_serviti;
+                    tavolo();
+                } else {
+                    banco();
+                }
                 return true;
             }
             if (QWidget* fatto = uno(QStringLiteral("Fatto"), false)) tocca(fatto);
@@ -515,6 +791,11 @@ private:
     int _serviti = 0;
     QString _tavolo;
     QString _importo;
+    qint64 _risposta = 0;  // when the question was last seen up
+    QString _pagamento;  // how the receipt in flight is paid
+    QString _quotaVista;  // the number of the last share's receipt seen
+    QString _primo;      // the table a second one is merged into
+    bool _unita = false;  // serving the second table of a round
 };
 
 Cameriere* cameriere = nullptr;
