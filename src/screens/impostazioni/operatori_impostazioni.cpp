@@ -291,22 +291,16 @@ SchedaOperatore::SchedaOperatore(OperatoriRepo& operatori, Sessione& sessione,
         _spunte << spunta;
     }
     if (_operatore) {
-        _rigaAttivo =
-            new RigaInterruttore(QStringLiteral("Attivo"),
-                                 QStringLiteral("Spento non può entrare, ma resta nell'elenco"));
-        _rigaAttivo->setObjectName(QStringLiteral("attivo"));
-        connect(_rigaAttivo, &QAbstractButton::clicked, this, [this] {
-            _attivo = !_attivo;
-            _aggiorna();
-        });
-        modulo->addWidget(_rigaAttivo);
+        _rigaAttivo = _corpo->rigaAttivo(
+            QStringLiteral("Spento non può entrare, ma resta nell'elenco"), [this] {
+                _attivo = !_attivo;
+                _aggiorna();
+            });
     }
     _corpo->chiudiModulo();
 
-    if (_operatore)
-        _corpo->pulsantiSalva([this] { _salva(); }, [this] { _elimina(); });
-    else
-        _corpo->pulsantiSalva([this] { _salva(); });
+    _corpo->pulsantiSalva([this] { _salva(); },
+                          _operatore ? std::function<void()>([this] { _elimina(); }) : nullptr);
     _aggiorna();
 }
 

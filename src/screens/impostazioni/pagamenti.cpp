@@ -176,20 +176,14 @@ _SchedaPagamento::_SchedaPagamento(ContoRepo& conto, std::optional<ModalitaPagam
         _aggiorna();
     });
     modulo->addWidget(_rigaPredefinita);
-    _rigaAttivo = new RigaInterruttore(QStringLiteral("Attivo"),
-                                       QStringLiteral("Se spento non compare nel conto"));
-    _rigaAttivo->setObjectName(QStringLiteral("attivo"));
-    connect(_rigaAttivo, &QAbstractButton::clicked, this, [this] {
+    _rigaAttivo = _corpo->rigaAttivo(QStringLiteral("Se spento non compare nel conto"), [this] {
         _attivo = !_attivo;
         _aggiorna();
     });
-    modulo->addWidget(_rigaAttivo);
     _corpo->chiudiModulo();
 
-    if (_modalita)
-        _corpo->pulsantiSalva([this] { _salva(); }, [this] { _elimina(); });
-    else
-        _corpo->pulsantiSalva([this] { _salva(); });
+    _corpo->pulsantiSalva([this] { _salva(); },
+                          _modalita ? std::function<void()>([this] { _elimina(); }) : nullptr);
 
     _aggiorna();
 }

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "ui/area_modulo.h"
+#include "ui/interruttore.h"
 #include "ui/pulsante_accento.h"
 #include "ui/pulsante_annulla.h"
 #include "ui/colori_kit.h"
@@ -68,6 +69,15 @@ void _CorpoScheda::pulsantiSalva(std::function<void()> salva, std::function<void
     bottone->setObjectName(QStringLiteral("salva"));
     connect(bottone, &QAbstractButton::clicked, this, std::move(salva));
     _pulsanti->addWidget(bottone);
+}
+
+RigaInterruttore* _CorpoScheda::rigaAttivo(const QString& sottotitolo,
+                                           std::function<void()> tocco) {
+    auto* riga = new RigaInterruttore(QStringLiteral("Attivo"), sottotitolo);
+    riga->setObjectName(QStringLiteral("attivo"));
+    connect(riga, &QAbstractButton::clicked, this, std::move(tocco));
+    _modulo->addWidget(riga);
+    return riga;
 }
 
 void _CorpoScheda::mostraErrore(const QString& messaggio) {

@@ -12,6 +12,7 @@ class QVBoxLayout;
 namespace tavolex::ui {
 
 class AreaModulo;
+class RigaInterruttore;
 
 // The body of a settings dialog: its title, a form that scrolls when the
 // window is too short for it, the red error line at the form's end, and the
@@ -37,6 +38,8 @@ public:
     // The usual buttons' row: the red "Elimina" when there is something to
     // delete, then "Annulla" closing the dialog and "Salva".
     void pulsantiSalva(std::function<void()> salva, std::function<void()> elimina = {});
+    // The form's "Attivo" switch row with its grey line; `tocco` runs at each tap.
+    RigaInterruttore* rigaAttivo(const QString& sottotitolo, std::function<void()> tocco);
 
 private:
     QVBoxLayout* _modulo;
