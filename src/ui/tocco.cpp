@@ -4,6 +4,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <QScroller>
 #include <algorithm>
 
@@ -75,6 +76,17 @@ bool PressioneLunga::eventFilter(QObject* oggetto, QEvent* event) {
             break;
     }
     return false;
+}
+
+void listaAMano(QScrollArea* area, QWidget* tela) {
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setWidgetResizable(false);
+    area->setWidget(tela);
+    // setWidget turns the filling on.
+    tela->setAutoFillBackground(false);
+    area->viewport()->setAutoFillBackground(false);
+    scorrimentoTouch(area);
 }
 
 }  // namespace tavolex::ui

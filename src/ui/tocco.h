@@ -6,6 +6,7 @@
 #include <QTimer>
 
 class QAbstractScrollArea;
+class QScrollArea;
 
 namespace tavolex::ui {
 
@@ -18,6 +19,11 @@ void bersaglioMinimo(QWidget* widget);
 // Finger (and pressed-mouse) dragging with momentum for a scrolling list.
 // Never on a surface that takes drags itself, like the floor plan.
 void scorrimentoTouch(QAbstractScrollArea* area);
+
+// A vertical list laid out by hand on `tela`: no frame, no sideways bar, the
+// canvas sized by its owner and left unfilled so the card's colour shows
+// through, dragged by a finger.
+void listaAMano(QScrollArea* area, QWidget* tela);
 
 // A selection button that never toggles itself: a tap only emits clicked(),
 // and the caller decides the checked state with setChecked. Announced as a

@@ -206,15 +206,8 @@ void SceltaTile::paintEvent(QPaintEvent*) {
 GrigliaScelta::GrigliaScelta(std::function<void(qint64)> tocca, QWidget* parent)
     : QScrollArea(parent), _tocca(std::move(tocca)) {
     setObjectName(QStringLiteral("griglia_tavoli"));
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setWidgetResizable(false);
     _tela = new QWidget;
-    setWidget(_tela);
-    // setWidget makes it paint the window's grey: the card shows through.
-    _tela->setAutoFillBackground(false);
-    viewport()->setAutoFillBackground(false);
-    scorrimentoTouch(this);
+    listaAMano(this, _tela);
 }
 
 QList<SceltaTile*> GrigliaScelta::tessere() const {

@@ -114,15 +114,8 @@ ElencoClienti::ElencoClienti(std::function<void(const Cliente&)> scegli,
                              std::function<void(const Cliente&)> modifica, QWidget* parent)
     : QScrollArea(parent), _scegli(std::move(scegli)), _modifica(std::move(modifica)) {
     setObjectName(QStringLiteral("elenco_clienti"));
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setWidgetResizable(false);
     _tela = new QWidget;
-    setWidget(_tela);
-    // On the card's own colour (setWidget turned the filling on).
-    _tela->setAutoFillBackground(false);
-    viewport()->setAutoFillBackground(false);
-    scorrimentoTouch(this);
+    listaAMano(this, _tela);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { _disponi(); });
 }
 

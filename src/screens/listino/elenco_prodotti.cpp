@@ -193,13 +193,7 @@ ElencoListino::ElencoListino(AzioniRigaListino azioni, QWidget* parent)
       _tela(new QWidget),
       _vuoto(etichetta({}, 15, colori::kTestoSecondario, QFont::Normal, this)) {
     setObjectName(QStringLiteral("elenco_prodotti"));
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setWidgetResizable(false);
-    setWidget(_tela);
-    viewport()->setAutoFillBackground(false);
-    _tela->setAutoFillBackground(false);
-    scorrimentoTouch(this);
+    listaAMano(this, _tela);
     _vuoto->setObjectName(QStringLiteral("prodotti_vuoto"));
     _vuoto->setAlignment(Qt::AlignCenter);
     aCapo(_vuoto);
