@@ -19,21 +19,24 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <random>
 
 #include "data/conto_repo.h"
+#include "data/listino_repo.h"
 #include "data/operatori_repo.h"
 #include "db/database.h"
 #include "doubles/custom_double.h"
+#include "doubles/epson_double.h"
 #include "doubles/escpos_double.h"
 #include "support/test_db.h"
 
 namespace tavolex::test {
 namespace {
 
-constexpr int kGiriPredefiniti = 15;
+constexpr int kGiriPredefiniti = 22;
 
 struct Casa {
     QTemporaryDir dir;
@@ -138,7 +141,7 @@ protected:
         _caso.seed(_seme);
         const QByteArray giri = qgetenv("TAVOLEX_ARRESTI_GIRI");
         _giri = giri.isEmpty() ? kGiriPredefiniti : giri.toInt();
-        _documentoIniziale = _rt.documento();
+        _documentoIniziale = carta();
     }
 
     void TearDown() override {
@@ -165,9 +168,10 @@ protected:
         eseguiSql(db, QStringLiteral("UPDATE stampanti SET ip = '127.0.0.1', porta = ?"),
                   {_cucina.porta()});
         eseguiSql(db,
-                  QStringLiteral("UPDATE azienda SET rt_ip = '127.0.0.1', rt_modello = 'CUSTOM', "
+                  QStringLiteral("UPDATE azienda SET rt_ip = '127.0.0.1', rt_modello = ?, "
                                  "rt_porta = ?"),
-                  {_rt.porta()});
+                  {_epsonAttiva ? QStringLiteral("EPSON") : QStringLiteral("CUSTOM"),
+                   _epsonAttiva ? _epson.porta() : _rt.porta()});
         // The pre-bill on the first ticket printer.
         eseguiSql(db,
                   QStringLiteral("INSERT INTO impostazioni (chiave, valore) VALUES "
@@ -176,6 +180,23 @@ protected:
         if (_pin.isEmpty()) {
             OperatoriRepo operatori(db);
             _pin = *await(operatori.salva(QStringLiteral("Anna"), true)).pin;
+            // The dish the twin serves with two choices (a row and two children).
+            ListinoRepo listino(db);
+            const qint64 tagliata = await(db.run([](Conn& c) {
+                return c
+                    .select(QStringLiteral("SELECT id FROM prodotti WHERE descrizione = "
+                                           "'Tagliata di manzo'"))
+                    .first()
+                    .value(QStringLiteral("id"))
+                    .toLongLong();
+            }));
+            await(listino.salvaScelta(true, QStringLiteral("Cottura"), std::nullopt,
+                                      {{QStringLiteral("Al sangue")}, {QStringLiteral("Media")}},
+                                      {tagliata}));
+            await(listino.salvaScelta(true, QStringLiteral("Contorno"), std::nullopt,
+                                      {{QStringLiteral("Patate")},
+                                       {QStringLiteral("Insalata"), std::nullopt, 100}},
+                                      {tagliata}));
         }
         const qint64 altrove = await(db.run([](Conn& c) {
             return c
@@ -198,7 +219,7 @@ protected:
         env.insert(QStringLiteral("TAVOLEX_GEMELLO_PIN"), _pin.isEmpty() ? QStringLiteral("0000") : _pin);
         env.insert(QStringLiteral("TAVOLEX_GEMELLO_GIRI"), QString::number(giriTavoli));
         env.insert(QStringLiteral("TAVOLEX_GEMELLO_USCITO"),
-                   _rt.documento() - _documentoIniziale > stampati() ? QStringLiteral("si")
+                   carta() - _documentoIniziale > stampati() ? QStringLiteral("si")
                                                                      : QStringLiteral("no"));
         env.insert(QStringLiteral("TAVOLEX_GEMELLO_DOMANDE"), QString::number(interrotti()));
         QProcess p;
@@ -253,6 +274,24 @@ protected:
             _scritti << (m.captured(1) == QLatin1String("unisci") ? QStringLiteral("SCRITTO unione ")
                                                                  : QStringLiteral("SCRITTO sposta ")) +
                             m.captured(2);
+            break;
+        }
+        // A row's quantity or note in flight at the kill may have been stored
+        // unseen: either value is right.
+        static const QRegularExpression riga(QStringLiteral(
+            "^PASSO (?:aggiungi_uno|togli_uno|nota) (tavolo=.*)$"));
+        for (qsizetype i = e.righe.size() - 1; i >= 0; --i) {
+            const QString& r = e.righe.at(i);
+            if (!r.startsWith(QLatin1String("PASSO "))) continue;
+            const auto m = riga.match(r);
+            const bool visto = std::any_of(e.righe.cbegin() + i, e.righe.cend(), [](const QString& x) {
+                return x.startsWith(QLatin1String("SCRITTO "));
+            });
+            if (m.hasMatch() && e.ucciso && !visto) {
+                _scritti << (r.contains(QLatin1String(" nota=")) ? QStringLiteral("SCRITTO nota ")
+                                                                 : QStringLiteral("SCRITTO quantita ")) +
+                                m.captured(1) + QStringLiteral(" forse=1");
+            }
             break;
         }
         _domande += e.righe.filter(QRegularExpression(QStringLiteral("^DOMANDA "))).size();
@@ -321,21 +360,80 @@ protected:
             for (const QString& t : tavoli) out << t;
             return out + altri;
         };
+        // `valore` over the rows named `descrizione` in the live orders of
+        // `tavoli` that meet `condizione`.
+        const auto righeSu = [&](const QStringList& tavoli, const QString& descrizione,
+                                 const QString& condizione,
+                                 const QString& valore = QStringLiteral("COUNT(*)")) {
+            return f.uno(QStringLiteral("SELECT %1 FROM comanda_righe r JOIN comande c ON c.id = "
+                                        "r.comanda_id LEFT JOIN tavoli t ON t.id = c.tavolo_id "
+                                        "WHERE COALESCE(t.descrizione, '-') IN (%2) AND "
+                                        "r.descrizione = ? AND c.stato <> 'ANNULLATA' AND (%3)")
+                             .arg(valore, in(tavoli), condizione),
+                         valori(tavoli, {descrizione}));
+        };
         QMap<QString, QStringList> daInviare;
+        // The last quantity and note seen of each free item, and the one
+        // before: a kill may leave either.
+        struct Valore {
+            qsizetype i = -1;
+            QString ora;
+            QString prima;
+            bool forse = false;
+        };
+        QMap<QString, Valore> quantita;
+        QMap<QString, Valore> note;
+        for (qsizetype i = 0; i < scritti.size(); ++i) {
+            const auto& [tipo, v] = scritti.at(i);
+            if (tipo != QLatin1String("quantita") && tipo != QLatin1String("nota")) continue;
+            Valore& x = (tipo == QLatin1String("quantita") ? quantita : note)[v["descrizione"]];
+            x.prima = x.i < 0 ? (tipo == QLatin1String("quantita") ? QStringLiteral("1") : QString())
+                              : x.ora;
+            x.i = i;
+            x.ora = v[tipo];
+            x.forse = v.contains(QStringLiteral("forse"));
+        }
         for (qsizetype i = 0; i < scritti.size(); ++i) {
             const auto& [tipo, v] = scritti.at(i);
             const std::string s = _scritti.at(i).toStdString();
             if (tipo == QLatin1String("riga")) {
                 daInviare[v["tavolo"]] << v["descrizione"];
                 const QStringList tavoli = dove(i, v["tavolo"]);
-                EXPECT_GT(f.numero(QStringLiteral(
-                                       "SELECT COUNT(*) FROM comanda_righe r JOIN comande c ON "
-                                       "c.id = r.comanda_id LEFT JOIN tavoli t ON t.id = "
-                                       "c.tavolo_id WHERE COALESCE(t.descrizione, '-') IN (%1) "
-                                       "AND r.descrizione = ? AND c.stato <> 'ANNULLATA'")
-                                       .arg(in(tavoli)),
-                                   valori(tavoli, {v["descrizione"]})),
+                EXPECT_GT(righeSu(tavoli, v["descrizione"], QStringLiteral("1")).toLongLong(), 0) << s;
+            } else if (tipo == QLatin1String("opzioni")) {
+                // The dish with its two options, in one order.
+                const QStringList tavoli = dove(i, v["tavolo"]);
+                EXPECT_GT(righeSu(tavoli, v["descrizione"],
+                                  QStringLiteral("r.riga_padre_id IS NULL AND (SELECT "
+                                                 "group_concat(f.descrizione, '+') FROM (SELECT "
+                                                 "f.descrizione FROM comanda_righe f WHERE "
+                                                 "f.riga_padre_id = r.id ORDER BY f.descrizione) "
+                                                 "f) = 'Insalata+Media'"))
+                              .toLongLong(),
                           0)
+                    << s;
+            } else if (tipo == QLatin1String("quantita") || tipo == QLatin1String("nota")) {
+                const Valore& x = (tipo == QLatin1String("quantita") ? quantita : note)[v["descrizione"]];
+                if (x.i != i || (x.forse && tipo == QLatin1String("nota"))) continue;
+                const QStringList tavoli = dove(i, v["tavolo"]);
+                QString stored = righeSu(tavoli, v["descrizione"], QStringLiteral("1"),
+                                         tipo == QLatin1String("quantita")
+                                             ? QStringLiteral("SUM(r.quantita)")
+                                             : QStringLiteral("group_concat(r.nota, '|')"));
+                if (tipo == QLatin1String("quantita")) stored = QString::number(stored.toDouble());
+                if (x.forse) {
+                    EXPECT_TRUE(stored == x.ora || stored == x.prima) << s << " " << stored.toStdString();
+                } else {
+                    // A gift splits the row in two: each part keeps the note.
+                    const QStringList parti = stored.split(QLatin1Char('|'));
+                    EXPECT_TRUE(tipo == QLatin1String("quantita")
+                                    ? stored == x.ora
+                                    : !parti.isEmpty() && parti.count(x.ora) == parti.size())
+                        << s << " " << stored.toStdString();
+                }
+            } else if (tipo == QLatin1String("omaggio")) {
+                const QStringList tavoli = dove(i, v["tavolo"]);
+                EXPECT_EQ(righeSu(tavoli, v["descrizione"], QStringLiteral("r.omaggio <> 0")).toLongLong(), 1)
                     << s;
             } else if (tipo == QLatin1String("comanda")) {
                 daInviare[v["tavolo"]].clear();
@@ -347,14 +445,8 @@ protected:
                 // The rows seen on this visit went out with the ticket.
                 const QStringList tavoli = dove(i, v["tavolo"]);
                 for (const QString& descrizione : daInviare.take(v["tavolo"])) {
-                    EXPECT_GT(f.numero(QStringLiteral(
-                                           "SELECT COUNT(*) FROM comanda_righe r JOIN comande c "
-                                           "ON c.id = r.comanda_id JOIN tavoli t ON t.id = "
-                                           "c.tavolo_id WHERE t.descrizione IN (%1) AND "
-                                           "r.descrizione = ? AND c.stato <> 'ANNULLATA' AND "
-                                           "r.stampata_il IS NOT NULL")
-                                           .arg(in(tavoli)),
-                                       valori(tavoli, {descrizione})),
+                    EXPECT_GT(righeSu(tavoli, descrizione, QStringLiteral("r.stampata_il IS NOT NULL"))
+                                  .toLongLong(),
                               0)
                         << s << " " << descrizione.toStdString();
                 }
@@ -410,6 +502,21 @@ protected:
                       "COUNT(*) > 1)")),
                   0);
 
+        // A row with all its option children or none: one child per choice
+        // of its product, in its order, with its quantity.
+        EXPECT_EQ(f.numero(QStringLiteral(
+                      "SELECT COUNT(*) FROM comanda_righe r WHERE r.riga_padre_id IS NULL AND "
+                      "r.prodotto_id IN (SELECT prodotto_id FROM prodotti_scelte) AND (SELECT "
+                      "COUNT(*) FROM comanda_righe f WHERE f.riga_padre_id = r.id AND "
+                      "f.opzione_id IS NOT NULL AND f.comanda_id = r.comanda_id AND f.quantita = "
+                      "r.quantita) <> (SELECT COUNT(*) FROM prodotti_scelte ps WHERE "
+                      "ps.prodotto_id = r.prodotto_id)")),
+                  0);
+        EXPECT_EQ(f.numero(QStringLiteral(
+                      "SELECT COUNT(*) FROM comanda_righe f JOIN comanda_righe p ON p.id = "
+                      "f.riga_padre_id WHERE f.comanda_id <> p.comanda_id")),
+                  0);
+
         // No operation half done: a document with its rows and payments, the
         // rows of a sent ticket all marked or none.
         EXPECT_EQ(f.numero(QStringLiteral(
@@ -429,7 +536,7 @@ protected:
 
         // Each receipt the printer closed is stored as printed, but for the
         // one in flight at the kill; never one printed twice.
-        const qint64 carta = _rt.documento() - _documentoIniziale;
+        const qint64 chiusi = carta() - _documentoIniziale;
         const qint64 registrati = f.numero(QStringLiteral(
             "SELECT COUNT(*) FROM documenti WHERE stato_fiscale = 'STAMPATO' AND tipo = "
             "'COMMERCIALE'"));
@@ -437,14 +544,14 @@ protected:
             "SELECT COUNT(*) FROM documenti WHERE stato_fiscale = 'DA_STAMPARE' OR "
             "(stato_fiscale = 'ERRORE' AND rt_errore = ?)"),
             {kStampaInterrotta});
-        EXPECT_GE(carta, registrati);
-        EXPECT_LE(carta, registrati + std::min<qint64>(inVolo, 1));
+        EXPECT_GE(chiusi, registrati);
+        EXPECT_LE(chiusi, registrati + std::min<qint64>(inVolo, 1));
         EXPECT_LE(inVolo, 1);
         // What the next start must show taken.
         _attesi = tavoliOccupati(f);
         _attesiPure.reset();
         // The one printed but not recorded is answered "Sì" and frees its table.
-        if (carta > registrati) {
+        if (chiusi > registrati) {
             const QString tavolo = f.uno(
                 QStringLiteral("SELECT COALESCE(t.descrizione, '-') FROM documenti d JOIN "
                                "comande c ON c.id = d.comanda_id LEFT JOIN tavoli t ON t.id = "
@@ -473,9 +580,74 @@ protected:
         }
     }
 
+    // One run killed at `momento`: "caso" after a random delay,
+    // "stampa_chiusa" once the fiscal printer has closed a receipt, else just
+    // after the named step; then the file and the next start are checked.
+    void uccidiA(QString momento, int giro) {
+        // The question is only asked when the last kill left a print in flight.
+        if (momento == QLatin1String("risposta")) {
+            File f(_casa.fileDb());
+            if (f.numero(QStringLiteral("SELECT COUNT(*) FROM documenti WHERE stato_fiscale = "
+                                        "'ERRORE' AND rt_errore = ?"),
+                         {kStampaInterrotta}) == 0)
+                momento = QStringLiteral("stampa_chiusa");
+        }
+        SCOPED_TRACE(QStringLiteral("giro %1, momento %2").arg(giro).arg(momento).toStdString());
+        const int ritardo = std::uniform_int_distribution<int>(0, 30)(_caso);
+        const int casoMs = std::uniform_int_distribution<int>(300, 8000)(_caso);
+        QElapsedTimer visto;
+        QElapsedTimer dallAvvio;
+        dallAvvio.start();
+        const int prima = carta();
+        const Esecuzione e = esegui(1000, [&](const QStringList& righe) {
+            if (momento == QLatin1String("caso")) return dallAvvio.elapsed() >= casoMs;
+            if (momento == QLatin1String("stampa_chiusa")) return carta() > prima;
+            if (!visto.isValid()) {
+                const QString passo = QStringLiteral("PASSO ") + momento;
+                for (const QString& r : righe)
+                    if (r == passo || r.startsWith(passo + QLatin1Char(' '))) visto.start();
+                // Past the start's checks: later kills of this moment need a table.
+                if (!visto.isValid()) return false;
+            }
+            return visto.elapsed() >= ritardo;
+        });
+        EXPECT_TRUE(e.ucciso) << "never reached " << momento.toStdString() << "\n"
+                              << e.righe.join('\n').toStdString() << e.errori.toStdString();
+        ++_uccisioni[momento];
+        controllaAvvio(e);
+        controlla(QStringLiteral("dopo l'uccisione al giro %1 (%2)").arg(giro).arg(momento));
+    }
+
+    // Once more to the end: the tables left taken are served, nothing stays
+    // in doubt, and the printer's journal holds each receipt once.
+    void finoAllaFine() {
+        const qint64 occupati = _attesi ? _attesi->size() : 0;
+        const Esecuzione e = esegui(int(occupati) + 1, {});
+        controllaAvvio(e);
+        ASSERT_EQ(e.codice, 0) << e.righe.join('\n').toStdString() << e.errori.toStdString();
+        controlla(QStringLiteral("ultimo giro"));
+        EXPECT_TRUE(_attesi->isEmpty()) << _attesi->join(',').toStdString();
+        File f(_casa.fileDb());
+        EXPECT_EQ(carta() - _documentoIniziale,
+                  f.numero(QStringLiteral("SELECT COUNT(*) FROM documenti WHERE stato_fiscale = "
+                                          "'STAMPATO' AND tipo = 'COMMERCIALE'")));
+        EXPECT_TRUE(_rt.violazioni().isEmpty()) << _rt.violazioni().join('\n').toStdString();
+        EXPECT_TRUE(_epson.violazioni().isEmpty()) << _epson.violazioni().join('\n').toStdString();
+    }
+
+    // The receipts the fiscal printer in use has closed.
+    int carta() const { return _epsonAttiva ? _epson.documento() : _rt.documento(); }
+
+    void usaEpson() {
+        _epsonAttiva = true;
+        _documentoIniziale = carta();
+    }
+
     Casa _casa;
     EscposDouble _cucina;
     CustomDouble _rt;
+    EpsonDouble _epson;
+    bool _epsonAttiva = false;
     int _documentoIniziale = 0;
     QString _pin;
     QStringList _scritti;
@@ -522,12 +694,15 @@ TEST_F(Prova, TheFileLivesThroughKillsAtAnyMoment) {
             << e.righe.join('\n').toStdString() << e.errori.toStdString();
         controlla(QStringLiteral("primo giro"));
         EXPECT_TRUE(_attesi->isEmpty());
-        // Every part of the path was played: a move, a merge, a bill in two
-        // shares by card and in cash, a counter sale.
+        // Every part of the path was played: a dish with options, a glass,
+        // a free item with one more and one less, a note and a gift, a move, a
+        // merge, a bill in two shares by card and in cash, a counter sale.
         for (const char* atteso :
              {"^SCRITTO sposta ", "^SCRITTO unione ", "^SCRITTO scontrino .* pagamento=Carta resta=",
               "^SCRITTO scontrino tavolo=\\d+ .* pagamento=Contanti$",
-              "^SCRITTO scontrino tavolo=- ", "^SCRITTO riga tavolo=- "}) {
+              "^SCRITTO scontrino tavolo=- ", "^SCRITTO riga tavolo=- ", "^SCRITTO opzioni ",
+              "^SCRITTO riga .* · calice$", "^SCRITTO quantita .* quantita=1$", "^SCRITTO nota ",
+              "^SCRITTO omaggio "}) {
             EXPECT_FALSE(
                 e.righe.filter(QRegularExpression(QString::fromUtf8(atteso))).isEmpty())
                 << atteso << "\n"
@@ -540,64 +715,33 @@ TEST_F(Prova, TheFileLivesThroughKillsAtAnyMoment) {
     const QStringList momenti = {
         QStringLiteral("caso"),          QStringLiteral("invio_cucina"),
         QStringLiteral("stampa_chiusa"), QStringLiteral("risposta"),
-        QStringLiteral("scontrino"),     QStringLiteral("aggiungi"),
-        QStringLiteral("apri_tavolo"),   QStringLiteral("stampa_chiusa"),
-        QStringLiteral("conto"),         QStringLiteral("coperti"),
-        QStringLiteral("preconto"),      QStringLiteral("banco"),
-        QStringLiteral("sposta_qui"),    QStringLiteral("unisci"),
-        QStringLiteral("pagamento"),
+        QStringLiteral("opzioni"),       QStringLiteral("scontrino"),
+        QStringLiteral("aggiungi"),      QStringLiteral("calice"),
+        QStringLiteral("apri_tavolo"),   QStringLiteral("voce_libera"),
+        QStringLiteral("stampa_chiusa"), QStringLiteral("aggiungi_uno"),
+        QStringLiteral("conto"),         QStringLiteral("togli_uno"),
+        QStringLiteral("coperti"),       QStringLiteral("nota"),
+        QStringLiteral("preconto"),      QStringLiteral("omaggio"),
+        QStringLiteral("banco"),         QStringLiteral("sposta_qui"),
+        QStringLiteral("unisci"),        QStringLiteral("pagamento"),
     };
-    for (int giro = 0; giro < _giri && !HasFatalFailure(); ++giro) {
-        QString momento = momenti.at(giro % momenti.size());
-        // The question is only asked when the last kill left a print in flight.
-        if (momento == QLatin1String("risposta")) {
-            File f(_casa.fileDb());
-            if (f.numero(QStringLiteral("SELECT COUNT(*) FROM documenti WHERE stato_fiscale = "
-                                        "'ERRORE' AND rt_errore = ?"),
-                         {kStampaInterrotta}) == 0)
-                momento = QStringLiteral("stampa_chiusa");
-        }
-        SCOPED_TRACE(QStringLiteral("giro %1, momento %2").arg(giro).arg(momento).toStdString());
-        const int ritardo = std::uniform_int_distribution<int>(0, 30)(_caso);
-        const int casoMs = std::uniform_int_distribution<int>(300, 8000)(_caso);
-        QElapsedTimer visto;
-        QElapsedTimer dallAvvio;
-        dallAvvio.start();
-        const int carta = _rt.documento();
-        const Esecuzione e = esegui(1000, [&](const QStringList& righe) {
-            if (momento == QLatin1String("caso")) return dallAvvio.elapsed() >= casoMs;
-            if (momento == QLatin1String("stampa_chiusa")) return _rt.documento() > carta;
-            if (!visto.isValid()) {
-                for (const QString& r : righe)
-                    if (r.startsWith(QStringLiteral("PASSO ") + momento)) visto.start();
-                // Past the start's checks: later kills of this moment need a table.
-                if (!visto.isValid()) return false;
-            }
-            return visto.elapsed() >= ritardo;
-        });
-        EXPECT_TRUE(e.ucciso) << "never reached " << momento.toStdString() << "\n"
-                              << e.righe.join('\n').toStdString() << e.errori.toStdString();
-        ++_uccisioni[momento];
-        controllaAvvio(e);
-        controlla(QStringLiteral("dopo l'uccisione al giro %1 (%2)").arg(giro).arg(momento));
-    }
+    for (int giro = 0; giro < _giri && !HasFatalFailure(); ++giro)
+        uccidiA(momenti.at(giro % momenti.size()), giro);
 
-    // Once more to the end: the tables left taken are served and nothing
-    // stays in doubt.
-    {
-        const qint64 occupati = _attesi ? _attesi->size() : 0;
-        const Esecuzione e = esegui(int(occupati) + 1, {});
-        controllaAvvio(e);
-        ASSERT_EQ(e.codice, 0) << e.righe.join('\n').toStdString() << e.errori.toStdString();
-        controlla(QStringLiteral("ultimo giro"));
-        EXPECT_TRUE(_attesi->isEmpty()) << _attesi->join(',').toStdString();
-        File f(_casa.fileDb());
-        EXPECT_EQ(_rt.documento() - _documentoIniziale,
-                  f.numero(QStringLiteral("SELECT COUNT(*) FROM documenti WHERE stato_fiscale = "
-                                          "'STAMPATO' AND tipo = 'COMMERCIALE'")));
-    }
-    EXPECT_TRUE(_rt.violazioni().isEmpty()) << _rt.violazioni().join('\n').toStdString();
+    finoAllaFine();
     std::printf("Tempo: %lld ms\n", static_cast<long long>(tempo.elapsed()));
+}
+
+// The same kill with the other make of fiscal printer: the receipt closed on
+// the printer but not recorded is asked about at the next start, "Sì" records
+// it, and the journal holds it once.
+TEST_F(Prova, AnEpsonReceiptClosedButNotRecordedIsAskedAboutOnce) {
+    usaEpson();
+    ASSERT_NO_FATAL_FAILURE(prepara());
+    for (int giro = 0; giro < 2 && !HasFatalFailure(); ++giro)
+        uccidiA(QStringLiteral("stampa_chiusa"), giro);
+    finoAllaFine();
+    EXPECT_EQ(_domande, 2);
 }
 
 }  // namespace

@@ -16,9 +16,11 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QSet>
 #include <QTest>
 #include <QTimer>
@@ -113,10 +115,28 @@ std::optional<QPoint> puntoLibero(QWidget* w) {
     return std::nullopt;
 }
 
+// The step to name at the next tap (see Passo::alTocco).
+QString passoAlTocco;
+
 // Taps the widget where a finger reaches it; false when nothing of it does.
-bool tocca(QWidget* w) {
+// One scrolled out of its list is first brought into view, as a finger would.
+// `passo` false: a tap that only gets there (a row selected, a category
+// chosen), which names no step.
+bool tocca(QWidget* w, bool passo = true) {
     const std::optional<QPoint> qui = puntoLibero(w);
-    if (!qui) return false;
+    if (!qui) {
+        for (QWidget* p = w->parentWidget(); p != nullptr; p = p->parentWidget()) {
+            if (auto* area = qobject_cast<QScrollArea*>(p)) {
+                area->ensureWidgetVisible(w, 8, 8);
+                break;
+            }
+        }
+        return false;
+    }
+    if (passo && !passoAlTocco.isEmpty()) {
+        riga(QStringLiteral("PASSO ") + passoAlTocco);
+        passoAlTocco.clear();
+    }
     QWidget* finestra = w->window();
     if (QWindow* handle = finestra->windowHandle()) {
         QTest::mouseClick(handle, Qt::LeftButton, {}, w->mapTo(finestra, *qui));
@@ -156,12 +176,22 @@ const QString kSi = QStringLiteral("Sì, è uscito");
 const QString kNo = QStringLiteral("Non è uscito: riprova");
 const QString kNonEmesso = QStringLiteral("Documento non emesso");
 
+// The dish whose two choices the parent adds to the price list, the options
+// taken, and the wine served by the glass.
+const QString kConOpzioni = QStringLiteral("Tagliata di manzo");
+const QStringList kOpzioni = {QStringLiteral("Media"), QStringLiteral("Insalata +1,00")};
+const QString kVino = QStringLiteral("Soave Classico");
+const QString kNota = QStringLiteral("senza sale");
+
 // ---- The waiter ----
 
 // One step: polled until it answers true; `nome` is printed before the first poll.
 struct Passo {
     QString nome;
     std::function<bool()> fatto;
+    // The name is printed at the step's first tap, just before it: a kill
+    // shortly after it then falls while that tap's write is under way.
+    bool alTocco = false;
 };
 
 class Cameriere : public QObject {
@@ -179,7 +209,11 @@ public:
         if (_passi.empty()) return;
         Passo& p = _passi.front();
         if (!_iniziato) {
-            if (!p.nome.isEmpty()) riga(QStringLiteral("PASSO ") + p.nome);
+            if (p.alTocco) {
+                passoAlTocco = p.nome;
+            } else if (!p.nome.isEmpty()) {
+                riga(QStringLiteral("PASSO ") + p.nome);
+            }
             _iniziato = true;
             _inizio = _orologio.elapsed();
         }
@@ -192,6 +226,7 @@ public:
         const bool fatto = p.fatto();
         _dentro = false;
         if (fatto) {
+            passoAlTocco.clear();
             // The steps it added come next, before those already waiting.
             _passi.pop_front();
             _passi.insert(_passi.begin(), _nuovi.begin(), _nuovi.end());
@@ -201,6 +236,7 @@ public:
             QStringList testi;
             for (QWidget* w : mostrati())
                 if (!testoDi(w).isEmpty()) testi << testoDi(w);
+            for (QWidget* r : diClasse("RigaTile")) testi << QStringLiteral("[%1]").arg(voceRiga(r));
             salvaSchermata(QStringLiteral("bloccato"));
             riga(QStringLiteral("BLOCCATO ") + p.nome + QStringLiteral(" | ") +
                  testi.join(QStringLiteral(" | ")).replace(QLatin1Char('\n'), QLatin1Char(' ')));
@@ -209,23 +245,29 @@ public:
     }
 
 private:
-    // True once the same widget has shown for 0.3 s: a page still
-    // sliding in takes no taps.
+    // True once the same widget has stayed in the same place on screen for
+    // 0.15 s: a page still sliding in takes no taps.
     bool fermo(QWidget* w) {
-        if (w != _fermo) {
+        const QPoint dove = w != nullptr ? w->mapToGlobal(QPoint(0, 0)) : QPoint();
+        if (w != _fermo || dove != _fermoDove) {
             _fermo = w;
+            _fermoDove = dove;
             _fermoDa = _orologio.elapsed();
             return false;
         }
-        return w != nullptr && _orologio.elapsed() - _fermoDa >= 300;
+        return w != nullptr && _orologio.elapsed() - _fermoDa >= 150;
     }
 
-    void poi(const QString& nome, std::function<bool()> fatto) {
+    void poi(const QString& nome, std::function<bool()> fatto, bool alTocco = false) {
         if (_dentro) {
-            _nuovi.push_back({nome, std::move(fatto)});
+            _nuovi.push_back({nome, std::move(fatto), alTocco});
         } else {
-            _passi.push_back({nome, std::move(fatto)});
+            _passi.push_back({nome, std::move(fatto), alTocco});
         }
+    }
+
+    void poiAlTocco(const QString& nome, std::function<bool()> fatto) {
+        poi(nome, std::move(fatto), true);
     }
 
     // Log-in, then the question a stopped print left, then the room.
@@ -268,7 +310,7 @@ private:
             salvaSchermata(QStringLiteral("domanda"));
             static const QRegularExpression dove(QStringLiteral("^Tavolo (\\S+) · "));
             const QString tavolo = dove.match(testo).captured(1);
-            riga(QStringLiteral("PASSO risposta_") +
+            riga(QStringLiteral("PASSO risposta uscito=") +
                  (_uscito ? QStringLiteral("si") : QStringLiteral("no")));
             const int banco = contiBanco();
             tocca(risposta);
@@ -352,7 +394,7 @@ private:
             });
             return;
         }
-        poi(QStringLiteral("apri_tavolo"), [this] {
+        poiAlTocco(QStringLiteral("apri_tavolo"), [this] {
             QWidget* scelto = nullptr;
             // An open table first (the last run left it), else a free one.
             for (QWidget* t : diClasse("TavoloTile")) {
@@ -382,7 +424,7 @@ private:
     // open (the one the last run left is taken up again, or now and then a new
     // one), else the order page at once.
     void banco() {
-        poi(QStringLiteral("banco"), [this] {
+        poiAlTocco(QStringLiteral("banco"), [this] {
             QWidget* voce = uno(QStringLiteral("Banco"), false, QStringLiteral("rail"));
             if (voce == nullptr) voce = uno(QStringLiteral("Banco"), false, QStringLiteral("barra"));
             if (voce == nullptr || !fermo(voce) || !tocca(voce)) return false;
@@ -417,7 +459,7 @@ private:
     }
 
     void coperti() {
-        poi(QStringLiteral("coperti"), [this] {
+        poiAlTocco(QStringLiteral("coperti"), [this] {
             QWidget* due = uno(QStringLiteral("2"), false, QStringLiteral("chiedi_coperti"));
             if (due == nullptr || !fermo(due) || !tocca(due)) return false;
             return true;
@@ -448,6 +490,7 @@ private:
                 if (!scelti.contains(p->accessibleName())) scelti << p->accessibleName();
             }
             for (const QString& nome : scelti) aggiungi(nome);
+            if (_tavolo != QLatin1String("-") && !_unita) prodottiVari();
             if (_tavolo == QLatin1String("-")) {
                 conto();
             } else if (!_unita) {
@@ -461,7 +504,7 @@ private:
     }
 
     void aggiungi(const QString& nome) {
-        poi(QStringLiteral("aggiungi"), [this, nome] {
+        poiAlTocco(QStringLiteral("aggiungi"), [this, nome] {
             for (QWidget* p : diClasse("ProdottoTile")) {
                 if (p->accessibleName() == nome) {
                     if (!fermo(p) || !tocca(p)) return false;
@@ -477,8 +520,234 @@ private:
         });
     }
 
+    // The row tile named `nome` that has changed since `prima` (what the
+    // rows said before the tap), or any tile of that name when `prima` is empty.
+    // Two rows may read the same (one sent, one new): what counts is how
+    // many read so.
+    static QWidget* rigaCambiata(const QString& nome, QStringList prima = {}) {
+        const bool qualsiasi = prima.isEmpty();
+        QWidget* trovata = nullptr;
+        for (QWidget* r : diClasse("RigaTile")) {
+            if (r->accessibleName() != nome) continue;
+            if (!qualsiasi && prima.removeOne(voceRiga(r))) continue;
+            trovata = r;
+        }
+        return trovata;
+    }
+
+    static QString voceRiga(const QWidget* r) {
+        return r->accessibleName() + QStringLiteral(" | ") + r->accessibleDescription();
+    }
+
+    static QStringList vociRighe() {
+        QStringList out;
+        for (QWidget* r : diClasse("RigaTile")) out << voceRiga(r);
+        return out;
+    }
+
+    // A tool of the selected row named `riga`.
+    static QWidget* strumento(const QString& testo, const QString& riga) {
+        for (QWidget* w : conTesto(testo)) {
+            for (QWidget* p = w->parentWidget(); p != nullptr; p = p->parentWidget()) {
+                if (QString::fromLatin1(p->metaObject()->className()).endsWith(QLatin1String("RigaTile"))) {
+                    if (p->accessibleName() == riga) return w;
+                    break;
+                }
+            }
+        }
+        return nullptr;
+    }
+
+    // A tap on the catalogue's category chip `nome`, then on the tile
+    // `prodotto` once the grid shows it.
+    bool categoriaEProdotto(const QString& categoria, const QString& prodotto) {
+        for (QWidget* p : diClasse("ProdottoTile")) {
+            if (p->accessibleName() != prodotto) continue;
+            return fermo(p) && tocca(p, false);
+        }
+        QWidget* chip = uno(categoria, false, QStringLiteral("listino"));
+        if (chip != nullptr && fermo(chip)) tocca(chip, false);
+        return false;
+    }
+
+    // The first table's other products and row actions: a dish with its two
+    // choices, a glass of wine, a free item, which then takes one more and
+    // one less, a note, one more and a gift of one of its two pieces. Each
+    // write is named at the tap that makes it.
+    void prodottiVari() {
+        poi(QStringLiteral("apre_opzioni"), [this] {
+            const QStringList prima = vociRighe();
+            if (!categoriaEProdotto(QStringLiteral("Secondi"), kConOpzioni)) return false;
+            poiAlTocco(QStringLiteral("opzioni"), [this, prima] {
+                const QString scelte = QStringLiteral("chiedi_opzioni");
+                for (const QString& o : kOpzioni) {
+                    auto* chip = qobject_cast<QAbstractButton*>(uno(o, false, scelte));
+                    if (chip == nullptr) return false;
+                    if (!chip->isChecked()) {
+                        if (fermo(chip)) tocca(chip, false);
+                        return false;
+                    }
+                }
+                QWidget* aggiungi = uno(QStringLiteral("Aggiungi"), false, scelte);
+                if (aggiungi == nullptr || !aggiungi->isEnabled() || !fermo(aggiungi) ||
+                    !tocca(aggiungi))
+                    return false;
+                poi({}, [this, prima] {
+                    QWidget* r = rigaCambiata(kConOpzioni, prima);
+                    if (r == nullptr) return false;
+                    for (const QString& o : kOpzioni)
+                        if (!r->accessibleDescription().contains(o.section(QStringLiteral(" +"), 0, 0)))
+                            return false;
+                    riga(QStringLiteral("SCRITTO opzioni tavolo=%1 descrizione=%2")
+                             .arg(_tavolo, kConOpzioni));
+                    return true;
+                });
+                return true;
+            });
+            return true;
+        });
+        poi(QStringLiteral("apre_calice"), [this] {
+            const QStringList prima = vociRighe();
+            if (!categoriaEProdotto(QStringLiteral("Vini"), kVino)) return false;
+            poiAlTocco(QStringLiteral("calice"), [this, prima] {
+                QWidget* calice =
+                    uno(QStringLiteral("Calice · "), true, QStringLiteral("scelta_vino"));
+                if (calice == nullptr || !fermo(calice) || !tocca(calice)) return false;
+                poi({}, [this, prima] {
+                    const QString nome = kVino + QStringLiteral(" · calice");
+                    if (rigaCambiata(nome, prima) == nullptr) return false;
+                    riga(QStringLiteral("SCRITTO riga tavolo=%1 descrizione=%2").arg(_tavolo, nome));
+                    return true;
+                });
+                return true;
+            });
+            return true;
+        });
+        // A name no other row has: its quantity, note and gift are its own.
+        _voce = QStringLiteral("Piatto del giorno %1-%2")
+                    .arg(QCoreApplication::applicationPid())
+                    .arg(_serviti);
+        poi(QStringLiteral("apre_voce_libera"), [this] {
+            QWidget* tile = uno(QStringLiteral("Voce libera"), false, QStringLiteral("listino"));
+            if (tile == nullptr || !fermo(tile) || !tocca(tile)) return false;
+            poiAlTocco(QStringLiteral("voce_libera"), [this] {
+                const QString dialogo = QStringLiteral("dialogo_voce_libera");
+                auto* descrizione = qobject_cast<QLineEdit*>(perNome(QStringLiteral("descrizione_voce")));
+                auto* prezzo = qobject_cast<QLineEdit*>(perNome(QStringLiteral("prezzo_voce")));
+                QWidget* aggiungi = uno(QStringLiteral("Aggiungi"), false, dialogo);
+                if (descrizione == nullptr || prezzo == nullptr || aggiungi == nullptr ||
+                    !fermo(aggiungi))
+                    return false;
+                if (descrizione->text() != _voce) {
+                    descrizione->clear();
+                    QTest::keyClicks(descrizione, _voce);
+                    return false;
+                }
+                if (prezzo->text() != QLatin1String("7,50")) {
+                    prezzo->clear();
+                    QTest::keyClicks(prezzo, QStringLiteral("7,50"));
+                    return false;
+                }
+                if (!tocca(aggiungi)) return false;
+                poi({}, [this] {
+                    if (rigaCambiata(_voce) == nullptr) return false;
+                    riga(QStringLiteral("SCRITTO riga tavolo=%1 descrizione=%2").arg(_tavolo, _voce));
+                    return true;
+                });
+                return true;
+            });
+            return true;
+        });
+        quantita(QStringLiteral("Aggiungi uno"), 2);
+        quantita(QStringLiteral("Togli uno"), 1);
+        poi(QStringLiteral("apre_nota"), [this] {
+            QWidget* nota = strumentoScelto(QStringLiteral("Nota"));
+            if (nota == nullptr || !fermo(nota) || !tocca(nota)) return false;
+            poiAlTocco(QStringLiteral("nota tavolo=%1 descrizione=%2 nota=%3").arg(_tavolo, _voce, kNota),
+                       [this] {
+                auto* campo = qobject_cast<QLineEdit*>(perNome(QStringLiteral("nota_riga")));
+                QWidget* salva = uno(QStringLiteral("Salva"), false, QStringLiteral("dialogo_nota"));
+                if (campo == nullptr || salva == nullptr || !fermo(salva)) return false;
+                if (campo->text() != kNota) {
+                    campo->clear();
+                    QTest::keyClicks(campo, kNota);
+                    return false;
+                }
+                if (!tocca(salva)) return false;
+                poi({}, [this] {
+                    QWidget* r = rigaCambiata(_voce);
+                    if (r == nullptr || !r->accessibleDescription().contains(kNota)) return false;
+                    riga(QStringLiteral("SCRITTO nota tavolo=%1 descrizione=%2 nota=%3")
+                             .arg(_tavolo, _voce, kNota));
+                    return true;
+                });
+                return true;
+            });
+            return true;
+        });
+        quantita(QStringLiteral("Aggiungi uno"), 2);
+        // One of the two pieces offered: the row splits in two.
+        poi(QStringLiteral("apre_omaggio"), [this] {
+            QWidget* dono = strumentoScelto(QStringLiteral("Omaggio"));
+            if (dono == nullptr || !fermo(dono) || !tocca(dono)) return false;
+            poiAlTocco(QStringLiteral("omaggio tavolo=%1 descrizione=%2").arg(_tavolo, _voce), [this] {
+                QWidget* offri = uno(QStringLiteral("Offri"), false, QStringLiteral("dialogo_omaggio"));
+                if (offri == nullptr || !fermo(offri) || !tocca(offri)) return false;
+                poi({}, [this] {
+                    for (QWidget* r : diClasse("RigaTile")) {
+                        if (r->accessibleName() != _voce ||
+                            !r->accessibleDescription().endsWith(QStringLiteral(" · omaggio")))
+                            continue;
+                        riga(QStringLiteral("SCRITTO omaggio tavolo=%1 descrizione=%2")
+                                 .arg(_tavolo, _voce));
+                        return true;
+                    }
+                    return false;
+                });
+                return true;
+            });
+            return true;
+        });
+        // Back to the favourites for the next table.
+        poi({}, [this] {
+            QWidget* chip = uno(QStringLiteral("Preferiti"), false, QStringLiteral("listino"));
+            return chip != nullptr && fermo(chip) && tocca(chip, false);
+        });
+    }
+
+    // The tool `testo` of the free item's row, selecting the row first.
+    QWidget* strumentoScelto(const QString& testo) {
+        if (QWidget* w = strumento(testo, _voce)) return w;
+        QWidget* r = rigaCambiata(_voce);
+        if (r != nullptr && fermo(r)) tocca(r, false);
+        return nullptr;
+    }
+
+    // "Aggiungi uno" or "Togli uno" on the free item, which then counts `dopo`.
+    void quantita(const QString& testo, int dopo) {
+        const QString nome = testo == QLatin1String("Aggiungi uno") ? QStringLiteral("aggiungi_uno")
+                                                                    : QStringLiteral("togli_uno");
+        poiAlTocco(
+            QStringLiteral("%1 tavolo=%2 descrizione=%3 quantita=%4").arg(nome, _tavolo, _voce).arg(dopo),
+            [this, testo, dopo] {
+                QWidget* b = strumentoScelto(testo);
+                if (b == nullptr || !fermo(b) || !tocca(b)) return false;
+                poi({}, [this, dopo] {
+                    QWidget* r = rigaCambiata(_voce);
+                    if (r == nullptr ||
+                        !r->accessibleDescription().startsWith(QString::number(dopo) + QStringLiteral("×")))
+                        return false;
+                    riga(QStringLiteral("SCRITTO quantita tavolo=%1 descrizione=%2 quantita=%3")
+                             .arg(_tavolo, _voce)
+                             .arg(dopo));
+                    return true;
+                });
+                return true;
+            });
+    }
+
     void invia() {
-        poi(QStringLiteral("invio_cucina"), [this] {
+        poiAlTocco(QStringLiteral("invio_cucina"), [this] {
             QWidget* b = uno(QStringLiteral("Invia in cucina"), true);
             if (b == nullptr || !b->isEnabled() || !fermo(b) || !tocca(b)) return false;
             poi({}, [this] {
@@ -646,7 +915,7 @@ private:
     // The pre-bill, then back to the room, where the table shows it printed,
     // and into the order again for the bill.
     void preconto() {
-        poi(QStringLiteral("preconto"), [this] {
+        poiAlTocco(QStringLiteral("preconto"), [this] {
             QWidget* b = uno(QStringLiteral("Preconto"));
             if (b == nullptr || !b->isEnabled() || !fermo(b) || !tocca(b)) return false;
             poi({}, [this] {
@@ -673,7 +942,7 @@ private:
     // The bill: a table's in two shares every other round, the first paid by
     // card and the second in cash; else whole, in cash.
     void conto() {
-        poi(QStringLiteral("conto"), [this] {
+        poiAlTocco(QStringLiteral("conto"), [this] {
             QWidget* b = uno(QStringLiteral("Conto"));
             if (b == nullptr || !b->isEnabled() || !fermo(b) || !tocca(b)) return false;
             _pagamento = QStringLiteral("Contanti");
@@ -701,7 +970,7 @@ private:
     }
 
     void pagamento(const QString& modo) {
-        poi(QStringLiteral("pagamento"), [this, modo] {
+        poiAlTocco(QStringLiteral("pagamento"), [this, modo] {
             auto* b = qobject_cast<QAbstractButton*>(
                 uno(modo, false, QStringLiteral("griglia_pagamenti")));
             if (b == nullptr || !fermo(b)) return false;
@@ -715,7 +984,7 @@ private:
     }
 
     void scontrino() {
-        poi(QStringLiteral("scontrino"), [this] {
+        poiAlTocco(QStringLiteral("scontrino"), [this] {
             QWidget* b = uno(QStringLiteral("Emetti scontrino · "), true);
             if (b == nullptr) b = uno(QStringLiteral("Emetti quota "), true);
             if (b == nullptr || !b->isEnabled() || !fermo(b) || !puntoLibero(b)) return false;
@@ -779,6 +1048,7 @@ private:
     std::vector<Passo> _nuovi;
     QWidget* _fermo = nullptr;
     qint64 _fermoDa = 0;
+    QPoint _fermoDove;
     bool _dentro = false;
     bool _iniziato = false;
     qint64 _inizio = 0;
@@ -796,6 +1066,7 @@ private:
     QString _quotaVista;  // the number of the last share's receipt seen
     QString _primo;      // the table a second one is merged into
     bool _unita = false;  // serving the second table of a round
+    QString _voce;        // the free item of this round
 };
 
 Cameriere* cameriere = nullptr;

@@ -77,6 +77,11 @@ bool RigaTile::imposta(const RigaVista& riga, bool scelta) {
     }
     _impostata = true;
     setAccessibleName(riga.riga.descrizione);
+    // What the row draws besides its name, for a screen reader.
+    QStringList parlato{testoQuantita()};
+    if (!_dettagli.isEmpty()) parlato << _dettagli;
+    if (omaggio()) parlato << kOmaggio;
+    setAccessibleDescription(parlato.join(QStringLiteral(" · ")));
     if (aspetto) _transizione.avvia();
     if (_scelta && _strumenti == nullptr) creaStrumenti();
     if (_strumenti != nullptr) aggiornaStrumenti();

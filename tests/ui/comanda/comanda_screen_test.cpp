@@ -125,15 +125,18 @@ TEST_F(ComandaScreenTest, PanelShowsEachCourseStateAndEachRowState) {
         const char* importo;
         bool nuova;
         bool omaggio;
+        const char* parlato;  // what a screen reader hears after the name
     };
     const Riga righe[] = {
-        {antipasto, "1×", "", "12,00", false, false},
-        {sopressa, "1×", "", "9,00", true, false},
-        {acqua, "1×", "", "2,00", true, false},
-        {bigoli, "1×", "", "14,00", false, false},
-        {risotto, "1×", "prezzo cambiato, era 16,00 · “senza sale”", "14,00", false, false},
-        {tagliata, "1×", "Media 1,50 · + tartufo 3,00", "26,50", true, false},
-        {tiramisu, "1×", "senza glutine", "7,00", true, true},
+        {antipasto, "1×", "", "12,00", false, false, "1×"},
+        {sopressa, "1×", "", "9,00", true, false, "1×"},
+        {acqua, "1×", "", "2,00", true, false, "1×"},
+        {bigoli, "1×", "", "14,00", false, false, "1×"},
+        {risotto, "1×", "prezzo cambiato, era 16,00 · “senza sale”", "14,00", false, false,
+         "1× · prezzo cambiato, era 16,00 · “senza sale”"},
+        {tagliata, "1×", "Media 1,50 · + tartufo 3,00", "26,50", true, false,
+         "1× · Media 1,50 · + tartufo 3,00"},
+        {tiramisu, "1×", "senza glutine", "7,00", true, true, "1× · senza glutine · omaggio"},
     };
     QList<qint64> ordine;
     for (RigaTile* t : pannello()->tiles()) ordine << t->rigaId();
@@ -148,6 +151,7 @@ TEST_F(ComandaScreenTest, PanelShowsEachCourseStateAndEachRowState) {
         EXPECT_EQ(t->testoImporto(), r.importo);
         EXPECT_EQ(t->property("nuova").toBool(), r.nuova);
         EXPECT_EQ(t->property("omaggio").toBool(), r.omaggio);
+        EXPECT_EQ(t->accessibleDescription(), QString::fromUtf8(r.parlato));
         EXPECT_FALSE(t->property("scelta").toBool());
     }
 
