@@ -535,18 +535,26 @@ protected:
                   0);
 
         // Each receipt the printer closed is stored as printed, but for the
-        // one in flight at the kill; never one printed twice.
+        // one in flight at the kill, marked as interrupted before its first
+        // byte; never one printed twice. One killed before its session began
+        // stays "DA_STAMPARE" until its bill's next issue replaces it, so an
+        // order holds one unprinted document at most.
         const qint64 chiusi = carta() - _documentoIniziale;
         const qint64 registrati = f.numero(QStringLiteral(
             "SELECT COUNT(*) FROM documenti WHERE stato_fiscale = 'STAMPATO' AND tipo = "
             "'COMMERCIALE'"));
-        const qint64 inVolo = f.numero(QStringLiteral(
-            "SELECT COUNT(*) FROM documenti WHERE stato_fiscale = 'DA_STAMPARE' OR "
-            "(stato_fiscale = 'ERRORE' AND rt_errore = ?)"),
+        const qint64 inVolo = f.numero(
+            QStringLiteral("SELECT COUNT(*) FROM documenti WHERE stato_fiscale = 'ERRORE' AND "
+                           "rt_errore = ?"),
             {kStampaInterrotta});
         EXPECT_GE(chiusi, registrati);
-        EXPECT_LE(chiusi, registrati + std::min<qint64>(inVolo, 1));
+        EXPECT_LE(chiusi, registrati + inVolo);
         EXPECT_LE(inVolo, 1);
+        EXPECT_EQ(f.numero(QStringLiteral(
+                      "SELECT COUNT(*) FROM (SELECT comanda_id FROM documenti WHERE "
+                      "stato_fiscale IN ('DA_STAMPARE', 'ERRORE') GROUP BY comanda_id HAVING "
+                      "COUNT(*) > 1)")),
+                  0);
         // What the next start must show taken.
         _attesi = tavoliOccupati(f);
         _attesiPure.reset();

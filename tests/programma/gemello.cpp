@@ -751,11 +751,10 @@ private:
             QWidget* b = uno(QStringLiteral("Invia in cucina"), true);
             if (b == nullptr || !b->isEnabled() || !fermo(b) || !tocca(b)) return false;
             poi({}, [this] {
-                QWidget* b = uno(QStringLiteral("Invia in cucina"), true);
-                if (b != nullptr && qobject_cast<QAbstractButton*>(b) != nullptr &&
-                    qobject_cast<QAbstractButton*>(b)->text().contains(QLatin1String("nuov")))
-                    return false;
-                if (uno(QStringLiteral("Inviata "), true) == nullptr) return false;
+                // Sent and stored once nothing is left to send: "Reinvia"
+                // takes the place of the send button. (A course sent earlier
+                // may already read "Inviata" while this send is under way.)
+                if (uno(QStringLiteral("Reinvia in cucina")) == nullptr) return false;
                 riga(QStringLiteral("SCRITTO inviata tavolo=") + _tavolo);
                 return true;
             });
