@@ -2,7 +2,8 @@
 // application library), played from inside by a waiter who only taps what the
 // screen shows: widgets are found by their text, accessible name or object
 // name, never through the program's own objects. It names each step on stdout
-// before starting it ("PASSO …") and writes one line for each write it has
+// before starting it, a step that writes just before the tap that makes the
+// write ("PASSO …"), and writes one line for each write it has
 // seen arrive on screen ("SCRITTO …"), flushed at once, so a parent that kills
 // it knows what was stored and when.
 //
@@ -185,7 +186,8 @@ const QString kNota = QStringLiteral("senza sale");
 
 // ---- The waiter ----
 
-// One step: polled until it answers true; `nome` is printed before the first poll.
+// One step: polled until it answers true; `nome` is printed before the first
+// poll, or at the first tap (`alTocco`).
 struct Passo {
     QString nome;
     std::function<bool()> fatto;
