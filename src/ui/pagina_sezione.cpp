@@ -1,6 +1,7 @@
 #include "ui/pagina_sezione.h"
 
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -8,6 +9,9 @@
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
 #include "ui/superfici.h"
+#include "ui/tablet.h"
+#include "ui/theme.h"
+#include "ui/widgets.h"
 
 namespace tavolex::ui {
 
@@ -33,25 +37,55 @@ TestataTelefono testataTelefono(const QString& titolo, const QList<AzioneTestata
     return t;
 }
 
-void posizionaGalleggiante(QWidget* pulsante, const QWidget* pagina) {
-    if (pulsante == nullptr) return;
-    const QSize misura = pulsante->sizeHint();
-    pulsante->setGeometry(pagina->width() - misura.width() - 16,
-                          pagina->height() - misura.height() - 16, misura.width(),
-                          misura.height());
-    pulsante->raise();
+PaginaDueForme::PaginaDueForme(const QString& nome, QWidget* parent)
+    : QWidget(parent), _forma(new SegueTablet(this)), _colonna(new QVBoxLayout(this)) {
+    setObjectName(nome);
+    _colonna->setContentsMargins(0, 0, 0, 0);
+    _colonna->setSpacing(0);
+    connect(_forma, &SegueTablet::cambiato, this, &PaginaDueForme::costruisci);
 }
 
-void togliForma(QVBoxLayout* colonna, QWidget* corpo, QWidget* galleggiante) {
-    if (corpo != nullptr) {
-        colonna->removeWidget(corpo);
-        corpo->hide();
-        corpo->deleteLater();
+PaginaDueForme::~PaginaDueForme() = default;
+
+bool PaginaDueForme::tablet() const {
+    return _forma->tablet();
+}
+
+void PaginaDueForme::costruisci() {
+    // The old form goes later, not now: the resize that asked for a new one
+    // may come from inside it.
+    if (_corpo != nullptr) {
+        _colonna->removeWidget(_corpo);
+        _corpo->hide();
+        _corpo->deleteLater();
     }
-    if (galleggiante != nullptr) {
-        galleggiante->hide();
-        galleggiante->deleteLater();
+    if (_nuovoGalleggiante != nullptr) {
+        _nuovoGalleggiante->hide();
+        _nuovoGalleggiante->deleteLater();
+        _nuovoGalleggiante = nullptr;
     }
+    _corpo = _forma->tablet() ? _tablet() : _telefono();
+    _colonna->addWidget(_corpo);
+    _aggiorna();
+    _posizionaGalleggiante();
+}
+
+void PaginaDueForme::paintEvent(QPaintEvent*) {
+    QPainter(this).fillRect(rect(), QColor::fromRgba(C.fondo));
+}
+
+void PaginaDueForme::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    _posizionaGalleggiante();
+}
+
+void PaginaDueForme::_posizionaGalleggiante() {
+    if (_nuovoGalleggiante == nullptr) return;
+    const QSize misura = _nuovoGalleggiante->sizeHint();
+    _nuovoGalleggiante->setGeometry(width() - misura.width() - 16,
+                                    height() - misura.height() - 16, misura.width(),
+                                    misura.height());
+    _nuovoGalleggiante->raise();
 }
 
 QStackedLayout* pilaConAttesa(QWidget* principale) {

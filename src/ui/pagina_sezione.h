@@ -7,18 +7,21 @@
 #include <functional>
 
 #include <QList>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include "ui/icone.h"
 
 class QStackedLayout;
 class QVBoxLayout;
-class QWidget;
 
 namespace tavolex::ui {
 
 class Barra;
 class BottoneIcona;
+class BottonePieno;
+class SegueTablet;
 
 // Room left under a list for the floating button.
 inline constexpr int kSpazioGalleggiante = 96;
@@ -41,12 +44,37 @@ struct TestataTelefono {
 TestataTelefono testataTelefono(const QString& titolo, const QList<AzioneTestata>& azioni,
                                 QWidget* parent);
 
-// Keeps the floating button in the page's bottom-right corner, above the rest.
-void posizionaGalleggiante(QWidget* pulsante, const QWidget* pagina);
+// A section page in one of two forms, tablet or phone, built anew when the
+// window crosses from one to the other, on the theme's ground. A form may
+// set `_nuovoGalleggiante`, which is kept in the page's bottom-right corner,
+// above the rest. A subclass builds its first form by calling costruisci()
+// at the end of its constructor.
+class PaginaDueForme : public QWidget {
+public:
+    PaginaDueForme(const QString& nome, QWidget* parent);
+    ~PaginaDueForme() override;
 
-// Takes the old form and its floating button away. Later, not now: the resize
-// that asked for a new form may come from inside the old one.
-void togliForma(QVBoxLayout* colonna, QWidget* corpo, QWidget* galleggiante);
+protected:
+    void costruisci();
+    bool tablet() const;
+
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+    // The floating button of the shown form, if it has one.
+    QPointer<BottonePieno> _nuovoGalleggiante;
+
+private:
+    virtual QWidget* _tablet() = 0;
+    virtual QWidget* _telefono() = 0;
+    // Shows the state in the form just built.
+    virtual void _aggiorna() = 0;
+    void _posizionaGalleggiante();
+
+    SegueTablet* _forma;
+    QVBoxLayout* _colonna;
+    QPointer<QWidget> _corpo;
+};
 
 // A stack whose first page is a centred progress indicator, shown until the
 // caller switches to one of the pages it adds after it.

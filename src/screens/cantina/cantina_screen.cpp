@@ -52,33 +52,14 @@ Chip::Colori chipRosso(const Chip& chip) {
 }  // namespace
 
 CantinaScreen::CantinaScreen(ServiziCantina servizi, QWidget* parent)
-    : QWidget(parent),
+    : PaginaDueForme(QStringLiteral("cantina_screen"), parent),
       _servizi(std::move(servizi)),
-      _modello(new ModelloVini(this)),
-      _forma(new SegueTablet(this)),
-      _colonna(new QVBoxLayout(this)) {
-    setObjectName(QStringLiteral("cantina_screen"));
-    _colonna->setContentsMargins(0, 0, 0, 0);
-    _colonna->setSpacing(0);
-    connect(_forma, &SegueTablet::cambiato, this, &CantinaScreen::_costruisci);
+      _modello(new ModelloVini(this)) {
     _ricerca(QString());
-    _costruisci();
+    costruisci();
 }
 
 CantinaScreen::~CantinaScreen() = default;
-
-void CantinaScreen::paintEvent(QPaintEvent*) {
-    QPainter(this).fillRect(rect(), QColor::fromRgba(C.fondo));
-}
-
-void CantinaScreen::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    _posizionaGalleggiante();
-}
-
-void CantinaScreen::_posizionaGalleggiante() {
-    posizionaGalleggiante(_nuovoGalleggiante, this);
-}
 
 // ---- State
 
@@ -185,16 +166,8 @@ void CantinaScreen::_avviso(const QString& testo) {
 
 // ---- Forms
 
-void CantinaScreen::_costruisci() {
-    togliForma(_colonna, _corpo, _nuovoGalleggiante);
-    _chipsDi.reset();
-    _corpo = _forma->tablet() ? _tablet() : _telefono();
-    _colonna->addWidget(_corpo);
-    _aggiorna();
-    _posizionaGalleggiante();
-}
-
 QWidget* CantinaScreen::_tablet() {
+    _chipsDi.reset();
     auto* corpo = new QWidget(this);
     auto* colonna = new QVBoxLayout(corpo);
     colonna->setContentsMargins(0, 0, 0, 0);
@@ -256,6 +229,7 @@ QWidget* CantinaScreen::_tablet() {
 }
 
 QWidget* CantinaScreen::_telefono() {
+    _chipsDi.reset();
     auto* corpo = new QWidget(this);
     auto* colonna = new QVBoxLayout(corpo);
     colonna->setContentsMargins(0, 0, 0, 0);
@@ -331,7 +305,7 @@ void CantinaScreen::_aggiorna() {
                                                                          : Pagina::attesa);
     }
     const QList<VinoCantina> filtrati = cantina::filtrati(lista, _filtro);
-    if (!_forma->tablet()) {
+    if (!tablet()) {
         _modello->imposta(filtrati);
         return;
     }

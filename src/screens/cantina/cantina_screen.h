@@ -11,6 +11,7 @@
 #include "data/cantina_repo.h"
 #include "screens/cantina/servizi_cantina.h"
 #include "ui/osservazione.h"
+#include "ui/pagina_sezione.h"
 
 class QLabel;
 class QLineEdit;
@@ -33,7 +34,7 @@ class TabellaVini;
 // by type or below stock, one wine's detail with its movements, new wines,
 // an import from a sheet and a load of several wines at once. It keeps no
 // copy of the data: it shows the live list of the current search.
-class CantinaScreen : public QWidget {
+class CantinaScreen : public PaginaDueForme {
     Q_OBJECT
 
 public:
@@ -47,10 +48,6 @@ public:
     // The tablet's detail panel, null when none is shown.
     DettaglioVino* dettaglio() const;
     ModelloVini* modello() const { return _modello; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     using Vini = Osservazione<QList<VinoCantina>>;
@@ -66,14 +63,12 @@ private:
 
     // The form for the window's size, built once per form; _aggiorna then
     // shows the state in it.
-    void _costruisci();
-    QWidget* _tablet();
-    QWidget* _telefono();
+    QWidget* _tablet() override;
+    QWidget* _telefono() override;
     QWidget* _campoRicerca(int larghezza);
     QScrollArea* _strisciaFiltri();
     QWidget* _principaleCon(QWidget* contenuto);
-    void _posizionaGalleggiante();
-    void _aggiorna();
+    void _aggiorna() override;
     void _filtri(const QStringList& tipi, int sotto);
     void _pannello(const std::optional<VinoCantina>& vino, bool nessunVino);
 
@@ -84,16 +79,12 @@ private:
     std::optional<qint64> _selezionato;
     ModelloVini* _modello;
 
-    SegueTablet* _forma;
-    QVBoxLayout* _colonna;
-    QPointer<QWidget> _corpo;
     QPointer<QScrollArea> _chips;
     QPointer<QStackedLayout> _principale;
     QPointer<QWidget> _carica;
     QPointer<QStackedLayout> _lato;
     QPointer<QLabel> _vuoto;
     QPointer<DettaglioVino> _dettaglio;
-    QPointer<BottonePieno> _nuovoGalleggiante;
     // What the chips show now: a redraw with the same types and count only
     // moves the selection.
     std::optional<QPair<QStringList, int>> _chipsDi;

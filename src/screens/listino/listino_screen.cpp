@@ -72,36 +72,17 @@ void svuotaDopo(QLayout* layout) {
 }  // namespace
 
 ListinoScreen::ListinoScreen(ServiziListino servizi, Rotte& rotte, QWidget* parent)
-    : QWidget(parent),
+    : PaginaDueForme(QStringLiteral("listino_screen"), parent),
       _servizi(servizi),
       _listino(_servizi.listino),
       _navigatore(_servizi.navigatore),
       _rotte(rotte),
-      _tipo(listino::kFood),
-      _forma(new SegueTablet(this)),
-      _colonna(new QVBoxLayout(this)) {
-    setObjectName(QStringLiteral("listino_screen"));
-    _colonna->setContentsMargins(0, 0, 0, 0);
-    _colonna->setSpacing(0);
-    connect(_forma, &SegueTablet::cambiato, this, &ListinoScreen::_costruisci);
+      _tipo(listino::kFood) {
     _osservaCategorie();
-    _costruisci();
+    costruisci();
 }
 
 ListinoScreen::~ListinoScreen() = default;
-
-void ListinoScreen::paintEvent(QPaintEvent*) {
-    QPainter(this).fillRect(rect(), QColor::fromRgba(C.fondo));
-}
-
-void ListinoScreen::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    _posizionaGalleggiante();
-}
-
-void ListinoScreen::_posizionaGalleggiante() {
-    posizionaGalleggiante(_nuovoGalleggiante, this);
-}
 
 // ---- State
 
@@ -216,16 +197,8 @@ void ListinoScreen::_avviso(const QString& testo) {
 
 // ---- Forms
 
-void ListinoScreen::_costruisci() {
-    togliForma(_colonna, _corpo, _nuovoGalleggiante);
-    _tileFatte = false;
-    _corpo = _forma->tablet() ? _tablet() : _telefono();
-    _colonna->addWidget(_corpo);
-    _aggiorna();
-    _posizionaGalleggiante();
-}
-
 QWidget* ListinoScreen::_tablet() {
+    _tileFatte = false;
     auto* corpo = new QWidget(this);
     auto* colonna = new QVBoxLayout(corpo);
     colonna->setContentsMargins(0, 0, 0, 0);
@@ -309,6 +282,7 @@ QWidget* ListinoScreen::_tablet() {
 }
 
 QWidget* ListinoScreen::_telefono() {
+    _tileFatte = false;
     auto* corpo = new QWidget(this);
     auto* colonna = new QVBoxLayout(corpo);
     colonna->setContentsMargins(0, 0, 0, 0);

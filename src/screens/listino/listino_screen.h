@@ -10,6 +10,7 @@
 
 #include "data/listino_repo.h"
 #include "ui/osservazione.h"
+#include "ui/pagina_sezione.h"
 #include "ui/rotte.h"
 
 class QLabel;
@@ -40,7 +41,7 @@ struct ServiziListino {
 // the products of the shown category, with the cards that edit them. All it
 // shows follows the price list's watched queries; it never patches a list
 // of its own.
-class ListinoScreen : public QWidget {
+class ListinoScreen : public PaginaDueForme {
     Q_OBJECT
 
 public:
@@ -52,10 +53,6 @@ public:
     // The shown category: the chosen one when it is in the list, else the first.
     std::optional<qint64> categoriaMostrata() const;
     QString cerca() const { return _cerca; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     using Categorie = Osservazione<QList<CategoriaListino>>;
@@ -76,15 +73,12 @@ private:
 
     // The form for the window's size, built once per form; the state is
     // then shown by _aggiorna.
-    void _costruisci();
-    // The phone's floating button, at the bottom right above the list.
-    void _posizionaGalleggiante();
-    QWidget* _tablet();
-    QWidget* _telefono();
+    QWidget* _tablet() override;
+    QWidget* _telefono() override;
     QWidget* _ricerca();
     QWidget* _areaProdotti(const QMargins& margini);
     QWidget* _principaleCon(QWidget* contenuto);
-    void _aggiorna();
+    void _aggiorna() override;
     void _aggiornaCategorie();
     void _costruisciCategorie();
     void _listaProdotti();
@@ -104,9 +98,6 @@ private:
     std::optional<QPair<qint64, QString>> _prodottiDi;
     Prodotti* _cache = nullptr;
 
-    SegueTablet* _forma;
-    QVBoxLayout* _colonna;
-    QPointer<QWidget> _corpo;
     QPointer<Segmenti> _tipi;
     QPointer<QLineEdit> _campoCerca;
     QPointer<QLabel> _titoloCategorie;
@@ -118,7 +109,6 @@ private:
     QPointer<QLabel> _nomeCategoria;
     QPointer<QLabel> _dettagli;
     QPointer<ElencoListino> _elenco;
-    QPointer<BottonePieno> _nuovoGalleggiante;
     // The categories the tiles or chips show now: a redraw with the same
     // list only moves the selection.
     QList<CategoriaListino> _tileDi;
