@@ -78,6 +78,9 @@ RigaProdotto::RigaProdotto(std::shared_ptr<const AzioniRigaListino> azioni, QWid
     _descrizione->setFont(f);
     _prezzo->setFont(f);
     _prezzo->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // The price keeps its width; all the room left goes to the name.
+    _prezzo->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    _descrizione->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     f.setPixelSize(14);
     _prezzoSotto->setFont(f);
     _prezzoSotto->hide();

@@ -243,6 +243,10 @@ QWidget* ListinoScreen::_tablet() {
     auto* tiles = new QVBoxLayout(_tiles);
     tiles->setContentsMargins(0, 0, 0, 0);
     tiles->setSpacing(6);
+    // Sized by its height for the column's width: the wrapped details'
+    // minimum heights (one word per line) would otherwise make the column
+    // scroll with room to spare.
+    _tiles->setMinimumHeight(1);
     colonnaLaterale->addWidget(area(_tiles, false), 1);
     colonnaLaterale->addWidget(new BottoneBordo(
         QStringLiteral("Nuova categoria"), Icona::add, [this] { _categoria(std::nullopt); }, 48));

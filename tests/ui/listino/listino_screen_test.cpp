@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollArea>
@@ -173,6 +176,19 @@ TEST_F(ListinoScreenTest, TabletShowsTheKindsCategoriesAndTheShownCategorysProdu
         EXPECT_NE(trovaTesto(schermo, testo), nullptr) << testo;
     }
     EXPECT_EQ(trova<QLineEdit>(schermo, "cerca")->placeholderText(), "Cerca nella categoria");
+    // A row without details still gives its name the room it needs beside the price.
+    QLabel* nome = nullptr;
+    for (QLabel* l : casa->findChildren<QLabel*>())
+        if (l->text() == QStringLiteral("Antipasto della casa")) nome = l;
+    ASSERT_NE(nome, nullptr);
+    EXPECT_TRUE(attendi(
+        [&] { return nome->width() >= nome->fontMetrics().horizontalAdvance(nome->text()); }));
+    // Five categories fit the column: it has nothing to scroll.
+    auto* categorie = qobject_cast<QScrollArea*>(
+        trova<QWidget>(schermo, "categorie")->parentWidget()->parentWidget());
+    ASSERT_NE(categorie, nullptr);
+    for (int i = 0; i < 3; ++i) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_EQ(categorie->verticalScrollBar()->maximum(), 0);
     salvaSchermata(finestra.get(), "listino_1280x720");
 
     // A tap on a tile shows that category.
