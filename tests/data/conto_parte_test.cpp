@@ -31,7 +31,7 @@ struct Resto {
     qint64 cent;
 };
 
-// A remainder written out as the Part's examples give it: the order view's
+// A remainder written out by hand: the order view's
 // rows, what is left of each, and what is left of the covers.
 Residuo residuo(const QList<RigaVista>& righe, const QList<Resto>& resti, qint64 coperti = 0,
                 qint64 copertoCent = 0, qint64 prezzoCoperto = 0) {

@@ -446,7 +446,7 @@ INSTANTIATE_TEST_SUITE_P(Misure, BancoMisure, ::testing::Values(QSize(1280, 720)
 // nothing sent asks nothing; a sent row asks the permission first and
 // mentions the kitchen; a bill with a receipt is refused with the chooser
 // left open; each deletion shows the chooser again without the bill.
-TEST_F(BancoTest, DeletingFromTheChooserAsksWhatThePartsSay) {
+TEST_F(BancoTest, DeletingFromTheChooserAsksFirst) {
     treConti();
     entra(luca);
     ASSERT_FALSE(s().sessione().puo(Permesso::annulli));
@@ -469,16 +469,22 @@ TEST_F(BancoTest, DeletingFromTheChooserAsksWhatThePartsSay) {
     ASSERT_EQ(righe().size(), 2);
     EXPECT_EQ(testi(righe().at(0)).last(), "da 19:40");
 
-    // A sent row: the permission prompt; refused, nothing changes.
-    clicca(righe().at(0)->pulsanteElimina());
-    ASSERT_TRUE(attendi([&] { return trova(nav().inCima(), "tastierino_pin") != nullptr; }));
+    // A sent row's delete asks for the permission first.
+    const auto eliminaInviato = [&] {
+        clicca(righe().at(0)->pulsanteElimina());
+        return attendi([&] { return trova(nav().inCima(), "tastierino_pin") != nullptr; });
+    };
+    const auto tuttoResta = [&] {
+        ASSERT_TRUE(attendi([&] { return scelta() != nullptr; }));
+        EXPECT_EQ(righe().size(), 2);
+        EXPECT_EQ(stato(inviato), kAperta);
+    };
+    // Refused, nothing changes.
+    ASSERT_TRUE(eliminaInviato());
     nelDialogo(QStringLiteral("Annulla"));
-    ASSERT_TRUE(attendi([&] { return scelta() != nullptr; }));
-    EXPECT_EQ(righe().size(), 2);
-    EXPECT_EQ(stato(inviato), kAperta);
+    tuttoResta();
     // Granted with a PIN that holds it: the kitchen paragraph.
-    clicca(righe().at(0)->pulsanteElimina());
-    ASSERT_TRUE(attendi([&] { return trova(nav().inCima(), "tastierino_pin") != nullptr; }));
+    ASSERT_TRUE(eliminaInviato());
     scrivi(finestra.get(), pinAnna);
     ASSERT_TRUE(attendi([&] { return titoloDialogo() == "Eliminare il conto?"; }));
     EXPECT_EQ(testoDialogo(),
@@ -486,12 +492,9 @@ TEST_F(BancoTest, DeletingFromTheChooserAsksWhatThePartsSay) {
     salvaSchermata(finestra.get(), "banco_elimina_cucina_1280x720");
     // "Annulla" keeps it, and the chooser.
     nelDialogo(QStringLiteral("Annulla"));
-    ASSERT_TRUE(attendi([&] { return scelta() != nullptr; }));
-    EXPECT_EQ(righe().size(), 2);
-    EXPECT_EQ(stato(inviato), kAperta);
+    tuttoResta();
     // Asked again, and this time deleted.
-    clicca(righe().at(0)->pulsanteElimina());
-    ASSERT_TRUE(attendi([&] { return trova(nav().inCima(), "tastierino_pin") != nullptr; }));
+    ASSERT_TRUE(eliminaInviato());
     scrivi(finestra.get(), pinAnna);
     ASSERT_TRUE(attendi([&] { return titoloDialogo() == "Eliminare il conto?"; }));
     nelDialogo(QStringLiteral("Elimina il conto"));
