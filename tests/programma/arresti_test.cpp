@@ -487,58 +487,54 @@ protected:
                 }
             }
         }
-        // A merge moved whole or not at all: the order merged away keeps no
-        // row and no document, and is never left open.
-        EXPECT_EQ(f.numero(QStringLiteral(
-                      "SELECT COUNT(*) FROM comande c WHERE c.nota LIKE 'Unito al tavolo %' AND "
-                      "(c.stato <> 'ANNULLATA' OR EXISTS (SELECT 1 FROM comanda_righe r WHERE "
-                      "r.comanda_id = c.id) OR EXISTS (SELECT 1 FROM documenti d WHERE "
-                      "d.comanda_id = c.id))")),
-                  0);
-        // A table holds one open order at most.
-        EXPECT_EQ(f.numero(QStringLiteral(
-                      "SELECT COUNT(*) FROM (SELECT tavolo_id FROM comande WHERE tavolo_id IS NOT "
-                      "NULL AND stato IN ('APERTA', 'PRECONTO') GROUP BY tavolo_id HAVING "
-                      "COUNT(*) > 1)")),
-                  0);
-
-        // A row with all its option children or none: one child per choice
-        // of its product, in its order, with its quantity.
-        EXPECT_EQ(f.numero(QStringLiteral(
-                      "SELECT COUNT(*) FROM comanda_righe r WHERE r.riga_padre_id IS NULL AND "
-                      "r.prodotto_id IN (SELECT prodotto_id FROM prodotti_scelte) AND (SELECT "
-                      "COUNT(*) FROM comanda_righe f WHERE f.riga_padre_id = r.id AND "
-                      "f.opzione_id IS NOT NULL AND f.comanda_id = r.comanda_id AND f.quantita = "
-                      "r.quantita) <> (SELECT COUNT(*) FROM prodotti_scelte ps WHERE "
-                      "ps.prodotto_id = r.prodotto_id)")),
-                  0);
-        EXPECT_EQ(f.numero(QStringLiteral(
-                      "SELECT COUNT(*) FROM comanda_righe f JOIN comanda_righe p ON p.id = "
-                      "f.riga_padre_id WHERE f.comanda_id <> p.comanda_id")),
-                  0);
-
-        // No operation half done: a document with its rows and payments, the
-        // rows of a sent ticket all marked or none.
-        EXPECT_EQ(f.numero(QStringLiteral(
-                      "SELECT COUNT(*) FROM documenti d WHERE NOT EXISTS (SELECT 1 FROM "
-                      "documento_righe r WHERE r.documento_id = d.id) OR NOT EXISTS (SELECT 1 "
-                      "FROM documento_pagamenti p WHERE p.documento_id = d.id)")),
-                  0);
-        EXPECT_EQ(f.numero(QStringLiteral(
-                      "SELECT COUNT(*) FROM documenti WHERE stato_fiscale NOT IN ('STAMPATO', "
-                      "'DA_STAMPARE', 'ERRORE')")),
-                  0);
-        EXPECT_EQ(f.numero(QStringLiteral(
-                      "SELECT COUNT(*) FROM comande c WHERE c.stato IN ('CHIUSA') AND NOT EXISTS "
-                      "(SELECT 1 FROM documenti d WHERE d.comanda_id = c.id AND d.stato_fiscale "
-                      "= 'STAMPATO')")),
-                  0);
+        // What a kill may never leave: each query counts the cases found.
+        struct MaiLasciato {
+            const char* cosa;
+            const char* sql;
+        };
+        const MaiLasciato mai[] = {
+            {"a merge half done: the order merged away keeps a row or a document, or is open",
+             "SELECT COUNT(*) FROM comande c WHERE c.nota LIKE 'Unito al tavolo %' AND "
+             "(c.stato <> 'ANNULLATA' OR EXISTS (SELECT 1 FROM comanda_righe r WHERE "
+             "r.comanda_id = c.id) OR EXISTS (SELECT 1 FROM documenti d WHERE "
+             "d.comanda_id = c.id))"},
+            {"a table with two open orders",
+             "SELECT COUNT(*) FROM (SELECT tavolo_id FROM comande WHERE tavolo_id IS NOT NULL "
+             "AND stato IN ('APERTA', 'PRECONTO') GROUP BY tavolo_id HAVING COUNT(*) > 1)"},
+            {"a row without one option child per choice of its product, in its order, with "
+             "its quantity",
+             "SELECT COUNT(*) FROM comanda_righe r WHERE r.riga_padre_id IS NULL AND "
+             "r.prodotto_id IN (SELECT prodotto_id FROM prodotti_scelte) AND (SELECT COUNT(*) "
+             "FROM comanda_righe f WHERE f.riga_padre_id = r.id AND f.opzione_id IS NOT NULL "
+             "AND f.comanda_id = r.comanda_id AND f.quantita = r.quantita) <> (SELECT COUNT(*) "
+             "FROM prodotti_scelte ps WHERE ps.prodotto_id = r.prodotto_id)"},
+            {"a child row in another order than its parent",
+             "SELECT COUNT(*) FROM comanda_righe f JOIN comanda_righe p ON p.id = "
+             "f.riga_padre_id WHERE f.comanda_id <> p.comanda_id"},
+            {"a document without rows or payments",
+             "SELECT COUNT(*) FROM documenti d WHERE NOT EXISTS (SELECT 1 FROM documento_righe "
+             "r WHERE r.documento_id = d.id) OR NOT EXISTS (SELECT 1 FROM documento_pagamenti "
+             "p WHERE p.documento_id = d.id)"},
+            {"a document in a state the path never makes",
+             "SELECT COUNT(*) FROM documenti WHERE stato_fiscale NOT IN ('STAMPATO', "
+             "'DA_STAMPARE', 'ERRORE')"},
+            {"a closed order without a printed document",
+             "SELECT COUNT(*) FROM comande c WHERE c.stato IN ('CHIUSA') AND NOT EXISTS "
+             "(SELECT 1 FROM documenti d WHERE d.comanda_id = c.id AND d.stato_fiscale = "
+             "'STAMPATO')"},
+            // The next issue of a bill replaces its unprinted document.
+            {"an order with two unprinted documents",
+             "SELECT COUNT(*) FROM (SELECT comanda_id FROM documenti WHERE stato_fiscale IN "
+             "('DA_STAMPARE', 'ERRORE') GROUP BY comanda_id HAVING COUNT(*) > 1)"},
+        };
+        for (const MaiLasciato& m : mai)
+            EXPECT_EQ(f.numero(QString::fromUtf8(m.sql)), 0) << m.cosa;
 
         // Each receipt the printer closed is stored as printed, but for the
         // one in flight at the kill, marked as interrupted before its first
         // byte; never one printed twice. One killed before its session began
-        // stays "DA_STAMPARE" until its bill's next issue replaces it, so an
-        // order holds one unprinted document at most.
+        // stays "DA_STAMPARE", never printed, until its bill's next issue
+        // replaces it.
         const qint64 chiusi = carta() - _documentoIniziale;
         const qint64 registrati = f.numero(QStringLiteral(
             "SELECT COUNT(*) FROM documenti WHERE stato_fiscale = 'STAMPATO' AND tipo = "
@@ -550,11 +546,6 @@ protected:
         EXPECT_GE(chiusi, registrati);
         EXPECT_LE(chiusi, registrati + inVolo);
         EXPECT_LE(inVolo, 1);
-        EXPECT_EQ(f.numero(QStringLiteral(
-                      "SELECT COUNT(*) FROM (SELECT comanda_id FROM documenti WHERE "
-                      "stato_fiscale IN ('DA_STAMPARE', 'ERRORE') GROUP BY comanda_id HAVING "
-                      "COUNT(*) > 1)")),
-                  0);
         // What the next start must show taken.
         _attesi = tavoliOccupati(f);
         _attesiPure.reset();
