@@ -10,15 +10,17 @@
 #include "data/zelto_repo.h"
 #include "screens/banco/banco.h"
 #include "ui/chiedi_permesso.h"
+#include "ui/osservazione.h"
 #include "ui/pendenti.h"
 #include "ui/rotte.h"
-#include "ui/osservazione.h"
 
 class QLabel;
 class QVBoxLayout;
 
 namespace tavolex::ui {
 
+class ContiAperti;
+class ModificaSala;
 class Navigatore;
 class PiantinaSala;
 class GrigliaTavoli;
@@ -54,28 +56,17 @@ protected:
 private:
     void _suSale();
     void _suTavoli();
-    void _suConti();
     void _osservaTavoli(qint64 salaId);
     void _ricostruisci();
     QWidget* _testata(bool tablet);
-    QWidget* _contiAperti();
-    QWidget* _pannelloModifica();
     QWidget* _legenda();
     void _aggiornaTavoli();
-    void _aggiornaConti();
 
     void _tocca(const TavoloStato& stato);
     void _apri(const TavoloStato& stato);
-    ServiziBanco _serviziBanco() const;
     void _entraModifica();
     void _esciModifica();
     void _scegli(int indice);
-    void _nuovaSala();
-    void _rinominaSala();
-    void _eliminaSala();
-    void _nuovoTavolo();
-    void _schedaTavolo(const TavoloStato& stato);
-    void _messaggio(const QString& testo);
     const Sala* _sala() const;
 
     ServiziSala _servizi;
@@ -90,9 +81,6 @@ private:
     Osservazione<QList<Sala>>* _sale;
     Osservazione<QList<TavoloStato>>* _tavoli = nullptr;
     qint64 _tavoliDi = 0;
-    // Created at first use, kept for the life of the screen.
-    Osservazione<QList<TavoloStato>>* _aperti = nullptr;
-    Osservazione<QList<ContoBanco>>* _banco = nullptr;
 
     SegueTablet* _tablet;
     QVBoxLayout* _colonna;
@@ -102,15 +90,9 @@ private:
     QPointer<QLabel> _somma;
     QPointer<PiantinaSala> _piantina;
     QPointer<GrigliaTavoli> _griglia;
-    QPointer<QWidget> _elencoConti;
-    QPointer<QLabel> _totaleConti;
-    QPointer<QLabel> _riepilogoSala;
-    // What the open-bills list shows now, so an emission that changes
-    // nothing keeps its rows.
-    QPointer<QWidget> _contiDi;
-    QList<TavoloStato> _contiTavoli;
-    QList<ContoBanco> _contiBanco;
-    bool _contiConSale = false;
+    // The open-bills column and the edit mode, each with its own state.
+    ContiAperti* _conti;
+    ModificaSala* _edita;
 };
 
 }  // namespace tavolex::ui
