@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "screens/accesso/mostra_pin.h"
+#include "screens/accesso/pannello_accesso.h"
 #include "screens/accesso/pezzi_accesso.h"
 #include "screens/accesso/pin_dimenticato.h"
 #include "screens/accesso/tastierino_pin.h"
@@ -26,11 +27,6 @@
 namespace tavolex::ui {
 
 namespace {
-
-const QString kProdotto = QStringLiteral("TAVOLEX Zelto");
-// The side panel's logo and the room between it and the product's two words.
-constexpr int kLogoPannello = 44;
-constexpr int kSpazioMarchio = 10;
 
 QString ruolo(const Operatore& operatore) {
     return operatore.responsabile == 1 ? QStringLiteral("Responsabile")
@@ -84,39 +80,25 @@ private:
     QString _ruolo;
 };
 
-QLabel* biancoGrassetto(const QString& testo, int dimensione, QWidget* parent) {
-    auto* l = etichetta(testo, dimensione, QFont::Bold, parent);
-    colora(l, [] { return colori::bianco(); });
-    return l;
-}
-
-QLabel* grigioMenu(const QString& testo, int dimensione, QWidget* parent) {
-    auto* l = etichetta(testo, dimensione, QFont::DemiBold, parent);
-    colora(l, [] { return QColor(C.grigioMenu); });
-    return l;
-}
-
 }  // namespace
 
 AccessoScreen::AccessoScreen(ServiziAccesso servizi, QWidget* parent)
     : QWidget(parent),
       _servizi(std::move(servizi)),
       _passo(_servizi.sessione.ciSono() ? _Passo::nomi : _Passo::primo),
-      _adesso(_servizi.clock->now()) {
+      _locale(new PannelloAccesso(_servizi.repo, _servizi.conto, this)) {
     setObjectName(QStringLiteral("accesso"));
 
     auto* riga = new QHBoxLayout(this);
     riga->setContentsMargins(0, 0, 0, 0);
     riga->setSpacing(0);
-    _pannello = _creaPannello();
-    riga->addWidget(_pannello);
+    riga->addWidget(_locale->pannello());
 
     auto* destra = new QWidget(this);
     auto* colonnaDestra = new QVBoxLayout(destra);
     colonnaDestra->setContentsMargins(0, 0, 0, 0);
     colonnaDestra->setSpacing(0);
-    _intestazione = _creaIntestazione();
-    colonnaDestra->addWidget(_intestazione);
+    colonnaDestra->addWidget(_locale->intestazione());
 
     _scorrimento = new QScrollArea(destra);
     _scorrimento->setFrameShape(QFrame::NoFrame);
@@ -163,22 +145,6 @@ AccessoScreen::AccessoScreen(ServiziAccesso servizi, QWidget* parent)
         _concludiScelta();
         if (_passo == _Passo::nomi) _riempiGriglia();
     });
-    _tavoli = new Osservazione<QList<TavoloStato>>(this);
-    _servizi.repo.tavoliAperti(_tavoli, _tavoli->suValore(), _tavoli->suErrore());
-    connect(_tavoli, &OsservazioneBase::arrivata, this, &AccessoScreen::_aggiornaConti);
-    _banco = new Osservazione<QList<ContoBanco>>(this);
-    _servizi.repo.contiBancoAperti(_banco, _banco->suValore(), _banco->suErrore());
-    connect(_banco, &OsservazioneBase::arrivata, this, &AccessoScreen::_aggiornaConti);
-
-    dopo(this, _servizi.repo.ultimaChiusura(), [this](const std::optional<QString>& chiusura) {
-        _chiusura = chiusura;
-        tic();
-    });
-    dopo(this, _servizi.conto.azienda(), [this](const std::optional<Azienda>& azienda) {
-        _azienda = azienda;
-        _aggiornaAzienda();
-    });
-
     _orologio.setInterval(1000);
     connect(&_orologio, &QTimer::timeout, this, &AccessoScreen::tic);
     _orologio.start();
@@ -186,8 +152,6 @@ AccessoScreen::AccessoScreen(ServiziAccesso servizi, QWidget* parent)
     if (_servizi.sessione.ciSono()) _scegliPasso();
     _costruisciPasso();
     _aggiornaLayout();
-    _aggiornaConti();
-    _aggiornaAzienda();
     tic();
 }
 
@@ -196,22 +160,12 @@ AccessoScreen::~AccessoScreen() {
 }
 
 int AccessoScreen::contiAperti() const {
-    const auto quanti = [](const auto& osservazione) {
-        return osservazione->valore() ? static_cast<int>(osservazione->valore()->size()) : 0;
-    };
-    return quanti(_tavoli) + quanti(_banco);
+    return _locale->contiAperti();
 }
 
 QString AccessoScreen::_quandoChiusura(const std::optional<QString>& chiusura,
                                        const QDateTime& adesso) {
-    if (!chiusura) return QStringLiteral("-");
-    const QDateTime quando = QDateTime::fromString(chiusura->trimmed(), Qt::ISODate);
-    if (!quando.isValid()) return QStringLiteral("-");
-    const qint64 giorni = quando.date().daysTo(adesso.date());
-    const QString ora = quando.time().toString(QStringLiteral("HH:mm"));
-    if (giorni == 0) return QStringLiteral("oggi ") + ora;
-    if (giorni == 1) return QStringLiteral("ieri ") + ora;
-    return quando.date().toString(QStringLiteral("dd/MM/yyyy"));
+    return PannelloAccesso::quandoChiusura(chiusura, adesso);
 }
 
 QString AccessoScreen::_iniziali(const QString& nome) {
@@ -223,12 +177,7 @@ QString AccessoScreen::_iniziali(const QString& nome) {
 }
 
 void AccessoScreen::tic() {
-    _adesso = _servizi.clock->now();
-    _ora->setText(_adesso.toString(QStringLiteral("HH:mm")));
-    _data->setText(QLocale(QLocale::Italian, QLocale::Italy)
-                       .toString(_adesso, QStringLiteral("dddd d MMMM yyyy")));
-    _chiusuraPannello->setText(
-        _quandoChiusura(_chiusura ? *_chiusura : std::optional<QString>(), _adesso));
+    _locale->tic(_servizi.clock->now());
     if (_tastierino) _tastierino->aggiorna();
 }
 
@@ -245,141 +194,18 @@ void AccessoScreen::paintEvent(QPaintEvent*) {
 void AccessoScreen::_aggiornaLayout() {
     const bool compatto = width() < kLarghezzaAmpia;
     const int larghezzaPannello = static_cast<int>(std::lround(width() * 0.32));
-    _pannello->setFixedWidth(larghezzaPannello);
-    _adattaMarchio(larghezzaPannello);
+    _locale->pannello()->setFixedWidth(larghezzaPannello);
+    _locale->adattaMarchio(larghezzaPannello);
     const bool cambiato = compatto != _compatto || !_layoutFatto;
     _layoutFatto = true;
     _compatto = compatto;
     if (!cambiato) return;
-    _pannello->setVisible(!compatto);
-    _intestazione->setVisible(compatto);
+    _locale->pannello()->setVisible(!compatto);
+    _locale->intestazione()->setVisible(compatto);
     const int margine = compatto ? 4 : 28;
     _layoutCarta->setContentsMargins(margine, margine, margine, margine);
     _carta->update();
     if (_passo == _Passo::nomi) _riempiGriglia();
-}
-
-void AccessoScreen::_adattaMarchio(int larghezzaPannello) {
-    // "TAVOLEX" and "Zelto" shrink together until the pair fits beside the logo.
-    const QMargins m = _pannello->layout()->contentsMargins();
-    const int spazio =
-        larghezzaPannello - m.left() - m.right() - kLogoPannello - 2 * kSpazioMarchio;
-    QFont grande = _tavolex->font();
-    QFont piccolo = _zelto->font();
-    for (int passo = 0; passo <= 12; ++passo) {
-        const double scala = 1.0 - passo * 0.05;
-        grande.setPixelSize(static_cast<int>(std::lround(22 * scala)));
-        piccolo.setPixelSize(static_cast<int>(std::lround(18 * scala)));
-        if (QFontMetrics(grande).horizontalAdvance(_tavolex->text()) +
-                QFontMetrics(piccolo).horizontalAdvance(_zelto->text()) <=
-            spazio) {
-            break;
-        }
-    }
-    if (_tavolex->font() != grande) _tavolex->setFont(grande);
-    if (_zelto->font() != piccolo) _zelto->setFont(piccolo);
-}
-
-QWidget* AccessoScreen::_creaPannello() {
-    // Dark, with a large translucent circle at the lower right.
-    auto* pannello = new Sfondo(
-        [](QPainter& p, const QRect& r) {
-            p.fillRect(r, QColor(C.notte));
-            QColor cerchio(C.petrolio);
-            cerchio.setAlphaF(0.35);
-            p.setPen(Qt::NoPen);
-            p.setBrush(cerchio);
-            const double raggio = r.width() * 0.55;
-            p.drawEllipse(QPointF(r.width() - raggio * 0.25, r.height() - raggio * 0.2), raggio,
-                          raggio);
-        },
-        this);
-    pannello->setObjectName(QStringLiteral("pannello"));
-    auto* colonna = new QVBoxLayout(pannello);
-    colonna->setContentsMargins(28, 28, 28, 28);
-    colonna->setSpacing(6);
-
-    auto* marchio = new QHBoxLayout;
-    marchio->setSpacing(kSpazioMarchio);
-    marchio->addWidget(new LogoZelto(kLogoPannello, pannello));
-    _tavolex = etichettaTitolo(QStringLiteral("TAVOLEX"), 22, pannello);
-    colora(_tavolex, [] { return colori::bianco(); });
-    marchio->addWidget(_tavolex);
-    _zelto = grigioMenu(QStringLiteral("Zelto"), 18, pannello);
-    marchio->addWidget(_zelto);
-    marchio->addStretch(1);
-    colonna->addLayout(marchio);
-    colonna->addSpacing(28);
-
-    _nomeAzienda = biancoGrassetto({}, 17, pannello);
-    _nomeAzienda->setObjectName(QStringLiteral("nome_azienda"));
-    _nomeAzienda->setWordWrap(true);
-    colonna->addWidget(_nomeAzienda);
-    colonna->addSpacing(16);
-
-    _ora = etichettaTitolo({}, 50, pannello);
-    _ora->setObjectName(QStringLiteral("ora"));
-    colora(_ora, [] { return colori::bianco(); });
-    colonna->addWidget(_ora);
-    _data = grigioMenu({}, 15, pannello);
-    _data->setObjectName(QStringLiteral("data"));
-    _data->setWordWrap(true);
-    colonna->addWidget(_data);
-    colonna->addStretch(1);
-
-    const auto rigaStato = [&](const QString& nome, const QString& oggetto) {
-        auto* linea = new QFrame(pannello);
-        linea->setFixedHeight(1);
-        linea->setStyleSheet(QStringLiteral("background-color: rgba(255, 255, 255, 30);"));
-        colonna->addWidget(linea);
-        auto* r = new QHBoxLayout;
-        r->setContentsMargins(0, 8, 0, 8);
-        r->addWidget(grigioMenu(nome, 14, pannello));
-        r->addStretch(1);
-        auto* valore = biancoGrassetto({}, 15, pannello);
-        valore->setObjectName(oggetto);
-        r->addWidget(valore);
-        colonna->addLayout(r);
-        return valore;
-    };
-    _contiPannello = rigaStato(QStringLiteral("Conti aperti"), QStringLiteral("conti_aperti"));
-    _chiusuraPannello =
-        rigaStato(QStringLiteral("Ultima chiusura"), QStringLiteral("ultima_chiusura"));
-    return pannello;
-}
-
-QWidget* AccessoScreen::_creaIntestazione() {
-    auto* intestazione = new QWidget(this);
-    intestazione->setObjectName(QStringLiteral("intestazione"));
-    auto* riga = new QHBoxLayout(intestazione);
-    riga->setContentsMargins(16, 12, 16, 4);
-    riga->setSpacing(10);
-    riga->addWidget(new LogoZelto(38, intestazione));
-    auto* testi = new QVBoxLayout;
-    testi->setSpacing(0);
-    _nomeIntestazione = new EtichettaUnaRiga(kProdotto, intestazione);
-    _nomeIntestazione->setObjectName(QStringLiteral("nome_intestazione"));
-    _nomeIntestazione->setFont(titolo(17).font);
-    colora(_nomeIntestazione, [] { return QColor(coloreTesto); });
-    testi->addWidget(_nomeIntestazione);
-    _contiIntestazione = etichetta({}, 13, QFont::Normal, intestazione);
-    _contiIntestazione->setObjectName(QStringLiteral("conti_intestazione"));
-    colora(_contiIntestazione, [] { return QColor(coloreTestoSecondario); });
-    testi->addWidget(_contiIntestazione);
-    riga->addLayout(testi, 1);
-    return intestazione;
-}
-
-void AccessoScreen::_aggiornaConti() {
-    const QString n = QString::number(contiAperti());
-    _contiPannello->setText(n);
-    _contiIntestazione->setText(kProdotto + QStringLiteral(" · ") + n +
-                                QStringLiteral(" conti aperti"));
-}
-
-void AccessoScreen::_aggiornaAzienda() {
-    _nomeAzienda->setText(_azienda ? _azienda->ragioneSociale : QString());
-    _nomeIntestazione->setText(_azienda ? _azienda->ragioneSociale : kProdotto);
 }
 
 QList<Operatore> AccessoScreen::_attivi() const {
@@ -672,7 +498,8 @@ QWidget* AccessoScreen::_passoPin() {
                                QFont::DemiBold, corpo);
         nota->setObjectName(QStringLiteral("nota_ripresa"));
         nota->setWordWrap(true);
-        nota->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid %2; border-radius: 10px; "
+        nota->setStyleSheet(
+            QStringLiteral("background-color: %1; border: 1px solid %2; border-radius: 10px; "
                            "padding: 10px 12px; color: %3;")
                 .arg(QColor::fromRgba(colori::kAvvisoFondo).name(),
                      QColor::fromRgba(colori::kAvvisoBordo).name(),

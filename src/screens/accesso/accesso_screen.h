@@ -27,6 +27,7 @@ class QVBoxLayout;
 
 namespace tavolex::ui {
 
+class PannelloAccesso;
 class PulsanteAccento;
 class StrisciaAggiornamento;
 class TastierinoPin;
@@ -78,10 +79,7 @@ public:
     // PIN pad's lock-out countdown.
     void tic();
 
-    // The last day close as the side panel says it: "-" without one (or with
-    // a text that is no date and time), "oggi HH:mm", "ieri HH:mm", else the
-    // date; days counted on the calendar, so daylight-saving nights do not
-    // shift them.
+    // The last day close as the side panel says it (PannelloAccesso's).
     static QString _quandoChiusura(const std::optional<QString>& chiusura, const QDateTime& adesso);
     // The first character of each of the first two words, upper-cased.
     static QString _iniziali(const QString& nome);
@@ -110,12 +108,6 @@ private:
     void _nonSeiTu();
     void _apriPinDimenticato();
     void _aggiornaLayout();
-    void _aggiornaConti();
-    void _aggiornaAzienda();
-    QWidget* _creaPannello();
-    // Fits the product's name to the side panel's width.
-    void _adattaMarchio(int larghezzaPannello);
-    QWidget* _creaIntestazione();
     QString _errore() const;
     QList<Operatore> _attivi() const;
 
@@ -128,33 +120,19 @@ private:
     bool _inCorso = false;
     std::optional<OperatoreSalvato> _nuovo;
     QString _nomeNuovo;
-    QDateTime _adesso;
     QTimer _orologio;
+    // The business's name, clock, open bills and last close.
+    PannelloAccesso* _locale;
     bool _compatto = false;
     bool _layoutFatto = false;
     int _colonne = 0;
 
     Osservazione<QList<Operatore>>* _operatori;
-    Osservazione<QList<TavoloStato>>* _tavoli;
-    Osservazione<QList<ContoBanco>>* _banco;
-    std::optional<std::optional<QString>> _chiusura;
-    std::optional<Azienda> _azienda;
     // _scegliPasso's two readings: the remembered operator read again, and
     // whether the first list of operators arrived.
     std::optional<std::optional<Operatore>> _bloccatoLetto;
     bool _sceltaInAttesa = false;
 
-    QWidget* _pannello;
-    QLabel* _tavolex;
-    QLabel* _zelto;
-    QLabel* _nomeAzienda;
-    QLabel* _ora;
-    QLabel* _data;
-    QLabel* _contiPannello;
-    QLabel* _chiusuraPannello;
-    QWidget* _intestazione;
-    QLabel* _nomeIntestazione;
-    QLabel* _contiIntestazione;
     QScrollArea* _scorrimento;
     QWidget* _carta;
     QVBoxLayout* _layoutCarta;
