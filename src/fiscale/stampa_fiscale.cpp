@@ -227,6 +227,22 @@ QStringList StampaFiscale::_piede(const DocumentoVista& vista) {
     return piede;
 }
 
+bool StampaFiscale::_importiStampabili(const DocumentoVista& vista) {
+    const auto entra = [](qint64 cent) { return cent <= kImportoMassimoCent; };
+    const Documento& d = vista.documento;
+    const FiscaleDocumento f = _perRt(vista);
+    qint64 totale = 0;
+    for (const FiscalRiga& r : f.righe) {
+        if (!entra(r.importo)) return false;
+        // Capped: a sum of fitting lines must not overflow on its way.
+        totale = qMin(totale + r.importo, kImportoMassimoCent + 1);
+    }
+    for (const FiscalPagamento& p : _pagamenti(vista))
+        if (!entra(p.importo)) return false;
+    return entra(f.copertoCent) && entra(d.scontoCent) && entra(d.totaleCent) &&
+           entra(totale + f.copertoCent - qMax<qint64>(d.scontoCent, 0));
+}
+
 ClienteFattura StampaFiscale::_cliente(const std::optional<QString>& clienteJson) {
     QJsonObject o;
     if (clienteJson) {
@@ -369,6 +385,12 @@ RisultatoRt StampaFiscale::emettiOra(qint64 documentoId) {
                 _segnaErrore(documentoId, messaggio);
                 return {EsitoRt::errore, messaggio, {}, {}};
             }
+        }
+        // Every amount field of both makes holds 9 digits of cents: a larger
+        // amount would make a command the printer may read as another one.
+        if (!_importiStampabili(*vista)) {
+            _segnaErrore(d.id, kImportoTroppoAlto);
+            return {EsitoRt::errore, kImportoTroppoAlto, {}, {}};
         }
         if (!_raggiungibile(*indirizzo)) {
             _segnaErrore(d.id, QStringLiteral("RT non raggiungibile"));

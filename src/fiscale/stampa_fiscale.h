@@ -115,6 +115,11 @@ public:
     static std::vector<FiscalPagamento> _pagamenti(const DocumentoVista& vista);
     static QStringList _piede(const DocumentoVista& vista);
     static QStringList _omaggi(const DocumentoVista& vista);
+    // The largest amount a printer's field holds: 9 digits of cents.
+    static constexpr qint64 kImportoMassimoCent = 999'999'999;
+    // Whether every amount the document sends (lines, covers, discount,
+    // payments, total) fits the printers' fields.
+    static bool _importiStampabili(const DocumentoVista& vista);
     // Throws std::runtime_error for a snapshot that is not an object of texts.
     static ClienteFattura _cliente(const std::optional<QString>& clienteJson);
     // "TIMEOUT", "ERRORE" or "OK" by the reply of a document or void command.
@@ -166,7 +171,14 @@ private:
     RisultatoRt _emettiCustom(const IndirizzoRt& indirizzo, const DocumentoVista& vista,
                               const PrimaDelPrimoByte& primaDelPrimoByte);
     RisultatoRt _emettiCustomSu(CustomRtSessione& sessione, const DocumentoVista& vista,
-                                const QStringList& scontrino);
+                                const QStringList& scontrino,
+                                const ContoRepo::GiornaleDocumento& giornale);
+    // Voids the receipt that the recovery just closed (`chiusura` is its
+    // closing reply) when it was not this document's whole one; none when it
+    // is voided, else the refusal, stored.
+    std::optional<RisultatoRt> _annullaAbbandonatoCustom(CustomRtSessione& sessione,
+                                                         qint64 documentoId,
+                                                         const QString& chiusura);
     // The void's numbers arrive clamped to 1 … 9999.
     RisultatoRt _annullaEpson(qint64 documentoId, const IndirizzoRt& indirizzo, int numeroZ,
                               int numeroDoc, const QDateTime& data,
