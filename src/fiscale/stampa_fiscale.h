@@ -168,6 +168,12 @@ private:
     // nothing can have been printed, whatever fails.
     RisultatoRt _emettiEpson(const IndirizzoRt& indirizzo, const DocumentoVista& vista,
                              const PrimaDelPrimoByte& primaDelPrimoByte);
+    // When the journal shows that this document's last attempt may have
+    // closed it and nobody used the printer since, the printer's counter
+    // tells: a counter moved by one is this document, taken as printed.
+    std::optional<RisultatoRt> _giaChiusoEpson(const IndirizzoRt& indirizzo,
+                                               const DocumentoVista& vista,
+                                               const PrimaDelPrimoByte& primaDelPrimoByte);
     RisultatoRt _emettiCustom(const IndirizzoRt& indirizzo, const DocumentoVista& vista,
                               const PrimaDelPrimoByte& primaDelPrimoByte);
     RisultatoRt _emettiCustomSu(CustomRtSessione& sessione, const DocumentoVista& vista,
