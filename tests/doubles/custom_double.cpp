@@ -145,12 +145,19 @@ bool CustomDouble::elabora(Cliente& c) {
         _comandi << comando;
         _sequenze << QString::fromLatin1(seq);
         const int numero = int(_comandi.size());
+        for (auto it = _guastiSu.begin(); it != _guastiSu.end(); ++it) {
+            if (!comando.startsWith(it->prefisso) || --it->volta > 0) continue;
+            _guasti.insert_or_assign(numero, it->iniezione);
+            _guastiSu.erase(it);
+            break;
+        }
 
         const auto g = _guasti.find(numero);
         // A refused command (NAK or an error reply) changes nothing on the printer.
         const bool rifiutato = g != _guasti.end() && (g->second.guasto == Guasto::nak ||
                                                       g->second.guasto == Guasto::err ||
-                                                      g->second.guasto == Guasto::chiudiInerte);
+                                                      g->second.guasto == Guasto::chiudiInerte ||
+                                                      g->second.guasto == Guasto::silenzioInerte);
         QByteArray testo = rifiutato ? QByteArray() : modello(comando);
         for (const auto& [prefisso, scritta] : _script)
             if (comando.startsWith(prefisso)) testo = scritta;
@@ -175,6 +182,7 @@ bool CustomDouble::elabora(Cliente& c) {
                 c.ackAttesi = 1;
                 break;
             case Guasto::silenzio:
+            case Guasto::silenzioInerte:
                 break;
             case Guasto::chiudi:
             case Guasto::chiudiInerte:
@@ -279,9 +287,15 @@ void CustomDouble::inietta(int numeroComando, Iniezione iniezione) {
     _guasti.insert_or_assign(numeroComando, std::move(iniezione));
 }
 
+void CustomDouble::iniettaSu(const QString& prefisso, Iniezione iniezione, int volta) {
+    std::lock_guard lock(_mutex);
+    _guastiSu.push_back({prefisso, volta, std::move(iniezione)});
+}
+
 void CustomDouble::togliGuasti() {
     std::lock_guard lock(_mutex);
     _guasti.clear();
+    _guastiSu.clear();
 }
 
 void CustomDouble::rispondi(const QString& prefisso, const QByteArray& testo) {

@@ -24,18 +24,19 @@ namespace tavolex::test {
 class CustomDouble {
 public:
     enum class Guasto {
-        nak,           // NAK instead of ACK
-        nakDopoAck,    // ACK, then a NAK and the reply: the NAK belongs to the reply
-        err,           // ACK and `extra` (an "ERR…" text) as the reply
-        silenzio,      // never answers
-        chiudi,        // closes at once, without a byte
-        chiudiInerte,  // closes at once, without a byte, and does not carry the command out
-        chiudiDopo,    // answers, then closes once the client's ACK came back
-        senzaAck,      // the reply without any ACK
-        spezzata,      // ACK and half the reply, the other half `pausa` later
-        tardiva,       // answers, then `extra` `pausa` later
-        reset,         // resets the connection (RST) without a byte
-        trattenuta,    // ACK and the reply only once the test calls rilascia()
+        nak,             // NAK instead of ACK
+        nakDopoAck,      // ACK, then a NAK and the reply: the NAK belongs to the reply
+        err,             // ACK and `extra` (an "ERR…" text) as the reply
+        silenzio,        // never answers
+        silenzioInerte,  // never answers, and does not carry the command out
+        chiudi,          // closes at once, without a byte
+        chiudiInerte,    // closes at once, without a byte, and does not carry the command out
+        chiudiDopo,      // answers, then closes once the client's ACK came back
+        senzaAck,        // the reply without any ACK
+        spezzata,        // ACK and half the reply, the other half `pausa` later
+        tardiva,         // answers, then `extra` `pausa` later
+        reset,           // resets the connection (RST) without a byte
+        trattenuta,      // ACK and the reply only once the test calls rilascia()
     };
     struct Iniezione {
         Iniezione(Guasto g, QByteArray e = {},
@@ -56,6 +57,8 @@ public:
     void fermaAscolto();
 
     void inietta(int numeroComando, Iniezione iniezione);
+    // The `volta`-th command from now on that begins with the prefix gets the fault.
+    void iniettaSu(const QString& prefisso, Iniezione iniezione, int volta = 1);
     // Drops the faults not injected yet.
     void togliGuasti();
     // Commands beginning with the prefix are answered with this text.
@@ -136,6 +139,12 @@ private:
     std::vector<Cliente> _clienti;
     std::vector<Ritardato> _ritardati;
     std::map<int, Iniezione> _guasti;
+    struct GuastoSu {
+        QString prefisso;
+        int volta;
+        Iniezione iniezione;
+    };
+    std::vector<GuastoSu> _guastiSu;
     std::vector<std::pair<QString, QByteArray>> _script;
     QStringList _comandi;
     QStringList _sequenze;
