@@ -91,7 +91,11 @@ public:
     // it must outlive the service's operations. UI thread.
     void setSessione(Sessione* sessione);
 
-    // Issues a stored receipt or invoice in "DA_STAMPARE" or "ERRORE".
+    // Issues a stored receipt or invoice in "DA_STAMPARE" or "ERRORE". Issued
+    // again after a failure, it leaves one fiscal document for the sale: the
+    // one an earlier attempt closed whole is taken as printed, an incomplete
+    // one left open is voided first. An amount no printer field holds is
+    // refused before anything is sent.
     QFuture<RisultatoRt> emetti(qint64 documentoId);
     // Voids a printed receipt on the printer and, on success, records it.
     QFuture<RisultatoRt> annulla(qint64 documentoId, qint64 numeroZ, const QDateTime& data,
