@@ -240,6 +240,14 @@ public:
     QFuture<qint64> logRt(const QString& comando, const QString& esito,
                           const std::optional<QString>& risposta,
                           std::optional<qint64> documentoId = std::nullopt);
+    // The journal rows of one document, oldest first, and whether a row of
+    // another document (or of none) was written after its last one: then the
+    // printer has served someone else since.
+    struct GiornaleDocumento {
+        QList<RtLog> righe;
+        bool altriDopo = false;
+    };
+    QFuture<GiornaleDocumento> giornaleDocumento(qint64 documentoId);
 
     // A stored port as the printers use it: 1 to 65535, anything else 9100.
     // A missing fiscal-printer port stays missing (its readers take 9100).
@@ -333,6 +341,7 @@ public:
     qint64 logRt(Conn& c, const QString& comando, const QString& esito,
                  const std::optional<QString>& risposta,
                  std::optional<qint64> documentoId = std::nullopt);
+    GiornaleDocumento giornaleDocumento(Conn& c, qint64 documentoId);
 
     QList<Cliente> clienti(Conn& c, const QString& cerca);
     qint64 salvaCliente(Conn& c, const ClientiCompanion& record, std::optional<qint64> id);

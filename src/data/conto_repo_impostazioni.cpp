@@ -235,4 +235,24 @@ qint64 ContoRepo::logRt(Conn& c, const QString& comando, const QString& esito,
         RtLogCompanion::insert(comando, esito, {.documentoId = documentoId, .risposta = risposta}));
 }
 
+QFuture<ContoRepo::GiornaleDocumento> ContoRepo::giornaleDocumento(qint64 documentoId) {
+    return _db.run([=, this](Conn& c) { return giornaleDocumento(c, documentoId); });
+}
+
+ContoRepo::GiornaleDocumento ContoRepo::giornaleDocumento(Conn& c, qint64 documentoId) {
+    const RtLogTable& l = _db.rtLog();
+    GiornaleDocumento g;
+    g.righe = l.select().where(l.documentoId.equals(documentoId)).get(c);
+    std::sort(g.righe.begin(), g.righe.end(),
+              [](const RtLog& a, const RtLog& b) { return a.id < b.id; });
+    if (!g.righe.isEmpty())
+        g.altriDopo = l.select()
+                          .where(l.id.greaterThan(g.righe.last().id) &&
+                                 (l.documentoId.isNull() || l.documentoId.notEquals(documentoId)))
+                          .limit(1)
+                          .getOptional(c)
+                          .has_value();
+    return g;
+}
+
 }  // namespace tavolex

@@ -227,6 +227,22 @@ QStringList StampaFiscale::_piede(const DocumentoVista& vista) {
     return piede;
 }
 
+bool StampaFiscale::_importiStampabili(const DocumentoVista& vista) {
+    const auto entra = [](qint64 cent) { return cent <= kImportoMassimoCent; };
+    const Documento& d = vista.documento;
+    const FiscaleDocumento f = _perRt(vista);
+    qint64 totale = 0;
+    for (const FiscalRiga& r : f.righe) {
+        if (!entra(r.importo)) return false;
+        // Capped: a sum of fitting lines must not overflow on its way.
+        totale = qMin(totale + r.importo, kImportoMassimoCent + 1);
+    }
+    for (const FiscalPagamento& p : _pagamenti(vista))
+        if (!entra(p.importo)) return false;
+    return entra(f.copertoCent) && entra(d.scontoCent) && entra(d.totaleCent) &&
+           entra(totale + f.copertoCent - qMax<qint64>(d.scontoCent, 0));
+}
+
 ClienteFattura StampaFiscale::_cliente(const std::optional<QString>& clienteJson) {
     QJsonObject o;
     if (clienteJson) {
@@ -370,6 +386,12 @@ RisultatoRt StampaFiscale::emettiOra(qint64 documentoId) {
                 return {EsitoRt::errore, messaggio, {}, {}};
             }
         }
+        // Every amount field of both makes holds 9 digits of cents: a larger
+        // amount would make a command the printer may read as another one.
+        if (!_importiStampabili(*vista)) {
+            _segnaErrore(d.id, kImportoTroppoAlto);
+            return {EsitoRt::errore, kImportoTroppoAlto, {}, {}};
+        }
         if (!_raggiungibile(*indirizzo)) {
             _segnaErrore(d.id, QStringLiteral("RT non raggiungibile"));
             return {EsitoRt::nonRaggiungibile, nonRisponde(indirizzo->ip), {}, {}};
@@ -499,6 +521,10 @@ RisultatoRt StampaFiscale::_emettiEpson(const IndirizzoRt& ind, const DocumentoV
     if (auto rifiuto = _scontrino(vista, &EpsonReceiptBuilder::buildScontrino, scontrino))
         return *rifiuto;
 
+    // An earlier attempt whose document may have closed with its reply lost:
+    // the retry takes that document rather than print the sale again.
+    if (auto preso = _giaChiusoEpson(ind, vista, primaDelPrimoByte)) return *preso;
+
     // The reading that the printer's state after the run is compared with:
     // the invoice counter, or for a receipt the closure check read right after
     // the receipt's first command.
@@ -599,6 +625,79 @@ RisultatoRt StampaFiscale::_emettiEpson(const IndirizzoRt& ind, const DocumentoV
     return {EsitoRt::ok,
             fattura ? QStringLiteral("Fattura emessa.") : QStringLiteral("Scontrino emesso."),
             prova.numeroDoc, numeroZ};
+}
+
+std::optional<RisultatoRt> StampaFiscale::_giaChiusoEpson(
+    const IndirizzoRt& ind, const DocumentoVista& vista,
+    const PrimaDelPrimoByte& primaDelPrimoByte) {
+    const Documento& d = vista.documento;
+    const bool fattura = d.tipo == kFattura;
+    const ContoRepo::GiornaleDocumento giornale = _conto.giornaleDocumento(d.id).result();
+    if (giornale.altriDopo) return std::nullopt;
+    // The last attempt's rows: the counters, then for an invoice its counter
+    // read before it, for a receipt the abort and the closure check.
+    const QList<RtLog>& righe = giornale.righe;
+    const QString lettura = fattura ? QStringLiteral("4225") : kVerifica;
+    const qsizetype salto = fattura ? 1 : 2;
+    qsizetype inizio = -1;
+    for (qsizetype i = righe.size() - 1 - salto; i >= 0 && inizio < 0; --i)
+        if (righe.at(i).comando == QStringLiteral("20502700") &&
+            righe.at(i + salto).comando == lettura &&
+            (fattura || righe.at(i + 1).comando == QStringLiteral("108801")))
+            inizio = i;
+    if (inizio < 0) return std::nullopt;
+    // A refused command leaves a document that is not the bill: never taken.
+    // Its closing acknowledged proves that it closed.
+    bool chiusoRisposto = false;
+    for (qsizetype i = inizio; i < righe.size() && !chiusoRisposto; ++i) {
+        const QString r = righe.at(i).risposta.value_or(QString());
+        if (righe.at(i).comando == QStringLiteral("108701"))
+            chiusoRisposto = !r.trimmed().isEmpty() && !EpsonReceiptBuilder::isError(r);
+        else if (EpsonReceiptBuilder::isError(r))
+            return std::nullopt;
+    }
+    const QString prima = righe.at(inizio + salto).risposta.value_or(QString());
+    const bool leggibile = fattura ? FatturaEpson::numeroDaParametri(prima).has_value()
+                                   : contatore1070(prima).has_value();
+    if (!leggibile && !chiusoRisposto) return std::nullopt;
+
+    EpsonRtClient::Esito esito;
+    try {
+        esito = _epson.run(ind.ip, ind.porta, {lettura}, std::nullopt, primaDelPrimoByte);
+    } catch (const ErroreRt&) {
+        esito.errore = ErroreRt(ErroreRt::Tipo::connessione, QString());
+    }
+    _logTutti(QStringList{lettura}.mid(0, esito.risposte.size()), esito.risposte, d.id);
+    const QString ora = esito.risposte.value(0);
+    if (esito.errore || ora.isEmpty()) {
+        const QString testo = QStringLiteral(
+            "La stampante fiscale non risponde. Il documento non è stato emesso: riprova tra "
+            "poco.");
+        _segnaErrore(d.id, testo);
+        return RisultatoRt{EsitoRt::errore, testo, {}, {}};
+    }
+    // The number of the last document closed, by the reading now.
+    std::optional<qint64> numeroDoc;
+    if (leggibile) {
+        const Prova prova = fattura ? provaFattura(prima, ora) : provaScontrino(prima, ora);
+        if (prova.stato != Prova::Stato::chiuso) return std::nullopt;
+        numeroDoc = prova.numeroDoc;
+    } else {
+        const std::optional<qint64> n =
+            fattura ? std::optional<qint64>(FatturaEpson::numeroDaParametri(ora))
+                    : contatore1070(ora);
+        const bool chiuso = fattura || ora.trimmed().mid(10, 1) == QStringLiteral("1");
+        if (!n || *n < 1 || !chiuso) return std::nullopt;
+        numeroDoc = *n - 1;
+    }
+    std::optional<qint64> numeroZ;
+    if (const auto z = EpsonReceiptBuilder::parseZCount(righe.at(inizio).risposta.value_or("")))
+        numeroZ = *z + 1;
+    _segnaStampato(d.id, numeroDoc, numeroZ);
+    return RisultatoRt{
+        EsitoRt::ok,
+        fattura ? QStringLiteral("Fattura emessa.") : QStringLiteral("Scontrino emesso."),
+        numeroDoc, numeroZ};
 }
 
 std::optional<RisultatoRt> StampaFiscale::_scontrino(

@@ -91,7 +91,11 @@ public:
     // it must outlive the service's operations. UI thread.
     void setSessione(Sessione* sessione);
 
-    // Issues a stored receipt or invoice in "DA_STAMPARE" or "ERRORE".
+    // Issues a stored receipt or invoice in "DA_STAMPARE" or "ERRORE". Issued
+    // again after a failure, it leaves one fiscal document for the sale: the
+    // one an earlier attempt closed whole is taken as printed, an incomplete
+    // one left open is voided first. An amount no printer field holds is
+    // refused before anything is sent.
     QFuture<RisultatoRt> emetti(qint64 documentoId);
     // Voids a printed receipt on the printer and, on success, records it.
     QFuture<RisultatoRt> annulla(qint64 documentoId, qint64 numeroZ, const QDateTime& data,
@@ -115,6 +119,11 @@ public:
     static std::vector<FiscalPagamento> _pagamenti(const DocumentoVista& vista);
     static QStringList _piede(const DocumentoVista& vista);
     static QStringList _omaggi(const DocumentoVista& vista);
+    // The largest amount a printer's field holds: 9 digits of cents.
+    static constexpr qint64 kImportoMassimoCent = 999'999'999;
+    // Whether every amount the document sends (lines, covers, discount,
+    // payments, total) fits the printers' fields.
+    static bool _importiStampabili(const DocumentoVista& vista);
     // Throws std::runtime_error for a snapshot that is not an object of texts.
     static ClienteFattura _cliente(const std::optional<QString>& clienteJson);
     // "TIMEOUT", "ERRORE" or "OK" by the reply of a document or void command.
@@ -163,10 +172,23 @@ private:
     // nothing can have been printed, whatever fails.
     RisultatoRt _emettiEpson(const IndirizzoRt& indirizzo, const DocumentoVista& vista,
                              const PrimaDelPrimoByte& primaDelPrimoByte);
+    // When the journal shows that this document's last attempt may have
+    // closed it and nobody used the printer since, the printer's counter
+    // tells: a counter moved by one is this document, taken as printed.
+    std::optional<RisultatoRt> _giaChiusoEpson(const IndirizzoRt& indirizzo,
+                                               const DocumentoVista& vista,
+                                               const PrimaDelPrimoByte& primaDelPrimoByte);
     RisultatoRt _emettiCustom(const IndirizzoRt& indirizzo, const DocumentoVista& vista,
                               const PrimaDelPrimoByte& primaDelPrimoByte);
     RisultatoRt _emettiCustomSu(CustomRtSessione& sessione, const DocumentoVista& vista,
-                                const QStringList& scontrino);
+                                const QStringList& scontrino,
+                                const ContoRepo::GiornaleDocumento& giornale);
+    // Voids the receipt that the recovery just closed (`chiusura` is its
+    // closing reply) when it was not this document's whole one; none when it
+    // is voided, else the refusal, stored.
+    std::optional<RisultatoRt> _annullaAbbandonatoCustom(CustomRtSessione& sessione,
+                                                         qint64 documentoId,
+                                                         const QString& chiusura);
     // The void's numbers arrive clamped to 1 … 9999.
     RisultatoRt _annullaEpson(qint64 documentoId, const IndirizzoRt& indirizzo, int numeroZ,
                               int numeroDoc, const QDateTime& data,

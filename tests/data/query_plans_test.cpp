@@ -102,6 +102,7 @@ struct QueryPlans : ContoFixture {
         await(conto.segnaStampato(doc, 7, 3));
         await(conto.caricaDocumento(doc));
         await(conto.logRt(QStringLiteral("stampa"), QStringLiteral("OK"), std::nullopt, doc));
+        await(conto.giornaleDocumento(doc));
         await(conto.registraAnnullo(doc, true));
         const qint64 errato = await(conto.creaDocumento({.comandaId = banco,
                                                          .pagamenti = {{modalita(1), 120, 0}},

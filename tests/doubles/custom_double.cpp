@@ -145,11 +145,19 @@ bool CustomDouble::elabora(Cliente& c) {
         _comandi << comando;
         _sequenze << QString::fromLatin1(seq);
         const int numero = int(_comandi.size());
+        for (auto it = _guastiSu.begin(); it != _guastiSu.end(); ++it) {
+            if (!comando.startsWith(it->prefisso) || --it->volta > 0) continue;
+            _guasti.insert_or_assign(numero, it->iniezione);
+            _guastiSu.erase(it);
+            break;
+        }
 
         const auto g = _guasti.find(numero);
         // A refused command (NAK or an error reply) changes nothing on the printer.
-        const bool rifiutato = g != _guasti.end() &&
-                               (g->second.guasto == Guasto::nak || g->second.guasto == Guasto::err);
+        const bool rifiutato = g != _guasti.end() && (g->second.guasto == Guasto::nak ||
+                                                      g->second.guasto == Guasto::err ||
+                                                      g->second.guasto == Guasto::chiudiInerte ||
+                                                      g->second.guasto == Guasto::silenzioInerte);
         QByteArray testo = rifiutato ? QByteArray() : modello(comando);
         for (const auto& [prefisso, scritta] : _script)
             if (comando.startsWith(prefisso)) testo = scritta;
@@ -174,8 +182,10 @@ bool CustomDouble::elabora(Cliente& c) {
                 c.ackAttesi = 1;
                 break;
             case Guasto::silenzio:
+            case Guasto::silenzioInerte:
                 break;
             case Guasto::chiudi:
+            case Guasto::chiudiInerte:
                 return false;
             case Guasto::chiudiDopo:
                 scriviTutto(c.fd, ack + testo);
@@ -211,29 +221,57 @@ bool CustomDouble::elabora(Cliente& c) {
 }
 
 QByteArray CustomDouble::modello(const QString& comando) {
+    // The last 9 digits of a line or a payment.
+    const auto importo = [&] { return comando.right(9).toLongLong(); };
     if (comando == QStringLiteral("1104")) return cifre(_z, 4) + cifre(_documento, 4) + "0000";
     if (comando == QStringLiteral("2002")) {
         ++_z;
         return "2002" + cifre(_z, 4);
     }
-    if (comando == QStringLiteral("7102300000")) _fatturaAperta = true;
+    if (_simulaStato && comando == QStringLiteral("1012")) return QByteArray::number(_stato);
+    if (_simulaStato && comando == QStringLiteral("1021"))
+        return _fatturaInCorso && _stato == 0 ? "04" : "00";
+    if (comando == QStringLiteral("7102300000")) _fatturaInCorso = true;
+    if (comando == QStringLiteral("71020") && _stato == 0) _fatturaInCorso = false;
+    if (comando == QStringLiteral("4004") && _stato == 8) _stato = 0;
+    if (comando.startsWith(QStringLiteral("3101")) && comando.size() > 13) {
+        if (_stato == 0) _totale = _pagato = 0;
+        const bool sconto = comando.at(4) == QChar('3');
+        _totale += sconto ? -importo() : importo();
+        _stato = sconto ? 2 : 1;
+    }
+    if (comando == QStringLiteral("3003") && _stato >= 1 && _stato <= 4) _stato = 2;
+    if (comando.startsWith(QStringLiteral("3007")) && _stato >= 1 && _stato <= 4) {
+        _pagato += importo();
+        _stato = _pagato >= _totale ? 4 : 3;
+    }
+    if (comando == QStringLiteral("3011") && _stato >= 1 && _stato <= 4) _stato = 5;
+    if (comando.startsWith(QStringLiteral("3012")) && _stato == 5) _stato = 6;
     if (comando == QStringLiteral("3013")) {
         ++_documento;
-        if (_fatturaAperta) ++_fattura;
+        std::optional<int> fattura;
+        if (_fatturaInCorso) fattura = ++_fattura;
+        _fatturaInCorso = false;
+        _chiusi.push_back({_z + 1, _documento, _totale, fattura, false});
+        _stato = 0;
+        _totale = _pagato = 0;
         return "3013";
     }
     // The receipt number sits at positions 56 to 59.
     if (comando == QStringLiteral("1003")) return QByteArray(56, '0') + cifre(_documento, 4);
-    if (comando == QStringLiteral("71043R")) {
-        _fatturaAperta = false;
-        return "71043R " + cifre(_fattura, 4) + " ";
-    }
+    // The number of the last invoice closed.
+    if (comando == QStringLiteral("71043R")) return "71043R " + cifre(_fattura, 4) + " ";
     // A void step: 7101A, closure and document (4 digits each), date, flag.
     if (comando.startsWith(QStringLiteral("7101A")) && comando.size() >= 20) {
         const QString chiave = comando.mid(5, 8);
         const QChar flag = comando.at(19);
         if (_annullati.contains(chiave)) return "2";
-        if (flag == QChar('1')) _annullati.insert(chiave);
+        if (flag == QChar('1')) {
+            _annullati.insert(chiave);
+            for (Chiuso& c : _chiusi)
+                if (c.numeroZ == chiave.left(4).toInt() && c.numero == chiave.mid(4).toInt())
+                    c.annullato = true;
+        }
         return "1";
     }
     return comando.left(4).toLatin1();
@@ -249,9 +287,15 @@ void CustomDouble::inietta(int numeroComando, Iniezione iniezione) {
     _guasti.insert_or_assign(numeroComando, std::move(iniezione));
 }
 
+void CustomDouble::iniettaSu(const QString& prefisso, Iniezione iniezione, int volta) {
+    std::lock_guard lock(_mutex);
+    _guastiSu.push_back({prefisso, volta, std::move(iniezione)});
+}
+
 void CustomDouble::togliGuasti() {
     std::lock_guard lock(_mutex);
     _guasti.clear();
+    _guastiSu.clear();
 }
 
 void CustomDouble::rispondi(const QString& prefisso, const QByteArray& testo) {
@@ -287,6 +331,16 @@ void CustomDouble::impostaDocumento(int numero) {
 void CustomDouble::impostaFattura(int numero) {
     std::lock_guard lock(_mutex);
     _fattura = numero;
+}
+
+void CustomDouble::simulaStato() {
+    std::lock_guard lock(_mutex);
+    _simulaStato = true;
+}
+
+std::vector<CustomDouble::Chiuso> CustomDouble::chiusi() const {
+    std::lock_guard lock(_mutex);
+    return _chiusi;
 }
 
 QStringList CustomDouble::comandi() const {

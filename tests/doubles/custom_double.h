@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -23,17 +24,19 @@ namespace tavolex::test {
 class CustomDouble {
 public:
     enum class Guasto {
-        nak,         // NAK instead of ACK
-        nakDopoAck,  // ACK, then a NAK and the reply: the NAK belongs to the reply
-        err,         // ACK and `extra` (an "ERR…" text) as the reply
-        silenzio,    // never answers
-        chiudi,      // closes at once, without a byte
-        chiudiDopo,  // answers, then closes once the client's ACK came back
-        senzaAck,    // the reply without any ACK
-        spezzata,    // ACK and half the reply, the other half `pausa` later
-        tardiva,     // answers, then `extra` `pausa` later
-        reset,       // resets the connection (RST) without a byte
-        trattenuta,  // ACK and the reply only once the test calls rilascia()
+        nak,             // NAK instead of ACK
+        nakDopoAck,      // ACK, then a NAK and the reply: the NAK belongs to the reply
+        err,             // ACK and `extra` (an "ERR…" text) as the reply
+        silenzio,        // never answers
+        silenzioInerte,  // never answers, and does not carry the command out
+        chiudi,          // closes at once, without a byte
+        chiudiInerte,    // closes at once, without a byte, and does not carry the command out
+        chiudiDopo,      // answers, then closes once the client's ACK came back
+        senzaAck,        // the reply without any ACK
+        spezzata,        // ACK and half the reply, the other half `pausa` later
+        tardiva,         // answers, then `extra` `pausa` later
+        reset,           // resets the connection (RST) without a byte
+        trattenuta,      // ACK and the reply only once the test calls rilascia()
     };
     struct Iniezione {
         Iniezione(Guasto g, QByteArray e = {},
@@ -54,6 +57,8 @@ public:
     void fermaAscolto();
 
     void inietta(int numeroComando, Iniezione iniezione);
+    // The `volta`-th command from now on that begins with the prefix gets the fault.
+    void iniettaSu(const QString& prefisso, Iniezione iniezione, int volta = 1);
     // Drops the faults not injected yet.
     void togliGuasti();
     // Commands beginning with the prefix are answered with this text.
@@ -65,6 +70,23 @@ public:
     void impostaZ(int z);
     void impostaDocumento(int numero);
     void impostaFattura(int numero);
+    // From now on "1012" and "1021" answer the document in progress (by
+    // default they echo the command): "1012" a state 0 (none) … 6, "1021"
+    // "04" for an invoice opened with no line yet, else "00".
+    void simulaStato();
+
+    // A fiscal document the printer closed ("3013"): the closure it belongs
+    // to (the one still to do), its number, its total, and for an invoice the
+    // invoice number.
+    struct Chiuso {
+        int numeroZ = 0;
+        int numero = 0;
+        qint64 totaleCent = 0;
+        std::optional<int> fattura;
+        bool annullato = false;
+    };
+    // Every document closed in the double's life, oldest first.
+    std::vector<Chiuso> chiusi() const;
 
     // Waits until every connection has been served to its end (none open,
     // none waiting to be accepted): what a closed client sent is then in
@@ -117,6 +139,12 @@ private:
     std::vector<Cliente> _clienti;
     std::vector<Ritardato> _ritardati;
     std::map<int, Iniezione> _guasti;
+    struct GuastoSu {
+        QString prefisso;
+        int volta;
+        Iniezione iniezione;
+    };
+    std::vector<GuastoSu> _guastiSu;
     std::vector<std::pair<QString, QByteArray>> _script;
     QStringList _comandi;
     QStringList _sequenze;
@@ -127,7 +155,14 @@ private:
     int _z = 0;
     int _documento = 0;
     int _fattura = 0;
-    bool _fatturaAperta = false;
+    // An invoice opened and not yet closed by its "3013".
+    bool _fatturaInCorso = false;
+    bool _simulaStato = false;
+    // The document in progress: its state as "1012" tells it, total and paid.
+    int _stato = 0;
+    qint64 _totale = 0;
+    qint64 _pagato = 0;
+    std::vector<Chiuso> _chiusi;
     QSet<QString> _annullati;
 };
 

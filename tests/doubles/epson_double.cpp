@@ -137,7 +137,8 @@ bool EpsonDouble::elabora(Cliente& c) {
         const auto g = _guasti.find(numero);
         // A refused or ignored command changes nothing on the printer.
         const bool rifiutato = g != _guasti.end() && (g->second.guasto == Guasto::err ||
-                                                      g->second.guasto == Guasto::vuotaInerte);
+                                                      g->second.guasto == Guasto::vuotaInerte ||
+                                                      g->second.guasto == Guasto::chiudiInerte);
         QByteArray testo = rifiutato ? QByteArray() : modello(comando);
         for (const auto& [prefisso, scritta] : _script)
             if (comando.startsWith(prefisso)) testo = scritta;
@@ -164,6 +165,7 @@ bool EpsonDouble::elabora(Cliente& c) {
             case Guasto::silenzio:
                 break;
             case Guasto::chiudi:
+            case Guasto::chiudiInerte:
                 return false;
             case Guasto::chiudiDopoByte:
                 scriviTutto(c.fd, risposta(seq, testo).left(in.byte));
@@ -199,12 +201,31 @@ QByteArray EpsonDouble::modello(const QString& comando) {
         ++_z;
         return "300101";
     }
+    // The abort drops the document in progress.
+    if (comando == QStringLiteral("108801")) {
+        _fatturaAperta = false;
+        _chiuso = true;
+        _totale = 0;
+    }
     if (comando == QStringLiteral("10890100000")) _fatturaAperta = true;
-    if (comando == QStringLiteral("108501") || _fatturaAperta) _chiuso = false;
+    if ((comando == QStringLiteral("108501") || _fatturaAperta) && _chiuso) {
+        _chiuso = false;
+        _totale = 0;
+    }
+    // A sale, read from its end: quantity in thousandths, unit price,
+    // department and a flag; then a discount.
+    if (comando.startsWith(QStringLiteral("108001")) && comando.size() >= 25) {
+        const qsizetype n = comando.size();
+        _totale += comando.mid(n - 19, 7).toLongLong() * comando.mid(n - 12, 9).toLongLong() / 1000;
+    }
+    if (comando.startsWith(QStringLiteral("108301")) && comando.size() >= 21)
+        _totale -= comando.mid(12, 9).toLongLong();
     // Only an open document is closed and counted.
     if (comando == QStringLiteral("108701") && !_chiuso) {
         ++_documento;
-        if (_fatturaAperta) ++_fattura;
+        std::optional<int> fattura;
+        if (_fatturaAperta) fattura = _fattura++;
+        _chiusi.push_back({int(_z + 1), _documento, _totale, fattura, false});
         _fatturaAperta = false;
         _chiuso = true;
     }
@@ -222,7 +243,11 @@ QByteArray EpsonDouble::modello(const QString& comando) {
         return _annullati.contains(chiaveAnnullo(z, doc)) ? "92054" : "92050";
     }
     if (comando.startsWith(QStringLiteral("10780110101VOID "))) {
-        _annullati.insert(chiaveAnnullo(comando.mid(16, 4).toInt(), comando.mid(21, 4).toInt()));
+        const int z = comando.mid(16, 4).toInt();
+        const int doc = comando.mid(21, 4).toInt();
+        _annullati.insert(chiaveAnnullo(z, doc));
+        for (Chiuso& c : _chiusi)
+            if (c.numeroZ == z && c.numero == doc) c.annullato = true;
         return "107851";
     }
     return comando.left(4).toLatin1() + "00";
@@ -262,6 +287,11 @@ void EpsonDouble::impostaDocumento(int numero) {
 void EpsonDouble::impostaFattura(int numero) {
     std::lock_guard lock(_mutex);
     _fattura = numero;
+}
+
+std::vector<EpsonDouble::Chiuso> EpsonDouble::chiusi() const {
+    std::lock_guard lock(_mutex);
+    return _chiusi;
 }
 
 void EpsonDouble::segnaAnnullato(int numeroZ, int numeroDoc) {

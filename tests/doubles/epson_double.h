@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -29,10 +30,11 @@ public:
         chiudiDopoByte,  // sends `byte` bytes of the reply, then closes
         rumore,          // noise bytes before the STX, in the same write
         spezzata,        // the reply in one-byte writes
-        doppia,       // the reply and a frame of `extra` in one write; the next command gets none
-        grezza,       // sends `extra` as it is instead of the reply
-        vuotaInerte,  // answers an empty frame and, like `err`, changes nothing
-        sostituita,   // answers `extra` (framed) instead of the reply; the command acts
+        doppia,        // the reply and a frame of `extra` in one write; the next command gets none
+        grezza,        // sends `extra` as it is instead of the reply
+        vuotaInerte,   // answers an empty frame and, like `err`, changes nothing
+        sostituita,    // answers `extra` (framed) instead of the reply; the command acts
+        chiudiInerte,  // closes the connection instead of answering; changes nothing
     };
     struct Iniezione {
         Iniezione(Guasto g, int b = 0, QByteArray e = {})
@@ -73,6 +75,20 @@ public:
     int documento() const;
     int fattura() const;
     bool annullato(int numeroZ, int numeroDoc) const;
+
+    // A fiscal document the printer closed ("108701"): the closure it belongs
+    // to (the one still to do), its number, its total, and for an invoice the
+    // invoice number.
+    struct Chiuso {
+        int numeroZ = 0;
+        int numero = 0;
+        qint64 totaleCent = 0;
+        std::optional<int> fattura;
+        bool annullato = false;
+    };
+    // Every document closed in the double's life, oldest first; the voids
+    // marked as the void command found them.
+    std::vector<Chiuso> chiusi() const;
 
     // The serial number that the "113801" and "321701" replies carry.
     static inline const QString seriale = QStringLiteral("89967012345");
@@ -116,6 +132,9 @@ private:
     int _fattura = 0;
     bool _fatturaAperta = false;
     bool _chiuso = true;
+    // The total of the document in progress.
+    qint64 _totale = 0;
+    std::vector<Chiuso> _chiusi;
     QSet<QString> _annullati;
 };
 

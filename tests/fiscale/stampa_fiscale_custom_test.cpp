@@ -116,13 +116,28 @@ TEST_F(StampaCustom, anInvoiceSendsTheCustomerFieldsAndReadsItsNumberFromTheLast
 }
 
 TEST_F(StampaCustom, theRecoveryClosesOrAbortsWhatThePrinterLeftOpen) {
+    // A receipt open with no attempt of this document in the journal is
+    // someone else's: closed, its closure and number read, and voided, so no
+    // receipt stays on the printer that no archive holds.
+    // The void steps carry the day's date: compared without it.
+    const auto senzaData = [](QStringList comandi) {
+        for (QString& c : comandi)
+            if (c.startsWith("7101A") && c.size() == 20) c.remove(13, 6);
+        return comandi;
+    };
+    const QStringList annullo = {"1104", "1003", "7101A000100019", "7101A000100010",
+                                 "7101A000100011"};
     struct Caso {
         QByteArray stato1012, stato1021;
         QStringList extra;
     };
     const Caso casi[] = {
-        {"2", "00", {"3011", "3013"}}, {"5", "00", {"3013"}}, {"8", "00", {"4004"}},
-        {"0", " 04 ", {"71020"}},      {"9", "00", {}},       {"ERR", "04", {"71020"}},
+        {"2", "00", QStringList{"3011", "3013"} + annullo},
+        {"5", "00", QStringList{"3013"} + annullo},
+        {"8", "00", {"4004"}},
+        {"0", " 04 ", {"71020"}},
+        {"9", "00", {}},
+        {"ERR", "04", {"71020"}},
     };
     for (const Caso& caso : casi) {
         CustomDouble stampante;
@@ -130,11 +145,33 @@ TEST_F(StampaCustom, theRecoveryClosesOrAbortsWhatThePrinterLeftOpen) {
         stampante.rispondi("1012", caso.stato1012);
         stampante.rispondi("1021", caso.stato1021);
         const qint64 id = scontrinoTipo(std::nullopt);
-        ASSERT_EQ(emetti(id).esito, EsitoRt::ok);
-        EXPECT_EQ(stampante.comandi().mid(2, caso.extra.size() + 1),
+        const RisultatoRt r = emetti(id);
+        ASSERT_EQ(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
+        EXPECT_EQ(senzaData(stampante.comandi().mid(2, caso.extra.size() + 1)),
                   caso.extra + QStringList{"1104"});
         EXPECT_EQ(giornale(id).size(), stampante.comandi().size());
+        if (caso.extra.endsWith(annullo.last())) {
+            EXPECT_TRUE(stampante.annullato(1, 1));
+        }
     }
+}
+
+TEST_F(StampaCustom, anAbandonedReceiptThatCannotBeVoidedStopsTheIssue) {
+    // Closed but refused by the void: the document is not printed on top of
+    // it, and the message says what is left on the printer.
+    rt.rispondi("1012", "2");
+    rt.rispondi("1021", "00");
+    rt.rispondi("7101A", "0");
+    const qint64 id = scontrinoTipo();
+    const RisultatoRt r = emetti(id);
+    EXPECT_EQ(r.esito, EsitoRt::errore);
+    EXPECT_TRUE(
+        r.messaggio.startsWith("Sulla stampante fiscale era rimasto aperto uno scontrino "
+                               "incompleto (chiusura 42, numero 7) e non sono riuscito ad "
+                               "annullarlo"))
+        << r.messaggio.toStdString();
+    EXPECT_TRUE(rt.comandi().filter(QRegularExpression("^3101")).isEmpty());
+    EXPECT_EQ(doc(id).statoFiscale, kErrore);
 }
 
 TEST_F(StampaCustom, outcomesByWhereThePrinterFailed) {

@@ -1,9 +1,12 @@
 // The fault sweep: every exchange of a receipt, an invoice and a void is run
 // again with the link cut after each byte in turn, with silence, an "ERR"
-// reply and empty replies at each command; after every run the outcome must
-// agree with what the printer double really did, so the user is never told
-// "not issued" for a document that is on paper (and never issues it twice),
-// nor "issued" for one that is not.
+// reply, empty replies and the link cut before and after the printer carries
+// the command out, at each command; after every run the outcome must agree
+// with what the printer double really did, so the user is never told "not
+// issued" for a document that is on paper, nor "issued" for one that is not.
+// A document not issued is then issued again as the user's retry does it:
+// the printer must end with exactly one valid fiscal receipt for the sale,
+// equal to the bill, whose number is the one stored.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -29,6 +32,10 @@ struct Epson {
     static QString modello() { return QStringLiteral("EPSON"); }
     static EpsonDouble::Iniezione silenzio() { return {EpsonDouble::Guasto::silenzio}; }
     static EpsonDouble::Iniezione rifiuto() { return {EpsonDouble::Guasto::err}; }
+    // The link cut before the printer carries the command out, and after.
+    static std::vector<EpsonDouble::Iniezione> tagli() {
+        return {{EpsonDouble::Guasto::chiudiInerte}, {EpsonDouble::Guasto::chiudi}};
+    }
     // Empty replies: to a command the printer carried out, and to one it did not.
     static std::vector<EpsonDouble::Iniezione> vuote() {
         return {{EpsonDouble::Guasto::vuota}, {EpsonDouble::Guasto::vuotaInerte}};
@@ -52,6 +59,10 @@ struct Custom {
     static QString modello() { return QStringLiteral("CUSTOM"); }
     static CustomDouble::Iniezione silenzio() { return {CustomDouble::Guasto::silenzio}; }
     static CustomDouble::Iniezione rifiuto() { return {CustomDouble::Guasto::err, "ERR"}; }
+    // The link cut before the printer carries the command out, and after.
+    static std::vector<CustomDouble::Iniezione> tagli() {
+        return {{CustomDouble::Guasto::chiudiInerte}, {CustomDouble::Guasto::chiudi}};
+    }
     // An empty reply to a command the printer did not carry out.
     static std::vector<CustomDouble::Iniezione> vuote() { return {{CustomDouble::Guasto::err}}; }
     static QString contatori() { return QStringLiteral("1104"); }
@@ -64,12 +75,8 @@ struct Custom {
     // A reply ends when the connection closes: a counters reply cut short
     // of its 4 digits gives no closure number.
     static constexpr bool zDaRispostaTagliata = true;
-    // An idle printer's states: nothing open. (Echoed command texts would
-    // read as states once cut: "1" for "1012" is a receipt to close.)
-    static void inAttesa(CustomDouble& rt) {
-        rt.rispondi(QStringLiteral("1012"), "0");
-        rt.rispondi(QStringLiteral("1021"), "00");
-    }
+    // The printer tells the document it holds open, as a recovery reads it.
+    static void inAttesa(CustomDouble& rt) { rt.simulaStato(); }
 };
 
 // A Custom reply ends after 1 ms of quiet: the double writes each reply in
@@ -174,12 +181,22 @@ struct Sweep : StampaFiscaleFixture {
         for (qsizetype i = 0; i < log.size(); ++i) EXPECT_EQ(log[i].comando, ricevuti[i]);
     }
 
+    // The documents the printer closed since `da` that no void cancelled.
+    std::vector<typename Marca::Doppio::Chiuso> validi(std::size_t da) {
+        std::vector<typename Marca::Doppio::Chiuso> v;
+        const auto chiusi = rt.chiusi();
+        for (std::size_t i = da; i < chiusi.size(); ++i)
+            if (!chiusi[i].annullato) v.push_back(chiusi[i]);
+        return v;
+    }
+
     // One issue of a new document under a fault; checks every invariant.
     void emissione(bool fattura, const std::function<void(int)>& guasto) {
         ++giri;
         const qint64 id = fattura ? fatturaTipo() : scontrino();
         const int prima = rt.documento();
         const int fatturePrima = rt.fattura();
+        const std::size_t chiusiPrima = rt.chiusi().size();
         const qsizetype inizio = rt.comandi().size();
         colpito.clear();
         guasto(int(inizio));
@@ -215,15 +232,23 @@ struct Sweep : StampaFiscaleFixture {
             EXPECT_TRUE(d.rtErrore.has_value());
         }
         giornaleCoerente(id, rt.comandi().mid(inizio));
+        if (r.esito == EsitoRt::ok) return;
 
-        if (nonEmesso(r.esito)) {
-            // Issuing it again leaves exactly one document on paper.
-            proxy.arma(std::nullopt);
-            const RisultatoRt ancora = await(paziente.emetti(id));
-            finito();
-            EXPECT_EQ(ancora.esito, EsitoRt::ok) << ancora.messaggio.toStdString();
-            EXPECT_EQ(rt.documento() - prima, 1);
-        }
+        // Issued again as the user's retry does it ("Riprova" after a refusal,
+        // "Non è uscito: riprova" after an uncertain outcome): one valid
+        // fiscal document for the sale, the bill's, whose numbers are stored.
+        proxy.arma(std::nullopt);
+        const RisultatoRt ancora = await(paziente.emetti(id));
+        finito();
+        ASSERT_EQ(ancora.esito, EsitoRt::ok) << ancora.messaggio.toStdString();
+        const auto stampati = validi(chiusiPrima);
+        ASSERT_EQ(stampati.size(), 1u) << colpito.toStdString();
+        const Documento dopo = doc(id);
+        EXPECT_EQ(dopo.statoFiscale, kStampato);
+        EXPECT_EQ(stampati[0].totaleCent, dopo.totaleCent);
+        EXPECT_EQ(stampati[0].fattura.has_value(), fattura);
+        EXPECT_EQ(dopo.rtNumeroDoc, fattura ? stampati[0].fattura : stampati[0].numero);
+        EXPECT_EQ(dopo.rtNumeroZ, stampati[0].numeroZ);
     }
 
     // One void of a new printed receipt under a fault; checks every invariant.
@@ -287,6 +312,7 @@ struct Sweep : StampaFiscaleFixture {
         servizio = &paziente;
         aOgniComando(Marca::rifiuto());
         for (const auto& g : Marca::vuote()) aOgniComando(g);
+        for (const auto& g : Marca::tagli()) aOgniComando(g);
         return giri;
     }
 };
