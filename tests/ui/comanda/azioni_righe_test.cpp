@@ -551,6 +551,7 @@ TEST_F(AzioniRigheTest, CoversAndTheCoverPrice) {
     EXPECT_EQ(trova<QLabel>(cima(), "errore_coperto")->text(),
               "Importo troppo alto: al massimo 9.999.999,99 \u20AC.");
     EXPECT_EQ(campo("prezzo_coperto")->text(), "10.000.000");
+    salvaSchermata(schermo, "righe_tablet_coperto_troppo_alto");
     EXPECT_EQ(ordine(id).comanda.costoCopertoCent, 350);
     compila("prezzo_coperto", "2.50");
     premiPulsante("Salva");
@@ -741,6 +742,7 @@ TEST_F(AzioniRigheTest, TheFreeItemAndItsRefusedNegativePrice) {
         EXPECT_EQ(ordine(id).righe.size(), 2) << c.prezzo;
         EXPECT_TRUE(avviso().isEmpty());
     }
+    salvaSchermata(schermo, "righe_tablet_voce_libera_troppo_alto");
     // The limit itself is taken, the dot before two digits read as the decimal mark.
     compila("prezzo_voce", "9999999.99");
     premiPulsante("Aggiungi");
