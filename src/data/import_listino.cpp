@@ -15,6 +15,7 @@
 #include "data/allergeni.h"
 #include "data/cantina_repo.h"
 #include "db/errors.h"
+#include "util/euro.h"
 
 namespace tavolex {
 
@@ -35,6 +36,9 @@ constexpr int kMassimaColonna = 16'384;
 constexpr double kMassimoCentesimi = 9'007'199'254'740'992.0;
 
 const QString kNonLeggibile = QStringLiteral("Il file non è un foglio di calcolo leggibile.");
+// The end of a row's message for an amount the fiscal printers cannot carry.
+const QString kAlMassimo =
+    QStringLiteral(": al massimo ") + euro(kImportoMassimoCent) + QStringLiteral(" \u20AC.");
 
 [[noreturn]] void rifiuta(const QString& messaggio) {
     throw Rifiuto(messaggio);
@@ -639,6 +643,10 @@ AnteprimaImport ImportListino::anteprima(Conn& c, const QList<QStringList>& righ
             out.avvisi.append(prefisso + QStringLiteral("prezzo mancante o non valido."));
             continue;
         }
+        if (*prezzo > kImportoMassimoCent) {
+            out.avvisi.append(prefisso + QStringLiteral("prezzo troppo alto") + kAlMassimo);
+            continue;
+        }
         const std::optional<Categoria> stessa = categoriaDi(categorie, testoCategoria);
         const bool colonneVino = !val(Campo::vino).isEmpty() || !val(Campo::produttore).isEmpty() ||
                                  !val(Campo::annata).isEmpty() || !val(Campo::calice).isEmpty() ||
@@ -714,6 +722,11 @@ AnteprimaImport ImportListino::anteprima(Conn& c, const QList<QStringList>& righ
             if (ok && annata >= 1) dati.annata = annata;
             if (const QString t = val(Campo::tipologiavino); !t.isEmpty()) dati.tipologia = t;
             dati.prezzoCaliceCent = _cent(val(Campo::calice));
+            if (dati.prezzoCaliceCent > kImportoMassimoCent) {
+                out.avvisi.append(prefisso + QStringLiteral("prezzo calice troppo alto") +
+                                  kAlMassimo);
+                continue;
+            }
             dati.costoAcquistoCent = _cent(val(Campo::costo));
             dati.scortaMinima = quantita(val(Campo::scorta)).value_or(0.0);
             r.vino = dati;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "data/importi.h"
 #include "util/euro.h"
 #include "util/ids.h"
 
@@ -243,6 +244,8 @@ qint64 ListinoRepo::salvaCategoria(Conn& c, const CategoriaDaSalvare& dati) {
 }
 
 qint64 ListinoRepo::salvaProdotto(Conn& c, const ProdottoDaSalvare& dati) {
+    rifiutaOltreIlMassimo(dati.prezzoCent);
+    if (dati.vino) rifiutaOltreIlMassimo(dati.vino->prezzoCaliceCent);
     return c.transaction([&] {
         const Prodotti& p = _db.prodotti();
         ProdottiCompanion valori{.categoriaId = dati.categoriaId,
@@ -377,9 +380,11 @@ qint64 ListinoRepo::salvaScelta(Conn& c, bool attivo, const QString& nome, std::
     for (const VoceOpzione& voce : opzioni)
         if (!voce.descrizione.trimmed().isEmpty()) tenute.append(voce);
     if (tenute.isEmpty()) throw Rifiuto(QStringLiteral("Aggiungi almeno un'opzione."));
-    for (const VoceOpzione& voce : tenute)
+    for (const VoceOpzione& voce : tenute) {
         if (voce.prezzoCent < 0)
             throw Rifiuto(QStringLiteral("Il supplemento non può essere negativo."));
+        rifiutaOltreIlMassimo(voce.prezzoCent);
+    }
     QSet<QString> nomi;
     for (const VoceOpzione& voce : tenute) {
         const QString chiave = voce.descrizione.trimmed().toLower();

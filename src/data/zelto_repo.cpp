@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "data/codici.h"
+#include "data/importi.h"
 #include "data/impostazioni.h"
 #include "util/euro.h"
 #include "util/ids.h"
@@ -495,6 +496,7 @@ QFuture<void> ZeltoRepo::setCostoCoperto(qint64 id, qint64 cent) {
 }
 
 void ZeltoRepo::setCostoCoperto(Conn& c, qint64 id, qint64 cent) {
+    rifiutaOltreIlMassimo(cent);
     const Comande& co = _db.comande();
     co.updateWhere(c, ComandeCompanion{.costoCopertoCent = std::max<qint64>(cent, 0)},
                    co.id.equals(id));
@@ -585,6 +587,7 @@ QFuture<void> ZeltoRepo::salvaCopertoServizio(const QList<qint64>& giorni,
 
 void ZeltoRepo::salvaCopertoServizio(Conn& c, const QList<qint64>& giorni,
                                      std::optional<qint64> cent, bool pranzo) {
+    rifiutaOltreIlMassimo(cent);
     if (giorni.isEmpty()) return;
     const CopertoSettimana& cs = _db.copertoSettimana();
     const CopertoSettimanaCompanion valori = pranzo ? CopertoSettimanaCompanion{.pranzoCent = cent}
@@ -597,6 +600,7 @@ QFuture<void> ZeltoRepo::salvaCopertoFuoriOrario(qint64 cent) {
 }
 
 void ZeltoRepo::salvaCopertoFuoriOrario(Conn& c, qint64 cent) {
+    rifiutaOltreIlMassimo(cent);
     const AziendaTable& a = _db.azienda();
     a.updateWhere(c, AziendaCompanion{.copertoCent = cent}, a.id.equals(1));
 }

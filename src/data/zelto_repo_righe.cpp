@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "data/codici.h"
+#include "data/importi.h"
 #include "data/zelto_repo.h"
 #include "util/euro.h"
 
@@ -117,6 +118,7 @@ qint64 ZeltoRepo::aggiungiVoceLibera(Conn& c, qint64 comandaId, const QString& d
     // Deductions go through the bill's discount and its permission, never
     // through a negative item that the pre-bill and the bill would disagree on.
     if (prezzoCent < 0) throw Rifiuto(QStringLiteral("Il prezzo non può essere negativo."));
+    rifiutaOltreIlMassimo(prezzoCent);
     const AziendaTable& a = _db.azienda();
     const auto azienda = a.select().where(a.id.equals(1)).getOptional(c);
     const qint64 ivaId = azienda && azienda->copertoIvaId ? *azienda->copertoIvaId : 1;
@@ -155,6 +157,7 @@ QFuture<void> ZeltoRepo::cambiaPrezzo(qint64 id, qint64 prezzoCent) {
 
 void ZeltoRepo::cambiaPrezzo(Conn& c, qint64 id, qint64 prezzoCent) {
     if (prezzoCent < 0) throw Rifiuto(QStringLiteral("Il prezzo non può essere negativo."));
+    rifiutaOltreIlMassimo(prezzoCent);
     const RigaComanda riga = _riga(c, id);
     if (quantitaPagata(c, id) > kTolleranza)
         throw Rifiuto(

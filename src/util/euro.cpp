@@ -3,9 +3,7 @@
 #include <QDate>
 #include <QTime>
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <system_error>
 
 #include "util/clock.h"
 
@@ -36,42 +34,64 @@ QString twoDigits(int value) {
     return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
 }
 
-// Checks "[sign] digits [. digits] [e|E [sign] digits]" in ASCII (at least one
-// digit before or after the point) and rewrites it in a form that
-// std::from_chars reads: no "+", no bare leading or trailing point.
-std::optional<QByteArray> canonicalNumber(const QString& text) {
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    QByteArray out;
-    if (i < n && (text[i] == u'+' || text[i] == u'-')) {
-        if (text[i] == u'-') out += '-';
-        ++i;
+bool soloCifre(QStringView testo) {
+    return std::all_of(testo.begin(), testo.end(), isAsciiDigit);
+}
+
+// A typed amount in cents, or none when the text is not an amount. A
+// magnitude above the printers' limit comes back as the limit plus one,
+// with its sign, so that nothing overflows.
+std::optional<qint64> importoLetto(const QString& testo) {
+    QString t;
+    const QString trimmed = testo.trimmed();
+    t.reserve(trimmed.size());
+    for (const QChar c : trimmed) {
+        // Any space character (also the no-break ones) may serve as a thousands mark.
+        if (c == euroSign || c.category() == QChar::Separator_Space) continue;
+        t += c;
     }
-    QByteArray whole;
-    while (i < n && isAsciiDigit(text[i])) whole += static_cast<char>(text[i++].unicode());
-    QByteArray fraction;
-    if (i < n && text[i] == u'.') {
-        ++i;
-        while (i < n && isAsciiDigit(text[i])) fraction += static_cast<char>(text[i++].unicode());
+    bool negativo = false;
+    if (t.startsWith(u'-') || t.startsWith(u'+')) {
+        negativo = t.front() == u'-';
+        t.remove(0, 1);
     }
-    if (whole.isEmpty() && fraction.isEmpty()) return std::nullopt;
-    out += whole.isEmpty() ? QByteArray("0") : whole;
-    out += '.';
-    out += fraction.isEmpty() ? QByteArray("0") : fraction;
-    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
-        ++i;
-        out += 'e';
-        if (i < n && (text[i] == u'+' || text[i] == u'-')) {
-            if (text[i] == u'-') out += '-';
-            ++i;
-        }
-        QByteArray exponent;
-        while (i < n && isAsciiDigit(text[i])) exponent += static_cast<char>(text[i++].unicode());
-        if (exponent.isEmpty()) return std::nullopt;
-        out += exponent;
+    // Two marks side by side are a slip, not a number.
+    if (t.contains(QStringLiteral("..")) || t.contains(QStringLiteral(".,"))) return std::nullopt;
+
+    QString intera;
+    QString decimali;
+    const qsizetype virgola = t.indexOf(u',');
+    const qsizetype punto = t.indexOf(u'.');
+    const qsizetype dopoPunto = t.size() - punto - 1;
+    if (virgola >= 0) {
+        intera = t.left(virgola);
+        decimali = t.mid(virgola + 1);
+    } else if (punto >= 0 && t.lastIndexOf(u'.') == punto && dopoPunto >= 1 && dopoPunto <= 2) {
+        intera = t.left(punto);
+        decimali = t.mid(punto + 1);
+    } else {
+        intera = t;
     }
-    if (i != n) return std::nullopt;
-    return out;
+    intera.remove(u'.');  // thousands marks
+    if (intera.isEmpty() && decimali.isEmpty()) return std::nullopt;
+    if (!soloCifre(intera) || !soloCifre(decimali)) return std::nullopt;
+
+    qsizetype zeri = 0;
+    while (zeri < intera.size() && intera[zeri] == u'0') ++zeri;
+    const QStringView cifre = QStringView(intera).mid(zeri);
+    const qint64 oltre = kImportoMassimoCent + 1;
+    // Eight whole digits are already above the limit: no need to read more.
+    if (cifre.size() > 8) return negativo ? -oltre : oltre;
+    qint64 cent = 0;
+    for (const QChar c : cifre) cent = cent * 10 + (c.unicode() - u'0');
+    const auto cifra = [&decimali](qsizetype i) {
+        return i < decimali.size() ? decimali[i].unicode() - u'0' : 0;
+    };
+    cent = cent * 100 + cifra(0) * 10 + cifra(1);
+    // Half away from zero: the third decimal decides, in the magnitude.
+    if (cifra(2) >= 5) ++cent;
+    cent = std::min(cent, oltre);
+    return negativo ? -cent : cent;
 }
 
 }  // namespace
@@ -115,62 +135,24 @@ QString qta(double quantita) {
     return sign + whole + u',' + fraction;
 }
 
-std::optional<qint64> centDa(const QString& testo) {
-    QString text;
-    const QString trimmed = testo.trimmed();
-    text.reserve(trimmed.size());
-    for (const QChar c : trimmed) {
-        // Any space character (also the no-break ones) may serve as a thousands mark.
-        if (c == euroSign || c.category() == QChar::Separator_Space) continue;
-        text += c;
-    }
-    if (text.contains(u',')) {
-        text.remove(u'.');
-        text.replace(u',', u'.');
-    }
-
-    const std::optional<QByteArray> number = canonicalNumber(text);
-    if (!number) return std::nullopt;
-    double value = 0;
-    const char* begin = number->constData();
-    const char* end = begin + number->size();
-    const auto [stop, error] = std::from_chars(begin, end, value, std::chars_format::general);
-    if (error != std::errc() || stop != end || !std::isfinite(value)) return std::nullopt;
-
-    // The x100 is done on the double, as the amount was typed.
-    const double cents = std::round(value * 100.0);
-    if (!fitsInt64(cents)) return std::nullopt;
-    return static_cast<qint64>(cents);
+QString importoTroppoAlto() {
+    return QStringLiteral("Importo troppo alto: al massimo ") + euro(kImportoMassimoCent) +
+           QStringLiteral(" \u20AC.");
 }
 
-std::optional<qint64> centDecimale(const QString& testo) {
-    QString t = testo.trimmed();
-    t.replace(u',', u'.');
-    bool negativo = false;
-    if (t.startsWith(u'-') || t.startsWith(u'+')) {
-        negativo = t.front() == u'-';
-        t.remove(0, 1);
-    }
-    const qsizetype punto = t.indexOf(u'.');
-    if (punto >= 0 && t.indexOf(u'.', punto + 1) >= 0) return std::nullopt;
-    const QString intera = punto >= 0 ? t.left(punto) : t;
-    const QString decimali = punto >= 0 ? t.mid(punto + 1) : QString();
-    if (intera.isEmpty() && decimali.isEmpty()) return std::nullopt;
-    const auto soloCifre = [](const QString& parte) {
-        return std::all_of(parte.begin(), parte.end(),
-                           [](QChar c) { return c >= u'0' && c <= u'9'; });
-    };
-    if (!soloCifre(intera) || !soloCifre(decimali) || intera.size() > 13) return std::nullopt;
+std::optional<qint64> centDa(const QString& testo) {
+    const std::optional<qint64> cent = importoLetto(testo);
+    if (!cent || *cent > kImportoMassimoCent || *cent < -kImportoMassimoCent) return std::nullopt;
+    return cent;
+}
 
-    qint64 cent = 0;
-    for (const QChar c : intera) cent = cent * 10 + (c.unicode() - u'0');
-    const auto cifra = [&decimali](qsizetype i) {
-        return i < decimali.size() ? decimali[i].unicode() - u'0' : 0;
-    };
-    cent = cent * 100 + cifra(0) * 10 + cifra(1);
-    // Half away from zero: the third decimal decides, in the magnitude.
-    if (cifra(2) >= 5) ++cent;
-    return negativo ? -cent : cent;
+bool oltreIlMassimo(const QString& testo) {
+    const std::optional<qint64> cent = importoLetto(testo);
+    return cent && *cent > kImportoMassimoCent;
+}
+
+QString rifiutoImporto(const QString& testo, const QString& nonValido) {
+    return oltreIlMassimo(testo) ? importoTroppoAlto() : nonValido;
 }
 
 QString oraDa(const std::optional<QString>& timestamp) {

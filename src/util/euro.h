@@ -19,17 +19,30 @@ inline constexpr double kTolleranza = 1e-9;
 // A quantity that is not finite gives the empty text.
 QString qta(double quantita);
 
-// Typed amount to cents: "12,50", "1.234,5", "12.5", "1e2"; euro signs and spaces are ignored.
-// Empty when the text is not a finite amount that fits in cents.
+// The largest amount the fiscal printers' amount fields carry (nine digits
+// of cents): no entry takes more.
+inline constexpr qint64 kImportoMassimoCent = 999'999'999;
+
+// "Importo troppo alto: al massimo 9.999.999,99 €."
+QString importoTroppoAlto();
+
+// A typed amount to cents; every price typed on a screen is read by it. The
+// text trimmed, every "€" and space character dropped, an optional sign,
+// then: a "," is the decimal mark and every "." before it a thousands mark
+// ("1.234,50"); without a ",", a "." is the decimal mark when it is the only
+// one and one or two digits follow it at the end ("12.50", "8.5"), any other
+// "." a thousands mark ("1.250"). Rounded half away from zero to cents in
+// exact integer arithmetic. Empty when the text is not an amount (letters,
+// exponents, "inf", a second ",") or is larger than kImportoMassimoCent
+// either way.
 std::optional<qint64> centDa(const QString& testo);
 
-// A typed decimal amount to cents, strictly: the text trimmed, every "," read
-// as ".", then an optional sign and digits with at most one decimal mark
-// ("12", "12,5", "5,", ",50", "-3.20"); rounded half away from zero to cents in
-// exact integer arithmetic. Anything else is no amount: empty text, "inf",
-// "nan", exponents ("1e3"), thousands marks ("1.234,50"), letters, or more
-// than 13 digits before the mark.
-std::optional<qint64> centDecimale(const QString& testo);
+// The text reads as an amount above kImportoMassimoCent.
+bool oltreIlMassimo(const QString& testo);
+
+// Why a field refuses a text `centDa` did not take: importoTroppoAlto() for
+// an amount above the limit, else the field's own `nonValido`.
+QString rifiutoImporto(const QString& testo, const QString& nonValido);
 
 // "HH:MM" of a stored time stamp "YYYY-MM-DDTHH:MM:SS", or "" when too short or null.
 QString oraDa(const std::optional<QString>& timestamp);

@@ -328,6 +328,29 @@ TEST_F(ImportTest, RowMessagesOnePerRowInOrder) {
     EXPECT_EQ(a.righe.at(0).allergeni, QSet<qint64>{});
 }
 
+// The import keeps its own reader, and the printers' limit.
+TEST_F(ImportTest, PricesAboveWhatThePrinterCarriesRefuseTheirRow) {
+    const Righe righe = {
+        {"Categoria", "Descrizione", "Prezzo", "Prezzo calice"},
+        {"Vini", "Amarone", "9.999.999,99", "9999999.99"},
+        {"Vini", "Barolo", "10.000.000,00", ""},
+        {"Vini", "Brunello", "50", "10000000"},
+        {"Vini", "Soave", "99999999999", ""},
+    };
+    const AnteprimaImport a = anteprima(righe);
+    EXPECT_THAT(a.avvisi,
+                ElementsAre("Riga 3 (Barolo): prezzo troppo alto: al massimo 9.999.999,99 \u20AC.",
+                            "Riga 4 (Brunello): prezzo calice troppo alto: al massimo "
+                            "9.999.999,99 \u20AC.",
+                            "Riga 5 (Soave): prezzo troppo alto: al massimo 9.999.999,99 \u20AC."));
+    ASSERT_EQ(a.righe.size(), 1);
+    EXPECT_EQ(a.righe.at(0).prezzoCent, 999'999'999);
+    ASSERT_TRUE(a.righe.at(0).vino.has_value());
+    EXPECT_EQ(a.righe.at(0).vino->prezzoCaliceCent, 999'999'999);
+    const EsitoImport esito = await(import.importa(a));
+    EXPECT_EQ(esito.creati + esito.aggiornati, 1);
+}
+
 TEST_F(ImportTest, VatTextsAndKinds) {
     const QList<std::pair<QString, qint64>> iva = {{"22", 2200},   {"22%", 2200}, {"0,22", 2200},
                                                    {"22,0", 2200}, {"", 1000},    {"4 %", 400}};

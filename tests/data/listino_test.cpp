@@ -289,6 +289,37 @@ TEST_F(ListinoTest, WineCardWritesItsSixColumnsAndKeepsTheCellarsOthers) {
     EXPECT_TRUE(forse(kAmarone));
 }
 
+// Whatever a screen let through, no price above the printers' nine digits
+// of cents is stored: the product's, the glass's, a supplement's.
+TEST_F(ListinoTest, PricesAboveWhatThePrinterCarriesAreRefused) {
+    const QString troppo = QStringLiteral("Importo troppo alto: al massimo 9.999.999,99 \u20AC.");
+    for (const qint64 cent : {qint64{999'999'999}, qint64{1'000'000'000}}) {
+        const bool oltre = cent > 999'999'999;
+        ProdottoDaSalvare prezzo = datiDi(prodotto(kAmarone));
+        prezzo.prezzoCent = cent;
+        ProdottoDaSalvare calice = datiDi(prodotto(kAmarone));
+        calice.prezzoCent = 6500;
+        calice.vino = DatiVino{.prezzoCaliceCent = cent};
+        const QList<VoceOpzione> opzioni{
+            {.descrizione = QStringLiteral("Grande"), .prezzoCent = cent}};
+        if (oltre) {
+            EXPECT_EQ(messaggioRifiuto(listino.salvaProdotto(prezzo)), troppo);
+            EXPECT_EQ(messaggioRifiuto(listino.salvaProdotto(calice)), troppo);
+            EXPECT_EQ(messaggioRifiuto(listino.salvaScelta(true, QStringLiteral("Misura"),
+                                                           std::nullopt, opzioni, {})),
+                      troppo);
+        } else {
+            await(listino.salvaProdotto(prezzo));
+            EXPECT_EQ(prodotto(kAmarone).prezzoCent, cent);
+            await(listino.salvaProdotto(calice));
+            EXPECT_EQ(vino(kAmarone)->prezzoCaliceCent, cent);
+            await(listino.salvaScelta(true, QStringLiteral("Misura"), std::nullopt, opzioni, {}));
+        }
+    }
+    EXPECT_EQ(vino(kAmarone)->prezzoCaliceCent, 999'999'999);
+    EXPECT_EQ(conta(QStringLiteral("scelte_opzioni WHERE prezzo_cent > 999999999")), 0);
+}
+
 TEST_F(ListinoTest, AFailingSaveWritesNothingOfTheProduct) {
     const qint64 prodotti = conta("prodotti");
     const Prodotto amarone = prodotto(kAmarone);

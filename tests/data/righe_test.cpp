@@ -212,6 +212,52 @@ TEST_F(Righe, FreeItemsTakeTheCoverVatCodeAndRefuseANegativePrice) {
     EXPECT_EQ(righeDi(ordine).size(), 4);
 }
 
+// Every amount of an order the printer would carry: at the limit stored,
+// above it refused, nothing written.
+TEST_F(Righe, AmountsAboveWhatThePrinterCarriesAreRefused) {
+    const QString troppo = QStringLiteral("Importo troppo alto: al massimo 9.999.999,99 \u20AC.");
+    const qint64 prezzato = await(repo.aggiungiVoceLibera(ordine, "Vino", 100, 1));
+    const struct {
+        const char* voce;
+        std::function<QFuture<void>(qint64)> scrivi;
+        std::function<qint64()> letto;
+    } casi[] = {
+        {"voce libera",
+         [&](qint64 cent) {
+             return repo.aggiungiVoceLibera(ordine, "Libera", cent, 1).then([](qint64) {});
+         },
+         [&] { return righeDi(ordine).constLast().prezzoCent; }},
+        {"prezzo riga", [&](qint64 cent) { return repo.cambiaPrezzo(prezzato, cent); },
+         [&] { return riga(prezzato).prezzoCent; }},
+        {"coperto", [&](qint64 cent) { return repo.setCostoCoperto(ordine, cent); },
+         [&] { return await(repo.caricaComanda(ordine)).comanda.costoCopertoCent; }},
+        {"coperto di servizio",
+         [&](qint64 cent) { return repo.salvaCopertoServizio({3}, cent, false); },
+         [&] {
+             return await(t.db->run([&](Conn& c) { return repo.copertoSettimana(c); }))
+                 .at(2)
+                 .cenaCent.value_or(0);
+         }},
+        {"coperto fuori orario", [&](qint64 cent) { return repo.salvaCopertoFuoriOrario(cent); },
+         [&] {
+             return await(t.db->run([](Conn& c) {
+                 return c.select(QStringLiteral("SELECT coperto_cent FROM azienda"))
+                     .first()
+                     .value(QStringLiteral("coperto_cent"))
+                     .toLongLong();
+             }));
+         }},
+    };
+    for (const auto& caso : casi) {
+        await(caso.scrivi(999'999'999));
+        EXPECT_EQ(caso.letto(), 999'999'999) << caso.voce;
+        const auto righe = righeDi(ordine).size();
+        EXPECT_EQ(messaggioRifiuto(caso.scrivi(1'000'000'000)), troppo) << caso.voce;
+        EXPECT_EQ(caso.letto(), 999'999'999) << caso.voce;
+        EXPECT_EQ(righeDi(ordine).size(), righe) << caso.voce;
+    }
+}
+
 // ---- Quantities ----
 
 TEST_F(Righe, QuantityChangesFollowChildrenAndStopAtWhatWasPaid) {

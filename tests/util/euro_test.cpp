@@ -81,122 +81,111 @@ TEST(Qta, NonFiniteGivesEmptyText) {
     EXPECT_EQ(qta(std::numeric_limits<double>::max()), QString());
 }
 
-TEST(CentDa, ReadsTypedAmounts) {
+// Every price typed on a screen goes through this one reader.
+TEST(CentDa, ReadsEveryTypedPriceByOneRule) {
     const struct {
         const char16_t* text;
         std::optional<qint64> cent;
     } cases[] = {
+        // A comma is the decimal mark; dots before it are thousands marks.
         {u"12,50", 1250},
+        {u"1.234,50", 123450},
         {u"1.234,5", 123450},
         {u"1.234.567,89", 123456789},
-        {u"12.5", 1250},
-        {u"1.234", 123},  // without a comma the point is the decimal mark
-        {u"1.000", 100},
+        {u",5", 50},
+        {u"5,", 500},
+        // A lone dot with one or two digits after it is the decimal mark.
+        {u"12.50", 1250},
+        {u"8.5", 850},
+        {u".5", 50},
+        {u"0.05", 5},
+        // Any other dot is a thousands mark.
+        {u"1.250", 125000},
+        {u"1.000", 100000},
+        {u"12.500", 1250000},
+        {u"1.234.567", 123456700},
+        {u"1.2.3", 12300},
+        {u"5.", 500},
+        // Signs, euro signs and spaces as the screens show amounts.
         {u"\u20AC 3", 300},
         {u"  1.000,00 \u20AC ", 100000},
         {u"-2,5", -250},
         {u"+7", 700},
+        {u"-0", 0},
         {u"1 234,56", 123456},
         {u"1\u00A0234,56", 123456},  // no-break space as thousands mark
-        {u",5", 50},
-        {u"5,", 500},
-        {u"0,005", 1},  // half a cent, away from zero
+        // Half away from zero, decided by the third decimal, never by a double.
+        {u"0,005", 1},
         {u"-0,005", -1},
         {u"0,004", 0},
-        // The x100 is a double product: 1234.5 exactly, but 100.49999999999999.
+        {u"1,005", 101},
+        {u"1,0049", 100},
         {u"12,345", 1235},
-        {u"1,005", 100},
-        {u"1e3", 100000},
-        {u"1,5e2", 15000},
-        {u"2,5E-1", 25},
-        {u"90000000000000000", 9000000000000000000},
+        {u"007", 700},
+        // Not an amount.
+        {u"", std::nullopt},
+        {u"   ", std::nullopt},
+        {u"\u20AC", std::nullopt},
+        {u"abc", std::nullopt},
+        {u"12a", std::nullopt},
+        {u"1,2,3", std::nullopt},
+        {u"1,2.5", std::nullopt},
+        {u"1..5", std::nullopt},
+        {u"1.,5", std::nullopt},
+        {u".", std::nullopt},
+        {u",", std::nullopt},
+        {u"-", std::nullopt},
+        {u"--1", std::nullopt},
+        {u"1-", std::nullopt},
+        {u"12\t50", std::nullopt},
+        {u"1_000", std::nullopt},
+        {u"1e3", std::nullopt},
+        {u"1,5e2", std::nullopt},
+        {u"0x10", std::nullopt},
+        {u"inf", std::nullopt},
+        {u"nan", std::nullopt},
+        {u"\u0661\u0662", std::nullopt},  // Arabic-Indic digits
+        {u"\uFF11\uFF12", std::nullopt},  // full-width digits
     };
     for (const auto& c : cases) {
         const QString text = QStringView(c.text).toString();
         EXPECT_EQ(centDa(text), c.cent) << text.toStdString();
+        EXPECT_FALSE(oltreIlMassimo(text)) << text.toStdString();
     }
 }
 
-TEST(CentDa, RefusesWhatIsNotAFiniteAmountInRange) {
-    const char16_t* cases[] = {
-        u"",
-        u"   ",
-        u"\u20AC",
-        u"abc",
-        u"1,2,3",
-        u"1..5",
-        u".",
-        u"-",
-        u"+",
-        u"1e",
-        u"e5",
-        u"1e+",
-        u"--1",
-        u"1-",
-        u"12\t50",
-        u"1_000",
-        u"0x10",
-        u"0X1p3",
-        u"inf",
-        u"-inf",
-        u"nan",
-        u"NaN",
-        u"Infinity",
-        u"1e400",
-        u"-1e400",
-        u"1e-400",
-        u"1e17",
-        u"-1e17",
-        u"92233720368547758",
-        u"1e99999999999999999999",
-        u"\u0661\u0662",  // Arabic-Indic digits
-        u"\uFF11\uFF12",  // full-width digits
-    };
-    for (const char16_t* c : cases) {
-        const QString text = QStringView(c).toString();
-        EXPECT_EQ(centDa(text), std::nullopt) << text.toStdString();
-    }
-}
-
-TEST(CentDecimale, ReadsOnlyPlainDecimalsExactly) {
+// No entry takes more than the printers' nine digits of cents.
+TEST(CentDa, TakesNothingAboveWhatThePrinterCarries) {
+    EXPECT_EQ(kImportoMassimoCent, 999999999);
+    EXPECT_EQ(importoTroppoAlto(),
+              QStringLiteral("Importo troppo alto: al massimo 9.999.999,99 \u20AC."));
     const struct {
         const char16_t* text;
         std::optional<qint64> cent;
+        bool oltre;
     } cases[] = {
-        {u"12", 1200},
-        {u" 12,5 ", 1250},
-        {u"12.50", 1250},
-        {u"5,", 500},
-        {u",5", 50},
-        {u"-3,20", -320},
-        {u"+7", 700},
-        {u"0", 0},
-        // Half away from zero, decided by the third decimal and not by a double.
-        {u"1,005", 101},
-        {u"1,0049", 100},
-        {u"-0,005", -1},
-        {u"0,004", 0},
-        {u"9999999999999,99", 999999999999999},
-        // No amount.
-        {u"", std::nullopt},
-        {u"  ", std::nullopt},
-        {u".", std::nullopt},
-        {u"-", std::nullopt},
-        {u"inf", std::nullopt},
-        {u"nan", std::nullopt},
-        {u"1e3", std::nullopt},
-        {u"0x10", std::nullopt},
-        {u"1.234,50", std::nullopt},
-        {u"1 234", std::nullopt},
-        {u"12€", std::nullopt},
-        {u"--1", std::nullopt},
-        {u"1,2,3", std::nullopt},
-        {u"\u0661\u0662", std::nullopt},  // digits of another script
-        {u"10000000000000", std::nullopt},
+        {u"9.999.999,99", 999999999, false},
+        {u"9999999,99", 999999999, false},
+        {u"9999999.99", 999999999, false},
+        {u"9.999.999,994", 999999999, false},
+        {u"-9.999.999,99", -999999999, false},
+        {u"9.999.999,995", std::nullopt, true},  // rounds up to the next cent
+        {u"10.000.000,00", std::nullopt, true},
+        {u"10000000", std::nullopt, true},
+        {u"10.000.000", std::nullopt, true},
+        {u"99.999.999.999,00", std::nullopt, true},
+        {u"000000000000000000001,00", 100, false},
+        {u"92233720368547758079223372036854775807", std::nullopt, true},
+        // A negative amount beyond it is no amount, not a "too high" one.
+        {u"-10000000", std::nullopt, false},
     };
     for (const auto& c : cases) {
         const QString text = QStringView(c.text).toString();
-        EXPECT_EQ(centDecimale(text), c.cent) << text.toStdString();
+        EXPECT_EQ(centDa(text), c.cent) << text.toStdString();
+        EXPECT_EQ(oltreIlMassimo(text), c.oltre) << text.toStdString();
+        EXPECT_EQ(rifiutoImporto(text, QStringLiteral("x")),
+                  c.oltre ? importoTroppoAlto() : QStringLiteral("x"))
+            << text.toStdString();
     }
 }
 

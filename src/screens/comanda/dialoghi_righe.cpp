@@ -109,9 +109,15 @@ QFuture<std::optional<qint64>> chiediVoceLibera(Navigatore& navigatore, ScriviVo
     const auto aggiungi = [contenuto, descrizione, prezzo, errore, scrivi, inCorso] {
         if (*inCorso) return;
         const QString testo = descrizione->text().trimmed();
-        const std::optional<qint64> cent = centDecimale(prezzo->text());
-        if (testo.isEmpty() || !cent) {
+        if (testo.isEmpty()) {
             Sovrapposizione::chiudiDi(contenuto);
+            return;
+        }
+        // A price that does not read keeps the dialog, and what was typed, open.
+        const std::optional<qint64> cent = centDa(prezzo->text());
+        if (!cent) {
+            mostraErroreCampo(errore,
+                              rifiutoImporto(prezzo->text(), QStringLiteral("Importo non valido")));
             return;
         }
         *inCorso = true;
@@ -165,7 +171,8 @@ QFuture<std::optional<qint64>> chiediPrezzoRiga(Navigatore& navigatore, const Ri
     const auto salva = [contenuto, campo, errore] {
         const std::optional<qint64> cent = centDa(campo->text());
         if (!cent || *cent < 0) {
-            mostraErroreCampo(errore, QStringLiteral("Importo non valido"));
+            mostraErroreCampo(errore,
+                              rifiutoImporto(campo->text(), QStringLiteral("Importo non valido")));
             return;
         }
         Sovrapposizione::chiudiDi(contenuto, *cent);
@@ -257,11 +264,18 @@ QFuture<std::optional<qint64>> chiediPrezzoCoperto(Navigatore& navigatore,
     m.colonna->addWidget(etichetta(
         QString::number(comanda.comanda.coperti) + QStringLiteral(" coperti"), 13,
         colori::kTestoSecondario));
+    auto* errore = rigaErroreCampo(QStringLiteral("errore_coperto"));
+    m.colonna->addWidget(errore);
 
     QWidget* contenuto = m.contenuto;
-    // A text that does not read, or a negative amount, changes nothing.
-    const auto salva = [contenuto, campo] {
-        const std::optional<qint64> cent = centDecimale(campo->text());
+    // A text that does not read, or a negative amount, changes nothing; one
+    // the printer could not carry stays to be corrected.
+    const auto salva = [contenuto, campo, errore] {
+        if (oltreIlMassimo(campo->text())) {
+            mostraErroreCampo(errore, importoTroppoAlto());
+            return;
+        }
+        const std::optional<qint64> cent = centDa(campo->text());
         if (!cent || *cent < 0) {
             Sovrapposizione::chiudiDi(contenuto);
             return;

@@ -34,12 +34,14 @@ QString _tasto(const QString& digitato, const QString& tasto) {
     if (virgola >= 0 && digitato.size() - virgola - 1 >= kDecimaliMassimi) return digitato;
     if (digitato.size() >= kCaratteriMassimi) return digitato;
     if (digitato == QStringLiteral("0")) return tasto;
+    // Nothing above what the printer can carry.
+    if (oltreIlMassimo(digitato + tasto)) return digitato;
     return digitato + tasto;
 }
 
 std::optional<qint64> _inputCent(const QString& digitato) {
     if (digitato.isEmpty()) return std::nullopt;
-    return centDecimale(digitato);
+    return centDa(digitato);
 }
 
 qint64 _rimanente(qint64 daPagare, const QList<PagamentoConto>& pagamenti) {
@@ -98,7 +100,7 @@ std::optional<qint64> _quotaCent(qint64 totaleResiduo,
 }
 
 std::optional<qint64> _scontoCent(const QString& testo, bool percento, qint64 totale) {
-    const std::optional<qint64> letto = centDecimale(testo);
+    const std::optional<qint64> letto = centDa(testo);
     if (!letto || *letto < 0) return std::nullopt;
     if (!percento) return letto;
     // The percentage in hundredths: t × p / 100 = t × letto / 10000.

@@ -19,12 +19,13 @@ namespace tavolex::ui::conto {
 inline const QString kCancella = QStringLiteral("\u232B");
 
 // The typed amount after one key: digits, at most one comma, at most 8
-// characters (the comma excepted) and 2 decimals; "0" gives way to a digit;
-// "," on nothing gives "0,". A key that would break a limit changes nothing.
+// characters (the comma excepted) and 2 decimals, never above
+// kImportoMassimoCent; "0" gives way to a digit; "," on nothing gives "0,".
+// A key that would break a limit changes nothing.
 QString _tasto(const QString& digitato, const QString& tasto);
 
-// The typed amount in cents, by the strict decimal reader; none when nothing
-// is typed or the text does not read ("5," reads as 5,00).
+// The typed amount in cents, read by `centDa`; none when nothing is typed or
+// the text does not read ("5," reads as 5,00).
 std::optional<qint64> _inputCent(const QString& digitato);
 
 // What is still to collect: the amount to pay minus the payments added.
@@ -62,7 +63,8 @@ std::optional<qint64> _quotaCent(qint64 totaleResiduo, const std::optional<Posiz
                                  std::optional<qint64> importoLibero);
 
 // A discount typed in the dialog: percent of `totale` (half away from zero)
-// or euro. None when unreadable or negative. A percentage too large to
+// or euro, read by `centDa`. None when unreadable, negative or above the
+// printers' limit. A percentage too large to
 // compute answers the largest amount (it is above the total all the same).
 std::optional<qint64> _scontoCent(const QString& testo, bool percento, qint64 totale);
 

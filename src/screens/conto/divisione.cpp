@@ -307,6 +307,13 @@ QLabel* rigaNonValido(const QString& nome) {
     return l;
 }
 
+// Shows the red line: the limit's refusal for an amount in euro above it.
+void mostraNonValido(QLabel* riga, const QString& testo, bool inEuro) {
+    riga->setText(inEuro ? rifiutoImporto(testo, QStringLiteral("Importo non valido"))
+                         : QStringLiteral("Importo non valido"));
+    riga->show();
+}
+
 }  // namespace
 
 QFuture<std::optional<RispostaQuota>> chiediQuota(Navigatore& navigatore, qint64 totaleResiduo) {
@@ -349,9 +356,9 @@ QFuture<std::optional<RispostaQuota>> chiediQuota(Navigatore& navigatore, qint64
     auto* errore = rigaNonValido(QStringLiteral("errore_quota"));
     const auto paga = [contenuto, campo, errore] {
         // Unreadable, zero or negative: the dialog stays with the text kept.
-        const std::optional<qint64> cent = centDecimale(campo->text());
+        const std::optional<qint64> cent = centDa(campo->text());
         if (!cent || *cent <= 0) {
-            errore->show();
+            mostraNonValido(errore, campo->text(), true);
             return;
         }
         Sovrapposizione::chiudiDi(contenuto, QVariant::fromValue(RispostaQuota{cent, {}}));
@@ -390,10 +397,12 @@ QFuture<std::optional<qint64>> chiediSconto(Navigatore& navigatore, qint64 total
     auto selettore = std::make_shared<Segmenti*>(nullptr);
     auto* unita = new Segmenti(
         {QStringLiteral("%"), QStringLiteral("€")}, 0,
-        [selettore, nomeCampo](int i) {
+        [selettore, nomeCampo, campo](int i) {
             (*selettore)->setSelezionato(i);
             nomeCampo->setText(i == 0 ? QStringLiteral("Percentuale")
                                       : QStringLiteral("Importo in euro"));
+            // The tap took the keyboard: the amount is still being typed.
+            campo->setFocus();
         },
         true);
     *selettore = unita;
@@ -408,7 +417,7 @@ QFuture<std::optional<qint64>> chiediSconto(Navigatore& navigatore, qint64 total
         const std::optional<qint64> sconto =
             _scontoCent(campo->text(), unita->selezionato() == 0, totale);
         if (!sconto) {
-            errore->show();
+            mostraNonValido(errore, campo->text(), unita->selezionato() == 1);
             return;
         }
         Sovrapposizione::chiudiDi(contenuto, QVariant::fromValue(*sconto));

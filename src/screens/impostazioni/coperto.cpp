@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 #include <limits>
 
@@ -29,8 +28,6 @@ namespace {
 constexpr int kColonnaGiorno = 96;
 constexpr int kColonnaChiuso = 64;
 constexpr int kLarghezzaPrezzo = 380;
-// Beyond this many whole digits the cents would not fit a 64-bit integer.
-constexpr int kCifreIntere = 15;
 
 const QString kErrorePrezzo = QStringLiteral("Scrivi un prezzo, es. 2,50");
 
@@ -61,25 +58,6 @@ QTime ora(const QString& estremo) {
 }
 
 }  // namespace
-
-std::optional<qint64> _centDaTesto(const QString& testo) {
-    static const QRegularExpression decimale(QStringLiteral("^([0-9]*)(?:\\.([0-9]*))?$"));
-    const QString t = testo.trimmed().replace(QLatin1Char(','), QLatin1Char('.'));
-    const QRegularExpressionMatch m = decimale.match(t);
-    if (!m.hasMatch()) return std::nullopt;
-    const QString intera = m.captured(1);
-    const QString decimali = m.captured(2);
-    if (intera.isEmpty() && decimali.isEmpty()) return std::nullopt;
-    QString cifre = intera;
-    cifre.remove(QRegularExpression(QStringLiteral("^0+")));
-    if (cifre.size() > kCifreIntere) return std::nullopt;
-    // Exact: the cents are the whole part and two decimals; the third
-    // decimal rounds the half up (the number is never negative).
-    const qint64 euroInteri = intera.isEmpty() ? 0 : intera.toLongLong();
-    const qint64 centesimi = QString(decimali + QStringLiteral("00")).left(2).toLongLong();
-    const bool suMezzo = decimali.size() > 2 && decimali.at(2) >= QLatin1Char('5');
-    return euroInteri * 100 + centesimi + (suMezzo ? 1 : 0);
-}
 
 QString _nomeGiornoCoperto(qint64 giorno) {
     QString nome = nomeGiorno(static_cast<int>(giorno));
@@ -389,8 +367,9 @@ void _PrezzoCoperto::_fine(bool tutti) {
         Sovrapposizione::chiudiDi(this, QVariant::fromValue(RispostaPrezzo{std::nullopt, tutti}));
         return;
     }
-    const std::optional<qint64> cent = _centDaTesto(_campoPrezzo->text());
-    if (!cent) return _corpo->mostraErrore(kErrorePrezzo);
+    const QString testo = _campoPrezzo->text();
+    const std::optional<qint64> cent = centDa(testo);
+    if (!cent || *cent < 0) return _corpo->mostraErrore(rifiutoImporto(testo, kErrorePrezzo));
     Sovrapposizione::chiudiDi(this, QVariant::fromValue(RispostaPrezzo{cent, tutti}));
 }
 

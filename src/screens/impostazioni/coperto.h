@@ -23,11 +23,6 @@ class _Attesa;
 class _Cella;
 class _CorpoScheda;
 
-// A typed cover price in cents: the trimmed text with "," read as ".", a
-// plain decimal of at least 0 (no sign, exponent, grouping or words), times
-// 100 rounded half away from zero. None for anything else.
-std::optional<qint64> _centDaTesto(const QString& testo);
-
 // 1 "Lunedì" … 7 "Domenica".
 QString _nomeGiornoCoperto(qint64 giorno);
 

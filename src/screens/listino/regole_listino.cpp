@@ -44,17 +44,10 @@ QString rigaProdotto(const ProdottoScheda& scheda) {
     return parti.join(QStringLiteral(" · "));
 }
 
-std::optional<qint64> cent(const QString& testo) {
-    QString t = testo.trimmed();
-    t.remove(u'.');
-    // What is left is a plain decimal with "," as its mark.
-    return centDecimale(t);
-}
-
 QString controllaImporto(const QString& testo, bool obbligatorio) {
     if (testo.trimmed().isEmpty()) return obbligatorio ? QStringLiteral("Obbligatorio") : QString();
-    const std::optional<qint64> c = cent(testo);
-    return !c || *c < 0 ? QStringLiteral("Importo non valido") : QString();
+    const std::optional<qint64> c = centDa(testo);
+    return !c || *c < 0 ? rifiutoImporto(testo, QStringLiteral("Importo non valido")) : QString();
 }
 
 QString controllaAnnata(const QString& testo) {

@@ -26,17 +26,10 @@ QString dettagliCategoria(const CategoriaListino& categoria);
 // (above 0), its type and "calice " with the glass price, joined by " · ".
 QString rigaProdotto(const ProdottoScheda& scheda);
 
-// Typed amount to cents, as the product card reads its amount fields: every
-// "." a thousands mark and "," the decimal mark, as `euro` writes them
-// ("1.234,50" is 123450, "12,5" is 1250, "12.50" is 125000); rounded half
-// away from zero in exact arithmetic. None for an empty text, or one that is
-// not a plain decimal number (no "inf", "nan", exponents or hexadecimal) or
-// too large for exact cents.
-std::optional<qint64> cent(const QString& testo);
-
-// The check of an amount field: "Importo non valido" for a text that does
-// not read or reads negative, "Obbligatorio" for an empty one when required,
-// else empty (no complaint).
+// The check of an amount field, read with `centDa`: "Importo non valido"
+// for a text that does not read or reads negative, the limit's refusal for
+// one above it, "Obbligatorio" for an empty one when required, else empty
+// (no complaint).
 QString controllaImporto(const QString& testo, bool obbligatorio = false);
 
 // The check of a vintage: empty, or a whole number from 1900 to 2100; else

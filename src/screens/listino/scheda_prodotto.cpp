@@ -425,8 +425,8 @@ void SchedaProdotto::_salva() {
         vino = DatiVino{.produttore = _produttore->riga()->text(),
                         .annata = listino::annata(_annata->riga()->text()),
                         .tipologia = _tipologia->riga()->text(),
-                        .prezzoCaliceCent = listino::cent(_calice->riga()->text()),
-                        .costoAcquistoCent = listino::cent(_costo->riga()->text()),
+                        .prezzoCaliceCent = centDa(_calice->riga()->text()),
+                        .costoAcquistoCent = centDa(_costo->riga()->text()),
                         .scortaMinima = listino::scortaMinima(_scorta->riga()->text())};
     }
     const ProdottoDaSalvare dati{
@@ -439,7 +439,7 @@ void SchedaProdotto::_salva() {
         .ingredienti = _ingredienti->toPlainText(),
         .ivaId = *_ivaId,
         .preferito = _preferito,
-        .prezzoCent = listino::cent(_prezzo->riga()->text()).value_or(0),
+        .prezzoCent = centDa(_prezzo->riga()->text()).value_or(0),
         .vino = vino,
         .scelte = _scelte,
     };

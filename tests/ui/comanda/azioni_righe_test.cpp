@@ -325,13 +325,20 @@ TEST_F(AzioniRigheTest, RowPriceChipsComeFromTheListPriceAndBadAmountsKeepTheDia
     EXPECT_EQ(campo("prezzo_riga")->text(), "10,00");
     salvaSchermata(schermo, "righe_tablet_prezzo");
 
-    // Unreadable or negative: the dialog stays with the error, the text kept.
-    for (const char* testo : {"abc", "-1", ""}) {
+    // Unreadable, negative or above the printers' limit: the dialog stays
+    // with the error, the text kept.
+    const std::pair<const char*, const char*> rifiutati[] = {
+        {"abc", "Importo non valido"},
+        {"-1", "Importo non valido"},
+        {"", "Importo non valido"},
+        {"10000000", "Importo troppo alto: al massimo 9.999.999,99 \u20AC."}};
+    for (const auto& [testo, errore] : rifiutati) {
         compila("prezzo_riga", QString::fromUtf8(testo));
         premiPulsante("Salva");
         QCoreApplication::processEvents();
         ASSERT_TRUE(aperto("dialogo_prezzo_riga")) << testo;
-        EXPECT_TRUE(trovaTesto(cima(), "Importo non valido")->isVisible()) << testo;
+        EXPECT_TRUE(trova(cima(), "errore_prezzo_riga")->isVisible()) << testo;
+        EXPECT_EQ(trova<QLabel>(cima(), "errore_prezzo_riga")->text(), QString::fromUtf8(errore));
         EXPECT_EQ(campo("prezzo_riga")->text(), QString::fromUtf8(testo));
     }
     compila("prezzo_riga", "10,00");
@@ -535,8 +542,29 @@ TEST_F(AzioniRigheTest, CoversAndTheCoverPrice) {
         attendiOrdine(id, [](const ComandaVista& v) { return v.comanda.costoCopertoCent == 350; }));
     EXPECT_EQ(permessiChiesti, (QList<Permesso>{Permesso::sconti, Permesso::sconti}));
 
-    // Texts the strict reader refuses close the dialog and change nothing.
-    for (const char* testo : {"-2", "1e3", "inf", "nan", "0x10", "tre", "1.234,50"}) {
+    // Above what the printer carries: the dialog stays with its line, the text kept.
+    apriCoperto();
+    compila("prezzo_coperto", "10.000.000");
+    premiPulsante("Salva");
+    assestato();
+    ASSERT_TRUE(aperto("dialogo_coperto"));
+    EXPECT_EQ(trova<QLabel>(cima(), "errore_coperto")->text(),
+              "Importo troppo alto: al massimo 9.999.999,99 \u20AC.");
+    EXPECT_EQ(campo("prezzo_coperto")->text(), "10.000.000");
+    salvaSchermata(schermo, "righe_tablet_coperto_troppo_alto");
+    EXPECT_EQ(ordine(id).comanda.costoCopertoCent, 350);
+    compila("prezzo_coperto", "2.50");
+    premiPulsante("Salva");
+    ASSERT_TRUE(
+        attendiOrdine(id, [](const ComandaVista& v) { return v.comanda.costoCopertoCent == 250; }));
+    apriCoperto();
+    compila("prezzo_coperto", "3,5");
+    premiPulsante("Salva");
+    ASSERT_TRUE(
+        attendiOrdine(id, [](const ComandaVista& v) { return v.comanda.costoCopertoCent == 350; }));
+
+    // Texts that do not read close the dialog and change nothing.
+    for (const char* testo : {"-2", "1e3", "inf", "nan", "0x10", "tre", "1,2,3"}) {
         apriCoperto();
         compila("prezzo_coperto", QString::fromUtf8(testo));
         premi(finestra.get(), Qt::Key_Return);
@@ -677,29 +705,58 @@ TEST_F(AzioniRigheTest, TheFreeItemAndItsRefusedNegativePrice) {
     EXPECT_EQ(ordine(id).righe.at(1).riga.prezzoCent, 0);
     EXPECT_EQ(ordine(id).righe.at(1).riga.giro, 3);
 
-    // A blank description or a price that does not read: nothing, silently.
+    // A blank description: nothing, silently.
+    apriVoce();
+    compila("descrizione_voce", "   ");
+    compila("prezzo_voce", "5");
+    premiPulsante("Aggiungi");
+    ASSERT_TRUE(attendi([&] { return niente(); }));
+    assestato();
+    EXPECT_EQ(ordine(id).righe.size(), 2);
+
+    // A price that does not read, or one the printer cannot carry: the dialog
+    // stays with its line under the price, nothing typed lost.
     const struct {
-        const char* descrizione;
         const char* prezzo;
-    } casi[] = {{"   ", "5"}, {"Caffè", "cinque"}, {"Caffè", ""}, {"Caffè", "1e3"},
-                {"Caffè", "inf"}, {"Caffè", "nan"}};
+        const char* errore;
+    } casi[] = {{"cinque", "Importo non valido"},
+                {"12,5a", "Importo non valido"},
+                {"", "Importo non valido"},
+                {"1e3", "Importo non valido"},
+                {"inf", "Importo non valido"},
+                {"nan", "Importo non valido"},
+                {"10.000.000,00", "Importo troppo alto: al massimo 9.999.999,99 \u20AC."},
+                {"99999999999,00", "Importo troppo alto: al massimo 9.999.999,99 \u20AC."}};
+    apriVoce();
+    compila("descrizione_voce", "Caffè corretto");
     for (const auto& c : casi) {
-        apriVoce();
-        compila("descrizione_voce", QString::fromUtf8(c.descrizione));
         compila("prezzo_voce", QString::fromUtf8(c.prezzo));
         premiPulsante("Aggiungi");
-        ASSERT_TRUE(attendi([&] { return niente(); })) << c.prezzo;
         assestato();
-        EXPECT_EQ(ordine(id).righe.size(), 2) << c.descrizione << " " << c.prezzo;
+        ASSERT_TRUE(aperto("dialogo_voce_libera")) << c.prezzo;
+        EXPECT_TRUE(trova(cima(), "errore_voce")->isVisible()) << c.prezzo;
+        EXPECT_EQ(trova<QLabel>(cima(), "errore_voce")->text(), QString::fromUtf8(c.errore))
+            << c.prezzo;
+        EXPECT_EQ(campo("descrizione_voce")->text(), "Caffè corretto") << c.prezzo;
+        EXPECT_EQ(campo("prezzo_voce")->text(), QString::fromUtf8(c.prezzo));
+        EXPECT_EQ(ordine(id).righe.size(), 2) << c.prezzo;
         EXPECT_TRUE(avviso().isEmpty());
     }
+    salvaSchermata(schermo, "righe_tablet_voce_libera_troppo_alto");
+    // The limit itself is taken, the dot before two digits read as the decimal mark.
+    compila("prezzo_voce", "9999999.99");
+    premiPulsante("Aggiungi");
+    ASSERT_TRUE(attendi([&] { return niente(); }));
+    ASSERT_TRUE(attendiOrdine(id, [](const ComandaVista& v) { return v.righe.size() == 3; }));
+    EXPECT_EQ(ordine(id).righe.at(2).riga.prezzoCent, 999999999);
+    EXPECT_EQ(ordine(id).righe.at(2).riga.descrizione, "Caffè corretto");
     apriVoce();
     compila("descrizione_voce", "Caffè");
     compila("prezzo_voce", "1");
     premiPulsante("Annulla");
     ASSERT_TRUE(attendi([&] { return niente(); }));
     assestato();
-    EXPECT_EQ(ordine(id).righe.size(), 2);
+    EXPECT_EQ(ordine(id).righe.size(), 3);
 }
 
 TEST_F(AzioniRigheTest, ThePinPromptAsksForTheMissingPermissionOnly) {

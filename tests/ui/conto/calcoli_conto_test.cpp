@@ -32,9 +32,11 @@ TEST(CalcoliConto, KeysKeepDigitsOneCommaEightCharactersAndTwoDecimals) {
         {{"0", ",", "0", "5"}, "0,05"},
         // Seven digits and the comma make 8 characters; no digit after that.
         {{"1", "2", "3", "4", "5", "6", "7", ",", "8"}, "1234567,"},
-        // Eight digits: no ninth; the comma still goes, no digit after it.
-        {{"1", "2", "3", "4", "5", "6", "7", "8", "9"}, "12345678"},
-        {{"1", "2", "3", "4", "5", "6", "7", "8", ",", "1"}, "12345678,"},
+        // Eight whole digits are above what the printer carries: refused.
+        {{"9", "9", "9", "9", "9", "9", "9"}, "9999999"},
+        {{"1", "2", "3", "4", "5", "6", "7", "8", "9"}, "1234567"},
+        {{"1", "0", "0", "0", "0", "0", "0", "0"}, "1000000"},
+        {{"1", "2", "3", "4", "5", "6", "7", "8", ",", "1"}, "1234567,"},
         {{c::kCancella}, ""},
         {{"1", ",", "5", c::kCancella, c::kCancella}, "1"},
         {{"4", "x"}, "4"},
@@ -50,8 +52,14 @@ TEST(CalcoliConto, TypedAmountReadsStrictlyAndEmptyMeansNothing) {
         QString testo;
         std::optional<qint64> cent;
     } casi[] = {
-        {"", std::nullopt}, {"5", 500}, {"5,", 500}, {"0,", 0},
-        {"1,25", 125},      {"0,05", 5}, {"12345678", 1234567800},
+        {"", std::nullopt},
+        {"5", 500},
+        {"5,", 500},
+        {"0,", 0},
+        {"1,25", 125},
+        {"0,05", 5},
+        {"9999999", 999999900},
+        {"10000000", std::nullopt},
     };
     for (const auto& caso : casi) {
         EXPECT_EQ(c::_inputCent(caso.testo), caso.cent) << caso.testo.toStdString();
@@ -152,20 +160,34 @@ TEST(CalcoliConto, DiscountsInPercentAndEuro) {
         qint64 totale;
         std::optional<qint64> sconto;
     } casi[] = {
-        {"10", true, 4555, 456},       {"10,5", true, 10000, 1050}, {"100", true, 4555, 4555},
-        {"33,33", true, 100, 33},      {"0,5", true, 100, 1},       {"0,4", true, 100, 0},
-        {"0", true, 4555, 0},          {"5", true, 0, 0},           {"4,56", false, 4555, 456},
-        {"45,555", false, 4555, 4556}, {"0", false, 4555, 0},       {"5,", false, 4555, 500},
-        {"-1", true, 4555, std::nullopt}, {"-1", false, 4555, std::nullopt},
-        {"abc", false, 4555, std::nullopt}, {"", true, 4555, std::nullopt},
+        {"10", true, 4555, 456},
+        {"10,5", true, 10000, 1050},
+        {"100", true, 4555, 4555},
+        {"33,33", true, 100, 33},
+        {"0,5", true, 100, 1},
+        {"0,4", true, 100, 0},
+        {"0", true, 4555, 0},
+        {"5", true, 0, 0},
+        {"4,56", false, 4555, 456},
+        {"45,555", false, 4555, 4556},
+        {"0", false, 4555, 0},
+        {"5,", false, 4555, 500},
+        {"-1", true, 4555, std::nullopt},
+        {"-1", false, 4555, std::nullopt},
+        {"abc", false, 4555, std::nullopt},
+        {"", true, 4555, std::nullopt},
         {"1e2", true, 4555, std::nullopt},
+        // In euro, the printers' limit; the dot read as it is typed.
+        {"9.999.999,99", false, 1'000'000'000, 999'999'999},
+        {"10.000.000,00", false, 2'000'000'000, std::nullopt},
+        {"4.56", false, 4555, 456},
     };
     for (const auto& caso : casi) {
         EXPECT_EQ(c::_scontoCent(caso.testo, caso.percento, caso.totale), caso.sconto)
             << caso.testo.toStdString() << (caso.percento ? " %" : " €");
     }
     // Far above 100 %: above the total, never wrapped round.
-    EXPECT_EQ(c::_scontoCent("9999999999999", true, 4'000'000'000'000),
+    EXPECT_EQ(c::_scontoCent("9999999,99", true, 4'000'000'000'000),
               std::numeric_limits<qint64>::max());
 }
 

@@ -304,6 +304,60 @@ TEST_F(DivisioneTest, TheDiscountAsksThePermissionFirst) {
     EXPECT_EQ(schermo->sconto(), 0);
 }
 
+// A tap on the unit leaves the keyboard in the amount field: what is typed
+// next lands there, at either size.
+TEST_F(DivisioneTest, TheDiscountFieldKeepsTheKeyboardAcrossTheUnitSwitch) {
+    for (const QSize misura : {QSize(1280, 720), QSize(400, 800)}) {
+        finestra->resize(misura);
+        apri(id);
+        QWidget* pulsante = trova(schermo, "sconto");
+        if (auto* area = trova<QScrollArea>(schermo, "scorrimento_conto")) {
+            area->ensureWidgetVisible(pulsante);
+        }
+        clicca(pulsante);
+        ASSERT_NE(dialogo(), nullptr);
+        auto* campo = trova<QLineEdit>(dialogo(), "campo_sconto");
+        clicca(trovaTesto(dialogo(), "€"));
+        EXPECT_TRUE(campo->hasFocus()) << misura.width();
+        scrivi(finestra.get(), "4");
+        clicca(trovaTesto(dialogo(), "%"));
+        EXPECT_TRUE(campo->hasFocus()) << misura.width();
+        clicca(trovaTesto(dialogo(), "€"));
+        scrivi(finestra.get(), ",5");
+        EXPECT_EQ(campo->text(), "4,5") << misura.width();
+        premi(finestra.get(), Qt::Key_Return);
+        ASSERT_EQ(nav().inCima(), schermo) << misura.width();
+        EXPECT_EQ(schermo->sconto(), 450) << misura.width();
+    }
+}
+
+// Above what the printer carries, in euro: its own line, the text kept.
+TEST_F(DivisioneTest, ADiscountOrAShareAboveTheLimitIsRefusedInTheDialog) {
+    apri(id);
+    sconto("10.000.000,00", true);
+    ASSERT_NE(dialogo(), nullptr);
+    EXPECT_EQ(trova<QLabel>(dialogo(), "errore_sconto")->text(),
+              "Importo troppo alto: al massimo 9.999.999,99 \u20AC.");
+    EXPECT_EQ(trova<QLineEdit>(dialogo(), "campo_sconto")->text(), "10.000.000,00");
+    // In percent it is simply not a valid figure.
+    clicca(trovaTesto(dialogo(), "%"));
+    clicca(trovaTesto(dialogo(), "Applica"));
+    EXPECT_EQ(trova<QLabel>(dialogo(), "errore_sconto")->text(), "Importo non valido");
+    premi(finestra.get(), Qt::Key_Escape);
+    EXPECT_EQ(schermo->sconto(), 0);
+
+    quotaLibera("10000000");
+    ASSERT_NE(dialogo(), nullptr);
+    EXPECT_EQ(trova<QLabel>(dialogo(), "errore_quota")->text(),
+              "Importo troppo alto: al massimo 9.999.999,99 \u20AC.");
+    EXPECT_EQ(trova<QLineEdit>(dialogo(), "importo_quota")->text(), "10000000");
+    // A dot before two digits is the decimal mark.
+    trova<QLineEdit>(dialogo(), "importo_quota")->setText("12.50");
+    clicca(trovaTesto(dialogo(), "Paga quota"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(schermo->importoLibero(), 1250);
+}
+
 TEST_F(DivisioneTest, DiscountsInBothUnitsUpToThePartsTotal) {
     apri(id);
     // 10 % of 36,00.

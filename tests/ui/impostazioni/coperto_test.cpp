@@ -62,43 +62,6 @@ protected:
 
 }  // namespace
 
-TEST(CentDaTesto, OnlyAPlainDecimalOfAtLeastZeroIsAPriceRoundedHalfAwayFromZero) {
-    const struct {
-        const char* testo;
-        std::optional<qint64> cent;
-    } casi[] = {
-        {"2,5", 250},
-        {"2.5", 250},
-        {"0", 0},
-        {" 3 ", 300},
-        {"2,50", 250},
-        {"2,555", 256},
-        {"2,554", 255},
-        {"2,005", 201},
-        {"0,015", 2},
-        {",5", 50},
-        {"5,", 500},
-        {"007", 700},
-        {"1234,5", 123450},
-        {"-1", std::nullopt},
-        {"-0,5", std::nullopt},
-        {"inf", std::nullopt},
-        {"nan", std::nullopt},
-        {"1e3", std::nullopt},
-        {"1.234,50", std::nullopt},
-        {"", std::nullopt},
-        {"  ", std::nullopt},
-        {",", std::nullopt},
-        {"abc", std::nullopt},
-        {"2,50 €", std::nullopt},
-        {"+2", std::nullopt},
-        {"2 5", std::nullopt},
-        {"9999999999999999", std::nullopt},
-    };
-    for (const auto& c : casi)
-        EXPECT_EQ(_centDaTesto(QString::fromUtf8(c.testo)), c.cent) << c.testo;
-}
-
 TEST_F(CopertoTest, TheTableShowsOpenHalfClosedAndClosedDaysAndTheSwitchClosesAndReopens) {
     eseguiSql(s().db(), "UPDATE coperto_settimana SET cena_cent = NULL WHERE giorno = 2");
     eseguiSql(s().db(),
@@ -171,11 +134,16 @@ TEST_F(CopertoTest, ThePriceDialogStoresOneDayOrEveryDayAndClosesAService) {
     // Unreadable, then negative: the dialog stays with its message.
     tocca(c->cellaPrezzo(4, false));
     d = dialogo();
-    for (const char* sbagliato : {"abc", "-1", ""}) {
+    for (const char* sbagliato : {"abc", "-1", "", "1e3"}) {
         rispondi(d, sbagliato, "Salva");
         EXPECT_EQ(d->errore(), "Scrivi un prezzo, es. 2,50") << sbagliato;
         EXPECT_FALSE(chiuso());
     }
+    // Above what the printer carries: its own message, the text kept.
+    rispondi(d, "10.000.000,00", "Salva");
+    EXPECT_EQ(d->errore(), "Importo troppo alto: al massimo 9.999.999,99 \u20AC.");
+    EXPECT_EQ(d->campo()->text(), "10.000.000,00");
+    EXPECT_FALSE(chiuso());
     // "Tutti i giorni": that service on all seven days, closed ones included.
     eseguiSql(s().db(), "UPDATE coperto_settimana SET cena_cent = NULL WHERE giorno = 6");
     rispondi(d, "3", "Tutti i giorni");

@@ -21,49 +21,6 @@ using namespace tavolex::test;
 
 // ---- The card's rules
 
-TEST(RegoleProdotto, AmountsReadWithDotsAsThousandsAndCommaAsDecimalMark) {
-    struct Caso {
-        const char* testo;
-        std::optional<qint64> cent;
-    };
-    const Caso casi[] = {
-        {" 1.234,50 ", 123450},
-        {"12,5", 1250},
-        // A dot is a thousands mark wherever it stands.
-        {"12.50", 125000},
-        {"1..2", 1200},
-        {",5", 50},
-        {"5,", 500},
-        {"+5", 500},
-        {"-3", -300},
-        // Half away from zero, in either direction.
-        {"0,005", 1},
-        {"0,0049", 0},
-        {"-0,005", -1},
-        // 13 digits before the mark still fit exactly; 14 do not.
-        {"9.999.999.999.999,99", 999999999999999},
-        {"99999999999999", std::nullopt},
-        {"", std::nullopt},
-        {"   ", std::nullopt},
-        {".", std::nullopt},
-        {",", std::nullopt},
-        {"-", std::nullopt},
-        {"1,2,3", std::nullopt},
-        {"inf", std::nullopt},
-        {"-inf", std::nullopt},
-        {"nan", std::nullopt},
-        {"1e3", std::nullopt},
-        {"1,5e2", std::nullopt},
-        {"0x10", std::nullopt},
-        {"12 €", std::nullopt},
-        {"1 234", std::nullopt},
-        {"١٢", std::nullopt},
-    };
-    for (const Caso& c : casi) {
-        EXPECT_EQ(listino::cent(QString::fromUtf8(c.testo)), c.cent) << c.testo;
-    }
-}
-
 TEST(RegoleProdotto, AmountVintageAndStockChecks) {
     struct Importo {
         const char* testo;
@@ -80,6 +37,12 @@ TEST(RegoleProdotto, AmountVintageAndStockChecks) {
         {"-0,01", true, "Importo non valido"},
         {"abc", false, "Importo non valido"},
         {"nan", true, "Importo non valido"},
+        // The printers' limit, either way a price may be typed.
+        {"9.999.999,99", true, ""},
+        {"9999999.99", true, ""},
+        {"10.000.000,00", true, "Importo troppo alto: al massimo 9.999.999,99 \u20AC."},
+        {"10000000", false, "Importo troppo alto: al massimo 9.999.999,99 \u20AC."},
+        {"-10000000", false, "Importo non valido"},
     };
     for (const Importo& c : importi) {
         EXPECT_EQ(listino::controllaImporto(c.testo, c.obbligatorio), c.messaggio)
@@ -365,6 +328,47 @@ TEST_F(SchedaProdottoTest, BeverageProductsWithAndWithoutTheWineCard) {
     EXPECT_TRUE(isSqlNull(v.value("prezzo_calice_cent")));
     EXPECT_EQ(v.value("costo_acquisto_cent").toLongLong(), 1850);
     EXPECT_DOUBLE_EQ(v.value("scorta_minima").toDouble(), 2.5);
+}
+
+// A dot before one or two final digits is the decimal mark, as a tablet's
+// keypad often offers only the dot; nothing above the printers' limit.
+TEST_F(SchedaProdottoTest, PricesTypedWithADotAndAboveTheLimit) {
+    apriScheda(std::nullopt, 7);
+    tocca(riga("È un vino"));
+    scrivi("Descrizione *", "Amarone");
+    scrivi("Prezzo bottiglia € *", "10.000.000,00");
+    scrivi("Prezzo calice €", "10000000");
+    salva();
+    const QString troppo = QStringLiteral("Importo troppo alto: al massimo 9.999.999,99 \u20AC.");
+    EXPECT_EQ(errore("Prezzo bottiglia € *"), troppo);
+    EXPECT_EQ(errore("Prezzo calice €"), troppo);
+    EXPECT_EQ(campo("Prezzo bottiglia € *")->text(), "10.000.000,00");
+    assesta();
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) AS n FROM prodotti WHERE descrizione = "
+                                   "'Amarone'")),
+              0);
+    scrivi("Prezzo bottiglia € *", "45.50");
+    scrivi("Prezzo calice €", "8.5");
+    salva();
+    ASSERT_TRUE(attendiChiusa());
+    const qint64 amarone = idDi("Amarone");
+    EXPECT_EQ(rigaSql(QStringLiteral("SELECT prezzo_cent FROM prodotti WHERE id = ?"), {amarone})
+                  .value("prezzo_cent"),
+              4550);
+    EXPECT_EQ(rigaSql(QStringLiteral("SELECT prezzo_calice_cent FROM vini WHERE prodotto_id = ?"),
+                      {amarone})
+                  .value("prezzo_calice_cent"),
+              850);
+
+    apriScheda(std::nullopt, 1);
+    scrivi("Descrizione *", "Tagliata");
+    scrivi("Prezzo € *", "9.999.999,99");
+    salva();
+    ASSERT_TRUE(attendiChiusa());
+    EXPECT_EQ(
+        rigaSql(QStringLiteral("SELECT prezzo_cent FROM prodotti WHERE id = ?"), {idDi("Tagliata")})
+            .value("prezzo_cent"),
+        999999999);
 }
 
 TEST_F(SchedaProdottoTest, TheCellarsNewWineStartsAsAWineWithSixBottlesOfMinimumStock) {

@@ -70,6 +70,10 @@ TEST(RegoleVarianti, TileTextsSummaryAndSupplementChecks) {
               "Supplemento non valido per \"\".");
     EXPECT_EQ(listino::controllaSupplementi(Righe{{"Media", "2"}, {" Ben cotta ", "-1"}}),
               "Supplemento non valido per \"Ben cotta\".");
+    // The printers' limit: at it a supplement is taken, above it refused.
+    EXPECT_EQ(listino::controllaSupplementi(Righe{{"Media", "9.999.999,99"}}), "");
+    EXPECT_EQ(listino::controllaSupplementi(Righe{{"Media", "10.000.000"}}),
+              "Supplemento non valido per \"Media\".");
 }
 
 namespace {
