@@ -364,8 +364,16 @@ QList<SceltaCompleta> ListinoRepo::scelte(Conn& c) {
 }
 
 QList<SceltaCompleta> ListinoRepo::scelteDelProdotto(Conn& c, qint64 prodottoId) {
-    QList<SceltaCompleta> out = _scelte(c, prodottoId);
-    out.removeIf([](const SceltaCompleta& s) { return s.opzioni.isEmpty(); });
+    return scelteDi(_scelte(c), prodottoId);
+}
+
+QList<SceltaCompleta> ListinoRepo::scelteDi(const QList<SceltaCompleta>& tutte, qint64 prodottoId) {
+    QList<SceltaCompleta> out;
+    for (const SceltaCompleta& s : tutte) {
+        if (s.scelta.attivo == 1 && s.prodotti.contains(prodottoId) && !s.opzioni.isEmpty()) {
+            out.append(s);
+        }
+    }
     return out;
 }
 
@@ -460,7 +468,7 @@ qint64 ListinoRepo::_prossimoOrdine(Conn& c, const TableInfo& tabella, const Exp
     return c.select(sql, condizione.params()).first().value(QStringLiteral("o")).toLongLong();
 }
 
-QList<SceltaCompleta> ListinoRepo::_scelte(Conn& c, std::optional<qint64> prodottoId) {
+QList<SceltaCompleta> ListinoRepo::_scelte(Conn& c) {
     const Scelte& s = _db.scelte();
     const ScelteOpzioni& o = _db.scelteOpzioni();
     const ProdottiScelte& ps = _db.prodottiScelte();
@@ -473,9 +481,7 @@ QList<SceltaCompleta> ListinoRepo::_scelte(Conn& c, std::optional<qint64> prodot
 
     QList<SceltaCompleta> out;
     for (const Scelta& scelta : tutte) {
-        const QSet<qint64> prodotti = legami.value(scelta.id);
-        if (prodottoId && (scelta.attivo != 1 || !prodotti.contains(*prodottoId))) continue;
-        out.append(SceltaCompleta{scelta, opzioni.value(scelta.id), prodotti});
+        out.append(SceltaCompleta{scelta, opzioni.value(scelta.id), legami.value(scelta.id)});
     }
     return out;
 }

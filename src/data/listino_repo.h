@@ -176,6 +176,8 @@ public:
     // The active choices linked to the product that have at least one option,
     // in choice order: what the order screen asks.
     QFuture<QList<SceltaCompleta>> scelteDelProdotto(qint64 prodottoId);
+    // The same taken from every choice as `scelte` delivers them.
+    static QList<SceltaCompleta> scelteDi(const QList<SceltaCompleta>& tutte, qint64 prodottoId);
 
     // Saves a choice (no id: a new one, placed last) with its non-blank
     // options, numbered 0, 1, 2… in the given order, and its product links.
@@ -215,9 +217,8 @@ private:
     // and the condition is typed, so no outside text reaches the SQL.
     qint64 _prossimoOrdine(Conn& c, const TableInfo& tabella, const Expr& condizione);
 
-    // The choices with their options and links; with a product, only the
-    // active ones linked to it.
-    QList<SceltaCompleta> _scelte(Conn& c, std::optional<qint64> prodottoId = std::nullopt);
+    // The choices with their options and links.
+    QList<SceltaCompleta> _scelte(Conn& c);
 
     // The trimmed text; none when none or blank.
     static std::optional<QString> _testo(const std::optional<QString>& testo);

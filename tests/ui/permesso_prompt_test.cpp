@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QTest>
 #include <chrono>
+#include <functional>
 #include <memory>
 
 #include "harness/schermo.h"
@@ -235,4 +237,34 @@ TEST_F(PermessoTest, OnAGivenNavigatorTheLockOutIsTheSameAndNobodyLoggedInIsAske
         EXPECT_FALSE(f.result());
     }
     EXPECT_GT(prompt.fermo().secondiFermo(), 0);
+}
+
+// A keyboard's digits reach the prompt's pad wherever the focus went inside
+// the prompt: a tap on its title or its line, the dialog itself (as when it
+// opened in a window that was not active), or nowhere.
+TEST_F(PermessoTest, TypedDigitsReachThePadWhereverTheFocusWent) {
+    entra(bruno, "5930");
+    const struct {
+        const char* nome;
+        std::function<void()> sposta;
+    } casi[] = {
+        {"a tap on the title", [&] { clicca(trova(&nav, "titolo_pin")); }},
+        {"a tap on the line under it", [&] { clicca(trova(&nav, "sottotitolo_pin")); }},
+        {"the dialog", [&] { nav.inCima()->setFocus(); }},
+        {"nowhere",
+         [] {
+             if (QWidget* fuoco = QApplication::focusWidget()) fuoco->clearFocus();
+         }},
+    };
+    for (const auto& caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        QFuture<bool> f = prompt.permesso(Permesso::sconti);
+        ASSERT_TRUE(aperto());
+        caso.sposta();
+        QWidget* fuoco = QApplication::focusWidget();
+        QTest::keyClicks(fuoco != nullptr ? fuoco : &nav, "4821");
+        ASSERT_TRUE(attendiFuturo(f));
+        EXPECT_TRUE(f.result());
+        EXPECT_TRUE(attendi([&] { return !aperto(); }));
+    }
 }

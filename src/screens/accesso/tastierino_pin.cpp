@@ -1,6 +1,7 @@
 #include "screens/accesso/tastierino_pin.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -252,6 +253,7 @@ void TastierinoPin::_esito(bool accettato) {
 
 void TastierinoPin::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    qApp->installEventFilter(this);
     setFocus(Qt::OtherFocusReason);
     aggiorna();
     if (Navigatore* navigatore = Navigatore::di(this); navigatore != _navigatore) {
@@ -273,30 +275,55 @@ void TastierinoPin::_suNavigatore() {
     if (!hasFocus()) setFocus(Qt::OtherFocusReason);
 }
 
-void TastierinoPin::keyPressEvent(QKeyEvent* event) {
-    if (event->isAutoRepeat()) {
-        // A held key is one press; its repeats are not passed on either.
-        const QString t = event->text();
-        if (event->key() == Qt::Key_Backspace || (t.size() == 1 && t[0] >= u'0' && t[0] <= u'9')) {
-            event->accept();
-            return;
-        }
-        QWidget::keyPressEvent(event);
-        return;
-    }
+bool TastierinoPin::_prendi(const QKeyEvent* event) {
     const QString t = event->text();
-    if (t.size() == 1 && t[0] >= u'0' && t[0] <= u'9') {
+    const bool cifra = t.size() == 1 && t[0] >= u'0' && t[0] <= u'9';
+    if (!cifra && event->key() != Qt::Key_Backspace) return false;
+    // A held key is one press; its repeats are not passed on either.
+    if (!event->isAutoRepeat()) premi(cifra ? t : kCancella);
+    return true;
+}
+
+void TastierinoPin::keyPressEvent(QKeyEvent* event) {
+    if (_prendi(event)) {
         event->accept();
-        premi(t);
         return;
     }
-    if (event->key() == Qt::Key_Backspace) {
-        event->accept();
-        premi(kCancella);
+    if (event->isAutoRepeat()) {
+        QWidget::keyPressEvent(event);
         return;
     }
     // Escape, Enter, letters: the dialog or page around the pad decides.
     event->ignore();
+}
+
+void TastierinoPin::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    qApp->removeEventFilter(this);
+}
+
+bool TastierinoPin::_inCima() const {
+    if (!isVisible() || !isEnabled()) return false;
+    if (!_navigatore) return true;
+    const QWidget* cima = _navigatore->inCima();
+    return cima != nullptr && (cima == this || cima->isAncestorOf(this));
+}
+
+bool TastierinoPin::eventFilter(QObject* oggetto, QEvent* event) {
+    // Keys sent to another widget of the window (or to the window itself,
+    // when nothing has the focus): the focus is no condition for the pad.
+    if (event->type() != QEvent::KeyPress || oggetto == this || !oggetto->isWidgetType()) {
+        return QWidget::eventFilter(oggetto, event);
+    }
+    const auto* destinatario = static_cast<QWidget*>(oggetto);
+    if (destinatario->window() != window() || !_inCima()) return false;
+    // A text field of the same layer keeps what is typed into it.
+    const QWidget* strato = _navigatore ? _navigatore->inCima() : window();
+    if (destinatario->testAttribute(Qt::WA_InputMethodEnabled) &&
+        (strato == destinatario || strato->isAncestorOf(destinatario))) {
+        return false;
+    }
+    return _prendi(static_cast<QKeyEvent*>(event));
 }
 
 }  // namespace tavolex::ui

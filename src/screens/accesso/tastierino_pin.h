@@ -40,7 +40,10 @@ std::optional<QString> testoFermo(int secondi);
 // named "Cancella"). Takes the keyboard focus when shown, and again when a
 // dialog above it in its navigator closes: digits (the numeric keypad's too)
 // and Backspace act as keys; key repeats are ignored; every other key
-// (Escape, Enter, letters) goes on to the parent.
+// (Escape, Enter, letters) goes on to the parent. While it is the top layer
+// of its window it takes digits and Backspace wherever the focus went (a
+// label tapped, the tile that opened it), except from a text field of that
+// layer.
 //
 // A failed check (or a check that fails with an error) empties the dots and
 // turns them red with the error message until the next digit; the pad stays
@@ -79,9 +82,15 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* oggetto, QEvent* event) override;
 
 private:
+    // Acts on a digit or Backspace (a repeat does nothing); false for any other key.
+    bool _prendi(const QKeyEvent* event);
+    // Shown and enabled (no layer covers it) with nothing above it in its navigator.
+    bool _inCima() const;
     // Takes the keys when nothing lies above it in its navigator.
     void _suNavigatore();
     std::optional<QString> _testoFermo() const;

@@ -70,17 +70,23 @@ QFuture<std::optional<bool>> ComandaScreen::_sceltaVino(const ProdottoListino& p
 }
 
 void ComandaScreen::_aggiungiCome(const ProdottoListino& prodotto, bool calice) {
-    dopo(this, _servizi.listino.scelteDelProdotto(prodotto.prodotto.id),
-         [this, prodotto, calice](const QList<SceltaCompleta>& scelte) {
-             if (scelte.isEmpty()) {
-                 _scriviProdotto(prodotto, calice, {});
-                 return;
-             }
-             dopo(this, chiediOpzioni(_navigatore(), nomeProdotto(prodotto.prodotto), scelte),
-                  [this, prodotto, calice](const std::optional<QList<OpzioneScelta>>& opzioni) {
-                      if (opzioni) _scriviProdotto(prodotto, calice, *opzioni);
-                  });
-         });
+    const auto chiedi = [this, prodotto, calice](const QList<SceltaCompleta>& scelte) {
+        if (scelte.isEmpty()) {
+            _scriviProdotto(prodotto, calice, {});
+            return;
+        }
+        dopo(this, chiediOpzioni(_navigatore(), nomeProdotto(prodotto.prodotto), scelte),
+             [this, prodotto, calice](const std::optional<QList<OpzioneScelta>>& opzioni) {
+                 if (opzioni) _scriviProdotto(prodotto, calice, *opzioni);
+             });
+    };
+    // The chooser opens in the tap's own frame from the choices kept; a read
+    // only until they first arrived (or while their watch failed).
+    if (_scelte->pronta() && _scelte->valore()) {
+        chiedi(ListinoRepo::scelteDi(*_scelte->valore(), prodotto.prodotto.id));
+        return;
+    }
+    dopo(this, _servizi.listino.scelteDelProdotto(prodotto.prodotto.id), chiedi);
 }
 
 void ComandaScreen::_scriviProdotto(const ProdottoListino& prodotto, bool calice,

@@ -28,6 +28,7 @@ ComandaScreen::ComandaScreen(ServiziComanda servizi, Rotte& rotte, qint64 comand
       _comandaId(comandaId),
       _vista(new Osservazione<ComandaVista>(this)),
       _categorie(new Osservazione<QList<Categoria>>(this)),
+      _scelte(new Osservazione<QList<SceltaCompleta>>(this)),
       _occupato(new Occupato(this)),
       _tablet(new SegueTablet(this)),
       _pila(new QStackedLayout(this)),
@@ -54,6 +55,7 @@ ComandaScreen::ComandaScreen(ServiziComanda servizi, Rotte& rotte, qint64 comand
     new GestoIndietro(this, [this] { _chiudi(); });
 
     _servizi.repo.categorie(_categorie, _categorie->suValore(), _categorie->suErrore());
+    _servizi.listino.scelte(_scelte, _scelte->suValore(), _scelte->suErrore());
     _servizi.repo.comanda(_vista, _comandaId, _vista->suValore(), _vista->suErrore());
     _ricostruisci();
 }

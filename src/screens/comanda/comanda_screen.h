@@ -153,6 +153,8 @@ private:
     // Made once, kept for the life of the page.
     Osservazione<ComandaVista>* _vista;
     Osservazione<QList<Categoria>>* _categorie;
+    // Every choice, kept so a tap on a dish opens its chooser without a read.
+    Osservazione<QList<SceltaCompleta>>* _scelte;
     Occupato* _occupato;
 
     std::optional<qint64> _categoriaScelta;

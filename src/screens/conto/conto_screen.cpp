@@ -155,7 +155,7 @@ bool ContoScreen::_pronto() const {
 }
 
 const Residuo& ContoScreen::_res() const {
-    return *_residuo->valore();
+    return _residuoFermo ? *_residuoFermo : *_residuo->valore();
 }
 
 Parte ContoScreen::_parte(const Residuo& residuo) const {
@@ -227,9 +227,10 @@ void ContoScreen::_ridisegna() {
     _riassunto->imposta({_pagamenti, _modalitaScelta->descrizione, _contanti(), c.corrente,
                          c.rimanente});
     _pulsantiRapidi->imposta(conto::_rapidi(c.rimanente));
-    if (_ricevuto) {
-        _ricevuto->imposta(_digitato.isEmpty() ? euro(c.corrente.ricevuto) : _digitato,
-                           !_digitato.isEmpty());
+    const QString ricevuto = _digitato.isEmpty() ? euro(c.corrente.ricevuto) : _digitato;
+    if (_ricevuto) _ricevuto->imposta(ricevuto, !_digitato.isEmpty());
+    if (_pannelloTastierino) {
+        _pannelloTastierino->imposta(ricevuto, !_digitato.isEmpty(), c.corrente, c.rimanente);
     }
     if (_bottoneTastierino) {
         _bottoneTastierino->setTesto(_digitato.isEmpty()
@@ -489,8 +490,15 @@ void ContoScreen::_aggiungiParziale(qint64 daPagare) {
 
 void ContoScreen::_apriTastierino() {
     if (_foglioTastierino) return;
-    auto* foglio = foglioTastierino([this](const QString& t) { _tasto(t); });
+    auto* pannello = new PannelloTastierino([this](const QString& t) { _tasto(t); },
+                                            [this] {
+                                                if (_foglioTastierino) _foglioTastierino->chiudi();
+                                            });
+    _pannelloTastierino = pannello;
+    auto* foglio = foglioTastierino(pannello);
     _foglioTastierino = foglio;
+    // Filled before it shows: the amount typed so far and what it leaves.
+    _ridisegna();
     dopo(this, _servizi.navigatore.apri(foglio), [this](const QVariant&) { _ridisegna(); });
 }
 
@@ -519,8 +527,10 @@ QString ContoScreen::_testoOccupato() const {
 
 void ContoScreen::_suOccupato(bool attivo) {
     if (attivo) {
+        _residuoFermo = _residuo->valore();
         _velo->mostra(_testoOccupato());
     } else {
+        _residuoFermo.reset();
         _velo->nascondi();
     }
     _ridisegna();

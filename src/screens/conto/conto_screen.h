@@ -33,6 +33,7 @@ class CartaImporto;
 class CasellaRicevuto;
 class GrigliaPagamenti;
 class ListaVoci;
+class PannelloTastierino;
 class PulsantiDivisione;
 class TipoDocumento;
 class Rapidi;
@@ -170,6 +171,9 @@ private:
     Occupato* _occupato;
     SegueTablet* _tablet;
     VeloOccupato* _velo;
+    // The remainder the page showed when it turned busy: under an issue's
+    // dialogs the dimmed page keeps what it showed, not the state to come.
+    std::optional<Residuo> _residuoFermo;
     std::optional<Calcolo> _calcolo;
 
     // What is on screen, made again when the layout flips.
@@ -197,6 +201,7 @@ private:
     QPointer<conto::Tastierino> _tastierino;
     QPointer<BottoneBordo> _bottoneTastierino;
     QPointer<Sovrapposizione> _foglioTastierino;
+    QPointer<conto::PannelloTastierino> _pannelloTastierino;
 };
 
 }  // namespace tavolex::ui

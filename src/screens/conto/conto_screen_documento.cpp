@@ -78,6 +78,8 @@ void ContoScreen::_fatto(qint64 restoCent, std::optional<qint64> numero,
             testo += QStringLiteral(" emesso");
             const qint64 resta = r.totaleCent();
             if (resta > 0) {
+                // The page follows the order again, with the state reset below.
+                _residuoFermo.reset();
                 _azzeraPagamenti();
                 _split = false;
                 _selezione.clear();

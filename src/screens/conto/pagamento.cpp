@@ -27,7 +27,7 @@ namespace {
 
 constexpr int kSpazioGriglia = 10;
 constexpr int kSpazioTasti = 8;
-constexpr int kAltezzaFoglio = 380;
+constexpr int kAltezzaFoglio = 440;
 constexpr int kMargineFoglio = 16;
 
 // One keypad key: a digit, the comma, or the backspace icon.
@@ -292,6 +292,37 @@ QHBoxLayout* coppia(QLabel* sinistra, QLabel* destra) {
     return riga;
 }
 
+// Brown while something is still to collect, green for the change.
+QColor coloreFinale(bool resto) {
+    return QColor::fromRgba(resto ? colori::kSuccesso : colori::kDaPagare);
+}
+
+// The summary's last line into its two labels: "Resta da pagare" while the
+// applied amount is short of what is still to collect, else "Resto" in large
+// figures. Answers whether it shows the change.
+bool mostraFinale(QLabel* testo, QLabel* importo, const Corrente& corrente, qint64 rimanente) {
+    const bool manca = corrente.applicato < rimanente;
+    testo->setText(manca ? QStringLiteral("Resta da pagare") : QStringLiteral("Resto"));
+    importo->setText(euro(manca ? rimanente - corrente.applicato : corrente.resto) +
+                     QStringLiteral(" €"));
+    for (QLabel* l : {testo, importo}) {
+        QPalette tavolozza = l->palette();
+        tavolozza.setColor(QPalette::WindowText, coloreFinale(!manca));
+        l->setPalette(tavolozza);
+    }
+    QFont f = testo->font();
+    f.setPixelSize(manca ? 15 : 17);
+    testo->setFont(f);
+    if (manca) {
+        f.setPixelSize(15);
+        f.setWeight(QFont::DemiBold);
+    } else {
+        f = fontImporto(26);
+    }
+    importo->setFont(f);
+    return !manca;
+}
+
 }  // namespace
 
 Riassunto::Riassunto(std::function<void(int)> togli, QWidget* parent)
@@ -361,30 +392,11 @@ void Riassunto::imposta(const DatiRiassunto& d) {
     _applicato->setText(euro(d.corrente.applicato));
     _rigaRicevuto->setVisible(d.contanti && d.corrente.ricevuto != d.corrente.applicato);
     _ricevuto->setText(euro(d.corrente.ricevuto));
-    const bool manca = d.corrente.applicato < d.rimanente;
-    _finale->setText(manca ? QStringLiteral("Resta da pagare") : QStringLiteral("Resto"));
-    _importoFinale->setText(
-        euro(manca ? d.rimanente - d.corrente.applicato : d.corrente.resto) + QStringLiteral(" €"));
-    _resto = !manca;
-    for (QLabel* l : {_finale, _importoFinale}) {
-        QPalette tavolozza = l->palette();
-        tavolozza.setColor(QPalette::WindowText, coloreFinale());
-        l->setPalette(tavolozza);
-    }
-    QFont f = _finale->font();
-    f.setPixelSize(manca ? 15 : 17);
-    _finale->setFont(f);
-    if (manca) {
-        f.setPixelSize(15);
-        f.setWeight(QFont::DemiBold);
-    } else {
-        f = fontImporto(26);
-    }
-    _importoFinale->setFont(f);
+    _resto = mostraFinale(_finale, _importoFinale, d.corrente, d.rimanente);
 }
 
 QColor Riassunto::coloreFinale() const {
-    return QColor::fromRgba(_resto ? colori::kSuccesso : colori::kDaPagare);
+    return conto::coloreFinale(_resto);
 }
 
 void Riassunto::paintEvent(QPaintEvent*) {
@@ -394,10 +406,49 @@ void Riassunto::paintEvent(QPaintEvent*) {
 
 // ---- The phone keypad sheet
 
-FoglioInferiore* foglioTastierino(std::function<void(const QString&)> tasto) {
-    auto* tastierino = new Tastierino(std::move(tasto));
-    tastierino->setFixedHeight(kAltezzaFoglio - 2 * kMargineFoglio);
-    auto* foglio = new FoglioInferiore(tastierino);
+PannelloTastierino::PannelloTastierino(std::function<void(const QString&)> tasto,
+                                       std::function<void()> fatto, QWidget* parent)
+    : QWidget(parent),
+      _ricevuto(new CasellaRicevuto(this)),
+      _finale(etichetta({}, 15, QFont::DemiBold)),
+      _importoFinale(new EtichettaCifre(this)),
+      _tastierino(new Tastierino(std::move(tasto), this)) {
+    setObjectName(QStringLiteral("pannello_tastierino"));
+    auto* colonna = new QVBoxLayout(this);
+    colonna->setContentsMargins(0, 0, 0, 0);
+    colonna->setSpacing(12);
+    auto* riga = new QHBoxLayout;
+    riga->setSpacing(12);
+    riga->addWidget(_ricevuto, 1);
+    auto* finale = new QVBoxLayout;
+    finale->setSpacing(2);
+    finale->addStretch(1);
+    _finale->setObjectName(QStringLiteral("finale"));
+    _finale->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    finale->addWidget(_finale);
+    _importoFinale->setObjectName(QStringLiteral("importo_finale"));
+    _importoFinale->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    finale->addWidget(_importoFinale, 0, Qt::AlignRight);
+    finale->addStretch(1);
+    riga->addLayout(finale);
+    colonna->addLayout(riga);
+    for (QLabel* l : {_finale, _importoFinale}) colora(l, [this] { return coloreFinale(_resto); });
+    colonna->addWidget(_tastierino, 1);
+    auto* chiudi =
+        new BottonePieno(QStringLiteral("Fatto"), Icona::check, std::move(fatto), 52, this);
+    chiudi->setObjectName(QStringLiteral("fatto_tastierino"));
+    colonna->addWidget(chiudi);
+}
+
+void PannelloTastierino::imposta(const QString& ricevuto, bool digitato, const Corrente& corrente,
+                                 qint64 rimanente) {
+    _ricevuto->imposta(ricevuto, digitato);
+    _resto = mostraFinale(_finale, _importoFinale, corrente, rimanente);
+}
+
+FoglioInferiore* foglioTastierino(PannelloTastierino* pannello) {
+    pannello->setFixedHeight(kAltezzaFoglio - 2 * kMargineFoglio);
+    auto* foglio = new FoglioInferiore(pannello);
     foglio->setObjectName(QStringLiteral("foglio_tastierino"));
     foglio->setImbottitura(kMargineFoglio);
     return foglio;

@@ -168,9 +168,33 @@ private:
     QLabel* _importoFinale;
 };
 
-// The keypad in a white bottom sheet 380 high, for the phone: each key acts
+// The phone's keypad sheet: the received box and, beside it, what is still
+// to pay or the change, so the amount shows as it is typed; then the keypad
+// and "Fatto", which closes the sheet. The screen updates it at each redraw.
+class PannelloTastierino : public QWidget {
+    Q_OBJECT
+
+public:
+    PannelloTastierino(std::function<void(const QString&)> tasto, std::function<void()> fatto,
+                       QWidget* parent = nullptr);
+    // The received box's text as CasellaRicevuto takes it; the summary's last line.
+    void imposta(const QString& ricevuto, bool digitato, const Corrente& corrente,
+                 qint64 rimanente);
+
+    CasellaRicevuto* ricevuto() const { return _ricevuto; }
+    Tastierino* tastierino() const { return _tastierino; }
+
+private:
+    CasellaRicevuto* _ricevuto;
+    QLabel* _finale;
+    QLabel* _importoFinale;
+    bool _resto = false;
+    Tastierino* _tastierino;
+};
+
+// The panel in a white bottom sheet 440 high, for the phone: each key acts
 // at once. Open it with Navigatore::apri.
-FoglioInferiore* foglioTastierino(std::function<void(const QString&)> tasto);
+FoglioInferiore* foglioTastierino(PannelloTastierino* pannello);
 
 }  // namespace conto
 }  // namespace tavolex::ui

@@ -276,10 +276,8 @@ _SchedaCliente::_SchedaCliente(ServiziCliente servizi, std::optional<Cliente> cl
         for (const auto& [chiave, testo] : valori) {
             _campi.value(QString::fromLatin1(chiave))->setText(testo.value_or(QString()));
         }
-    } else {
-        // Only a new customer looks its VAT number up by itself.
-        connect(_campoPiva, &QLineEdit::textChanged, this, [this] { _pivaCambiata(); });
     }
+    connect(_campoPiva, &QLineEdit::textChanged, this, [this] { _pivaCambiata(); });
     _ridisegna();
 }
 
@@ -370,6 +368,7 @@ void _SchedaCliente::_salvataggioFallito(const Errore& errore) {
 void _SchedaCliente::_cercaSuVies() {
     if (_occupato) return;
     const QString piva = _piva();
+    _pivaMessaggio = piva;
     if (!pivaValida(piva)) return _stato(kNonValida, false);
     _ultimaPiva = piva;
     _occupato = true;
@@ -378,8 +377,7 @@ void _SchedaCliente::_cercaSuVies() {
         this, _servizi.vies.cerca(piva),
         [this](const DatiVies& dati) {
             _risposta(dati);
-            _occupato = false;
-            _ridisegna();
+            _finita();
         },
         [this](const Errore& e) {
             if (const std::optional<QString> messaggio = messaggioVies(e)) {
@@ -389,9 +387,18 @@ void _SchedaCliente::_cercaSuVies() {
                 // The fields stay as they are; the staff can fill them by hand.
                 registraErrore(QStringLiteral("ricerca su VIES"), e);
             }
-            _occupato = false;
-            _ridisegna();
+            _finita();
         });
+}
+
+void _SchedaCliente::_finita() {
+    _occupato = false;
+    // Typed over while it ran: the answer is not about the number shown.
+    if (_piva() != _pivaMessaggio) {
+        _messaggio.reset();
+        _successo = false;
+    }
+    _ridisegna();
 }
 
 void _SchedaCliente::_risposta(const DatiVies& dati) {
@@ -416,6 +423,13 @@ void _SchedaCliente::_risposta(const DatiVies& dati) {
 void _SchedaCliente::_pivaCambiata() {
     if (_occupato) return;
     const QString piva = _piva();
+    if (_messaggio && piva != _pivaMessaggio) {
+        _messaggio.reset();
+        _successo = false;
+        _ridisegna();
+    }
+    // Only a new customer looks its VAT number up by itself.
+    if (_cliente) return;
     if (piva.size() != 11 || piva == _ultimaPiva || !pivaValida(piva)) return;
     _cercaSuVies();
 }

@@ -81,6 +81,8 @@ private:
     void _salvataggioFallito(const Errore& errore);
     void _cercaSuVies();
     void _risposta(const DatiVies& dati);
+    // A lookup's end, whatever its outcome.
+    void _finita();
     void _pivaCambiata();
     void _stato(const QString& messaggio, bool successo);
     void _ridisegna();
@@ -98,6 +100,8 @@ private:
     std::optional<QString> _messaggio;
     bool _successo = false;
     std::optional<QString> _ultimaPiva;
+    // The number the status message speaks of: another number in the field clears it.
+    QString _pivaMessaggio;
 
     CampoPiva* _campoPiva = nullptr;
     RigaStato* _rigaStato = nullptr;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QTest>
 
 #include <chrono>
 #include <cmath>
@@ -189,4 +191,42 @@ TEST_F(PassiAccesso, ThePadTakesTheKeysBackWhenADialogAboveItCloses) {
         premi(nav.get(), Qt::Key_Backspace);
         EXPECT_EQ(pad->pin(), "");
     }
+}
+
+// A PIN typed on a keyboard right after the tap on the tile is taken wherever
+// the focus went (the page, or nothing when the window was not yet active);
+// while a dialog lies above the pad, what is typed is the dialog's.
+TEST_F(PassiAccesso, AfterATapOnTheTileTheTypedPinIsTaken) {
+    const struct {
+        const char* nome;
+        std::function<void()> sposta;
+    } casi[] = {
+        {"as the tap left it", [] {}},
+        {"on the page", [&] { schermo->setFocus(); }},
+        {"nowhere",
+         [] {
+             if (QWidget* fuoco = QApplication::focusWidget()) fuoco->clearFocus();
+         }},
+    };
+    for (const auto& caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        apri();
+        ASSERT_TRUE(attendi([&] { return trovaTesto(schermo, "Bruno") != nullptr; }));
+        ASSERT_TRUE(tocca("Bruno"));
+        ASSERT_TRUE(apertoSu(Passo::pin));
+        caso.sposta();
+        QWidget* fuoco = QApplication::focusWidget();
+        QTest::keyClicks(fuoco != nullptr ? fuoco : nav.get(), "3691");
+        ASSERT_TRUE(attendi([&] { return sessione.operatore().has_value(); }));
+        EXPECT_EQ(sessione.operatore()->id, bruno);
+        sessione.esci();
+    }
+
+    TastierinoPin* pad = padDiBruno();
+    ASSERT_NE(pad, nullptr);
+    ASSERT_TRUE(tocca("PIN dimenticato?"));
+    ASSERT_EQ(nav->voci(), 2);
+    QWidget* fuoco = QApplication::focusWidget();
+    QTest::keyClicks(fuoco != nullptr ? fuoco : nav.get(), "36");
+    EXPECT_EQ(pad->pin(), "");
 }

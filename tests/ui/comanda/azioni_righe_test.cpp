@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPromise>
+#include <QScopeGuard>
+#include <future>
 
 #include "comanda/prova_comanda.h"
 #include "harness/schermo.h"
@@ -231,6 +233,51 @@ TEST_F(AzioniRigheTest, TheSameProductMergesWhileUnsentAndTheCourseRuleHolds) {
     toccaProdotto(19);
     ASSERT_TRUE(attendiOrdine(id, [](const ComandaVista& v) { return v.righe.size() == 5; }));
     EXPECT_EQ(ordine(id).righe.at(4).riga.giro, 1);
+}
+
+// The chooser opens in the tap's own frame from the choices the page keeps,
+// with nothing to wait for (here the database worker is held up), and a
+// quick tap on an option is kept: the row is written once the worker is free.
+TEST_F(AzioniRigheTest, TheChooserOpensAtOnceAndAQuickTapOnAnOptionIsKept) {
+    const qint64 scelta = cottura({13});
+    const qint64 id = await(repo->apriComanda(2, 5));
+    apri(id);
+    ASSERT_TRUE(attendi([&] { return tileProdotto(13) != nullptr; }));
+    assestato();
+
+    std::promise<void> via;
+    bool liberato = false;
+    auto fermo = s().db().run([attesa = via.get_future().share()](Conn&) { attesa.wait(); });
+    const auto libera = qScopeGuard([&] {
+        if (!liberato) via.set_value();
+    });
+    clicca(tileProdotto(13));
+    ASSERT_TRUE(aperto("chiedi_opzioni"));
+    EXPECT_NE(trovaTesto(cima(), "Baccalà alla vicentina"), nullptr);
+    premiPulsante("Media +1,50");
+    EXPECT_TRUE(niente());
+    liberato = true;
+    via.set_value();
+    await(fermo);
+    ASSERT_TRUE(attendiOrdine(id, [](const ComandaVista& v) { return v.righe.size() == 1; }));
+    ASSERT_EQ(ordine(id).righe.at(0).figli.size(), 1);
+    EXPECT_EQ(ordine(id).righe.at(0).figli.at(0).descrizione, "Media");
+
+    // The choices kept follow the price list: switched off, the dish goes in
+    // without a chooser.
+    QList<VoceOpzione> voci;
+    for (const OpzioneScelta& o : await(s().listino().scelteDelProdotto(13)).at(0).opzioni) {
+        voci.append({o.descrizione, o.id, o.prezzoCent});
+    }
+    await(s().listino().salvaScelta(false, QStringLiteral("Cottura"), scelta, voci, {13}));
+    assestato();
+    toccaProdotto(13);
+    ASSERT_TRUE(attendiOrdine(id, [](const ComandaVista& v) {
+        double pezzi = 0;
+        for (const RigaVista& r : v.righe) pezzi += r.riga.quantita;
+        return pezzi == 2;
+    }));
+    EXPECT_TRUE(niente());
 }
 
 TEST_F(AzioniRigheTest, OptionsAreAskedOnAddingAndChangedLater) {

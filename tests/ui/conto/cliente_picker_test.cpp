@@ -587,6 +587,54 @@ TEST_F(ClientePickerTest, AnExistingCustomerIsLookedUpOnlyByTheButton) {
     EXPECT_EQ(scheda()->campo("ragione")->text(), "ROSSI SRL");
 }
 
+// The status line speaks of the number in the field: any change of the
+// number clears it, so no message stays beside a number it is not about.
+TEST_F(ClientePickerTest, TheStatusLineFollowsTheNumberInTheField) {
+    vies.rispondi(ViesDouble::valida("ROSSI SRL", "VIA ROMA 1\n00100 ROMA RM"));
+    const auto riscrivi = [&](const QString& piva) {
+        QLineEdit* campo = scheda()->campo("piva");
+        campo->setFocus();
+        campo->selectAll();
+        scrivi(finestra.get(), piva);
+    };
+    for (const bool esistente : {false, true}) {
+        SCOPED_TRACE(esistente ? "an existing customer" : "a new customer");
+        auto futuro = esistente ? apriScheda(clienteDb(nuovoCliente("Bianchi Srl", kAltraPiva)))
+                                : apriScheda();
+        const std::size_t richieste = vies.richieste().size();
+        if (!esistente) {
+            riscrivi(kPivaGiusta);
+            ASSERT_TRUE(attendiVies());
+            ASSERT_TRUE(scheda()->successo());
+        }
+        // A wrong digit: the success is not about this number.
+        riscrivi(kPivaSbagliata);
+        EXPECT_EQ(scheda()->messaggio(), std::nullopt);
+        EXPECT_FALSE(trova(scheda(), "stato_vies")->isVisible());
+        clicca(trova(scheda(), "cerca_vies"));
+        EXPECT_EQ(scheda()->messaggio(), "Partita IVA non valida: controlla le 11 cifre.");
+        // The valid number typed again (already looked up, so no new lookup):
+        // the refusal goes with the number it was about.
+        riscrivi(kPivaGiusta);
+        EXPECT_FALSE(scheda()->occupato());
+        EXPECT_EQ(scheda()->messaggio(), std::nullopt);
+        EXPECT_FALSE(trova(scheda(), "stato_vies")->isVisible());
+        EXPECT_EQ(vies.richieste().size(), richieste + (esistente ? 0u : 1u));
+        clicca(trovaTesto(scheda(), "Annulla"));
+        ASSERT_TRUE(attendiFuturo(futuro));
+    }
+
+    // Typed over while a lookup runs: its answer is not about the number shown.
+    vies.rispondi(ViesDouble::lenta(300ms));
+    auto futuro = apriScheda();
+    scheda()->campo("piva")->setText(kPivaGiusta);
+    ASSERT_TRUE(scheda()->occupato());
+    scheda()->campo("piva")->setText(kAltraPiva);
+    ASSERT_TRUE(attendiVies());
+    EXPECT_EQ(scheda()->messaggio(), std::nullopt);
+    EXPECT_FALSE(trova(scheda(), "stato_vies")->isVisible());
+}
+
 TEST_F(ClientePickerTest, EachVIESAnswerSetsItsStatusAndKeepsWhatVIESDidNotGive) {
     const auto errore = [](const char* codice) { return ViesDouble::errori(codice); };
     const struct {

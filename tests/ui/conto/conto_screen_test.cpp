@@ -10,6 +10,7 @@
 #include "screens/conto/pagamento.h"
 #include "ui/asincrono.h"
 #include "ui/barra_avvisi.h"
+#include "ui/osservazione.h"
 #include "ui/sovrapposizioni.h"
 #include "ui/velo_occupato.h"
 #include "ui/widgets.h"
@@ -302,7 +303,7 @@ TEST_F(ContoScreenTest, PhoneLayoutWithTheKeypadSheet) {
     tocca("Altro importo");
     auto* foglio = qobject_cast<Sovrapposizione*>(nav().inCima());
     ASSERT_NE(foglio, nullptr);
-    EXPECT_EQ(foglio->carta()->height(), 380);
+    EXPECT_EQ(foglio->carta()->height(), 440);
     // Each key acts at once, the sheet still open.
     tasti({"5", "0"});
     EXPECT_EQ(schermo->digitato(), "50");
@@ -325,4 +326,119 @@ TEST_F(ContoScreenTest, TabletScreenshotWithChange) {
     EXPECT_EQ(testoDi("importo_finale"), "11,50 €");
     EXPECT_TRUE(bersagliPiccoli(schermo).isEmpty());
     salvaSchermata(finestra.get(), "conto_tablet_resto");
+}
+
+// On a phone the sheet covers the page's amount and summary: it shows the
+// typed amount and what it leaves as each key goes in, and "Fatto" closes it.
+TEST_F(ContoScreenTest, ThePhoneKeypadSheetShowsTheAmountAndTheChangeAsTyped) {
+    finestra->resize(400, 800);
+    apri(ordine(2, {{"Conto", 3250}}));
+    tocca("Altro importo");
+    auto* foglio = qobject_cast<Sovrapposizione*>(nav().inCima());
+    ASSERT_NE(foglio, nullptr);
+    auto* pannello = trova<conto::PannelloTastierino>(foglio, "pannello_tastierino");
+    ASSERT_NE(pannello, nullptr);
+    const auto testo = [&](const char* nome) { return trova<QLabel>(pannello, nome)->text(); };
+    // Nothing typed yet: what the page shows, in grey.
+    EXPECT_EQ(pannello->ricevuto()->testo(), "32,50");
+    EXPECT_FALSE(pannello->ricevuto()->digitato());
+    EXPECT_EQ(testo("finale"), "Resto");
+    EXPECT_EQ(testo("importo_finale"), "0,00 €");
+
+    tasti({"2", "0"});
+    EXPECT_EQ(pannello->ricevuto()->testo(), "20");
+    EXPECT_TRUE(pannello->ricevuto()->digitato());
+    EXPECT_EQ(testo("finale"), "Resta da pagare");
+    EXPECT_EQ(testo("importo_finale"), "12,50 €");
+    EXPECT_EQ(trova<QLabel>(pannello, "importo_finale")->palette().color(QPalette::WindowText),
+              QColor::fromRgba(colori::kDaPagare));
+    tasti({conto::kCancella, conto::kCancella, "5", "0"});
+    EXPECT_EQ(pannello->ricevuto()->testo(), "50");
+    EXPECT_EQ(testo("finale"), "Resto");
+    EXPECT_EQ(testo("importo_finale"), "17,50 €");
+    EXPECT_EQ(trova<QLabel>(pannello, "importo_finale")->palette().color(QPalette::WindowText),
+              colori::successo());
+
+    // All of it inside the sheet, inside the window, with targets for a finger.
+    const QRect carta = foglio->carta()->geometry();
+    for (QWidget* w : {static_cast<QWidget*>(pannello->ricevuto()),
+                       trova(pannello, "importo_finale"), trova(pannello, "fatto_tastierino")}) {
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->isVisible());
+        const QRect r(w->mapTo(foglio, QPoint(0, 0)), w->size());
+        EXPECT_TRUE(carta.contains(r)) << w->objectName().toStdString();
+        EXPECT_TRUE(foglio->rect().contains(r)) << w->objectName().toStdString();
+    }
+    EXPECT_GE(pannello->tastierino()->altezzaTasto(), 56);
+    EXPECT_TRUE(bersagliPiccoli(foglio).isEmpty());
+    salvaSchermata(finestra.get(), "conto_telefono_tastierino");
+
+    clicca(trovaTesto(foglio, "Fatto"));
+    ASSERT_TRUE(attendi([&] { return nav().inCima() == schermo; }));
+    EXPECT_EQ(schermo->digitato(), "50");
+    EXPECT_EQ(testoDi("importo_finale"), "17,50 €");
+    EXPECT_EQ(trova<QAbstractButton>(schermo, "altro_importo")->text(), "Ricevuto: 50 €");
+}
+
+// The document is stored and printed before the "Resto" dialog shows: the
+// page under it keeps what it showed, and follows the order again once the
+// dialog is closed.
+TEST_F(ContoScreenTest, UnderTheChangeDialogThePageKeepsWhatItShowed) {
+    const struct {
+        const char* nome;
+        qint64 cent;
+        int quote;
+        QString resto;
+        QString dopo;
+    } casi[] = {
+        {"whole bill", 3250, 0, "17,50 €", {}},
+        {"first of three shares", 10000, 3, "16,67 €", "Emetti quota 2/3 · 33,34 €"},
+    };
+    for (const auto& caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        apri(ordine(2, {{"Conto", caso.cent}}));
+        if (caso.quote > 0) {
+            tocca("Quota conto");
+            clicca(trovaTesto(nav().inCima(), QString::number(caso.quote)));
+            ASSERT_TRUE(attendi([&] { return nav().inCima() == schermo; }));
+        }
+        tasti({"5", "0"});
+        const auto mostrato = [&] {
+            return QStringList{testoDi("etichetta_modo"),   testoDi("importo_da_pagare"),
+                               testoDi("finale"),           testoDi("importo_finale"),
+                               testoDi("importo_ricevuto"), azione()->text()};
+        };
+        const QStringList prima = mostrato();
+        ASSERT_EQ(prima[3], caso.resto);
+        clicca(azione());
+        ASSERT_TRUE(attendi([&] { return trova(nav().inCima(), "resto") != nullptr; }));
+        EXPECT_EQ(trova<QLabel>(nav().inCima(), "importo_resto")->text(), caso.resto);
+        // The printed document has reached the page's live remainder.
+        auto* residuo =
+            static_cast<Osservazione<Residuo>*>(schermo->findChild<OsservazioneBase*>("residuo"));
+        ASSERT_TRUE(attendi([&] { return residuo->valore()->pagatoCent > 0; }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(mostrato(), prima);
+        salvaSchermata(finestra.get(), QStringLiteral("conto_sotto_resto_%1").arg(caso.quote));
+        // A phone's layout made meanwhile shows the same.
+        finestra->resize(400, 800);
+        ASSERT_TRUE(attendi([&] { return trova(schermo, "conto_telefono") != nullptr; }));
+        EXPECT_EQ(testoDi("importo_finale"), caso.resto);
+        salvaSchermata(finestra.get(),
+                       QStringLiteral("conto_sotto_resto_%1_telefono").arg(caso.quote));
+        finestra->resize(1280, 720);
+        ASSERT_TRUE(attendi([&] { return trova(schermo, "conto_tablet") != nullptr; }));
+
+        clicca(trovaTesto(nav().inCima(), "Fatto"));
+        if (caso.dopo.isEmpty()) {
+            ASSERT_TRUE(attendiFuturo(chiusa));
+            EXPECT_TRUE(chiusa.result().toBool());
+        } else {
+            ASSERT_TRUE(attendi([&] { return !schermo->occupato()->attivo(); }));
+            EXPECT_EQ(azione()->text(), caso.dopo);
+            EXPECT_EQ(testoDi("importo_da_pagare"), "33,34 €");
+            nav().chiudi(schermo);
+        }
+        eliminaRimandati();
+    }
 }
