@@ -22,7 +22,10 @@ bool EngineWindow::OnWindowCreated() {
     _controller = TavolexViewControllerCreate(frame.width, frame.height, &_project.Get());
     TavolexEngineRef engine = TavolexViewControllerGetEngine(_controller);
     TavolexViewRef view = TavolexViewControllerGetView(_controller);
-    if (engine == nullptr || view == nullptr) return false;
+    if (engine == nullptr || view == nullptr) {
+        _failure = engine == nullptr ? StartFailure::engine : StartFailure::view;
+        return false;
+    }
 
     RegisterNativePlugins(engine);
 #if defined(_WIN32)

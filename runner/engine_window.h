@@ -2,6 +2,9 @@
 
 #include "engine/engine.h"
 #include "runner/engine_project.h"
+#include "runner/start_failure.h"
+
+#include <optional>
 
 #if defined(_WIN32)
 #include "runner/win32_window.h"
@@ -27,6 +30,8 @@ public:
     // The code the application asked for when the engine was released; 0
     // when it asked for none (the user closed the window).
     int ExitCode() const { return _exitCode; }
+    // Why the window could not host the application, once it could not.
+    std::optional<StartFailure> Failure() const { return _failure; }
 
 protected:
 #if defined(_WIN32)
@@ -43,6 +48,7 @@ private:
     EngineProject _project;
     TavolexViewControllerRef _controller = nullptr;
     int _exitCode = 0;
+    std::optional<StartFailure> _failure{};
 };
 
 }  // namespace tavolex::runner

@@ -4,12 +4,26 @@
 #include <objbase.h>
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "runner/engine_project.h"
 #include "runner/engine_window.h"
+#include "runner/start_failure.h"
 #include "runner/utils.h"
 
 using namespace tavolex::runner;
+
+namespace {
+
+// A path relative to the program's folder, where the engine looks.
+std::wstring BesideProgram(const std::wstring& relative) {
+    std::wstring path(MAX_PATH * 4, L'\0');
+    path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
+    return path.substr(0, path.find_last_of(L"\\/") + 1) + relative;
+}
+
+}  // namespace
 
 int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
     // A console only from a parent that has one, or under a debugger.
@@ -22,7 +36,15 @@ int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
     const EngineProject project = EngineProject::FromDataFolder(CollectEntryArguments());
     auto window = std::make_unique<EngineWindow>(project);
     if (!window->OpenWindow(L"TAVOLEX Zelto", 10, 10, 1280, 720)) {
+        const std::optional<StartFailure> failure = window->Failure();
         window.reset();
+        // The engine's line reaches no console on a desktop start.
+        if (failure) {
+            const std::wstring text = StartFailureMessage(
+                *failure, BesideProgram(project.Get().application_library_path));
+            MessageBoxW(nullptr, text.c_str(), L"TAVOLEX Zelto",
+                        MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+        }
         return 1;
     }
     window->SetExitOnClose(true);

@@ -129,6 +129,8 @@ void Win32Window::HostContent(HWND content) {
     _content = content;
     SetParent(content, _window);
     FitContent();
+    // The engine makes its view hidden; it shows with the window.
+    ShowWindow(content, SW_SHOW);
     SetFocus(content);
 }
 

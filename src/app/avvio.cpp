@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <exception>
 
+#include <sqlite3.h>
+
 #include "app/tavolex_zelto_app.h"
 #include "db/errors.h"
 #include "ui/asincrono.h"
@@ -24,6 +26,16 @@ void mostraInScatola(const ErroreAvvio& errore) {
     scatola.setObjectName(QStringLiteral("erroreAvvio"));
     if (!errore.dettaglio.isEmpty()) scatola.setInformativeText(errore.dettaglio);
     scatola.exec();
+}
+
+bool solaLettura(const Errore& errore) {
+    try {
+        errore.rilancia();
+    } catch (const DbError& e) {
+        return e.codice() == SQLITE_READONLY;
+    } catch (...) {
+    }
+    return false;
 }
 
 }  // namespace
@@ -86,19 +98,21 @@ void Avvio::avvia() {
     // on the worker while this thread keeps its event loop.
     _quando(_servizi->sessione().carica(), &Avvio::_riordina, [this](const Errore& errore) {
         const QString file = _servizi->db().filePath();
-        if (file.isEmpty()) return errore.testo();
-        return QStringLiteral("File: %1\n%2").arg(QDir::toNativeSeparators(file), errore.testo());
+        if (file.isEmpty()) return ErroreAvvio{kNonParte, errore.testo()};
+        const QString nome = QStringLiteral("File: ") + QDir::toNativeSeparators(file);
+        if (solaLettura(errore)) return ErroreAvvio{kSolaLettura, nome};
+        return ErroreAvvio{kNonParte, nome + QLatin1Char('\n') + errore.testo()};
     });
 }
 
 void Avvio::_quando(QFuture<void> futuro, void (Avvio::*poi)(),
-                    std::function<QString(const Errore&)> dettaglio) {
+                    std::function<ErroreAvvio(const Errore&)> comeDirlo) {
     // Waits with the event loop running; a failure, of the job or of the next
     // step, ends the start-up.
     ui::dopoSempre(
         this, std::move(futuro), [this, poi] { (this->*poi)(); },
-        [this, dettaglio = std::move(dettaglio)](const Errore& errore) {
-            _fallisci({kNonParte, dettaglio(errore)});
+        [this, comeDirlo = std::move(comeDirlo)](const Errore& errore) {
+            _fallisci(comeDirlo(errore));
         });
 }
 
@@ -130,7 +144,9 @@ void Avvio::_caricata() {
         _fallisci({kNonParte, QString::fromUtf8(e.what())});
         return;
     }
-    _quando(_sfondo->avvia(), &Avvio::_mostra, [](const Errore& errore) { return errore.testo(); });
+    _quando(_sfondo->avvia(), &Avvio::_mostra, [](const Errore& errore) {
+        return ErroreAvvio{kNonParte, errore.testo()};
+    });
 }
 
 void Avvio::_mostra() {

@@ -85,7 +85,7 @@ private:
     void _caricata();
     void _mostra();
     void _quando(QFuture<void> futuro, void (Avvio::*poi)(),
-                 std::function<QString(const Errore&)> dettaglio);
+                 std::function<ErroreAvvio(const Errore&)> comeDirlo);
 
     AvvioConfig _config;
     std::unique_ptr<QLockFile> _blocco;
@@ -103,6 +103,9 @@ inline const QString kGiaAperto =
     QStringLiteral("TAVOLEX Zelto è già aperto su questo computer: usa la finestra già aperta.");
 inline const QString kNonParte =
     QStringLiteral("TAVOLEX Zelto non può partire: il database non si apre.");
+inline const QString kSolaLettura = QStringLiteral(
+    "TAVOLEX Zelto non può partire: il file del database è in sola lettura. Togli la sola "
+    "lettura dal file e riapri il programma.");
 
 // The body of the application's entry, run by the engine with its view and
 // its way out: the start-up begins on the engine's loop, owned by the view,

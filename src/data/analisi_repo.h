@@ -68,6 +68,25 @@ struct StatoChiusura {
     bool operator==(const StatoChiusura&) const = default;
 };
 
+// The gross of a document at one VAT rate in one fiscal department, as sent
+// to the printer.
+struct LordoReparto {
+    qint64 aliquotaBp = 0;
+    qint64 reparto = 1;
+    qint64 lordoCent = 0;
+    bool operator==(const LordoReparto&) const = default;
+};
+
+// A document's discount as (rate, cents) shares, its rates in the order of
+// their first entry. The printer takes the discount off its department: when
+// that department's gross covers it, the shares fall on its rates; otherwise
+// on all of them. Either way in proportion to each rate's gross, in whole
+// cents, the last rate taking the remainder; a rate without a positive gross
+// takes nothing, and the shares always add up to the discount but when no
+// rate has a gross.
+QList<std::pair<qint64, qint64>> scontoPerAliquota(const QList<LordoReparto>& voci,
+                                                   qint64 scontoCent, qint64 repartoSconto);
+
 // Takings and sales analysis, the day close and the local copies of the
 // database file. Each public operation is one job on the database worker;
 // the overload taking Conn& runs inside a job that is already running.
@@ -156,6 +175,8 @@ private:
     QString _giornoChiusura(Conn& c, const QDateTime& ora);
     // The summary of the documents a close takes, compact JSON.
     QString _riepilogo(Conn& c, const StatoChiusura& stato);
+    // Takes each discounted document's discount off the (rate, gross) list.
+    void _togliSconti(Conn& c, QList<std::pair<qint64, qint64>>& aliquote);
     // Keeps the newest copies of the folder; the others are deleted.
     static void _ruota(const QString& cartella);
 

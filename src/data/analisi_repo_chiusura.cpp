@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <algorithm>
 #include <functional>
 
@@ -11,6 +12,7 @@
 #include "util/euro.h"
 #include "util/ids.h"
 #include "util/json_writer.h"
+#include "util/proporzione.h"
 
 namespace tavolex {
 
@@ -66,6 +68,26 @@ const QString kIvaCoperti =
         "AND d.tipo IN ('COMMERCIALE', 'FATTURA') AND d.totale_coperto_cent > 0 "
         "GROUP BY d.coperto_aliquota_bp ORDER BY d.coperto_aliquota_bp");
 
+// The documents a close takes that carry a discount, with their cover.
+const QString kScontati =
+    QStringLiteral(
+        "SELECT d.id AS documento, d.tipo AS tipo, d.sconto_cent AS sconto, "
+        "d.totale_coperto_cent AS coperto, d.coperto_aliquota_bp AS aliquota_coperto, "
+        "d.coperto_reparto_rt AS reparto_coperto FROM ") +
+    kDocumentiAperti + QStringLiteral("WHERE ") + kAperti + kContati +
+    QStringLiteral("AND d.sconto_cent > 0 ORDER BY d.id");
+
+// Their rows as the printer receives them: the gross by rate and department.
+const QString kRigheScontate =
+    QStringLiteral(
+        "SELECT d.id AS documento, r.aliquota_bp AS aliquota, r.reparto_rt AS reparto, "
+        "SUM(r.importo_cent) AS lordo FROM ") +
+    kDocumentiAperti + QStringLiteral("JOIN documento_righe r ON r.documento_id = d.id WHERE ") +
+    kAperti + kContati +
+    QStringLiteral(
+        "AND d.sconto_cent > 0 AND r.importo_cent > 0 "
+        "GROUP BY d.id, r.aliquota_bp, r.reparto_rt ORDER BY d.id, r.aliquota_bp, r.reparto_rt");
+
 // Payments net of change by method, a return negative.
 const QString kPagamentiAperti =
     QStringLiteral(
@@ -77,11 +99,14 @@ const QString kPagamentiAperti =
                    "JOIN modalita_pagamento m ON m.id = p.modalita_id WHERE ") +
     kAperti + kContati + QStringLiteral("GROUP BY m.id ORDER BY m.id");
 
-// Adds to the entry of a rate, or appends one; a missing rate is 0.
-void aggiungiAliquota(QList<std::pair<qint64, qint64>>& aliquote, const SqlRow& row) {
-    const QVariant bp = row.value(QStringLiteral("aliquota"));
-    const qint64 aliquota = isSqlNull(bp) ? 0 : bp.toLongLong();
-    const qint64 lordo = row.value(QStringLiteral("lordo")).toLongLong();
+// A nullable integer column, or the fallback.
+qint64 intero(const SqlRow& row, const QString& colonna, qint64 mancante) {
+    const QVariant v = row.value(colonna);
+    return isSqlNull(v) ? mancante : v.toLongLong();
+}
+
+// Adds to the entry of a rate, or appends one.
+void aggiungiAliquota(QList<std::pair<qint64, qint64>>& aliquote, qint64 aliquota, qint64 lordo) {
     for (auto& [a, l] : aliquote) {
         if (a != aliquota) continue;
         l += lordo;
@@ -90,11 +115,58 @@ void aggiungiAliquota(QList<std::pair<qint64, qint64>>& aliquote, const SqlRow& 
     aliquote.append({aliquota, lordo});
 }
 
+// A missing rate is 0.
+void aggiungiAliquota(QList<std::pair<qint64, qint64>>& aliquote, const SqlRow& row) {
+    aggiungiAliquota(aliquote, intero(row, QStringLiteral("aliquota"), 0),
+                     row.value(QStringLiteral("lordo")).toLongLong());
+}
+
+qint64 somma(const QList<std::pair<qint64, qint64>>& aliquote) {
+    qint64 totale = 0;
+    for (const auto& [a, l] : aliquote) totale += l;
+    return totale;
+}
+
 QString nativo(const QString& percorso) {
     return QDir::toNativeSeparators(percorso);
 }
 
 }  // namespace
+
+QList<std::pair<qint64, qint64>> scontoPerAliquota(const QList<LordoReparto>& voci,
+                                                   qint64 scontoCent, qint64 repartoSconto) {
+    if (scontoCent <= 0) return {};
+    // Departments below 1 are sent as 1.
+    const qint64 reparto = std::max<qint64>(1, repartoSconto);
+    const auto lordi = [&](bool soloReparto) {
+        QList<std::pair<qint64, qint64>> perAliquota;
+        for (const LordoReparto& v : voci)
+            if (v.lordoCent > 0 && (!soloReparto || v.reparto == reparto))
+                aggiungiAliquota(perAliquota, v.aliquotaBp, v.lordoCent);
+        return perAliquota;
+    };
+    QList<std::pair<qint64, qint64>> quote = lordi(true);
+    if (somma(quote) < scontoCent) quote = lordi(false);
+    const qint64 totale = somma(quote);
+    if (totale <= 0) return {};
+
+    // Each rate takes the rounded share of the gross up to it less what the
+    // rates before it took: never below 0 nor above its gross, and the last
+    // takes the remainder.
+    qint64 cumulato = 0;
+    qint64 dato = 0;
+    for (qsizetype i = 0; i < quote.size(); ++i) {
+        cumulato += quote[i].second;
+        qint64 fin = scontoCent;
+        if (i + 1 < quote.size()) {
+            const QuozienteResto qr = moltiplicaDividi(scontoCent, cumulato, totale);
+            fin = qr.quoziente + (qr.resto >= totale - qr.resto ? 1 : 0);
+        }
+        quote[i].second = fin - dato;
+        dato = fin;
+    }
+    return quote;
+}
 
 QString AnalisiRepo::cartellaBackup(const DbLocation& posizione) {
     const QString documenti = posizione.documentsFolder ? posizione.documentsFolder() : QString();
@@ -184,6 +256,7 @@ QString AnalisiRepo::_riepilogo(Conn& c, const StatoChiusura& stato) {
     QList<std::pair<qint64, qint64>> aliquote;
     for (const SqlRow& row : c.select(kIvaRighe)) aggiungiAliquota(aliquote, row);
     for (const SqlRow& row : c.select(kIvaCoperti)) aggiungiAliquota(aliquote, row);
+    _togliSconti(c, aliquote);
     QStringList iva;
     for (const auto& [aliquota, lordo] : aliquote)
         iva << JsonObjectWriter()
@@ -209,6 +282,32 @@ QString AnalisiRepo::_riepilogo(Conn& c, const StatoChiusura& stato) {
         .raw(QStringLiteral("iva"), lista(iva))
         .raw(QStringLiteral("pagamenti"), lista(pagamenti))
         .toString();
+}
+
+void AnalisiRepo::_togliSconti(Conn& c, QList<std::pair<qint64, qint64>>& aliquote) {
+    const QList<SqlRow> scontati = c.select(kScontati);
+    if (scontati.isEmpty()) return;
+    QHash<qint64, QList<LordoReparto>> voci;
+    for (const SqlRow& row : c.select(kRigheScontate))
+        voci[row.value(QStringLiteral("documento")).toLongLong()].append(
+            {intero(row, QStringLiteral("aliquota"), 0), intero(row, QStringLiteral("reparto"), 1),
+             row.value(QStringLiteral("lordo")).toLongLong()});
+
+    for (const SqlRow& row : scontati) {
+        QList<LordoReparto> documento =
+            voci.value(row.value(QStringLiteral("documento")).toLongLong());
+        const bool reso = row.value(QStringLiteral("tipo")).toString() == kReso;
+        const qint64 reparto = intero(row, QStringLiteral("reparto_coperto"), 1);
+        // The discount goes to the cover's department; a return's cover is
+        // not in the summary.
+        const qint64 coperto = row.value(QStringLiteral("coperto")).toLongLong();
+        if (!reso && coperto > 0)
+            documento.append(
+                {intero(row, QStringLiteral("aliquota_coperto"), 0), reparto, coperto});
+        const qint64 sconto = row.value(QStringLiteral("sconto")).toLongLong();
+        for (const auto& [aliquota, quota] : scontoPerAliquota(documento, sconto, reparto))
+            aggiungiAliquota(aliquote, aliquota, reso ? quota : -quota);
+    }
 }
 
 qint64 AnalisiRepo::registraChiusura(Conn& c, std::optional<qint64> numeroZ,

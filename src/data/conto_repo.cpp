@@ -7,49 +7,9 @@
 
 #include "data/codici.h"
 #include "util/euro.h"
+#include "util/proporzione.h"
 
 namespace tavolex {
-
-namespace {
-
-struct QuozienteResto {
-    qint64 quoziente = 0;
-    qint64 resto = 0;
-};
-
-// ⌊a × b ÷ c⌋ and (a × b) mod c, exact, for a, b ≥ 0 and c > 0 when the
-// quotient fits in 63 bits (here b < c always). The product may not fit in
-// 64 bits, so it is formed in 128 bits from 32-bit halves and divided bit by
-// bit; portable to compilers without a 128-bit integer type.
-QuozienteResto moltiplicaDividi(qint64 a, qint64 b, qint64 c) {
-    const quint64 ua = static_cast<quint64>(a);
-    const quint64 ub = static_cast<quint64>(b);
-    const quint64 uc = static_cast<quint64>(c);
-    const quint64 mask = 0xffffffffULL;
-    const quint64 ll = (ua & mask) * (ub & mask);
-    const quint64 lh = (ua & mask) * (ub >> 32);
-    const quint64 hl = (ua >> 32) * (ub & mask);
-    const quint64 hh = (ua >> 32) * (ub >> 32);
-    const quint64 medio = (ll >> 32) + (lh & mask) + (hl & mask);
-    const quint64 basso = (ll & mask) | (medio << 32);
-    const quint64 alto = hh + (lh >> 32) + (hl >> 32) + (medio >> 32);
-
-    // c < 2^63, so the running remainder doubled still fits in 64 bits.
-    quint64 quoziente = 0;
-    quint64 resto = 0;
-    for (int bit = 127; bit >= 0; --bit) {
-        const quint64 cifra = bit >= 64 ? (alto >> (bit - 64)) & 1U : (basso >> bit) & 1U;
-        resto = (resto << 1) | cifra;
-        quoziente <<= 1;
-        if (resto >= uc) {
-            resto -= uc;
-            quoziente |= 1U;
-        }
-    }
-    return {static_cast<qint64>(quoziente), static_cast<qint64>(resto)};
-}
-
-}  // namespace
 
 ContoRepo::ContoRepo(TavolexDb& db, ZeltoRepo& repo, std::shared_ptr<Clock> clock)
     : _db(db), _repo(repo), _clock(std::move(clock)) {}

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QHash>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <array>
 #include <charconv>
@@ -42,6 +43,21 @@ const QString kAlMassimo =
 
 [[noreturn]] void rifiuta(const QString& messaggio) {
     throw Rifiuto(messaggio);
+}
+
+// Windows-1252 is Latin-1 but for 0x80–0x9F; the five codes it leaves
+// undefined keep their value, as Windows decodes them.
+QString daWindows1252(const QByteArray& bytes) {
+    static constexpr std::array<char16_t, 32> k80 = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    QString testo(bytes.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes.at(i));
+        testo[i] = QChar(b >= 0x80 && b < 0xA0 ? k80[b - 0x80] : char16_t(b));
+    }
+    return testo;
 }
 
 // The shortest text that reads back to the same number, "." as decimal mark
@@ -346,15 +362,20 @@ QFuture<EsitoImport> ImportListino::importa(const AnteprimaImport& dati) {
 
 // ---- Reading ----
 
+FileTroppoGrande::FileTroppoGrande()
+    : Rifiuto(QStringLiteral("Il file è troppo grande: al massimo %1 MB.")
+                  .arg(ImportListino::kMassimoFile / (1024 * 1024))) {}
+
 QList<QStringList> ImportListino::leggi(const QByteArray& bytes, const QString& nomeFile) {
-    if (bytes.size() > kMassimoFile)
-        rifiuta(QStringLiteral("Il file è troppo grande (al massimo 20 MB)."));
+    if (bytes.size() > kMassimoFile) throw FileTroppoGrande();
     if (nomeFile.toLower().endsWith(QStringLiteral(".csv"))) return _leggiCsv(bytes);
     return _leggiXlsx(bytes);
 }
 
 QList<QStringList> ImportListino::_leggiCsv(const QByteArray& bytes) {
-    QString testo = QString::fromUtf8(bytes);
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString testo = utf8.decode(bytes);
+    if (utf8.hasError()) testo = daWindows1252(bytes);
     if (testo.startsWith(QChar(0xFEFF))) testo.remove(0, 1);
     QStringList linee;
     for (QString linea : testo.split(QLatin1Char('\n'))) {

@@ -11,6 +11,7 @@
 
 #include "data/listino_repo.h"
 #include "db/database.h"
+#include "db/errors.h"
 #include "util/clock.h"
 
 namespace tavolex {
@@ -51,6 +52,12 @@ struct EsitoImport {
     bool operator==(const EsitoImport&) const = default;
 };
 
+// A file above the reader's limit; the message names the limit.
+class FileTroppoGrande : public Rifiuto {
+public:
+    FileTroppoGrande();
+};
+
 // Loads a price list from a CSV file or the first sheet of an XLSX workbook:
 // `leggi` turns bytes into cell texts, `anteprima` checks them against the
 // stored price list, `importa` applies a preview in one transaction (all or
@@ -66,8 +73,10 @@ public:
                   std::shared_ptr<Clock> clock = systemClock());
 
     // Rows of trimmed cell texts. A file name ending in ".csv" is read as
-    // CSV (never refused but when too large); anything else as an XLSX
-    // workbook, refused with a Rifiuto when it is not a readable one.
+    // CSV (never refused but when too large), as UTF-8 when its bytes are
+    // that and otherwise as Windows-1252, what an Italian spreadsheet saves;
+    // anything else as an XLSX workbook, refused with a Rifiuto when it is
+    // not a readable one. Too large: FileTroppoGrande.
     static QList<QStringList> leggi(const QByteArray& bytes, const QString& nomeFile);
 
     QFuture<AnteprimaImport> anteprima(const QList<QStringList>& righe);

@@ -248,6 +248,11 @@ void TavolexDb::open() {
         const int esteso = _handle ? sqlite3_extended_errcode(_handle) : rc;
         throw DbError(msg, esteso & 0xff, esteso);
     }
+    // SQLite falls back to reading a file it may not write; every write would
+    // then fail, so the file is refused before anything touches it.
+    if (sqlite3_db_readonly(_handle, "main") == 1)
+        throw DbError(QStringLiteral("the database file is read-only"), SQLITE_READONLY,
+                      SQLITE_READONLY);
     _conn = std::make_unique<Conn>(_handle);
 
     const int stored = _conn->userVersion();

@@ -75,6 +75,11 @@ struct AnalisiFixture : ::testing::Test {
         std::optional<qint64> chiusuraId{};
     };
 
+    // The fiscal department of a rate, as the first data sets them.
+    static qint64 reparto(qint64 aliquotaBp) {
+        return aliquotaBp == 2200 ? 2 : aliquotaBp == 400 ? 3 : 1;
+    }
+
     // Stores a document as the bill and the printer would have left it; its
     // total is the cover charge and the rows less the discount.
     qint64 documento(const Doc& doc) {
@@ -82,6 +87,9 @@ struct AnalisiFixture : ::testing::Test {
         return sql([&](Conn& c) {
             return c.transaction([&] {
                 qint64 totale = doc.coperti * 250 - doc.scontoCent;
+                // No department when the cover's VAT code was missing.
+                std::optional<qint64> copertoReparto;
+                if (doc.copertoAliquotaBp) copertoReparto = reparto(*doc.copertoAliquotaBp);
                 for (const Riga& r : doc.righe) totale += r.importoCent;
                 std::optional<qint64> cliente;
                 std::optional<QString> clienteJson;
@@ -101,6 +109,7 @@ struct AnalisiFixture : ::testing::Test {
                                                    .copertoCent = 250,
                                                    .totaleCopertoCent = doc.coperti * 250,
                                                    .copertoAliquotaBp = doc.copertoAliquotaBp,
+                                                   .copertoRepartoRt = copertoReparto,
                                                    .scontoCent = doc.scontoCent,
                                                    .clienteId = cliente,
                                                    .clienteJson = clienteJson,
@@ -110,7 +119,8 @@ struct AnalisiFixture : ::testing::Test {
                     db.documentoRighe().insert(
                         c, DocumentoRigheCompanion::insert(
                                id, r.descrizione, r.quantita, r.prezzoCent, r.importoCent,
-                               r.aliquotaBp, 1, {.prodottoId = r.prodotto, .calice = r.calice}));
+                               r.aliquotaBp, reparto(r.aliquotaBp),
+                               {.prodottoId = r.prodotto, .calice = r.calice}));
                 for (const Pagamento& p : doc.pagamenti)
                     db.documentoPagamenti().insert(
                         c, DocumentoPagamentiCompanion{.documentoId = id,

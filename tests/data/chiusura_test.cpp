@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include "data/analisi_fixture.h"
 #include "db/select.h"
 
@@ -72,13 +76,14 @@ TEST_F(ChiusuraGiornata, RecordSummaryAndLinks) {
     EXPECT_EQ(r.rtRisposta, std::nullopt);
     EXPECT_EQ(r.backupIl, std::nullopt);
     // Rows at 10 %: 32,00 + 0 + 44,00 + 14,00 - 16,00 (return) + 3,00 + 22,00,
-    // plus the covers 5,00 + 10,00 + 2,50 + 5,00 (not the return's, and the
-    // discount is not taken off). Rows at 22 %: 28,00 + 11,00 + 15,00 + 5,50.
+    // plus the covers 5,00 + 10,00 + 2,50 + 5,00 (not the return's), less the
+    // invoice's 4,00 discount, which its cover's department at 10 % carries.
+    // Rows at 22 %: 28,00 + 11,00 + 15,00 + 5,50.
     // The night's cover has no rate: 0, after the rows' rates. Payments net of
     // change, the return's taken off.
     EXPECT_EQ(r.riepilogoJson,
               QStringLiteral("{\"documenti\":6,\"fatture\":1,\"iva\":["
-                             "{\"aliquota_bp\":1000,\"lordo_cent\":12150},"
+                             "{\"aliquota_bp\":1000,\"lordo_cent\":11750},"
                              "{\"aliquota_bp\":2200,\"lordo_cent\":5950},"
                              "{\"aliquota_bp\":0,\"lordo_cent\":750}],"
                              "\"pagamenti\":[{\"modalita\":\"Contanti\",\"cent\":12100},"
@@ -99,6 +104,114 @@ TEST_F(ChiusuraGiornata, RecordSummaryAndLinks) {
     EXPECT_EQ(dopo.annulliCent, 0);
     EXPECT_EQ(dopo.nonEmessi, 1);
     EXPECT_EQ(dopo.ultima, r);
+}
+
+TEST(ScontoPerAliquota, TheDiscountFallsOnTheRatesAsThePrinterTakesIt) {
+    struct Caso {
+        const char* nome;
+        QList<LordoReparto> voci;
+        qint64 sconto;
+        qint64 reparto;
+        QList<std::pair<qint64, qint64>> quote;
+    };
+    const QList<Caso> casi = {
+        {"no discount", {{1000, 1, 3700}}, 0, 1, {}},
+        {"its department covers it", {{1000, 1, 3700}, {2200, 2, 2800}}, 213, 1, {{1000, 213}}},
+        {"the whole department", {{1000, 1, 300}, {2200, 2, 2200}}, 300, 1, {{1000, 300}}},
+        {"department 0 is sent as 1", {{1000, 1, 500}, {2200, 2, 500}}, 100, 0, {{1000, 100}}},
+        {"two rates in the department",
+         {{1000, 1, 1000}, {2200, 1, 3000}, {400, 3, 5000}},
+         400,
+         1,
+         {{1000, 100}, {2200, 300}}},
+        {"one rate in two departments, the other's department",
+         {{1000, 1, 600}, {1000, 3, 400}, {2200, 2, 1000}},
+         500,
+         2,
+         {{2200, 500}}},
+        {"department absent: every rate", {{2200, 2, 1500}}, 150, 1, {{2200, 150}}},
+        {"department too small: in proportion",
+         {{1000, 1, 300}, {2200, 2, 2200}},
+         350,
+         1,
+         {{1000, 42}, {2200, 308}}},
+        {"rates merged across departments",
+         {{1000, 1, 100}, {2200, 2, 100}, {1000, 3, 200}},
+         200,
+         1,
+         {{1000, 150}, {2200, 50}}},
+        {"rounded, the last takes the remainder",
+         {{400, 3, 100}, {1000, 1, 100}, {2200, 2, 100}},
+         100,
+         9,
+         {{400, 33}, {1000, 34}, {2200, 33}}},
+        // Each share rounded alone would give the first six 1 and the last -2.
+        {"no share below 0 nor above its gross",
+         {{100, 1, 1},
+          {200, 2, 1},
+          {300, 3, 1},
+          {400, 4, 1},
+          {500, 5, 1},
+          {600, 6, 1},
+          {700, 7, 2}},
+         4,
+         9,
+         {{100, 1}, {200, 0}, {300, 1}, {400, 0}, {500, 1}, {600, 0}, {700, 1}}},
+        {"a rate without gross takes nothing",
+         {{1000, 1, 0}, {400, 3, -200}, {2200, 2, 1000}},
+         100,
+         1,
+         {{2200, 100}}},
+        {"nothing to take it from", {{1000, 1, 0}}, 100, 1, {}},
+        {"amounts whose product needs more than 64 bits",
+         {{1000, 1, 4'000'000'000'000}, {2200, 2, 6'000'000'000'000}},
+         5'000'000'000'000,
+         3,
+         {{1000, 2'000'000'000'000}, {2200, 3'000'000'000'000}}},
+    };
+    for (const Caso& k : casi)
+        EXPECT_EQ(scontoPerAliquota(k.voci, k.sconto, k.reparto), k.quote) << k.nome;
+}
+
+TEST_F(AnalisiFixture, TheVatSummaryOfACloseAddsUpToItsTakings) {
+    // 7,13 € of discounts on documents of two rates: on the cover's
+    // department, on a receipt without it, on one where it is too small.
+    documento({.emesso = ora(2026, 6, 1, 13),
+               .coperti = 2,
+               .scontoCent = 213,
+               .righe = {{kRisotto, "Risotto all'Amarone", 2, 1600, 3200},
+                         {kLugana, "Lugana", 1, 2800, 2800, 2200}},
+               .pagamenti = {{kContanti, 6287}}});
+    documento({.emesso = ora(2026, 6, 1, 18),
+               .scontoCent = 150,
+               .righe = {{kSpritz, "Spritz", 3, 500, 1500, 2200}},
+               .pagamenti = {{kCarta, 1350}}});
+    documento(
+        {.tipo = QStringLiteral("FATTURA"),
+         .emesso = ora(2026, 6, 1, 21),
+         .scontoCent = 350,
+         .righe = {{kCaffe, "Caffè", 2, 150, 300}, {kLugana, "Lugana", 4, 550, 2200, 2200, 1}},
+         .pagamenti = {{kCarta, 2150}}});
+    documento({.emesso = ora(2026, 6, 1, 22),
+               .coperti = 1,
+               .righe = {{kTiramisu, "Tiramisù", 1, 700, 700}},
+               .pagamenti = {{kContanti, 950}}});
+
+    const qint64 id = await(analisi.registraChiusura(1, std::nullopt));
+    const Chiusura r = sql([&](Conn& c) {
+        const Chiusure& ch = db.chiusure();
+        return ch.select().where(ch.id.equals(id)).getSingle(c);
+    });
+    // 10 %: 5,00 + 32,00 - 2,13 + 3,00 - 0,42 + 2,50 + 7,00;
+    // 22 %: 28,00 + 15,00 - 1,50 + 22,00 - 3,08.
+    const QJsonArray iva = QJsonDocument::fromJson(r.riepilogoJson.toUtf8())["iva"].toArray();
+    ASSERT_EQ(iva.size(), 2);
+    EXPECT_EQ(iva[0]["aliquota_bp"].toInteger(), 1000);
+    EXPECT_EQ(iva[0]["lordo_cent"].toInteger(), 4695);
+    EXPECT_EQ(iva[1]["aliquota_bp"].toInteger(), 2200);
+    EXPECT_EQ(iva[1]["lordo_cent"].toInteger(), 6042);
+    EXPECT_EQ(r.totaleAppCent, 6287 + 1350 + 2150 + 950);
+    EXPECT_EQ(iva[0]["lordo_cent"].toInteger() + iva[1]["lordo_cent"].toInteger(), r.totaleAppCent);
 }
 
 TEST_F(ChiusuraGiornata, LaterClosesOfOneBusinessDayAreNumbered) {

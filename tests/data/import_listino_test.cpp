@@ -169,6 +169,24 @@ TEST(ImportLettura, CsvQuotesSeparatorsAndLineNumbers) {
     EXPECT_THAT(ImportListino::leggi("\xef\xbb\xbf\n \n\r\n", "x.csv"), IsEmpty());
 }
 
+TEST(ImportLettura, CsvIsUtf8WhenItCanBeAndWindows1252Otherwise) {
+    struct Caso {
+        const char* nome;
+        QByteArray bytes;
+        QStringList celle;
+    };
+    const QList<Caso> casi = {
+        {"UTF-8", "Caff\xc3\xa8;\xe2\x82\xac 1,20\n", {"Caffè", "€ 1,20"}},
+        {"Windows-1252", "Caff\xe8;\x80 1,20\n", {"Caffè", "€ 1,20"}},
+        {"its quotes, dashes and undefined codes",
+         "\x93Spritz\x94 \x96 Aperol;\x81\x8d\n",
+         {"“Spritz” – Aperol", QStringLiteral("\x81\x8d")}},
+        {"a sequence cut at the end is no UTF-8", "Tiramis\xc3", {"TiramisÃ"}},
+    };
+    for (const Caso& k : casi)
+        EXPECT_THAT(ImportListino::leggi(k.bytes, "x.csv"), ElementsAre(k.celle)) << k.nome;
+}
+
 TEST(ImportLettura, WorkbookFirstSheetSparseRowsAndCellKinds) {
     const Righe righe = ImportListino::leggi(fixture("listino.xlsx"), "listino.xlsx");
     ASSERT_EQ(righe.size(), 6);
@@ -200,7 +218,9 @@ TEST(ImportLettura, HostileFilesEndInAMessage) {
         EXPECT_EQ(rifiutoDi(fixture(nome), nome), messaggio) << nome.toStdString();
     EXPECT_EQ(rifiutoDi(QByteArray(), "vuoto.xlsx"), nonLeggibile);
     EXPECT_EQ(rifiutoDi(QByteArray(20 * 1024 * 1024 + 1, 'a'), "grande.csv"),
-              QStringLiteral("Il file è troppo grande (al massimo 20 MB)."));
+              QStringLiteral("Il file è troppo grande: al massimo 20 MB."));
+    EXPECT_THROW(ImportListino::leggi(QByteArray(20 * 1024 * 1024 + 1, 'a'), "grande.xlsx"),
+                 FileTroppoGrande);
     EXPECT_THAT(ImportListino::leggi(fixture("fuzz_import/senza_fogli.xlsx"), "x.xlsx"), IsEmpty());
 }
 

@@ -44,6 +44,8 @@ TEST_F(PianiAnalisi, OnlyTheDayCloseReadsTheHistory) {
     const QStringList letture = piani.letture(kPermessi, &usati);
     EXPECT_TRUE(letture.isEmpty()) << letture.join("\n\n").toStdString();
     EXPECT_GE(piani.quanti(QStringLiteral("WITH v AS")), 3);
+    // The discounted documents and their rows, for the VAT summary.
+    EXPECT_GE(piani.quanti(QStringLiteral("d.sconto_cent > 0")), 2);
     for (const Permesso& ok : kPermessi)
         EXPECT_TRUE(usati.contains(QLatin1String(ok.frammento))) << ok.frammento;
 }

@@ -6,6 +6,7 @@
 
 #include "runner/engine_project.h"
 #include "runner/geometry.h"
+#include "runner/start_failure.h"
 #include "runner/title_bar.h"
 #include "runner/utils.h"
 
@@ -71,4 +72,16 @@ TEST(RunnerTitleBar, DarkExactlyWhenAppsUseLightThemeIsZero) {
     EXPECT_EQ(TitleBarForTheme(2u), TitleBar::light);
     // Missing, or not a DWORD: the system's default stays.
     EXPECT_EQ(TitleBarForTheme(std::nullopt), TitleBar::unchanged);
+}
+
+TEST(RunnerStartFailure, TheMessageSaysWhatFailedAndNamesTheLibrary) {
+    const std::wstring libreria = L"C:\\Programmi\\TAVOLEX Zelto\\data\\app.so";
+    EXPECT_EQ(StartFailureMessage(StartFailure::engine, libreria),
+              L"TAVOLEX Zelto non può partire: il file dell'applicazione manca o non si può "
+              L"leggere.\n\nFile: C:\\Programmi\\TAVOLEX Zelto\\data\\app.so\n\n"
+              L"Reinstalla TAVOLEX Zelto; se non basta, chiama l'assistenza.");
+    EXPECT_EQ(StartFailureMessage(StartFailure::view, libreria),
+              L"TAVOLEX Zelto non può partire: l'applicazione non si è avviata.\n\nFile: "
+              L"C:\\Programmi\\TAVOLEX Zelto\\data\\app.so\n\n"
+              L"Reinstalla TAVOLEX Zelto; se non basta, chiama l'assistenza.");
 }

@@ -9,6 +9,8 @@
 #include <QTest>
 #include <optional>
 
+#include <sqlite3.h>
+
 #include "app/avvio.h"
 #include "app/tavolex_zelto_app.h"
 #include "screens/accesso/blocco_app.h"
@@ -130,6 +132,68 @@ TEST(Avvio, AFileThatIsNotADatabaseStopsTheStartWithOneMessage) {
     EXPECT_EQ(p.avvio->app(), nullptr);
     EXPECT_EQ(contenutoFile(p.fileDb()), contenuto);
     EXPECT_EQ(QDir(p.documenti()).entryList(QDir::Files), QStringList{TavolexDb::fileName});
+}
+
+// What the platform gives for a database file it may not write: SQLite opens
+// it read-only. Set apart from the file's permissions, which do not bind the
+// administrator. The default VFS while it lives.
+class FileSolaLettura {
+public:
+    FileSolaLettura() {
+        _base = sqlite3_vfs_find(nullptr);
+        _vfs = *_base;
+        _vfs.zName = "sola_lettura";
+        _vfs.xOpen = apri;
+        sqlite3_vfs_register(&_vfs, 1);
+    }
+    ~FileSolaLettura() {
+        sqlite3_vfs_unregister(&_vfs);
+        sqlite3_vfs_register(_base, 1);
+    }
+    FileSolaLettura(const FileSolaLettura&) = delete;
+    FileSolaLettura& operator=(const FileSolaLettura&) = delete;
+
+private:
+    static int apri(sqlite3_vfs*, const char* nome, sqlite3_file* file, int flags, int* fuori) {
+        if (nome != nullptr && (flags & SQLITE_OPEN_MAIN_DB) != 0 &&
+            QFile::decodeName(nome).endsWith(TavolexDb::fileName))
+            flags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
+        return _base->xOpen(_base, nome, file, flags, fuori);
+    }
+
+    static inline sqlite3_vfs* _base = nullptr;
+    sqlite3_vfs _vfs{};
+};
+
+// A database file that cannot be written stops the start with its own
+// message, before anything is written to it.
+TEST(Avvio, AReadOnlyDatabaseFileStopsTheStartAndStaysAsItWas) {
+    AvvioProva p;
+    ASSERT_TRUE(p.avvia());
+    p.avvio.reset();
+    const QByteArray contenuto = contenutoFile(p.fileDb());
+    const QStringList file = QDir(p.documenti()).entryList(QDir::Files);
+    const QFile::Permissions permessi = QFile::permissions(p.fileDb());
+    ASSERT_TRUE(QFile::setPermissions(p.fileDb(), QFile::ReadOwner | QFile::ReadUser));
+
+    {
+        FileSolaLettura solaLettura;
+        EXPECT_FALSE(p.avvia());
+    }
+    ASSERT_EQ(p.errori.size(), 1);
+    EXPECT_EQ(p.errori[0].testo,
+              "TAVOLEX Zelto non può partire: il file del database è in sola lettura. Togli la "
+              "sola lettura dal file e riapri il programma.");
+    EXPECT_EQ(p.errori[0].dettaglio, "File: " + QDir::toNativeSeparators(p.fileDb()));
+    EXPECT_EQ(p.avvio->servizi(), nullptr);
+    EXPECT_EQ(contenutoFile(p.fileDb()), contenuto);
+    EXPECT_EQ(QDir(p.documenti()).entryList(QDir::Files), file);
+
+    // Writable again, it starts.
+    ASSERT_TRUE(QFile::setPermissions(p.fileDb(), permessi));
+    p.errori.clear();
+    EXPECT_TRUE(p.avvia());
+    EXPECT_TRUE(p.errori.isEmpty());
 }
 
 // One running program per database: a second start finds the lock and

@@ -3,12 +3,14 @@
 // stand_in.txt beside it (lines "key=value": dpi, refuse=engine|view,
 // close_after_first_frame=1, font_change=1, exit_code) and writes every call
 // with its arguments, and the main window's title, rectangle and visibility
-// at that moment, to stand_in.log beside it.
+// at that moment, to stand_in.log beside it. After a refusal it reads the
+// runner's message box into the log and answers it.
 
 #include <windows.h>
 
 #include <cstdarg>
 #include <cstdio>
+#include <cwchar>
 #include <map>
 #include <string>
 
@@ -58,8 +60,14 @@ std::string Utf8(const wchar_t* wide) {
     return text;
 }
 
+bool IsDialog(HWND window) {
+    wchar_t name[16] = {};
+    GetClassNameW(window, name, 16);
+    return std::wstring(name) == L"#32770";
+}
+
 BOOL CALLBACK FindMain(HWND window, LPARAM found) {
-    if ((GetWindowLongW(window, GWL_STYLE) & WS_CAPTION) == WS_CAPTION) {
+    if ((GetWindowLongW(window, GWL_STYLE) & WS_CAPTION) == WS_CAPTION && !IsDialog(window)) {
         *reinterpret_cast<HWND*>(found) = window;
         return FALSE;
     }
@@ -122,7 +130,7 @@ LRESULT CALLBACK ViewProcedure(HWND window, UINT message, WPARAM wparam, LPARAM 
         auto callback = current->next;
         current->next = nullptr;
         callback(current->nextData);
-        Log("frame shown");
+        Log("frame shown, view visible=%d", IsWindowVisible(window) ? 1 : 0);
         HWND main = GetAncestor(window, GA_ROOT);
         if (Setting("font_change") == "1") SendMessageW(main, WM_FONTCHANGE, 0, 0);
         if (Setting("close_after_first_frame") == "1") PostMessageW(main, WM_CLOSE, 0, 0);
@@ -141,9 +149,49 @@ HWND MakeView(int width, int height) {
         RegisterClassW(&view);
         registered = true;
     }
-    // A child of the message-only window until the runner hosts it.
-    return CreateWindowExW(0, kViewClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, width, height,
-                           HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), nullptr);
+    // Hidden, a child of the message-only window until the runner hosts it.
+    return CreateWindowExW(0, kViewClass, L"", WS_CHILD, 0, 0, width, height, HWND_MESSAGE, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
+}
+
+BOOL CALLBACK FindDialog(HWND window, LPARAM found) {
+    if (!IsDialog(window)) return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+
+BOOL CALLBACK LongestStaticText(HWND child, LPARAM longest) {
+    wchar_t name[16] = {};
+    GetClassNameW(child, name, 16);
+    wchar_t text[1024] = {};
+    GetWindowTextW(child, text, 1024);
+    auto* found = reinterpret_cast<std::wstring*>(longest);
+    if (_wcsicmp(name, L"Static") == 0 && wcslen(text) > found->size()) *found = text;
+    return TRUE;
+}
+
+// Runs in the message box's own loop: logs its title and text, line breaks
+// written as "\n", and presses OK.
+void CALLBACK AnswerMessageBox(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND box = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindDialog, reinterpret_cast<LPARAM>(&box));
+    if (box == nullptr) return;
+    KillTimer(nullptr, timer);
+    wchar_t title[256] = {};
+    GetWindowTextW(box, title, 256);
+    // The text is the longest of its static controls (their ids differ
+    // between Windows and Wine; the icon has none).
+    std::wstring text;
+    EnumChildWindows(box, LongestStaticText, reinterpret_cast<LPARAM>(&text));
+    std::string line;
+    for (const char c : Utf8(text.c_str())) {
+        if (c == '\n')
+            line += "\\n";
+        else if (c != '\r')
+            line += c;
+    }
+    Log("message box \"%s\" %s", Utf8(title).c_str(), line.c_str());
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
 }
 
 }  // namespace
@@ -174,6 +222,7 @@ TavolexViewControllerRef TavolexViewControllerCreate(int width, int height,
         project->setting_one, project->setting_two);
     auto* controller = new Controller;
     const std::string refuse = Setting("refuse");
+    if (!refuse.empty()) SetTimer(nullptr, 0, 50, AnswerMessageBox);
     if (refuse == "engine") {
         std::fprintf(stderr, "stand-in: no engine\n");
         return reinterpret_cast<TavolexViewControllerRef>(controller);

@@ -152,6 +152,9 @@ TEST_F(Wine, At96DpiTheWindowIsAt10With1280x720AndShowsOnlyOnTheFirstFrame) {
         creazione.contains("assets=data\\assets icu=data\\icudtl.dat library=data\\app.so entry=[] "
                            "arguments=[uno],[caffè ☕] settings=0,0"))
         << creazione.toStdString();
+    // The engine made its view hidden: the runner shows it with the window.
+    EXPECT_TRUE(chiamate(log, "frame shown").value(0).startsWith("frame shown, view visible=1 |"))
+        << log.join('\n').toStdString();
     // The plug-in registered itself through its registrar.
     EXPECT_EQ(chiamate(log, "GetRegistrarForPlugin url_launcher").size(), 1);
     EXPECT_EQ(chiamate(log, "PluginRegistrarSetMethodHandler set").size(), 1);
@@ -167,8 +170,14 @@ TEST_F(Wine, At120DpiTheWindowIsAt12With1600x900) {
     attendiFinestra(c.log(), QStringLiteral("12,12 1600x900"));
 }
 
-TEST_F(Wine, WithoutTheEngineOrItsViewTheProgramEndsWithOneAndNeverShows) {
-    for (const char* rifiuto : {"engine", "view"}) {
+// The user is told in a message box, the main window gone by then; the
+// stand-in reads it and answers OK.
+TEST_F(Wine, WithoutTheEngineOrItsViewTheProgramSaysWhyAndEndsWithOneNeverShowing) {
+    const std::pair<const char*, QString> casi[] = {
+        {"engine", "il file dell'applicazione manca o non si può leggere."},
+        {"view", "l'applicazione non si è avviata."},
+    };
+    for (const auto& [rifiuto, perche] : casi) {
         SCOPED_TRACE(rifiuto);
         const Cartella c(QStringLiteral("refuse=%1\n").arg(rifiuto));
         const EsitoProcesso e = c.programma();
@@ -178,6 +187,12 @@ TEST_F(Wine, WithoutTheEngineOrItsViewTheProgramEndsWithOneAndNeverShows) {
         EXPECT_TRUE(chiamate(log, "SetNextFrameCallback").isEmpty());
         for (const QString& riga : log)
             EXPECT_FALSE(riga.endsWith("visible=1")) << riga.toStdString();
+        EXPECT_EQ(chiamate(log, "message box"),
+                  QStringList{"message box \"TAVOLEX Zelto\" TAVOLEX Zelto non può partire: " +
+                              perche + "\\n\\nFile: " + c.windows("data/app.so") +
+                              "\\n\\nReinstalla TAVOLEX Zelto; se non basta, chiama "
+                              "l'assistenza. | main none"})
+            << log.join('\n').toStdString();
     }
 }
 

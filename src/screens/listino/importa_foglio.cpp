@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
+#include <QUnhandledException>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 #include <utility>
@@ -36,8 +37,8 @@ constexpr int kAvvisiMostrati = 30;
 // the reader's limit is never read into memory.
 QList<QStringList> leggiFile(const QString& percorso) {
     const QFileInfo info(percorso);
-    if (!info.isFile() || info.size() > ImportListino::kMassimoFile)
-        throw Rifiuto(QStringLiteral("File non leggibile."));
+    if (!info.isFile()) throw Rifiuto(QStringLiteral("File non leggibile."));
+    if (info.size() > ImportListino::kMassimoFile) throw FileTroppoGrande();
     QFile file(percorso);
     if (!file.open(QIODevice::ReadOnly)) throw Rifiuto(QStringLiteral("File non leggibile."));
     const QByteArray bytes = file.read(ImportListino::kMassimoFile + 1);
@@ -195,6 +196,24 @@ QString nonLeggibile(const QString& percorso) {
            QStringLiteral(": usa un file .xlsx o .csv.");
 }
 
+QString nonLetto(const QString& percorso, const Errore& errore) {
+    // The reading runs through QtConcurrent, which wraps what it throws.
+    std::exception_ptr lanciata = errore.eccezione();
+    try {
+        std::rethrow_exception(lanciata);
+    } catch (const QUnhandledException& e) {
+        if (e.exception()) lanciata = e.exception();
+    } catch (...) {
+    }
+    try {
+        std::rethrow_exception(lanciata);
+    } catch (const FileTroppoGrande& e) {
+        return e.messaggio();
+    } catch (...) {
+    }
+    return nonLeggibile(percorso);
+}
+
 }  // namespace listino
 
 QFuture<void> importaDaFoglio(QWidget* contesto, ServiziImport servizi) {
@@ -212,7 +231,7 @@ QFuture<void> importaDaFoglio(QWidget* contesto, ServiziImport servizi) {
             const QString percorso = *scelto;
             const auto illeggibile = [p, guardia, s, percorso](const Errore& e) {
                 registraErrore(QStringLiteral("lettura del listino"), e);
-                if (mostrata(guardia)) avvisa(s->navigatore, listino::nonLeggibile(percorso));
+                if (mostrata(guardia)) avvisa(s->navigatore, listino::nonLetto(percorso, e));
                 finisci(p);
             };
             auto import = std::make_shared<ImportListino>(s->db, s->listino, s->clock);

@@ -50,6 +50,9 @@ namespace listino {
 QString testoEsito(const EsitoImport& esito);
 // The message for a file that could not be read, with its name only.
 QString nonLeggibile(const QString& percorso);
+// What reading the file failed with, as told: a file too large names the
+// limit, any other failure gives `nonLeggibile`.
+QString nonLetto(const QString& percorso, const Errore& errore);
 
 }  // namespace listino
 

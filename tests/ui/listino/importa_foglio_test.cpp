@@ -203,22 +203,26 @@ TEST_F(ImportaFoglioTest, UnreadableFilesGiveOneMessageWithTheirNameAndWriteNoth
     // Sparse: over the limit without writing 20 MB.
     const QString grande = file("grande.csv", {});
     QFile(grande).resize(ImportListino::kMassimoFile + 1);
-    const std::pair<QString, const char*> casi[] = {
-        {file("rotto.xlsx", "non è un foglio di lavoro"), "rotto.xlsx"},
+    const auto generico = [](const char* nome) {
+        return QStringLiteral("Non riesco a leggere %1: usa un file .xlsx o .csv.")
+            .arg(QString::fromUtf8(nome));
+    };
+    const std::pair<QString, QString> casi[] = {
+        {file("rotto.xlsx", "non è un foglio di lavoro"), generico("rotto.xlsx")},
         {file("listino.txt", csv({"Categoria;Descrizione;Prezzo", "Primi;Lasagne;9"})),
-         "listino.txt"},
-        {sparito, "sparito.csv"},
-        {grande, "grande.csv"},
+         generico("listino.txt")},
+        {sparito, generico("sparito.csv")},
+        // Another file would not do: it is the size.
+        {grande, QStringLiteral("Il file è troppo grande: al massimo 20 MB.")},
     };
     apri();
     const qint64 prima = prodotti();
-    for (const auto& [percorso, nome] : casi) {
-        SCOPED_TRACE(nome);
+    for (const auto& [percorso, messaggio] : casi) {
+        SCOPED_TRACE(percorso.toStdString());
         nav().avvisi()->nascondi();
         importaFile(percorso);
         ASSERT_TRUE(attendiFuturo(flusso));
-        EXPECT_EQ(avviso(), QStringLiteral("Non riesco a leggere %1: usa un file .xlsx o .csv.")
-                                .arg(QString::fromUtf8(nome)));
+        EXPECT_EQ(avviso(), messaggio);
         EXPECT_EQ(anteprima(), nullptr);
     }
     EXPECT_EQ(prodotti(), prima);
