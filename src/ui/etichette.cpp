@@ -43,6 +43,9 @@ QFont fontDa(const QFont& base, int pixel, QFont::Weight peso) {
 }
 
 void colora(QLabel* etichetta, std::function<QColor()> colore) {
+    // A label inside a button would otherwise paint in the button's text role
+    // and ignore its colour.
+    etichetta->setForegroundRole(QPalette::WindowText);
     auto applica = [etichetta, colore = std::move(colore)] {
         QPalette p = etichetta->palette();
         p.setColor(QPalette::WindowText, colore());

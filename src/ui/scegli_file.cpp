@@ -1,7 +1,10 @@
 #include "ui/scegli_file.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include "ui/navigatore.h"
@@ -9,10 +12,55 @@
 
 namespace tavolex::ui {
 
+namespace {
+
+// Below this the places column and the size, type and date columns leave the
+// names no room: only the names show.
+constexpr int kLarghezzaPiena = 520;
+
+// Keeps the list's columns inside the card at every width: the name takes
+// what the other columns leave, and a narrow card shows the names alone.
+class ColonneAdattate : public QObject {
+public:
+    explicit ColonneAdattate(QFileDialog* dialogo) : QObject(dialogo), _dialogo(dialogo) {
+        if (QTreeView* elenco = _dialogo->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+            QHeaderView* testata = elenco->header();
+            testata->setStretchLastSection(false);
+            for (int c = 0; c < testata->count(); ++c) {
+                testata->setSectionResizeMode(
+                    c, c == 0 ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
+            }
+        }
+        _dialogo->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* oggetto, QEvent* event) override {
+        if (oggetto == _dialogo && event->type() == QEvent::Resize) adatta();
+        return false;
+    }
+
+private:
+    void adatta() {
+        const bool stretta = _dialogo->width() < kLarghezzaPiena;
+        if (QWidget* luoghi = _dialogo->findChild<QWidget*>(QStringLiteral("sidebar"))) {
+            luoghi->setVisible(!stretta);
+        }
+        if (QTreeView* elenco = _dialogo->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+            QHeaderView* testata = elenco->header();
+            for (int c = 1; c < testata->count(); ++c) testata->setSectionHidden(c, stretta);
+        }
+    }
+
+    QFileDialog* _dialogo;
+};
+
+}  // namespace
+
 QFuture<std::optional<QString>> scegliFile(Navigatore& navigatore) {
     auto* contenuto = new QWidget;
     contenuto->setObjectName(QStringLiteral("scegli_file"));
-    contenuto->setMinimumSize(560, 420);
+    contenuto->setMinimumSize(720, 440);
     auto* colonna = new QVBoxLayout(contenuto);
     colonna->setContentsMargins(0, 0, 0, 0);
     auto* dialogo = new QFileDialog(contenuto, QString(), QDir::homePath());
@@ -21,6 +69,7 @@ QFuture<std::optional<QString>> scegliFile(Navigatore& navigatore) {
     dialogo->setOption(QFileDialog::DontUseNativeDialog);
     dialogo->setFileMode(QFileDialog::ExistingFile);
     dialogo->setSizeGripEnabled(false);
+    new ColonneAdattate(dialogo);
     colonna->addWidget(dialogo);
     QObject::connect(dialogo, &QFileDialog::fileSelected, contenuto,
                      [contenuto](const QString& percorso) {

@@ -3,6 +3,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QTextLayout>
+#include <QTextOption>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -107,5 +109,57 @@ Azione::Azione(Icona icona, const QString& etichetta, std::function<void()> azio
            .raggio = 12,
            .margine = 12},
           parent) {}
+
+namespace {
+
+// Words wrap; a word longer than the line breaks inside it rather than
+// running out of its box.
+void prepara(QTextLayout& layout) {
+    QTextOption opzione;
+    opzione.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(opzione);
+}
+
+}  // namespace
+
+int righeTesto(const QString& testo, const QFont& font, qreal larghezza, int righe) {
+    QTextLayout layout(testo, font);
+    prepara(layout);
+    layout.beginLayout();
+    int n = 0;
+    while (n < righe) {
+        QTextLine linea = layout.createLine();
+        if (!linea.isValid()) break;
+        linea.setLineWidth(larghezza);
+        ++n;
+    }
+    layout.endLayout();
+    return n;
+}
+
+void disegnaRighe(QPainter& p, const QString& testo, const QFont& font, const QRectF& area,
+                  int righe) {
+    QTextLayout layout(testo, font);
+    prepara(layout);
+    const QFontMetricsF m(font);
+    layout.beginLayout();
+    qreal y = area.top();
+    for (int i = 0; i < righe; ++i) {
+        QTextLine linea = layout.createLine();
+        if (!linea.isValid()) break;
+        linea.setLineWidth(area.width());
+        if (i == righe - 1 && linea.textStart() + linea.textLength() < testo.size()) {
+            const QString resto = testo.mid(linea.textStart());
+            p.setFont(font);
+            p.drawText(QPointF(area.left(), y + m.ascent()),
+                       m.elidedText(resto, Qt::ElideRight, area.width()));
+            break;
+        }
+        linea.setPosition(QPointF(area.left(), y));
+        linea.draw(&p, QPointF());
+        y += m.lineSpacing();
+    }
+    layout.endLayout();
+}
 
 }  // namespace tavolex::ui

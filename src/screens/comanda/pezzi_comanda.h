@@ -9,8 +9,11 @@
 #include "ui/icone.h"
 #include "ui/tocco.h"
 
+class QFont;
 class QHBoxLayout;
 class QLabel;
+class QPainter;
+class QRectF;
 
 // The small buttons of the order page.
 namespace tavolex::ui {
@@ -71,5 +74,12 @@ public:
     Azione(Icona icona, const QString& etichetta, std::function<void()> azione,
            std::function<QColor()> colore, QWidget* parent = nullptr);
 };
+
+// How many lines the text takes in the width, counting at most `righe`.
+int righeTesto(const QString& testo, const QFont& font, qreal larghezza, int righe);
+// Up to `righe` lines of the text in the area's width, the last cut with an
+// ellipsis when more is left.
+void disegnaRighe(QPainter& p, const QString& testo, const QFont& font, const QRectF& area,
+                  int righe);
 
 }  // namespace tavolex::ui

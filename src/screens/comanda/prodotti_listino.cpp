@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -47,16 +46,30 @@ constexpr int kAltezzaTile = 112;
 constexpr int kSpazio = 12;
 constexpr int kColonne = 4;
 constexpr int kAltezzaRiga = 64;
+constexpr int kBadge = 28;
+// The badge's distance from the tile's top and right edges.
+constexpr int kBordoBadge = 10;
+// Between the name and the badge.
+constexpr int kAriaBadge = 8;
 
 QString testoBadge(double quantita) {
     return quantita > kTolleranza ? qta(quantita) : QString();
 }
 
+QFont fontBadge(const QFont& base) {
+    return fontDa(base, 14, QFont::Bold);
+}
+
+// The pill's width: at least as wide as it is high.
+int larghezzaBadge(const QFont& base, const QString& testo) {
+    return std::max(kBadge, QFontMetrics(fontBadge(base)).horizontalAdvance(testo) + 16);
+}
+
 // The orange pill counting the product in the order; answers its width.
 int disegnaBadge(QPainter& p, const QFont& base, const QString& testo, qreal destra, qreal alto) {
-    const QFont f = fontDa(base, 14, QFont::Bold);
-    const int larghezza = std::max(28, QFontMetrics(f).horizontalAdvance(testo) + 16);
-    const QRectF r(destra - larghezza, alto, larghezza, 28);
+    const QFont f = fontBadge(base);
+    const int larghezza = larghezzaBadge(base, testo);
+    const QRectF r(destra - larghezza, alto, larghezza, kBadge);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor::fromRgba(colori::kQuantita));
     p.drawRoundedRect(r, 14, 14);
@@ -76,31 +89,6 @@ void disegnaFondo(QPainter& p, const QRectF& r, bool premuto) {
         p.setBrush(colori::premuto(18));
         p.drawRoundedRect(r, kRaggio, kRaggio);
     }
-}
-
-// Up to `righe` lines of the text in the width, the last cut with an ellipsis.
-void disegnaRighe(QPainter& p, const QString& testo, const QFont& font, const QRectF& area,
-                  int righe) {
-    QTextLayout layout(testo, font);
-    const QFontMetricsF m(font);
-    layout.beginLayout();
-    qreal y = area.top();
-    for (int i = 0; i < righe; ++i) {
-        QTextLine linea = layout.createLine();
-        if (!linea.isValid()) break;
-        linea.setLineWidth(area.width());
-        if (i == righe - 1 && linea.textStart() + linea.textLength() < testo.size()) {
-            const QString resto = testo.mid(linea.textStart());
-            p.setFont(font);
-            p.drawText(QPointF(area.left(), y + m.ascent()),
-                       m.elidedText(resto, Qt::ElideRight, area.width()));
-            break;
-        }
-        linea.setPosition(QPointF(area.left(), y));
-        linea.draw(&p, QPointF());
-        y += m.lineSpacing();
-    }
-    layout.endLayout();
 }
 
 // A press held long enough opens the dish card, and its release adds nothing.
@@ -216,10 +204,12 @@ void ProdottoTile::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = rect();
     disegnaFondo(p, r, isDown());
-    // The name keeps 26 pixels free on the right for the badge.
+    // The name keeps clear of the badge, shown or not, so it never jumps.
+    const QString quanti = badge();
+    const int libero = kBordoBadge + larghezzaBadge(font(), quanti) + kAriaBadge;
     const QFont nome = fontDa(font(), 15, QFont::Bold);
     p.setPen(colori::testo());
-    disegnaRighe(p, text(), nome, QRectF(kMargine, kMargine, width() - 2 * kMargine - 26, height()),
+    disegnaRighe(p, text(), nome, QRectF(kMargine, kMargine, width() - kMargine - libero, height()),
                  3);
     const QFont prezzo = fontDa(font(), 14, QFont::DemiBold);
     p.setFont(prezzo);
@@ -227,8 +217,9 @@ void ProdottoTile::paintEvent(QPaintEvent*) {
     const int alto = QFontMetrics(prezzo).height();
     p.drawText(QRect(kMargine, height() - kMargine - alto, width() - 2 * kMargine, alto),
                Qt::AlignLeft | Qt::AlignVCenter, testoPrezzo(_prodotto));
-    const QString quanti = badge();
-    if (!quanti.isEmpty()) disegnaBadge(p, font(), quanti, width() - 10, 10);
+    if (!quanti.isEmpty()) {
+        disegnaBadge(p, font(), quanti, width() - kBordoBadge, kBordoBadge);
+    }
 }
 
 // ---- ProdottoRiga
@@ -279,7 +270,7 @@ void ProdottoRiga::paintEvent(QPaintEvent*) {
     int destra = _piu->x() - 10;
     const QString quanti = badge();
     if (!quanti.isEmpty()) {
-        destra -= disegnaBadge(p, font(), quanti, destra, (height() - 28) / 2.0) + 10;
+        destra -= disegnaBadge(p, font(), quanti, destra, (height() - kBadge) / 2.0) + 10;
     }
     const QFont nome = fontDa(font(), 15, QFont::Bold);
     const QFont prezzo = fontDa(font(), 13, QFont::DemiBold);

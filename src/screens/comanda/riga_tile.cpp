@@ -5,6 +5,7 @@
 #include <QResizeEvent>
 #include <QStringList>
 #include <QVBoxLayout>
+#include <QtMath>
 #include <algorithm>
 
 #include "screens/comanda/pezzi_comanda.h"
@@ -23,6 +24,8 @@ constexpr int kMargineY = 10;
 constexpr int kColonnaQuantita = 34;
 constexpr int kAltezzaMinima = 52;
 constexpr int kRaggio = 12;
+// A long note keeps the row short; the ticket prints it whole.
+constexpr int kRigheDettagli = 3;
 
 const QString kNuovo = QStringLiteral("NUOVO");
 const QString kOmaggio = QStringLiteral("omaggio");
@@ -133,10 +136,10 @@ const RigaTile::Misura& RigaTile::misura(int larghezza) const {
     m.descrizione.setWidth(testo);
     int fondo = m.descrizione.bottom() + 1;
     if (!_dettagli.isEmpty()) {
-        m.dettagli =
-            QFontMetrics(fontDa(font(), 13, QFont::Normal))
-                .boundingRect(QRect(x, fondo + 2, testo, 100000), Qt::TextWordWrap, _dettagli);
-        m.dettagli.setWidth(testo);
+        const QFont f = fontDa(font(), 13, QFont::Normal);
+        const int righe = righeTesto(_dettagli, f, testo, kRigheDettagli);
+        const int alto = qCeil(QFontMetricsF(f).lineSpacing() * righe);
+        m.dettagli = QRect(x, fondo + 2, testo, alto);
         fondo = m.dettagli.bottom() + 1;
     }
     m.altezza = std::max(kAltezzaMinima, fondo + kMargineY);
@@ -203,9 +206,8 @@ void RigaTile::paintEvent(QPaintEvent*) {
     p.drawText(m.descrizione, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
                _riga.riga.descrizione);
     if (!_dettagli.isEmpty()) {
-        p.setFont(fontDa(font(), 13, QFont::Normal));
         p.setPen(marrone);
-        p.drawText(m.dettagli, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, _dettagli);
+        disegnaRighe(p, _dettagli, fontDa(font(), 13, QFont::Normal), m.dettagli, kRigheDettagli);
     }
 
     // The right column: the amount at the edge, "NUOVO" before it.

@@ -1,8 +1,8 @@
 #include "screens/impostazioni/dati_locale.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -15,12 +15,72 @@ namespace tavolex::ui {
 
 namespace {
 
+constexpr int kCap = 110;
+constexpr int kProvincia = 90;
+constexpr int kSpazioLuogo = 10;
+// As between the other fields of the card.
+constexpr int kSpazioRighe = 12;
+// Below this the city would be too narrow for its name beside the other two.
+constexpr int kLuogoInUnaRiga = kCap + kProvincia + 2 * kSpazioLuogo + 160;
+
 QLineEdit* campoTesto(const QString& nome, Qt::InputMethodHints suggerimenti = Qt::ImhNone) {
     auto* campo = new QLineEdit;
     campo->setObjectName(nome);
     campo->setInputMethodHints(suggerimenti);
     return campo;
 }
+
+// Postcode, city and province on one line; on a narrow card the city takes a
+// line of its own above the other two, so no label is cut.
+class RigaLuogo : public QWidget {
+public:
+    RigaLuogo(QWidget* cap, QWidget* citta, QWidget* provincia)
+        : _cap(cap), _citta(citta), _provincia(provincia) {
+        setObjectName(QStringLiteral("luogo"));
+        for (QWidget* w : {_cap, _citta, _provincia}) w->setParent(this);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override { return {kLuogoInUnaRiga, altezza()}; }
+    QSize minimumSizeHint() const override { return {kCap + kSpazioLuogo + kProvincia, altezza()}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        const bool stretta = width() < kLuogoInUnaRiga;
+        if (stretta != _stretta) {
+            // The card gives the second line its room at its next layout.
+            _stretta = stretta;
+            updateGeometry();
+        }
+        const int h = riga();
+        if (_stretta) {
+            _citta->setGeometry(0, 0, width(), h);
+            _cap->setGeometry(0, h + kSpazioRighe, kCap, h);
+            _provincia->setGeometry(kCap + kSpazioLuogo, h + kSpazioRighe, kProvincia, h);
+        } else {
+            _cap->setGeometry(0, 0, kCap, h);
+            _citta->setGeometry(kCap + kSpazioLuogo, 0,
+                                width() - kCap - kProvincia - 2 * kSpazioLuogo, h);
+            _provincia->setGeometry(width() - kProvincia, 0, kProvincia, h);
+        }
+    }
+
+private:
+    int riga() const {
+        int h = 0;
+        for (const QWidget* w : {_cap, _citta, _provincia}) {
+            h = std::max({h, w->sizeHint().height(), w->minimumSizeHint().height()});
+        }
+        return h;
+    }
+    int altezza() const { return _stretta ? 2 * riga() + kSpazioRighe : riga(); }
+
+    QWidget* _cap;
+    QWidget* _citta;
+    QWidget* _provincia;
+    bool _stretta = false;
+};
 
 }  // namespace
 
@@ -41,11 +101,24 @@ int _RigheInPiu::righeMostrate() const {
     return std::clamp(righe, 1, 3);
 }
 
+void _RigheInPiu::resizeEvent(QResizeEvent* event) {
+    QPlainTextEdit::resizeEvent(event);
+    // The frame is known once the viewport has its place.
+    _adatta();
+}
+
 void _RigheInPiu::_adatta() {
-    const int margini = contentsMargins().top() + contentsMargins().bottom() +
-                        2 * int(document()->documentMargin()) + 2 * frameWidth();
-    const int alta = righeMostrate() * fontMetrics().lineSpacing() + margini + 12;
-    setFixedHeight(std::max(48, alta));
+    // What the border and padding take around the text area, as laid out;
+    // before the first layout, the frame's own width.
+    const QRect area = viewport()->geometry();
+    const int cornice =
+        rect().contains(area) && area.height() > 0 ? height() - area.height() : 2 * frameWidth();
+    // One line in a finger's height, with a little air so a border thickened
+    // by the focus scrolls nothing; each further line adds its own height.
+    const int riga = fontMetrics().lineSpacing();
+    const int una = std::max(48, riga + 2 * int(document()->documentMargin()) + cornice + 6);
+    const int alta = una + (righeMostrate() - 1) * riga;
+    if (alta != minimumHeight() || alta != maximumHeight()) setFixedHeight(alta);
 }
 
 // ---- _DatiLocale
@@ -73,16 +146,11 @@ _DatiLocale::_DatiLocale(ContoRepo& conto, QWidget* parent)
     colonna->setSpacing(12);
     colonna->addWidget(_campo(QStringLiteral("Nome del locale *"), _nome));
     colonna->addWidget(_campo(QStringLiteral("Indirizzo"), _indirizzo));
-    auto* luogo = new QHBoxLayout;
-    luogo->setSpacing(10);
     auto* cap = _campo(QStringLiteral("CAP"), _cap);
-    cap->setFixedWidth(110);
-    luogo->addWidget(cap);
-    luogo->addWidget(_campo(QStringLiteral("Città"), _citta), 1);
+    cap->setFixedWidth(kCap);
     auto* provincia = _campo(QStringLiteral("Prov."), _provincia);
-    provincia->setFixedWidth(90);
-    luogo->addWidget(provincia);
-    colonna->addLayout(luogo);
+    provincia->setFixedWidth(kProvincia);
+    colonna->addWidget(new RigaLuogo(cap, _campo(QStringLiteral("Città"), _citta), provincia));
     colonna->addWidget(_campo(QStringLiteral("Partita IVA"), _partitaIva));
     colonna->addWidget(_campo(QStringLiteral("Righe in più sul preconto"), _righe,
                               QStringLiteral("es. telefono, sito, \"Grazie e arrivederci\"")));

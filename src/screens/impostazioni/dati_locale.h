@@ -23,6 +23,9 @@ public:
     explicit _RigheInPiu(QWidget* parent = nullptr);
     int righeMostrate() const;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void _adatta();
 };

@@ -110,7 +110,7 @@ _FuoriServizioRt::_FuoriServizioRt(StampaFiscale& stampaFiscale, QWidget* parent
     }
     colonna->addWidget(tipi);
 
-    _codici = new QComboBox;
+    _codici = new SceltaTendina;
     _codici->setObjectName(QStringLiteral("codice_evento"));
     for (const QString& c : kCodici) {
         _codici->addItem(c + QStringLiteral(" · ") + etichettaCodiceEvento(c), c);

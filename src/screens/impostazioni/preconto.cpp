@@ -6,6 +6,7 @@
 
 #include "screens/impostazioni/riquadro.h"
 #include "ui/asincrono.h"
+#include "ui/widgets.h"
 
 namespace tavolex::ui {
 
@@ -14,7 +15,7 @@ _Preconto::_Preconto(ContoRepo& conto, QWidget* parent)
       _conto(conto),
       _stampanti(new Osservazione<QList<Stampante>>(this)),
       _attesa(new _Attesa),
-      _scatola(new QComboBox),
+      _scatola(new SceltaTendina),
       _errore(new _RigaStato(QStringLiteral("errore_preconto"))) {
     setObjectName(QStringLiteral("preconto"));
     auto* esterno = new QVBoxLayout(this);

@@ -27,6 +27,8 @@ constexpr int kSpazio = 8;
 
 // Sets a label's colour now (its state changed, not the palette).
 void tingi(QLabel* etichetta, const QColor& colore) {
+    // Inside a button a label would paint in the button's text role.
+    etichetta->setForegroundRole(QPalette::WindowText);
     QPalette p = etichetta->palette();
     if (p.color(QPalette::WindowText) == colore) return;
     p.setColor(QPalette::WindowText, colore);

@@ -214,7 +214,9 @@ QWidget* ListinoScreen::_tablet() {
                          [this](int i) { _tipologia(i); });
     riga->addWidget(_tipi);
     riga->addStretch(1);
-    riga->addWidget(_ricerca());
+    // The field takes the free space before the free space does, up to its
+    // 280 pixels, so its hint shows whole whenever the row has room.
+    riga->addWidget(_ricerca(), 100);
     riga->addWidget(new BottoneBordo(
         QStringLiteral("Importa da Excel"), [this] { _importa(); }, 52, C.petrolio));
     riga->addWidget(new BottonePieno(

@@ -79,7 +79,7 @@ public:
         });
         colonna->addWidget(_rigaStampa);
 
-        _stampante = new QComboBox;
+        _stampante = new SceltaTendina;
         _stampante->setObjectName(QStringLiteral("stampante"));
         _stampante->setMinimumHeight(48);
         // Only a choice made by the user sets the printer: filling the
@@ -248,8 +248,11 @@ QFuture<std::optional<qint64>> apriSchedaCategoria(Navigatore& navigatore, Listi
                                                    const std::optional<Categoria>& categoria,
                                                    const QString& tipo) {
     auto* scheda = new SchedaCategoria(listino, categoria, tipo);
-    QFuture<std::optional<qint64>> risposta = apriDialogo<qint64>(navigatore, new Dialogo(scheda));
-    // A new category's name is typed at once.
+    auto* dialogo = new Dialogo(scheda);
+    // A new category's name is typed at once; opening a stored one raises no
+    // on-screen keyboard.
+    dialogo->setFuocoAlCampo(!categoria);
+    QFuture<std::optional<qint64>> risposta = apriDialogo<qint64>(navigatore, dialogo);
     if (!categoria) scheda->campoNome()->setFocus();
     return risposta;
 }

@@ -17,9 +17,9 @@
 #include "ui/bottone_testo.h"
 #include "ui/campo_modulo.h"
 #include "ui/chip.h"
-#include "ui/flusso.h"
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
+#include "ui/flusso.h"
 #include "ui/interruttore.h"
 #include "ui/navigatore.h"
 #include "ui/osservazione.h"
@@ -28,6 +28,7 @@
 #include "ui/sovrapposizioni.h"
 #include "ui/superfici.h"
 #include "ui/theme.h"
+#include "ui/widgets.h"
 #include "util/euro.h"
 
 namespace tavolex::ui {
@@ -200,7 +201,7 @@ void SchedaProdotto::_costruisci() {
                              QStringLiteral("Facoltativo, più corto"));
     m->addLayout(fila({{_nome, 3}, {_breve, 2}}));
 
-    _categoria = new QComboBox;
+    _categoria = new SceltaTendina;
     _categoria->setObjectName(QStringLiteral("categoria"));
     _categoria->setMinimumHeight(48);
     for (const Categoria& c : _categorie) {
@@ -216,7 +217,7 @@ void SchedaProdotto::_costruisci() {
 
     _prezzo = campoNumero(QStringLiteral("Prezzo € *"), _p ? euro(_p->prezzoCent) : QString(), {},
                           Qt::ImhFormattedNumbersOnly);
-    _iva = new QComboBox;
+    _iva = new SceltaTendina;
     _iva->setObjectName(QStringLiteral("iva"));
     _iva->setMinimumHeight(48);
     for (const CodiceIva& c : _codiciIva) _iva->addItem(c.descrizione, c.id);

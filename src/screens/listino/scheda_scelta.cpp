@@ -4,6 +4,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <utility>
@@ -17,6 +20,7 @@
 #include "ui/campo_modulo.h"
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
+#include "ui/icone.h"
 #include "ui/interruttore.h"
 #include "ui/navigatore.h"
 #include "ui/pulsante_accento.h"
@@ -31,7 +35,57 @@ namespace tavolex::ui {
 namespace {
 
 constexpr int kLarghezza = 520;
+constexpr int kAltezzaProdotti = 520;
 constexpr int kSupplemento = 140;
+// Boxes a finger can aim at.
+constexpr int kCasella = 28;
+
+// The picker's list asks for its full height; on a short window the
+// dialog gives it less.
+class AlberoProdotti : public QTreeWidget {
+public:
+    QSize sizeHint() const override { return {kLarghezza, kAltezzaProdotti}; }
+};
+
+// A line of the picker: a box a finger can aim at (filled in the accent with
+// a white tick when taken, a white bar when part of a category is), then the
+// name.
+class RigaCasella : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* p, const QStyleOptionViewItem& opzione,
+               const QModelIndex& indice) const override {
+        QStyleOptionViewItem o = opzione;
+        initStyleOption(&o, indice);
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        const QRectF casella(o.rect.left() + 4, o.rect.center().y() + 1 - kCasella / 2.0, kCasella,
+                             kCasella);
+        const auto stato = indice.data(Qt::CheckStateRole).value<Qt::CheckState>();
+        if (stato == Qt::Unchecked) {
+            p->setPen(QPen(QColor::fromRgba(C.linea), 2));
+            p->setBrush(colori::bianco());
+            p->drawRoundedRect(casella.adjusted(1, 1, -1, -1), 6, 6);
+        } else {
+            p->setPen(Qt::NoPen);
+            p->setBrush(QColor::fromRgba(C.petrolio));
+            p->drawRoundedRect(casella, 6, 6);
+        }
+        if (stato == Qt::Checked) {
+            disegnaIcona(*p, casella.adjusted(4, 4, -4, -4), Icona::check, colori::bianco());
+        } else if (stato == Qt::PartiallyChecked) {
+            p->fillRect(QRectF(casella.left() + 7, casella.center().y() - 1.5, kCasella - 14, 3),
+                        colori::bianco());
+        }
+        const QRect testo = o.rect.adjusted(kCasella + 16, 0, -4, 0);
+        p->setFont(o.font);
+        p->setPen(colori::testo());
+        p->drawText(testo, Qt::AlignVCenter | Qt::AlignLeft,
+                    o.fontMetrics.elidedText(o.text, Qt::ElideRight, testo.width()));
+        p->restore();
+    }
+};
 
 QLabel* intestazione(const QString& testo) {
     auto* l = etichetta(testo, 12, colori::kTestoSecondario, QFont::Bold);
@@ -130,7 +184,8 @@ SchedaScelta::SchedaScelta(Navigatore& navigatore, ListinoRepo& listino,
     aCapo(_errore);
     _errore->hide();
     colonna->addWidget(_errore);
-    esterno->addWidget(new AreaModulo(modulo, kLarghezza), 1);
+    _area = new AreaModulo(modulo, kLarghezza);
+    esterno->addWidget(_area, 1);
 
     auto* pulsanti = new QHBoxLayout;
     pulsanti->setSpacing(8);
@@ -162,8 +217,10 @@ SchedaScelta::SchedaScelta(Navigatore& navigatore, ListinoRepo& listino,
 
 QFuture<void> SchedaScelta::apri(Navigatore& navigatore, ListinoRepo& listino,
                                  const std::optional<SceltaCompleta>& scelta) {
-    return apriVoce(navigatore, new Dialogo(new SchedaScelta(navigatore, listino, scelta)))
-        .then([](const QVariant&) {});
+    auto* dialogo = new Dialogo(new SchedaScelta(navigatore, listino, scelta));
+    // Opening a stored choice raises no on-screen keyboard.
+    dialogo->setFuocoAlCampo(!scelta);
+    return apriVoce(navigatore, dialogo).then([](const QVariant&) {});
 }
 
 QString SchedaScelta::errore() const {
@@ -229,6 +286,10 @@ void SchedaScelta::_aggiorna() {
 void SchedaScelta::_setErrore(const QString& testo) {
     _errore->setText(testo);
     _errore->setVisible(!testo.isEmpty());
+    if (testo.isEmpty()) return;
+    // Under the options and the switch it may lie below the card's fold; the
+    // form grows to hold it first, then it is scrolled into sight.
+    QTimer::singleShot(0, this, [this] { _area->ensureWidgetVisible(_errore); });
 }
 
 void SchedaScelta::_scegliProdotti() {
@@ -294,14 +355,15 @@ SceltaProdotti::SceltaProdotti(const ProdottiPerCategoria& elenco, QSet<qint64> 
     colonna->setContentsMargins(0, 0, 0, 0);
     colonna->setSpacing(8);
     colonna->addWidget(etichettaTitolo(QStringLiteral("Prodotti che la chiedono"), 22));
-    _albero = new QTreeWidget;
+    _albero = new AlberoProdotti;
     _albero->setObjectName(QStringLiteral("albero_prodotti"));
     _albero->setHeaderHidden(true);
     _albero->setRootIsDecorated(false);
     _albero->setIndentation(40);
     _albero->setFocusPolicy(Qt::NoFocus);
     _albero->setMinimumSize(kLarghezza, 200);
-    _albero->setMaximumHeight(520);
+    _albero->setMaximumHeight(kAltezzaProdotti);
+    _albero->setItemDelegate(new RigaCasella(_albero));
     _albero->setFrameShape(QFrame::NoFrame);
     scorrimentoTouch(_albero);
     // Groups in the order their categories first appear.

@@ -10,6 +10,7 @@
 #include "data/listino_repo.h"
 
 class QLabel;
+class QScrollArea;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QVBoxLayout;
@@ -69,6 +70,7 @@ private:
     QWidget* _scegli = nullptr;
     RigaInterruttore* _rigaAttiva = nullptr;
     QLabel* _errore = nullptr;
+    QScrollArea* _area = nullptr;
 };
 
 // The product picker: products grouped by category, a three-state box per

@@ -183,6 +183,7 @@ VariantiScreen::VariantiScreen(ServiziVarianti servizi, QWidget* parent)
             "integrale +1,00) per le pizze. La scelta esce in cucina sotto il piatto; un "
             "supplemento va sul conto."),
         14, colori::kTestoSecondario);
+    spiega->setObjectName(QStringLiteral("spiegazione"));
     aCapo(spiega);
     _tiles->addWidget(spiega);
     auto* vuota = etichetta(
@@ -195,10 +196,11 @@ VariantiScreen::VariantiScreen(ServiziVarianti servizi, QWidget* parent)
     _vuota = vuota;
     _tiles->addWidget(vuota);
     _tiles->addStretch(1);
+    // The column takes the width up to its maximum; the two stretches share
+    // what is left, so it stays centred.
     esterno->addStretch(0);
     esterno->addWidget(mezzo, 1);
     esterno->addStretch(0);
-    esterno->setAlignment(mezzo, Qt::AlignHCenter);
     area->setWidget(contenuto);
     area->viewport()->setAutoFillBackground(false);
     contenuto->setAutoFillBackground(false);

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QSemaphore>
 #include <QTest>
+#include <QtMath>
 
 #include "comanda/prova_comanda.h"
 #include "data/codici.h"
@@ -17,6 +18,7 @@
 #include "screens/comanda/telefono.h"
 #include "ui/barra_avvisi.h"
 #include "ui/colori_kit.h"
+#include "ui/etichette.h"
 #include "ui/theme.h"
 
 using namespace tavolex;
@@ -498,4 +500,43 @@ TEST_F(ComandaScreenTest, BackGesturesCloseThePageOnlyWhenItIsOnTop) {
     apri(id);
     premi(finestra.get(), Qt::Key_Escape);
     EXPECT_FALSE(nav().contiene(schermo));
+}
+
+TEST_F(ComandaScreenTest, ALongNoteTakesAtMostThreeLinesOfItsRowOnBothLayouts) {
+    const qint64 id = await(repo->apriComanda(2, 5));
+    const qint64 riga = aggiungi(id, 6, 1);
+    const QString breve = QStringLiteral("al dente");
+    const QString lunga =
+        QStringLiteral("ben cotto, senza sale, olio a parte ").repeated(14).trimmed();
+    ASSERT_GE(lunga.size(), 500);
+    apri(id);
+    // The row's height with the note on one line, then with the long one.
+    const auto altezza = [&](const QString& nota) {
+        await(repo->impostaNota(riga, nota));
+        EXPECT_TRUE(attendi([&] {
+            RigaTile* t = tile(riga);
+            return t != nullptr && t->testoDettagli().contains(nota) &&
+                   t->height() == t->heightForWidth(t->width());
+        }));
+        return tile(riga)->height();
+    };
+    for (const bool tablet : {true, false}) {
+        SCOPED_TRACE(tablet ? "tablet" : "telefono");
+        if (!tablet) {
+            telefono();
+            clicca(trovaTesto(schermo->barra(), "Conto"));
+            ASSERT_NE(schermo->foglio(), nullptr);
+            ASSERT_TRUE(attendi([&] { return schermo->foglio()->pronto(); }));
+        }
+        const int una = altezza(breve);
+        const int tre = altezza(lunga);
+        const qreal linea =
+            QFontMetricsF(fontDa(tile(riga)->font(), 13, QFont::Normal)).lineSpacing();
+        EXPECT_LE(tre, una + qCeil(2 * linea) + 1);
+        EXPECT_GE(tre, una + qFloor(2 * linea) - 1);
+        // Only the panel shortens it: what is read out and printed stays whole.
+        EXPECT_TRUE(tile(riga)->accessibleDescription().contains(lunga));
+        salvaSchermata(schermo,
+                       tablet ? "comanda_nota_lunga_1280x720" : "comanda_nota_lunga_400x800");
+    }
 }

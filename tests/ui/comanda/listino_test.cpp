@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "comanda/prova_comanda.h"
+#include "harness/con_tema.h"
 #include "harness/schermo.h"
 #include "screens/comanda/prodotti_listino.h"
 #include "screens/comanda/variazioni.h"
@@ -173,6 +174,48 @@ TEST_F(ListinoTest, BadgesCountTopLevelRowsOfEachProduct) {
     // An order emission redraws the badges by themselves.
     aggiungi(id, 1002, 1);
     ASSERT_TRUE(attendi([&] { return tileProdotto(1002)->badge() == "1"; }));
+}
+
+// The name never runs into the quantity badge: between the rightmost ink of
+// the name beside the badge and the badge's left edge there is always air.
+TEST_F(ListinoTest, TheNameOfATileKeepsClearOfItsBadge) {
+    const ConTema tema;
+    AzioniProdotto azioni;
+    struct Caso {
+        const char* nome;
+        double quantita;
+    };
+    const Caso casi[] = {
+        {"Tagliata di manzo ai ferri con rucola e grana", 2},
+        {"ii ii ii ii ii ii ii ii ii ii ii ii ii ii ii ii ii ii ii ii", 2},
+        {"Bigoli al ragù d'anatra della casa", 12},
+        {"Pizzamargheritaconbufalaebasilicofresco", 1.5},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        ProdottoTile tile(&azioni);
+        tile.resize(190, 112);
+        ProdottoListino p;
+        p.prodotto.id = 1;
+        p.prodotto.descrizione = QString::fromUtf8(c.nome);
+        p.prodotto.prezzoCent = 1200;
+        tile.imposta(p, c.quantita);
+        const QImage img = tile.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(img.devicePixelRatio(), 1.0);
+        int sinistraBadge = -1;
+        for (int x = 0; x < img.width() && sinistraBadge < 0; ++x) {
+            if (img.pixel(x, 24) == colori::kQuantita) sinistraBadge = x;
+        }
+        ASSERT_GT(sinistraBadge, 0);
+        int inchiostro = -1;
+        for (int y = 10; y <= 38; ++y) {
+            for (int x = 0; x < sinistraBadge - 2; ++x) {
+                if (qGray(img.pixel(x, y)) < 160) inchiostro = std::max(inchiostro, x);
+            }
+        }
+        ASSERT_GT(inchiostro, 0);
+        EXPECT_GE(sinistraBadge - inchiostro, 6);
+    }
 }
 
 TEST_F(ListinoTest, OnlyTheFreeItemTileBeforeTheFirstList) {

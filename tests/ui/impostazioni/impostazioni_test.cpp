@@ -261,6 +261,61 @@ TEST_F(ImpostazioniTest, TheExtraLinesFieldGrowsFromOneLineToThree) {
     EXPECT_EQ(righe->height(), tre);
 }
 
+// On a phone the place fields wrap so every label shows whole, and the extra
+// lines grow with lines that wrap, up to three.
+TEST_F(ImpostazioniTest, BusinessDataOnAPhoneCutNoLabelAndTheExtraLinesFollowTheirWrapping) {
+    const ConTema tema;
+    // Stored lines that wrap on a phone.
+    eseguiSql(s().db(), QStringLiteral("UPDATE azienda SET intestazione_extra = ? WHERE id = 1"),
+              {QStringLiteral("Grazie e arrivederci, a presto! ").repeated(3)});
+    finestra->resize(400, 800);
+    apri();
+    ASSERT_TRUE(attendi([&] { return dati()->caricato(); }));
+    assesta();
+    const auto flush = [] {
+        for (int i = 0; i < 10; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+        }
+    };
+    flush();
+    auto* righe = trova<_RigheInPiu>(schermo, "righe_preconto");
+    EXPECT_EQ(righe->righeMostrate(), 3);
+    salvaSchermata(finestra.get(), "dati_locale_400x800_caricati");
+    for (const char* nome : {"CAP", "Città", "Prov."}) {
+        SCOPED_TRACE(nome);
+        auto* l = qobject_cast<QLabel*>(trovaTesto(dati(), nome));
+        ASSERT_NE(l, nullptr);
+        EXPECT_GE(l->width(), l->fontMetrics().horizontalAdvance(l->text()));
+        // Inside the card.
+        const QRect inCarta(l->mapTo(dati(), QPoint()), l->size());
+        EXPECT_TRUE(dati()->rect().contains(inCarta));
+    }
+    auto* citta = trova<QLineEdit>(dati(), "citta");
+    auto* cap = trova<QLineEdit>(dati(), "cap");
+    EXPECT_LT(citta->mapTo(dati(), QPoint()).y(), cap->mapTo(dati(), QPoint()).y());
+    EXPECT_GE(citta->width(), 200);
+
+    righe->setPlainText(QString());
+    flush();
+    const int una = righe->height();
+    righe->setPlainText(QStringLiteral("Via Roma 1, Verona · tel. 045 1234567 · www.locale.it"));
+    flush();
+    EXPECT_GE(righe->righeMostrate(), 2);
+    EXPECT_GT(righe->height(), una);
+    righe->setPlainText(QStringLiteral("Grazie e arrivederci, a presto! ").repeated(8));
+    flush();
+    EXPECT_EQ(righe->righeMostrate(), 3);
+    // Each field of the place whole, inside its row.
+    QWidget* luogo = trova(dati(), "luogo");
+    for (QLineEdit* campo : {citta, cap, trova<QLineEdit>(dati(), "provincia")}) {
+        SCOPED_TRACE(campo->objectName().toStdString());
+        EXPECT_GE(campo->height(), 48);
+        EXPECT_TRUE(luogo->rect().contains(QRect(campo->mapTo(luogo, QPoint()), campo->size())));
+    }
+    salvaSchermata(finestra.get(), "dati_locale_400x800");
+}
+
 TEST_F(ImpostazioniTest, ThePreBillDropDownOffersEveryPrinterAndStoresOnlyTheUsersChoice) {
     // Bar switched off; the stored choice names a printer that does not exist.
     eseguiSql(s().db(), QStringLiteral("UPDATE stampanti SET attivo = 0 WHERE id = 2"));
@@ -270,6 +325,11 @@ TEST_F(ImpostazioniTest, ThePreBillDropDownOffersEveryPrinterAndStoresOnlyTheUse
     EXPECT_EQ(voci(), (QStringList{"Nessuna stampante", "Cucina (127.0.0.1)", "Bar (127.0.0.1)"}));
     EXPECT_EQ(scatola()->currentText(), "Nessuna stampante");
     EXPECT_EQ(trovaTesto(schermo, "Stampa il preconto su") != nullptr, true);
+    // Its list has rows a finger can hit, as every drop-down of the settings.
+    for (QComboBox* tendina : schermo->findChildren<QComboBox*>()) {
+        SCOPED_TRACE(tendina->objectName().toStdString());
+        EXPECT_GE(tendina->view()->sizeHintForRow(0), 48);
+    }
 
     // A new emission of the list refills the box and stores nothing.
     await(s().conto().salvaStampante(1, "Cucina", "127.0.0.1", 9100));

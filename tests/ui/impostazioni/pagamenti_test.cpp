@@ -9,8 +9,11 @@
 #include "impostazioni/impostazioni_fixture.h"
 #include "screens/impostazioni/pagamenti.h"
 #include "screens/impostazioni/pezzi_schede.h"
+#include "ui/colori_kit.h"
+#include "ui/icone.h"
 #include "ui/interruttore.h"
 #include "ui/sovrapposizioni.h"
+#include "ui/theme.h"
 
 using namespace tavolex;
 using namespace tavolex::ui;
@@ -71,6 +74,22 @@ protected:
         return trova<QLabel>(radice, nome)->text();
     }
     static QColor coloreTesto(QLabel* l) { return l->palette().color(QPalette::WindowText); }
+    // How many pixels of the row's icon (or of its name) are painted in `colore`.
+    static int pixelIn(_RigaElenco* r, bool icona, const QColor& colore) {
+        int n = 0;
+        for (QLabel* l : r->findChildren<QLabel*>()) {
+            const bool eIcona = l->font().family() == fontIcone(26).family();
+            if (!l->isVisible() || l->objectName() == "chevron" ||
+                l->objectName() == "riga_elenco" || eIcona != icona) {
+                continue;
+            }
+            const QImage img = l->grab().toImage();
+            for (int y = 0; y < img.height(); ++y) {
+                for (int x = 0; x < img.width(); ++x) n += img.pixelColor(x, y) == colore ? 1 : 0;
+            }
+        }
+        return n;
+    }
     ModalitaPagamento modalita(qint64 id) {
         for (const ModalitaPagamento& m : tabella())
             if (m.id == id) return m;
@@ -161,6 +180,13 @@ TEST_F(PagamentiTest, EditingMovesTheDefaultSwitchesOffAndDeletes) {
     EXPECT_EQ(modalita(3).predefinita, 0);
     EXPECT_EQ(modalita(2).predefinita, 1);
     ASSERT_TRUE(attendi([&] { return righe().value(2) == "Buoni pasto | Buoni pasto · spento"; }));
+    // Switched off: icon and name grey; an active method's icon in the accent.
+    const QColor accento = QColor::fromRgba(C.petrolio);
+    EXPECT_GT(pixelIn(riga(3), true, colori::testoSecondario()), 0);
+    EXPECT_EQ(pixelIn(riga(3), true, accento), 0);
+    EXPECT_GT(pixelIn(riga(3), false, colori::testoSecondario()), 0);
+    EXPECT_GT(pixelIn(riga(1), true, accento), 0);
+    EXPECT_EQ(pixelIn(riga(1), false, colori::testoSecondario()), 0);
     // Off: no longer offered in the bill.
     const QList<ModalitaPagamento> offerte =
         await(s().db().run([this](Conn& c) { return s().conto().modalita(c); }));

@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollArea>
@@ -21,6 +20,7 @@
 #include "ui/chip.h"
 #include "ui/colori_kit.h"
 #include "ui/interruttore.h"
+#include "ui/theme.h"
 #include "ui/widgets.h"
 
 using namespace tavolex;
@@ -28,6 +28,19 @@ using namespace tavolex::ui;
 using namespace tavolex::test;
 
 namespace {
+
+// How many pixels of the row's shown price are painted exactly in `colore`.
+int pixelPrezzo(const RigaProdotto* riga, const QColor& colore) {
+    int n = 0;
+    for (const QLabel* l : riga->findChildren<QLabel*>()) {
+        if (!l->isVisible() || l->text() != riga->prezzo()) continue;
+        const QImage img = const_cast<QLabel*>(l)->grab().toImage();
+        for (int y = 0; y < img.height(); ++y) {
+            for (int x = 0; x < img.width(); ++x) n += img.pixelColor(x, y) == colore ? 1 : 0;
+        }
+    }
+    return n;
+}
 
 class ListinoScreenTest : public ProvaListino {
 protected:
@@ -175,7 +188,13 @@ TEST_F(ListinoScreenTest, TabletShowsTheKindsCategoriesAndTheShownCategorysProdu
                               "Nuova categoria", "Varianti obbligatorie", "Modifica categoria"}) {
         EXPECT_NE(trovaTesto(schermo, testo), nullptr) << testo;
     }
-    EXPECT_EQ(trova<QLineEdit>(schermo, "cerca")->placeholderText(), "Cerca nella categoria");
+    auto* cerca = trova<QLineEdit>(schermo, "cerca");
+    EXPECT_EQ(cerca->placeholderText(), "Cerca nella categoria");
+    // 280 wide, with room for the whole hint after the magnifier (padding and
+    // border of the field included).
+    EXPECT_EQ(cerca->width(), 280);
+    EXPECT_GE(cerca->width() - cerca->textMargins().left() - 24,
+              cerca->fontMetrics().horizontalAdvance(cerca->placeholderText()));
     // A row without details still gives its name the room it needs beside the price.
     QLabel* nome = nullptr;
     for (QLabel* l : casa->findChildren<QLabel*>())
@@ -280,6 +299,11 @@ TEST_F(ListinoScreenTest, StarAndSwitchWriteTheProductAndTheRowFollowsWithoutANe
     EXPECT_EQ(p.value("preferito").toInt(), 1);
     // Still listed, greyed; the count includes it.
     EXPECT_EQ(nomi().size(), 4);
+    // Its price grey, an active one's in the accent.
+    const QColor accento = QColor::fromRgba(C.petrolio);
+    EXPECT_GT(pixelPrezzo(riga("Sopressa e polenta"), colori::testoSecondario()), 0);
+    EXPECT_EQ(pixelPrezzo(riga("Sopressa e polenta"), accento), 0);
+    EXPECT_GT(pixelPrezzo(riga("Antipasto della casa"), accento), 0);
     EXPECT_EQ(testoLabel("dettagli_categoria"), "4 prodotti · stampa su Cucina · 1ª uscita");
 
     // Star and switch again: back as they were.
@@ -656,4 +680,25 @@ TEST_F(ListinoScreenTest, CategoryCardOnAPhone) {
     EXPECT_LE(s->window()->width(), 400);
     EXPECT_LE(s->mapTo(s->window(), QPoint(s->width(), 0)).x(), 400);
     salvaSchermata(finestra.get(), "scheda_categoria_400x800");
+}
+
+// Only a new category's name takes the keyboard: opening a stored one to look
+// at it or switch it off raises no on-screen keyboard.
+TEST_F(ListinoScreenTest, OnlyANewCategoryFocusesItsName) {
+    apri();
+    for (const bool nuova : {false, true}) {
+        SCOPED_TRACE(nuova);
+        const int voci = nav().voci();
+        clicca(nuova ? trovaTesto(schermo, "Nuova categoria")
+                     : trovaTesto(schermo, "Modifica categoria"));
+        ASSERT_TRUE(attendi([&] { return nav().voci() == voci + 1 && scheda() != nullptr; }));
+        assesta();
+        QWidget* fuoco = QApplication::focusWidget();
+        const bool nelNome =
+            qobject_cast<QLineEdit*>(fuoco) != nullptr && scheda()->isAncestorOf(fuoco);
+        EXPECT_EQ(nelNome, nuova);
+        premi(finestra.get(), Qt::Key_Escape);
+        ASSERT_TRUE(attendi([&] { return nav().voci() == voci; }));
+        eliminaRimandati();
+    }
 }

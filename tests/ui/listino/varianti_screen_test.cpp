@@ -12,7 +12,9 @@
 #include "listino/prova_listino.h"
 #include "screens/listino/scheda_scelta.h"
 #include "ui/campo_modulo.h"
+#include "ui/colori_kit.h"
 #include "ui/interruttore.h"
+#include "ui/theme.h"
 
 using namespace tavolex;
 using namespace tavolex::ui;
@@ -350,6 +352,23 @@ TEST_F(VariantiTest, ThePickerHasThreeStatesAndHandsBackItsSetOnlyOnFatto) {
     EXPECT_EQ(primo->checkState(0), Qt::Unchecked);
     EXPECT_TRUE(picker->scelti().isEmpty());
     picker->tocca(primo->child(1));
+    assesta();
+    EXPECT_EQ(albero->height(), 520);
+    // Boxes a finger can aim at: a taken line's box is filled in the accent
+    // across 28 pixels, a free one's is white inside.
+    {
+        const QImage img = albero->viewport()->grab().toImage();
+        const QRect preso = albero->visualItemRect(primo->child(1));
+        const QRect libero = albero->visualItemRect(primo->child(0));
+        const QColor accento = QColor::fromRgba(C.petrolio);
+        const int x = preso.left() + 4;
+        const int y = preso.center().y() + 1;
+        for (const QPoint punto : {QPoint(x + 2, y), QPoint(x + 26, y), QPoint(x + 14, y - 12),
+                                   QPoint(x + 14, y + 12)}) {
+            EXPECT_EQ(img.pixelColor(punto), accento) << punto.x() << "," << punto.y();
+        }
+        EXPECT_EQ(img.pixelColor(libero.left() + 18, libero.center().y()), colori::bianco());
+    }
     salvaSchermata(finestra.get(), "scelta_prodotti_1280x720");
     // "Annulla": the card's set is untouched.
     clicca(trovaTesto(picker, "Annulla"));
@@ -367,9 +386,66 @@ TEST_F(VariantiTest, ThePickerHasThreeStatesAndHandsBackItsSetOnlyOnFatto) {
     const qsizetype n = picker->scelti().size();
     auto* fatto = trovaTesto(picker, QStringLiteral("Fatto · %1").arg(n));
     ASSERT_NE(fatto, nullptr);
+    EXPECT_EQ(picker->albero()->height(), 520);
     salvaSchermata(finestra.get(), "scelta_prodotti_400x800");
     clicca(fatto);
     ASSERT_TRUE(attendi([&] { return inCima() == Sovrapposizione::di(scheda()); }));
     EXPECT_EQ(scheda()->prodotti().size(), n);
     EXPECT_NE(testoIn(scheda(), "riassunto_prodotti"), "Nessuno: la variante non verrà chiesta.");
+}
+
+TEST_F(VariantiTest, TheColumnTakesThePageWidthUpToItsMaximumAtBothSizes) {
+    await(listino->salvaScelta(true, "Cottura", std::nullopt,
+                               {{"Al sangue", std::nullopt, 0}, {"Ben cotta", std::nullopt, 0}},
+                               {15}));
+    apriPagina();
+    ASSERT_TRUE(attendi([&] { return tiles().size() == 1; }));
+    struct Caso {
+        QSize finestra;
+        int colonna;
+    };
+    // 16 pixels each side on a phone; at most 760 on a tablet.
+    for (const Caso c : {Caso{{1280, 720}, 760}, Caso{{400, 800}, 368}}) {
+        SCOPED_TRACE(c.colonna);
+        finestra->resize(c.finestra);
+        assesta();
+        QWidget* spiega = trova(pagina_, "spiegazione");
+        ASSERT_NE(spiega, nullptr);
+        EXPECT_EQ(spiega->width(), c.colonna);
+        EXPECT_EQ(tiles()[0]->width(), c.colonna);
+        // Centred.
+        const int sinistra = spiega->mapTo(pagina_, QPoint()).x();
+        EXPECT_NEAR(sinistra, pagina_->width() - sinistra - c.colonna, 1);
+    }
+}
+
+TEST_F(VariantiTest, AStoredChoiceOpensWithoutTheKeyboardAndARefusalIsScrolledIntoSight) {
+    await(listino->salvaScelta(true, "Cottura", std::nullopt,
+                               {{"Al sangue", std::nullopt, 0}, {"Ben cotta", std::nullopt, 0}},
+                               {15}));
+    finestra->resize(400, 800);
+    apriPagina();
+    ASSERT_TRUE(attendi([&] { return tiles().size() == 1; }));
+    clicca(tiles()[0]);
+    ASSERT_TRUE(attendiScheda());
+    assesta();
+    QWidget* fuoco = QApplication::focusWidget();
+    EXPECT_FALSE(fuoco != nullptr && qobject_cast<QLineEdit*>(fuoco) != nullptr)
+        << fuoco->objectName().toStdString();
+
+    // Enough options that the error line lies under the fold, the form at its top.
+    for (int i = 0; i < 8; ++i) tocca(trovaTesto(scheda(), "Aggiungi opzione"));
+    supplementi()[0]->setText("abc");
+    auto* area = trova<QScrollArea>(scheda(), "area_modulo");
+    assesta();
+    ASSERT_GT(area->verticalScrollBar()->maximum(), 0);
+    area->verticalScrollBar()->setValue(0);
+    clicca(trovaTesto(scheda(), "Salva"));
+    ASSERT_EQ(scheda()->errore(), "Supplemento non valido per \"Al sangue\".");
+    QWidget* errore = trova(scheda(), "errore");
+    EXPECT_TRUE(attendi([&] {
+        const QRect dove(errore->mapTo(area->viewport(), QPoint()), errore->size());
+        return area->viewport()->rect().contains(dove);
+    }));
+    salvaSchermata(finestra.get(), "scheda_scelta_errore_400x800");
 }
