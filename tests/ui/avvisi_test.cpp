@@ -126,3 +126,40 @@ TEST_F(AvvisiTest, APlainMessageLetsATapThroughToTheButtonUnderItAndOneWithAnAct
     EXPECT_EQ(premuto, 1);
     EXPECT_EQ(barra()->testo(), "Pronta.");
 }
+
+TEST_F(AvvisiTest, TheBarKeepsAboveTheActionBandsItWouldOverlapAndFollowsThem) {
+    // A page with a bottom bar across its width and a narrow footer at its left.
+    auto* pagina = new QWidget;
+    auto* barraAzioni = new QWidget(pagina);
+    auto* piedeStretto = new QWidget(pagina);
+    fasciaAzioni(barraAzioni);
+    fasciaAzioni(piedeStretto);
+    nav.push(pagina);
+    const auto disponi = [&](int altezzaBarra) {
+        barraAzioni->setGeometry(0, nav.height() - altezzaBarra, nav.width(), altezzaBarra);
+        piedeStretto->setGeometry(0, nav.height() - 300, 60, 300);
+    };
+    for (const QSize misura : {QSize(1280, 720), QSize(400, 800)}) {
+        SCOPED_TRACE(misura.width());
+        nav.resize(misura);
+        disponi(120);
+        barra()->mostra("Conto diviso in 3 quote.");
+        QRect r = barra()->geometry();
+        EXPECT_EQ(r.bottom() + 1, nav.height() - 120 - 8);
+        EXPECT_GE(r.left(), 0);
+        EXPECT_LE(r.right(), nav.width());
+
+        // The band grows, then goes, while the message is up.
+        disponi(200);
+        EXPECT_EQ(barra()->geometry().bottom() + 1, nav.height() - 200 - 8);
+        barraAzioni->hide();
+        // The narrow footer lies beside the bar on the tablet, under it on the phone.
+        const int fondo = misura.width() > 600 ? nav.height() - 16 : nav.height() - 300 - 8;
+        EXPECT_EQ(barra()->geometry().bottom() + 1, fondo);
+        barraAzioni->show();
+    }
+    // A band of a page covered by another one counts no more.
+    nav.push(new QLabel("sopra"));
+    barra()->mostra("Salvato");
+    EXPECT_EQ(barra()->geometry().bottom() + 1, nav.height() - 16);
+}

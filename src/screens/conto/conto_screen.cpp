@@ -281,6 +281,7 @@ void ContoScreen::_creaPagamento(int altezzaTile) {
     _azione = new BottonePieno(QString(), std::nullopt, [this] { _suAzione(); },
                                _corpoTablet ? kAzioneTablet : kAzioneTelefono);
     _azione->setObjectName(QStringLiteral("azione"));
+    fasciaAzioni(_azione);
 }
 
 QWidget* ContoScreen::_layoutTablet() {
@@ -434,6 +435,7 @@ QWidget* ContoScreen::_layoutTelefono() {
     // windows: the window is the safe area).
     auto* fondo = new Barra(false, corpo);
     fondo->setObjectName(QStringLiteral("barra_azione"));
+    fasciaAzioni(fondo);
     auto* basso = new QVBoxLayout(fondo);
     basso->setContentsMargins(16, 12, 16, 16);
     basso->addWidget(_azione);
