@@ -49,9 +49,19 @@ void senzaSaltoDelFuoco(const std::function<void()>& cambia) {
     if (bottone != nullptr) bottone->clearFocus();
     cambia();
     // Not when something else took the keyboard meanwhile (a dialog opened).
-    if (bottone != nullptr && bottone->isEnabled() && bottone->isVisible() &&
-        QApplication::focusWidget() == nullptr) {
+    if (bottone == nullptr || QApplication::focusWidget() != nullptr) return;
+    if (bottone->isEnabled() && bottone->isVisible()) {
         bottone->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // Else the nearest holder that takes it, so the keys still reach the page
+    // (its back key); a focus set so scrolls nothing.
+    for (QWidget* w = bottone->parentWidget(); w != nullptr && !w->isWindow();
+         w = w->parentWidget()) {
+        if (w->focusPolicy() != Qt::NoFocus && w->isEnabled() && w->isVisible()) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
     }
 }
 

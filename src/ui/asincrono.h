@@ -165,8 +165,8 @@ inline bool mostrata(const QPointer<QWidget>& contesto) {
 // (the one just tapped, when a job starts), without the keyboard jumping: Qt
 // would hand it to the next widget of the tab chain, often a field of another
 // card with all its text selected, and scroll the page there. The button
-// keeps the keyboard if it is still enabled and shown after, else nothing
-// has it.
+// keeps the keyboard if it is still enabled and shown after, else the
+// nearest widget holding it that takes the keyboard gets it, if any.
 void senzaSaltoDelFuoco(const std::function<void()>& cambia);
 
 // A busy flag: raised by `prendi` until the last copy of the hold it answers

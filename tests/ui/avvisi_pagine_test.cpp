@@ -71,6 +71,11 @@ TEST_F(AvvisiContoTest, TheSnackBarNeverCoversTheBillsMainButton) {
         ASSERT_NE(azione(), nullptr);
         ASSERT_TRUE(azione()->isVisible());
         EXPECT_EQ(coperti(nav(), azione()), QStringList());
+        // The tablet's panel keeps its split, share and discount buttons at
+        // its foot; the phone scrolls them with the page.
+        if (misura.width() > 600) {
+            EXPECT_EQ(coperti(nav(), trova(schermo, "slot_divisione")), QStringList());
+        }
         EXPECT_TRUE(nav().avvisi()->isVisible());
         salvaSchermata(finestra.get(), QStringLiteral("avviso_conto_%1").arg(misura.width()));
     }

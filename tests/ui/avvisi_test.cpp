@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 
 #include "harness/schermo.h"
 #include "ui/barra_avvisi.h"
@@ -128,7 +129,8 @@ TEST_F(AvvisiTest, APlainMessageLetsATapThroughToTheButtonUnderItAndOneWithAnAct
 }
 
 TEST_F(AvvisiTest, TheBarKeepsAboveTheActionBandsItWouldOverlapAndFollowsThem) {
-    // A page with a bottom bar across its width and a narrow footer at its left.
+    // A page with a bottom bar across its width and a narrow footer at its
+    // left, which lies beside the bar on a tablet and under it on a phone.
     auto* pagina = new QWidget;
     auto* barraAzioni = new QWidget(pagina);
     auto* piedeStretto = new QWidget(pagina);
@@ -137,25 +139,27 @@ TEST_F(AvvisiTest, TheBarKeepsAboveTheActionBandsItWouldOverlapAndFollowsThem) {
     nav.push(pagina);
     const auto disponi = [&](int altezzaBarra) {
         barraAzioni->setGeometry(0, nav.height() - altezzaBarra, nav.width(), altezzaBarra);
-        piedeStretto->setGeometry(0, nav.height() - 300, 60, 300);
+        piedeStretto->setGeometry(0, nav.height() - 160, 60, 160);
     };
     for (const QSize misura : {QSize(1280, 720), QSize(400, 800)}) {
         SCOPED_TRACE(misura.width());
         nav.resize(misura);
+        const bool sotto = misura.width() < 600;
+        const auto fondo = [&](int altezzaFascia) {
+            return nav.height() - std::max(altezzaFascia, sotto ? 160 : 0) - 8;
+        };
         disponi(120);
         barra()->mostra("Conto diviso in 3 quote.");
-        QRect r = barra()->geometry();
-        EXPECT_EQ(r.bottom() + 1, nav.height() - 120 - 8);
+        const QRect r = barra()->geometry();
+        EXPECT_EQ(r.bottom() + 1, fondo(120));
         EXPECT_GE(r.left(), 0);
         EXPECT_LE(r.right(), nav.width());
 
         // The band grows, then goes, while the message is up.
         disponi(200);
-        EXPECT_EQ(barra()->geometry().bottom() + 1, nav.height() - 200 - 8);
+        EXPECT_EQ(barra()->geometry().bottom() + 1, fondo(200));
         barraAzioni->hide();
-        // The narrow footer lies beside the bar on the tablet, under it on the phone.
-        const int fondo = misura.width() > 600 ? nav.height() - 16 : nav.height() - 300 - 8;
-        EXPECT_EQ(barra()->geometry().bottom() + 1, fondo);
+        EXPECT_EQ(barra()->geometry().bottom() + 1, sotto ? fondo(0) : nav.height() - 16);
         barraAzioni->show();
     }
     // A band of a page covered by another one counts no more.

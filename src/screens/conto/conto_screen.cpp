@@ -320,6 +320,7 @@ QWidget* ContoScreen::_layoutTablet() {
     fondo->setContentsMargins(16, 12, 16, 16);
     fondo->setSpacing(12);
     _slotDivisione = slot(QStringLiteral("slot_divisione"), sinistra, _divisione);
+    fasciaAzioni(_slotDivisione);
     fondo->addWidget(_slotDivisione);
     auto* totale = new QHBoxLayout;
     _etichettaModo = etichetta({}, 16, colori::kTestoSecondario, QFont::DemiBold);

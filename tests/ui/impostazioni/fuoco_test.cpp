@@ -14,10 +14,12 @@ namespace {
 class FuocoTest : public ImpostazioniFixture {
 protected:
     QScrollArea* area() { return trova<QScrollArea>(schermo, "area_impostazioni"); }
-    // Where the keyboard is, unless it is on the card (or nowhere).
+    // Where the keyboard is, unless it is nowhere, on the card or on what
+    // holds it.
     QString fuoriDalla(_SchedaStampante* scheda) {
         QWidget* f = QApplication::focusWidget();
-        if (f == nullptr || f == scheda || scheda->isAncestorOf(f)) return {};
+        if (f == nullptr || f == scheda || f->isAncestorOf(scheda) || scheda->isAncestorOf(f))
+            return {};
         return f->objectName() + " di " + f->parentWidget()->objectName();
     }
 };

@@ -50,6 +50,7 @@ TEST_F(RotellaTest, TheWheelOverADropDownScrollsThePageAndStoresNothing) {
     apri();
     auto* blocco = schermo->findChild<OperatoriImpostazioni*>();
     ASSERT_TRUE(attendi([&] { return blocco->caricato() && blocco->tendinaBlocco()->isVisible(); }));
+    const int secondi = s().sessione().secondiBlocco();
     struct Tendina {
         const char* nome;
         std::function<QComboBox*()> trova;
@@ -82,5 +83,5 @@ TEST_F(RotellaTest, TheWheelOverADropDownScrollsThePageAndStoresNothing) {
     }
     EXPECT_EQ(impostazioneSql(s().db(), "preconto_stampante"), "1");
     EXPECT_EQ(impostazioneSql(s().db(), "blocco_secondi"), "30");
-    EXPECT_EQ(s().sessione().secondiBlocco(), 30);
+    EXPECT_EQ(s().sessione().secondiBlocco(), secondi);
 }
