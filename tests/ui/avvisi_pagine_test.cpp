@@ -21,7 +21,7 @@ QRect inFinestra(const QWidget* w) {
 
 // The shown buttons of the band (itself, when it is one) that the snack bar
 // covers, by their text.
-QStringList coperti(Navigatore& nav, const QWidget* fascia) {
+std::string coperti(Navigatore& nav, const QWidget* fascia) {
     const QRect barra = inFinestra(nav.avvisi());
     QList<const QAbstractButton*> bottoni;
     for (const QAbstractButton* b : fascia->findChildren<QAbstractButton*>()) bottoni << b;
@@ -30,7 +30,7 @@ QStringList coperti(Navigatore& nav, const QWidget* fascia) {
     for (const QAbstractButton* b : bottoni) {
         if (b->isVisible() && inFinestra(b).intersects(barra)) sotto << b->text();
     }
-    return sotto;
+    return sotto.join(" | ").toStdString();
 }
 
 class AvvisiComandaTest : public ProvaComanda {};
@@ -52,7 +52,7 @@ TEST_F(AvvisiComandaTest, TheSnackBarNeverCoversTheOrdersMainButtons) {
         const QWidget* fascia = misura.width() > 600 ? trova(schermo, "piede_conto")
                                                      : static_cast<QWidget*>(schermo->barra());
         ASSERT_NE(fascia, nullptr);
-        EXPECT_EQ(coperti(nav(), fascia), QStringList());
+        EXPECT_EQ(coperti(nav(), fascia), "");
         EXPECT_TRUE(nav().avvisi()->isVisible());
         salvaSchermata(finestra.get(), QStringLiteral("avviso_comanda_%1").arg(misura.width()));
 
@@ -70,11 +70,11 @@ TEST_F(AvvisiContoTest, TheSnackBarNeverCoversTheBillsMainButton) {
         QCoreApplication::processEvents();
         ASSERT_NE(azione(), nullptr);
         ASSERT_TRUE(azione()->isVisible());
-        EXPECT_EQ(coperti(nav(), azione()), QStringList());
+        EXPECT_EQ(coperti(nav(), azione()), "");
         // The tablet's panel keeps its split, share and discount buttons at
         // its foot; the phone scrolls them with the page.
         if (misura.width() > 600) {
-            EXPECT_EQ(coperti(nav(), trova(schermo, "slot_divisione")), QStringList());
+            EXPECT_EQ(coperti(nav(), trova(schermo, "slot_divisione")), "");
         }
         EXPECT_TRUE(nav().avvisi()->isVisible());
         salvaSchermata(finestra.get(), QStringLiteral("avviso_conto_%1").arg(misura.width()));

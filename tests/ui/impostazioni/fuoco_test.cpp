@@ -16,11 +16,11 @@ protected:
     QScrollArea* area() { return trova<QScrollArea>(schermo, "area_impostazioni"); }
     // Where the keyboard is, unless it is nowhere, on the card or on what
     // holds it.
-    QString fuoriDalla(_SchedaStampante* scheda) {
+    std::string fuoriDalla(_SchedaStampante* scheda) {
         QWidget* f = QApplication::focusWidget();
         if (f == nullptr || f == scheda || f->isAncestorOf(scheda) || scheda->isAncestorOf(f))
             return {};
-        return f->objectName() + " di " + f->parentWidget()->objectName();
+        return (f->objectName() + " di " + f->parentWidget()->objectName()).toStdString();
     }
 };
 
