@@ -55,7 +55,6 @@ TEST_F(AvvisiComandaTest, TheSnackBarNeverCoversTheOrdersMainButtons) {
         EXPECT_EQ(coperti(nav(), fascia), "");
         EXPECT_TRUE(nav().avvisi()->isVisible());
         salvaSchermata(finestra.get(), QStringLiteral("avviso_comanda_%1").arg(misura.width()));
-
     }
 }
 

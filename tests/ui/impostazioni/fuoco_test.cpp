@@ -32,8 +32,8 @@ TEST_F(FuocoTest, ABusyPrinterCardKeepsTheKeyboardAndThePageWhereTheyWere) {
         finestra->resize(misura);
         assesta();
         for (_SchedaStampante* scheda : {fiscale(), comanda(1)}) {
-            SCOPED_TRACE(testing::Message() << scheda->bottone()->text().toStdString() << " "
-                                            << misura.width());
+            SCOPED_TRACE(testing::Message()
+                         << scheda->bottone()->text().toStdString() << " " << misura.width());
             vedi(scheda->bottone());
             const int posizione = area()->verticalScrollBar()->value();
             // A tap gives the button the keyboard before it runs.
@@ -51,8 +51,7 @@ TEST_F(FuocoTest, ABusyPrinterCardKeepsTheKeyboardAndThePageWhereTheyWere) {
             // The outcome where the tap was, in sight.
             _RigaStato* risultato = scheda->risultato();
             ASSERT_TRUE(risultato->isVisible());
-            const QRect dove(risultato->mapTo(area()->viewport(), QPoint(0, 0)),
-                             risultato->size());
+            const QRect dove(risultato->mapTo(area()->viewport(), QPoint(0, 0)), risultato->size());
             EXPECT_TRUE(area()->viewport()->rect().contains(dove)) << dove.y();
         }
     }

@@ -49,7 +49,8 @@ TEST_F(RotellaTest, TheWheelOverADropDownScrollsThePageAndStoresNothing) {
     impostaSql(s().db(), "blocco_secondi", "30");
     apri();
     auto* blocco = schermo->findChild<OperatoriImpostazioni*>();
-    ASSERT_TRUE(attendi([&] { return blocco->caricato() && blocco->tendinaBlocco()->isVisible(); }));
+    ASSERT_TRUE(
+        attendi([&] { return blocco->caricato() && blocco->tendinaBlocco()->isVisible(); }));
     const int secondi = s().sessione().secondiBlocco();
     struct Tendina {
         const char* nome;
