@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 
+#include "cantina/prova_cantina.h"
 #include "comanda/prova_comanda.h"
 #include "conto/conto_fixture.h"
 #include "ui/barra_avvisi.h"
@@ -35,6 +36,7 @@ std::string coperti(Navigatore& nav, const QWidget* fascia) {
 
 class AvvisiComandaTest : public ProvaComanda {};
 class AvvisiContoTest : public ContoFixture {};
+class AvvisiCantinaTest : public ProvaCantina {};
 
 }  // namespace
 
@@ -78,4 +80,18 @@ TEST_F(AvvisiContoTest, TheSnackBarNeverCoversTheBillsMainButton) {
         EXPECT_TRUE(nav().avvisi()->isVisible());
         salvaSchermata(finestra.get(), QStringLiteral("avviso_conto_%1").arg(misura.width()));
     }
+}
+
+TEST_F(AvvisiCantinaTest, TheSnackBarNeverCoversTheFloatingButtonOnAPhone) {
+    apri();
+    finestra->resize(400, 800);
+    QAbstractButton* nuovo = nullptr;
+    ASSERT_TRUE(attendi([&] {
+        nuovo = trova<QAbstractButton>(schermo, "nuovo_vino");
+        return nuovo != nullptr && nuovo->isVisible();
+    }));
+    nav().avvisi()->mostra(kMessaggio);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(coperti(nav(), nuovo), "");
+    salvaSchermata(finestra.get(), QStringLiteral("avviso_cantina_400"));
 }
