@@ -1,5 +1,7 @@
 #include "ui/asincrono.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 
 #include "ui/barra_avvisi.h"
@@ -42,10 +44,31 @@ void mostraErroreIn(QLabel* rigaErrore, const Errore& errore) {
     rigaErrore->show();
 }
 
+void senzaSaltoDelFuoco(const std::function<void()>& cambia) {
+    QPointer<QAbstractButton> bottone = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+    if (bottone != nullptr) bottone->clearFocus();
+    cambia();
+    // Not when something else took the keyboard meanwhile (a dialog opened).
+    if (bottone == nullptr || QApplication::focusWidget() != nullptr) return;
+    if (bottone->isEnabled() && bottone->isVisible()) {
+        bottone->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // Else the nearest holder that takes it, so the keys still reach the page
+    // (its back key); a focus set so scrolls nothing.
+    for (QWidget* w = bottone->parentWidget(); w != nullptr && !w->isWindow();
+         w = w->parentWidget()) {
+        if (w->focusPolicy() != Qt::NoFocus && w->isEnabled() && w->isVisible()) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+}
+
 std::shared_ptr<void> Occupato::prendi() {
     if (_attivo) return {};
     _attivo = true;
-    Q_EMIT cambiato(true);
+    senzaSaltoDelFuoco([this] { Q_EMIT cambiato(true); });
     QPointer<Occupato> guardia(this);
     // Any non-null address: the hold owns nothing, its deleter lowers the flag.
     return std::shared_ptr<void>(static_cast<void*>(this), [guardia](void*) {

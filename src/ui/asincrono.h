@@ -161,9 +161,18 @@ inline bool mostrata(const QPointer<QWidget>& contesto) {
     return contesto && ancoraMostrata(contesto);
 }
 
+// Runs `cambia`, which may disable or hide the button that has the keyboard
+// (the one just tapped, when a job starts), without the keyboard jumping: Qt
+// would hand it to the next widget of the tab chain, often a field of another
+// card with all its text selected, and scroll the page there. The button
+// keeps the keyboard if it is still enabled and shown after, else the
+// nearest widget holding it that takes the keyboard gets it, if any.
+void senzaSaltoDelFuoco(const std::function<void()>& cambia);
+
 // A busy flag: raised by `prendi` until the last copy of the hold it answers
 // is gone, so every path of a job clears it, failures included. Keep and drop
-// the hold on the UI thread (capture it in the continuation).
+// the hold on the UI thread (capture it in the continuation). Whatever the
+// raising disables, the keyboard does not jump (senzaSaltoDelFuoco).
 class Occupato : public QObject {
     Q_OBJECT
 

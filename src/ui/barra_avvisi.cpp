@@ -1,10 +1,14 @@
 #include "ui/barra_avvisi.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <algorithm>
+#include <vector>
 
 #include "ui/bottone_testo.h"
 #include "ui/colori_kit.h"
@@ -14,10 +18,54 @@ namespace tavolex::ui {
 namespace {
 
 constexpr int kMargine = 16;
+// Between the bar and an action band under it.
+constexpr int kSopraFascia = 8;
 constexpr int kLarghezzaMassima = 600;
 constexpr int kRaggio = 8;
 
+// Every declared band still alive; few, so a placement reads them all.
+std::vector<QPointer<QWidget>>& fasce() {
+    static std::vector<QPointer<QWidget>> tutte;
+    return tutte;
+}
+
+// Places the snack bar of the band's navigator again when the band moves,
+// changes size, shows or hides while a message is up.
+class SeguiFasce : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* oggetto, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::Move:
+            case QEvent::Resize:
+            case QEvent::Show:
+            case QEvent::Hide:
+                break;
+            default:
+                return false;
+        }
+        for (QWidget* w = static_cast<QWidget*>(oggetto)->parentWidget(); w != nullptr;
+             w = w->parentWidget()) {
+            if (auto* barra = w->findChild<BarraAvvisi*>(QString(), Qt::FindDirectChildrenOnly)) {
+                if (barra->isVisible()) barra->posiziona();
+                break;
+            }
+        }
+        return false;
+    }
+};
+
 }  // namespace
+
+void fasciaAzioni(QWidget* fascia) {
+    static QPointer<SeguiFasce> segui;
+    if (segui == nullptr) segui = new SeguiFasce(qApp);
+    std::erase_if(fasce(), [](const QPointer<QWidget>& f) { return f == nullptr; });
+    fasce().emplace_back(fascia);
+    fascia->installEventFilter(segui);
+}
 
 BarraAvvisi::BarraAvvisi(QWidget* parent)
     : QWidget(parent),
@@ -99,8 +147,15 @@ void BarraAvvisi::posiziona() {
         std::max(0, std::min(kLarghezzaMassima, genitore->width() - 2 * kMargine));
     const int altezza = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(larghezza)
                                                       : sizeHint().height();
-    setGeometry((genitore->width() - larghezza) / 2, genitore->height() - kMargine - altezza,
-                larghezza, altezza);
+    const int x = (genitore->width() - larghezza) / 2;
+    int fondo = genitore->height() - kMargine;
+    for (const QPointer<QWidget>& fascia : fasce()) {
+        if (fascia == nullptr || !genitore->isAncestorOf(fascia) || !fascia->isVisible()) continue;
+        const QRect r(fascia->mapTo(genitore, QPoint(0, 0)), fascia->size());
+        if (r.right() < x || r.left() >= x + larghezza) continue;
+        fondo = std::min(fondo, r.top() - kSopraFascia);
+    }
+    setGeometry(x, std::max(0, fondo - altezza), larghezza, altezza);
 }
 
 void BarraAvvisi::paintEvent(QPaintEvent*) {

@@ -11,7 +11,8 @@ class QLabel;
 namespace tavolex::ui {
 
 // The snack bar of one navigator: one short message at a time at the bottom
-// centre, a new one replacing the one shown; it goes by itself after
+// centre, above the action bands its pages declare (fasciaAzioni), a new one
+// replacing the one shown; it goes by itself after
 // `durata` ms (4,000 unless a test sets it), or after the message's own time.
 // A message may carry one action button, which runs it and hides the bar;
 // a message without one lets taps through to what lies under it.
@@ -48,7 +49,8 @@ public:
     // Milliseconds until the message goes; -1 when none is shown.
     int restante() const { return _timer.isActive() ? _timer.remainingTime() : -1; }
 
-    // Places the bar inside its parent; the parent calls it on resize.
+    // Places the bar inside its parent; the parent calls it on resize, the
+    // action bands when they move, change size, show or hide.
     void posiziona();
 
 protected:
@@ -64,5 +66,11 @@ private:
     Tipo _tipo = Tipo::normale;
     int _durata = kDurata;
 };
+
+// Marks where a page's band of main actions starts: a bottom bar, a panel's
+// footer, a floating button. While it is shown, the snack bar of its
+// navigator keeps above its top edge wherever the two would overlap across,
+// so a message never covers the tap that comes next. For the widget's life.
+void fasciaAzioni(QWidget* fascia);
 
 }  // namespace tavolex::ui

@@ -5,6 +5,7 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include "ui/barra_avvisi.h"
 #include "ui/bottone_icona.h"
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
@@ -65,6 +66,7 @@ void PaginaDueForme::costruisci() {
         _nuovoGalleggiante = nullptr;
     }
     _corpo = _forma->tablet() ? _tablet() : _telefono();
+    if (_nuovoGalleggiante != nullptr) fasciaAzioni(_nuovoGalleggiante);
     _colonna->addWidget(_corpo);
     _aggiorna();
     _posizionaGalleggiante();

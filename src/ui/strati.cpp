@@ -4,6 +4,7 @@
 #include <QToolTip>
 
 #include "ui/navigatore.h"
+#include "ui/tocco.h"
 
 namespace tavolex::ui {
 
@@ -133,6 +134,7 @@ FinestraPrincipale::FinestraPrincipale(QWidget* parent)
     setGeometry(10, 10, 1280, 720);
     setCentralWidget(_strati);
     _strati->imposta(Strati::Livello::app, _navigatore);
+    rotellaScorreLaPagina(this);
 }
 
 }  // namespace tavolex::ui

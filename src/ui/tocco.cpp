@@ -3,9 +3,11 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QComboBox>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScroller>
+#include <QWheelEvent>
 #include <algorithm>
 
 namespace tavolex::ui {
@@ -17,6 +19,62 @@ void bersaglioMinimo(QWidget* widget) {
 
 void scorrimentoTouch(QAbstractScrollArea* area) {
     QScroller::grabGesture(area->viewport(), QScroller::LeftMouseButtonGesture);
+}
+
+namespace {
+
+// The combo box the widget belongs to (itself or an ancestor in its window),
+// or null. The open list is a window of its own, so it never answers.
+QComboBox* tendinaDi(QWidget* widget) {
+    for (QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
+        if (auto* tendina = qobject_cast<QComboBox*>(w)) return tendina;
+        if (w->isWindow()) break;
+    }
+    return nullptr;
+}
+
+// Hands the turn to the nearest scroll area around the drop-down that can
+// still scroll that way; true when one did.
+bool scorriIntorno(QComboBox* tendina, const QWheelEvent& rotella) {
+    for (QWidget* w = tendina->parentWidget(); w != nullptr && !w->isWindow();
+         w = w->parentWidget()) {
+        auto* area = qobject_cast<QAbstractScrollArea*>(w);
+        if (area == nullptr) continue;
+        QWidget* vista = area->viewport();
+        QWheelEvent copia(vista->mapFromGlobal(rotella.globalPosition()), rotella.globalPosition(),
+                          rotella.pixelDelta(), rotella.angleDelta(), rotella.buttons(),
+                          rotella.modifiers(), rotella.phase(), rotella.inverted(),
+                          rotella.source(), rotella.pointingDevice());
+        QCoreApplication::sendEvent(vista, &copia);
+        if (copia.isAccepted()) return true;
+    }
+    return false;
+}
+
+class RotellaAllaPagina : public QObject {
+public:
+    explicit RotellaAllaPagina(QObject* proprietario) : QObject(proprietario) {
+        qApp->installEventFilter(this);
+    }
+    ~RotellaAllaPagina() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* oggetto, QEvent* event) override {
+        if (event->type() != QEvent::Wheel || !oggetto->isWidgetType()) return false;
+        QComboBox* tendina = tendinaDi(static_cast<QWidget*>(oggetto));
+        if (tendina == nullptr) return false;
+        auto* rotella = static_cast<QWheelEvent*>(event);
+        // Ignored when nothing around scrolled, so a real turn still travels
+        // up to the parents as any unused one does.
+        rotella->setAccepted(scorriIntorno(tendina, *rotella));
+        return true;
+    }
+};
+
+}  // namespace
+
+void rotellaScorreLaPagina(QObject* proprietario) {
+    new RotellaAllaPagina(proprietario);
 }
 
 BottoneSelezione::BottoneSelezione(const QString& testo, QWidget* parent)

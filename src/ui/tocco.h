@@ -25,6 +25,12 @@ void scorrimentoTouch(QAbstractScrollArea* area);
 // through, dragged by a finger.
 void listaAMano(QScrollArea* area, QWidget* tela);
 
+// From now on, for as long as `proprietario` lives, a turn of the mouse wheel
+// over a closed drop-down (any combo box of the application) scrolls the page
+// that holds it and leaves its value alone: a drop-down changes only when it
+// is opened and a row is chosen. Over the open list the wheel scrolls the list.
+void rotellaScorreLaPagina(QObject* proprietario);
+
 // A selection button that never toggles itself: a tap only emits clicked(),
 // and the caller decides the checked state with setChecked. Announced as a
 // checkable button with its state. At least a finger's target.

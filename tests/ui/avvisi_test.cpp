@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 
 #include "harness/schermo.h"
 #include "ui/barra_avvisi.h"
@@ -125,4 +126,44 @@ TEST_F(AvvisiTest, APlainMessageLetsATapThroughToTheButtonUnderItAndOneWithAnAct
     cliccaFinestra(&nav, barra()->geometry().topLeft() + QPoint(8, 8));
     EXPECT_EQ(premuto, 1);
     EXPECT_EQ(barra()->testo(), "Pronta.");
+}
+
+TEST_F(AvvisiTest, TheBarKeepsAboveTheActionBandsItWouldOverlapAndFollowsThem) {
+    // A page with a bottom bar across its width and a narrow footer at its
+    // left, which lies beside the bar on a tablet and under it on a phone.
+    auto* pagina = new QWidget;
+    auto* barraAzioni = new QWidget(pagina);
+    auto* piedeStretto = new QWidget(pagina);
+    fasciaAzioni(barraAzioni);
+    fasciaAzioni(piedeStretto);
+    nav.push(pagina);
+    const auto disponi = [&](int altezzaBarra) {
+        barraAzioni->setGeometry(0, nav.height() - altezzaBarra, nav.width(), altezzaBarra);
+        piedeStretto->setGeometry(0, nav.height() - 160, 60, 160);
+    };
+    for (const QSize misura : {QSize(1280, 720), QSize(400, 800)}) {
+        SCOPED_TRACE(misura.width());
+        nav.resize(misura);
+        const bool sotto = misura.width() < 600;
+        const auto fondo = [&](int altezzaFascia) {
+            return nav.height() - std::max(altezzaFascia, sotto ? 160 : 0) - 8;
+        };
+        disponi(120);
+        barra()->mostra("Conto diviso in 3 quote.");
+        const QRect r = barra()->geometry();
+        EXPECT_EQ(r.bottom() + 1, fondo(120));
+        EXPECT_GE(r.left(), 0);
+        EXPECT_LE(r.right(), nav.width());
+
+        // The band grows, then goes, while the message is up.
+        disponi(200);
+        EXPECT_EQ(barra()->geometry().bottom() + 1, fondo(200));
+        barraAzioni->hide();
+        EXPECT_EQ(barra()->geometry().bottom() + 1, sotto ? fondo(0) : nav.height() - 16);
+        barraAzioni->show();
+    }
+    // A band of a page covered by another one counts no more.
+    nav.push(new QLabel("sopra"));
+    barra()->mostra("Salvato");
+    EXPECT_EQ(barra()->geometry().bottom() + 1, nav.height() - 16);
 }

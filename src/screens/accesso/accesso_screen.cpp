@@ -353,7 +353,7 @@ void AccessoScreen::_creaResponsabile() {
     if (_inCorso || !_campoNome) return;
     _inCorso = true;
     _erroreNome.clear();
-    _aggiornaPrimo();
+    senzaSaltoDelFuoco([this] { _aggiornaPrimo(); });
     const QString nome = _campoNome->text();
     dopo(
         this, _servizi.operatori.salva(nome, true),
@@ -408,7 +408,7 @@ QWidget* AccessoScreen::_passoPinNuovo() {
                                       PulsanteAccento::Tipo::pieno, corpo);
     connect(entra, &QAbstractButton::clicked, this, [this, entra] {
         if (!_nuovo) return;
-        entra->setEnabled(false);
+        senzaSaltoDelFuoco([entra] { entra->setEnabled(false); });
         dopo(
             this, _servizi.sessione.aggiorna(_nuovo->id), [] {},
             [this, entra](const Errore& e) {

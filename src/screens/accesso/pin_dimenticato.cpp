@@ -234,8 +234,10 @@ void _PinDimenticato::_mostraMessaggio(const std::optional<QString>& messaggio) 
 
 void _PinDimenticato::_occupato(bool occupato) {
     _inCorso = occupato;
-    for (QAbstractButton* b : _azioni) b->setEnabled(!occupato);
-    _risposta->setEnabled(!occupato);
+    senzaSaltoDelFuoco([&] {
+        for (QAbstractButton* b : _azioni) b->setEnabled(!occupato);
+        _risposta->setEnabled(!occupato);
+    });
 }
 
 void _PinDimenticato::_chiudibile(bool chiudibile) {

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "screens/comanda/pezzi_comanda.h"
+#include "ui/barra_avvisi.h"
 #include "ui/bottone_contorno.h"
 #include "ui/colori_kit.h"
 #include "ui/etichetta_adattata.h"
@@ -317,6 +318,7 @@ QWidget* PannelloConto::creaTestata() {
 QWidget* PannelloConto::creaPiede() {
     auto* piede = new Barra(false, this);
     piede->setObjectName(QStringLiteral("piede_conto"));
+    fasciaAzioni(piede);
     auto* colonna = new QVBoxLayout(piede);
     colonna->setContentsMargins(16, 8, 16, 16);
     colonna->setSpacing(6);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "ui/barra_avvisi.h"
 #include "ui/bottone_contorno.h"
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
@@ -49,6 +50,7 @@ BarraTelefono::BarraTelefono(std::function<void()> apriFoglio, std::function<voi
                              QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("barra_telefono"));
+    fasciaAzioni(this);
     auto* colonna = new QVBoxLayout(this);
     colonna->setContentsMargins(16, 10, 16, 12);
     colonna->setSpacing(10);

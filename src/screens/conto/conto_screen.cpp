@@ -282,6 +282,7 @@ void ContoScreen::_creaPagamento(int altezzaTile) {
     _azione = new BottonePieno(QString(), std::nullopt, [this] { _suAzione(); },
                                _corpoTablet ? kAzioneTablet : kAzioneTelefono);
     _azione->setObjectName(QStringLiteral("azione"));
+    fasciaAzioni(_azione);
 }
 
 QWidget* ContoScreen::_layoutTablet() {
@@ -320,6 +321,7 @@ QWidget* ContoScreen::_layoutTablet() {
     fondo->setContentsMargins(16, 12, 16, 16);
     fondo->setSpacing(12);
     _slotDivisione = slot(QStringLiteral("slot_divisione"), sinistra, _divisione);
+    fasciaAzioni(_slotDivisione);
     fondo->addWidget(_slotDivisione);
     auto* totale = new QHBoxLayout;
     _etichettaModo = etichetta({}, 16, colori::kTestoSecondario, QFont::DemiBold);
@@ -435,6 +437,7 @@ QWidget* ContoScreen::_layoutTelefono() {
     // windows: the window is the safe area).
     auto* fondo = new Barra(false, corpo);
     fondo->setObjectName(QStringLiteral("barra_azione"));
+    fasciaAzioni(fondo);
     auto* basso = new QVBoxLayout(fondo);
     basso->setContentsMargins(16, 12, 16, 16);
     basso->addWidget(_azione);

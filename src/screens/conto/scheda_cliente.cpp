@@ -342,7 +342,7 @@ void _SchedaCliente::_salva() {
     const std::optional<qint64> id = _cliente ? std::optional<qint64>(_cliente->id) : _inserito;
     const bool nuovo = !id;
     _salvando = true;
-    _salvaPulsante->setEnabled(false);
+    senzaSaltoDelFuoco([this] { _salvaPulsante->setEnabled(false); });
     ContoRepo* conto = &_servizi.conto;
     dopo(
         this, conto->salvaCliente(record, id),

@@ -140,7 +140,7 @@ void _DataOraRt::_leggi() {
     if (_leggendo || _impostando) return;
     _leggendo = true;
     _errore.reset();
-    _aggiorna();
+    senzaSaltoDelFuoco([this] { _aggiorna(); });
     dopo(
         this, _stampaFiscale.leggiDataOra(),
         [this](const DataOraRt& risposta) {
@@ -173,7 +173,7 @@ void _DataOraRt::_imposta() {
              _impostando = true;
              _successo.reset();
              _errore.reset();
-             _aggiorna();
+             senzaSaltoDelFuoco([this] { _aggiorna(); });
              // The wall-clock fields go to the printer as they are: as a local
              // time, one in the hour skipped by summer time would move.
              const QDateTime inviata(data, ora, Qt::UTC);

@@ -174,7 +174,7 @@ void _FuoriServizioRt::_invia() {
              _inviando = true;
              _successo.reset();
              _errore.reset();
-             _aggiorna();
+             senzaSaltoDelFuoco([this] { _aggiorna(); });
              dopo(
                  this, _stampaFiscale.fuoriServizio(codice, nota, tipo),
                  [this, tipo](const std::optional<QString>& errore) {

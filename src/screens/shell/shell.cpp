@@ -15,6 +15,7 @@
 #include "data/operatori_repo.h"
 #include "screens/shell/voce_menu.h"
 #include "ui/asincrono.h"
+#include "ui/barra_avvisi.h"
 #include "ui/navigatore.h"
 #include "ui/sovrapposizioni.h"
 #include "ui/superfici.h"
@@ -235,6 +236,7 @@ VoceMenu* Shell::_voce(Icona icona, const QString& etichetta, std::optional<Sezi
 QWidget* Shell::_barra() {
     auto* barra = tinta([] { return QColor::fromRgba(C.notte); }, this);
     barra->setObjectName(QStringLiteral("barra"));
+    fasciaAzioni(barra);
     auto* riga = new QHBoxLayout(barra);
     riga->setContentsMargins(2, 8, 2, 8);
     riga->setSpacing(4);

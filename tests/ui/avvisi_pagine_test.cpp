@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+
+#include "cantina/prova_cantina.h"
+#include "comanda/prova_comanda.h"
+#include "conto/conto_fixture.h"
+#include "ui/barra_avvisi.h"
+
+using namespace tavolex;
+using namespace tavolex::ui;
+using namespace tavolex::test;
+
+namespace {
+
+const QString kMessaggio =
+    QStringLiteral("Inviato in cucina: 3 piatti alla Cucina, 2 bevande al Bar. Tavolo 4.");
+
+QRect inFinestra(const QWidget* w) {
+    return {w->mapTo(w->window(), QPoint(0, 0)), w->size()};
+}
+
+// The shown buttons of the band (itself, when it is one) that the snack bar
+// covers, by their text.
+std::string coperti(Navigatore& nav, const QWidget* fascia) {
+    const QRect barra = inFinestra(nav.avvisi());
+    QList<const QAbstractButton*> bottoni;
+    for (const QAbstractButton* b : fascia->findChildren<QAbstractButton*>()) bottoni << b;
+    if (auto* b = qobject_cast<const QAbstractButton*>(fascia)) bottoni << b;
+    QStringList sotto;
+    for (const QAbstractButton* b : bottoni) {
+        if (b->isVisible() && inFinestra(b).intersects(barra)) sotto << b->text();
+    }
+    return sotto.join(" | ").toStdString();
+}
+
+class AvvisiComandaTest : public ProvaComanda {};
+class AvvisiContoTest : public ContoFixture {};
+class AvvisiCantinaTest : public ProvaCantina {};
+
+}  // namespace
+
+TEST_F(AvvisiComandaTest, TheSnackBarNeverCoversTheOrdersMainButtons) {
+    const qint64 id = await(repo->apriComanda(2, 4));
+    aggiungi(id, 1, 1);
+    apri(id);
+    for (const QSize misura : {QSize(1280, 720), QSize(400, 800)}) {
+        SCOPED_TRACE(misura.width());
+        finestra->resize(misura);
+        ASSERT_TRUE(attendi([&] { return caricata(); }));
+        assesta();
+        nav().avvisi()->mostra(kMessaggio);
+        QCoreApplication::processEvents();
+        const QWidget* fascia = misura.width() > 600 ? trova(schermo, "piede_conto")
+                                                     : static_cast<QWidget*>(schermo->barra());
+        ASSERT_NE(fascia, nullptr);
+        EXPECT_EQ(coperti(nav(), fascia), "");
+        EXPECT_TRUE(nav().avvisi()->isVisible());
+        salvaSchermata(finestra.get(), QStringLiteral("avviso_comanda_%1").arg(misura.width()));
+    }
+}
+
+TEST_F(AvvisiContoTest, TheSnackBarNeverCoversTheBillsMainButton) {
+    apri(ordine(2, {{"Pizza", 800}, {"Birra", 500}}));
+    for (const QSize misura : {QSize(1280, 720), QSize(400, 800)}) {
+        SCOPED_TRACE(misura.width());
+        finestra->resize(misura);
+        ASSERT_TRUE(pronta());
+        assesta();
+        nav().avvisi()->errore(kMessaggio);
+        QCoreApplication::processEvents();
+        ASSERT_NE(azione(), nullptr);
+        ASSERT_TRUE(azione()->isVisible());
+        EXPECT_EQ(coperti(nav(), azione()), "");
+        // The tablet's panel keeps its split, share and discount buttons at
+        // its foot; the phone scrolls them with the page.
+        if (misura.width() > 600) {
+            EXPECT_EQ(coperti(nav(), trova(schermo, "slot_divisione")), "");
+        }
+        EXPECT_TRUE(nav().avvisi()->isVisible());
+        salvaSchermata(finestra.get(), QStringLiteral("avviso_conto_%1").arg(misura.width()));
+    }
+}
+
+TEST_F(AvvisiCantinaTest, TheSnackBarNeverCoversTheFloatingButtonOnAPhone) {
+    apri();
+    finestra->resize(400, 800);
+    QAbstractButton* nuovo = nullptr;
+    ASSERT_TRUE(attendi([&] {
+        nuovo = trova<QAbstractButton>(schermo, "nuovo_vino");
+        return nuovo != nullptr && nuovo->isVisible();
+    }));
+    nav().avvisi()->mostra(kMessaggio);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(coperti(nav(), nuovo), "");
+    salvaSchermata(finestra.get(), QStringLiteral("avviso_cantina_400"));
+}
