@@ -56,7 +56,7 @@ inline const QString kSiUscito = QStringLiteral("Sì, è uscito");
 inline const QString kNonUscito = QStringLiteral("Non è uscito: riprova");
 // The answer that leaves a document a stopped program was printing to be
 // issued again from its bill.
-inline const QString kNonUscitoDalConto = QStringLiteral("Non è uscito: lo riemetterò dal conto");
+inline const QString kNonUscitoDalConto = QStringLiteral("No, da riemettere");
 // The archive's: nothing is printed again from there.
 inline const QString kNonUscitoSolo = QStringLiteral("Non è uscito");
 inline const QString kUscitoAnnullo = QStringLiteral("È uscito il documento di annullo?");
@@ -96,8 +96,8 @@ public:
     // After the session's first log-in (at once when someone is logged in),
     // asks "did it come out?" of each document whose print a stopped program
     // interrupted, one after the other: "Sì, è uscito" records it printed,
-    // "Non è uscito: lo riemetterò dal conto" records it not printed, to be
-    // issued again from its bill.
+    // "No, da riemettere" records it not printed, to be issued again from
+    // its bill.
     void chiediInterrottiDopoAccesso();
 
     // The question's text for a document: where, what and how much.

@@ -126,8 +126,8 @@ TEST_F(EmissioneStampanteTest, WithoutAnAddressTheMessageSaysWhereToSetIt) {
 // What a program stopped during a print leaves: documents stored as
 // interrupted, one of which the printer did print. Once someone logs in each
 // is asked about, over whatever shows; "Sì, è uscito" records it without
-// printing again, "Non è uscito: lo riemetterò dal conto" records it not
-// printed, to be issued again from its bill.
+// printing again, "No, da riemettere" records it not printed, to be issued
+// again from its bill.
 TEST_F(EmissioneStampanteTest, AfterTheFirstLogInEachInterruptedPrintIsAskedAbout) {
     // Printed by the double, then left as the stopped program left it.
     const qint64 tavolo = ordine(2, {{"Margherita", 800}}, 3);
