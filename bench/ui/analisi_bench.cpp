@@ -13,13 +13,13 @@
 #include <memory>
 
 #include "bench_support.h"
+#include "esiti/chiusura_giornaliera.h"
 #include "history.h"
 #include "passate.h"
 #include "screens/analisi/analisi_screen.h"
-#include "screens/analisi/chiusura_giornaliera.h"
 #include "screens/analisi/pezzi_analisi.h"
-#include "servizi/servizi.h"
 #include "screens/analisi/riquadro_chiusura.h"
+#include "servizi/servizi.h"
 #include "ui/navigatore.h"
 #include "ui/pendenti.h"
 #include "ui/strati.h"

@@ -15,10 +15,10 @@
 #include <memory>
 #include <utility>
 
+#include "esiti/emissione.h"
 #include "pittura.h"
 #include "screens/conto/conto_screen.h"
 #include "screens/conto/divisione.h"
-#include "screens/conto/emissione.h"
 #include "screens/conto/pagamento.h"
 #include "servizi/servizi.h"
 #include "ui/asincrono.h"

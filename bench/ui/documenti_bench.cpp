@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "banco_storia.h"
+#include "esiti/emissione.h"
 #include "screens/documenti/dettaglio.h"
 #include "screens/documenti/documenti_screen.h"
 #include "screens/documenti/elenco_documenti.h"
@@ -34,14 +35,19 @@ using tavolex::bench::await;
 // at the loopback before anything could print, and the archive pushed on a
 // navigator at 1280 × 720.
 struct BancoDocumenti : tavolex::bench::BancoStoria {
+    std::unique_ptr<Emissione> emissione;
     DocumentiScreen* schermo = nullptr;
     QDate oggi;
 
     BancoDocumenti() {
         navigatore->push(new QWidget);
+        StampaFiscale* stampa = &servizi->stampaFiscale();
+        emissione = std::make_unique<Emissione>(
+            ServiziEmissione{servizi->conto(), [stampa](qint64 id) { return stampa->emetti(id); },
+                             servizi->sessione(), *navigatore, *pendenti});
         schermo = new DocumentiScreen(
-            {servizi->conto(), servizi->stampaFiscale(), servizi->stampaCucina(), *navigatore,
-             [](Permesso) { return QtFuture::makeReadyFuture(true); }, *pendenti, config.clock});
+            {servizi->conto(), *emissione, servizi->stampaCucina(), *navigatore,
+             [](Permesso) { return QtFuture::makeReadyFuture(true); }, config.clock});
         navigatore->push(schermo);
         navigatore->show();
         oggi = schermo->oggi();

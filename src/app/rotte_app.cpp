@@ -2,17 +2,17 @@
 
 #include <QPointer>
 
+#include "esiti/emissione.h"
+#include "esiti/ripristino_cloud.h"
 #include "screens/analisi/analisi_screen.h"
 #include "screens/banco/banco.h"
 #include "screens/cantina/cantina_screen.h"
 #include "screens/comanda/comanda_screen.h"
-#include "screens/listino/importa_foglio.h"
-#include "screens/listino/listino_screen.h"
 #include "screens/conto/conto_screen.h"
-#include "screens/conto/emissione.h"
 #include "screens/documenti/documenti_screen.h"
 #include "screens/impostazioni/impostazioni_screen.h"
-#include "screens/impostazioni/ripristino_cloud.h"
+#include "screens/listino/importa_foglio.h"
+#include "screens/listino/listino_screen.h"
 #include "screens/sala/sala_screen.h"
 #include "screens/shell/shell.h"
 #include "servizi/servizi.h"
@@ -35,7 +35,11 @@ RotteApp::RotteApp(Servizi& servizi, ui::Navigatore& navigatore, ui::ChiediPerme
       _emissione(std::make_unique<ui::Emissione>(ui::ServiziEmissione{
           servizi.conto(),
           [stampa = &servizi.stampaFiscale()](qint64 id) { return stampa->emetti(id); },
-          servizi.sessione(), navigatore, pendenti})) {
+          servizi.sessione(), navigatore, pendenti,
+          [stampa = &servizi.stampaFiscale()](qint64 id, qint64 z, const QDateTime& data,
+                                              qint64 numero, bool riapri) {
+              return stampa->annulla(id, z, data, numero, riapri);
+          }})) {
     // A receipt a stopped program was printing is asked about once someone
     // logs in.
     _emissione->chiediInterrottiDopoAccesso();
@@ -108,9 +112,8 @@ QWidget* RotteApp::creaSezione(ui::Sezione sezione) {
     if (sezione == ui::Sezione::analisi)
         return new ui::AnalisiScreen({_servizi.analisi(), _chiusura, _navigatore});
     if (sezione == ui::Sezione::documenti) {
-        return new ui::DocumentiScreen({_servizi.conto(), _servizi.stampaFiscale(),
-                                        _servizi.stampaCucina(), _navigatore, _permesso, _pendenti,
-                                        _servizi.clock()});
+        return new ui::DocumentiScreen({_servizi.conto(), *_emissione, _servizi.stampaCucina(),
+                                        _navigatore, _permesso, _servizi.clock()});
     }
     // The import from a sheet, for the price list and the cellar. The flow's
     // future is held by the pending work; nobody awaits it.

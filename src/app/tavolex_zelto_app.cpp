@@ -1,11 +1,11 @@
 #include "app/tavolex_zelto_app.h"
 
 #include "app/rotte_app.h"
+#include "esiti/chiusura_giornaliera.h"
 #include "screens/accesso/accesso_screen.h"
 #include "screens/accesso/blocco_app.h"
 #include "screens/accesso/permesso_prompt.h"
 #include "screens/aggiornamenti/blocco_aggiornamento.h"
-#include "screens/analisi/chiusura_giornaliera.h"
 #include "screens/analisi/riquadro_chiusura.h"
 #include "screens/shell/shell.h"
 #include "servizi/servizi.h"
@@ -42,10 +42,9 @@ TavolexZeltoApp::TavolexZeltoApp(Servizi& servizi, ui::Pendenti& pendenti, bool 
       _pubblica(pubblica),
       _prompt(std::make_unique<ui::PromptPermesso>(servizi.sessione(), servizi.operatori(),
                                                    *navigatore(), servizi.clock())),
-      _chiusura(std::make_unique<ui::ChiusuraGiornaliera>(
-          ui::ServiziChiusuraGiornaliera{servizi.stampaFiscale(), servizi.analisi(),
-                                         servizi.posizione(), backupCloud, pendenti,
-                                         *navigatore()})),
+      _chiusura(std::make_unique<ui::ChiusuraGiornaliera>(ui::ServiziChiusuraGiornaliera{
+          servizi.stampaFiscale(), servizi.analisi(), servizi.posizione(), backupCloud, pendenti,
+          *navigatore(), &servizi.sessione()})),
       _aggiornamento(serviziAggiornamento(servizi, aggiornamenti, *_prompt, *_chiusura)),
       _rotte(std::make_unique<RotteApp>(
           servizi, *navigatore(), [this](Permesso p) { return _prompt->permesso(p); }, pendenti,

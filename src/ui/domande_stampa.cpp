@@ -51,19 +51,4 @@ QFuture<void> avvisoConOk(Navigatore& navigatore, const QString& titolo, const Q
     return apriVoce(navigatore, dialogo).then([](const QVariant&) {});
 }
 
-QFuture<std::optional<bool>> chiediSeUscito(Navigatore& navigatore, const QString& titolo,
-                                            const QString& testo) {
-    QHBoxLayout* pulsanti = nullptr;
-    QWidget* c = contenuto(titolo, testo, pulsanti);
-    auto* no = new PulsanteAccento(QStringLiteral("Non è uscito"), PulsanteAccento::Tipo::testo, c);
-    auto* si = new PulsanteAccento(QStringLiteral("Sì, è uscito"), PulsanteAccento::Tipo::pieno, c);
-    pulsanti->addWidget(no);
-    pulsanti->addWidget(si);
-    auto* dialogo = new Dialogo(c);
-    dialogo->setChiudibile(false);
-    QObject::connect(no, &QAbstractButton::clicked, dialogo, [dialogo] { dialogo->chiudi(false); });
-    QObject::connect(si, &QAbstractButton::clicked, dialogo, [dialogo] { dialogo->chiudi(true); });
-    return apriDialogo<bool>(navigatore, dialogo);
-}
-
 }  // namespace tavolex::ui

@@ -174,7 +174,7 @@ QString testoDomanda() {
 
 const QString kUscito = QStringLiteral("Lo scontrino è uscito?");
 const QString kSi = QStringLiteral("Sì, è uscito");
-const QString kNo = QStringLiteral("Non è uscito: riprova");
+const QString kNo = QStringLiteral("No, da riemettere");
 const QString kNonEmesso = QStringLiteral("Documento non emesso");
 
 // The dish whose two choices the parent adds to the price list, the options

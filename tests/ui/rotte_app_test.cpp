@@ -4,12 +4,12 @@
 
 #include "app/rotte_app.h"
 #include "data/codici.h"
+#include "esiti/chiusura_giornaliera.h"
 #include "harness/prova_servizi.h"
 #include "screens/analisi/analisi_screen.h"
-#include "screens/analisi/chiusura_giornaliera.h"
 #include "screens/comanda/comanda_screen.h"
-#include "screens/listino/listino_screen.h"
 #include "screens/conto/conto_screen.h"
+#include "screens/listino/listino_screen.h"
 #include "support/test_db.h"
 #include "ui/navigatore.h"
 

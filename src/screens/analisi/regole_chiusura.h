@@ -5,10 +5,12 @@
 #include <optional>
 
 #include "data/analisi_repo.h"
+#include "esiti/testi_chiusura.h"
 #include "fiscale/stampa_fiscale.h"
 
 // The rules of the day-close box, apart from any widget: what matches, which
-// status line shows, what the confirmation warns about and the texts.
+// status line shows, what the confirmation warns about and the texts (those
+// of the close itself are in esiti/testi_chiusura.h).
 namespace tavolex::ui::analisi_screen {
 
 // The printer's total equals the system's.
@@ -41,19 +43,5 @@ QStringList avvisiChiusura(const StatoChiusura& stato, const std::optional<Total
 QString testoUltimaChiusura(const std::optional<tavolex::Chiusura>& ultima);
 // "12", or "12 (2 fatture)".
 QString testoDocumenti(const StatoChiusura& stato);
-// "12 documenti · 1.234,50 €": the confirmation's and the final dialog's figures.
-QString cifreChiusura(const StatoChiusura& stato);
-
-// The final dialog: "Chiusura n. 212 eseguita", or "Chiusura registrata".
-QString titoloFinale(std::optional<qint64> numeroZ);
-QString testoFinale(const StatoChiusura& stato, const QString& messaggio);
-// A printed Z report whose record failed.
-QString testoNonRegistrata(std::optional<qint64> numeroZ, const QString& causa);
-
-// The messages of the copies made after a close.
-inline const QString kCopiaLocale = QStringLiteral("Backup del database salvato sul dispositivo.");
-inline const QString kCopiaCloud = QStringLiteral("Copia inviata anche al backup in cloud.");
-QString testoCloudFallito(const QString& messaggio);
-QString testoCopiaFallita(const QString& descrizione);
 
 }  // namespace tavolex::ui::analisi_screen

@@ -9,8 +9,8 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "screens/analisi/chiusura_giornaliera.h"
-#include "screens/analisi/dialoghi_chiusura.h"
+#include "esiti/chiusura_giornaliera.h"
+#include "esiti/dialoghi_chiusura.h"
 #include "screens/analisi/regole_chiusura.h"
 #include "ui/asincrono.h"
 #include "ui/barra_titolo.h"

@@ -1,10 +1,10 @@
 // The bill page's document: the receipt or invoice switch with the invoice's
 // customer, the issue (handed to the application's Emissione, which outlives
 // the page), what follows a document, and closing a settled order.
+#include "esiti/emissione.h"
 #include "screens/conto/cliente_picker.h"
 #include "screens/conto/conto_screen.h"
 #include "screens/conto/documento.h"
-#include "screens/conto/emissione.h"
 #include "ui/asincrono.h"
 #include "ui/navigatore.h"
 #include "util/euro.h"

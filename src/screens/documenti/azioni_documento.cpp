@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "data/codici.h"
+#include "esiti/emissione.h"
 #include "screens/documenti/calcoli_documenti.h"
 #include "screens/documenti/dettaglio.h"
 #include "screens/documenti/modulo_annullo.h"
@@ -31,45 +32,6 @@ QLabel* nota(const QString& testo, QWidget* parent) {
     l->setAlignment(Qt::AlignCenter);
     l->setWordWrap(true);
     return l;
-}
-
-// Where an outcome is put to the user: the detail's navigator while it is
-// shown, else the application's. None once the application's is gone too.
-Navigatore* doveChiedere(const QPointer<_Dettaglio>& dettaglio, const QPointer<Navigatore>& app) {
-    if (mostrata(dettaglio.data())) {
-        if (Navigatore* n = Navigatore::di(dettaglio)) return n;
-    }
-    return app.data();
-}
-
-// The question after an uncertain outcome. It is asked even when the detail
-// has gone meanwhile: otherwise a receipt that may be on paper would stay "not
-// issued" (a later re-issue prints it twice), or a void that may have printed
-// would never be recorded. Only a "yes" records; a close from outside (the
-// lock layer) records nothing. The asking and the recording are held by the
-// application's pending work, not by the detail; `poi` runs after either.
-void chiediEsito(Pendenti* pendenti, Navigatore* navigatore, const QString& titolo,
-                 const QString& messaggio, std::function<QFuture<void>()> registra,
-                 std::function<void()> poi) {
-    if (navigatore == nullptr) return;
-    QPointer<Navigatore> dove(navigatore);
-    dopoSempre(pendenti, chiediSeUscito(*navigatore, titolo, messaggio),
-               [pendenti, dove, registra = std::move(registra),
-                poi = std::move(poi)](const std::optional<bool>& si) {
-                   if (!si || !*si) {
-                       poi();
-                       return;
-                   }
-                   dopoSempre(
-                       pendenti, registra(), [poi] { poi(); },
-                       [dove, poi](const Errore& e) {
-                           // The paper is out but the record failed: say so.
-                           const QString testo =
-                               testoPerUtente(QStringLiteral("registrazione dell'esito"), e);
-                           if (dove) dove->avvisi()->errore(testo);
-                           poi();
-                       });
-               });
 }
 
 }  // namespace
@@ -145,50 +107,44 @@ void _Dettaglio::_riemetti() {
     Navigatore* n = Navigatore::di(this);
     if (n == nullptr) return;
     const Documento d = _vista->documento;
-    const TestiConferma testi{
-        QStringLiteral("Riemettere il documento?"),
-        QStringLiteral("La stampante fiscale emette ") + nomeDocumento(d).toLower() +
-            QStringLiteral(" da ") + euro(d.totaleCent) + QStringLiteral(" €."),
-        QStringLiteral("Riemetti")};
+    QString testo = QStringLiteral("La stampante fiscale emette ") + nomeDocumento(d).toLower() +
+                    QStringLiteral(" da ") + euro(d.totaleCent) + QStringLiteral(" €.");
+    // A print a stopped program left unanswered may be on paper already.
+    if (d.rtErrore == kStampaInterrotta)
+        testo += QStringLiteral(
+            "\nAttenzione: la sua stampa si era interrotta e il documento "
+            "potrebbe essere già uscito. Controlla la stampante prima di "
+            "riemetterlo.");
+    const TestiConferma testi{QStringLiteral("Riemettere il documento?"), testo,
+                              QStringLiteral("Riemetti")};
     dopo(this, chiediConferma(*n, testi), [this](bool si) {
         if (!si) return;
         auto presa = _occupato->prendi();
         if (!presa) return;
-        const qint64 id = _id;
-        QPointer<_Dettaglio> guardia(this);
-        QPointer<Navigatore> app(&_servizi.navigatore);
-        Pendenti* pendenti = &_servizi.pendenti;
-        ContoRepo* conto = &_servizi.conto;
-        // Held by the application: an uncertain outcome is asked about even
-        // when the detail has gone.
-        dopoSempre(pendenti, _servizi.stampaFiscale.emetti(id),
-                   [guardia, app, pendenti, conto, id, presa](const RisultatoRt& r) mutable {
-                       presa.reset();
-                       const auto ricarica = [guardia] {
-                           if (mostrata(guardia.data())) guardia->_ricarica();
-                       };
-                       if (r.esito == EsitoRt::incerto) {
-                           chiediEsito(pendenti, doveChiedere(guardia, app),
-                                       QStringLiteral("Lo scontrino è uscito?"), r.messaggio,
-                                       [conto, id] { return conto->segnaStampato(id); }, ricarica);
-                           return;
-                       }
-                       if (!mostrata(guardia.data())) return;
-                       if (r.esito == EsitoRt::ok) {
-                           QString testo = QStringLiteral("Documento emesso");
-                           if (r.numeroDoc)
-                               testo += QStringLiteral(" (n. ") + QString::number(*r.numeroDoc) +
-                                        QLatin1Char(')');
-                           guardia->_avviso(testo + QLatin1Char('.'));
-                           guardia->_ricarica();
-                           return;
-                       }
-                       Navigatore* n = Navigatore::di(guardia);
-                       if (n == nullptr) return;
-                       dopo(guardia.data(),
-                            avvisoConOk(*n, QStringLiteral("Documento non emesso"), r.messaggio),
-                            ricarica);
-                   });
+        // Seen through by the application's Emissione, the question included,
+        // even when the detail has gone; the busy mark lasts until its record.
+        dopo(this, _servizi.emissione.riemetti(_id), [this, presa](const RisultatoRt& r) mutable {
+            presa.reset();
+            if (r.esito == EsitoRt::incerto) return _ricarica();
+            if (r.esito == EsitoRt::ok) {
+                QString avviso = QStringLiteral("Documento emesso");
+                if (r.numeroDoc)
+                    avviso +=
+                        QStringLiteral(" (n. ") + QString::number(*r.numeroDoc) + QLatin1Char(')');
+                _avviso(avviso + QLatin1Char('.'));
+                return _ricarica();
+            }
+            _nonRiuscito(QStringLiteral("Documento non emesso"), r.messaggio);
+        });
+    });
+}
+
+void _Dettaglio::_nonRiuscito(const QString& titolo, const QString& messaggio) {
+    Navigatore* n = Navigatore::di(this);
+    if (n == nullptr) return;
+    QPointer<_Dettaglio> guardia(this);
+    dopo(this, avvisoConOk(*n, titolo, messaggio), [guardia] {
+        if (mostrata(guardia.data())) guardia->_ricarica();
     });
 }
 
@@ -212,47 +168,21 @@ void _Dettaglio::_annulla() {
 void _Dettaglio::_annullaSullaStampante(const SceltaAnnullo& scelta) {
     auto presa = _occupato->prendi();
     if (!presa) return;
-    const qint64 id = _id;
     const bool riapri = scelta.riapri;
-    QPointer<_Dettaglio> guardia(this);
-    QPointer<Navigatore> app(&_servizi.navigatore);
-    Pendenti* pendenti = &_servizi.pendenti;
-    ContoRepo* conto = &_servizi.conto;
     // The time of day is dropped: the printer looks the receipt up by its day.
     const QDateTime data(scelta.data, QTime(0, 0));
-    dopoSempre(
-        pendenti,
-        _servizi.stampaFiscale.annulla(id, scelta.numeroZ, data, scelta.numeroDoc, riapri),
-        [guardia, app, pendenti, conto, id, riapri, presa](const RisultatoRt& r) mutable {
-            presa.reset();
-            const auto ricarica = [guardia] {
-                if (mostrata(guardia.data())) guardia->_ricarica();
-            };
-            if (r.esito == EsitoRt::incerto) {
-                chiediEsito(
-                    pendenti, doveChiedere(guardia, app),
-                    QStringLiteral("È uscito il documento di annullo?"), r.messaggio,
-                    [conto, id, riapri] {
-                        return conto->registraAnnullo(id, riapri).then(
-                            [](const std::pair<qint64, bool>&) {});
-                    },
-                    ricarica);
-                return;
-            }
-            if (!mostrata(guardia.data())) return;
-            if (r.esito == EsitoRt::ok) {
-                guardia->_avviso(QStringLiteral("Scontrino annullato") +
-                                 (riapri ? QStringLiteral(": il conto è di nuovo aperto")
-                                         : QString()) +
-                                 QLatin1Char('.'));
-                guardia->_ricarica();
-                return;
-            }
-            Navigatore* n = Navigatore::di(guardia);
-            if (n == nullptr) return;
-            dopo(guardia.data(), avvisoConOk(*n, QStringLiteral("Scontrino non annullato"), r.messaggio),
-                 ricarica);
-        });
+    dopo(this, _servizi.emissione.annulla(_id, scelta.numeroZ, data, scelta.numeroDoc, riapri),
+         [this, presa, riapri](const RisultatoRt& r) mutable {
+             presa.reset();
+             if (r.esito == EsitoRt::incerto) return _ricarica();
+             if (r.esito == EsitoRt::ok) {
+                 _avviso(QStringLiteral("Scontrino annullato") +
+                         (riapri ? QStringLiteral(": il conto è di nuovo aperto") : QString()) +
+                         QLatin1Char('.'));
+                 return _ricarica();
+             }
+             _nonRiuscito(QStringLiteral("Scontrino non annullato"), r.messaggio);
+         });
 }
 
 }  // namespace tavolex::ui

@@ -60,6 +60,8 @@ public:
 
 private:
     void _annullaSullaStampante(const SceltaAnnullo& scelta);
+    // A failed re-issue or void: the dialog with "OK", then the reload.
+    void _nonRiuscito(const QString& titolo, const QString& messaggio);
     void _disegna();
     QWidget* _bottoni(QWidget* parent);
     void _avviso(const QString& testo);

@@ -12,7 +12,6 @@
 #include "stampa/stampa_cucina.h"
 #include "ui/chiedi_permesso.h"
 #include "ui/osservazione.h"
-#include "ui/pendenti.h"
 #include "util/clock.h"
 
 class QHBoxLayout;
@@ -20,6 +19,7 @@ class QVBoxLayout;
 
 namespace tavolex::ui {
 
+class Emissione;
 class Navigatore;
 class SegueTablet;
 class _Dettaglio;
@@ -29,14 +29,13 @@ class _Testata;
 // What the documents archive works with.
 struct ServiziDocumenti {
     ContoRepo& conto;
-    StampaFiscale& stampaFiscale;
+    // The application's: re-issues and voids are seen through there, the
+    // "did it come out?" question included, whatever happens to the screen.
+    Emissione& emissione;
     StampaCucina& stampaCucina;
-    // The application's navigator: the phone's detail pages go there, and so
-    // does the "did it come out?" question when the detail has gone.
+    // The application's navigator: the phone's detail pages go there.
     Navigatore& navigatore;
     ChiediPermesso permesso;
-    // Records an answer to that question whatever happened to the screen.
-    Pendenti& pendenti;
     std::shared_ptr<Clock> clock;
 };
 

@@ -6,8 +6,8 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "esiti/ripristino_cloud.h"
 #include "screens/impostazioni/backup_formati.h"
-#include "screens/impostazioni/ripristino_cloud.h"
 #include "screens/impostazioni/riquadro.h"
 #include "screens/impostazioni/scelta_backup.h"
 #include "ui/asincrono.h"

@@ -8,12 +8,12 @@
 #include <memory>
 
 #include "data/backup_cloud.h"
+#include "db/select.h"
 #include "doubles/backup_double.h"
 #include "doubles/custom_double.h"
+#include "esiti/chiusura_giornaliera.h"
 #include "harness/prova_servizi.h"
-#include "screens/analisi/chiusura_giornaliera.h"
 #include "support/test_db.h"
-#include "db/select.h"
 #include "ui/navigatore.h"
 #include "ui/sovrapposizioni.h"
 #include "util/euro.h"
@@ -157,11 +157,14 @@ protected:
         clicca(b);
         return attendi([&] { return dialogo() == nullptr || !trovaTesto(dialogo(), titolo); });
     }
-    // The text of the open dialog ("testo_dialogo"), or empty.
+    // The text of the open dialog ("testo_dialogo", or the question's
+    // "conferma_testo"), or empty.
     QString testoDialogo() {
         if (dialogo() == nullptr) return {};
-        auto* l = trova<QLabel>(dialogo(), QStringLiteral("testo_dialogo"));
-        return l != nullptr ? l->text() : QString();
+        for (const char* nome : {"testo_dialogo", "conferma_testo"}) {
+            if (auto* l = trova<QLabel>(dialogo(), QString::fromLatin1(nome))) return l->text();
+        }
+        return {};
     }
 
     CustomDouble rt;

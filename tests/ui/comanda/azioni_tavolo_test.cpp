@@ -5,8 +5,8 @@
 #include "app/rotte_app.h"
 #include "comanda/prova_cucina.h"
 #include "data/codici.h"
+#include "esiti/chiusura_giornaliera.h"
 #include "harness/schermo.h"
-#include "screens/analisi/chiusura_giornaliera.h"
 #include "screens/comanda/scegli_tavolo.h"
 #include "util/euro.h"
 

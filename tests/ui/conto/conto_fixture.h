@@ -7,10 +7,10 @@
 #include <QString>
 #include <memory>
 
+#include "esiti/emissione.h"
 #include "harness/prova_servizi.h"
 #include "harness/schermo.h"
 #include "screens/conto/conto_screen.h"
-#include "screens/conto/emissione.h"
 #include "screens/conto/pagamento.h"
 #include "support/test_db.h"
 #include "ui/navigatore.h"

@@ -8,7 +8,7 @@
 #include "conto/conto_fixture.h"
 #include "doubles/custom_double.h"
 #include "doubles/epson_double.h"
-#include "screens/conto/emissione.h"
+#include "esiti/emissione.h"
 #include "ui/barra_avvisi.h"
 #include "ui/sovrapposizioni.h"
 
@@ -126,7 +126,8 @@ TEST_F(EmissioneStampanteTest, WithoutAnAddressTheMessageSaysWhereToSetIt) {
 // What a program stopped during a print leaves: documents stored as
 // interrupted, one of which the printer did print. Once someone logs in each
 // is asked about, over whatever shows; "Sì, è uscito" records it without
-// printing again, "Non è uscito" leaves it to be issued again from its bill.
+// printing again, "No, da riemettere" records it not printed, to be issued
+// again from its bill.
 TEST_F(EmissioneStampanteTest, AfterTheFirstLogInEachInterruptedPrintIsAskedAbout) {
     // Printed by the double, then left as the stopped program left it.
     const qint64 tavolo = ordine(2, {{"Margherita", 800}}, 3);
@@ -168,7 +169,7 @@ TEST_F(EmissioneStampanteTest, AfterTheFirstLogInEachInterruptedPrintIsAskedAbou
     ASSERT_TRUE(attendi([&] {
         return testoInCima().startsWith("Conto al banco · scontrino di 1,20 €.");
     }, 10000));
-    clicca(trovaTesto(nav().inCima(), kNonUscito));
+    clicca(trovaTesto(nav().inCima(), kNonUscitoDalConto));
     ASSERT_TRUE(attendi([&] { return titoloInCima() != kUscito; }, 10000));
     assesta();
 

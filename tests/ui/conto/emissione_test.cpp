@@ -1,4 +1,4 @@
-#include "screens/conto/emissione.h"
+#include "esiti/emissione.h"
 
 #include <gtest/gtest.h>
 

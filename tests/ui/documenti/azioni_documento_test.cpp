@@ -90,6 +90,30 @@ TEST_F(AzioniDocumento, reissueOnTheCustomPrinter) {
     EXPECT_EQ(statoComanda(id), kChiusa);
 }
 
+// A document whose print a stopped program left unanswered may be on paper:
+// the confirmation says so; one never sent says only what will print.
+TEST_F(AzioniDocumento, reissueOfAnInterruptedPrintWarnsItMayBeOnPaper) {
+    const qint64 interrotto = inErrore({{"Pizza", 1200}});
+    await(s().conto().segnaErrore(interrotto, kStampaInterrotta));
+    const qint64 nonStampato = inErrore({{"Pizza", 800}});
+    apri();
+    for (const qint64 id : {interrotto, nonStampato}) {
+        _Dettaglio* d = scegli(id);
+        premi(d->bottoneRiemetti());
+        ASSERT_TRUE(attendiDialogo("Riemettere il documento?"));
+        auto* testo = trova<QLabel>(dialogo(), "conferma_testo");
+        ASSERT_NE(testo, nullptr);
+        const bool avvisa = testo->text().contains("potrebbe essere già uscito");
+        EXPECT_EQ(avvisa, id == interrotto) << testo->text().toStdString();
+        EXPECT_TRUE(testo->text().startsWith("La stampante fiscale emette scontrino da "));
+        if (id == interrotto) salvaSchermata(finestra.get(), "documenti_riemetti_interrotto");
+        rispondi("Annulla");
+        assesta();
+        EXPECT_EQ(doc(id).statoFiscale, kErrore);
+    }
+    EXPECT_TRUE(custom.comandi().isEmpty());
+}
+
 TEST_F(AzioniDocumento, reissueRefusedOrUnreachableShowsTheMessage) {
     struct Caso {
         const char* nome;

@@ -10,6 +10,7 @@
 #include "doubles/custom_double.h"
 #include "doubles/epson_double.h"
 #include "doubles/escpos_double.h"
+#include "esiti/emissione.h"
 #include "harness/prova_servizi.h"
 #include "screens/documenti/dettaglio.h"
 #include "screens/documenti/documenti_screen.h"
@@ -35,6 +36,18 @@ protected:
         puntaRt(custom.porta(), QStringLiteral("CUSTOM"));
         s().repo().setOperatore(QStringLiteral("Mario"));
         pagina(new QWidget);
+        StampaFiscale* stampa = &s().stampaFiscale();
+        emissione = std::make_unique<ui::Emissione>(ui::ServiziEmissione{
+            s().conto(), [stampa](qint64 id) { return stampa->emetti(id); }, s().sessione(), nav(),
+            *pendenti,
+            [stampa](qint64 id, qint64 z, const QDateTime& data, qint64 numero, bool riapri) {
+                return stampa->annulla(id, z, data, numero, riapri);
+            }});
+    }
+    void TearDown() override {
+        // Before the window: it asks its questions there.
+        emissione.reset();
+        ProvaServizi::TearDown();
     }
 
     void puntaRt(quint16 porta, const QString& modello) {
@@ -109,8 +122,8 @@ protected:
     }
 
     ui::DocumentiScreen* apri() {
-        schermo = new ui::DocumentiScreen({s().conto(), s().stampaFiscale(), s().stampaCucina(),
-                                           nav(), permesso(), *pendenti, orologio});
+        schermo = new ui::DocumentiScreen(
+            {s().conto(), *emissione, s().stampaCucina(), nav(), permesso(), orologio});
         nav().push(schermo);
         EXPECT_TRUE(mostra(finestra.get()));
         EXPECT_TRUE(attendi([&] { return schermo->elenco().has_value(); }));
@@ -158,6 +171,7 @@ protected:
 
     EscposDouble cucina;
     CustomDouble custom;
+    std::unique_ptr<ui::Emissione> emissione;
     ui::DocumentiScreen* schermo = nullptr;
 };
 

@@ -8,8 +8,8 @@
 #include <QTest>
 
 #include "app/rotte_app.h"
+#include "esiti/chiusura_giornaliera.h"
 #include "impostazioni/impostazioni_fixture.h"
-#include "screens/analisi/chiusura_giornaliera.h"
 #include "screens/impostazioni/dati_locale.h"
 #include "screens/impostazioni/preconto.h"
 #include "ui/colori_kit.h"

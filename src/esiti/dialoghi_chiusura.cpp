@@ -1,4 +1,4 @@
-#include "screens/analisi/dialoghi_chiusura.h"
+#include "esiti/dialoghi_chiusura.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -113,16 +113,6 @@ QFuture<bool> confermaChiusura(Navigatore& navigatore, const QString& cifre,
     return apriScelta(navigatore, c, p, true).then([](const std::optional<bool>& si) {
         return si.value_or(false);
     });
-}
-
-QFuture<std::optional<bool>> chiediUscita(Navigatore& navigatore, const QString& messaggio) {
-    Pulsanti p;
-    QWidget* c = contenuto(QStringLiteral("chiusura_uscita"), QStringLiteral("La chiusura è uscita?"),
-                           QStringLiteral("Non è uscita"), QStringLiteral("Sì, è uscita"), p,
-                           [&](QVBoxLayout* colonna, QWidget* padre) {
-                               colonna->addWidget(testoDialogo(messaggio, padre));
-                           });
-    return apriScelta(navigatore, c, p, false);
 }
 
 QFuture<void> avvisa(Navigatore& navigatore, const QString& titolo, const QString& testo) {

@@ -10,7 +10,8 @@
 
 namespace tavolex {
 class BackupCloud;
-}
+class Sessione;
+}  // namespace tavolex
 
 namespace tavolex::ui {
 
@@ -30,12 +31,16 @@ struct ServiziChiusuraGiornaliera {
     // The application's navigator: the outcome shows there once the
     // navigator of the box that started the close has gone.
     Navigatore& navigatore;
+    // Its inactivity lock is held from the Z report's start to the record;
+    // none: nothing held.
+    Sessione* sessione = nullptr;
 };
 
 // The day close's work once the printer is asked, owned by the application
 // and not by any box: the reading of the printer's totals, the Z report, the
 // record of the close and its copies, with the question "La chiusura è
-// uscita?" and the final dialog. A Z report that printed is always recorded,
+// uscita?" (asked through chiediEsito, like every uncertain fiscal outcome)
+// and the final dialog. A Z report that printed is always recorded,
 // or reported with its number, even when the box or its section has gone
 // (its questions and dialogs then show on the application's navigator); a
 // failed record offers "Riprova". One at a time: the busy flag covers the

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QFuture>
 #include <QObject>
 #include <QPointer>
@@ -10,17 +11,22 @@
 
 #include "data/conto_repo.h"
 #include "data/operatori_repo.h"
+#include "esiti/esito_incerto.h"
 #include "fiscale/stampa_fiscale.h"
 #include "ui/pendenti.h"
 
-// Issuing a receipt or an invoice: storing it, printing it and seeing its
-// outcome through, the "did it come out?" question included.
+// The fiscal outcomes of documents: issuing a receipt or an invoice (storing
+// it, printing it), printing a stored one again and voiding a printed receipt,
+// each seen through to its record, the "did it come out?" question included.
 namespace tavolex::ui {
 
 class Navigatore;
 
 // Prints a stored document on the fiscal printer (StampaFiscale::emetti).
 using StampaDocumento = std::function<QFuture<RisultatoRt>(qint64 documentoId)>;
+// Voids a printed receipt on the fiscal printer (StampaFiscale::annulla).
+using AnnullaDocumento = std::function<QFuture<RisultatoRt>(
+    qint64 documentoId, qint64 numeroZ, const QDateTime& data, qint64 numeroDoc, bool riapri)>;
 
 struct ServiziEmissione {
     ContoRepo& conto;
@@ -32,6 +38,8 @@ struct ServiziEmissione {
     Navigatore& navigatore;
     // Records an answer once given, even when everything else has gone.
     Pendenti& pendenti;
+    // None: nothing is voided (a void answers nonRaggiungibile).
+    AnnullaDocumento annulla{};
 };
 
 // A document that came out: its id and the printer's number, when known.
@@ -46,11 +54,19 @@ inline const QString kNonEmesso = QStringLiteral("Documento non emesso");
 inline const QString kUscito = QStringLiteral("Lo scontrino è uscito?");
 inline const QString kSiUscito = QStringLiteral("Sì, è uscito");
 inline const QString kNonUscito = QStringLiteral("Non è uscito: riprova");
+// The answer that leaves a document a stopped program was printing to be
+// issued again from its bill.
+inline const QString kNonUscitoDalConto = QStringLiteral("No, da riemettere");
+// The archive's: nothing is printed again from there.
+inline const QString kNonUscitoSolo = QStringLiteral("Non è uscito");
+inline const QString kUscitoAnnullo = QStringLiteral("È uscito il documento di annullo?");
 
-// Owned by the application, not by the bill page: an issue started from a
-// page is seen through when the page has gone. A stored document is printed
-// again on "Riprova" or "Non è uscito: riprova", never stored twice; an
-// uncertain outcome is always answered, and "Sì, è uscito" always recorded.
+// Owned by the application, not by a page: an operation started from a page
+// is seen through when the page has gone. Each holds the session's inactivity
+// lock from its start to its record. A stored document is printed again on
+// "Riprova" or "Non è uscito: riprova", never stored twice. An uncertain
+// outcome is asked through chiediEsito: always answered, "Sì" recorded as
+// printed and "No" as not printed.
 // Thread-safety: UI thread only.
 class Emissione : public QObject {
     Q_OBJECT
@@ -65,10 +81,23 @@ public:
     // `pagina` was shown, or the page gone before a failed print's dialog.
     QFuture<std::optional<DocumentoEmesso>> emetti(QWidget* pagina, const NuovoDocumento& nuovo);
 
+    // Prints a stored document again (the printer layer records ok and
+    // failures). Answers the printer's outcome once it is recorded: for an
+    // uncertain one, after "Lo scontrino è uscito?" was answered and its
+    // answer stored.
+    QFuture<RisultatoRt> riemetti(qint64 documentoId);
+
+    // Voids a printed receipt (the printer layer records a void that
+    // printed). Answers the outcome once recorded: for an uncertain one, after
+    // "È uscito il documento di annullo?" was answered, "Sì" recording the void.
+    QFuture<RisultatoRt> annulla(qint64 documentoId, qint64 numeroZ, const QDateTime& data,
+                                 qint64 numeroDoc, bool riapri);
+
     // After the session's first log-in (at once when someone is logged in),
     // asks "did it come out?" of each document whose print a stopped program
     // interrupted, one after the other: "Sì, è uscito" records it printed,
-    // "Non è uscito" leaves it to be issued again from its bill.
+    // "No, da riemettere" records it not printed, to be issued again from
+    // its bill.
     void chiediInterrottiDopoAccesso();
 
     // The question's text for a document: where, what and how much.
@@ -81,6 +110,12 @@ private:
     void _stampa(const CorsaPtr& corsa);
     void _esito(const CorsaPtr& corsa, const RisultatoRt& risultato);
     void _chiediSeUscito(const CorsaPtr& corsa, const QString& messaggio);
+    // The question about a stored document: "Sì" records it printed, "No"
+    // not printed.
+    QFuture<bool> _chiediDocumento(qint64 documentoId, const TestiDomanda& testi,
+                                   PresaBlocco presa);
+    QFuture<RisultatoRt> _fiscale(QFuture<RisultatoRt> stampa, PresaBlocco presa,
+                                  std::function<QFuture<bool>(const RisultatoRt&)> seIncerto);
     void _nonEmesso(const CorsaPtr& corsa, const QString& testo);
     void _chiediInterrotti(QList<DocumentoInterrotto> documenti);
 

@@ -1,4 +1,4 @@
-#include "screens/impostazioni/ripristino_cloud.h"
+#include "esiti/ripristino_cloud.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

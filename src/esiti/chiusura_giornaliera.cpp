@@ -1,4 +1,4 @@
-#include "screens/analisi/chiusura_giornaliera.h"
+#include "esiti/chiusura_giornaliera.h"
 
 #include <QPointer>
 #include <exception>
@@ -6,8 +6,9 @@
 #include <utility>
 
 #include "data/backup_cloud.h"
-#include "screens/analisi/dialoghi_chiusura.h"
-#include "screens/analisi/regole_chiusura.h"
+#include "esiti/dialoghi_chiusura.h"
+#include "esiti/esito_incerto.h"
+#include "esiti/testi_chiusura.h"
 #include "ui/asincrono.h"
 #include "ui/navigatore.h"
 #include "ui/pendenti.h"
@@ -45,15 +46,18 @@ struct Flusso : std::enable_shared_from_this<Flusso> {
           dove(d),
           app(&s.navigatore),
           presa(std::move(hold)),
+          blocco(s.sessione != nullptr ? trattieniBlocco(*s.sessione) : PresaBlocco{}),
           totaleRt(rt) {}
 
     ServiziChiusuraGiornaliera servizi;
     QPointer<ChiusuraGiornaliera> proprietario;
     QPointer<Navigatore> dove;
     QPointer<Navigatore> app;
-    // The busy flag's hold, dropped once the record is written (or nothing
-    // will be).
+    // The busy flag's hold and the session's inactivity lock, dropped once
+    // the record is written (or nothing will be).
     std::shared_ptr<void> presa;
+    PresaBlocco blocco;
+    Promessa<void> registrazione = nuovaPromessa<void>();
     std::optional<qint64> totaleRt;
     std::optional<qint64> numeroZ;
     // The state taken just before the record: the final dialog's figures.
@@ -61,13 +65,18 @@ struct Flusso : std::enable_shared_from_this<Flusso> {
 
     Pendenti* pendenti() const { return &servizi.pendenti; }
     Navigatore* navigatore() const { return dove ? dove.data() : app.data(); }
-    void libera() { presa.reset(); }
+    void libera() {
+        presa.reset();
+        blocco.reset();
+        if (!registrazione->future().isFinished()) finisci(registrazione);
+    }
 
     void esito(const RisultatoRt& r) {
         switch (r.esito) {
             case EsitoRt::ok:
                 numeroZ = r.numeroZ;
-                return registra();
+                (void)registra();
+                return;
             case EsitoRt::incerto:
                 return chiedi(r.messaggio);
             case EsitoRt::errore:
@@ -80,32 +89,29 @@ struct Flusso : std::enable_shared_from_this<Flusso> {
     }
 
     void chiedi(const QString& messaggio) {
-        Navigatore* n = navigatore();
-        if (n == nullptr) {
-            registraErrore(QStringLiteral("chiusura giornaliera"),
-                           std::make_exception_ptr(std::runtime_error(
-                               "esito incerto della chiusura senza nessuno a cui chiederlo")));
-            return libera();
-        }
         auto self = shared_from_this();
+        // The holds go with the question, which drops them once its answer is
+        // recorded: at once for "No" (no close to record), after the record
+        // for "Sì".
+        PresaBlocco tenuta = std::make_shared<std::pair<std::shared_ptr<void>, PresaBlocco>>(
+            std::exchange(presa, {}), std::exchange(blocco, {}));
         dopoSempre(
-            pendenti(), chiediUscita(*n, messaggio),
-            [self, messaggio](const std::optional<bool>& uscita) {
-                // Closed by something else (the lock layer): asked again.
-                if (!uscita) {
-                    if (self->navigatore() != nullptr) return self->chiedi(messaggio);
-                    return self->libera();
-                }
-                if (*uscita) return self->registra();
-                self->libera();
+            pendenti(),
+            chiediEsito(servizi.pendenti,
+                        {{QStringLiteral("La chiusura è uscita?"), messaggio,
+                          QStringLiteral("Sì, è uscita"), QStringLiteral("Non è uscita")},
+                         [self] { return self->navigatore(); },
+                         [self] { return self->registra(); },
+                         {}},
+                        std::move(tenuta)),
+            [self](bool uscita) {
+                if (!uscita) self->libera();
             },
-            [self](const Errore& e) {
-                registraErrore(QStringLiteral("chiusura giornaliera"), e);
-                self->libera();
-            });
+            [self](const Errore&) { self->libera(); });
     }
 
-    void registra() {
+    // Answers once the record is written, or given up.
+    QFuture<void> registra() {
         auto self = shared_from_this();
         AnalisiRepo* analisi = &servizi.analisi;
         const auto fallita = [self](const Errore& e) { self->nonRegistrata(e); };
@@ -123,6 +129,7 @@ struct Flusso : std::enable_shared_from_this<Flusso> {
                     fallita);
             },
             fallita);
+        return registrazione->future();
     }
 
     // The Z report printed but its record failed: said, with its number,
@@ -136,7 +143,10 @@ struct Flusso : std::enable_shared_from_this<Flusso> {
         dopoSempre(
             pendenti(), chiediRiprova(*n, testoNonRegistrata(numeroZ, causa)),
             [self](bool riprova) {
-                if (riprova) return self->registra();
+                if (riprova) {
+                    (void)self->registra();
+                    return;
+                }
                 self->libera();
             },
             [self](const Errore& errore) {

@@ -19,11 +19,6 @@ namespace tavolex::ui::analisi_screen {
 QFuture<bool> confermaChiusura(Navigatore& navigatore, const QString& cifre,
                                const QStringList& avvisi);
 
-// "La chiusura è uscita?" with the printer's message: "Non è uscita" false,
-// "Sì, è uscita" true. It cannot be dismissed; none only when something else
-// closed it (the lock layer, the navigator going).
-QFuture<std::optional<bool>> chiediUscita(Navigatore& navigatore, const QString& messaggio);
-
 // A title, a text and "OK"; answered when it closes.
 QFuture<void> avvisa(Navigatore& navigatore, const QString& titolo, const QString& testo);
 

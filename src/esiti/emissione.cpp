@@ -1,0 +1,239 @@
+#include "esiti/emissione.h"
+
+#include <utility>
+
+#include "ui/asincrono.h"
+#include "ui/domanda.h"
+#include "ui/navigatore.h"
+#include "ui/pendenti.h"
+#include "util/euro.h"
+
+namespace tavolex::ui {
+
+namespace {
+
+// A printer operation's future; one that throws instead fails the future.
+template <class F>
+QFuture<RisultatoRt> avvia(F&& operazione) {
+    try {
+        return operazione();
+    } catch (...) {
+        return QtFuture::makeExceptionalFuture<RisultatoRt>(std::current_exception());
+    }
+}
+
+}  // namespace
+
+struct Emissione::Corsa {
+    QPointer<QWidget> pagina;
+    Promessa<std::optional<DocumentoEmesso>> promessa;
+    std::shared_ptr<void> presa;
+    qint64 documentoId = 0;
+
+    void risposta(std::optional<DocumentoEmesso> documento) {
+        rispondi(promessa, std::move(documento));
+        presa.reset();
+    }
+};
+
+Emissione::Emissione(ServiziEmissione servizi, QObject* parent)
+    : QObject(parent), _servizi(std::move(servizi)) {}
+
+Emissione::~Emissione() = default;
+
+QFuture<std::optional<DocumentoEmesso>> Emissione::emetti(QWidget* pagina,
+                                                          const NuovoDocumento& nuovo) {
+    auto corsa = std::make_shared<Corsa>();
+    corsa->pagina = pagina;
+    corsa->promessa = nuovaPromessa<std::optional<DocumentoEmesso>>();
+    corsa->presa = trattieniBlocco(_servizi.sessione);
+    dopoSempre(
+        this, _servizi.conto.creaDocumento(nuovo),
+        [this, corsa](qint64 id) {
+            corsa->documentoId = id;
+            _stampa(corsa);
+        },
+        [this, corsa](const Errore& e) {
+            _nonEmesso(corsa, testoPerUtente(QStringLiteral("creazione del documento"), e));
+        });
+    return corsa->promessa->future();
+}
+
+void Emissione::_stampa(const CorsaPtr& corsa) {
+    QFuture<RisultatoRt> stampa = avvia([&] { return _servizi.stampa(corsa->documentoId); });
+    dopoSempre(
+        this, stampa, [this, corsa](const RisultatoRt& r) { _esito(corsa, r); },
+        [this, corsa](const Errore& e) {
+            // The printer layer answers outcomes; a failure of its own is a
+            // print that did not happen as far as anyone knows here.
+            _esito(corsa, RisultatoRt{EsitoRt::errore,
+                                      testoPerUtente(QStringLiteral("stampa del documento"), e),
+                                      std::nullopt, std::nullopt});
+        });
+}
+
+void Emissione::_esito(const CorsaPtr& corsa, const RisultatoRt& risultato) {
+    switch (risultato.esito) {
+        case EsitoRt::ok:
+            return corsa->risposta(DocumentoEmesso{corsa->documentoId, risultato.numeroDoc});
+        case EsitoRt::incerto:
+            // Asked even when the page has gone: an uncertain document is
+            // never left without an answer.
+            return _chiediSeUscito(corsa, risultato.messaggio);
+        case EsitoRt::errore:
+        case EsitoRt::nonRaggiungibile:
+            break;
+    }
+    if (!mostrata(corsa->pagina)) return corsa->risposta(std::nullopt);
+    dopoSempre(this,
+               chiediDomanda(_servizi.navigatore,
+                             {kNonEmesso, risultato.messaggio, QStringLiteral("Riprova"),
+                              QStringLiteral("Chiudi"), true}),
+               [this, corsa](const std::optional<bool>& riprova) {
+                   if (riprova.value_or(false)) return _stampa(corsa);
+                   corsa->risposta(std::nullopt);
+               });
+}
+
+void Emissione::_chiediSeUscito(const CorsaPtr& corsa, const QString& messaggio) {
+    // Asked even when the page has gone; "No" prints the same document again.
+    dopoSempre(
+        this,
+        _chiediDocumento(corsa->documentoId, {kUscito, messaggio, kSiUscito, kNonUscito},
+                         corsa->presa),
+        [this, corsa](bool uscito) {
+            if (!uscito) return _stampa(corsa);
+            corsa->risposta(DocumentoEmesso{corsa->documentoId, {}});
+        },
+        // Already shown where it was asked.
+        [corsa](const Errore&) { corsa->risposta(std::nullopt); });
+}
+
+QFuture<bool> Emissione::_chiediDocumento(qint64 documentoId, const TestiDomanda& testi,
+                                          PresaBlocco presa) {
+    ContoRepo* conto = &_servizi.conto;
+    QPointer<Navigatore> app(&_servizi.navigatore);
+    return chiediEsito(
+        _servizi.pendenti,
+        {testi, [app] { return app.data(); },
+         [conto, documentoId] { return conto->segnaStampato(documentoId); },
+         [conto, documentoId] { return conto->segnaErrore(documentoId, kStampaNonAvvenuta); }},
+        std::move(presa));
+}
+
+QFuture<RisultatoRt> Emissione::_fiscale(
+    QFuture<RisultatoRt> stampa, PresaBlocco presa,
+    std::function<QFuture<bool>(const RisultatoRt&)> seIncerto) {
+    auto p = nuovaPromessa<RisultatoRt>();
+    Pendenti* pendenti = &_servizi.pendenti;
+    dopoSempre(
+        pendenti, stampa,
+        [p, pendenti, presa, seIncerto = std::move(seIncerto)](const RisultatoRt& r) mutable {
+            if (r.esito != EsitoRt::incerto) {
+                presa.reset();
+                return rispondi(p, r);
+            }
+            // The outcome is answered once the question's answer is stored
+            // (or could not be: said where it was asked).
+            dopoSempre(
+                pendenti, seIncerto(r), [p, r](bool) { rispondi(p, r); },
+                [p, r](const Errore&) { rispondi(p, r); });
+            presa.reset();
+        },
+        [p, presa](const Errore& e) mutable {
+            // The printer layer answers outcomes; a failure of its own is an
+            // operation that did not happen as far as anyone knows here.
+            presa.reset();
+            rispondi(p, RisultatoRt{EsitoRt::errore,
+                                    testoPerUtente(QStringLiteral("stampante fiscale"), e),
+                                    std::nullopt, std::nullopt});
+        });
+    return p->future();
+}
+
+QFuture<RisultatoRt> Emissione::riemetti(qint64 documentoId) {
+    // Held from the tap to the record.
+    PresaBlocco presa = trattieniBlocco(_servizi.sessione);
+    QFuture<RisultatoRt> stampa = avvia([&] { return _servizi.stampa(documentoId); });
+    return _fiscale(stampa, presa, [this, documentoId, presa](const RisultatoRt& r) {
+        return _chiediDocumento(documentoId, {kUscito, r.messaggio, kSiUscito, kNonUscitoSolo},
+                                presa);
+    });
+}
+
+QFuture<RisultatoRt> Emissione::annulla(qint64 documentoId, qint64 numeroZ, const QDateTime& data,
+                                        qint64 numeroDoc, bool riapri) {
+    PresaBlocco presa = trattieniBlocco(_servizi.sessione);
+    QFuture<RisultatoRt> stampa = avvia([&] {
+        if (!_servizi.annulla)
+            return QtFuture::makeReadyFuture(RisultatoRt{EsitoRt::nonRaggiungibile, {}, {}, {}});
+        return _servizi.annulla(documentoId, numeroZ, data, numeroDoc, riapri);
+    });
+    ContoRepo* conto = &_servizi.conto;
+    QPointer<Navigatore> app(&_servizi.navigatore);
+    Pendenti* pendenti = &_servizi.pendenti;
+    return _fiscale(
+        stampa, presa, [conto, app, pendenti, documentoId, riapri, presa](const RisultatoRt& r) {
+            // "No": the receipt stays as it is; nothing to record.
+            return chiediEsito(*pendenti,
+                               {{kUscitoAnnullo, r.messaggio, kSiUscito, kNonUscitoSolo},
+                                [app] { return app.data(); },
+                                [conto, documentoId, riapri] {
+                                    return conto->registraAnnullo(documentoId, riapri)
+                                        .then([](const std::pair<qint64, bool>&) {});
+                                },
+                                {}},
+                               presa);
+        });
+}
+
+void Emissione::_nonEmesso(const CorsaPtr& corsa, const QString& testo) {
+    if (!mostrata(corsa->pagina)) return corsa->risposta(std::nullopt);
+    dopoSempre(this,
+               chiediDomanda(_servizi.navigatore, {kNonEmesso, testo, QStringLiteral("OK"), {}}),
+               [corsa](const std::optional<bool>&) { corsa->risposta(std::nullopt); });
+}
+
+void Emissione::chiediInterrottiDopoAccesso() {
+    const auto chiedi = [this] {
+        QObject::disconnect(_accesso);
+        dopoSempre(this, _servizi.conto.documentiInterrotti(),
+                   [this](const QList<DocumentoInterrotto>& documenti) {
+                       _chiediInterrotti(documenti);
+                   });
+    };
+    if (_servizi.sessione.operatore()) return chiedi();
+    _accesso = connect(&_servizi.sessione, &Sessione::cambiato, this, [this, chiedi] {
+        if (_servizi.sessione.operatore()) chiedi();
+    });
+}
+
+QString Emissione::testoInterrotto(const DocumentoInterrotto& documento) {
+    const QString dove = documento.tavoloNome ? QStringLiteral("Tavolo ") + *documento.tavoloNome
+                                              : QStringLiteral("Conto al banco");
+    const QString cosa = documento.tipo == QStringLiteral("FATTURA") ? QStringLiteral("fattura")
+                                                                      : QStringLiteral("scontrino");
+    return dove + QStringLiteral(" · ") + cosa + QStringLiteral(" di ") +
+           euro(documento.totaleCent) +
+           QStringLiteral(
+               " €.\nIl programma si è chiuso durante la stampa. Guarda la stampante: se il "
+               "documento è uscito segnalo come emesso, altrimenti emettilo di nuovo dal conto.");
+}
+
+void Emissione::_chiediInterrotti(QList<DocumentoInterrotto> documenti) {
+    if (documenti.isEmpty()) return;
+    QPointer<Emissione> io(this);
+    const auto poi = [io, resto = documenti.mid(1)] {
+        if (io) io->_chiediInterrotti(resto);
+    };
+    // Nothing printing: no hold on the lock. A failed record was shown
+    // where it was asked; the next document is asked all the same.
+    dopoSempre(
+        &_servizi.pendenti,
+        _chiediDocumento(
+            documenti.first().id,
+            {kUscito, testoInterrotto(documenti.first()), kSiUscito, kNonUscitoDalConto}, {}),
+        [poi](bool) { poi(); }, [poi](const Errore&) { poi(); });
+}
+
+}  // namespace tavolex::ui

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "data/analisi_repo.h"
+
+// The texts of a day close once the printer is asked: its figures, the final
+// dialog and what the copies made after it say.
+namespace tavolex::ui::analisi_screen {
+
+// "12 documenti · 1.234,50 €": the confirmation's and the final dialog's figures.
+QString cifreChiusura(const StatoChiusura& stato);
+
+// The final dialog: "Chiusura n. 212 eseguita", or "Chiusura registrata".
+QString titoloFinale(std::optional<qint64> numeroZ);
+QString testoFinale(const StatoChiusura& stato, const QString& messaggio);
+// A printed Z report whose record failed.
+QString testoNonRegistrata(std::optional<qint64> numeroZ, const QString& causa);
+
+// The messages of the copies made after a close.
+inline const QString kCopiaLocale = QStringLiteral("Backup del database salvato sul dispositivo.");
+inline const QString kCopiaCloud = QStringLiteral("Copia inviata anche al backup in cloud.");
+QString testoCloudFallito(const QString& messaggio);
+QString testoCopiaFallita(const QString& descrizione);
+
+}  // namespace tavolex::ui::analisi_screen

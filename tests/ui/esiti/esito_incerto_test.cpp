@@ -1,0 +1,374 @@
+// "Did it come out?" asked the same way for every fiscal operation: the
+// bill's issue, the archive's re-issue and void, and the day close, against
+// the Custom printer double on loopback, with the lock layer over the window.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include "data/codici.h"
+#include "db/select.h"
+#include "doubles/custom_double.h"
+#include "esiti/chiusura_giornaliera.h"
+#include "esiti/emissione.h"
+#include "harness/prova_servizi.h"
+#include "screens/accesso/blocco_app.h"
+#include "support/test_db.h"
+#include "ui/navigatore.h"
+#include "ui/sovrapposizioni.h"
+
+namespace tavolex::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+enum class Operazione { emissione, riemissione, annullo, chiusura };
+
+const char* nome(Operazione o) {
+    switch (o) {
+        case Operazione::emissione:
+            return "bill issue";
+        case Operazione::riemissione:
+            return "archive re-issue";
+        case Operazione::annullo:
+            return "archive void";
+        case Operazione::chiusura:
+            return "day close";
+    }
+    return "";
+}
+
+// The application's owners of fiscal outcomes over the program's services,
+// the fiscal printer at a Custom double, the lock layer over the window and
+// Anna logged in (Bruno may take the window over).
+class EsitoIncerto : public ProvaServizi {
+protected:
+    void configura(ServiziConfig& config) override {
+        // Short limits: a printer that stays silent costs a fraction of a second.
+        config.tempiStampaFiscale.custom = {300ms, 500ms, 500ms, 400ms, 5ms};
+    }
+    void SetUp() override {
+        ProvaServizi::SetUp();
+        eseguiSql(s().db(), QStringLiteral("UPDATE stampanti SET ip = '127.0.0.1'"));
+        await(
+            s().conto().salvaRt(QStringLiteral("127.0.0.1"), QStringLiteral("CUSTOM"), rt.porta()));
+        rt.impostaZ(41);
+        rt.impostaDocumento(6);
+        s().repo().setOperatore(QStringLiteral("Anna"));
+        casuale->script({4821});
+        anna = await(s().operatori().salva("Anna", true)).id;
+        casuale->script({5930});
+        bruno = await(s().operatori().salva("Bruno", true)).id;
+        ASSERT_TRUE(attendiFuturo(s().sessione().carica()));
+        ASSERT_TRUE(attendiFuturo(s().sessione().entraCome(anna, "4821")));
+
+        pagina(new QWidget);
+        blocco = new ui::BloccoApp(s().sessione(), nav(), {}, {});
+        finestra->strati()->imposta(ui::Strati::Livello::blocco, blocco);
+        StampaFiscale* stampa = &s().stampaFiscale();
+        emissione = std::make_unique<ui::Emissione>(ui::ServiziEmissione{
+            s().conto(), [stampa](qint64 id) { return stampa->emetti(id); }, s().sessione(), nav(),
+            *pendenti,
+            [stampa](qint64 id, qint64 z, const QDateTime& data, qint64 numero, bool riapri) {
+                return stampa->annulla(id, z, data, numero, riapri);
+            }});
+        chiusura = std::make_unique<ui::ChiusuraGiornaliera>(
+            ui::ServiziChiusuraGiornaliera{s().stampaFiscale(), s().analisi(), s().posizione(),
+                                           nullptr, *pendenti, nav(), &s().sessione()});
+        ASSERT_TRUE(mostra(finestra.get()));
+    }
+    void TearDown() override {
+        // Before the window: they ask their questions there.
+        emissione.reset();
+        chiusura.reset();
+        ProvaServizi::TearDown();
+    }
+
+    // A counter order of one pizza and its receipt, stored, not printed.
+    NuovoDocumento nuovo() {
+        const qint64 o = await(s().repo().apriComanda(0, std::nullopt));
+        await(s().repo().aggiungiVoceLibera(o, QStringLiteral("Pizza"), 1200, 1));
+        const ModalitaPagamento contanti =
+            await(s().db().run([this](Conn& c) { return s().conto().modalita(c).first(); }));
+        return {.comandaId = o, .pagamenti = {{contanti, 1200, 0}}, .tipo = kCommerciale};
+    }
+    qint64 inErrore() {
+        const qint64 id = await(s().conto().creaDocumento(nuovo()));
+        await(s().conto().segnaErrore(id, kStampaNonAvvenuta));
+        return id;
+    }
+    // Printed by the double, as the bill would have printed it.
+    qint64 stampato() {
+        const qint64 id = await(s().conto().creaDocumento(nuovo()));
+        EXPECT_EQ(await(s().stampaFiscale().emetti(id)).esito, EsitoRt::ok);
+        return id;
+    }
+    Documento doc(qint64 id) {
+        return await(s().db().run([this, id](Conn& c) {
+            const Documenti& d = s().db().documenti();
+            return d.select().where(d.id.equals(id)).getSingle(c);
+        }));
+    }
+    int annulliDi(qint64 id) {
+        const QList<Documento> tutti = await(s().db().run([this](Conn& c) {
+            const Documenti& d = s().db().documenti();
+            return d.select().get(c);
+        }));
+        int n = 0;
+        for (const Documento& d : tutti)
+            if (d.tipo == kAnnullo && d.documentoRifId == id) ++n;
+        return n;
+    }
+    QList<Chiusura> chiusure() {
+        return await(s().db().run([this](Conn& c) {
+            const Chiusure& ch = s().db().chiusure();
+            return ch.select().orderBy({ch.id.asc()}).get(c);
+        }));
+    }
+
+    // Starts the operation on `id` (none for the close); its future is kept.
+    void avvia(Operazione o, qint64 id) {
+        switch (o) {
+            case Operazione::emissione:
+                return;
+            case Operazione::riemissione:
+                fatto = emissione->riemetti(id).then([](const RisultatoRt&) {});
+                return;
+            case Operazione::annullo: {
+                const Documento d = doc(id);
+                fatto = emissione
+                            ->annulla(id, d.rtNumeroZ.value_or(0),
+                                      QDateTime(orologio->now().date(), QTime(0, 0)),
+                                      d.rtNumeroDoc.value_or(0), false)
+                            .then([](const RisultatoRt&) {});
+                return;
+            }
+            case Operazione::chiusura:
+                ASSERT_TRUE(chiusura->esegui(nullptr, std::nullopt));
+                return;
+        }
+    }
+    void emetti(const NuovoDocumento& n) {
+        fatto =
+            emissione->emetti(nullptr, n).then([](const std::optional<ui::DocumentoEmesso>&) {});
+    }
+    // Until the operation is over: its future answered, or the close no
+    // longer busy, its final dialog (when one is due) answered "OK".
+    bool finito(Operazione o, bool finale = true) {
+        if (o != Operazione::chiusura) return attendiFuturo(fatto, 15000);
+        if (finale) {
+            const bool mostrato = attendi(
+                [&] {
+                    auto* d = qobject_cast<ui::Sovrapposizione*>(nav().inCima());
+                    auto* t = d != nullptr ? trova<QLabel>(d, "titolo_dialogo") : nullptr;
+                    return t != nullptr && (t->text().startsWith(QStringLiteral("Chiusura n. ")) ||
+                                            t->text() == QStringLiteral("Chiusura registrata"));
+                },
+                15000);
+            if (!mostrato) return false;
+            clicca(trovaTesto(nav().inCima(), QStringLiteral("OK")));
+        }
+        return attendi(
+            [&] { return !chiusura->occupata() && nav().inCima() == nav().paginaInCima(); });
+    }
+
+    QString titoloInCima() {
+        auto* d = qobject_cast<ui::Sovrapposizione*>(nav().inCima());
+        auto* l = d != nullptr ? trova<QLabel>(d, "conferma_titolo") : nullptr;
+        return l != nullptr ? l->text() : QString();
+    }
+    bool domanda(const QString& titolo) {
+        return attendi([&] { return titoloInCima() == titolo; }, 15000);
+    }
+
+    // The position (from 1, over the double's life) the next run of
+    // `operazione` gives its first command that `scelto` picks: learnt from
+    // a run of the same operation on another document of the same shape.
+    int posizione(const std::function<void()>& operazione,
+                  const std::function<bool(const QString&)>& scelto) {
+        const qsizetype prima = rt.comandi().size();
+        operazione();
+        EXPECT_TRUE(rt.attendiFine());
+        const QStringList comandi = rt.comandi();
+        for (qsizetype i = prima; i < comandi.size(); ++i) {
+            if (scelto(comandi.at(i))) return int(rt.comandi().size() + (i - prima) + 1);
+        }
+        ADD_FAILURE() << "command not sent";
+        return 0;
+    }
+
+    CustomDouble rt;
+    qint64 anna = 0;
+    qint64 bruno = 0;
+    ui::BloccoApp* blocco = nullptr;
+    std::unique_ptr<ui::Emissione> emissione;
+    std::unique_ptr<ui::ChiusuraGiornaliera> chiusura;
+    QFuture<void> fatto;
+};
+
+// Every entry point × the answer × the lock layer taking the window over
+// while the question shows. "Sì" follows a printer that did the work but
+// never answered; "No" one that refused it (the reply says the link
+// dropped). The session's inactivity lock is held while the question shows
+// and released once the answer is recorded; what the printer did and what
+// the database holds agree.
+TEST_F(EsitoIncerto, oneFlowForEveryFiscalOperation) {
+    struct Caso {
+        Operazione operazione;
+        bool uscito;
+        bool bloccata;
+    };
+    QList<Caso> casi;
+    for (Operazione o : {Operazione::emissione, Operazione::riemissione, Operazione::annullo,
+                         Operazione::chiusura})
+        for (bool uscito : {true, false})
+            for (bool bloccata : {false, true}) casi.append({o, uscito, bloccata});
+
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(testing::Message() << nome(caso.operazione) << (caso.uscito ? ", yes" : ", no")
+                                        << (caso.bloccata ? ", lock fell" : ""));
+        rt.togliGuasti();
+        // The document the operation works on, and where its decisive
+        // command falls: learnt from the same operation on a twin.
+        qint64 id = 0;
+        NuovoDocumento daEmettere;
+        int n = 0;
+        const auto chiude = [](const QString& c) { return c == QStringLiteral("3013"); };
+        switch (caso.operazione) {
+            case Operazione::emissione:
+                daEmettere = nuovo();
+                n = posizione(
+                    [&] {
+                        emetti(nuovo());
+                        ASSERT_TRUE(attendiFuturo(fatto, 15000));
+                    },
+                    chiude);
+                break;
+            case Operazione::riemissione:
+                id = inErrore();
+                n = posizione(
+                    [&] {
+                        const QFuture<RisultatoRt> r = emissione->riemetti(inErrore());
+                        ASSERT_TRUE(attendiFuturo(r, 15000));
+                        ASSERT_EQ(r.result().esito, EsitoRt::ok);
+                    },
+                    chiude);
+                break;
+            case Operazione::annullo: {
+                id = stampato();
+                const qint64 gemello = stampato();
+                n = posizione(
+                    [&] {
+                        avvia(Operazione::annullo, gemello);
+                        ASSERT_TRUE(attendiFuturo(fatto, 15000));
+                    },
+                    [](const QString& c) {
+                        return c.startsWith(QStringLiteral("7101A")) && c.size() >= 20 &&
+                               c.at(19) == QLatin1Char('1');
+                    });
+                break;
+            }
+            case Operazione::chiusura:
+                n = posizione(
+                    [&] {
+                        avvia(Operazione::chiusura, 0);
+                        ASSERT_TRUE(finito(Operazione::chiusura));
+                    },
+                    [](const QString& c) { return c == QStringLiteral("2002"); });
+                break;
+        }
+        ASSERT_GT(n, 0);
+        const int documentiPrima = rt.documento();
+        const int zPrima = rt.z();
+        const qsizetype chiusurePrima = chiusure().size();
+        rt.inietta(n, caso.uscito ? CustomDouble::Iniezione(CustomDouble::Guasto::silenzio)
+                                  : CustomDouble::Iniezione(CustomDouble::Guasto::err, "ERR_IO"));
+
+        if (caso.operazione == Operazione::emissione) {
+            emetti(daEmettere);
+        } else {
+            avvia(caso.operazione, id);
+        }
+        const QString titolo = caso.operazione == Operazione::annullo ? ui::kUscitoAnnullo
+                               : caso.operazione == Operazione::chiusura
+                                   ? QStringLiteral("La chiusura è uscita?")
+                                   : ui::kUscito;
+        ASSERT_TRUE(domanda(titolo));
+        EXPECT_TRUE(s().sessione().trattenuta());
+        if (caso.bloccata) {
+            // Locked, then Bruno unlocks: the window's pages and dialogs go.
+            s().sessione().blocca();
+            ASSERT_TRUE(attendiFuturo(s().sessione().entraCome(bruno, "5930")));
+            QCoreApplication::processEvents();
+            eliminaRimandati();
+            ASSERT_TRUE(domanda(titolo)) << "asked again";
+            EXPECT_TRUE(s().sessione().trattenuta());
+        }
+        const QString risposta =
+            caso.operazione == Operazione::chiusura
+                ? (caso.uscito ? QStringLiteral("Sì, è uscita") : QStringLiteral("Non è uscita"))
+            : caso.uscito                              ? ui::kSiUscito
+            : caso.operazione == Operazione::emissione ? ui::kNonUscito
+                                                       : ui::kNonUscitoSolo;
+        QWidget* b = trovaTesto(nav().inCima(), risposta);
+        ASSERT_NE(b, nullptr) << risposta.toStdString();
+        clicca(b);
+        ASSERT_TRUE(finito(caso.operazione, caso.uscito));
+        ASSERT_TRUE(rt.attendiFine());
+        assesta();
+        EXPECT_FALSE(s().sessione().trattenuta());
+
+        switch (caso.operazione) {
+            case Operazione::emissione: {
+                // "No" prints the same document again: one receipt either way.
+                EXPECT_EQ(rt.documento(), documentiPrima + 1);
+                const QList<Documento> docs = await(s().db().run([&](Conn& c) {
+                    const Documenti& d = s().db().documenti();
+                    return d.select().where(d.comandaId.equals(daEmettere.comandaId)).get(c);
+                }));
+                ASSERT_EQ(docs.size(), 1);
+                EXPECT_EQ(docs.first().statoFiscale, kStampato);
+                EXPECT_EQ(docs.first().rtNumeroDoc,
+                          caso.uscito ? std::nullopt : std::optional<qint64>(rt.documento()));
+                break;
+            }
+            case Operazione::riemissione: {
+                EXPECT_EQ(rt.documento(), documentiPrima + (caso.uscito ? 1 : 0));
+                const Documento d = doc(id);
+                EXPECT_EQ(d.statoFiscale, caso.uscito ? kStampato : kErrore);
+                if (!caso.uscito) {
+                    EXPECT_EQ(d.rtErrore, kStampaNonAvvenuta);
+                }
+                break;
+            }
+            case Operazione::annullo: {
+                const Documento d = doc(id);
+                EXPECT_EQ(rt.annullato(int(*d.rtNumeroZ), int(*d.rtNumeroDoc)), caso.uscito);
+                EXPECT_EQ(d.statoFiscale, caso.uscito ? kAnnullato : kStampato);
+                EXPECT_EQ(annulliDi(id), caso.uscito ? 1 : 0);
+                break;
+            }
+            case Operazione::chiusura: {
+                EXPECT_EQ(rt.z(), zPrima + (caso.uscito ? 1 : 0));
+                const QList<Chiusura> dopo = chiusure();
+                ASSERT_EQ(dopo.size(), chiusurePrima + (caso.uscito ? 1 : 0));
+                if (caso.uscito) {
+                    EXPECT_EQ(dopo.last().rtNumeroZ, std::nullopt);
+                }
+                break;
+            }
+        }
+        EXPECT_TRUE(rt.violazioni().isEmpty());
+        // Back to Anna for the next case.
+        if (caso.bloccata) {
+            s().sessione().blocca();
+            ASSERT_TRUE(attendiFuturo(s().sessione().entraCome(anna, "4821")));
+            eliminaRimandati();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tavolex::test
