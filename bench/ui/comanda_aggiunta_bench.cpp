@@ -1,7 +1,7 @@
 // The order page on an order of 200 rows, offscreen at 1280 × 720, over a
 // real database: a product tap, from the tap to the page painted with the
-// new row selected (the read of the product's choices, the write, the
-// order's emission, the redraw and the paint). It must fit in two frames
+// new row selected (the write, the order's emission, the redraw and the
+// paint; the page keeps the choices, so none is read). It must fit in two frames
 // (33 ms). Between taps, untimed, the new row is taken away again. Beside
 // the wall time, the UI thread's own part (the tap, the passes of the event
 // loop that did work and the paint; not its waits for the worker).

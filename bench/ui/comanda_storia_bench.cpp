@@ -137,9 +137,19 @@ struct BancoComandaStoria : tavolex::bench::BancoStoria {
     }
 };
 
-BancoComandaStoria& banco() {
-    static BancoComandaStoria b;
+std::unique_ptr<BancoComandaStoria>& fisso() {
+    static std::unique_ptr<BancoComandaStoria> b;
     return b;
+}
+
+// Built at the first step; its widgets and services go while the
+// application still exists.
+BancoComandaStoria& banco() {
+    if (!fisso()) {
+        fisso() = std::make_unique<BancoComandaStoria>();
+        qAddPostRoutine([] { fisso().reset(); });
+    }
+    return *fisso();
 }
 
 void BM_ComandaStoriaToccoPiattoConScelte(benchmark::State& state) {
@@ -214,6 +224,10 @@ void BM_ComandaStoriaToccoContoCentoRighe(benchmark::State& state) {
     state.counters["ui_ms"] = mediana(ui);
     state.counters["ui_cpu_ms"] = mediana(cpu);
 }
-BENCHMARK(BM_ComandaStoriaToccoContoCentoRighe)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Enough rounds for a median whatever the machine's load.
+BENCHMARK(BM_ComandaStoriaToccoContoCentoRighe)
+    ->UseManualTime()
+    ->Iterations(15)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
