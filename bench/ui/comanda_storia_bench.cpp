@@ -21,7 +21,7 @@
 #include "screens/comanda/listino.h"
 #include "screens/comanda/prodotti_listino.h"
 #include "screens/conto/conto_screen.h"
-#include "screens/conto/emissione.h"
+#include "esiti/emissione.h"
 #include "ui/navigatore.h"
 #include "ui/sovrapposizioni.h"
 
