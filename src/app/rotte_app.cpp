@@ -14,7 +14,6 @@
 #include "screens/impostazioni/impostazioni_screen.h"
 #include "screens/impostazioni/ripristino_cloud.h"
 #include "screens/sala/sala_screen.h"
-#include "screens/shell/shell.h"
 #include "servizi/servizi.h"
 #include "ui/asincrono.h"
 #include "ui/barra_avvisi.h"
@@ -122,11 +121,9 @@ QWidget* RotteApp::creaSezione(ui::Sezione sezione) {
     if (sezione == ui::Sezione::listino) {
         return new ui::ListinoScreen({_servizi.listino(), _navigatore, importa}, *this);
     }
-    if (sezione == ui::Sezione::cantina) {
-        return new ui::CantinaScreen(
-            {_servizi.cantina(), _servizi.listino(), _navigatore, _pendenti, importa});
-    }
-    return ui::paginaSegnaposto(ui::nomeSezione(sezione));
+    // The cellar, the one section left.
+    return new ui::CantinaScreen(
+        {_servizi.cantina(), _servizi.listino(), _navigatore, _pendenti, importa});
 }
 
 QWidget* RotteApp::creaImpostazioni() {

@@ -302,6 +302,24 @@ TEST_F(AsincronoTest, PendingWorkFinishesANestedFlowWhenItsOwnerIsDestroyedFirst
     EXPECT_EQ(passi, (QStringList{"passo 5", "flusso"}));
 }
 
+// A step whose future never finishes is dropped after the wait, and the log
+// names where it was handed over.
+TEST_F(AsincronoTest, PendingWorkThatCannotFinishIsLoggedByWhereItCameFrom) {
+    Registro registro;
+    auto pendenti = std::make_unique<Pendenti>(nullptr, 50);
+    auto mai = nuovaPromessa<void>();
+    bool eseguito = false;
+    const int riga = __LINE__ + 1;
+    dopoSempre(pendenti.get(), mai->future(), [&] { eseguito = true; });
+    pendenti.reset();
+    EXPECT_FALSE(eseguito);
+    EXPECT_EQ(registro.righe(),
+              QStringList{QStringLiteral("lavoro in sospeso non concluso alla chiusura: "
+                                         "asincrono_test.cpp:%1")
+                              .arg(riga)});
+    finisci(mai);
+}
+
 TEST_F(AsincronoTest, AnObservationSkipsAnEqualValueAndIsStaleAfterAFailedEmission) {
     auto* o = new Osservazione<int>(pagina);
     int arrivi = 0;

@@ -454,21 +454,14 @@ QFuture<std::optional<QString>> apriSchedaTavolo(Navigatore& navigatore, SaleTav
     // A new table's name is typed at once; an existing table's card raises
     // no on-screen keyboard at every tap in edit mode.
     dialogo->setFuocoAlCampo(!dati.tavolo);
-    QFuture<QVariant> chiusa = navigatore.apri(dialogo);
+    QFuture<std::optional<QString>> chiusa = apriDialogo<QString>(navigatore, dialogo);
     if (!dati.tavolo) scheda->campoNome()->setFocus();
-    return chiusa.then([](const QVariant& v) -> std::optional<QString> {
-        if (!v.isValid()) return std::nullopt;
-        return v.toString();
-    });
+    return chiusa;
 }
 
 QFuture<std::optional<qint64>> apriSchedaSala(Navigatore& navigatore, SaleTavoliRepo& saleTavoli,
                                               const std::optional<Sala>& sala) {
-    return navigatore.apri(new Dialogo(new SchedaSala(saleTavoli, sala)))
-        .then([](const QVariant& v) -> std::optional<qint64> {
-            if (!v.isValid()) return std::nullopt;
-            return v.toLongLong();
-        });
+    return apriDialogo<qint64>(navigatore, new Dialogo(new SchedaSala(saleTavoli, sala)));
 }
 
 }  // namespace tavolex::ui
