@@ -87,7 +87,8 @@ QFuture<void> RotteApp::apriBanco(QWidget* contesto) {
     // logged and shown here, held by the application: its callers' pages may
     // have gone by then, and nothing is dropped.
     ui::dopoSempre(
-        &_pendenti, ui::apriBanco(contesto, {_servizi.repo(), _permesso, _pendenti}, *this),
+        &_pendenti,
+        ui::apriBanco(contesto, {_servizi.repo(), _navigatore, _permesso, _pendenti}, *this),
         [p] { ui::finisci(p); },
         [p, navigatore](const Errore& e) {
             ui::registraErrore(QStringLiteral("Banco"), e);

@@ -37,10 +37,11 @@ QFuture<bool> eliminaConto(QWidget* contesto, const ServiziBanco& servizi, qint6
     QPointer<QWidget> guardia(contesto);
     ZeltoRepo* r = &servizi.repo;
     Pendenti* pendenti = &servizi.pendenti;
+    QPointer<Navigatore> dove(&servizi.navigatore);
 
-    auto conferma = [p, guardia, r, pendenti, comandaId, etichetta, cent](bool inviate) {
+    auto conferma = [p, guardia, r, pendenti, dove, comandaId, etichetta, cent](bool inviate) {
         if (!mostrata(guardia)) return rispondi(p, false);
-        Navigatore* navigatore = Navigatore::di(guardia);
+        Navigatore* navigatore = dove.data();
         if (navigatore == nullptr) return rispondi(p, false);
         QString testo = etichetta + QStringLiteral(" di ") + euro(cent) +
                         QStringLiteral(" € si elimina con tutte le sue voci.");
@@ -202,10 +203,8 @@ struct FlussoBanco : std::enable_shared_from_this<FlussoBanco> {
 
     void scegli(const QList<ContoBanco>& conti) {
         auto self = shared_from_this();
-        Navigatore* navigatore = Navigatore::di(contesto);
-        if (navigatore == nullptr) return fine();
         dopoSempre(
-            &servizi.pendenti, scegliContoBanco(*navigatore, servizi, conti),
+            &servizi.pendenti, scegliContoBanco(servizi.navigatore, servizi, conti),
             [self](const std::optional<SceltaBanco>& scelta) {
                 if (!scelta || !mostrata(self->contesto)) return self->fine();
                 switch (scelta->tipo) {

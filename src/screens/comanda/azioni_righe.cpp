@@ -33,8 +33,7 @@ qint64 giroNuovaRiga(std::optional<qint64> scelto, qint64 categoriaId,
 }  // namespace
 
 Navigatore& ComandaScreen::_navigatore() const {
-    Navigatore* n = Navigatore::di(this);
-    return n != nullptr ? *n : _servizi.navigatore;
+    return _servizi.navigatore;
 }
 
 bool ComandaScreen::_inOrdine(qint64 rigaId) const {

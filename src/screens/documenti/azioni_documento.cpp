@@ -33,15 +33,6 @@ QLabel* nota(const QString& testo, QWidget* parent) {
     return l;
 }
 
-// Where an outcome is put to the user: the detail's navigator while it is
-// shown, else the application's. None once the application's is gone too.
-Navigatore* doveChiedere(const QPointer<_Dettaglio>& dettaglio, const QPointer<Navigatore>& app) {
-    if (mostrata(dettaglio.data())) {
-        if (Navigatore* n = Navigatore::di(dettaglio)) return n;
-    }
-    return app.data();
-}
-
 // The question after an uncertain outcome. It is asked even when the detail
 // has gone meanwhile: otherwise a receipt that may be on paper would stay "not
 // issued" (a later re-issue prints it twice), or a void that may have printed
@@ -142,8 +133,7 @@ void _Dettaglio::_copia() {
 
 void _Dettaglio::_riemetti() {
     if (!_vista || _occupato->attivo()) return;
-    Navigatore* n = Navigatore::di(this);
-    if (n == nullptr) return;
+    Navigatore* n = &_servizi.navigatore;
     const Documento d = _vista->documento;
     const TestiConferma testi{
         QStringLiteral("Riemettere il documento?"),
@@ -168,9 +158,10 @@ void _Dettaglio::_riemetti() {
                            if (mostrata(guardia.data())) guardia->_ricarica();
                        };
                        if (r.esito == EsitoRt::incerto) {
-                           chiediEsito(pendenti, doveChiedere(guardia, app),
-                                       QStringLiteral("Lo scontrino è uscito?"), r.messaggio,
-                                       [conto, id] { return conto->segnaStampato(id); }, ricarica);
+                           chiediEsito(
+                               pendenti, app.data(), QStringLiteral("Lo scontrino è uscito?"),
+                               r.messaggio, [conto, id] { return conto->segnaStampato(id); },
+                               ricarica);
                            return;
                        }
                        if (!mostrata(guardia.data())) return;
@@ -183,7 +174,7 @@ void _Dettaglio::_riemetti() {
                            guardia->_ricarica();
                            return;
                        }
-                       Navigatore* n = Navigatore::di(guardia);
+                       Navigatore* n = app.data();
                        if (n == nullptr) return;
                        dopo(guardia.data(),
                             avvisoConOk(*n, QStringLiteral("Documento non emesso"), r.messaggio),
@@ -198,9 +189,8 @@ void _Dettaglio::_annulla() {
         if (!concesso || !_vista) return;
         const DocumentoVista vista = *_vista;
         dopo(this, _servizi.conto.contoRiapribile(vista.documento), [this, vista](bool riapribile) {
-            Navigatore* n = Navigatore::di(this);
-            if (n == nullptr) return;
-            auto* modulo = new _ModuloAnnullo(vista, riapribile, _servizi.clock->now().date());
+            Navigatore* n = &_servizi.navigatore;
+            auto* modulo = new _ModuloAnnullo(*n, vista, riapribile, _servizi.clock->now().date());
             dopo(this, apriDialogo<SceltaAnnullo>(*n, new Dialogo(modulo)),
                  [this](const std::optional<SceltaAnnullo>& scelta) {
                      if (scelta) _annullaSullaStampante(*scelta);
@@ -230,8 +220,8 @@ void _Dettaglio::_annullaSullaStampante(const SceltaAnnullo& scelta) {
             };
             if (r.esito == EsitoRt::incerto) {
                 chiediEsito(
-                    pendenti, doveChiedere(guardia, app),
-                    QStringLiteral("È uscito il documento di annullo?"), r.messaggio,
+                    pendenti, app.data(), QStringLiteral("È uscito il documento di annullo?"),
+                    r.messaggio,
                     [conto, id, riapri] {
                         return conto->registraAnnullo(id, riapri).then(
                             [](const std::pair<qint64, bool>&) {});
@@ -248,7 +238,7 @@ void _Dettaglio::_annullaSullaStampante(const SceltaAnnullo& scelta) {
                 guardia->_ricarica();
                 return;
             }
-            Navigatore* n = Navigatore::di(guardia);
+            Navigatore* n = app.data();
             if (n == nullptr) return;
             dopo(guardia.data(), avvisoConOk(*n, QStringLiteral("Scontrino non annullato"), r.messaggio),
                  ricarica);

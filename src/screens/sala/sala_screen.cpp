@@ -648,7 +648,7 @@ void SalaScreen::_apri(const TavoloStato& stato) {
 }
 
 ServiziBanco SalaScreen::_serviziBanco() const {
-    return {_repo, _servizi.permesso, _servizi.pendenti};
+    return {_repo, _servizi.navigatore, _servizi.permesso, _servizi.pendenti};
 }
 
 void SalaScreen::_entraModifica() {

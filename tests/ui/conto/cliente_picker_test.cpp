@@ -43,7 +43,7 @@ protected:
         ASSERT_TRUE(mostra(finestra.get()));
     }
 
-    ServiziCliente servizi() { return {s().conto(), s().vies()}; }
+    ServiziCliente servizi() { return {s().conto(), s().vies(), nav()}; }
 
     QFuture<std::optional<Cliente>> apriPicker() {
         auto futuro = scegliCliente(base, servizi());
