@@ -14,7 +14,6 @@
 #include "screens/listino/importa_foglio.h"
 #include "screens/listino/listino_screen.h"
 #include "screens/sala/sala_screen.h"
-#include "screens/shell/shell.h"
 #include "servizi/servizi.h"
 #include "ui/asincrono.h"
 #include "ui/barra_avvisi.h"
@@ -92,7 +91,8 @@ QFuture<void> RotteApp::apriBanco(QWidget* contesto) {
     // logged and shown here, held by the application: its callers' pages may
     // have gone by then, and nothing is dropped.
     ui::dopoSempre(
-        &_pendenti, ui::apriBanco(contesto, {_servizi.repo(), _permesso, _pendenti}, *this),
+        &_pendenti,
+        ui::apriBanco(contesto, {_servizi.repo(), _navigatore, _permesso, _pendenti}, *this),
         [p] { ui::finisci(p); },
         [p, navigatore](const Errore& e) {
             ui::registraErrore(QStringLiteral("Banco"), e);
@@ -125,11 +125,9 @@ QWidget* RotteApp::creaSezione(ui::Sezione sezione) {
     if (sezione == ui::Sezione::listino) {
         return new ui::ListinoScreen({_servizi.listino(), _navigatore, importa}, *this);
     }
-    if (sezione == ui::Sezione::cantina) {
-        return new ui::CantinaScreen(
-            {_servizi.cantina(), _servizi.listino(), _navigatore, _pendenti, importa});
-    }
-    return ui::paginaSegnaposto(ui::nomeSezione(sezione));
+    // The cellar, the one section left.
+    return new ui::CantinaScreen(
+        {_servizi.cantina(), _servizi.listino(), _navigatore, _pendenti, importa});
 }
 
 QWidget* RotteApp::creaImpostazioni() {

@@ -11,6 +11,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <source_location>
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
@@ -72,12 +73,13 @@ void dopo(QWidget* widget, QFuture<T> futuro, F suValore, SuErrore suErrore = {}
 // it is destroyed first. With any other context the step is dropped if the
 // context goes first. A failure without `suErrore` is logged.
 template <class T, class F>
-void dopoSempre(QObject* contesto, QFuture<T> futuro, F suValore, SuErrore suErrore = {}) {
+void dopoSempre(QObject* contesto, QFuture<T> futuro, F suValore, SuErrore suErrore = {},
+                std::source_location dove = std::source_location::current()) {
     if (!suErrore) {
         suErrore = [](const Errore& e) { registraErrore(QStringLiteral("continuazione"), e); };
     }
     if (auto* pendenti = qobject_cast<Pendenti*>(contesto)) {
-        pendenti->poi(std::move(futuro), std::move(suValore), std::move(suErrore));
+        pendenti->poi(std::move(futuro), std::move(suValore), std::move(suErrore), dove);
         return;
     }
     Q_ASSERT(contesto != nullptr);
@@ -90,13 +92,14 @@ void dopoSempre(QObject* contesto, QFuture<T> futuro, F suValore, SuErrore suErr
 // by `contesto` like dopoSempre's: whatever it throws, or the future it
 // answers fails with, is logged under `nome`, and the program goes on.
 template <class F>
-void senzaAttendere(QObject* contesto, const QString& nome, F&& job) {
+void senzaAttendere(QObject* contesto, const QString& nome, F&& job,
+                    std::source_location dove = std::source_location::current()) {
     using R = std::invoke_result_t<F>;
     try {
         if constexpr (detail::eFuturo<R>) {
             dopoSempre(
                 contesto, job(), [](auto&&...) {},
-                [nome](const Errore& e) { registraErrore(nome, e); });
+                [nome](const Errore& e) { registraErrore(nome, e); }, dove);
         } else {
             job();
         }

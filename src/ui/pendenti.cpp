@@ -2,10 +2,18 @@
 
 #include <QDeadlineTimer>
 #include <QThread>
+#include <algorithm>
 
 namespace tavolex::ui {
 
-Pendenti::Pendenti(QObject* parent) : QObject(parent) {
+QString luogo(const std::source_location& dove) {
+    const QString file = QString::fromUtf8(dove.file_name());
+    const qsizetype barra = std::max(file.lastIndexOf(u'/'), file.lastIndexOf(u'\\'));
+    return file.mid(barra + 1) + u':' + QString::number(dove.line());
+}
+
+Pendenti::Pendenti(QObject* parent, int attesaMassimaMs)
+    : QObject(parent), _attesaMassimaMs(attesaMassimaMs) {
     setObjectName(QStringLiteral("pendenti"));
 }
 
@@ -19,7 +27,7 @@ Pendenti::~Pendenti() {
         // flow's outer step waits for inner steps that joined the list after
         // it. Database and printer jobs finish on their own threads; a future
         // that only the UI thread could answer never will from here.
-        const QDeadlineTimer scadenza(kAttesaMassimaMs);
+        const QDeadlineTimer scadenza(_attesaMassimaMs);
         qsizetype pronta = -1;
         while (pronta < 0 && !scadenza.hasExpired()) {
             for (qsizetype i = 0; i < _voci.size() && pronta < 0; ++i) {
@@ -29,8 +37,9 @@ Pendenti::~Pendenti() {
         }
         if (pronta < 0) {
             // Nothing moved for the whole wait: what is left will not finish.
-            for (qsizetype i = 0; i < _voci.size(); ++i) {
-                qCWarning(logUi).noquote() << "lavoro in sospeso non concluso alla chiusura";
+            for (const std::shared_ptr<Voce>& voce : std::as_const(_voci)) {
+                qCWarning(logUi).noquote()
+                    << "lavoro in sospeso non concluso alla chiusura:" << voce->luogo;
             }
             _voci.clear();
             break;

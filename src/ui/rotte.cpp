@@ -1,34 +1,21 @@
 #include "ui/rotte.h"
 
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
-
-#include "ui/navigatore.h"
-#include "ui/theme.h"
-#include "ui/tocco.h"
-
 namespace tavolex::ui {
 
-QWidget* paginaSegnaposto(const QString& nome, bool indietro) {
-    auto* pagina = new QWidget;
-    pagina->setObjectName(QStringLiteral("segnaposto_") + nome.toLower());
-    pagina->setAutoFillBackground(true);
-    auto* colonna = new QVBoxLayout(pagina);
-    auto* etichetta = new QLabel(nome, pagina);
-    const StileTitolo stile = titolo(28);
-    etichetta->setFont(stile.font);
-    etichetta->setAlignment(Qt::AlignCenter);
-    colonna->addWidget(etichetta);
-    if (indietro) {
-        auto* pulsante = new QPushButton(QStringLiteral("Indietro"), pagina);
-        pulsante->setMinimumHeight(kBersaglioMinimo);
-        colonna->addWidget(pulsante);
-        QObject::connect(pulsante, &QPushButton::clicked, pagina, [pagina] {
-            if (Navigatore* n = Navigatore::di(pagina)) n->chiudi(pagina);
-        });
+QString nomeSezione(Sezione sezione) {
+    switch (sezione) {
+        case Sezione::sala:
+            return QStringLiteral("Sala");
+        case Sezione::listino:
+            return QStringLiteral("Listino");
+        case Sezione::cantina:
+            return QStringLiteral("Cantina");
+        case Sezione::analisi:
+            return QStringLiteral("Analisi");
+        case Sezione::documenti:
+            return QStringLiteral("Documenti");
     }
-    return pagina;
+    return {};
 }
 
 }  // namespace tavolex::ui

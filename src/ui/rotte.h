@@ -9,6 +9,9 @@ namespace tavolex::ui {
 // The sections of the main frame, in the order of the navigation.
 enum class Sezione { sala, listino, cantina, analisi, documenti };
 
+// The section's name as the rail shows it ("Sala", "Documenti", ...).
+QString nomeSezione(Sezione sezione);
+
 // The one place that opens pages: a screen that leads to another asks this
 // object, which builds the page with the services it needs and pushes it on
 // the application's navigator. So no screen carries the services of the pages
@@ -37,9 +40,5 @@ public:
     // A fresh settings page.
     virtual QWidget* creaImpostazioni() = 0;
 };
-
-// A page standing in for a screen not built yet: its name, centred. With
-// `indietro` it also has an "Indietro" button that closes it.
-QWidget* paginaSegnaposto(const QString& nome, bool indietro = false);
 
 }  // namespace tavolex::ui

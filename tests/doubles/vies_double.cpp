@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
@@ -14,6 +15,7 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <future>
 #include <stdexcept>
 
@@ -81,8 +83,29 @@ protected:
         QObject::connect(s, &QTcpServer::pendingConnectionAvailable, s, [this, s] {
             while (s->hasPendingConnections()) accogli(s->nextPendingConnection());
         });
+        contesto = s;
         pronto.set_value(s->serverPort());
         exec();
+        contesto = nullptr;
+    }
+
+public:
+    // Lives in the double's thread while it serves.
+    std::atomic<QObject*> contesto = nullptr;
+
+    // In the double's thread.
+    void liberaTrattenute() {
+        std::vector<std::pair<QPointer<QTcpSocket>, Risposta>> trattenute;
+        trattenute.swap(_trattenute);
+        {
+            std::lock_guard lock(_d._mutex);
+            _d._trattenute = 0;
+        }
+        for (auto& [sock, risposta] : trattenute) {
+            if (sock.isNull()) continue;
+            risposta.trattenuta = false;
+            rispondi(sock, risposta);
+        }
     }
 
 private:
@@ -114,8 +137,14 @@ private:
             _d._richieste.push_back(r);
             risposta = _d._risposta;
         }
+        if (risposta.trattenuta) {
+            _trattenute.emplace_back(sock, risposta);
+            std::lock_guard lock(_d._mutex);
+            ++_d._trattenute;
+        } else {
+            rispondi(sock, risposta);
+        }
         _d._cambio.notify_all();
-        rispondi(sock, risposta);
     }
 
     static void rispondi(QTcpSocket* sock, const Risposta& r) {
@@ -141,6 +170,7 @@ private:
     ViesDouble& _d;
     QByteArray _certificato;
     QByteArray _chiave;
+    std::vector<std::pair<QPointer<QTcpSocket>, Risposta>> _trattenute;
 };
 
 ViesDouble::Risposta ViesDouble::valida(const QByteArray& nome, const QByteArray& indirizzo) {
@@ -186,6 +216,12 @@ ViesDouble::Risposta ViesDouble::lenta(std::chrono::milliseconds ritardo) {
     return r;
 }
 
+ViesDouble::Risposta ViesDouble::inAttesa() {
+    Risposta r = valida("ROSSI SRL", "VIA ROMA 1\n00100 ROMA RM");
+    r.trattenuta = true;
+    return r;
+}
+
 ViesDouble::ViesDouble(Trasporto trasporto, const QString& certificato, const QString& chiave)
     : _trasporto(trasporto),
       _filo(std::make_unique<Filo>(*this, leggiFile(certificato), leggiFile(chiave))) {
@@ -216,6 +252,17 @@ QString ViesDouble::indirizzo() const {
 void ViesDouble::rispondi(const Risposta& risposta) {
     std::lock_guard lock(_mutex);
     _risposta = risposta;
+}
+
+void ViesDouble::rilascia() {
+    Filo* filo = _filo.get();
+    if (QObject* contesto = filo->contesto.load())
+        QMetaObject::invokeMethod(contesto, [filo] { filo->liberaTrattenute(); });
+}
+
+int ViesDouble::trattenute() const {
+    std::lock_guard lock(_mutex);
+    return _trattenute;
 }
 
 std::vector<ViesDouble::Richiesta> ViesDouble::richieste() const {

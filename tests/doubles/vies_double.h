@@ -31,6 +31,8 @@ public:
         bool corpoTroncato = false;
         // Sent as is instead of an HTTP reply, then the connection is closed.
         QByteArray grezza;
+        // Held until the test calls rilascia(), however slow the machine.
+        bool trattenuta = false;
     };
 
     // What the double received.
@@ -48,6 +50,8 @@ public:
     static Risposta errori(const QByteArray& codice);
     static Risposta json(const QByteArray& corpo, int stato = 200);
     static Risposta lenta(std::chrono::milliseconds ritardo);
+    // A valid answer held until rilascia().
+    static Risposta inAttesa();
 
     static inline const QByteArray percorsoServizio =
         "/taxation_customs/vies/rest-api/check-vat-number";
@@ -66,6 +70,10 @@ public:
     QString indirizzo() const;
 
     void rispondi(const Risposta& risposta);
+    // Sends the answers held so far.
+    void rilascia();
+    // Answers held now.
+    int trattenute() const;
     std::vector<Richiesta> richieste() const;
     int connessioniAccettate() const;
     // Waits, at most for the given time, until no accepted connection is open.
@@ -83,6 +91,7 @@ private:
     mutable std::condition_variable _cambio;
     Risposta _risposta;
     std::vector<Richiesta> _richieste;
+    int _trattenute = 0;
     ConnessioniAperte _connessioni;
     std::unique_ptr<Filo> _filo;
 };

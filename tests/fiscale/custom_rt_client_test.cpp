@@ -143,11 +143,15 @@ TEST(CustomRtClient, risposteDellaStampanteComeTesti) {
 TEST(CustomRtClient, unaPausaOltreLaQuieteChiudeLaRisposta) {
     CustomDouble stampante;
     stampante.rispondi("1104", "11041104");
-    stampante.inietta(1, {Guasto::spezzata, {}, 1500ms});
+    // The other half comes far later than a loaded machine is ever late, and
+    // before the reply's own limit.
+    stampante.inietta(1, {Guasto::spezzata, {}, 8000ms});
+    TempiCustom tempi = tempiBrevi(30ms);
+    tempi.attesa = 20000ms;
     const auto inizio = Orologio::now();
-    const QStringList r = CustomRtClient(tempiBrevi(30ms)).run(locale, stampante.porta(), {"1104"});
+    const QStringList r = CustomRtClient(tempi).run(locale, stampante.porta(), {"1104"});
     EXPECT_EQ(r, QStringList{"1104"});
-    EXPECT_LT(trascorso(inizio), 1500ms);
+    EXPECT_LT(trascorso(inizio), 8000ms);
 }
 
 TEST(CustomRtClient, silenzioETempoScaduto) {

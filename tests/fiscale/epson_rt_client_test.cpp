@@ -217,14 +217,17 @@ TEST(EpsonRtClient, leAtteseRispettanoILimiti) {
     EpsonDouble stampante;
     stampante.inietta(1, {EpsonDouble::Guasto::silenzio});
     const auto inizio = Orologio::now();
+    // The reply's own limit lies far beyond the deadline.
+    TempiEpson tempi = tempiBrevi();
+    tempi.attesa = 30000ms;
     const EpsonRtClient::Esito esito =
-        EpsonRtClient(tempiBrevi()).run(locale, stampante.porta(), {"321701"}, 500ms);
+        EpsonRtClient(tempi).run(locale, stampante.porta(), {"321701"}, 500ms);
     const auto durata = trascorso(inizio);
     ASSERT_TRUE(esito.errore);
     EXPECT_EQ(esito.errore->tipo(), ErroreRt::Tipo::tempo);
     EXPECT_GE(durata, 500ms);
     // Well short of any other limit: a loaded machine may be late, never early.
-    EXPECT_LT(durata, 5000ms);
+    EXPECT_LT(durata, 15000ms);
 
     // A deadline already passed at the check gives the fixed text.
     stampante.inietta(2, {EpsonDouble::Guasto::silenzio});
@@ -274,17 +277,17 @@ TEST(EpsonRtClient, ilLimiteDiConnessioneVieneRispettato) {
     }
     // Limits far apart, so a late wake-up on a loaded machine still tells
     // which limit ended the wait.
-    const EpsonRtClient client({300ms, 2000ms, 20000ms});
+    const EpsonRtClient client({100ms, 2000ms, 30000ms});
     auto inizio = Orologio::now();
     EXPECT_FALSE(client.ping(locale, porta));
     auto durata = trascorso(inizio);
-    EXPECT_GE(durata, 300ms);
+    EXPECT_GE(durata, 100ms);
     EXPECT_LT(durata, 2000ms);
     inizio = Orologio::now();
     EXPECT_THROW(client.run(locale, porta, {"108801"}), ErroreRt);
     durata = trascorso(inizio);
     EXPECT_GE(durata, 2000ms);
-    EXPECT_LT(durata, 20000ms);
+    EXPECT_LT(durata, 30000ms);
     for (const int c : riempitivi) ::close(c);
     ::close(fd);
 }

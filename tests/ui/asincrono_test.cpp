@@ -6,7 +6,7 @@
 #include <QThread>
 #include <mutex>
 
-#include "harness/schermo.h"
+#include "harness/prova_servizi.h"
 #include "support/test_db.h"
 #include "ui/asincrono.h"
 #include "ui/barra_avvisi.h"
@@ -61,17 +61,15 @@ QFuture<T> fallito(std::exception_ptr e) {
     return p.future();
 }
 
-class AsincronoTest : public ProvaSchermo {
+class AsincronoTest : public ProvaServizi {
 protected:
     void SetUp() override {
-        ProvaSchermo::SetUp();
+        ProvaServizi::SetUp();
         pagina = new QLabel("pagina");
-        nav.push(new QLabel("prima"));
-        nav.push(pagina);
-        ASSERT_TRUE(mostra(&nav));
+        nav().push(new QLabel("prima"));
+        nav().push(pagina);
+        ASSERT_TRUE(mostra(finestra.get()));
     }
-    TempDb t;
-    Navigatore nav;
     QLabel* pagina = nullptr;
 };
 
@@ -80,7 +78,7 @@ protected:
 TEST_F(AsincronoTest, AContinuationRunsOnTheUiThreadWithTheResult) {
     int valore = 0;
     QThread* thread = nullptr;
-    auto f = t.db->run([](Conn&) { return 7; });
+    auto f = s().db().run([](Conn&) { return 7; });
     dopo(pagina, f, [&](int v) {
         valore = v;
         thread = QThread::currentThread();
@@ -90,39 +88,39 @@ TEST_F(AsincronoTest, AContinuationRunsOnTheUiThreadWithTheResult) {
     EXPECT_EQ(thread, QThread::currentThread());
 
     bool fatto = false;
-    dopo(pagina, t.db->run([](Conn&) {}), [&] { fatto = true; });
+    dopo(pagina, s().db().run([](Conn&) {}), [&] { fatto = true; });
     EXPECT_TRUE(attendi([&] { return fatto; }));
 }
 
 TEST_F(AsincronoTest, ARefusalShowsAsItIsAndOtherFailuresAsAPlainMessageWithTheirTextLogged) {
     Registro registro;
-    dopo(pagina, t.db->run([](Conn&) -> int { throw Rifiuto("Il tavolo 5 non c'è più."); }),
+    dopo(pagina, s().db().run([](Conn&) -> int { throw Rifiuto("Il tavolo 5 non c'è più."); }),
          [](int) {});
-    ASSERT_TRUE(attendi([&] { return nav.avvisi()->isVisible(); }));
-    EXPECT_EQ(nav.avvisi()->testo(), "Il tavolo 5 non c'è più.");
-    EXPECT_EQ(nav.avvisi()->tipo(), BarraAvvisi::Tipo::errore);
-    nav.avvisi()->nascondi();
+    ASSERT_TRUE(attendi([&] { return nav().avvisi()->isVisible(); }));
+    EXPECT_EQ(nav().avvisi()->testo(), "Il tavolo 5 non c'è più.");
+    EXPECT_EQ(nav().avvisi()->tipo(), BarraAvvisi::Tipo::errore);
+    nav().avvisi()->nascondi();
 
-    dopo(pagina, t.db->run([](Conn& c) { c.execute("SELECT * FROM tabella_assente"); }), [] {});
+    dopo(pagina, s().db().run([](Conn& c) { c.execute("SELECT * FROM tabella_assente"); }), [] {});
     ASSERT_TRUE(attendi([&] { return !registro.righe().isEmpty(); }));
     EXPECT_TRUE(registro.righe().first().contains("tabella_assente"))
         << registro.righe().first().toStdString();
     // The user never reads SQLite's text.
-    ASSERT_TRUE(nav.avvisi()->isVisible());
-    EXPECT_EQ(nav.avvisi()->testo(), kErroreGenerico);
-    EXPECT_EQ(nav.avvisi()->tipo(), BarraAvvisi::Tipo::errore);
-    nav.avvisi()->nascondi();
+    ASSERT_TRUE(nav().avvisi()->isVisible());
+    EXPECT_EQ(nav().avvisi()->testo(), kErroreGenerico);
+    EXPECT_EQ(nav().avvisi()->tipo(), BarraAvvisi::Tipo::errore);
+    nav().avvisi()->nascondi();
 
     // A continuation that throws is handled the same way.
-    dopo(pagina, t.db->run([](Conn&) { return 1; }),
+    dopo(pagina, s().db().run([](Conn&) { return 1; }),
          [](int) { throw Rifiuto("Quantità non valida."); });
-    ASSERT_TRUE(attendi([&] { return nav.avvisi()->isVisible(); }));
-    EXPECT_EQ(nav.avvisi()->testo(), "Quantità non valida.");
+    ASSERT_TRUE(attendi([&] { return nav().avvisi()->isVisible(); }));
+    EXPECT_EQ(nav().avvisi()->testo(), "Quantità non valida.");
 }
 
 TEST_F(AsincronoTest, AnApplicationLifetimeContinuationRunsAfterTheScreenClosed) {
     auto via = std::make_shared<QSemaphore>();
-    auto f = t.db->run([via](Conn&) {
+    auto f = s().db().run([via](Conn&) {
         via->acquire();
         return 5;
     });
@@ -131,7 +129,7 @@ TEST_F(AsincronoTest, AnApplicationLifetimeContinuationRunsAfterTheScreenClosed)
     dopo(pagina, f, [&](int v) { dallaPagina = v; });
     ui::Pendenti pendenti;
     dopoSempre(&pendenti, f, [&](int v) { sempre = v; });
-    nav.pop();
+    nav().pop();
     eliminaRimandati();
     via->release();
     ASSERT_TRUE(attendi([&] { return sempre != 0; }));
@@ -169,8 +167,9 @@ TEST_F(AsincronoTest, TheBusyFlagClearsOnEveryPath) {
         bool chiudiPagina;
     };
     const Caso casi[] = {
-        {"riuscito", [&] { return t.db->run([](Conn&) { return 1; }); }, false},
-        {"rifiutato", [&] { return t.db->run([](Conn&) -> int { throw Rifiuto("no"); }); }, false},
+        {"riuscito", [&] { return s().db().run([](Conn&) { return 1; }); }, false},
+        {"rifiutato", [&] { return s().db().run([](Conn&) -> int { throw Rifiuto("no"); }); },
+         false},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -194,23 +193,23 @@ TEST_F(AsincronoTest, TheBusyFlagClearsOnEveryPath) {
     // A continuation dropped with its page drops its hold too, without
     // touching the dead flag.
     auto via = std::make_shared<QSemaphore>();
-    auto lavoro = t.db->run([via](Conn&) {
+    auto lavoro = s().db().run([via](Conn&) {
         via->acquire();
         return 1;
     });
     dopo(pagina, lavoro, [presa = occupato->prendi()](int) {});
-    nav.pop();
+    nav().pop();
     eliminaRimandati();
     via->release();
     EXPECT_TRUE(attendiFuturo(lavoro));
 }
 
 TEST_F(AsincronoTest, AnObservationFollowsItsQueryAndEndsWithItsWidget) {
-    test::eseguiSql(*t.db, "CREATE TABLE n (x INTEGER)");
+    test::eseguiSql(s().db(), "CREATE TABLE n (x INTEGER)");
     auto* conteggio = new Osservazione<qint64>(pagina);
     int arrivi = 0;
     QObject::connect(conteggio, &OsservazioneBase::arrivata, [&] { ++arrivi; });
-    t.db->watch<qint64>(
+    s().db().watch<qint64>(
         conteggio, {"n"},
         [](Conn& c) {
             return c.select("SELECT COUNT(*) AS k FROM n").first().value("k").toLongLong();
@@ -221,7 +220,7 @@ TEST_F(AsincronoTest, AnObservationFollowsItsQueryAndEndsWithItsWidget) {
     EXPECT_EQ(conteggio->valore(), 0);
 
     auto inserisci = [&] {
-        test::await(t.db->run([](Conn& c) {
+        test::await(s().db().run([](Conn& c) {
             c.execute("INSERT INTO n VALUES (1)");
             c.reportWrite("n", WriteKind::Insert);
         }));
@@ -231,16 +230,16 @@ TEST_F(AsincronoTest, AnObservationFollowsItsQueryAndEndsWithItsWidget) {
 
     // The widget goes: no more results, and nothing touches the dead object.
     const int prima = arrivi;
-    nav.pop();
+    nav().pop();
     eliminaRimandati();
     inserisci();
-    test::settle(*t.db);
+    test::settle(s().db());
     EXPECT_EQ(arrivi, prima);
 }
 
 TEST_F(AsincronoTest, AnObservationKeepsTheFailureOfAnEmission) {
     auto* o = new Osservazione<int>(pagina);
-    t.db->watch<int>(
+    s().db().watch<int>(
         o, {"x"}, [](Conn&) -> int { throw Rifiuto("Sala non trovata."); }, o->suValore(),
         o->suErrore());
     ASSERT_TRUE(attendi([&] { return o->errore().has_value(); }));
@@ -267,7 +266,7 @@ TEST_F(AsincronoTest, AFutureOfNoValueCancelledUnansweredIsNoResultNeverSuccess)
 
 TEST_F(AsincronoTest, PendingWorkFinishesWhenItsOwnerIsDestroyedFirst) {
     auto via = std::make_shared<QSemaphore>();
-    auto lavoro = t.db->run([via](Conn&) {
+    auto lavoro = s().db().run([via](Conn&) {
         via->acquire();
         return 3;
     });
@@ -277,7 +276,7 @@ TEST_F(AsincronoTest, PendingWorkFinishesWhenItsOwnerIsDestroyedFirst) {
     dopoSempre(p, lavoro, [&, p](int v) {
         passi << QStringLiteral("primo %1").arg(v);
         // A step started by a step, while its owner is going, runs too.
-        dopoSempre(p, t.db->run([](Conn&) { return 4; }),
+        dopoSempre(p, s().db().run([](Conn&) { return 4; }),
                    [&](int w) { passi << QStringLiteral("secondo %1").arg(w); });
     });
     EXPECT_EQ(pendenti->inAttesa(), 1);
@@ -294,13 +293,31 @@ TEST_F(AsincronoTest, PendingWorkFinishesANestedFlowWhenItsOwnerIsDestroyedFirst
     Pendenti* p = pendenti.get();
     auto flusso = nuovaPromessa<void>();
     dopoSempre(p, flusso->future(), [&] { passi << QStringLiteral("flusso"); });
-    dopoSempre(p, t.db->run([](Conn&) { return 5; }), [&, flusso](int v) {
+    dopoSempre(p, s().db().run([](Conn&) { return 5; }), [&, flusso](int v) {
         passi << QStringLiteral("passo %1").arg(v);
         finisci(flusso);
     });
     EXPECT_EQ(pendenti->inAttesa(), 2);
     pendenti.reset();  // no event loop ran in between
     EXPECT_EQ(passi, (QStringList{"passo 5", "flusso"}));
+}
+
+// A step whose future never finishes is dropped after the wait, and the log
+// names where it was handed over.
+TEST_F(AsincronoTest, PendingWorkThatCannotFinishIsLoggedByWhereItCameFrom) {
+    Registro registro;
+    auto pendenti = std::make_unique<Pendenti>(nullptr, 50);
+    auto mai = nuovaPromessa<void>();
+    bool eseguito = false;
+    const int riga = __LINE__ + 1;
+    dopoSempre(pendenti.get(), mai->future(), [&] { eseguito = true; });
+    pendenti.reset();
+    EXPECT_FALSE(eseguito);
+    EXPECT_EQ(registro.righe(),
+              QStringList{QStringLiteral("lavoro in sospeso non concluso alla chiusura: "
+                                         "asincrono_test.cpp:%1")
+                              .arg(riga)});
+    finisci(mai);
 }
 
 TEST_F(AsincronoTest, AnObservationSkipsAnEqualValueAndIsStaleAfterAFailedEmission) {
@@ -340,7 +357,7 @@ TEST_F(AsincronoTest, ATypedDialogAnswersItsValueOrNone) {
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
         auto* dialogo = new Dialogo(new QLabel("scelta"));
-        QFuture<std::optional<qint64>> f = apriDialogo<qint64>(nav, dialogo);
+        QFuture<std::optional<qint64>> f = apriDialogo<qint64>(nav(), dialogo);
         dialogo->chiudi(c.chiusura);
         ASSERT_TRUE(attendiFuturo(f));
         EXPECT_EQ(f.result(), c.atteso);

@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "harness/pagina_demo.h"
-#include "harness/schermo.h"
+#include "harness/prova_servizi.h"
 #include "screens/accesso/blocco_app.h"
 #include "screens/accesso/tastierino_pin.h"
 #include "support/scripted_random.h"
@@ -31,36 +31,32 @@ namespace {
 // The lock layer over a window with a page, Anna (a manager) and Bruno, and
 // an idle limit of 3 seconds. The cover's page is a stand-in for the access
 // screen: a pad that logs in the operator the test chose.
-class BloccoTest : public ProvaSchermo {
+class BloccoTest : public ProvaServizi {
 protected:
     void SetUp() override {
-        ProvaSchermo::SetUp();
+        ProvaServizi::SetUp();
         random->script({4821});
-        anna = await(operatori.salva("Anna", true)).id;
+        anna = await(operatori().salva("Anna", true)).id;
         random->script({5930});
-        bruno = await(operatori.salva("Bruno", false)).id;
-        await(operatori.salvaSecondiBlocco(3));
-        ASSERT_TRUE(attendiFuturo(sessione.carica()));
+        bruno = await(operatori().salva("Bruno", false)).id;
+        await(operatori().salvaSecondiBlocco(3));
+        ASSERT_TRUE(attendiFuturo(sessione().carica()));
 
         pagina = new PaginaDemo;
         app()->push(pagina);
         blocco = new BloccoApp(
-            sessione, *app(), [this] { return paginaAccesso(); },
+            sessione(), *app(), [this] { return paginaAccesso(); },
             [this](QObject*, std::function<void()> t) { tic = std::move(t); });
-        finestra.strati()->imposta(Strati::Livello::blocco, blocco);
-        ASSERT_TRUE(mostra(&finestra));
+        finestra->strati()->imposta(Strati::Livello::blocco, blocco);
+        ASSERT_TRUE(mostra(finestra.get()));
     }
-    void TearDown() override {
-        settle(*t.db);
-        ProvaSchermo::TearDown();
-    }
-
-    Navigatore* app() { return finestra.navigatore(); }
+    Navigatore* app() { return finestra->navigatore(); }
     QWidget* paginaAccesso() {
         auto* p = new QWidget;
         auto* v = new QVBoxLayout(p);
-        v->addWidget(new TastierinoPin(
-            {.verifica = [this](const QString& pin) { return sessione.entraCome(scelto, pin); }}));
+        v->addWidget(new TastierinoPin({.verifica = [this](const QString& pin) {
+            return sessione().entraCome(scelto, pin);
+        }}));
         return p;
     }
     TastierinoPin* pad() {
@@ -72,20 +68,19 @@ protected:
         scelto = id;
         ASSERT_NE(pad(), nullptr);
         ASSERT_TRUE(pad()->hasFocus());
-        scrivi(&finestra, pin);
+        scrivi(finestra.get(), pin);
         ASSERT_TRUE(attendi([&] { return !blocco->bloccata(); }));
         eliminaRimandati();
     }
     void tics(int n) {
         for (int i = 0; i < n; ++i) tic();
     }
-    QPoint centro(QWidget* w) { return w->mapTo(&finestra, w->rect().center()); }
+    QPoint centro(QWidget* w) { return w->mapTo(finestra.get(), w->rect().center()); }
 
-    TempDb t;
-    std::shared_ptr<ScriptedRandom> random = std::make_shared<ScriptedRandom>();
-    OperatoriRepo operatori{*t.db, random};
-    Sessione sessione{operatori, orologio};
-    FinestraPrincipale finestra;
+    OperatoriRepo& operatori() const { return s().operatori(); }
+    Sessione& sessione() const { return s().sessione(); }
+
+    std::shared_ptr<ScriptedRandom>& random = casuale;
     PaginaDemo* pagina = nullptr;
     BloccoApp* blocco = nullptr;
     std::function<void()> tic;
@@ -100,15 +95,15 @@ TEST_F(BloccoTest, TheCoverLiesOverThePagesUntilALogIn) {
     ASSERT_TRUE(blocco->bloccata());
     EXPECT_TRUE(blocco->isVisible());
     EXPECT_FALSE(app()->isEnabled());
-    salvaSchermata(&finestra, "blocco_1280x720");
-    finestra.resize(400, 800);
+    salvaSchermata(finestra.get(), "blocco_1280x720");
+    finestra->resize(400, 800);
     QCoreApplication::processEvents();
-    salvaSchermata(&finestra, "blocco_400x800");
-    finestra.resize(1280, 720);
+    salvaSchermata(finestra.get(), "blocco_400x800");
+    finestra->resize(1280, 720);
     QCoreApplication::processEvents();
 
     // A click where the page's button lies reaches nothing below.
-    cliccaFinestra(&finestra, centro(pagina->avviso));
+    cliccaFinestra(finestra.get(), centro(pagina->avviso));
     EXPECT_TRUE(pagina->premuti.isEmpty());
 
     // The first log-in after start closes nothing.
@@ -120,7 +115,7 @@ TEST_F(BloccoTest, TheCoverLiesOverThePagesUntilALogIn) {
     EXPECT_TRUE(app()->isEnabled());
     EXPECT_EQ(app()->paginaInCima(), seconda);
     app()->pop();
-    cliccaFinestra(&finestra, centro(pagina->avviso));
+    cliccaFinestra(finestra.get(), centro(pagina->avviso));
     EXPECT_EQ(pagina->premuti, QStringList{"Avviso"});
 }
 
@@ -159,17 +154,17 @@ TEST_F(BloccoTest, TheNthIdleTickLocksAndOnlyPointerPressesDragsAndWheelCount) {
          [&] {
              static QPointingDevice* dito = QTest::createTouchDevice();
              const QPoint punto = centro(pagina->elenco);
-             QTest::touchEvent(finestra.windowHandle(), dito).press(0, punto);
-             QTest::touchEvent(finestra.windowHandle(), dito).release(0, punto);
+             QTest::touchEvent(finestra->windowHandle(), dito).press(0, punto);
+             QTest::touchEvent(finestra->windowHandle(), dito).release(0, punto);
          },
          true},
         {"movimento senza tasto",
-         [&] { QTest::mouseMove(finestra.windowHandle(), centro(pagina->campo)); }, false},
+         [&] { QTest::mouseMove(finestra->windowHandle(), centro(pagina->campo)); }, false},
         {"tasti",
          [&] {
              pagina->campo->setFocus();
-             scrivi(&finestra, "12");
-             premi(&finestra, Qt::Key_Backspace);
+             scrivi(finestra.get(), "12");
+             premi(finestra.get(), Qt::Key_Backspace);
          },
          false},
     };
@@ -188,8 +183,8 @@ TEST_F(BloccoTest, TheNthIdleTickLocksAndOnlyPointerPressesDragsAndWheelCount) {
     EXPECT_FALSE(blocco->bloccata());
     tic();
     EXPECT_TRUE(blocco->bloccata());
-    ASSERT_TRUE(sessione.bloccato().has_value());
-    EXPECT_EQ(sessione.bloccato()->id, anna);
+    ASSERT_TRUE(sessione().bloccato().has_value());
+    EXPECT_EQ(sessione().bloccato()->id, anna);
     // While covered the count stays at 0.
     tics(5);
     EXPECT_EQ(blocco->inattivita().secondi(), 0);
@@ -197,10 +192,10 @@ TEST_F(BloccoTest, TheNthIdleTickLocksAndOnlyPointerPressesDragsAndWheelCount) {
 
 TEST_F(BloccoTest, TheLockDoesNotFallWhileAHoldIsTaken) {
     entra(anna, "4821");
-    sessione.trattieni();
+    sessione().trattieni();
     tics(10);
     EXPECT_FALSE(blocco->bloccata());
-    sessione.rilascia();
+    sessione().rilascia();
     tics(2);
     EXPECT_FALSE(blocco->bloccata());
     tic();
@@ -215,8 +210,8 @@ TEST_F(BloccoTest, TheSameOperatorFindsTheirWorkAnotherTheFirstPage) {
     ASSERT_EQ(app()->voci(), 3);
 
     // Locked by idle, or "Cambia operatore": Anna again keeps everything.
-    for (const std::function<void()>& blocca :
-         std::initializer_list<std::function<void()>>{[&] { tics(3); }, [&] { sessione.esci(); }}) {
+    for (const std::function<void()>& blocca : std::initializer_list<std::function<void()>>{
+             [&] { tics(3); }, [&] { sessione().esci(); }}) {
         blocca();
         ASSERT_TRUE(blocco->bloccata());
         entra(anna, "4821");
@@ -225,7 +220,7 @@ TEST_F(BloccoTest, TheSameOperatorFindsTheirWorkAnotherTheFirstPage) {
     }
 
     // Bruno finds the first page; the dialog and the page answer no result.
-    sessione.blocca();
+    sessione().blocca();
     entra(bruno, "5930");
     EXPECT_EQ(app()->voci(), 1);
     ASSERT_TRUE(attendiFuturo(domanda));
@@ -237,7 +232,7 @@ TEST_F(BloccoTest, TheSameOperatorFindsTheirWorkAnotherTheFirstPage) {
 TEST_F(BloccoTest, AFocusedFieldLosesTheKeysAndAnOpenMenuClosesWhenItLocks) {
     entra(anna, "4821");
     pagina->campo->setFocus();
-    scrivi(&finestra, "12");
+    scrivi(finestra.get(), "12");
     ASSERT_EQ(pagina->campo->text(), "12");
     pagina->menu->menu()->popup(pagina->menu->mapToGlobal(QPoint(0, pagina->menu->height())));
     ASSERT_TRUE(attendi([] { return QApplication::activePopupWidget() != nullptr; }));
@@ -247,7 +242,7 @@ TEST_F(BloccoTest, AFocusedFieldLosesTheKeysAndAnOpenMenuClosesWhenItLocks) {
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     EXPECT_FALSE(pagina->campo->hasFocus());
     ASSERT_TRUE(pad()->hasFocus());
-    scrivi(&finestra, "59");
+    scrivi(finestra.get(), "59");
     EXPECT_EQ(pad()->pin(), "59");
     EXPECT_EQ(pagina->campo->text(), "12");
 }
@@ -257,13 +252,13 @@ TEST_F(BloccoTest, AFocusedFieldLosesTheKeysAndAnOpenMenuClosesWhenItLocks) {
 TEST_F(BloccoTest, AfterAnUnlockTheKeysGoBackToTheWidgetThatHadThem) {
     entra(anna, "4821");
     pagina->campo->setFocus();
-    scrivi(&finestra, "12");
+    scrivi(finestra.get(), "12");
     tics(3);
     ASSERT_TRUE(blocco->bloccata());
     EXPECT_FALSE(pagina->campo->hasFocus());
     entra(anna, "4821");
     EXPECT_TRUE(pagina->campo->hasFocus());
-    scrivi(&finestra, "3");
+    scrivi(finestra.get(), "3");
     EXPECT_EQ(pagina->campo->text(), "123");
 
     auto* contenuto = new QWidget;
@@ -273,12 +268,12 @@ TEST_F(BloccoTest, AfterAnUnlockTheKeysGoBackToTheWidgetThatHadThem) {
     v->addWidget(prompt);
     QFuture<QVariant> chiusa = app()->apri(new Dialogo(contenuto));
     ASSERT_TRUE(attendi([&] { return prompt->hasFocus(); }));
-    sessione.esci();
+    sessione().esci();
     ASSERT_TRUE(blocco->bloccata());
     EXPECT_FALSE(prompt->hasFocus());
     entra(anna, "4821");
     EXPECT_TRUE(prompt->hasFocus());
-    scrivi(&finestra, "12");
+    scrivi(finestra.get(), "12");
     EXPECT_EQ(prompt->pin(), "12");
     EXPECT_EQ(pagina->campo->text(), "123");
     app()->popToFirst();

@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QSemaphore>
 
-#include "harness/schermo.h"
+#include "harness/prova_servizi.h"
 #include "support/test_db.h"
 #include "ui/asincrono.h"
 #include "ui/navigatore.h"
@@ -185,19 +185,31 @@ TEST(Navigatore, FindsTheNavigatorAndTheOverlayHoldingAWidget) {
     EXPECT_EQ(Sovrapposizione::di(&fuori), nullptr);
 }
 
+namespace {
+
+// The navigator of the program's window over its services.
+class NavigatoreServiziTest : public ProvaServizi {
+protected:
+    void SetUp() override {
+        ProvaServizi::SetUp();
+        nav().push(::pagina("prima"));
+    }
+};
+
+}  // namespace
+
 // A page popped while its database job still runs: its continuation never
 // runs, whether the page is only removed or already destroyed when the job
 // ends (the sanitizers watch for a use after free).
-TEST_F(NavigatoreTest, APageClosedWhileItsJobRunsGetsNoContinuation) {
+TEST_F(NavigatoreServiziTest, APageClosedWhileItsJobRunsGetsNoContinuation) {
     for (const bool distrutta : {false, true}) {
         SCOPED_TRACE(distrutta ? "distrutta" : "solo tolta");
-        TempDb t;
         auto via = std::make_shared<QSemaphore>();
-        QPointer<QWidget> p = pagina("conto");
-        nav.push(p);
+        QPointer<QWidget> p = ::pagina("conto");
+        nav().push(p);
         bool eseguita = false;
         bool errore = false;
-        QFuture<int> lavoro = t.db->run([via](Conn&) {
+        QFuture<int> lavoro = s().db().run([via](Conn&) {
             via->acquire();
             return 42;
         });
@@ -205,7 +217,7 @@ TEST_F(NavigatoreTest, APageClosedWhileItsJobRunsGetsNoContinuation) {
             p.data(), lavoro, [&eseguita](int) { eseguita = true; },
             [&errore](const Errore&) { errore = true; });
 
-        nav.pop();
+        nav().pop();
         if (distrutta) {
             eliminaRimandati();
             ASSERT_EQ(p, nullptr);

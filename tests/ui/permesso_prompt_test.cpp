@@ -6,8 +6,9 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
-#include "harness/schermo.h"
+#include "harness/prova_servizi.h"
 #include "screens/accesso/permesso_prompt.h"
 #include "screens/accesso/tastierino_pin.h"
 #include "support/scripted_random.h"
@@ -24,33 +25,40 @@ namespace {
 
 // Anna manages; Bruno has no flag; Carla may give discounts; Dario was a
 // manager and has been deactivated.
-class PermessoTest : public ProvaSchermo {
+class PermessoTest : public ProvaServizi {
 protected:
     void SetUp() override {
-        ProvaSchermo::SetUp();
+        ProvaServizi::SetUp();
         anna = operatore("Anna", 4821, true);
         bruno = operatore("Bruno", 5930, false);
         operatore("Carla", 3719, false, {Permesso::sconti});
         const qint64 dario = operatore("Dario", 6284, true);
-        await(operatori.salva("Dario", true, {.attivo = false, .id = dario}));
-        ASSERT_TRUE(attendiFuturo(sessione.carica()));
+        await(operatori().salva("Dario", true, {.attivo = false, .id = dario}));
+        ASSERT_TRUE(attendiFuturo(sessione().carica()));
 
         nav.resize(1280, 720);
         nav.push(new QWidget);
         ASSERT_TRUE(mostra(&nav));
+        _prompt.emplace(sessione(), operatori(), nav, orologio);
     }
     void TearDown() override {
-        settle(*t.db);
-        ProvaSchermo::TearDown();
+        nav.popToFirst();
+        eliminaRimandati();
+        _prompt.reset();
+        ProvaServizi::TearDown();
     }
+
+    OperatoriRepo& operatori() const { return s().operatori(); }
+    Sessione& sessione() const { return s().sessione(); }
+    PromptPermesso& prompt() { return *_prompt; }
 
     qint64 operatore(const QString& nome, quint32 pin, bool responsabile,
                      QSet<Permesso> permessi = {}) {
         random->script({pin});
-        return await(operatori.salva(nome, responsabile, {.permessi = std::move(permessi)})).id;
+        return await(operatori().salva(nome, responsabile, {.permessi = std::move(permessi)})).id;
     }
     void entra(qint64 id, const QString& pin) {
-        auto f = sessione.entraCome(id, pin);
+        auto f = sessione().entraCome(id, pin);
         ASSERT_TRUE(attendiFuturo(f));
         ASSERT_TRUE(f.result());
     }
@@ -64,12 +72,9 @@ protected:
     }
     bool aperto() { return nav.voci() == 2; }
 
-    TempDb t;
-    std::shared_ptr<ScriptedRandom> random = std::make_shared<ScriptedRandom>();
-    OperatoriRepo operatori{*t.db, random};
-    Sessione sessione{operatori, orologio};
+    std::shared_ptr<ScriptedRandom>& random = casuale;
     Navigatore nav;
-    PromptPermesso prompt{sessione, operatori, nav, orologio};
+    std::optional<PromptPermesso> _prompt;
     qint64 anna = 0;
     qint64 bruno = 0;
 };
@@ -79,27 +84,26 @@ protected:
 TEST_F(PermessoTest, AManagerOrNoOperatorsAtAllPassWithoutADialog) {
     entra(anna, "4821");
     for (Permesso p : tuttiIPermessi) {
-        QFuture<bool> f = prompt.permesso(p);
+        QFuture<bool> f = prompt().permesso(p);
         ASSERT_TRUE(f.isFinished());
         EXPECT_TRUE(f.result());
     }
     EXPECT_EQ(nav.voci(), 1);
 
-    TempDb vuoto;
-    OperatoriRepo nessuno{*vuoto.db, random};
-    Sessione senzaOperatori{nessuno, orologio};
+    eseguiSql(s().db(), "DELETE FROM operatori");
+    Sessione senzaOperatori{operatori(), orologio};
     ASSERT_TRUE(attendiFuturo(senzaOperatori.carica()));
-    PromptPermesso libero{senzaOperatori, nessuno, nav, orologio};
+    PromptPermesso libero{senzaOperatori, operatori(), nav, orologio};
     QFuture<bool> f = libero.permesso(Permesso::gestione);
     ASSERT_TRUE(f.isFinished());
     EXPECT_TRUE(f.result());
     EXPECT_EQ(nav.voci(), 1);
-    settle(*vuoto.db);
+    settle(s().db());
 }
 
 TEST_F(PermessoTest, TheDialogAsksForThePinOfSomeoneHoldingThePermission) {
     entra(bruno, "5930");
-    QFuture<bool> f = prompt.permesso(Permesso::sconti);
+    QFuture<bool> f = prompt().permesso(Permesso::sconti);
     ASSERT_TRUE(aperto());
     EXPECT_NE(trovaTesto(&nav, "Sconti, omaggi e prezzi"), nullptr);
     EXPECT_NE(trovaTesto(&nav, "Bruno non ha questo permesso:\nserve il PIN di chi ce l'ha."),
@@ -126,12 +130,12 @@ TEST_F(PermessoTest, TheDialogAsksForThePinOfSomeoneHoldingThePermission) {
     ASSERT_TRUE(attendiFuturo(f));
     EXPECT_TRUE(f.result());
     EXPECT_FALSE(aperto());
-    ASSERT_TRUE(sessione.operatore().has_value());
-    EXPECT_EQ(sessione.operatore()->id, bruno);
+    ASSERT_TRUE(sessione().operatore().has_value());
+    EXPECT_EQ(sessione().operatore()->id, bruno);
 
     // Nothing is remembered: the next action asks again, and Carla's flag
     // does not cover the price list; the manager's PIN does.
-    f = prompt.permesso(Permesso::gestione);
+    f = prompt().permesso(Permesso::gestione);
     ASSERT_TRUE(aperto());
     EXPECT_NE(trovaTesto(&nav, "Listino, cantina, sala e impostazioni"), nullptr);
     digita("3719");
@@ -139,11 +143,11 @@ TEST_F(PermessoTest, TheDialogAsksForThePinOfSomeoneHoldingThePermission) {
     digita("4821");
     ASSERT_TRUE(attendiFuturo(f));
     EXPECT_TRUE(f.result());
-    EXPECT_EQ(sessione.operatore()->id, bruno);
+    EXPECT_EQ(sessione().operatore()->id, bruno);
 }
 
 TEST_F(PermessoTest, NobodyLoggedInIsThisOperator) {
-    QFuture<bool> f = prompt.permesso(Permesso::annulli);
+    QFuture<bool> f = prompt().permesso(Permesso::annulli);
     ASSERT_TRUE(aperto());
     EXPECT_NE(
         trovaTesto(&nav, "Questo operatore non ha questo permesso:\nserve il PIN di chi ce l'ha."),
@@ -165,7 +169,7 @@ TEST_F(PermessoTest, EveryWayOfLeavingWithoutAPinAnswersNo) {
     };
     for (const Caso& caso : casi) {
         SCOPED_TRACE(caso.nome);
-        QFuture<bool> f = prompt.permesso(Permesso::chiusura);
+        QFuture<bool> f = prompt().permesso(Permesso::chiusura);
         ASSERT_TRUE(aperto());
         caso.esci();
         ASSERT_TRUE(attendiFuturo(f));
@@ -176,7 +180,7 @@ TEST_F(PermessoTest, EveryWayOfLeavingWithoutAPinAnswersNo) {
 
 TEST_F(PermessoTest, FiveWrongPinsLockThePromptOutForAMinute) {
     entra(bruno, "5930");
-    QFuture<bool> f = prompt.permesso(Permesso::sconti);
+    QFuture<bool> f = prompt().permesso(Permesso::sconti);
     for (const char* pin : {"1357", "2468", "5930", "6284", "9753"}) digita(pin);
     orologio->advance(1ms);
     pad()->aggiorna();
@@ -190,7 +194,7 @@ TEST_F(PermessoTest, FiveWrongPinsLockThePromptOutForAMinute) {
     clicca(trovaTesto(&nav, "Annulla"));
     ASSERT_TRUE(attendiFuturo(f));
     EXPECT_FALSE(f.result());
-    f = prompt.permesso(Permesso::sconti);
+    f = prompt().permesso(Permesso::sconti);
     orologio->advance(30s);
     pad()->aggiorna();
     EXPECT_EQ(pad()->messaggio(), "Troppi PIN sbagliati: riprova tra 30 secondi");
@@ -205,14 +209,14 @@ TEST_F(PermessoTest, FiveWrongPinsLockThePromptOutForAMinute) {
     digita("4821");
     ASSERT_TRUE(attendiFuturo(f));
     EXPECT_TRUE(f.result());
-    EXPECT_EQ(prompt.fermo().tentativi(), 0);
+    EXPECT_EQ(prompt().fermo().tentativi(), 0);
 }
 
-// A page above the application (the update gate's) opens the prompt in its
+// A page above the application (the update gate's) opens the prompt() in its
 // own navigator; the wrong PINs typed there and in the application's count
 // toward one lock-out, and nobody logged in is asked a PIN too.
 TEST_F(PermessoTest, OnAGivenNavigatorTheLockOutIsTheSameAndNobodyLoggedInIsAsked) {
-    ASSERT_FALSE(sessione.operatore().has_value());
+    ASSERT_FALSE(sessione().operatore().has_value());
     Navigatore sopra;
     sopra.resize(1280, 720);
     sopra.push(new QWidget);
@@ -221,8 +225,8 @@ TEST_F(PermessoTest, OnAGivenNavigatorTheLockOutIsTheSameAndNobodyLoggedInIsAske
     for (int i = 0; i < 5; ++i) {
         const bool inAlto = i % 2 == 0;
         Navigatore& dove = inAlto ? sopra : nav;
-        QFuture<bool> f = inAlto ? prompt.permesso(Permesso::gestione, sopra)
-                                 : prompt.permesso(Permesso::gestione);
+        QFuture<bool> f = inAlto ? prompt().permesso(Permesso::gestione, sopra)
+                                 : prompt().permesso(Permesso::gestione);
         ASSERT_EQ(dove.voci(), 2) << i;
         EXPECT_EQ((inAlto ? nav : sopra).voci(), 1) << i;
         auto* tastierino = trova<TastierinoPin>(&dove, "tastierino_pin");
@@ -236,7 +240,7 @@ TEST_F(PermessoTest, OnAGivenNavigatorTheLockOutIsTheSameAndNobodyLoggedInIsAske
         ASSERT_TRUE(attendiFuturo(f));
         EXPECT_FALSE(f.result());
     }
-    EXPECT_GT(prompt.fermo().secondiFermo(), 0);
+    EXPECT_GT(prompt().fermo().secondiFermo(), 0);
 }
 
 // A keyboard's digits reach the prompt's pad wherever the focus went inside

@@ -860,7 +860,7 @@ TEST_F(SalaScreenTest, TheCounterChooserFitsAgainWhenTheWindowNarrows) {
     await(repo->aggiungiVoceLibera(banco, QStringLiteral("Caffè"), 120, 0));
     apri();
     // The counter flow itself (the room screen reaches it through the routes).
-    (void)apriBanco(schermo, {*repo, permesso(), *pendenti}, rotte);
+    (void)apriBanco(schermo, {*repo, nav(), permesso(), *pendenti}, rotte);
     ASSERT_TRUE(attendi([&] { return trova(navigatore(), "scegli_conto_banco") != nullptr; }));
     auto* dialogo = inCima();
     ASSERT_NE(dialogo, nullptr);

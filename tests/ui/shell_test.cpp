@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "data/operatori_repo.h"
+#include "harness/prova_servizi.h"
 #include "harness/rotte_finte.h"
-#include "harness/schermo.h"
 #include "screens/accesso/blocco_app.h"
 #include "screens/accesso/permesso_prompt.h"
 #include "screens/shell/shell.h"
@@ -55,32 +55,26 @@ TEST(SezioneTest, OnlyTheManagementSectionsAskAPermission) {
 // The frame over a real session, in the kit's window, with a permission
 // prompt that behaves as the real one: yes at once when the session allows,
 // else a dialog whose "Annulla" says no and "Consenti" (a PIN accepted) yes.
-class ShellTest : public ProvaSchermo {
+class ShellTest : public ProvaServizi {
 protected:
     void SetUp() override {
-        ProvaSchermo::SetUp();
-        attendiFuturo(sessione.carica());
-    }
-    void TearDown() override {
-        finestra.reset();
-        eliminaRimandati();
-        settle(*t.db);
-        ProvaSchermo::TearDown();
+        ProvaServizi::SetUp();
+        attendiFuturo(sessione().carica());
     }
 
     qint64 operatore(const QString& nome, bool responsabile, QSet<Permesso> permessi = {}) {
         random->script({1000 + static_cast<quint32>(++_pin) * 37});
-        return await(operatori.salva(nome, responsabile, {.permessi = std::move(permessi)})).id;
+        return await(operatori().salva(nome, responsabile, {.permessi = std::move(permessi)})).id;
     }
     void entra(qint64 id) {
-        sessione.esci();
-        ASSERT_TRUE(attendiFuturo(sessione.aggiorna(id)));
-        ASSERT_TRUE(sessione.operatore().has_value());
+        sessione().esci();
+        ASSERT_TRUE(attendiFuturo(sessione().aggiorna(id)));
+        ASSERT_TRUE(sessione().operatore().has_value());
     }
 
     QFuture<bool> permesso(Permesso p) {
         chiesti << p;
-        if (sessione.puo(p)) return QtFuture::makeReadyFuture(true);
+        if (sessione().puo(p)) return QtFuture::makeReadyFuture(true);
         auto* contenuto = new QWidget;
         auto* colonna = new QVBoxLayout(contenuto);
         colonna->addWidget(new QLabel(etichetta(p), contenuto));
@@ -100,7 +94,7 @@ protected:
         finestra = std::make_unique<FinestraPrincipale>();
         finestra->resize(misura);
         auto* shell = new Shell(
-            {sessione, *finestra->navigatore(), [this](Permesso p) { return permesso(p); }},
+            {sessione(), *finestra->navigatore(), [this](Permesso p) { return permesso(p); }},
             rotte);
         finestra->navigatore()->push(shell);
         EXPECT_TRUE(mostra(finestra.get()));
@@ -121,15 +115,11 @@ protected:
         }
         return fuori;
     }
-    Navigatore& nav() const { return *finestra->navigatore(); }
+    OperatoriRepo& operatori() const { return s().operatori(); }
+    Sessione& sessione() const { return s().sessione(); }
 
-    TempDb t;
-    std::shared_ptr<ScriptedRandom> random = std::make_shared<ScriptedRandom>();
-    OperatoriRepo operatori{*t.db, random};
-    Sessione sessione{operatori, orologio};
-    std::unique_ptr<FinestraPrincipale> finestra;
+    std::shared_ptr<ScriptedRandom>& random = casuale;
     QList<Permesso> chiesti;
-    RotteFinte rotte;
     int banchi() const { return static_cast<int>(rotte.aperte.count(QStringLiteral("banco"))); }
 
 private:
@@ -276,7 +266,7 @@ TEST_F(ShellTest, WithoutOperatorsThereIsNoOperatorItemAndTheSettingsAreDirect) 
 
     // The first operator appears in the item at once, through the session.
     const qint64 id = operatore("Margherita", true);
-    ASSERT_TRUE(attendiFuturo(sessione.aggiorna(id)));
+    ASSERT_TRUE(attendiFuturo(sessione().aggiorna(id)));
     EXPECT_NE(voce("Margheri…"), nullptr);
     EXPECT_EQ(voce("Impost."), nullptr);
 }
@@ -322,8 +312,8 @@ TEST_F(ShellTest, CambiaOperatoreLogsOutAndClosesNoPage) {
     clicca(trovaTesto(nav().inCima(), "Cambia operatore"));
     eliminaRimandati();
     EXPECT_EQ(nav().voci(), 1);
-    EXPECT_FALSE(sessione.operatore().has_value());
-    EXPECT_TRUE(sessione.daFermare());
+    EXPECT_FALSE(sessione().operatore().has_value());
+    EXPECT_TRUE(sessione().daFermare());
     // The item follows: nobody is logged in, so no name.
     ASSERT_NE(trova(shell, "operatore"), nullptr);
     EXPECT_EQ(qobject_cast<QAbstractButton*>(trova(shell, "operatore"))->text(), "");
@@ -335,25 +325,25 @@ TEST_F(ShellTest, CambiaOperatoreLogsOutAndClosesNoPage) {
     nav().push(paginaSegnaposto("Pagina"));
     shell->cambiaOperatore();
     EXPECT_EQ(nav().pagine(), 2);
-    EXPECT_TRUE(sessione.daFermare());
+    EXPECT_TRUE(sessione().daFermare());
 }
 
 // In the program's layers, with the real permission prompt and lock layer.
 TEST_F(ShellTest, TheRealPromptAndTheLockLayerAroundTheFrame) {
     random->script({4821});
-    await(operatori.salva("Anna", true));
+    await(operatori().salva("Anna", true));
     random->script({5930});
-    const qint64 bruno = await(operatori.salva("Bruno", false)).id;
+    const qint64 bruno = await(operatori().salva("Bruno", false)).id;
     entra(bruno);
 
     finestra = std::make_unique<FinestraPrincipale>();
     finestra->resize(400, 800);
-    PromptPermesso prompt(sessione, operatori, nav(), orologio);
-    auto* blocco = new BloccoApp(sessione, nav(), &BloccoApp::paginaProvvisoria,
+    PromptPermesso prompt(sessione(), operatori(), nav(), orologio);
+    auto* blocco = new BloccoApp(sessione(), nav(), &BloccoApp::paginaProvvisoria,
                                  [](QObject*, std::function<void()>) {});
     finestra->strati()->imposta(Strati::Livello::blocco, blocco);
     auto* shell =
-        new Shell({sessione, nav(), [&prompt](Permesso p) { return prompt.permesso(p); }}, rotte);
+        new Shell({sessione(), nav(), [&prompt](Permesso p) { return prompt.permesso(p); }}, rotte);
     nav().push(shell);
     ASSERT_TRUE(mostra(finestra.get()));
 
@@ -368,7 +358,7 @@ TEST_F(ShellTest, TheRealPromptAndTheLockLayerAroundTheFrame) {
     ASSERT_NE(trova(finestra.get(), "tastierino_pin"), nullptr);
     scrivi(finestra.get(), "4821");
     ASSERT_TRUE(attendi([&] { return shell->sezione() == Sezione::listino; }));
-    EXPECT_EQ(sessione.operatore()->id, bruno);
+    EXPECT_EQ(sessione().operatore()->id, bruno);
 
     // "Cambia operatore": the cover comes up over the frame, which stays on its section.
     clicca(voce("Bruno"));

@@ -132,11 +132,10 @@ _PinDimenticato::_PinDimenticato(OperatoriRepo& operatori, ChiaveSblocco chiave,
     _colonna->addLayout(azioni);
 }
 
-QFuture<QVariant> _PinDimenticato::apri(Navigatore& navigatore, OperatoriRepo& operatori,
-                                        ChiaveSblocco chiave,
-                                        std::shared_ptr<RandomSource> casuale) {
+QFuture<void> _PinDimenticato::apri(Navigatore& navigatore, OperatoriRepo& operatori,
+                                    ChiaveSblocco chiave, std::shared_ptr<RandomSource> casuale) {
     auto* contenuto = new _PinDimenticato(operatori, std::move(chiave), std::move(casuale));
-    return navigatore.apri(new Dialogo(contenuto));
+    return navigatore.apri(new Dialogo(contenuto)).then([](const QVariant&) {});
 }
 
 QSize _PinDimenticato::sizeHint() const {
@@ -165,8 +164,10 @@ void _PinDimenticato::_sblocca() {
     _mostraMessaggio(std::nullopt);
     dopo(
         this, _operatori.responsabili(),
-        [this](const QList<Operatore>& responsabili) {
+        [this](const QList<Operatore>& attivi) {
             _occupato(false);
+            QList<Responsabile> responsabili;
+            for (const Operatore& o : attivi) responsabili.append({o.id, o.nome});
             if (responsabili.size() == 1) {
                 _nuovoPin(responsabili.first(), true);
                 return;
@@ -197,7 +198,7 @@ void _PinDimenticato::_secondaFase() {
                               15, QFont::Normal, _seconda);
     domanda->setWordWrap(true);
     seconda->addWidget(domanda);
-    for (const Operatore& responsabile : *_sbloccati) {
+    for (const Responsabile& responsabile : *_sbloccati) {
         auto* riga = new RigaResponsabile(responsabile.nome, _seconda);
         connect(riga, &QAbstractButton::clicked, this,
                 [this, responsabile] { _nuovoPin(responsabile, false); });
@@ -207,7 +208,7 @@ void _PinDimenticato::_secondaFase() {
     _colonna->insertWidget(_colonna->indexOf(_prima) + 1, _seconda);
 }
 
-void _PinDimenticato::_nuovoPin(const Operatore& responsabile, bool proprio) {
+void _PinDimenticato::_nuovoPin(const Responsabile& responsabile, bool proprio) {
     if (_inCorso) return;
     _occupato(true);
     _chiudibile(false);

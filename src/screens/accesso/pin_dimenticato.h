@@ -2,13 +2,12 @@
 
 #include <QFuture>
 #include <QList>
-#include <QVariant>
+#include <QString>
 #include <QWidget>
 #include <memory>
 #include <optional>
 
 #include "data/sblocco.h"
-#include "db/database_g.h"
 
 class QAbstractButton;
 class QLabel;
@@ -38,8 +37,8 @@ public:
                     std::shared_ptr<RandomSource> casuale, QWidget* parent = nullptr);
 
     // Opens it as a dialog of the navigator; answered when it has gone.
-    static QFuture<QVariant> apri(Navigatore& navigatore, OperatoriRepo& operatori,
-                                  ChiaveSblocco chiave, std::shared_ptr<RandomSource> casuale);
+    static QFuture<void> apri(Navigatore& navigatore, OperatoriRepo& operatori,
+                              ChiaveSblocco chiave, std::shared_ptr<RandomSource> casuale);
 
     const QString& richiesta() const { return _richiesta; }
     int errori() const { return _errori; }
@@ -49,8 +48,14 @@ public:
     QSize sizeHint() const override;
 
 private:
+    // An active manager who may be given a new PIN.
+    struct Responsabile {
+        qint64 id = 0;
+        QString nome;
+    };
+
     void _sblocca();
-    void _nuovoPin(const Operatore& responsabile, bool proprio);
+    void _nuovoPin(const Responsabile& responsabile, bool proprio);
     void _secondaFase();
     void _mostraMessaggio(const std::optional<QString>& messaggio);
     // Disables the actions while a step runs, and keeps the dialog from being
@@ -64,7 +69,7 @@ private:
 
     QString _richiesta;
     int _errori = 0;
-    std::optional<QList<Operatore>> _sbloccati;
+    std::optional<QList<Responsabile>> _sbloccati;
     bool _accettata = false;
     // A step is running (the managers' read, a new PIN).
     bool _inCorso = false;

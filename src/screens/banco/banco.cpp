@@ -37,10 +37,11 @@ QFuture<bool> eliminaConto(QWidget* contesto, const ServiziBanco& servizi, qint6
     QPointer<QWidget> guardia(contesto);
     ZeltoRepo* r = &servizi.repo;
     Pendenti* pendenti = &servizi.pendenti;
+    QPointer<Navigatore> dove(&servizi.navigatore);
 
-    auto conferma = [p, guardia, r, pendenti, comandaId, etichetta, cent](bool inviate) {
+    auto conferma = [p, guardia, r, pendenti, dove, comandaId, etichetta, cent](bool inviate) {
         if (!mostrata(guardia)) return rispondi(p, false);
-        Navigatore* navigatore = Navigatore::di(guardia);
+        Navigatore* navigatore = dove.data();
         if (navigatore == nullptr) return rispondi(p, false);
         QString testo = etichetta + QStringLiteral(" di ") + euro(cent) +
                         QStringLiteral(" € si elimina con tutte le sue voci.");
@@ -87,11 +88,19 @@ QFuture<bool> eliminaConto(QWidget* contesto, const ServiziBanco& servizi, qint6
 
 namespace {
 
-// Closes with the chosen order id, 0 for "Nuovo conto", -1 after a delete,
-// nothing when dismissed.
-QFuture<std::optional<qint64>> scegliContoBanco(Navigatore& navigatore,
-                                                const ServiziBanco& servizi,
-                                                const QList<ContoBanco>& conti) {
+// What the chooser of counter bills closes with.
+struct SceltaBanco {
+    enum class Tipo { riprendi, nuovo, eliminato };
+    Tipo tipo = Tipo::nuovo;
+    // The bill to resume.
+    qint64 comandaId = 0;
+};
+
+// Closes with the bill to resume, "Nuovo conto" or a delete; nothing when
+// dismissed.
+QFuture<std::optional<SceltaBanco>> scegliContoBanco(Navigatore& navigatore,
+                                                     const ServiziBanco& servizi,
+                                                     const QList<ContoBanco>& conti) {
     auto* contenuto = new QWidget;
     contenuto->setObjectName(QStringLiteral("scegli_conto_banco"));
     contenuto->setMinimumWidth(380);
@@ -123,8 +132,10 @@ QFuture<std::optional<qint64>> scegliContoBanco(Navigatore& navigatore,
         const qint64 id = conto.comandaId;
         const qint64 cent = conto.totaleCent;
         auto* riga = new RigaContoBanco(conto, {}, {});
-        QObject::connect(riga, &QAbstractButton::clicked, riga,
-                         [riga, id] { Sovrapposizione::chiudiDi(riga, id); });
+        QObject::connect(riga, &QAbstractButton::clicked, riga, [riga, id] {
+            Sovrapposizione::chiudiDi(
+                riga, QVariant::fromValue(SceltaBanco{SceltaBanco::Tipo::riprendi, id}));
+        });
         QObject::connect(riga->pulsanteElimina(), &QAbstractButton::clicked, riga,
                          [riga, servizi, id, cent] {
                              QPointer<QWidget> guardia(riga);
@@ -133,7 +144,9 @@ QFuture<std::optional<qint64>> scegliContoBanco(Navigatore& navigatore,
                                                QStringLiteral("Il conto al banco"), cent),
                                   [guardia](bool eliminato) {
                                       if (!eliminato || !guardia) return;
-                                      Sovrapposizione::chiudiDi(guardia, -1);
+                                      Sovrapposizione::chiudiDi(
+                                          guardia, QVariant::fromValue(
+                                                       SceltaBanco{SceltaBanco::Tipo::eliminato}));
                                   });
                          });
         if (altezza > 0) altezza += righe->spacing();
@@ -155,9 +168,10 @@ QFuture<std::optional<qint64>> scegliContoBanco(Navigatore& navigatore,
         QStringLiteral("Annulla"), [contenuto] { Sovrapposizione::chiudiDi(contenuto); }, 48));
     pulsanti->addWidget(new BottonePieno(
         QStringLiteral("Nuovo conto"), Icona::add,
-        [contenuto] { Sovrapposizione::chiudiDi(contenuto, 0); }, 48));
+        [contenuto] { Sovrapposizione::chiudiDi(contenuto, QVariant::fromValue(SceltaBanco{})); },
+        48));
     colonna->addLayout(pulsanti);
-    return apriDialogo<qint64>(navigatore, new Dialogo(contenuto));
+    return apriDialogo<SceltaBanco>(navigatore, new Dialogo(contenuto));
 }
 
 struct FlussoBanco : std::enable_shared_from_this<FlussoBanco> {
@@ -189,15 +203,18 @@ struct FlussoBanco : std::enable_shared_from_this<FlussoBanco> {
 
     void scegli(const QList<ContoBanco>& conti) {
         auto self = shared_from_this();
-        Navigatore* navigatore = Navigatore::di(contesto);
-        if (navigatore == nullptr) return fine();
         dopoSempre(
-            &servizi.pendenti, scegliContoBanco(*navigatore, servizi, conti),
-            [self](const std::optional<qint64>& scelta) {
+            &servizi.pendenti, scegliContoBanco(servizi.navigatore, servizi, conti),
+            [self](const std::optional<SceltaBanco>& scelta) {
                 if (!scelta || !mostrata(self->contesto)) return self->fine();
-                if (*scelta == -1) return self->leggi(false);
-                if (*scelta == 0) return self->nuovo();
-                self->apri(*scelta);
+                switch (scelta->tipo) {
+                    case SceltaBanco::Tipo::eliminato:
+                        return self->leggi(false);
+                    case SceltaBanco::Tipo::nuovo:
+                        return self->nuovo();
+                    case SceltaBanco::Tipo::riprendi:
+                        return self->apri(scelta->comandaId);
+                }
             },
             fallisce(promessa));
     }

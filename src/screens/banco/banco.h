@@ -18,9 +18,13 @@
 // Counter sales and the pieces the room screen shares for open bills.
 namespace tavolex::ui {
 
+class Navigatore;
+
 // What the counter flows work with.
 struct ServiziBanco {
     ZeltoRepo& repo;
+    // Where the chooser and the questions open.
+    Navigatore& navigatore;
     ChiediPermesso permesso;
     // Holds the steps that must finish once the user has answered.
     Pendenti& pendenti;

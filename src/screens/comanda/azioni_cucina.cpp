@@ -49,8 +49,7 @@ SuErrore seMostrata(QPointer<QWidget> guardia, const QString& cosa) {
 }  // namespace
 
 Navigatore& ComandaScreen::_nav() const {
-    Navigatore* n = Navigatore::di(this);
-    return n != nullptr ? *n : _servizi.navigatore;
+    return _servizi.navigatore;
 }
 
 std::optional<QString> ComandaScreen::_operatoreTicket(const ComandaVista& comanda) const {

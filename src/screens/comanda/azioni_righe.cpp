@@ -2,7 +2,7 @@
 // page's copy of the order: each writes and the page redraws when the live
 // order emits again. A refused permission, a cancelled dialog or a dismissed
 // sheet ends an action silently; refusals of the row writes reach the snack
-// bar (`sicuro`), other failures the kit's handler.
+// bar (`dopo`'s default), other failures the kit's handler.
 #include "screens/comanda/comanda_screen.h"
 
 #include <algorithm>
@@ -33,8 +33,7 @@ qint64 giroNuovaRiga(std::optional<qint64> scelto, qint64 categoriaId,
 }  // namespace
 
 Navigatore& ComandaScreen::_navigatore() const {
-    Navigatore* n = Navigatore::di(this);
-    return n != nullptr ? *n : _servizi.navigatore;
+    return _servizi.navigatore;
 }
 
 bool ComandaScreen::_inOrdine(qint64 rigaId) const {
@@ -135,7 +134,7 @@ void ComandaScreen::_varianti(const RigaVista& riga) {
                       dopo(this, chiediOpzioni(_navigatore(), descrizione, scelte, scelti),
                            [this, rigaId](const std::optional<QList<OpzioneScelta>>& opzioni) {
                                if (opzioni) {
-                                   sicuro(this, _servizi.repo.cambiaOpzioni(rigaId, *opzioni));
+                                   dopo(this, _servizi.repo.cambiaOpzioni(rigaId, *opzioni), [] {});
                                }
                            });
                   });
@@ -147,7 +146,7 @@ void ComandaScreen::_prezzo(const RigaVista& riga) {
     dopo(this, _servizi.permesso(Permesso::sconti), [this, r](bool concesso) {
         if (!concesso) return;
         dopo(this, chiediPrezzoRiga(_navigatore(), r), [this, id = r.id](const auto& cent) {
-            if (cent) sicuro(this, _servizi.repo.cambiaPrezzo(id, *cent));
+            if (cent) dopo(this, _servizi.repo.cambiaPrezzo(id, *cent), [] {});
         });
     });
 }
@@ -155,7 +154,7 @@ void ComandaScreen::_prezzo(const RigaVista& riga) {
 void ComandaScreen::_omaggio(const RigaVista& riga) {
     // Taking a gift back needs no permission.
     if (riga.riga.omaggio != 0) {
-        sicuro(this, _servizi.repo.togliOmaggio(riga.riga.id));
+        dopo(this, _servizi.repo.togliOmaggio(riga.riga.id), [] {});
         return;
     }
     const RigaComanda r = riga.riga;
@@ -194,7 +193,7 @@ void ComandaScreen::_nota(const RigaComanda& riga) {
 }
 
 void ComandaScreen::_aggiungiUno(const RigaVista& riga) {
-    sicuro(this, _servizi.repo.cambiaQuantita(riga.riga.id, 1));
+    dopo(this, _servizi.repo.cambiaQuantita(riga.riga.id, 1), [] {});
 }
 
 void ComandaScreen::_togliUno(const RigaVista& riga) {
@@ -202,7 +201,7 @@ void ComandaScreen::_togliUno(const RigaVista& riga) {
     // Tiles are rebuilt by emissions: what counts is that the row is still
     // in the order the page shows.
     const auto togli = [this, id] {
-        if (_inOrdine(id)) sicuro(this, _servizi.repo.cambiaQuantita(id, -1));
+        if (_inOrdine(id)) dopo(this, _servizi.repo.cambiaQuantita(id, -1), [] {});
     };
     if (!riga.riga.stampataIl) {
         togli();

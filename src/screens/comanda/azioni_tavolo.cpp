@@ -18,13 +18,11 @@ namespace {
 // A refusal is shown as the repository words it; any other failure leaves
 // the order as it was and is logged, and the user reads `testo`: nothing
 // fails silently.
-SuErrore nonRiuscito(QPointer<QWidget> guardia, const QString& testo) {
-    return [guardia, testo](const Errore& e) {
+SuErrore nonRiuscito(QPointer<QWidget> guardia, Navigatore& navigatore, const QString& testo) {
+    return [guardia, n = QPointer<Navigatore>(&navigatore), testo](const Errore& e) {
         if (!e.perUtente()) registraErrore(testo, e);
-        if (!mostrata(guardia)) return;
-        if (Navigatore* n = Navigatore::di(guardia)) {
-            n->avvisi()->errore(e.perUtente() ? e.testo() : testo);
-        }
+        if (!mostrata(guardia) || !n) return;
+        n->avvisi()->errore(e.perUtente() ? e.testo() : testo);
     };
 }
 
@@ -72,7 +70,7 @@ void ComandaScreen::_sposta(const ComandaVista& comanda) {
                              if (mostrata(guardia)) _avviso(messaggio);
                          });
                  },
-                 nonRiuscito(guardia, kNonSpostato));
+                 nonRiuscito(guardia, _servizi.navigatore, kNonSpostato));
          });
 }
 
@@ -132,12 +130,12 @@ void ComandaScreen::_unisci(const ComandaVista& comanda, const TavoloStato& scel
                                          _sostituisciCon(aId, testo);
                                      });
                             },
-                            nonRiuscito(guardia, kNonUniti));
+                            nonRiuscito(guardia, _servizi.navigatore, kNonUniti));
                     },
-                    nonRiuscito(guardia, kNonUniti));
+                    nonRiuscito(guardia, _servizi.navigatore, kNonUniti));
             });
         },
-        nonRiuscito(guardia, kNonUniti));
+        nonRiuscito(guardia, _servizi.navigatore, kNonUniti));
 }
 
 QFuture<QString> ComandaScreen::_avvisoCucina(const QString& messaggio,

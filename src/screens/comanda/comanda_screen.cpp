@@ -210,8 +210,7 @@ void ComandaScreen::_serviScorrimento() {
 }
 
 void ComandaScreen::_apriFoglio() {
-    Navigatore* n = Navigatore::di(this);
-    if (n == nullptr || _foglio) return;
+    if (_foglio) return;
     QPointer<ComandaScreen> guardia(this);
     AzioniPannello azioni = _azioniPannello();
     azioni.righe.tocca = [guardia](const RigaVista& r) {
@@ -229,17 +228,15 @@ void ComandaScreen::_apriFoglio() {
                              [guardia] { return guardia && guardia->_occupato->attivo(); }};
     auto* foglio = new FoglioConto(_servizi.repo, _comandaId, std::move(azioni), std::move(stato));
     _foglio = foglio;
-    n->apri(foglio);
+    _servizi.navigatore.apri(foglio);
 }
 
 void ComandaScreen::_chiudi() {
-    Navigatore* n = Navigatore::di(this);
-    (n != nullptr ? n : &_servizi.navigatore)->chiudi(this);
+    _servizi.navigatore.chiudi(this);
 }
 
 void ComandaScreen::_avviso(const QString& testo) {
-    Navigatore* n = Navigatore::di(this);
-    (n != nullptr ? n : &_servizi.navigatore)->avvisi()->mostra(testo);
+    _servizi.navigatore.avvisi()->mostra(testo);
 }
 
 void ComandaScreen::_scegliRiga(qint64 rigaId) {
@@ -264,7 +261,7 @@ void ComandaScreen::_cercaCambiata(const QString& testo) {
 }
 
 void ComandaScreen::_infoPiatto(qint64 prodottoId) {
-    (void)mostraInfoPiatto(this, _servizi.listino, prodottoId);
+    (void)mostraInfoPiatto(this, _servizi.navigatore, _servizi.listino, prodottoId);
 }
 
 }  // namespace tavolex::ui

@@ -12,7 +12,6 @@
 #include "data/listino_repo.h"
 #include "data/operatori_repo.h"
 #include "data/zelto_repo.h"
-#include "screens/comanda/sicuro.h"
 #include "stampa/stampa_cucina.h"
 #include "ui/asincrono.h"
 #include "ui/chiedi_permesso.h"

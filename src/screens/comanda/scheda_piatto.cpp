@@ -254,13 +254,14 @@ private:
 
 }  // namespace
 
-QFuture<void> mostraInfoPiatto(QWidget* contesto, ListinoRepo& listino, qint64 prodottoId) {
+QFuture<void> mostraInfoPiatto(QWidget* contesto, Navigatore& navigatore, ListinoRepo& listino,
+                               qint64 prodottoId) {
     auto p = nuovaPromessa<void>();
-    QPointer<QWidget> guardia(contesto);
+    QPointer<Navigatore> dove(&navigatore);
     dopo(
         contesto, listino.info(prodottoId),
-        [p, guardia](const InfoPiatto& info) {
-            Navigatore* n = Navigatore::di(guardia);
+        [p, dove](const InfoPiatto& info) {
+            Navigatore* n = dove.data();
             if (n == nullptr) return finisci(p);
             dopoSempre(n, n->apri(new FoglioInferiore(contenutoScheda(info))),
                        [p](const QVariant&) { finisci(p); });

@@ -19,7 +19,8 @@ class Navigatore;
 // dish card: a bottom sheet with its allergens and ingredients. Completes
 // when the sheet has closed, at once when nothing was opened (the screen
 // went meanwhile, or the read failed: logged).
-QFuture<void> mostraInfoPiatto(QWidget* contesto, ListinoRepo& listino, qint64 prodottoId);
+QFuture<void> mostraInfoPiatto(QWidget* contesto, Navigatore& navigatore, ListinoRepo& listino,
+                               qint64 prodottoId);
 
 // An option chip's label: the description, and " +" and the supplement when
 // it is not 0 ("Media +1,50").

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "screens/comanda/sicuro.h"
+#include "ui/asincrono.h"
 #include "ui/chip.h"
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
@@ -96,7 +96,7 @@ void PannelloVariazioni::ricostruisci() {
     for (const Variazione& v : _elenco) {
         auto* chip = new Chip(etichettaVariazione(v), tinteVariazione, this);
         connect(chip, &QAbstractButton::clicked, this, [this, v] {
-            if (_riga) sicuro(this, _repo.alternaVariazione(_riga->riga.id, v));
+            if (_riga) dopo(this, _repo.alternaVariazione(_riga->riga.id, v), [] {});
         });
         _flusso->addWidget(chip);
         _chips << chip;

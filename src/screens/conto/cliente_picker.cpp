@@ -37,9 +37,8 @@ QFont carattere(const QFont& base, int pixel, QFont::Weight peso) {
 }  // namespace
 
 QFuture<std::optional<Cliente>> scegliCliente(QWidget* contesto, const ServiziCliente& servizi) {
-    Navigatore* navigatore = mostrata(contesto) ? Navigatore::di(contesto) : nullptr;
-    if (navigatore == nullptr) return QtFuture::makeReadyFuture(std::optional<Cliente>());
-    return apriDialogo<Cliente>(*navigatore, new Dialogo(new _SceltaCliente(servizi)));
+    if (!mostrata(contesto)) return QtFuture::makeReadyFuture(std::optional<Cliente>());
+    return apriDialogo<Cliente>(servizi.navigatore, new Dialogo(new _SceltaCliente(servizi)));
 }
 
 QString dettagliCliente(const Cliente& cliente) {
@@ -251,9 +250,7 @@ void _SceltaCliente::_suClienti() {
 }
 
 void _SceltaCliente::_apriScheda(const std::optional<Cliente>& cliente) {
-    Navigatore* navigatore = Navigatore::di(this);
-    if (navigatore == nullptr) return;
-    dopo(this, _SchedaCliente::apri(*navigatore, _servizi, cliente),
+    dopo(this, _SchedaCliente::apri(_servizi.navigatore, _servizi, cliente),
          [this](const std::optional<Cliente>& salvato) {
              // A saved customer is at once the chosen one.
              if (salvato) Sovrapposizione::chiudiDi(this, QVariant::fromValue(*salvato));

@@ -520,7 +520,7 @@ void ContoScreen::_avviso(const QString& testo) {
 
 void ContoScreen::_indietro() {
     if (_occupato->attivo()) return;
-    if (Navigatore* n = Navigatore::di(this)) n->chiudi(this);
+    _servizi.navigatore.chiudi(this);
 }
 
 QString ContoScreen::_testoOccupato() const {

@@ -29,7 +29,7 @@ void ContoScreen::_scegliTipo(bool fattura) {
 }
 
 void ContoScreen::_scegliCliente() {
-    dopo(this, scegliCliente(this, {_servizi.conto, _servizi.vies}),
+    dopo(this, scegliCliente(this, {_servizi.conto, _servizi.vies, _servizi.navigatore}),
          [this](const std::optional<Cliente>& cliente) {
              if (!cliente) return;
              _cliente = cliente;

@@ -27,6 +27,8 @@ struct ServiziCliente {
     ContoRepo& conto;
     // The VAT-number lookup of the services.
     Vies& vies;
+    // Where the picker and the card open.
+    Navigatore& navigatore;
 };
 
 // The keys of the card's nine fields.

@@ -104,8 +104,7 @@ void _Dettaglio::_copia() {
 
 void _Dettaglio::_riemetti() {
     if (!_vista || _occupato->attivo()) return;
-    Navigatore* n = Navigatore::di(this);
-    if (n == nullptr) return;
+    Navigatore* n = &_servizi.navigatore;
     const Documento d = _vista->documento;
     QString testo = QStringLiteral("La stampante fiscale emette ") + nomeDocumento(d).toLower() +
                     QStringLiteral(" da ") + euro(d.totaleCent) + QStringLiteral(" €.");
@@ -140,8 +139,7 @@ void _Dettaglio::_riemetti() {
 }
 
 void _Dettaglio::_nonRiuscito(const QString& titolo, const QString& messaggio) {
-    Navigatore* n = Navigatore::di(this);
-    if (n == nullptr) return;
+    Navigatore* n = &_servizi.navigatore;
     QPointer<_Dettaglio> guardia(this);
     dopo(this, avvisoConOk(*n, titolo, messaggio), [guardia] {
         if (mostrata(guardia.data())) guardia->_ricarica();
@@ -154,9 +152,8 @@ void _Dettaglio::_annulla() {
         if (!concesso || !_vista) return;
         const DocumentoVista vista = *_vista;
         dopo(this, _servizi.conto.contoRiapribile(vista.documento), [this, vista](bool riapribile) {
-            Navigatore* n = Navigatore::di(this);
-            if (n == nullptr) return;
-            auto* modulo = new _ModuloAnnullo(vista, riapribile, _servizi.clock->now().date());
+            Navigatore* n = &_servizi.navigatore;
+            auto* modulo = new _ModuloAnnullo(*n, vista, riapribile, _servizi.clock->now().date());
             dopo(this, apriDialogo<SceltaAnnullo>(*n, new Dialogo(modulo)),
                  [this](const std::optional<SceltaAnnullo>& scelta) {
                      if (scelta) _annullaSullaStampante(*scelta);

@@ -199,7 +199,7 @@ void _Dettaglio::_ricarica() {
 }
 
 void _Dettaglio::_avviso(const QString& testo) {
-    if (Navigatore* n = Navigatore::di(this)) n->avvisi()->mostra(testo);
+    _servizi.navigatore.avvisi()->mostra(testo);
 }
 
 void _Dettaglio::_disegna() {

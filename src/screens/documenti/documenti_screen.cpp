@@ -259,10 +259,9 @@ void DocumentiScreen::_apri(const DocumentoElenco& voce) {
 }
 
 void DocumentiScreen::_scegliGiorno() {
-    Navigatore* n = Navigatore::di(this);
-    if (n == nullptr) return;
     dopo(this,
-         scegliData(*n, QStringLiteral("Documenti del giorno"), QDate(2020, 1, 1), _oggi, _giorno),
+         scegliData(_servizi.navigatore, QStringLiteral("Documenti del giorno"), QDate(2020, 1, 1),
+                    _oggi, _giorno),
          [this](const std::optional<QDate>& giorno) {
              if (giorno) _vai(*giorno);
          });

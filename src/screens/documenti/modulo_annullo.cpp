@@ -52,9 +52,12 @@ QString _ModuloAnnullo::testoDi(const Documento& documento) {
                           "carta (chiusura e numero).");
 }
 
-_ModuloAnnullo::_ModuloAnnullo(const DocumentoVista& vista, bool riapribile, const QDate& oggi,
-                               QWidget* parent)
-    : QWidget(parent), _data(documenti::dataScontrino(vista.documento)), _oggi(oggi) {
+_ModuloAnnullo::_ModuloAnnullo(Navigatore& navigatore, const DocumentoVista& vista, bool riapribile,
+                               const QDate& oggi, QWidget* parent)
+    : QWidget(parent),
+      _navigatore(navigatore),
+      _data(documenti::dataScontrino(vista.documento)),
+      _oggi(oggi) {
     setObjectName(QStringLiteral("modulo_annullo"));
     // 480 wide with the card's padding; the kit narrows it on a phone.
     setMinimumWidth(440);
@@ -132,10 +135,8 @@ void _ModuloAnnullo::_mostraData() {
 }
 
 void _ModuloAnnullo::_scegliData() {
-    Navigatore* n = Navigatore::di(this);
-    if (n == nullptr) return;
     const QDate primo(2020, 1, 1);
-    dopo(this, scegliData(*n, QStringLiteral("Emesso il"), primo, _oggi, _data),
+    dopo(this, scegliData(_navigatore, QStringLiteral("Emesso il"), primo, _oggi, _data),
          [this](const std::optional<QDate>& scelto) {
              if (!scelto) return;
              _data = *scelto;

@@ -15,6 +15,8 @@ class QLineEdit;
 
 namespace tavolex::ui {
 
+class Navigatore;
+
 // What the void dialog answers with "Annulla scontrino".
 struct SceltaAnnullo {
     qint64 numeroZ = 0;
@@ -31,9 +33,10 @@ class _ModuloAnnullo : public QWidget {
     Q_OBJECT
 
 public:
-    // `oggi` is the last day the date picker offers.
-    _ModuloAnnullo(const DocumentoVista& vista, bool riapribile, const QDate& oggi,
-                   QWidget* parent = nullptr);
+    // `oggi` is the last day the date picker offers; the picker opens in
+    // `navigatore`, the one the form is shown in.
+    _ModuloAnnullo(Navigatore& navigatore, const DocumentoVista& vista, bool riapribile,
+                   const QDate& oggi, QWidget* parent = nullptr);
 
     QLineEdit* campoZ() const { return _z; }
     QLineEdit* campoNumero() const { return _numero; }
@@ -50,6 +53,7 @@ private:
     void _scegliData();
     void _mostraData();
 
+    Navigatore& _navigatore;
     QDate _data;
     QDate _oggi;
     QLineEdit* _z;

@@ -45,7 +45,7 @@ SalaScreen::SalaScreen(ServiziSala servizi, Rotte& rotte, QWidget* parent)
       _tablet(new SegueTablet(this)),
       _colonna(new QVBoxLayout(this)),
       _conti(new ContiAperti(
-          _repo, {_repo, _servizi.permesso, _servizi.pendenti}, rotte,
+          _repo, {_repo, _servizi.navigatore, _servizi.permesso, _servizi.pendenti}, rotte,
           [this](const TavoloStato& s) { _apri(s); }, this)),
       _edita(new ModificaSala(
           _saleTavoli, _navigatore,

@@ -204,8 +204,8 @@ namespace {
 
 class SchedaTavolo : public QWidget {
 public:
-    SchedaTavolo(SaleTavoliRepo& saleTavoli, const DatiSchedaTavolo& dati)
-        : _saleTavoli(saleTavoli), _dati(dati) {
+    SchedaTavolo(Navigatore& navigatore, SaleTavoliRepo& saleTavoli, const DatiSchedaTavolo& dati)
+        : _navigatore(navigatore), _saleTavoli(saleTavoli), _dati(dati) {
         setObjectName(QStringLiteral("scheda_tavolo"));
         setMaximumWidth(kLarghezzaScheda);
         _coperti = std::max<qint64>(1, dati.tavolo ? dati.tavolo->coperti.value_or(4) : 4);
@@ -355,11 +355,9 @@ private:
         };
         // With an open order the repository refuses: no question first.
         if (_dati.aperto) return procedi();
-        Navigatore* navigatore = Navigatore::di(this);
-        if (navigatore == nullptr) return;
         dopo(this,
              chiediConferma(
-                 *navigatore,
+                 _navigatore,
                  {QStringLiteral("Eliminare il tavolo ") + tavolo.descrizione + QStringLiteral("?"),
                   QStringLiteral("Il tavolo sparisce dalla sala. I conti già fatti restano."),
                   QStringLiteral("Elimina"), true}),
@@ -384,6 +382,7 @@ private:
         };
     }
 
+    Navigatore& _navigatore;
     SaleTavoliRepo& _saleTavoli;
     DatiSchedaTavolo _dati;
     qint64 _coperti = 4;
@@ -449,26 +448,19 @@ private:
 
 QFuture<std::optional<QString>> apriSchedaTavolo(Navigatore& navigatore, SaleTavoliRepo& saleTavoli,
                                                  const DatiSchedaTavolo& dati) {
-    auto* scheda = new SchedaTavolo(saleTavoli, dati);
+    auto* scheda = new SchedaTavolo(navigatore, saleTavoli, dati);
     auto* dialogo = new Dialogo(scheda);
     // A new table's name is typed at once; an existing table's card raises
     // no on-screen keyboard at every tap in edit mode.
     dialogo->setFuocoAlCampo(!dati.tavolo);
-    QFuture<QVariant> chiusa = navigatore.apri(dialogo);
+    QFuture<std::optional<QString>> chiusa = apriDialogo<QString>(navigatore, dialogo);
     if (!dati.tavolo) scheda->campoNome()->setFocus();
-    return chiusa.then([](const QVariant& v) -> std::optional<QString> {
-        if (!v.isValid()) return std::nullopt;
-        return v.toString();
-    });
+    return chiusa;
 }
 
 QFuture<std::optional<qint64>> apriSchedaSala(Navigatore& navigatore, SaleTavoliRepo& saleTavoli,
                                               const std::optional<Sala>& sala) {
-    return navigatore.apri(new Dialogo(new SchedaSala(saleTavoli, sala)))
-        .then([](const QVariant& v) -> std::optional<qint64> {
-            if (!v.isValid()) return std::nullopt;
-            return v.toLongLong();
-        });
+    return apriDialogo<qint64>(navigatore, new Dialogo(new SchedaSala(saleTavoli, sala)));
 }
 
 }  // namespace tavolex::ui

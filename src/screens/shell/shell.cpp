@@ -79,13 +79,6 @@ std::optional<Permesso> permessoDi(Sezione sezione) {
     return std::nullopt;
 }
 
-QString nomeSezione(Sezione sezione) {
-    for (const Voce& v : kVoci) {
-        if (v.sezione == sezione) return QString::fromUtf8(v.rail);
-    }
-    return {};
-}
-
 QString breve(const std::optional<QString>& nome) {
     const QString pulito = nome.value_or(QString()).trimmed();
     if (pulito.size() < 10) return pulito;

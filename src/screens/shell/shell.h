@@ -27,8 +27,6 @@ class VoceMenu;
 
 // The permission a section asks when entering it, or none.
 std::optional<Permesso> permessoDi(Sezione sezione);
-// The section's name as the rail shows it ("Sala", "Documenti", ...).
-QString nomeSezione(Sezione sezione);
 
 // The operator's name as the navigation shows it: trimmed; from 10
 // characters on, the first 8 and "…".

@@ -2,11 +2,8 @@
 
 #include <QCryptographicHash>
 
-#include "data/conto_repo.h"
-#include "data/operatori_repo.h"
 #include "data/sblocco.h"
-#include "data/zelto_repo.h"
-#include "harness/schermo.h"
+#include "harness/prova_servizi.h"
 #include "screens/accesso/accesso_screen.h"
 #include "support/scripted_random.h"
 #include "support/test_db.h"
@@ -18,29 +15,33 @@ namespace tavolex::test {
 inline const ChiaveSblocco kChiaveProva{"00112233445566778899aabbccddeeff0011223344556677",
                                         "PROVA-SBLOCCO-1234"};
 
-// The access screen over a temporary database, as the lock layer shows it:
+// The access screen over the program's services, as the lock layer shows it:
 // the single page of a navigator of its own.
-class ProvaAccesso : public ProvaSchermo {
+class ProvaAccesso : public ProvaServizi {
 protected:
     void TearDown() override {
         nav.reset();
         eliminaRimandati();
-        settle(*t.db);
-        ProvaSchermo::TearDown();
+        ProvaServizi::TearDown();
     }
+
+    OperatoriRepo& operatori() const { return s().operatori(); }
+    ZeltoRepo& repo() const { return s().repo(); }
+    ContoRepo& conto() const { return s().conto(); }
+    Sessione& sessione() const { return s().sessione(); }
 
     // An operator with the PIN the scripted source draws.
     qint64 operatore(const QString& nome, quint32 pin, bool responsabile = false) {
         random->script({pin});
-        return await(operatori.salva(nome, responsabile)).id;
+        return await(operatori().salva(nome, responsabile)).id;
     }
 
     ui::AccessoScreen* apri(QSize misura = {1280, 720}) {
-        attendiFuturo(sessione.carica());
+        attendiFuturo(sessione().carica());
         nav = std::make_unique<ui::Navigatore>();
         nav->resize(misura);
         schermo = new ui::AccessoScreen(
-            {repo, conto, operatori, sessione, orologio, kChiaveProva, random});
+            {repo(), conto(), operatori(), sessione(), orologio, kChiaveProva, random});
         nav->push(schermo);
         EXPECT_TRUE(mostra(nav.get()));
         return schermo;
@@ -67,12 +68,7 @@ protected:
                 .toHex());
     }
 
-    TempDb t;
-    std::shared_ptr<ScriptedRandom> random = std::make_shared<ScriptedRandom>();
-    OperatoriRepo operatori{*t.db, random};
-    ZeltoRepo repo{*t.db, orologio};
-    ContoRepo conto{*t.db, repo, orologio};
-    Sessione sessione{operatori, orologio};
+    std::shared_ptr<ScriptedRandom>& random = casuale;
     std::unique_ptr<ui::Navigatore> nav;
     ui::AccessoScreen* schermo = nullptr;
 };

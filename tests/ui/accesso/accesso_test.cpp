@@ -67,13 +67,13 @@ TEST(AccessoPuro, InitialsOfTheFirstTwoWords) {
 // as the program shows it: the name, the PIN shown once, the row written
 // with the salted hash of exactly that PIN, and the cover gone.
 TEST_F(ProvaAccesso, FirstStartCreatesTheManagerShowsTheirPinOnceAndUncovers) {
-    attendiFuturo(sessione.carica());
+    attendiFuturo(sessione().carica());
     FinestraPrincipale finestra;
     auto* blocco = new BloccoApp(
-        sessione, *finestra.navigatore(),
+        sessione(), *finestra.navigatore(),
         [this] {
             schermo = new AccessoScreen(
-                {repo, conto, operatori, sessione, orologio, kChiaveProva, random});
+                {repo(), conto(), operatori(), sessione(), orologio, kChiaveProva, random});
             return schermo;
         },
         [](QObject*, std::function<void()>) {});
@@ -108,7 +108,7 @@ TEST_F(ProvaAccesso, FirstStartCreatesTheManagerShowsTheirPinOnceAndUncovers) {
     const QString mostrato = testo(schermo, "pin_nuovo");
     EXPECT_EQ(mostrato, "4 8 2 1");
 
-    TavolexDb& db = *t.db;
+    TavolexDb& db = s().db();
     const QList<Operatore> righe =
         await(db.run([&db](Conn& c) { return db.operatori().select().get(c); }));
     ASSERT_EQ(righe.size(), 1);
@@ -121,8 +121,8 @@ TEST_F(ProvaAccesso, FirstStartCreatesTheManagerShowsTheirPinOnceAndUncovers) {
 
     clicca(trovaTesto(schermo, "L'ho segnato, entra"));
     ASSERT_TRUE(attendi([&] { return !blocco->bloccata(); }));
-    ASSERT_TRUE(sessione.operatore());
-    EXPECT_EQ(sessione.operatore()->id, righe[0].id);
+    ASSERT_TRUE(sessione().operatore());
+    EXPECT_EQ(sessione().operatore()->id, righe[0].id);
     EXPECT_EQ(blocco->copertura(), nullptr);
     schermo = nullptr;
 }
@@ -130,7 +130,7 @@ TEST_F(ProvaAccesso, FirstStartCreatesTheManagerShowsTheirPinOnceAndUncovers) {
 TEST_F(ProvaAccesso, ARefusedNameStaysWithItsMessageAndTheButtonComesBack) {
     operatore("Anna", 2580, true);
     // Nobody active: the screen starts on the first step even with a row.
-    eseguiSql(*t.db, "UPDATE operatori SET attivo = 0");
+    eseguiSql(s().db(), "UPDATE operatori SET attivo = 0");
     apri();
     ASSERT_EQ(schermo->passo(), Passo::primo);
     scrivi(nav.get(), "anna");
@@ -209,9 +209,9 @@ TEST_F(ProvaAccesso, SidePanelFollowsTheClockTheBillsAndTheLastClose) {
     EXPECT_EQ(testo(schermo, "nome_azienda"), "Il mio locale");
     EXPECT_EQ(testo(schermo, "conti_aperti"), "0");
 
-    for (qint64 tavolo : {1, 2, 3}) await(repo.apriComanda(2, tavolo));
-    const qint64 banco = await(repo.apriComanda(0));
-    await(repo.aggiungiVoceLibera(banco, "Caffè", 120, 0));
+    for (qint64 tavolo : {1, 2, 3}) await(repo().apriComanda(2, tavolo));
+    const qint64 banco = await(repo().apriComanda(0));
+    await(repo().aggiungiVoceLibera(banco, "Caffè", 120, 0));
     ASSERT_TRUE(attendi([&] { return testo(schermo, "conti_aperti") == "4"; }));
     EXPECT_EQ(schermo->contiAperti(), 4);
     EXPECT_EQ(testo(schermo, "conti_intestazione"), "TAVOLEX Zelto · 4 conti aperti");
@@ -226,9 +226,9 @@ TEST_F(ProvaAccesso, SidePanelFollowsTheClockTheBillsAndTheLastClose) {
 }
 
 TEST_F(ProvaAccesso, BusinessNameAndLastCloseFromTheDatabase) {
-    eseguiSql(*t.db,
+    eseguiSql(s().db(),
               "UPDATE azienda SET ragione_sociale = 'Trattoria da Gino e Figli, cucina di mare'");
-    eseguiSql(*t.db,
+    eseguiSql(s().db(),
               "INSERT INTO chiusure (uuid, data_contabile, eseguita_il, esito, totale_app_cent, "
               "num_documenti, coperti, riepilogo_json) VALUES ('c1', '2026-03-13', "
               "'2026-03-13T23:40:00', 'OK', 0, 0, 0, '{}')");
@@ -245,12 +245,12 @@ TEST_F(ProvaAccesso, BusinessNameAndLastCloseFromTheDatabase) {
 }
 
 TEST_F(ProvaAccesso, WithoutACompanyRowTheProductNameStandsIn) {
-    eseguiSql(*t.db, "DELETE FROM azienda");
+    eseguiSql(s().db(), "DELETE FROM azienda");
     operatore("Anna", 2580, true);
     operatore("Bruno", 3691);
     apri({400, 800});
     ASSERT_TRUE(attendi([&] { return trovaTesto(schermo, "Anna") != nullptr; }));
-    settle(*t.db);
+    settle(s().db());
     EXPECT_EQ(testo(schermo, "nome_intestazione"), "TAVOLEX Zelto");
     EXPECT_EQ(testo(schermo, "nome_azienda"), "");
 }

@@ -24,12 +24,12 @@ protected:
         ProvaAccesso::SetUp();
         anna = operatore("Anna", 2580, true);
         bruno = operatore("Bruno", 3691);
-        attendiFuturo(sessione.carica());
+        attendiFuturo(sessione().carica());
     }
     // Logs in and locks as the idle lock does.
     void bloccaDopo(qint64 id, const QString& pin) {
-        ASSERT_TRUE(attendiFuturo(sessione.entraCome(id, pin)));
-        sessione.blocca();
+        ASSERT_TRUE(attendiFuturo(sessione().entraCome(id, pin)));
+        sessione().blocca();
     }
     bool apertoSu(Passo passo) {
         return attendi([&] { return schermo->passo() == passo; });
@@ -62,7 +62,7 @@ TEST_F(PassiAccesso, AfterAnIdleLockTheSameOperatorWithTheAmberNote) {
     // "Not me" forgets the locked operator and the note does not come back.
     ASSERT_TRUE(tocca("Non sei tu?"));
     ASSERT_TRUE(apertoSu(Passo::nomi));
-    EXPECT_FALSE(sessione.bloccato());
+    EXPECT_FALSE(sessione().bloccato());
     eliminaRimandati();
     ASSERT_TRUE(tocca("Bruno"));
     ASSERT_TRUE(apertoSu(Passo::pin));
@@ -71,7 +71,7 @@ TEST_F(PassiAccesso, AfterAnIdleLockTheSameOperatorWithTheAmberNote) {
 }
 
 TEST_F(PassiAccesso, OneActiveOperatorOpensOnTheirPinWithoutNotMe) {
-    eseguiSql(*t.db, "UPDATE operatori SET attivo = 0 WHERE nome = 'Bruno'");
+    eseguiSql(s().db(), "UPDATE operatori SET attivo = 0 WHERE nome = 'Bruno'");
     apri();
     ASSERT_TRUE(apertoSu(Passo::pin));
     EXPECT_EQ(schermo->scelto()->id, anna);
@@ -94,10 +94,10 @@ TEST_F(PassiAccesso, TheNameGridWhenNobodyIsRemembered) {
         if (c.altro) operatore("Carla", 4702);
         if (c.disattivaBruno) {
             bloccaDopo(bruno, "3691");
-            eseguiSql(*t.db, "UPDATE operatori SET attivo = 0 WHERE nome = 'Bruno'");
+            eseguiSql(s().db(), "UPDATE operatori SET attivo = 0 WHERE nome = 'Bruno'");
         } else {
-            ASSERT_TRUE(attendiFuturo(sessione.entraCome(bruno, "3691")));
-            sessione.esci();
+            ASSERT_TRUE(attendiFuturo(sessione().entraCome(bruno, "3691")));
+            sessione().esci();
         }
         apri();
         // Both readings done and the grid filled with the active ones only.
@@ -144,7 +144,7 @@ TEST_F(PassiAccesso, WrongPinsCountThenTheLockOutCountsDown) {
     }
     salvaSchermata(nav.get(), "accesso_pin_sbagliato_1280x720");
     scrivi(nav.get(), "4444");
-    ASSERT_TRUE(attendi([&] { return sessione.secondiFermo() > 0; }));
+    ASSERT_TRUE(attendi([&] { return sessione().secondiFermo() > 0; }));
     // A moment later, as on a real clock: a whole minute left reads 60.
     orologio->advance(1ms);
     schermo->tic();
@@ -161,8 +161,8 @@ TEST_F(PassiAccesso, WrongPinsCountThenTheLockOutCountsDown) {
     schermo->tic();
     EXPECT_FALSE(pad->messaggio().startsWith("Troppi"));
     scrivi(nav.get(), "3691");
-    ASSERT_TRUE(attendi([&] { return !sessione.daFermare(); }));
-    EXPECT_EQ(sessione.operatore()->id, bruno);
+    ASSERT_TRUE(attendi([&] { return !sessione().daFermare(); }));
+    EXPECT_EQ(sessione().operatore()->id, bruno);
 }
 
 // A keypad on a USB numeric pad: after the forgotten-PIN dialog goes, however

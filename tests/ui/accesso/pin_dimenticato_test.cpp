@@ -100,12 +100,12 @@ TEST_F(PinDimenticatoTest, OneManagerGetsTheirOwnNewPinAndTheOldOneStops) {
 
     ASSERT_TRUE(tocca("Fatto"));
     ASSERT_TRUE(attendi([&] { return nav->voci() == 1; }));
-    EXPECT_FALSE(await(operatori.daPin("2580")));
-    const std::optional<Operatore> nuovo = await(operatori.daPin("7412"));
+    EXPECT_FALSE(await(operatori().daPin("2580")));
+    const std::optional<Operatore> nuovo = await(operatori().daPin("7412"));
     ASSERT_TRUE(nuovo);
     EXPECT_EQ(nuovo->id, anna);
     // Nobody was logged in by it.
-    EXPECT_TRUE(sessione.daFermare());
+    EXPECT_TRUE(sessione().daFermare());
 }
 
 TEST_F(PinDimenticatoTest, SeveralManagersChooseFromTheListAndTheScrimWaits) {
@@ -136,17 +136,17 @@ TEST_F(PinDimenticatoTest, SeveralManagersChooseFromTheListAndTheScrimWaits) {
               nullptr);
     ASSERT_TRUE(tocca("Fatto"));
     ASSERT_TRUE(attendi([&] { return nav->voci() == 1; }));
-    EXPECT_EQ(await(operatori.daPin("8529"))->id, bruno);
+    EXPECT_EQ(await(operatori().daPin("8529"))->id, bruno);
 }
 
 TEST_F(PinDimenticatoTest, NoActiveManagerLeavesOnlyCancel) {
     // Reached with no active operator at all; the dialog itself is the same.
-    attendiFuturo(sessione.carica());
+    attendiFuturo(sessione().carica());
     nav = std::make_unique<Navigatore>();
     nav->resize(400, 800);
     nav->push(new QWidget);
     ASSERT_TRUE(mostra(nav.get()));
-    _PinDimenticato::apri(*nav, operatori, kChiaveProva, random);
+    _PinDimenticato::apri(*nav, operatori(), kChiaveProva, random);
     dialogo = trova<_PinDimenticato>(nav.get(), "pin_dimenticato");
     ASSERT_NE(dialogo, nullptr);
     rispondi(risposta());

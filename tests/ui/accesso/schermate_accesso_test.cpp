@@ -35,11 +35,11 @@ TEST_F(ProvaAccesso, EveryStepAtTabletAndPhoneSize) {
         ASSERT_TRUE(attendi([&] { return schermo->passo() == Passo::pinNuovo; }));
         controlla("pin_nuovo");
 
-        attendiFuturo(sessione.aggiorna());
+        attendiFuturo(sessione().aggiorna());
         operatore("Marco Esposito", 2468);
         operatore("Lucia", 3579);
         operatore("Pietro Santangelo Maria De Rosa", 4680);
-        sessione.esci();
+        sessione().esci();
         nav.reset();
         eliminaRimandati();
         apri(misura);
@@ -55,7 +55,7 @@ TEST_F(ProvaAccesso, EveryStepAtTabletAndPhoneSize) {
         // Back to an empty database for the next size.
         nav.reset();
         eliminaRimandati();
-        eseguiSql(*t.db, "DELETE FROM operatori");
-        sessione.esci();
+        eseguiSql(s().db(), "DELETE FROM operatori");
+        sessione().esci();
     }
 }

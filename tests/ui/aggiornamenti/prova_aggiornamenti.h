@@ -91,7 +91,7 @@ protected:
                 .chiusura =
                     [this](ui::Navigatore&) {
                         ++chiusureAperte;
-                        return ui::paginaSegnaposto(QStringLiteral("Chiusura finta"), true);
+                        return paginaSegnaposto(QStringLiteral("Chiusura finta"), true);
                     },
                 .clock = orologio};
     }

@@ -630,7 +630,8 @@ TEST_F(BancoFlusso, ANewCounterOrderWhosePageCannotOpenIsCancelled) {
     auto secondo = std::make_shared<QSemaphore>();
     auto fermo = std::make_shared<std::atomic_bool>(false);
     (void)s().db().run([primo](Conn&) { primo->acquire(); });
-    const QFuture<void> fatto = apriBanco(schermo, {s().repo(), permesso(), *pendenti}, rotte);
+    const QFuture<void> fatto =
+        apriBanco(schermo, {s().repo(), nav(), permesso(), *pendenti}, rotte);
     // The read of the open bills runs, then the worker waits again: the new
     // order queues behind it once the empty list has arrived.
     (void)s().db().run([secondo, fermo](Conn&) {

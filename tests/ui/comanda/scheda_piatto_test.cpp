@@ -154,13 +154,13 @@ TEST_F(SchedaPiattoTest, ChooserCases) {
 TEST_F(SchedaPiattoTest, AMissingProductOpensNothing) {
     const qint64 id = await(repo->apriComanda(2, 2));
     apri(id);
-    const QFuture<void> fatto = mostraInfoPiatto(schermo, s().listino(), 99999);
+    const QFuture<void> fatto = mostraInfoPiatto(schermo, nav(), s().listino(), 99999);
     ASSERT_TRUE(attendiFuturo(fatto));
     EXPECT_EQ(nav().inCima(), schermo);
     EXPECT_TRUE(nav().avvisi()->testo().isEmpty());
 
     // The screen gone before the data: nothing shown, the operation ends.
-    const QFuture<void> tardi = mostraInfoPiatto(schermo, s().listino(), 1);
+    const QFuture<void> tardi = mostraInfoPiatto(schermo, nav(), s().listino(), 1);
     nav().chiudi(schermo);
     ASSERT_TRUE(attendiFuturo(tardi));
     EXPECT_EQ(nav().voci(), 1);

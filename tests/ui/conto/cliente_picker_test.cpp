@@ -43,7 +43,7 @@ protected:
         ASSERT_TRUE(mostra(finestra.get()));
     }
 
-    ServiziCliente servizi() { return {s().conto(), s().vies()}; }
+    ServiziCliente servizi() { return {s().conto(), s().vies(), nav()}; }
 
     QFuture<std::optional<Cliente>> apriPicker() {
         auto futuro = scegliCliente(base, servizi());
@@ -689,7 +689,8 @@ TEST_F(ClientePickerTest, EachVIESAnswerSetsItsStatusAndKeepsWhatVIESDidNotGive)
 }
 
 TEST_F(ClientePickerTest, TheSpinnerStandsInForTheButtonWhileALookupRuns) {
-    vies.rispondi(ViesDouble::lenta(400ms));
+    // The answer waits for the test, however slow the machine.
+    vies.rispondi(ViesDouble::inAttesa());
     auto futuro = apriScheda();
     scheda()->campo("piva")->setText(kPivaGiusta);
     ASSERT_TRUE(attendi([&] { return trova(scheda(), "vies_in_corso")->isVisible(); }));
@@ -703,6 +704,8 @@ TEST_F(ClientePickerTest, TheSpinnerStandsInForTheButtonWhileALookupRuns) {
     finestra->resize(1280, 720);
     // No second lookup while one runs, even for another valid number.
     scheda()->campo("piva")->setText(kAltraPiva);
+    ASSERT_TRUE(attendi([&] { return vies.trattenute() == 1; }));
+    vies.rilascia();
     ASSERT_TRUE(attendiVies());
     EXPECT_FALSE(trova(scheda(), "vies_in_corso")->isVisible());
     EXPECT_TRUE(trova(scheda(), "cerca_vies")->isVisible());

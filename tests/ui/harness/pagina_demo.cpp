@@ -12,6 +12,7 @@
 #include "ui/barra_avvisi.h"
 #include "ui/navigatore.h"
 #include "ui/sovrapposizioni.h"
+#include "ui/theme.h"
 #include "ui/tocco.h"
 
 namespace tavolex::test {
@@ -100,6 +101,27 @@ void PaginaDemo::mostraDialogo() {
                                                  "fatti restano."),
                                   QStringLiteral("Elimina"), true});
     }
+}
+
+QWidget* paginaSegnaposto(const QString& nome, bool indietro) {
+    auto* pagina = new QWidget;
+    pagina->setObjectName(QStringLiteral("segnaposto_") + nome.toLower());
+    pagina->setAutoFillBackground(true);
+    auto* colonna = new QVBoxLayout(pagina);
+    auto* etichetta = new QLabel(nome, pagina);
+    const StileTitolo stile = titolo(28);
+    etichetta->setFont(stile.font);
+    etichetta->setAlignment(Qt::AlignCenter);
+    colonna->addWidget(etichetta);
+    if (indietro) {
+        auto* pulsante = new QPushButton(QStringLiteral("Indietro"), pagina);
+        pulsante->setMinimumHeight(kBersaglioMinimo);
+        colonna->addWidget(pulsante);
+        QObject::connect(pulsante, &QPushButton::clicked, pagina, [pagina] {
+            if (Navigatore* n = Navigatore::di(pagina)) n->chiudi(pagina);
+        });
+    }
+    return pagina;
 }
 
 }  // namespace tavolex::test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QWidget>
 
 class QLineEdit;
@@ -36,5 +37,9 @@ public:
     // The dialog the "Apri dialogo" button opens: a title, a line and two buttons.
     void mostraDialogo();
 };
+
+// A page standing in for a screen the test does not look at: its name,
+// centred. With `indietro` it also has an "Indietro" button that closes it.
+QWidget* paginaSegnaposto(const QString& nome, bool indietro = false);
 
 }  // namespace tavolex::test

@@ -4,14 +4,14 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "screens/shell/shell.h"
+#include "harness/pagina_demo.h"
 #include "ui/rotte.h"
 
 namespace tavolex::test {
 
 // Routes that only record what a screen asked to open ("comanda 12",
-// "conto 12", "banco", "impostazioni") and answer at once; sections are pages
-// with their name, as in the program before their screens exist.
+// "conto 12", "banco", "impostazioni") and answer at once; sections and the
+// settings are placeholder pages with their name.
 class RotteFinte : public ui::Rotte {
 public:
     QFuture<void> apriComanda(qint64 comandaId) override {
@@ -27,11 +27,11 @@ public:
         return QtFuture::makeReadyFuture();
     }
     QWidget* creaSezione(ui::Sezione sezione) override {
-        return ui::paginaSegnaposto(ui::nomeSezione(sezione));
+        return paginaSegnaposto(ui::nomeSezione(sezione));
     }
     QWidget* creaImpostazioni() override {
         aperte << QStringLiteral("impostazioni");
-        return ui::paginaSegnaposto(QStringLiteral("Impostazioni"), true);
+        return paginaSegnaposto(QStringLiteral("Impostazioni"), true);
     }
 
     // What was asked, in order.
