@@ -16,6 +16,7 @@
 #include "pittura.h"
 #include "screens/conto/cliente_picker.h"
 #include "servizi/servizi.h"
+#include "ui/navigatore.h"
 
 using namespace tavolex;
 using namespace tavolex::ui;
@@ -59,7 +60,10 @@ struct Archivio {
         QCoreApplication::processEvents();
     }
 
-    ServiziCliente perPicker() const { return {servizi->conto(), servizi->vies()}; }
+    ServiziCliente perPicker() const { return {servizi->conto(), servizi->vies(), *navigatore}; }
+
+    // Where the picker's dialogs would open; the benchmarks open none.
+    std::unique_ptr<Navigatore> navigatore = std::make_unique<Navigatore>();
 };
 
 // Runs the event loop until the picker has shown a new answer.

@@ -262,7 +262,7 @@ TEST_F(PermessoTest, TypedDigitsReachThePadWhereverTheFocusWent) {
     };
     for (const auto& caso : casi) {
         SCOPED_TRACE(caso.nome);
-        QFuture<bool> f = prompt.permesso(Permesso::sconti);
+        QFuture<bool> f = prompt().permesso(Permesso::sconti);
         ASSERT_TRUE(aperto());
         caso.sposta();
         QWidget* fuoco = QApplication::focusWidget();

@@ -217,9 +217,9 @@ TEST_F(PassiAccesso, AfterATapOnTheTileTheTypedPinIsTaken) {
         caso.sposta();
         QWidget* fuoco = QApplication::focusWidget();
         QTest::keyClicks(fuoco != nullptr ? fuoco : nav.get(), "3691");
-        ASSERT_TRUE(attendi([&] { return sessione.operatore().has_value(); }));
-        EXPECT_EQ(sessione.operatore()->id, bruno);
-        sessione.esci();
+        ASSERT_TRUE(attendi([&] { return sessione().operatore().has_value(); }));
+        EXPECT_EQ(sessione().operatore()->id, bruno);
+        sessione().esci();
     }
 
     TastierinoPin* pad = padDiBruno();
