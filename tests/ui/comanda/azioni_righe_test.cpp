@@ -266,7 +266,8 @@ TEST_F(AzioniRigheTest, TheChooserOpensAtOnceAndAQuickTapOnAnOptionIsKept) {
     // The choices kept follow the price list: switched off, the dish goes in
     // without a chooser.
     QList<VoceOpzione> voci;
-    for (const OpzioneScelta& o : await(s().listino().scelteDelProdotto(13)).at(0).opzioni) {
+    const QList<SceltaCompleta> scelte = await(s().listino().scelteDelProdotto(13));
+    for (const OpzioneScelta& o : scelte.at(0).opzioni) {
         voci.append({o.descrizione, o.id, o.prezzoCent});
     }
     await(s().listino().salvaScelta(false, QStringLiteral("Cottura"), scelta, voci, {13}));
