@@ -115,6 +115,16 @@ protected:
     }
 
     // A required choice "Cottura" linked to the given products.
+    // Switches the cooking choice off in the price list, its options as stored.
+    void spegniCottura(qint64 scelta) {
+        QList<VoceOpzione> voci;
+        const QList<SceltaCompleta> scelte = await(s().listino().scelteDelProdotto(13));
+        for (const OpzioneScelta& o : scelte.at(0).opzioni) {
+            voci.append({o.descrizione, o.id, o.prezzoCent});
+        }
+        await(s().listino().salvaScelta(false, QStringLiteral("Cottura"), scelta, voci, {13}));
+    }
+
     qint64 cottura(const QSet<qint64>& prodotti) {
         return await(s().listino().salvaScelta(
             true, QStringLiteral("Cottura"), std::nullopt,
@@ -265,12 +275,7 @@ TEST_F(AzioniRigheTest, TheChooserOpensAtOnceAndAQuickTapOnAnOptionIsKept) {
 
     // The choices kept follow the price list: switched off, the dish goes in
     // without a chooser.
-    QList<VoceOpzione> voci;
-    const QList<SceltaCompleta> scelte = await(s().listino().scelteDelProdotto(13));
-    for (const OpzioneScelta& o : scelte.at(0).opzioni) {
-        voci.append({o.descrizione, o.id, o.prezzoCent});
-    }
-    await(s().listino().salvaScelta(false, QStringLiteral("Cottura"), scelta, voci, {13}));
+    spegniCottura(scelta);
     assestato();
     toccaProdotto(13);
     ASSERT_TRUE(attendiOrdine(id, [](const ComandaVista& v) {
@@ -332,12 +337,7 @@ TEST_F(AzioniRigheTest, OptionsAreAskedOnAddingAndChangedLater) {
     EXPECT_EQ(ordine(id).righe.at(0).figli.at(0).descrizione, "Ben cotta");
 
     // The choice switched off in the price list: nothing left to choose.
-    QList<VoceOpzione> voci;
-    const QList<SceltaCompleta> scelte = await(s().listino().scelteDelProdotto(13));
-    for (const OpzioneScelta& o : scelte.at(0).opzioni) {
-        voci.append({o.descrizione, o.id, o.prezzoCent});
-    }
-    await(s().listino().salvaScelta(false, QStringLiteral("Cottura"), scelta, voci, {13}));
+    spegniCottura(scelta);
     assestato();
     nav().avvisi()->nascondi();
     ASSERT_TRUE(attendi([&] { return ferma(tile(rigaId)) && avviso().isEmpty(); }));
