@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTest>
 #include <optional>
 
@@ -130,12 +131,19 @@ TEST(Programma, TheRealProgramLoadsItsLibraryAndCreatesTheDatabase) {
     p.setProcessEnvironment(casa.ambiente());
     p.start(TAVOLEX_PROGRAMMA, QStringList{});
     ASSERT_TRUE(p.waitForStarted(10000));
+    // The file is read only while no write is under way (no journal beside
+    // it), and seldom: a reader's lock at the creation's commit would make
+    // the program fail to create it, which is not what is tested here.
     const bool creato = QTest::qWaitFor(
         [&] {
-            return p.state() != QProcess::Running ||
-                   numero(casa.fileDb(), "SELECT COUNT(*) FROM azienda") == 1;
+            if (p.state() != QProcess::Running) return true;
+            QThread::msleep(200);
+            if (!QFileInfo::exists(casa.fileDb()) || QFileInfo(casa.fileDb()).size() == 0 ||
+                QFileInfo::exists(casa.fileDb() + "-journal"))
+                return false;
+            return numero(casa.fileDb(), "SELECT COUNT(*) FROM azienda") == 1;
         },
-        30000);
+        90000);
     const bool vivo = p.state() == QProcess::Running;
     p.kill();
     p.waitForFinished(5000);
