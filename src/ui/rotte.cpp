@@ -16,7 +16,7 @@ QWidget* paginaSegnaposto(const QString& nome, bool indietro) {
     pagina->setAutoFillBackground(true);
     auto* colonna = new QVBoxLayout(pagina);
     auto* etichetta = new QLabel(nome, pagina);
-    const StileTitolo stile = titolo(28);
+    const StileTitolo stile = titolo(Testo::titoloPagina);
     etichetta->setFont(stile.font);
     etichetta->setAlignment(Qt::AlignCenter);
     colonna->addWidget(etichetta);
