@@ -189,7 +189,7 @@ void SceltaForma::paintEvent(QPaintEvent*) {
     }
     QFont f = font();
     f.setBold(true);
-    for (int px = 13; px > 8; --px) {
+    for (int px = Testo::didascalia.px; px > 8; --px) {
         f.setPixelSize(px);
         if (QFontMetrics(f).horizontalAdvance(text()) <= width() - 8) break;
     }
