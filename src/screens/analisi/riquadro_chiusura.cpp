@@ -332,7 +332,7 @@ SoloChiusura::SoloChiusura(ServiziChiusura servizi, Navigatore& navigatore, QWid
         [guardia, nav] {
             if (guardia) nav->chiudi(guardia);
         },
-        this, 22));
+        this, Testo::titoloScheda));
     auto* area = new QScrollArea(this);
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
