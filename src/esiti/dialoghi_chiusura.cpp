@@ -31,7 +31,7 @@ QWidget* rigaAvviso(const QString& testo, QWidget* parent) {
     icona->setAlignment(Qt::AlignCenter);
     colora(icona, [] { return QColor::fromRgba(colori::kAvvisoArancio); });
     layout->addWidget(icona, 0, Qt::AlignTop);
-    auto* etichetta = ui::etichetta(testo, 14);
+    auto* etichetta = ui::etichetta(testo, Testo::secondario);
     etichetta->setWordWrap(true);
     layout->addWidget(etichetta, 1);
     return riga;
@@ -54,7 +54,7 @@ QWidget* contenuto(const QString& nomeOggetto, const QString& titolo, const QStr
     auto* colonna = new QVBoxLayout(c);
     colonna->setContentsMargins(0, 0, 0, 0);
     colonna->setSpacing(12);
-    auto* t = etichettaTitolo(titolo, 22, c);
+    auto* t = etichettaTitolo(titolo, Testo::titoloScheda, c);
     t->setObjectName(QStringLiteral("titolo_dialogo"));
     t->setWordWrap(true);
     colonna->addWidget(t);
@@ -74,7 +74,7 @@ QWidget* contenuto(const QString& nomeOggetto, const QString& titolo, const QStr
 }
 
 QLabel* testoDialogo(const QString& testo, QWidget* parent) {
-    auto* l = etichetta(testo, 15, QFont::Normal, parent);
+    auto* l = etichetta(testo, Testo::corpo, QFont::Normal, parent);
     l->setObjectName(QStringLiteral("testo_dialogo"));
     l->setWordWrap(true);
     return l;
@@ -101,7 +101,7 @@ QFuture<bool> confermaChiusura(Navigatore& navigatore, const QString& cifre,
         QStringLiteral("conferma_chiusura"), QStringLiteral("Chiusura giornaliera"),
         QStringLiteral("Annulla"), QStringLiteral("Esegui chiusura Z"), p,
         [&](QVBoxLayout* colonna, QWidget* padre) {
-            auto* grandi = etichetta(cifre, 24, QFont::Bold, padre);
+            auto* grandi = etichetta(cifre, Testo::titoloTelefono, QFont::Bold, padre);
             grandi->setObjectName(QStringLiteral("cifre_chiusura"));
             grandi->setWordWrap(true);
             colonna->addWidget(grandi);

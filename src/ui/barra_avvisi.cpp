@@ -12,6 +12,7 @@
 
 #include "ui/bottone_testo.h"
 #include "ui/colori_kit.h"
+#include "ui/misure.h"
 
 namespace tavolex::ui {
 
@@ -79,7 +80,7 @@ BarraAvvisi::BarraAvvisi(QWidget* parent)
     _azione->setObjectName(QStringLiteral("snackbar_azione"));
     _azione->hide();
     auto* riga = new QHBoxLayout(this);
-    riga->setContentsMargins(16, 14, 16, 14);
+    riga->setContentsMargins(margini::riga);
     riga->addWidget(_testo, 1);
     riga->addWidget(_azione, 0, Qt::AlignVCenter);
     _timer.setSingleShot(true);

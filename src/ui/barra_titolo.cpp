@@ -16,12 +16,12 @@
 namespace tavolex::ui {
 
 BarraTitolo::BarraTitolo(const QString& titolo, std::function<void()> indietro, QWidget* pagina,
-                         int dimensione)
+                         Testo dimensione)
     : QWidget(pagina), _indietro(std::move(indietro)) {
     setObjectName(QStringLiteral("barra_titolo"));
     setFixedHeight(64);
     auto* riga = new QHBoxLayout(this);
-    riga->setContentsMargins(8, 0, 16, 1);
+    riga->setContentsMargins(spazio::normale, 0, spazio::largo, 1);
     riga->setSpacing(8);
     auto* freccia = new BottoneIcona(Icona::arrowBack, QStringLiteral("Indietro"),
                                      [] { return colori::testo(); });

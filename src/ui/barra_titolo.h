@@ -4,6 +4,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "ui/misure.h"
+
 class QLabel;
 
 namespace tavolex::ui {
@@ -19,7 +21,7 @@ class BarraTitolo : public QWidget {
 public:
     // `indietro` runs on the arrow, on Escape and on Back within `pagina`.
     BarraTitolo(const QString& titolo, std::function<void()> indietro, QWidget* pagina,
-                int dimensione = 24);
+                Testo dimensione = Testo::titoloTelefono);
 
     QLabel* titolo() const { return _titolo; }
 

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "ui/icone.h"
+#include "ui/misure.h"
 
 namespace tavolex::ui {
 
@@ -24,7 +25,7 @@ public:
         int altezza = 48;
         // Height of the drawn outline, centred; 0 = the widget's height.
         int altezzaRiquadro = 0;
-        int testo = 16;
+        int testo = Testo::evidenza.px;
         int icona = 20;
         qreal bordo = 2;
         int raggio = 14;

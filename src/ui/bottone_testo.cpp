@@ -1,4 +1,5 @@
 #include "ui/bottone_testo.h"
+#include "ui/misure.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -23,7 +24,7 @@ BottoneTesto::BottoneTesto(const QString& testo, std::optional<Icona> icona,
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     QFont f = font();
-    f.setPixelSize(15);
+    f.setPixelSize(Testo::corpo.px);
     f.setWeight(QFont::Bold);
     setFont(f);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -30,9 +30,10 @@ CampoModulo::CampoModulo(const QString& etichetta, const QString& testo, const Q
 CampoModulo::CampoModulo(const QString& testoEtichetta, QWidget* editor, const QString& aiuto,
                          QWidget* parent)
     : QWidget(parent),
-      _etichetta(ui::etichetta(testoEtichetta, 13, colori::kTestoSecondario, QFont::DemiBold)),
+      _etichetta(ui::etichetta(testoEtichetta, Testo::didascalia, colori::kTestoSecondario,
+                               QFont::DemiBold)),
       _editor(editor),
-      _sotto(ui::etichetta(aiuto, 12, colori::kTestoSecondario)),
+      _sotto(ui::etichetta(aiuto, Testo::piccolo, colori::kTestoSecondario)),
       _aiuto(aiuto) {
     auto* colonna = new QVBoxLayout(this);
     colonna->setContentsMargins(0, 0, 0, 0);
@@ -76,7 +77,7 @@ void CampoModulo::mostraSotto() {
     colore.setColor(QPalette::WindowText, coloreSotto());
     _sotto->setPalette(colore);
     QFont f = _sotto->font();
-    f.setPixelSize(errore ? 13 : 12);
+    f.setPixelSize((errore ? Testo::didascalia : Testo::piccolo).px);
     f.setWeight(errore ? QFont::DemiBold : QFont::Normal);
     _sotto->setFont(f);
     _sotto->setVisible(!_sotto->text().isEmpty());

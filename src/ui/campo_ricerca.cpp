@@ -1,4 +1,5 @@
 #include "ui/campo_ricerca.h"
+#include "ui/misure.h"
 
 #include <QPainter>
 
@@ -21,7 +22,7 @@ CampoRicerca::CampoRicerca(const QString& suggerimento, QWidget* parent) : QLine
     setClearButtonEnabled(false);
     setMinimumHeight(48);
     QFont f = font();
-    f.setPixelSize(16);
+    f.setPixelSize(Testo::evidenza.px);
     setFont(f);
     // Room for the magnifier before the text.
     setTextMargins(kIcona + kMargineIcona - 4, 0, 0, 0);

@@ -22,7 +22,7 @@ Chip::Chip(const QString& testo, Tinte tinte, QWidget* parent)
     : BottoneSelezione(testo, parent), _tinte(std::move(tinte)) {
     setAccessibleName(testo);
     QFont f = font();
-    f.setPixelSize(15);
+    f.setPixelSize(Testo::corpo.px);
     f.setWeight(QFont::DemiBold);
     setFont(f);
     setCursor(Qt::PointingHandCursor);

@@ -22,7 +22,7 @@ ChipScelta::ChipScelta(const QString& testo, QWidget* parent) : QAbstractButton(
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     QFont f = font();
-    f.setPixelSize(14);
+    f.setPixelSize(Testo::secondario.px);
     f.setWeight(QFont::DemiBold);
     setFont(f);
 }

@@ -1,4 +1,5 @@
 #include "ui/domanda.h"
+#include "ui/misure.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,7 +22,7 @@ QFuture<std::optional<bool>> chiediDomanda(Navigatore& navigatore, const TestiDo
     titolo->setObjectName(QStringLiteral("conferma_titolo"));
     titolo->setWordWrap(true);
     QFont f = titolo->font();
-    f.setPixelSize(22);
+    f.setPixelSize(Testo::titoloScheda.px);
     f.setBold(true);
     titolo->setFont(f);
     colonna->addWidget(titolo);

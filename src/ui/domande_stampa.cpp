@@ -21,12 +21,12 @@ QWidget* contenuto(const QString& titolo, const QString& testo, QHBoxLayout*& pu
     auto* colonna = new QVBoxLayout(c);
     colonna->setContentsMargins(0, 0, 0, 0);
     colonna->setSpacing(12);
-    auto* t = etichetta(titolo, 22, QFont::Bold, c);
+    auto* t = etichetta(titolo, Testo::titoloScheda, QFont::Bold, c);
     t->setObjectName(QStringLiteral("domanda_titolo"));
     t->setWordWrap(true);
     colonna->addWidget(t);
     if (!testo.isEmpty()) {
-        auto* m = etichetta(testo, 15, QFont::Normal, c);
+        auto* m = etichetta(testo, Testo::corpo, QFont::Normal, c);
         m->setObjectName(QStringLiteral("domanda_testo"));
         m->setWordWrap(true);
         colonna->addWidget(m);

@@ -2,6 +2,8 @@
 
 #include <QLabel>
 
+#include "ui/misure.h"
+
 namespace tavolex::ui {
 
 // A one-line label (a heading) that shrinks its font, down to `minimo`
@@ -12,7 +14,7 @@ class EtichettaAdattata : public QLabel {
     Q_OBJECT
 
 public:
-    EtichettaAdattata(const QString& testo, const QFont& font, int minimo = 14,
+    EtichettaAdattata(const QString& testo, const QFont& font, int minimo = Testo::secondario.px,
                       QWidget* parent = nullptr);
 
     void setTesto(const QString& testo);

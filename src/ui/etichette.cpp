@@ -7,7 +7,7 @@
 
 namespace tavolex::ui {
 
-QLabel* etichettaTitolo(const QString& testo, int dimensione, QWidget* parent) {
+QLabel* etichettaTitolo(const QString& testo, Testo dimensione, QWidget* parent) {
     auto* l = new QLabel(testo, parent);
     const StileTitolo stile = titolo(dimensione);
     l->setFont(stile.font);
@@ -15,24 +15,38 @@ QLabel* etichettaTitolo(const QString& testo, int dimensione, QWidget* parent) {
     return l;
 }
 
-QLabel* etichetta(const QString& testo, int dimensione, QFont::Weight peso, QWidget* parent) {
+QLabel* etichetta(const QString& testo, Testo dimensione, QFont::Weight peso, QWidget* parent) {
     return etichetta(testo, dimensione, colori::kTesto, peso, parent);
+}
+
+QLabel* etichetta(const QString& testo, Testo dimensione, QRgb colore, QFont::Weight peso,
+                  QWidget* parent) {
+    auto* l = new QLabel(testo, parent);
+    l->setFont(fontDa(l->font(), dimensione, peso));
+    colora(l, [colore] { return QColor::fromRgba(colore); });
+    return l;
+}
+
+QLabel* etichettaTitolo(const QString& testo, int dimensione, QWidget* parent) {
+    return etichettaTitolo(testo, Testo{dimensione}, parent);
+}
+
+QLabel* etichetta(const QString& testo, int dimensione, QFont::Weight peso, QWidget* parent) {
+    return etichetta(testo, Testo{dimensione}, peso, parent);
 }
 
 QLabel* etichetta(const QString& testo, int dimensione, QRgb colore, QFont::Weight peso,
                   QWidget* parent) {
-    auto* l = new QLabel(testo, parent);
-    QFont f = l->font();
-    f.setPixelSize(dimensione);
-    f.setWeight(peso);
-    l->setFont(f);
-    colora(l, [colore] { return QColor::fromRgba(colore); });
-    return l;
+    return etichetta(testo, Testo{dimensione}, colore, peso, parent);
 }
 
 void aCapo(QLabel* etichetta) {
     etichetta->setWordWrap(true);
     etichetta->setMinimumWidth(1);
+}
+
+QFont fontDa(const QFont& base, Testo dimensione, QFont::Weight peso) {
+    return fontDa(base, dimensione.px, peso);
 }
 
 QFont fontDa(const QFont& base, int pixel, QFont::Weight peso) {

@@ -7,16 +7,25 @@
 #include <QString>
 #include <functional>
 
+#include "ui/misure.h"
+
 // The one way screens make their labels: a heading, or body text at a pixel
 // size, weight and colour. The colour is given again at every palette change.
 namespace tavolex::ui {
 
 // A label in the heading style (`titolo`) at that size, in the body text colour.
-QLabel* etichettaTitolo(const QString& testo, int dimensione, QWidget* parent = nullptr);
-// A label of body text at that pixel size and weight, in the body text colour.
-QLabel* etichetta(const QString& testo, int dimensione, QFont::Weight peso = QFont::Normal,
+QLabel* etichettaTitolo(const QString& testo, Testo dimensione, QWidget* parent = nullptr);
+// A label of body text at that size and weight, in the body text colour.
+QLabel* etichetta(const QString& testo, Testo dimensione, QFont::Weight peso = QFont::Normal,
                   QWidget* parent = nullptr);
 // The same in a fixed colour (a role of colori_kit.h).
+QLabel* etichetta(const QString& testo, Testo dimensione, QRgb colore,
+                  QFont::Weight peso = QFont::Normal, QWidget* parent = nullptr);
+
+// The same by a raw pixel size, kept only until every screen names its sizes.
+QLabel* etichettaTitolo(const QString& testo, int dimensione, QWidget* parent = nullptr);
+QLabel* etichetta(const QString& testo, int dimensione, QFont::Weight peso = QFont::Normal,
+                  QWidget* parent = nullptr);
 QLabel* etichetta(const QString& testo, int dimensione, QRgb colore,
                   QFont::Weight peso = QFont::Normal, QWidget* parent = nullptr);
 // Wraps the label's text over several lines, and lets the label be as
@@ -24,6 +33,8 @@ QLabel* etichetta(const QString& testo, int dimensione, QRgb colore,
 // wrapped label's own minimum width can).
 void aCapo(QLabel* etichetta);
 // `base` at that pixel size and weight (for text a widget paints itself).
+QFont fontDa(const QFont& base, Testo dimensione, QFont::Weight peso = QFont::Normal);
+// The same at a pixel size worked out at run time (a text that scales).
 QFont fontDa(const QFont& base, int pixel, QFont::Weight peso = QFont::Normal);
 // Gives the label its text colour now and again at every palette change.
 void colora(QLabel* etichetta, std::function<QColor()> colore);

@@ -91,15 +91,15 @@ RigaInterruttore::RigaInterruttore(const QString& titolo, const QString& riga,
     setCursor(Qt::PointingHandCursor);
     _interruttore->setAccessibleName(titolo);
     auto* fila = new QHBoxLayout(this);
-    fila->setContentsMargins(0, 4, 0, 4);
+    fila->setContentsMargins(margini::verticali(spazio::stretto));
     fila->setSpacing(12);
     if (icona) fila->addWidget(new IconaRiga(*icona, this), 0, Qt::AlignVCenter);
     auto* testi = new QVBoxLayout;
     testi->setSpacing(2);
-    auto* testa = etichetta(titolo, 15, QFont::DemiBold, this);
+    auto* testa = etichetta(titolo, Testo::corpo, QFont::DemiBold, this);
     testa->setAttribute(Qt::WA_TransparentForMouseEvents);
     testi->addWidget(testa);
-    _riga = etichetta(riga, 13, coloreTestoSecondario, QFont::Normal, this);
+    _riga = etichetta(riga, Testo::didascalia, coloreTestoSecondario, QFont::Normal, this);
     aCapo(_riga);
     _riga->setAttribute(Qt::WA_TransparentForMouseEvents);
     _riga->setVisible(!riga.isEmpty());

@@ -27,7 +27,7 @@ Modulo modulo(Navigatore& navigatore, int larghezza, const QString& nome, const 
     auto* colonna = new QVBoxLayout(contenuto);
     colonna->setContentsMargins(0, 0, 0, 0);
     colonna->setSpacing(8);
-    auto* intestazione = etichettaTitolo(titolo, 22);
+    auto* intestazione = etichettaTitolo(titolo, Testo::titoloScheda);
     intestazione->setObjectName(nome + QStringLiteral("_titolo"));
     intestazione->setWordWrap(true);
     colonna->addWidget(intestazione);
@@ -41,7 +41,7 @@ QLineEdit* campoModulo(const QString& nome, const QString& testo, bool decimale)
     campo->setMinimumHeight(48);
     // Read at arm's length, the text clear of the border.
     QFont f = campo->font();
-    f.setPixelSize(16);
+    f.setPixelSize(Testo::evidenza.px);
     campo->setFont(f);
     campo->setTextMargins(6, 0, 6, 0);
     if (decimale) campo->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -49,11 +49,11 @@ QLineEdit* campoModulo(const QString& nome, const QString& testo, bool decimale)
 }
 
 QLabel* nomeCampo(const QString& testo) {
-    return etichetta(testo, 13, colori::kTestoSecondario, QFont::DemiBold);
+    return etichetta(testo, Testo::didascalia, colori::kTestoSecondario, QFont::DemiBold);
 }
 
 QLabel* rigaErroreCampo(const QString& nome) {
-    auto* riga = etichetta(QString(), 13, colori::kErrore);
+    auto* riga = etichetta(QString(), Testo::didascalia, colori::kErrore);
     riga->setObjectName(nome);
     riga->setWordWrap(true);
     riga->hide();

@@ -6,7 +6,7 @@
 namespace tavolex::ui {
 
 QLabel* rigaErrore(const QString& nome, QWidget* parent) {
-    auto* l = etichetta({}, 13, colori::kErrore, QFont::Normal, parent);
+    auto* l = etichetta({}, Testo::didascalia, colori::kErrore, QFont::Normal, parent);
     l->setObjectName(nome);
     l->setWordWrap(true);
     l->hide();

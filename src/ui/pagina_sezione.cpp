@@ -16,17 +16,28 @@
 
 namespace tavolex::ui {
 
+TestataTablet testataTablet(const QString& titolo, int spaziatura, QWidget* parent) {
+    TestataTablet t;
+    t.barra = new Barra(true, parent);
+    t.barra->setObjectName(QStringLiteral("testata"));
+    t.riga = new QHBoxLayout(t.barra);
+    t.riga->setContentsMargins(margini::barra);
+    t.riga->setSpacing(spaziatura);
+    t.riga->addWidget(etichettaTitolo(titolo, Testo::titoloPagina));
+    return t;
+}
+
 TestataTelefono testataTelefono(const QString& titolo, const QList<AzioneTestata>& azioni,
                                 QWidget* parent) {
     TestataTelefono t;
     t.barra = new Barra(true, parent);
     t.barra->setObjectName(QStringLiteral("testata"));
     t.colonna = new QVBoxLayout(t.barra);
-    t.colonna->setContentsMargins(12, 8, 12, 8);
-    t.colonna->setSpacing(8);
+    t.colonna->setContentsMargins(margini::barraCompatta);
+    t.colonna->setSpacing(spazio::normale);
     auto* riga = new QHBoxLayout;
     riga->setSpacing(0);
-    riga->addWidget(etichettaTitolo(titolo, 24), 1);
+    riga->addWidget(etichettaTitolo(titolo, Testo::titoloTelefono), 1);
     const auto scuro = [] { return colori::testo(); };
     for (const AzioneTestata& a : azioni) {
         auto* b = new BottoneIcona(a.icona, a.nome, scuro, t.barra);
@@ -84,8 +95,8 @@ void PaginaDueForme::resizeEvent(QResizeEvent* event) {
 void PaginaDueForme::_posizionaGalleggiante() {
     if (_nuovoGalleggiante == nullptr) return;
     const QSize misura = _nuovoGalleggiante->sizeHint();
-    _nuovoGalleggiante->setGeometry(width() - misura.width() - 16,
-                                    height() - misura.height() - 16, misura.width(),
+    _nuovoGalleggiante->setGeometry(width() - misura.width() - spazio::largo,
+                                    height() - misura.height() - spazio::largo, misura.width(),
                                     misura.height());
     _nuovoGalleggiante->raise();
 }

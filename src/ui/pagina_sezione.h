@@ -13,6 +13,7 @@
 
 #include "ui/icone.h"
 
+class QHBoxLayout;
 class QStackedLayout;
 class QVBoxLayout;
 
@@ -39,6 +40,16 @@ struct TestataTelefono {
     // One per action, in their order.
     QList<BottoneIcona*> pulsanti;
 };
+
+struct TestataTablet {
+    Barra* barra = nullptr;
+    // The title is its first item: the caller adds its controls after it.
+    QHBoxLayout* riga = nullptr;
+};
+
+// The tablet's header band: the page's title on the left of one row, with
+// `spaziatura` between the row's items.
+TestataTablet testataTablet(const QString& titolo, int spaziatura, QWidget* parent);
 
 // The phone's header band: the title, then one dark icon button per action.
 TestataTelefono testataTelefono(const QString& titolo, const QList<AzioneTestata>& azioni,

@@ -16,7 +16,7 @@ PulsanteAccento::PulsanteAccento(const QString& testo, Tipo tipo, QWidget* paren
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     QFont f = font();
-    f.setPixelSize(tipo == Tipo::testo ? 15 : 16);
+    f.setPixelSize((tipo == Tipo::testo ? Testo::corpo : Testo::evidenza).px);
     f.setWeight(tipo == Tipo::testo ? QFont::DemiBold : QFont::Bold);
     setFont(f);
 }

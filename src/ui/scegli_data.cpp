@@ -25,6 +25,9 @@ namespace tavolex::ui {
 
 namespace {
 
+// The hours and minutes of the time picker.
+constexpr Testo kCifreOra{36};
+
 constexpr int kLatoGiorno = 44;
 
 // A day or a year of the grids: its number, in a filled accent circle when
@@ -39,7 +42,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         setMinimumSize(larghezza, kLatoGiorno);
         QFont f = font();
-        f.setPixelSize(15);
+        f.setPixelSize(Testo::corpo.px);
         setFont(f);
     }
     QSize sizeHint() const override { return {_larghezza, kLatoGiorno}; }
@@ -133,10 +136,10 @@ SceltaData::SceltaData(const QString& titolo, const QDate& primo, const QDate& u
     auto* colonna = new QVBoxLayout(this);
     colonna->setContentsMargins(0, 0, 0, 0);
     colonna->setSpacing(8);
-    auto* nome = etichetta(titolo, 14, colori::kTestoSecondario, QFont::DemiBold);
+    auto* nome = etichetta(titolo, Testo::secondario, colori::kTestoSecondario, QFont::DemiBold);
     nome->setWordWrap(true);
     colonna->addWidget(nome);
-    _intestazione = etichettaTitolo({}, 22);
+    _intestazione = etichettaTitolo({}, Testo::titoloScheda);
     _intestazione->setObjectName(QStringLiteral("data_scelta"));
     colonna->addWidget(_intestazione);
 
@@ -181,8 +184,8 @@ SceltaData::SceltaData(const QString& titolo, const QDate& primo, const QDate& u
     griglia->setSpacing(0);
     const char* const iniziali[] = {"L", "M", "M", "G", "V", "S", "D"};
     for (int c = 0; c < 7; ++c) {
-        auto* l = etichetta(QString::fromUtf8(iniziali[c]), 13, colori::kTestoSecondario,
-                            QFont::DemiBold);
+        auto* l = etichetta(QString::fromUtf8(iniziali[c]), Testo::didascalia,
+                            colori::kTestoSecondario, QFont::DemiBold);
         l->setAlignment(Qt::AlignCenter);
         l->setMinimumHeight(28);
         griglia->addWidget(l, 0, c);
@@ -300,7 +303,8 @@ SceltaOra::SceltaOra(const QString& didascalia, const QTime& iniziale, QWidget* 
     auto* colonna = new QVBoxLayout(this);
     colonna->setContentsMargins(0, 0, 0, 0);
     colonna->setSpacing(12);
-    auto* nome = etichetta(didascalia, 14, colori::kTestoSecondario, QFont::DemiBold);
+    auto* nome =
+        etichetta(didascalia, Testo::secondario, colori::kTestoSecondario, QFont::DemiBold);
     nome->setWordWrap(true);
     colonna->addWidget(nome);
 
@@ -324,7 +328,7 @@ SceltaOra::SceltaOra(const QString& didascalia, const QTime& iniziale, QWidget* 
         campo->setInputMethodHints(Qt::ImhDigitsOnly);
         campo->setValidator(new QRegularExpressionValidator(
             QRegularExpression(QStringLiteral("^[0-9]{0,2}$")), campo));
-        QFont f = titolo(36).font;
+        QFont f = titolo(kCifreOra).font;
         campo->setFont(f);
         campo->setFixedSize(96, 72);
         connect(campo, &QLineEdit::textEdited, this, [this, ore] { _scritto(ore); });
@@ -339,7 +343,7 @@ SceltaOra::SceltaOra(const QString& didascalia, const QTime& iniziale, QWidget* 
     _campoOre = campoOre;
     _campoMinuti = campoMinuti;
     riga->addLayout(ore);
-    auto* due = etichettaTitolo(QStringLiteral(":"), 36);
+    auto* due = etichettaTitolo(QStringLiteral(":"), kCifreOra);
     riga->addWidget(due, 0, Qt::AlignVCenter);
     riga->addLayout(minuti);
     riga->addStretch(1);

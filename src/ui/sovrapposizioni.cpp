@@ -13,6 +13,7 @@
 
 #include "ui/colori_kit.h"
 #include "ui/domanda.h"
+#include "ui/misure.h"
 #include "ui/navigatore.h"
 #include "ui/pulsante_accento.h"
 
@@ -71,7 +72,7 @@ Sovrapposizione::Sovrapposizione(QWidget* contenuto, int raggio, bool tuttiGliAn
       _contenuto(contenuto) {
     setFocusPolicy(Qt::StrongFocus);
     _carta->setObjectName(tuttiGliAngoli ? QStringLiteral("dialogo") : QStringLiteral("foglio"));
-    _layoutCarta->setContentsMargins(20, 20, 20, 20);
+    _layoutCarta->setContentsMargins(margini::foglio);
     if (_contenuto != nullptr) _layoutCarta->addWidget(_contenuto);
     _carta->installEventFilter(this);
 }

@@ -23,6 +23,10 @@ QString hex(QRgb c) {
 
 }  // namespace
 
+StileTitolo titolo(Testo dimensione, QRgb color) {
+    return titolo(dimensione.px, color);
+}
+
 StileTitolo titolo(int dimensione, QRgb color) {
     QFont font(QStringLiteral("Bricolage Grotesque"));
     font.setWeight(QFont::Bold);
@@ -118,7 +122,7 @@ void installaTema() {
         QApplication::setStyle(stile);
     }
     QFont font(QStringLiteral("Figtree"));
-    font.setPixelSize(14);
+    font.setPixelSize(Testo::secondario.px);
     QApplication::setFont(font);
     applicaTema();
     // Once per application object, however often this is called.

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "ui/colori_kit.h"
+#include "ui/misure.h"
 #include "ui/palette_zelto.h"
 
 namespace tavolex::ui {
@@ -27,6 +28,8 @@ struct StileTitolo {
     QColor colore;
     double altezzaRiga;
 };
+StileTitolo titolo(Testo dimensione, QRgb color = coloreTesto);
+// The same at a pixel size worked out at run time (a text that scales).
 StileTitolo titolo(int dimensione, QRgb color = coloreTesto);
 
 // The application look built from the current C.

@@ -13,15 +13,14 @@ namespace tavolex::ui {
 
 VeloOccupato::VeloOccupato(QWidget* pagina)
     : QWidget(pagina),
-      _carta(new Sfondo([](QPainter& p, const QRect& r) {
-          disegnaRiquadro(p, r, 20, colori::carta());
-      })),
-      _testo(etichetta({}, 16, colori::kTesto, QFont::DemiBold)) {
+      _carta(new Sfondo(
+          [](QPainter& p, const QRect& r) { disegnaRiquadro(p, r, 20, colori::carta()); })),
+      _testo(etichetta({}, Testo::evidenza, colori::kTesto, QFont::DemiBold)) {
     setObjectName(QStringLiteral("velo_occupato"));
     setFocusPolicy(Qt::StrongFocus);
     _carta->setParent(this);
     auto* colonna = new QVBoxLayout(_carta);
-    colonna->setContentsMargins(32, 28, 32, 28);
+    colonna->setContentsMargins(margini::pannello);
     colonna->setSpacing(16);
     colonna->addWidget(new Progresso(_carta), 0, Qt::AlignHCenter);
     _testo->setObjectName(QStringLiteral("testo_occupato"));

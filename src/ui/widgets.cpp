@@ -1,4 +1,5 @@
 #include "ui/widgets.h"
+#include "ui/misure.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -493,7 +494,7 @@ QFuture<std::optional<int>> chiediCoperti(Navigatore& navigatore, int proposti,
     colonna->setSpacing(0);
 
     // Its colour is fixed, so the style can be built once.
-    static const StileTitolo stileTitolo = titolo(22);
+    static const StileTitolo stileTitolo = titolo(Testo::titoloScheda);
     auto* intestazione = new QLabel(testoTitolo, contenuto);
     intestazione->setFont(stileTitolo.font);
     intestazione->setStyleSheet(QStringLiteral("color: %1").arg(stileTitolo.colore.name()));
@@ -503,7 +504,7 @@ QFuture<std::optional<int>> chiediCoperti(Navigatore& navigatore, int proposti,
 
     auto* domanda = new QLabel(QStringLiteral("Quanti coperti?"), contenuto);
     QFont f = domanda->font();
-    f.setPixelSize(15);
+    f.setPixelSize(Testo::corpo.px);
     domanda->setFont(f);
     domanda->setStyleSheet(
         QStringLiteral("color: %1").arg(QColor::fromRgba(coloreTestoSecondario).name()));

@@ -28,6 +28,9 @@ namespace tavolex::ui {
 
 namespace {
 
+// The new PIN, in digits to be read from a step away.
+constexpr Testo kCifrePinNuovo{44};
+
 QString ruolo(const Operatore& operatore) {
     return operatore.responsabile == 1 ? QStringLiteral("Responsabile")
                                        : QStringLiteral("Operatore");
@@ -62,14 +65,14 @@ protected:
         const double alto = (height() - (44 + 10 + 22 + 18)) / 2.0;
         disegnaIniziali(p, QPointF(width() / 2.0, alto + 22), AccessoScreen::_iniziali(text()));
         QFont f = font();
-        f.setPixelSize(16);
+        f.setPixelSize(Testo::evidenza.px);
         f.setBold(true);
         p.setFont(f);
         p.setPen(QColor(coloreTesto));
         const QRectF nome(8, alto + 54, width() - 16, 22);
         p.drawText(nome, Qt::AlignCenter,
                    QFontMetrics(f).elidedText(text(), Qt::ElideRight, int(nome.width())));
-        f.setPixelSize(13);
+        f.setPixelSize(Testo::didascalia.px);
         f.setBold(false);
         p.setFont(f);
         p.setPen(QColor(coloreTestoSecondario));
@@ -108,7 +111,7 @@ AccessoScreen::AccessoScreen(ServiziAccesso servizi, QWidget* parent)
     scorrimentoTouch(_scorrimento);
     auto* interno = new QWidget;
     auto* verticale = new QVBoxLayout(interno);
-    verticale->setContentsMargins(16, 20, 16, 20);
+    verticale->setContentsMargins(margini::foglio);
     verticale->addStretch(1);
     auto* centro = new QHBoxLayout;
     centro->addStretch(1);
@@ -126,7 +129,7 @@ AccessoScreen::AccessoScreen(ServiziAccesso servizi, QWidget* parent)
         },
         colonna);
     _layoutCarta = new QVBoxLayout(_carta);
-    _layoutCarta->setContentsMargins(4, 4, 4, 4);
+    _layoutCarta->setContentsMargins(margini::uguali(spazio::stretto));
     strati->addWidget(_carta);
     centro->addWidget(colonna, 100);
     centro->addStretch(1);
@@ -306,24 +309,26 @@ QWidget* AccessoScreen::_passoPrimo() {
     auto* colonna = new QVBoxLayout(corpo);
     colonna->setContentsMargins(0, 0, 0, 0);
     colonna->setSpacing(10);
-    auto* benvenuto = etichettaTitolo(QStringLiteral("Benvenuto in TAVOLEX Zelto"), 26, corpo);
+    auto* benvenuto =
+        etichettaTitolo(QStringLiteral("Benvenuto in TAVOLEX Zelto"), Testo::titoloPagina, corpo);
     benvenuto->setWordWrap(true);
     colonna->addWidget(benvenuto);
     auto* spiega = etichetta(
         QStringLiteral("Crea il responsabile: è chi gestisce operatori, listino e impostazioni."),
-        15, QFont::Normal, corpo);
+        Testo::corpo, QFont::Normal, corpo);
     spiega->setWordWrap(true);
     colora(spiega, [] { return QColor(coloreTestoSecondario); });
     colonna->addWidget(spiega);
     colonna->addSpacing(8);
-    colonna->addWidget(etichetta(QStringLiteral("Il tuo nome"), 14, QFont::DemiBold, corpo));
+    colonna->addWidget(
+        etichetta(QStringLiteral("Il tuo nome"), Testo::secondario, QFont::DemiBold, corpo));
     _campoNome = new QLineEdit(corpo);
     _campoNome->setObjectName(QStringLiteral("nome_responsabile"));
     _campoNome->setAccessibleName(QStringLiteral("Il tuo nome"));
     _campoNome->setMaxLength(40);
     _campoNome->setMinimumHeight(48);
     colonna->addWidget(_campoNome);
-    _etichettaErrore = etichetta({}, 14, QFont::Bold, corpo);
+    _etichettaErrore = etichetta({}, Testo::secondario, QFont::Bold, corpo);
     _etichettaErrore->setObjectName(QStringLiteral("errore_nome"));
     _etichettaErrore->setWordWrap(true);
     colora(_etichettaErrore, [] { return colori::errore(); });
@@ -383,21 +388,22 @@ QWidget* AccessoScreen::_passoPinNuovo() {
     colonna->setSpacing(10);
     const QString nome = _nomeNuovo.trimmed();
     const QString primaParola = nome.section(QLatin1Char(' '), 0, 0);
-    auto* titolo = etichettaTitolo(QStringLiteral("Il tuo PIN, ") + primaParola, 26, corpo);
+    auto* titolo =
+        etichettaTitolo(QStringLiteral("Il tuo PIN, ") + primaParola, Testo::titoloPagina, corpo);
     titolo->setWordWrap(true);
     colonna->addWidget(titolo);
     auto* spiega = etichetta(
-        QStringLiteral("Ti servirà ogni volta che apri l'app. Segnalo ora: non si vedrà più."), 15,
-        QFont::Normal, corpo);
+        QStringLiteral("Ti servirà ogni volta che apri l'app. Segnalo ora: non si vedrà più."),
+        Testo::corpo, QFont::Normal, corpo);
     spiega->setWordWrap(true);
     colonna->addWidget(spiega);
     auto* riquadro = new Sfondo(
         [](QPainter& p, const QRect& r) { disegnaRiquadro(p, r, 16, QColor(C.petrolioVelo)); },
         corpo);
     auto* dentro = new QVBoxLayout(riquadro);
-    dentro->setContentsMargins(16, 20, 16, 20);
-    auto* cifre =
-        etichettaTitolo(pinSpaziato(_nuovo && _nuovo->pin ? *_nuovo->pin : QString()), 44, corpo);
+    dentro->setContentsMargins(margini::foglio);
+    auto* cifre = etichettaTitolo(pinSpaziato(_nuovo && _nuovo->pin ? *_nuovo->pin : QString()),
+                                  kCifrePinNuovo, corpo);
     cifre->setObjectName(QStringLiteral("pin_nuovo"));
     cifre->setAlignment(Qt::AlignCenter);
     colora(cifre, [] { return QColor(C.petrolio); });
@@ -427,9 +433,9 @@ QWidget* AccessoScreen::_passoNomi() {
     auto* colonna = new QVBoxLayout(corpo);
     colonna->setContentsMargins(0, 0, 0, 0);
     colonna->setSpacing(8);
-    colonna->addWidget(etichettaTitolo(QStringLiteral("Chi sei?"), 26, corpo));
-    auto* spiega =
-        etichetta(QStringLiteral("Tocca il tuo nome per entrare."), 15, QFont::Normal, corpo);
+    colonna->addWidget(etichettaTitolo(QStringLiteral("Chi sei?"), Testo::titoloPagina, corpo));
+    auto* spiega = etichetta(QStringLiteral("Tocca il tuo nome per entrare."), Testo::corpo,
+                             QFont::Normal, corpo);
     colora(spiega, [] { return QColor(coloreTestoSecondario); });
     colonna->addWidget(spiega);
     colonna->addSpacing(8);
@@ -494,8 +500,8 @@ QWidget* AccessoScreen::_passoPin() {
     colonna->setContentsMargins(0, 0, 0, 0);
     colonna->setSpacing(12);
     if (_ripresa) {
-        auto* nota = etichetta(QStringLiteral("App bloccata: il tuo lavoro è rimasto dov'era."), 14,
-                               QFont::DemiBold, corpo);
+        auto* nota = etichetta(QStringLiteral("App bloccata: il tuo lavoro è rimasto dov'era."),
+                               Testo::secondario, QFont::DemiBold, corpo);
         nota->setObjectName(QStringLiteral("nota_ripresa"));
         nota->setWordWrap(true);
         nota->setStyleSheet(
@@ -515,12 +521,12 @@ QWidget* AccessoScreen::_passoPin() {
     auto* nome = new EtichettaUnaRiga(scelto.nome, corpo);
     nome->setObjectName(QStringLiteral("nome_scelto"));
     QFont f = nome->font();
-    f.setPixelSize(18);
+    f.setPixelSize(Testo::sottotitolo.px);
     f.setBold(true);
     nome->setFont(f);
     colora(nome, [] { return QColor(coloreTesto); });
     nomi->addWidget(nome);
-    auto* ruoloScelto = etichetta(ruolo(scelto), 13, QFont::Normal, corpo);
+    auto* ruoloScelto = etichetta(ruolo(scelto), Testo::didascalia, QFont::Normal, corpo);
     colora(ruoloScelto, [] { return QColor(coloreTestoSecondario); });
     nomi->addWidget(ruoloScelto);
     chi->addLayout(nomi, 1);

@@ -35,7 +35,7 @@ QWidget* BloccoApp::paginaProvvisoria() {
     auto* colonna = new QVBoxLayout(pagina);
     auto* nome = new QLabel(QStringLiteral("Accesso"), pagina);
     nome->setAlignment(Qt::AlignCenter);
-    nome->setFont(titolo(28).font);
+    nome->setFont(titolo(Testo::titoloPagina).font);
     colonna->addWidget(nome);
     return pagina;
 }

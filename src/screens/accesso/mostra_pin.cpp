@@ -12,6 +12,11 @@
 
 namespace tavolex::ui {
 
+namespace {
+// The PIN shown once, in digits to be copied from a step away.
+constexpr Testo kCifrePin{48};
+}  // namespace
+
 QString pinSpaziato(const QString& pin) {
     QStringList cifre;
     for (const QChar c : pin) cifre.append(QString(c));
@@ -27,13 +32,14 @@ QFuture<void> mostraPin(Navigatore& navigatore, const QString& nome, const QStri
     colonna->setContentsMargins(0, 0, 0, 0);
     colonna->setSpacing(0);
 
-    auto* titolo = etichettaTitolo(
-        proprio ? QStringLiteral("Il tuo PIN") : QStringLiteral("PIN di ") + nome, 22, contenuto);
+    auto* titolo =
+        etichettaTitolo(proprio ? QStringLiteral("Il tuo PIN") : QStringLiteral("PIN di ") + nome,
+                        Testo::titoloScheda, contenuto);
     titolo->setWordWrap(true);
     colonna->addWidget(titolo);
     colonna->addSpacing(16);
 
-    auto* cifre = etichettaTitolo(pinSpaziato(pin), 48, contenuto);
+    auto* cifre = etichettaTitolo(pinSpaziato(pin), kCifrePin, contenuto);
     cifre->setObjectName(QStringLiteral("pin_mostrato"));
     cifre->setAlignment(Qt::AlignCenter);
     colora(cifre, [] { return QColor(C.petrolio); });
@@ -48,7 +54,7 @@ QFuture<void> mostraPin(Navigatore& navigatore, const QString& nome, const QStri
                       QStringLiteral(
                           ": non si potrà più rivedere. Se lo dimentica, dalla sua scheda gli dai "
                           "un PIN nuovo.");
-    auto* testo = etichetta(spiegazione, 15, QFont::Normal, contenuto);
+    auto* testo = etichetta(spiegazione, Testo::corpo, QFont::Normal, contenuto);
     testo->setWordWrap(true);
     testo->setAlignment(Qt::AlignCenter);
     colonna->addWidget(testo);

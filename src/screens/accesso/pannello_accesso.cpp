@@ -23,14 +23,16 @@ const QString kProdotto = QStringLiteral("TAVOLEX Zelto");
 // The side panel's logo and the room between it and the product's two words.
 constexpr int kLogoPannello = 44;
 constexpr int kSpazioMarchio = 10;
+// The clock, the biggest text of the program.
+constexpr Testo kOrologio{50};
 
-QLabel* biancoGrassetto(const QString& testo, int dimensione, QWidget* parent) {
+QLabel* biancoGrassetto(const QString& testo, Testo dimensione, QWidget* parent) {
     auto* l = etichetta(testo, dimensione, QFont::Bold, parent);
     colora(l, [] { return colori::bianco(); });
     return l;
 }
 
-QLabel* grigioMenu(const QString& testo, int dimensione, QWidget* parent) {
+QLabel* grigioMenu(const QString& testo, Testo dimensione, QWidget* parent) {
     auto* l = etichetta(testo, dimensione, QFont::DemiBold, parent);
     colora(l, [] { return QColor(C.grigioMenu); });
     return l;
@@ -97,8 +99,8 @@ void PannelloAccesso::adattaMarchio(int larghezzaPannello) {
     QFont piccolo = _zelto->font();
     for (int passo = 0; passo <= 12; ++passo) {
         const double scala = 1.0 - passo * 0.05;
-        grande.setPixelSize(static_cast<int>(std::lround(22 * scala)));
-        piccolo.setPixelSize(static_cast<int>(std::lround(18 * scala)));
+        grande.setPixelSize(static_cast<int>(std::lround(Testo::titoloScheda.px * scala)));
+        piccolo.setPixelSize(static_cast<int>(std::lround(Testo::sottotitolo.px * scala)));
         if (QFontMetrics(grande).horizontalAdvance(_tavolex->text()) +
                 QFontMetrics(piccolo).horizontalAdvance(_zelto->text()) <=
             spazio) {
@@ -125,32 +127,32 @@ QWidget* PannelloAccesso::_creaPannello(QWidget* schermata) {
         schermata);
     pannello->setObjectName(QStringLiteral("pannello"));
     auto* colonna = new QVBoxLayout(pannello);
-    colonna->setContentsMargins(28, 28, 28, 28);
+    colonna->setContentsMargins(margini::pannello);
     colonna->setSpacing(6);
 
     auto* marchio = new QHBoxLayout;
     marchio->setSpacing(kSpazioMarchio);
     marchio->addWidget(new LogoZelto(kLogoPannello, pannello));
-    _tavolex = etichettaTitolo(QStringLiteral("TAVOLEX"), 22, pannello);
+    _tavolex = etichettaTitolo(QStringLiteral("TAVOLEX"), Testo::titoloScheda, pannello);
     colora(_tavolex, [] { return colori::bianco(); });
     marchio->addWidget(_tavolex);
-    _zelto = grigioMenu(QStringLiteral("Zelto"), 18, pannello);
+    _zelto = grigioMenu(QStringLiteral("Zelto"), Testo::sottotitolo, pannello);
     marchio->addWidget(_zelto);
     marchio->addStretch(1);
     colonna->addLayout(marchio);
     colonna->addSpacing(28);
 
-    _nomeAzienda = biancoGrassetto({}, 17, pannello);
+    _nomeAzienda = biancoGrassetto({}, Testo::sottotitolo, pannello);
     _nomeAzienda->setObjectName(QStringLiteral("nome_azienda"));
     _nomeAzienda->setWordWrap(true);
     colonna->addWidget(_nomeAzienda);
     colonna->addSpacing(16);
 
-    _ora = etichettaTitolo({}, 50, pannello);
+    _ora = etichettaTitolo({}, kOrologio, pannello);
     _ora->setObjectName(QStringLiteral("ora"));
     colora(_ora, [] { return colori::bianco(); });
     colonna->addWidget(_ora);
-    _data = grigioMenu({}, 15, pannello);
+    _data = grigioMenu({}, Testo::corpo, pannello);
     _data->setObjectName(QStringLiteral("data"));
     _data->setWordWrap(true);
     colonna->addWidget(_data);
@@ -162,10 +164,10 @@ QWidget* PannelloAccesso::_creaPannello(QWidget* schermata) {
         linea->setStyleSheet(QStringLiteral("background-color: rgba(255, 255, 255, 30);"));
         colonna->addWidget(linea);
         auto* r = new QHBoxLayout;
-        r->setContentsMargins(0, 8, 0, 8);
-        r->addWidget(grigioMenu(nome, 14, pannello));
+        r->setContentsMargins(margini::verticali(spazio::normale));
+        r->addWidget(grigioMenu(nome, Testo::secondario, pannello));
         r->addStretch(1);
-        auto* valore = biancoGrassetto({}, 15, pannello);
+        auto* valore = biancoGrassetto({}, Testo::corpo, pannello);
         valore->setObjectName(oggetto);
         r->addWidget(valore);
         colonna->addLayout(r);
@@ -181,17 +183,17 @@ QWidget* PannelloAccesso::_creaIntestazione(QWidget* schermata) {
     auto* intestazione = new QWidget(schermata);
     intestazione->setObjectName(QStringLiteral("intestazione"));
     auto* riga = new QHBoxLayout(intestazione);
-    riga->setContentsMargins(16, 12, 16, 4);
+    riga->setContentsMargins(spazio::largo, spazio::medio, spazio::largo, spazio::stretto);
     riga->setSpacing(10);
     riga->addWidget(new LogoZelto(38, intestazione));
     auto* testi = new QVBoxLayout;
     testi->setSpacing(0);
     _nomeIntestazione = new EtichettaUnaRiga(kProdotto, intestazione);
     _nomeIntestazione->setObjectName(QStringLiteral("nome_intestazione"));
-    _nomeIntestazione->setFont(titolo(17).font);
+    _nomeIntestazione->setFont(titolo(Testo::sottotitolo).font);
     colora(_nomeIntestazione, [] { return QColor(coloreTesto); });
     testi->addWidget(_nomeIntestazione);
-    _contiIntestazione = etichetta({}, 13, QFont::Normal, intestazione);
+    _contiIntestazione = etichetta({}, Testo::didascalia, QFont::Normal, intestazione);
     _contiIntestazione->setObjectName(QStringLiteral("conti_intestazione"));
     colora(_contiIntestazione, [] { return QColor(coloreTestoSecondario); });
     testi->addWidget(_contiIntestazione);

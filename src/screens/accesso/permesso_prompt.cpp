@@ -66,7 +66,7 @@ QFuture<bool> PromptPermesso::permesso(Permesso permesso, Navigatore& dove) {
     auto* contenuto = new QWidget;
     contenuto->setObjectName(QStringLiteral("prompt_permesso"));
     auto* colonna = new QVBoxLayout(contenuto);
-    colonna->setContentsMargins(8, 8, 8, 0);
+    colonna->setContentsMargins(spazio::normale, spazio::normale, spazio::normale, 0);
     colonna->setSpacing(8);
 
     OperatoriRepo& operatori = _operatori;

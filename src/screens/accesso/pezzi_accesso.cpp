@@ -16,7 +16,7 @@ void disegnaIniziali(QPainter& p, QPointF centro, const QString& iniziali) {
     p.setBrush(QColor(C.petrolio));
     p.drawEllipse(centro, 22, 22);
     QFont f = p.font();
-    f.setPixelSize(16);
+    f.setPixelSize(Testo::evidenza.px);
     f.setBold(true);
     p.setFont(f);
     p.setPen(colori::bianco());

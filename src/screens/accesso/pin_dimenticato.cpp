@@ -22,6 +22,9 @@ namespace tavolex::ui {
 
 namespace {
 
+// The unlock code, read out over the phone.
+constexpr Testo kCifreCodice{40};
+
 const QString kNonValido = QStringLiteral("Codice di sblocco non valido.");
 const QString kTreVolte = QStringLiteral(
     "Codice sbagliato tre volte: il codice richiesta è cambiato, rileggilo all'assistenza.");
@@ -36,7 +39,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         setMinimumHeight(52);
         QFont f = font();
-        f.setPixelSize(16);
+        f.setPixelSize(Testo::evidenza.px);
         f.setBold(true);
         setFont(f);
     }
@@ -72,7 +75,8 @@ _PinDimenticato::_PinDimenticato(OperatoriRepo& operatori, ChiaveSblocco chiave,
     _colonna = new QVBoxLayout(this);
     _colonna->setContentsMargins(0, 0, 0, 0);
     _colonna->setSpacing(12);
-    _colonna->addWidget(etichettaTitolo(QStringLiteral("PIN dimenticato"), 22, this));
+    _colonna->addWidget(
+        etichettaTitolo(QStringLiteral("PIN dimenticato"), Testo::titoloScheda, this));
 
     _prima = new QWidget(this);
     auto* prima = new QVBoxLayout(_prima);
@@ -81,15 +85,16 @@ _PinDimenticato::_PinDimenticato(OperatoriRepo& operatori, ChiaveSblocco chiave,
     auto* spiega = etichetta(
         QStringLiteral("Se nessun responsabile ricorda il suo PIN, chiama l'assistenza e leggi "
                        "questo codice:"),
-        15, QFont::Normal, _prima);
+        Testo::corpo, QFont::Normal, _prima);
     spiega->setWordWrap(true);
     prima->addWidget(spiega);
-    _codice = etichettaTitolo(Sblocco::leggibile(_richiesta), 40, _prima);
+    _codice = etichettaTitolo(Sblocco::leggibile(_richiesta), kCifreCodice, _prima);
     _codice->setObjectName(QStringLiteral("codice_richiesta"));
     _codice->setAlignment(Qt::AlignCenter);
     colora(_codice, [] { return QColor(C.petrolio); });
     prima->addWidget(_codice);
-    prima->addWidget(etichetta(QStringLiteral("Codice di sblocco"), 14, QFont::DemiBold, _prima));
+    prima->addWidget(
+        etichetta(QStringLiteral("Codice di sblocco"), Testo::secondario, QFont::DemiBold, _prima));
     _risposta = new QLineEdit(_prima);
     _risposta->setObjectName(QStringLiteral("codice_sblocco"));
     _risposta->setAccessibleName(QStringLiteral("Codice di sblocco"));
@@ -97,19 +102,19 @@ _PinDimenticato::_PinDimenticato(OperatoriRepo& operatori, ChiaveSblocco chiave,
     _risposta->setInputMethodHints(Qt::ImhDigitsOnly);
     _risposta->setMinimumHeight(kBersaglioMinimo);
     QFont grande = _risposta->font();
-    grande.setPixelSize(20);
+    grande.setPixelSize(Testo::titoloSezione.px);
     _risposta->setFont(grande);
     connect(_risposta, &QLineEdit::returnPressed, this, &_PinDimenticato::_sblocca);
     prima->addWidget(_risposta);
     auto* nota = etichetta(QStringLiteral("Gli operatori che non sono responsabili chiedono il "
                                           "PIN nuovo al responsabile."),
-                           13, QFont::Normal, _prima);
+                           Testo::didascalia, QFont::Normal, _prima);
     nota->setWordWrap(true);
     colora(nota, [] { return QColor(coloreTestoSecondario); });
     prima->addWidget(nota);
     _colonna->addWidget(_prima);
 
-    _messaggio = etichetta({}, 14, QFont::Bold, this);
+    _messaggio = etichetta({}, Testo::secondario, QFont::Bold, this);
     _messaggio->setObjectName(QStringLiteral("messaggio"));
     _messaggio->setWordWrap(true);
     colora(_messaggio, [] { return colori::errore(); });
@@ -195,7 +200,7 @@ void _PinDimenticato::_secondaFase() {
     seconda->setContentsMargins(0, 0, 0, 0);
     seconda->setSpacing(8);
     auto* domanda = etichetta(QStringLiteral("Sbloccato. A quale responsabile do un PIN nuovo?"),
-                              15, QFont::Normal, _seconda);
+                              Testo::corpo, QFont::Normal, _seconda);
     domanda->setWordWrap(true);
     seconda->addWidget(domanda);
     for (const Responsabile& responsabile : *_sbloccati) {

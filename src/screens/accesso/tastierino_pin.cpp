@@ -35,7 +35,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(testo == kCancella ? QStringLiteral("Cancella") : testo);
         QFont f = font();
-        f.setPixelSize(28);
+        f.setPixelSize(Testo::titoloPagina.px);
         f.setBold(true);
         setFont(f);
     }
@@ -105,7 +105,7 @@ TastierinoPin::TastierinoPin(ParametriTastierino parametri, QWidget* parent)
     if (_parametri.titolo) {
         auto* titolo = new QLabel(*_parametri.titolo, this);
         titolo->setObjectName(QStringLiteral("titolo_pin"));
-        const StileTitolo stile = ui::titolo(26);
+        const StileTitolo stile = ui::titolo(Testo::titoloPagina);
         titolo->setFont(stile.font);
         titolo->setAlignment(Qt::AlignCenter);
         titolo->setWordWrap(true);
@@ -116,7 +116,7 @@ TastierinoPin::TastierinoPin(ParametriTastierino parametri, QWidget* parent)
         auto* sotto = new QLabel(*_parametri.sottotitolo, this);
         sotto->setObjectName(QStringLiteral("sottotitolo_pin"));
         QFont f = sotto->font();
-        f.setPixelSize(15);
+        f.setPixelSize(Testo::corpo.px);
         f.setWeight(QFont::DemiBold);
         sotto->setFont(f);
         QPalette pal = sotto->palette();

@@ -44,7 +44,8 @@ AggiornamentoScreen::AggiornamentoScreen(ServiziAggiornamento servizi, bool obbl
     // The mandatory page has no way out: no bar, and so no Escape either.
     if (!_obbligatorio) {
         pagina->addWidget(new BarraTitolo(
-            QStringLiteral("Aggiornamento"), [this] { chiudiPagina(this); }, this, 22));
+            QStringLiteral("Aggiornamento"), [this] { chiudiPagina(this); }, this,
+            Testo::titoloScheda));
     }
 
     auto* area = new QScrollArea(this);
@@ -55,7 +56,7 @@ AggiornamentoScreen::AggiornamentoScreen(ServiziAggiornamento servizi, bool obbl
     scorrimentoTouch(area);
     auto* tela = new QWidget;
     auto* verticale = new QVBoxLayout(tela);
-    verticale->setContentsMargins(16, 16, 16, 16);
+    verticale->setContentsMargins(margini::scheda);
     verticale->addStretch(1);
     auto* centro = new QHBoxLayout;
     centro->addStretch(1);
@@ -66,7 +67,7 @@ AggiornamentoScreen::AggiornamentoScreen(ServiziAggiornamento servizi, bool obbl
     scatola->setObjectName(QStringLiteral("scatola_aggiornamento"));
     scatola->setMaximumWidth(kLarghezzaMassima);
     _scatola = new QVBoxLayout(scatola);
-    _scatola->setContentsMargins(20, 20, 20, 20);
+    _scatola->setContentsMargins(margini::foglio);
     _scatola->setSpacing(0);
     centro->addWidget(scatola, 1000);
     centro->addStretch(1);
@@ -121,7 +122,7 @@ void AggiornamentoScreen::_costruisci(const Chiave& chiave) {
     }
     switch (chiave.vista) {
         case Vista::ultima: {
-            auto* testo = etichetta(QStringLiteral("Hai già l'ultima versione."), 16);
+            auto* testo = etichetta(QStringLiteral("Hai già l'ultima versione."), Testo::evidenza);
             aCapo(testo);
             _contenuto = testo;
             break;
@@ -144,7 +145,7 @@ void AggiornamentoScreen::_costruisci(const Chiave& chiave) {
 }
 
 QWidget* AggiornamentoScreen::_titolo(const QString& testo) {
-    auto* l = etichettaTitolo(testo, 25);
+    auto* l = etichettaTitolo(testo, Testo::titoloTelefono);
     aCapo(l);
     return l;
 }

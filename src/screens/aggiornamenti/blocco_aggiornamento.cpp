@@ -79,7 +79,8 @@ void BloccoAggiornamento::_apriNovita() {
     auto* colonna = new QVBoxLayout(contenuto);
     colonna->setContentsMargins(0, 0, 0, 0);
     colonna->setSpacing(0);
-    auto* titolo = etichettaTitolo(QStringLiteral("TAVOLEX Zelto è aggiornata"), 22);
+    auto* titolo =
+        etichettaTitolo(QStringLiteral("TAVOLEX Zelto è aggiornata"), Testo::titoloScheda);
     aCapo(titolo);
     colonna->addWidget(titolo);
     colonna->addSpacing(12);

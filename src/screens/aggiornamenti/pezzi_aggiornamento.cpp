@@ -41,7 +41,7 @@ QWidget* novita(const QStringList& righe, QWidget* parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     for (const QString& riga : righe) {
-        auto* r = etichetta(QStringLiteral("•  ") + riga, 15);
+        auto* r = etichetta(QStringLiteral("•  ") + riga, Testo::corpo);
         aCapo(r);
         layout->addWidget(r);
     }
@@ -49,10 +49,12 @@ QWidget* novita(const QStringList& righe, QWidget* parent) {
 }
 
 Info::Info(const QString& testo, Aspetto aspetto, QWidget* parent)
-    : QWidget(parent), _aspetto(aspetto), _testo(etichetta(testo, 14, coloriDi(aspetto).testo)) {
+    : QWidget(parent),
+      _aspetto(aspetto),
+      _testo(etichetta(testo, Testo::secondario, coloriDi(aspetto).testo)) {
     setObjectName(QStringLiteral("info"));
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(12, 10, 12, 10);
+    layout->setContentsMargins(margini::riga);
     aCapo(_testo);
     layout->addWidget(_testo);
     setAccessibleName(testo);
@@ -73,7 +75,7 @@ void Info::paintEvent(QPaintEvent*) {
     disegnaRiquadro(p, rect(), 10, QColor::fromRgba(coloriDi(_aspetto).fondo));
 }
 
-QLabel* rigaGrigia(const QString& testo, int dimensione, QWidget* parent) {
+QLabel* rigaGrigia(const QString& testo, Testo dimensione, QWidget* parent) {
     auto* l = etichetta(testo, dimensione, colori::kTestoSecondario);
     l->setParent(parent);
     aCapo(l);

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "ui/misure.h"
+
 class QLabel;
 
 // The pieces the update page, card, banner and what's-new dialog share.
@@ -36,7 +38,8 @@ private:
 };
 
 // A grey secondary line that wraps.
-QLabel* rigaGrigia(const QString& testo, int dimensione = 15, QWidget* parent = nullptr);
+QLabel* rigaGrigia(const QString& testo, ui::Testo dimensione = ui::Testo::corpo,
+                   QWidget* parent = nullptr);
 
 // Buttons in one row, right-aligned, 8 pixels apart, wrapping when narrow.
 QWidget* tasti(const QList<QWidget*>& bottoni, QWidget* parent = nullptr);

@@ -21,11 +21,11 @@ namespace {
 constexpr int kAltezzaTasto = 48;
 
 QLabel* nome(const QString& testo) {
-    return etichetta(testo, 14, colori::kTestoSecondario);
+    return etichetta(testo, Testo::secondario, colori::kTestoSecondario);
 }
 
 QLabel* valore() {
-    auto* l = etichetta(QString(), 15, QFont::DemiBold);
+    auto* l = etichetta(QString(), Testo::corpo, QFont::DemiBold);
     aCapo(l);
     return l;
 }

@@ -23,7 +23,7 @@ StrisciaAggiornamento::StrisciaAggiornamento(std::optional<ServiziAggiornamento>
     if (!_servizi) return;
 
     _riga = new QBoxLayout(QBoxLayout::LeftToRight, this);
-    _riga->setContentsMargins(14, 12, 14, 12);
+    _riga->setContentsMargins(margini::riga);
     _riga->setSpacing(10);
     auto* testi = new QWidget(this);
     _testi = testi;
@@ -31,12 +31,13 @@ StrisciaAggiornamento::StrisciaAggiornamento(std::optional<ServiziAggiornamento>
     auto* colonna = new QVBoxLayout(testi);
     colonna->setContentsMargins(0, 0, 0, 0);
     colonna->setSpacing(2);
-    _titolo = etichetta(QString(), 15, QFont::Bold);
+    _titolo = etichetta(QString(), Testo::corpo, QFont::Bold);
     _titolo->setObjectName(QStringLiteral("titolo_striscia"));
     aCapo(_titolo);
     colonna->addWidget(_titolo);
     colonna->addWidget(aggiornamento::rigaGrigia(
-        QStringLiteral("Puoi aggiornare quando vuoi: l'app continua a funzionare."), 13));
+        QStringLiteral("Puoi aggiornare quando vuoi: l'app continua a funzionare."),
+        Testo::didascalia));
     ServiziAggiornamento* s = &*_servizi;
     _tasto = new BottonePieno(
         QString(), std::nullopt, [this, s] { apriAggiornamento(this, *s); }, 44);

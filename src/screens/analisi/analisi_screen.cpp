@@ -239,11 +239,11 @@ QWidget* AnalisiScreen::_costruisciTablet(bool fissa) {
         esterno->addWidget(area);
     }
     auto* colonna = new QVBoxLayout(tela);
-    colonna->setContentsMargins(24, 14, 24, 16);
+    colonna->setContentsMargins(margini::barra);
     colonna->setSpacing(kSpazio);
 
     auto* testata = fila();
-    testata->addWidget(etichettaTitolo(kTitolo, 28, tela), 0, Qt::AlignVCenter);
+    testata->addWidget(etichettaTitolo(kTitolo, Testo::titoloPagina, tela), 0, Qt::AlignVCenter);
     testata->addStretch(1);
     testata->addWidget(_nuoviSegmenti(false), 0, Qt::AlignVCenter);
     colonna->addLayout(testata);
@@ -305,7 +305,7 @@ QWidget* AnalisiScreen::_costruisciTelefono() {
     colonna->setContentsMargins(kMargineTelefono, kMargineTelefono, kMargineTelefono,
                                 kMargineTelefono);
     colonna->setSpacing(kSpazio);
-    colonna->addWidget(etichettaTitolo(kTitolo, 24, tela));
+    colonna->addWidget(etichettaTitolo(kTitolo, Testo::titoloTelefono, tela));
     colonna->addWidget(_nuoviSegmenti(true));
 
     auto* griglia = new QGridLayout;

@@ -32,13 +32,6 @@ QColor grigio() {
     return colori::testoSecondario();
 }
 
-QFont carattere(const QFont& base, int px, QFont::Weight peso) {
-    QFont f = base;
-    f.setPixelSize(px);
-    f.setWeight(peso);
-    return f;
-}
-
 void disegnaCarta(QWidget* w) {
     QPainter p(w);
     p.setRenderHint(QPainter::Antialiasing);
@@ -48,7 +41,7 @@ void disegnaCarta(QWidget* w) {
 
 // A grey line centred in the widget: the empty cards' text.
 QLabel* testoVuoto(const QString& testo, QWidget* parent) {
-    auto* l = etichetta(testo, 14, coloreTestoSecondario, QFont::Normal, parent);
+    auto* l = etichetta(testo, Testo::secondario, coloreTestoSecondario, QFont::Normal, parent);
     l->setAlignment(Qt::AlignCenter);
     l->setWordWrap(true);
     return l;
@@ -98,16 +91,17 @@ public:
         : QWidget(parent), _quota(quota) {
         setObjectName(QStringLiteral("riga_pagamento"));
         auto* colonna = new QVBoxLayout(this);
-        colonna->setContentsMargins(0, 0, 0, 14);
+        colonna->setContentsMargins(0, 0, 0, spazio::medio);
         colonna->setSpacing(0);
         auto* fila = new QHBoxLayout;
         fila->setSpacing(8);
         auto* n = new EtichettaUnaRiga(nome, this);
-        n->setFont(carattere(font(), 14, QFont::Normal));
+        n->setFont(fontDa(font(), Testo::secondario, QFont::Normal));
         colora(n, [] { return colori::testo(); });
         fila->addWidget(n, 1);
-        fila->addWidget(cifre(euro(cent) + QStringLiteral(" €"), [] { return colori::testo(); },
-                              Qt::AlignRight, carattere(font(), 14, QFont::DemiBold), this));
+        fila->addWidget(cifre(
+            euro(cent) + QStringLiteral(" €"), [] { return colori::testo(); }, Qt::AlignRight,
+            fontDa(font(), Testo::secondario, QFont::DemiBold), this));
         colonna->addLayout(fila);
         colonna->addSpacing(4);
         setFixedHeight(20 + 4 + 10 + 14);
@@ -143,7 +137,7 @@ public:
         auto* fila = new QHBoxLayout(this);
         fila->setContentsMargins(0, 0, 0, 0);
         fila->setSpacing(0);
-        const QFont f = carattere(font(), 14, QFont::Normal);
+        const QFont f = fontDa(font(), Testo::secondario, QFont::Normal);
         auto* d = new EtichettaUnaRiga(descrizione, this);
         d->setFont(f);
         colora(d, [] { return colori::testo(); });
@@ -151,8 +145,9 @@ public:
         auto* q = cifre(qta(quantita), grigio, Qt::AlignRight, f, this);
         q->setFixedWidth(60);
         fila->addWidget(q);
-        auto* importo = cifre(euro(cent), [] { return colori::testo(); }, Qt::AlignRight,
-                              carattere(font(), 14, QFont::DemiBold), this);
+        auto* importo = cifre(
+            euro(cent), [] { return colori::testo(); }, Qt::AlignRight,
+            fontDa(font(), Testo::secondario, QFont::DemiBold), this);
         importo->setFixedWidth(96);
         fila->addWidget(importo);
         setFixedHeight(36);
@@ -185,16 +180,17 @@ public:
 
 Kpi::Kpi(const QString& etichetta, QWidget* parent)
     : QWidget(parent),
-      _etichetta(ui::etichetta(etichetta, 13, coloreTestoSecondario, QFont::DemiBold, this)),
+      _etichetta(ui::etichetta(etichetta, Testo::didascalia, coloreTestoSecondario, QFont::DemiBold,
+                               this)),
       _cifra(new CifraKpi(this)),
       _nota(new EtichettaUnaRiga(this)) {
     setObjectName(QStringLiteral("kpi"));
     setAccessibleName(etichetta);
     _nota->setObjectName(QStringLiteral("nota_kpi"));
-    _nota->setFont(carattere(font(), 12, QFont::Normal));
+    _nota->setFont(fontDa(font(), Testo::piccolo, QFont::Normal));
     colora(_nota, grigio);
     auto* colonna = new QVBoxLayout(this);
-    colonna->setContentsMargins(16, 12, 14, 12);
+    colonna->setContentsMargins(margini::riga);
     colonna->setSpacing(2);
     colonna->addWidget(_etichetta);
     colonna->addStretch(1);
@@ -228,14 +224,14 @@ void Kpi::_adatta() {
     // The largest size, down to the smallest, at which the value fits.
     const int spazio = std::max(0, width() - 30);
     int px = kMassimaCifra;
-    QFont f = carattere(font(), px, QFont::Bold);
+    QFont f = fontDa(font(), px, QFont::Bold);
     while (px > kMinimaCifra && larghezzaCifre(f, _valore) > spazio) {
         --px;
         f.setPixelSize(px);
     }
     _dimensione = px;
     _cifra->setFont(f);
-    _cifra->setFixedHeight(QFontMetrics(carattere(font(), kMassimaCifra, QFont::Bold)).height());
+    _cifra->setFixedHeight(QFontMetrics(fontDa(font(), kMassimaCifra, QFont::Bold)).height());
     _cifra->update();
 }
 
@@ -282,13 +278,13 @@ QString titoloGrafico(Periodo periodo) {
 
 Scheda::Scheda(const QString& titolo, QWidget* contenuto, QWidget* parent)
     : QWidget(parent),
-      _titolo(etichetta(titolo, 15, QFont::Bold, this)),
+      _titolo(etichetta(titolo, Testo::corpo, QFont::Bold, this)),
       _area(new QScrollArea(this)),
       _contenuto(contenuto) {
     setObjectName(QStringLiteral("scheda"));
     _titolo->setObjectName(QStringLiteral("titolo_scheda"));
     auto* colonna = new QVBoxLayout(this);
-    colonna->setContentsMargins(16, 14, 16, 14);
+    colonna->setContentsMargins(margini::riga);
     colonna->setSpacing(10);
     colonna->addWidget(_titolo);
     _area->setFrameShape(QFrame::NoFrame);
@@ -400,8 +396,8 @@ void Barre::paintEvent(QPaintEvent*) {
     const double cima = _cima(g);
     const double fondo = cima + g.altezzaPlot + 20;
     const QColor barra = QColor::fromRgba(C.petrolio);
-    const QFont importi = carattere(font(), 11, QFont::DemiBold);
-    const QFont etichette = carattere(font(), 11, QFont::Normal);
+    const QFont importi = fontDa(font(), Testo::piccolo, QFont::DemiBold);
+    const QFont etichette = fontDa(font(), Testo::piccolo, QFont::Normal);
     const double w = g.larghezzaBarra;
     for (qsizetype i = 0; i < _punti.size(); ++i) {
         const double h = g.altezze.at(i);
@@ -449,7 +445,7 @@ Pagamenti::Pagamenti(QWidget* parent)
     : QWidget(parent),
       _righe(new QVBoxLayout),
       _vuoto(testoVuoto(QStringLiteral("Nessun incasso nel periodo."), this)),
-      _coperti(etichetta({}, 13, coloreTestoSecondario, QFont::Normal, this)) {
+      _coperti(etichetta({}, Testo::didascalia, coloreTestoSecondario, QFont::Normal, this)) {
     setObjectName(QStringLiteral("pagamenti"));
     _coperti->setObjectName(QStringLiteral("include_coperti"));
     auto* colonna = colonnaElenco(this, _vuoto, _righe);

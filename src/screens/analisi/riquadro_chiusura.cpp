@@ -44,20 +44,17 @@ QColor verde() {
     return QColor::fromRgba(colori::kSuccessoNotte);
 }
 
-QLabel* testoNotte(const QString& testo, int px, std::function<QColor()> colore,
+QLabel* testoNotte(const QString& testo, Testo dimensione, std::function<QColor()> colore,
                    QFont::Weight peso = QFont::Normal, QWidget* parent = nullptr) {
     auto* l = new QLabel(testo, parent);
-    QFont f = l->font();
-    f.setPixelSize(px);
-    f.setWeight(peso);
-    l->setFont(f);
+    l->setFont(fontDa(l->font(), dimensione, peso));
     colora(l, std::move(colore));
     return l;
 }
 
 // A value on the right of its row.
 QLabel* valoreNotte(QWidget* parent) {
-    auto* l = testoNotte({}, 15, chiaro, QFont::Bold, parent);
+    auto* l = testoNotte({}, Testo::corpo, chiaro, QFont::Bold, parent);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return l;
 }
@@ -71,7 +68,7 @@ public:
         setObjectName(QStringLiteral("verifica"));
         setCursor(Qt::PointingHandCursor);
         QFont f = font();
-        f.setPixelSize(15);
+        f.setPixelSize(Testo::corpo.px);
         f.setWeight(QFont::Bold);
         setFont(f);
         setFixedHeight(kBersaglioMinimo);
@@ -105,7 +102,7 @@ QWidget* riga(const QString& etichetta, QWidget* valore, QWidget* parent) {
     auto* fila = new QHBoxLayout(r);
     fila->setContentsMargins(0, 0, 0, 0);
     fila->setSpacing(8);
-    fila->addWidget(testoNotte(etichetta, 14, tenue), 1);
+    fila->addWidget(testoNotte(etichetta, Testo::secondario, tenue), 1);
     fila->addWidget(valore, 0, Qt::AlignRight | Qt::AlignVCenter);
     r->setMinimumHeight(24);
     return r;
@@ -122,7 +119,7 @@ Stato::Stato(QWidget* parent)
     _icona->setFixedSize(20, 20);
     _icona->setAlignment(Qt::AlignCenter);
     QFont f = _testo->font();
-    f.setPixelSize(13);
+    f.setPixelSize(Testo::didascalia.px);
     f.setWeight(QFont::DemiBold);
     _testo->setFont(f);
     _testo->setWordWrap(true);
@@ -146,15 +143,15 @@ Chiusura::Chiusura(ChiusuraGiornaliera& chiusura, Navigatore& navigatore, QWidge
     : QWidget(parent),
       _chiusura(chiusura),
       _navigatore(navigatore),
-      _ultima(testoNotte({}, 13, tenue)),
+      _ultima(testoNotte({}, Testo::didascalia, tenue)),
       _documenti(valoreNotte(nullptr)),
       _totale(valoreNotte(nullptr)),
       _totaleRt(valoreNotte(nullptr)),
       _verificaBottone(new BottoneVerifica(nullptr)),
       _riga(new Stato),
       _conti(new Stato),
-      _eseguiBottone(new BottonePieno(QStringLiteral("Esegui chiusura"), Icona::print,
-                                      [this] { _esegui(); }, 56)),
+      _eseguiBottone(new BottonePieno(
+          QStringLiteral("Esegui chiusura"), Icona::print, [this] { _esegui(); }, 56)),
       _anello(new Progresso) {
     setObjectName(QStringLiteral("box_chiusura"));
     _ultima->setObjectName(QStringLiteral("ultima_chiusura"));
@@ -170,10 +167,10 @@ Chiusura::Chiusura(ChiusuraGiornaliera& chiusura, Navigatore& navigatore, QWidge
     connect(_verificaBottone, &QAbstractButton::clicked, this, [this] { _verifica(); });
 
     auto* colonna = new QVBoxLayout(this);
-    colonna->setContentsMargins(20, 16, 20, 14);
+    colonna->setContentsMargins(margini::scheda);
     colonna->setSpacing(0);
     auto* intestazione = new QLabel(QStringLiteral("Chiusura giornaliera"), this);
-    intestazione->setFont(titolo(20).font);
+    intestazione->setFont(titolo(Testo::titoloSezione).font);
     colora(intestazione, chiaro);
     colonna->addWidget(intestazione);
     colonna->addSpacing(2);
@@ -205,8 +202,8 @@ Chiusura::Chiusura(ChiusuraGiornaliera& chiusura, Navigatore& navigatore, QWidge
     filaFondo->addWidget(_anello, 0, Qt::AlignCenter);
     colonna->addWidget(fondo);
     colonna->addSpacing(6);
-    auto* nota = testoNotte(QStringLiteral("Dopo la chiusura parte il backup del database"), 12,
-                            tenue, QFont::Normal, this);
+    auto* nota = testoNotte(QStringLiteral("Dopo la chiusura parte il backup del database"),
+                            Testo::piccolo, tenue, QFont::Normal, this);
     nota->setAlignment(Qt::AlignCenter);
     nota->setWordWrap(true);
     colonna->addWidget(nota);
@@ -335,7 +332,7 @@ SoloChiusura::SoloChiusura(ServiziChiusura servizi, Navigatore& navigatore, QWid
         [guardia, nav] {
             if (guardia) nav->chiudi(guardia);
         },
-        this, 22));
+        this, Testo::titoloScheda));
     auto* area = new QScrollArea(this);
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
@@ -343,7 +340,7 @@ SoloChiusura::SoloChiusura(ServiziChiusura servizi, Navigatore& navigatore, QWid
     scorrimentoTouch(area);
     auto* tela = new QWidget;
     auto* griglia = new QGridLayout(tela);
-    griglia->setContentsMargins(16, 16, 16, 16);
+    griglia->setContentsMargins(margini::scheda);
     _riquadro = new RiquadroChiusura(std::move(servizi), navigatore, tela);
     _riquadro->setFixedSize(420, 340);
     griglia->addWidget(_riquadro, 0, 0, Qt::AlignCenter);

@@ -173,12 +173,8 @@ QWidget* CantinaScreen::_tablet() {
     colonna->setContentsMargins(0, 0, 0, 0);
     colonna->setSpacing(0);
 
-    auto* testata = new Barra(true, corpo);
-    testata->setObjectName(QStringLiteral("testata"));
-    auto* riga = new QHBoxLayout(testata);
-    riga->setContentsMargins(20, 12, 20, 12);
-    riga->setSpacing(12);
-    riga->addWidget(etichettaTitolo(QStringLiteral("Cantina"), 28));
+    const TestataTablet testata = testataTablet(QStringLiteral("Cantina"), spazio::medio, corpo);
+    QHBoxLayout* riga = testata.riga;
     riga->addStretch(1);
     riga->addWidget(
         new BottoneBordo(QStringLiteral("Importa da Excel"), [this] { _importa(); }, 48));
@@ -192,18 +188,19 @@ QWidget* CantinaScreen::_tablet() {
                                    [this] { _nuovoVino(); }, 48);
     nuovo->setObjectName(QStringLiteral("nuovo_vino"));
     riga->addWidget(nuovo);
-    colonna->addWidget(testata);
+    colonna->addWidget(testata.barra);
 
     auto* filtri = new QHBoxLayout;
-    filtri->setContentsMargins(20, 12, 20, 12);
-    filtri->setSpacing(12);
+    filtri->setContentsMargins(margini::barra);
+    filtri->setSpacing(spazio::medio);
     filtri->addWidget(_campoRicerca(300));
     filtri->addWidget(_strisciaFiltri(), 1);
     colonna->addLayout(filtri);
 
     auto* sotto = new QHBoxLayout;
-    sotto->setContentsMargins(20, 0, 20, 20);
-    sotto->setSpacing(16);
+    sotto->setContentsMargins(margini::foglio.left(), 0, margini::foglio.right(),
+                              margini::foglio.bottom());
+    sotto->setSpacing(spazio::largo);
     auto* tabella = new TabellaVini(_modello, [this](qint64 id) { _seleziona(id); });
     sotto->addWidget(_principaleCon(tabella), 1);
 
@@ -216,8 +213,8 @@ QWidget* CantinaScreen::_tablet() {
                         QColor::fromRgba(C.linea));
     });
     auto* centro = new QVBoxLayout(scatola);
-    centro->setContentsMargins(24, 24, 24, 24);
-    _vuoto = etichetta({}, 15, colori::kTestoSecondario);
+    centro->setContentsMargins(margini::pagina);
+    _vuoto = etichetta({}, Testo::corpo, colori::kTestoSecondario);
     _vuoto->setObjectName(QStringLiteral("nessun_vino"));
     _vuoto->setAlignment(Qt::AlignCenter);
     aCapo(_vuoto);
@@ -249,7 +246,7 @@ QWidget* CantinaScreen::_telefono() {
 
     VistaElenco* schede =
         elencoVini(_modello, [this](const VinoCantina& v) { _apriScheda(v); });
-    schede->setMargini(QMargins(0, 8, 0, kSpazioGalleggiante));
+    schede->setMargini(QMargins(0, spazio::normale, 0, kSpazioGalleggiante));
     colonna->addWidget(_principaleCon(schede), 1);
 
     _nuovoGalleggiante = new BottonePieno(QStringLiteral("Nuovo vino"), Icona::add,

@@ -120,12 +120,12 @@ QWidget* CaricoMultiplo::_riga(const VinoCantina& vino) {
     });
     riga->setObjectName(QStringLiteral("riga_carico"));
     auto* fila = new QHBoxLayout(riga);
-    fila->setContentsMargins(0, 6, 0, 6);
+    fila->setContentsMargins(margini::verticali(spazio::normale));
     fila->setSpacing(4);
     auto* testi = new QVBoxLayout;
     testi->setSpacing(2);
     auto* nome = new EtichettaUnaRiga(vino.prodotto.descrizione);
-    nome->setFont(fontDa(font(), 15, QFont::Bold));
+    nome->setFont(fontDa(font(), Testo::corpo, QFont::Bold));
     colora(nome, [] { return colori::testo(); });
     testi->addWidget(nome);
     const QString sotto = cantina::sotto(vino);
@@ -133,7 +133,7 @@ QWidget* CaricoMultiplo::_riga(const VinoCantina& vino) {
         QStringLiteral("in cantina ") + cantina::giacenza(vino.giacenza);
     auto* dettagli = new EtichettaUnaRiga(
         sotto.isEmpty() ? inCantina : sotto + QStringLiteral(" · ") + inCantina);
-    dettagli->setFont(fontDa(font(), 13));
+    dettagli->setFont(fontDa(font(), Testo::didascalia));
     colora(dettagli, [] { return colori::testoSecondario(); });
     testi->addWidget(dettagli);
     fila->addLayout(testi, 1);
@@ -142,7 +142,7 @@ QWidget* CaricoMultiplo::_riga(const VinoCantina& vino) {
     auto* meno = new BottoneIcona(Icona::remove, QStringLiteral("Una in meno"), accento);
     connect(meno, &QAbstractButton::clicked, this, [this, id] { cambia(id, -1); });
     auto* quantita = new EtichettaCifre;
-    quantita->setFont(fontDa(font(), 16, QFont::Bold));
+    quantita->setFont(fontDa(font(), Testo::evidenza, QFont::Bold));
     quantita->setAlignment(Qt::AlignCenter);
     quantita->setMinimumWidth(36);
     auto* piu = new BottoneIcona(Icona::add, QStringLiteral("Una in più"), accento);

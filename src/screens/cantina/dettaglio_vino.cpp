@@ -30,6 +30,9 @@ namespace tavolex::ui {
 
 namespace {
 
+// The bottles in the cellar, the figure the detail is about.
+constexpr Testo kCifraGiacenza{34};
+
 enum PaginaMovimenti { attesa = 0, nessuno = 1, elenco = 2 };
 
 // A compact text button with its icon: three of them share the panel's
@@ -43,7 +46,7 @@ public:
         setText(testo);
         setAccessibleName(testo);
         setCursor(Qt::PointingHandCursor);
-        setFont(fontDa(font(), 14, QFont::Bold));
+        setFont(fontDa(font(), Testo::secondario, QFont::Bold));
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
     QSize sizeHint() const override {
@@ -87,14 +90,14 @@ DettaglioVino::DettaglioVino(ServiziCantina servizi, const VinoCantina& vino, QW
       _osservazione(new Osservazione<QList<MovimentoVista>>(this)) {
     setObjectName(QStringLiteral("dettaglio_vino"));
     auto* colonna = new QVBoxLayout(this);
-    colonna->setContentsMargins(16, 16, 16, 12);
+    colonna->setContentsMargins(margini::scheda);
     colonna->setSpacing(8);
 
-    _nome = etichettaTitolo({}, 22);
+    _nome = etichettaTitolo({}, Testo::titoloScheda);
     _nome->setObjectName(QStringLiteral("nome_vino"));
     aCapo(_nome);
     colonna->addWidget(_nome);
-    _sotto = etichetta({}, 14, colori::kTestoSecondario);
+    _sotto = etichetta({}, Testo::secondario, colori::kTestoSecondario);
     _sotto->setObjectName(QStringLiteral("sotto_vino"));
     aCapo(_sotto);
     colonna->addWidget(_sotto);
@@ -107,17 +110,18 @@ DettaglioVino::DettaglioVino(ServiziCantina servizi, const VinoCantina& vino, QW
     });
     box->setObjectName(QStringLiteral("box_giacenza"));
     auto* rigaBox = new QHBoxLayout(box);
-    rigaBox->setContentsMargins(14, 10, 14, 10);
+    rigaBox->setContentsMargins(margini::riga);
     rigaBox->setSpacing(12);
     _giacenza = new EtichettaCifre;
     _giacenza->setObjectName(QStringLiteral("giacenza_vino"));
-    _giacenza->setFont(fontDa(font(), 34, QFont::Bold));
+    _giacenza->setFont(fontDa(font(), kCifraGiacenza, QFont::Bold));
     rigaBox->addWidget(_giacenza);
     auto* testi = new QVBoxLayout;
     testi->setSpacing(2);
-    _inCantina = etichetta(QStringLiteral("bottiglie in cantina"), 14, QFont::DemiBold);
+    _inCantina =
+        etichetta(QStringLiteral("bottiglie in cantina"), Testo::secondario, QFont::DemiBold);
     testi->addWidget(_inCantina);
-    _scorta = etichetta({}, 13);
+    _scorta = etichetta({}, Testo::didascalia);
     _scorta->setObjectName(QStringLiteral("scorta_vino"));
     aCapo(_scorta);
     testi->addWidget(_scorta);
@@ -162,12 +166,13 @@ DettaglioVino::DettaglioVino(ServiziCantina servizi, const VinoCantina& vino, QW
     colonna->addLayout(altri);
 
     colonna->addSpacing(4);
-    colonna->addWidget(etichetta(QStringLiteral("MOVIMENTI"), 12, colori::kTestoSecondario,
-                                 QFont::Bold));
+    colonna->addWidget(etichetta(QStringLiteral("MOVIMENTI"), Testo::piccolo,
+                                 colori::kTestoSecondario, QFont::Bold));
     auto* areaMovimenti = new QWidget;
     _pagineMovimenti = new QStackedLayout(areaMovimenti);
     _pagineMovimenti->insertWidget(PaginaMovimenti::attesa, new QWidget);
-    auto* vuoto = etichetta(QStringLiteral("Nessun movimento."), 14, colori::kTestoSecondario);
+    auto* vuoto =
+        etichetta(QStringLiteral("Nessun movimento."), Testo::secondario, colori::kTestoSecondario);
     vuoto->setObjectName(QStringLiteral("nessun_movimento"));
     vuoto->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     _pagineMovimenti->insertWidget(PaginaMovimenti::nessuno, vuoto);
@@ -181,7 +186,7 @@ DettaglioVino::DettaglioVino(ServiziCantina servizi, const VinoCantina& vino, QW
 
     auto* piede = etichetta(QStringLiteral("Le bottiglie si scaricano da sole all'emissione dello "
                                            "scontrino. I calici non toccano la giacenza."),
-                            12, colori::kTestoSecondario);
+                            Testo::piccolo, colori::kTestoSecondario);
     aCapo(piede);
     colonna->addWidget(piede);
 

@@ -1,4 +1,5 @@
 #include "screens/cantina/dialogo_quantita.h"
+#include "ui/misure.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,7 +38,7 @@ DialogoQuantita::DialogoQuantita(Navigatore& navigatore, const DomandaQuantita& 
     _numero->setAccessibleName(domanda.etichetta);
     _numero->setAlignment(Qt::AlignCenter);
     QFont grande = _numero->font();
-    grande.setPixelSize(24);
+    grande.setPixelSize(Testo::titoloTelefono.px);
     grande.setBold(true);
     _numero->setFont(grande);
     _numero->setMinimumHeight(56);

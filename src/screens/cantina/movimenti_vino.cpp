@@ -45,16 +45,16 @@ void DelegatoMovimento::paint(QPainter* p, const QStyleOptionViewItem& opzione,
     p->save();
     const QFont base = opzione.font;
     const QString quantita = indice.data(ModelloMovimenti::quantita).toString();
-    const QFont fontQuantita = fontDa(base, 15, QFont::Bold);
+    const QFont fontQuantita = fontDa(base, Testo::corpo, QFont::Bold);
     const int larghezzaQuantita = qCeil(larghezzaCifre(fontQuantita, quantita)) + 4;
 
-    p->setFont(fontDa(base, 13));
+    p->setFont(fontDa(base, Testo::didascalia));
     p->setPen(colori::testoSecondario());
     p->drawText(QRect(r.left(), r.top(), 48, r.height()), Qt::AlignLeft | Qt::AlignVCenter,
                 indice.data(ModelloMovimenti::giorno).toString());
 
     const QRect testo(r.left() + 48, r.top(), r.width() - 48 - larghezzaQuantita - 8, r.height());
-    p->setFont(fontDa(base, 14));
+    p->setFont(fontDa(base, Testo::secondario));
     p->setPen(colori::testo());
     p->drawText(testo, Qt::AlignLeft | Qt::AlignVCenter,
                 p->fontMetrics().elidedText(indice.data().toString(), Qt::ElideRight,

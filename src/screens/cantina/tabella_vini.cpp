@@ -53,8 +53,8 @@ QString testoCalice(const VinoCantina& v) {
 // with an ellipsis; the second only when not empty.
 void dueRighe(QPainter& p, const QRect& r, const QFont& base, const QString& prima,
               const QColor& colorePrima, const QString& seconda) {
-    const QFont grassetto = fontDa(base, 15, QFont::Bold);
-    const QFont piccolo = fontDa(base, 13);
+    const QFont grassetto = fontDa(base, Testo::corpo, QFont::Bold);
+    const QFont piccolo = fontDa(base, Testo::didascalia);
     const int altezzaPrima = QFontMetrics(grassetto).height();
     const int altezzaSeconda = seconda.isEmpty() ? 0 : QFontMetrics(piccolo).height() + 2;
     int y = r.top() + (r.height() - altezzaPrima - altezzaSeconda) / 2;
@@ -136,7 +136,7 @@ QVariant ModelloVini::data(const QModelIndex& indice, int ruolo) const {
 void disegnaGiacenza(QPainter& p, const QRect& area, const QFont& base, const VinoCantina& vino) {
     const bool basso = cantina::sottoScorta(vino);
     const QString testo = cantina::giacenza(vino.giacenza);
-    const QFont font = fontDa(base, 16, QFont::Bold);
+    const QFont font = fontDa(base, Testo::evidenza, QFont::Bold);
     const int larghezza = qCeil(larghezzaCifre(font, testo));
     p.setPen(basso ? colori::errore() : colori::testo());
     disegnaCifre(p, QRectF(area), Qt::AlignRight, font, testo);
@@ -162,10 +162,10 @@ void DelegatoTabella::paint(QPainter* p, const QStyleOptionViewItem& opzione,
     dueRighe(*p, c[Colonna::colVino], base, v->prodotto.descrizione,
              v->prodotto.attivo == 1 ? colori::testo() : colori::testoSecondario(),
              cantina::produttoreETipo(*v));
-    p->setFont(fontDa(base, 14));
+    p->setFont(fontDa(base, Testo::secondario));
     p->setPen(colori::testo());
     p->drawText(c[Colonna::colAnnata], Qt::AlignLeft | Qt::AlignVCenter, testoAnnata(*v));
-    const QFont cifre = fontDa(base, 14);
+    const QFont cifre = fontDa(base, Testo::secondario);
     disegnaCifre(*p, QRectF(c[Colonna::colBottiglia]), Qt::AlignRight, cifre,
                  euro(v->prodotto.prezzoCent));
     disegnaCifre(*p, QRectF(c[Colonna::colCalice]), Qt::AlignRight, cifre, testoCalice(*v));
@@ -215,7 +215,7 @@ protected:
         QPainter p(this);
         p.fillRect(rect(), QColor::fromRgba(C.fondoScuro));
         p.fillRect(QRect(0, height() - 1, width(), 1), QColor::fromRgba(C.linea));
-        p.setFont(fontDa(font(), 12, QFont::Bold));
+        p.setFont(fontDa(font(), Testo::piccolo, QFont::Bold));
         p.setPen(colori::testoSecondario());
         const std::array<QRect, 5> c = colonne(rect());
         const std::array<QString, 5> nomi{QStringLiteral("VINO"), QStringLiteral("ANNATA"),

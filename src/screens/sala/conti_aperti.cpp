@@ -41,11 +41,11 @@ QWidget* ContiAperti::pannello(QWidget* parent, std::function<bool()> piuSale) {
     pannello->setObjectName(QStringLiteral("conti_aperti"));
     pannello->setFixedWidth(300);
     auto* colonna = new QVBoxLayout(pannello);
-    colonna->setContentsMargins(17, 16, 16, 16);
+    colonna->setContentsMargins(margini::scheda);
     colonna->setSpacing(12);
     auto* testa = new QHBoxLayout;
-    testa->addWidget(etichettaTitolo(QStringLiteral("Conti aperti"), 20), 1);
-    _totale = etichetta({}, 16, coloreTesto, QFont::DemiBold);
+    testa->addWidget(etichettaTitolo(QStringLiteral("Conti aperti"), Testo::titoloSezione), 1);
+    _totale = etichetta({}, Testo::evidenza, coloreTesto, QFont::DemiBold);
     _totale->setObjectName(QStringLiteral("totale_conti"));
     testa->addWidget(_totale);
     colonna->addLayout(testa);
@@ -123,7 +123,7 @@ void ContiAperti::aggiorna() {
         righe->addWidget(riga);
     }
     if (tavoli.isEmpty() && banco.isEmpty()) {
-        righe->addWidget(etichetta(QStringLiteral("Nessun conto aperto."), 14,
+        righe->addWidget(etichetta(QStringLiteral("Nessun conto aperto."), Testo::secondario,
                                    coloreTestoSecondario, QFont::Normal, _elenco));
     }
     righe->addStretch(1);

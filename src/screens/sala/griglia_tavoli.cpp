@@ -39,7 +39,7 @@ protected:
         disegnaIcona(p, QRectF(r.center().x() - 16, r.center().y() - 26, 32, 32), Icona::add,
                      accento);
         QFont f = font();
-        f.setPixelSize(14);
+        f.setPixelSize(Testo::secondario.px);
         f.setBold(true);
         p.setFont(f);
         p.setPen(accento);

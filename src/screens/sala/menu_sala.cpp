@@ -29,7 +29,7 @@ public:
         setMouseTracking(true);
         setAttribute(Qt::WA_Hover);
         QFont f = font();
-        f.setPixelSize(16);
+        f.setPixelSize(Testo::evidenza.px);
         setFont(f);
         setMinimumHeight(48);
     }
@@ -84,7 +84,7 @@ MenuSala::MenuSala(const QString& nomeSala, AzioniSala azioni, QWidget* parent)
     setAccessibleName(QStringLiteral("Sala"));
     setCursor(Qt::PointingHandCursor);
     QFont f = font();
-    f.setPixelSize(15);
+    f.setPixelSize(Testo::corpo.px);
     f.setWeight(QFont::DemiBold);
     setFont(f);
     _menu->setObjectName(QStringLiteral("menu_sala_voci"));

@@ -34,13 +34,13 @@ QWidget* ModificaSala::pannello(QWidget* parent) {
     pannello->setObjectName(QStringLiteral("pannello_modifica"));
     pannello->setFixedWidth(300);
     auto* colonna = new QVBoxLayout(pannello);
-    colonna->setContentsMargins(17, 16, 16, 16);
+    colonna->setContentsMargins(margini::scheda);
     colonna->setSpacing(12);
-    colonna->addWidget(etichettaTitolo(QStringLiteral("Modifica sala"), 20));
+    colonna->addWidget(etichettaTitolo(QStringLiteral("Modifica sala"), Testo::titoloSezione));
     auto* spiega = etichetta(
         QStringLiteral(
             "Trascina un tavolo per spostarlo. Toccalo per cambiare nome, coperti, forma o sala."),
-        14, coloreTestoSecondario);
+        Testo::secondario, coloreTestoSecondario);
     spiega->setWordWrap(true);
     colonna->addWidget(spiega);
     colonna->addWidget(new BottonePieno(
@@ -49,10 +49,10 @@ QWidget* ModificaSala::pannello(QWidget* parent) {
     linea->setFrameShape(QFrame::HLine);
     linea->setStyleSheet(QStringLiteral("color: %1").arg(QColor::fromRgba(C.linea).name()));
     colonna->addWidget(linea);
-    auto* nome = etichettaTitolo(_vista.sala()->descrizione, 18);
+    auto* nome = etichettaTitolo(_vista.sala()->descrizione, Testo::sottotitolo);
     nome->setObjectName(QStringLiteral("nome_sala"));
     colonna->addWidget(nome);
-    _riepilogo = etichetta({}, 14, coloreTestoSecondario);
+    _riepilogo = etichetta({}, Testo::secondario, coloreTestoSecondario);
     _riepilogo->setObjectName(QStringLiteral("riepilogo_sala"));
     colonna->addWidget(_riepilogo);
     auto* coppia = new QHBoxLayout;
@@ -68,8 +68,8 @@ QWidget* ModificaSala::pannello(QWidget* parent) {
         QStringLiteral("Nuova sala"), [this] { nuovaSala(); }, 48, coloreTesto,
         BottoneBordo::kBordoNeutro));
     colonna->addStretch(1);
-    auto* nota =
-        etichetta(QStringLiteral("Le modifiche si salvano subito."), 13, coloreTestoSecondario);
+    auto* nota = etichetta(QStringLiteral("Le modifiche si salvano subito."), Testo::didascalia,
+                           coloreTestoSecondario);
     nota->setAlignment(Qt::AlignCenter);
     colonna->addWidget(nota);
     return pannello;

@@ -143,7 +143,7 @@ void SalaScreen::_ricostruisci() {
         riga->setSpacing(0);
         auto* piano = new QWidget(corpo);
         auto* pianoLayout = new QVBoxLayout(piano);
-        pianoLayout->setContentsMargins(16, 16, 16, 16);
+        pianoLayout->setContentsMargins(margini::scheda);
         SaleTavoliRepo* st = &_saleTavoli;
         _piantina = new PiantinaSala(
             [this](const TavoloStato& s) { _tocca(s); },
@@ -192,12 +192,12 @@ QWidget* SalaScreen::_testata(bool tablet) {
             nomi, scelta, [this](int i) { _scegli(i); }, !tablet);
         _schede->setObjectName(QStringLiteral("schede_sale"));
     }
-    _conteggi = etichetta({}, 14, coloreTestoSecondario, QFont::DemiBold);
+    _conteggi = etichetta({}, Testo::secondario, coloreTestoSecondario, QFont::DemiBold);
     _conteggi->setObjectName(QStringLiteral("conteggi"));
 
     if (tablet) {
         auto* riga = new QHBoxLayout(barra);
-        riga->setContentsMargins(16, 10, 16, 10);
+        riga->setContentsMargins(margini::riga);
         riga->setSpacing(16);
         // The tabs scroll sideways when they do not fit.
         auto* area = new QScrollArea(barra);
@@ -222,13 +222,13 @@ QWidget* SalaScreen::_testata(bool tablet) {
     }
 
     auto* colonna = new QVBoxLayout(barra);
-    colonna->setContentsMargins(12, 8, 12, 8);
+    colonna->setContentsMargins(margini::barraCompatta);
     colonna->setSpacing(6);
     colonna->addWidget(_schede);
     auto* riga = new QHBoxLayout;
     riga->setSpacing(8);
     if (_modifica) {
-        riga->addWidget(etichettaTitolo(QStringLiteral("Modifica sala"), 18), 1);
+        riga->addWidget(etichettaTitolo(QStringLiteral("Modifica sala"), Testo::sottotitolo), 1);
         auto* menuSala =
             new MenuSala(sala->descrizione,
                          {[this] { _edita->nuovaSala(); }, [this] { _edita->rinominaSala(); },
@@ -239,7 +239,7 @@ QWidget* SalaScreen::_testata(bool tablet) {
             QStringLiteral("Fine"), Icona::check, [this] { _esciModifica(); }, 44));
     } else {
         riga->addWidget(_conteggi, 1);
-        _somma = etichetta({}, 15, coloreTesto, QFont::DemiBold);
+        _somma = etichetta({}, Testo::corpo, coloreTesto, QFont::DemiBold);
         _somma->setObjectName(QStringLiteral("somma"));
         riga->addWidget(_somma);
         auto* matita = new BottoneIcona(
@@ -257,7 +257,7 @@ QWidget* SalaScreen::_legenda() {
     barra->setObjectName(QStringLiteral("legenda"));
     barra->setFixedHeight(56);
     auto* riga = new QHBoxLayout(barra);
-    riga->setContentsMargins(16, 0, 16, 0);
+    riga->setContentsMargins(margini::orizzontali(spazio::largo));
     riga->setSpacing(20);
     // One swatch with its label.
     class Campione : public QWidget {
@@ -289,7 +289,7 @@ QWidget* SalaScreen::_legenda() {
         auto* coppia = new QHBoxLayout;
         coppia->setSpacing(8);
         coppia->addWidget(new Campione(std::move(colore), bordo, barra));
-        coppia->addWidget(etichetta(testo, 13, coloreTesto, QFont::DemiBold));
+        coppia->addWidget(etichetta(testo, Testo::didascalia, coloreTesto, QFont::DemiBold));
         riga->addLayout(coppia);
     };
     voce([] { return colori::bianco(); }, QStringLiteral("Libero"), true);
@@ -300,7 +300,7 @@ QWidget* SalaScreen::_legenda() {
     riga->addWidget(etichetta(
         _modifica ? QStringLiteral("Trascina un tavolo per spostarlo · toccalo per modificarlo")
                   : QStringLiteral("Tocca un tavolo per aprire la comanda"),
-        13, coloreTestoSecondario));
+        Testo::didascalia, coloreTestoSecondario));
     return barra;
 }
 

@@ -109,7 +109,7 @@ Contatore::Contatore(int valore, int minimo, int massimo, std::function<void(int
     _etichetta->setObjectName(QStringLiteral("valore_contatore"));
     _etichetta->setFixedWidth(48);
     _etichetta->setAlignment(Qt::AlignCenter);
-    _etichetta->setFont(titolo(24).font);
+    _etichetta->setFont(titolo(Testo::titoloTelefono).font);
     riga->addWidget(_meno);
     riga->addWidget(_etichetta);
     riga->addWidget(_piu);
@@ -189,7 +189,7 @@ void SceltaForma::paintEvent(QPaintEvent*) {
     }
     QFont f = font();
     f.setBold(true);
-    for (int px = 13; px > 8; --px) {
+    for (int px = Testo::didascalia.px; px > 8; --px) {
         f.setPixelSize(px);
         if (QFontMetrics(f).horizontalAdvance(text()) <= width() - 8) break;
     }
@@ -217,17 +217,17 @@ public:
         auto* esterno = new QVBoxLayout(this);
         esterno->setContentsMargins(0, 0, 0, 0);
         esterno->setSpacing(8);
-        esterno->addWidget(etichettaTitolo(dati.tavolo
-                                            ? QStringLiteral("Tavolo ") + dati.tavolo->descrizione
-                                            : QStringLiteral("Nuovo tavolo"),
-                                        22));
+        esterno->addWidget(
+            etichettaTitolo(dati.tavolo ? QStringLiteral("Tavolo ") + dati.tavolo->descrizione
+                                        : QStringLiteral("Nuovo tavolo"),
+                            Testo::titoloScheda));
         esterno->addSpacing(8);
         auto* modulo = new QWidget;
         auto* colonna = new QVBoxLayout(modulo);
         colonna->setContentsMargins(0, 0, 0, 0);
         colonna->setSpacing(8);
-        colonna->addWidget(etichetta(QStringLiteral("Nome o numero *"), 13, coloreTestoSecondario,
-                                     QFont::DemiBold));
+        colonna->addWidget(etichetta(QStringLiteral("Nome o numero *"), Testo::didascalia,
+                                     coloreTestoSecondario, QFont::DemiBold));
         _nome = new QLineEdit(dati.tavolo ? dati.tavolo->descrizione
                                           : dati.nomeProposto.value_or(QString()));
         _nome->setObjectName(QStringLiteral("nome_tavolo"));
@@ -242,10 +242,11 @@ public:
         auto* righeCoperti = new QHBoxLayout;
         auto* parole = new QVBoxLayout;
         parole->setSpacing(0);
-        parole->addWidget(etichetta(QStringLiteral("Coperti"), 15, coloreTesto, QFont::DemiBold));
+        parole->addWidget(
+            etichetta(QStringLiteral("Coperti"), Testo::corpo, coloreTesto, QFont::DemiBold));
         // Wraps on a narrow phone rather than pushing the counter off the card.
-        auto* proposti =
-            etichetta(QStringLiteral("proposti quando apri il tavolo"), 13, coloreTestoSecondario);
+        auto* proposti = etichetta(QStringLiteral("proposti quando apri il tavolo"),
+                                   Testo::didascalia, coloreTestoSecondario);
         proposti->setWordWrap(true);
         parole->addWidget(proposti);
         righeCoperti->addLayout(parole, 1);
@@ -257,7 +258,8 @@ public:
         colonna->addLayout(righeCoperti);
 
         colonna->addSpacing(8);
-        colonna->addWidget(etichetta(QStringLiteral("Forma"), 15, coloreTesto, QFont::DemiBold));
+        colonna->addWidget(
+            etichetta(QStringLiteral("Forma"), Testo::corpo, coloreTesto, QFont::DemiBold));
         auto* forme = new QHBoxLayout;
         forme->setSpacing(8);
         for (qint64 f = 0; f <= 3; ++f) {
@@ -272,8 +274,8 @@ public:
 
         if (dati.sale.size() > 1) {
             colonna->addSpacing(8);
-            colonna->addWidget(
-                etichetta(QStringLiteral("Sala"), 13, coloreTestoSecondario, QFont::DemiBold));
+            colonna->addWidget(etichetta(QStringLiteral("Sala"), Testo::didascalia,
+                                         coloreTestoSecondario, QFont::DemiBold));
             _sala = new SceltaTendina;
             _sala->setObjectName(QStringLiteral("sala_tavolo"));
             _sala->setAccessibleName(QStringLiteral("Sala"));
@@ -405,11 +407,12 @@ public:
         auto* colonna = new QVBoxLayout(this);
         colonna->setContentsMargins(0, 0, 0, 0);
         colonna->setSpacing(8);
-        colonna->addWidget(etichettaTitolo(
-            sala ? QStringLiteral("Rinomina sala") : QStringLiteral("Nuova sala"), 22));
+        colonna->addWidget(
+            etichettaTitolo(sala ? QStringLiteral("Rinomina sala") : QStringLiteral("Nuova sala"),
+                            Testo::titoloScheda));
         colonna->addSpacing(8);
-        colonna->addWidget(etichetta(QStringLiteral("Nome della sala"), 13, coloreTestoSecondario,
-                                     QFont::DemiBold));
+        colonna->addWidget(etichetta(QStringLiteral("Nome della sala"), Testo::didascalia,
+                                     coloreTestoSecondario, QFont::DemiBold));
         _nome = new QLineEdit(sala ? sala->descrizione : QString());
         _nome->setObjectName(QStringLiteral("nome_sala"));
         _nome->setPlaceholderText(QStringLiteral("es. Terrazza"));

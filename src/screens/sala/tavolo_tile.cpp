@@ -36,6 +36,10 @@ namespace {
 // The full content never shrinks below these: the smallest text size, and
 // the smallest share of the full sizes.
 constexpr int kTestoMinimo = 8;
+// A tile's text at full size, before it shrinks with the tile: the table's
+// name, read across the room, and the smallest line under it.
+constexpr Testo kNomeTavolo{30};
+constexpr Testo kRigaMinuta{11};
 constexpr double kScalaMinima = 0.5;
 
 // The fonts of the full content: the name's heading, and the plain and the
@@ -284,7 +288,7 @@ void TavoloTile::disegnaCompatto(QPainter& p, const QRectF& r, const StileTavolo
     const QFont piccolo = testoDi(font(), 13, true);
     const QString coperti = copertiDi(_stato.tavolo, QStringLiteral("p"));
     const double larghezzaCoperti = QFontMetricsF(piccolo).horizontalAdvance(coperti);
-    QFont nome = titolo(26).font;
+    QFont nome = titolo(Testo::titoloPagina).font;
     const QFontMetricsF mn(nome);
     const double larghezzaNome = dentro.width() - larghezzaCoperti - 6;
     const QString nomeTagliato =
@@ -363,10 +367,11 @@ TavoloTile::Disposizione TavoloTile::disponiPieno(const QRectF& r) const {
         const auto px = [k](int pixel) {
             return std::max(kTestoMinimo, static_cast<int>(std::lround(pixel * k)));
         };
-        linee = {{Carattere::nome, adatta(testi[0], px(30), larghezzaNome)},
-                 {Carattere::testo, px(12)}};
+        linee = {{Carattere::nome, adatta(testi[0], px(kNomeTavolo.px), larghezzaNome)},
+                 {Carattere::testo, px(Testo::piccolo.px)}};
         if (testi.size() > 2)
-            linee << Linea{Carattere::grassetto, px(13)} << Linea{Carattere::testo, px(11)};
+            linee << Linea{Carattere::grassetto, px(Testo::didascalia.px)}
+                  << Linea{Carattere::testo, px(kRigaMinuta.px)};
         double altezza = 0;
         for (const Linea& l : linee) altezza += misure().altezza(l.carattere, l.px);
         double y = alto.value_or(r.center().y() - altezza / 2);
@@ -452,7 +457,7 @@ SalaVuota::SalaVuota(const QString& testo, QWidget* parent) : QLabel(testo, pare
     setObjectName(QStringLiteral("sala_vuota"));
     setAlignment(Qt::AlignCenter);
     QFont f = font();
-    f.setPixelSize(16);
+    f.setPixelSize(Testo::evidenza.px);
     f.setWeight(QFont::DemiBold);
     setFont(f);
     setStyleSheet(QStringLiteral("color: %1").arg(QColor::fromRgba(coloreTestoSecondario).name()));
