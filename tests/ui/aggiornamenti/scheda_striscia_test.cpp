@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QTcpServer>
+#include <functional>
 
 #include "aggiornamenti/prova_aggiornamenti.h"
 #include "screens/aggiornamenti/aggiornamento_screen.h"
@@ -17,6 +18,26 @@ using namespace tavolex::ui;
 using namespace tavolex::test;
 
 namespace {
+
+// Calls back when the watched widget is enabled or disabled.
+class Osservatore : public QObject {
+public:
+    Osservatore(QWidget* osservato, std::function<void()> cambiato)
+        : _osservato(osservato), _cambiato(std::move(cambiato)) {
+        _osservato->installEventFilter(this);
+    }
+    ~Osservatore() override { _osservato->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* evento) override {
+        if (evento->type() == QEvent::EnabledChange) _cambiato();
+        return false;
+    }
+
+private:
+    QWidget* _osservato;
+    std::function<void()> _cambiato;
+};
 
 class SchedaStriscia : public ProvaAggiornamenti {
 protected:
@@ -45,10 +66,17 @@ protected:
     // Checks the feed from the card and answers the snack bar's text.
     QString cerca(SchedaAggiornamenti* scheda) {
         QAbstractButton* cerca = tasto(scheda, "Cerca aggiornamenti");
+        // Read when the button changes: a refused connection can end the
+        // check before the click returns.
+        int volteSpento = 0;
+        Osservatore spento(cerca, [&] {
+            if (cerca->isEnabled()) return;
+            EXPECT_TRUE(scheda->inControllo());
+            ++volteSpento;
+        });
         clicca(cerca);
-        EXPECT_TRUE(scheda->inControllo());
-        EXPECT_FALSE(cerca->isEnabled());
         EXPECT_TRUE(attendi([&] { return !scheda->inControllo(); }, 10000));
+        EXPECT_EQ(volteSpento, 1);
         EXPECT_TRUE(cerca->isEnabled());
         disponi();
         return nav().avvisi()->testo();
