@@ -1,10 +1,11 @@
-// The order page's actions on the kitchen, the pre-bill and the bill.
+#include "screens/comanda/azioni_cucina.h"
+
 #include <QStringList>
 #include <algorithm>
 #include <memory>
 #include <utility>
 
-#include "screens/comanda/comanda_screen.h"
+#include "ui/asincrono.h"
 #include "ui/barra_avvisi.h"
 #include "ui/navigatore.h"
 #include "ui/sovrapposizioni.h"
@@ -48,16 +49,29 @@ SuErrore seMostrata(QPointer<QWidget> guardia, const QString& cosa) {
 
 }  // namespace
 
-Navigatore& ComandaScreen::_nav() const {
-    return _servizi.navigatore;
+AzioniCucina::AzioniCucina(ZeltoRepo& repo, ContoRepo& conto, StampaCucina& stampaCucina,
+                           Sessione& sessione, Pendenti& pendenti, Navigatore& navigatore,
+                           QWidget* schermata)
+    : QObject(schermata),
+      _repo(repo),
+      _conto(conto),
+      _stampaCucina(stampaCucina),
+      _sessione(sessione),
+      _pendenti(pendenti),
+      _navigatore(navigatore),
+      _schermata(schermata),
+      _occupato(new Occupato(this)) {}
+
+void AzioniCucina::_avviso(const QString& testo) {
+    _navigatore.avvisi()->mostra(testo);
 }
 
-std::optional<QString> ComandaScreen::_operatoreTicket(const ComandaVista& comanda) const {
-    if (const std::optional<Operatore>& o = _servizi.sessione.operatore()) return o->nome;
+std::optional<QString> AzioniCucina::_operatoreTicket(const ComandaVista& comanda) const {
+    if (const std::optional<Operatore>& o = _sessione.operatore()) return o->nome;
     return comanda.comanda.operatore;
 }
 
-void ComandaScreen::_inviaCucina(const ComandaVista& comanda) {
+void AzioniCucina::invia(const ComandaVista& comanda) {
     if (_occupato->attivo()) return;
     if (comanda.daInviare() == 0) {
         _ristampa(comanda);
@@ -65,10 +79,10 @@ void ComandaScreen::_inviaCucina(const ComandaVista& comanda) {
     }
     Presa presa = std::make_shared<std::shared_ptr<void>>(_occupato->prendi());
     if (!*presa) return;
-    QPointer<QWidget> guardia(this);
+    QPointer<QWidget> guardia(_schermata);
     const qint64 id = comanda.comanda.id;
     dopo(
-        this, _servizi.stampaCucina.invia(comanda, _operatoreTicket(comanda)),
+        _schermata, _stampaCucina.invia(comanda, _operatoreTicket(comanda)),
         [this, guardia, presa, id](const QStringList& falliti) {
             if (falliti.isEmpty()) {
                 presa->reset();
@@ -79,12 +93,13 @@ void ComandaScreen::_inviaCucina(const ComandaVista& comanda) {
             TestiConferma testi;
             testi.titolo = QStringLiteral("Stampante non raggiungibile");
             testi.testo = QStringLiteral("Non risponde: ") + elenco(falliti) +
-                          QStringLiteral(".\nControlla che sia accesa e in rete. Vuoi segnare "
-                                         "comunque le righe come inviate?");
+                          QStringLiteral(
+                              ".\nControlla che sia accesa e in rete. Vuoi segnare "
+                              "comunque le righe come inviate?");
             testi.conferma = QStringLiteral("Segna inviate");
             testi.annulla = QStringLiteral("Riprova dopo");
             dopo(
-                this, chiediConferma(_nav(), testi),
+                _schermata, chiediConferma(_navigatore, testi),
                 [this, guardia, presa, id](bool segna) {
                     if (!segna) {
                         presa->reset();
@@ -93,8 +108,8 @@ void ComandaScreen::_inviaCucina(const ComandaVista& comanda) {
                     // Answered: the marking goes on even if the page closes.
                     // Every row still unsent now is marked, rows added
                     // meanwhile included.
-                    ZeltoRepo* repo = &_servizi.repo;
-                    Pendenti* pendenti = &_servizi.pendenti;
+                    ZeltoRepo* repo = &_repo;
+                    Pendenti* pendenti = &_pendenti;
                     dopoSempre(
                         pendenti, repo->ticketDaInviare(id),
                         [repo, pendenti, guardia, presa](const QList<TicketCucina>& ticket) {
@@ -111,22 +126,23 @@ void ComandaScreen::_inviaCucina(const ComandaVista& comanda) {
         finisceCon(guardia, presa));
 }
 
-void ComandaScreen::_ristampa(const ComandaVista& comanda) {
+void AzioniCucina::_ristampa(const ComandaVista& comanda) {
     if (comanda.righe.isEmpty()) return;
     TestiConferma testi;
     testi.titolo = QStringLiteral("Reinviare la comanda in cucina?");
     testi.testo = QStringLiteral("Esce di nuovo tutta la comanda (") + comanda.titolo() +
-                  QStringLiteral(") con la scritta RISTAMPA, così in cucina sanno che non sono "
-                                 "piatti nuovi.");
+                  QStringLiteral(
+                      ") con la scritta RISTAMPA, così in cucina sanno che non sono "
+                      "piatti nuovi.");
     testi.conferma = QStringLiteral("Reinvia");
-    dopo(this, chiediConferma(_nav(), testi), [this, comanda](bool reinvia) {
+    dopo(_schermata, chiediConferma(_navigatore, testi), [this, comanda](bool reinvia) {
         if (!reinvia) return;
         Presa presa = std::make_shared<std::shared_ptr<void>>(_occupato->prendi());
         // Another ticket job started while the question was open.
         if (!*presa) return;
-        QPointer<QWidget> guardia(this);
+        QPointer<QWidget> guardia(_schermata);
         dopo(
-            this, _servizi.stampaCucina.ristampa(comanda, _operatoreTicket(comanda)),
+            _schermata, _stampaCucina.ristampa(comanda, _operatoreTicket(comanda)),
             [this, presa](const EsitoStampa& esito) {
                 if (!esito.falliti.isEmpty()) {
                     _avviso(QStringLiteral("Non risponde: ") + elenco(esito.falliti) +
@@ -142,7 +158,7 @@ void ComandaScreen::_ristampa(const ComandaVista& comanda) {
     });
 }
 
-void ComandaScreen::_marcia(const ComandaVista& comanda, qint64 giro) {
+void AzioniCucina::marcia(const ComandaVista& comanda, qint64 giro) {
     if (_occupato->attivo()) return;
     const QList<RigaVista> righe = comanda.perUscita().value(giro);
     if (righe.isEmpty()) return;
@@ -150,9 +166,9 @@ void ComandaScreen::_marcia(const ComandaVista& comanda, qint64 giro) {
     const auto avvia = [this, comanda, giro, uscita] {
         Presa presa = std::make_shared<std::shared_ptr<void>>(_occupato->prendi());
         if (!*presa) return;
-        QPointer<QWidget> guardia(this);
+        QPointer<QWidget> guardia(_schermata);
         dopo(
-            this, _servizi.stampaCucina.marcia(comanda, giro, _operatoreTicket(comanda)),
+            _schermata, _stampaCucina.marcia(comanda, giro, _operatoreTicket(comanda)),
             [this, presa, uscita](const EsitoStampa& esito) {
                 if (!esito.falliti.isEmpty()) {
                     _avviso(QStringLiteral("Marcia non partita: non risponde ") +
@@ -168,9 +184,8 @@ void ComandaScreen::_marcia(const ComandaVista& comanda, qint64 giro) {
             },
             finisceCon(guardia, presa));
     };
-    const bool giaInMarcia = std::any_of(righe.begin(), righe.end(), [](const RigaVista& r) {
-        return r.riga.marciaIl.has_value();
-    });
+    const bool giaInMarcia = std::any_of(
+        righe.begin(), righe.end(), [](const RigaVista& r) { return r.riga.marciaIl.has_value(); });
     if (!giaInMarcia) {
         avvia();
         return;
@@ -179,30 +194,31 @@ void ComandaScreen::_marcia(const ComandaVista& comanda, qint64 giro) {
     testi.titolo = QStringLiteral("La ") + uscita + QStringLiteral(" è già in marcia");
     testi.testo = QStringLiteral("Rimandare in cucina il foglio MARCIA?");
     testi.conferma = QStringLiteral("Rimanda");
-    dopo(this, chiediConferma(_nav(), testi), [avvia](bool rimanda) {
+    dopo(_schermata, chiediConferma(_navigatore, testi), [avvia](bool rimanda) {
         if (rimanda) avvia();
     });
 }
 
-void ComandaScreen::_preconto(const ComandaVista& comanda) {
-    QPointer<QWidget> guardia(this);
-    dopo(this, _servizi.conto.stampantePreconto(),
+void AzioniCucina::preconto(const ComandaVista& comanda) {
+    QPointer<QWidget> guardia(_schermata);
+    dopo(_schermata, _conto.stampantePreconto(),
          [this, guardia, comanda](const std::optional<Stampante>& stampante) {
              if (!stampante) {
                  _avviso(QStringLiteral("Scegli nelle Impostazioni la stampante del preconto."));
                  return;
              }
              // Once sent, a printed pre-bill is recorded even if the page closes.
-             ZeltoRepo* repo = &_servizi.repo;
-             Pendenti* pendenti = &_servizi.pendenti;
+             ZeltoRepo* repo = &_repo;
+             Pendenti* pendenti = &_pendenti;
              const qint64 id = comanda.comanda.id;
              const QString descrizione = stampante->descrizione;
              dopoSempre(
-                 pendenti, _servizi.stampaCucina.preconto(comanda, *stampante),
+                 pendenti, _stampaCucina.preconto(comanda, *stampante),
                  [this, repo, pendenti, guardia, id, descrizione](bool stampato) {
                      if (stampato) {
-                         dopoSempre(pendenti, repo->segnaPreconto(id), [] {},
-                                    seMostrata(guardia, QStringLiteral("preconto")));
+                         dopoSempre(
+                             pendenti, repo->segnaPreconto(id), [] {},
+                             seMostrata(guardia, QStringLiteral("preconto")));
                          return;
                      }
                      // `this` only while the page is there.
@@ -212,14 +228,6 @@ void ComandaScreen::_preconto(const ComandaVista& comanda) {
                  },
                  seMostrata(guardia, QStringLiteral("preconto")));
          });
-}
-
-void ComandaScreen::_conto() {
-    // Only a settled or closed order closes the page; the bill's own back
-    // leaves it here.
-    dopo(this, _rotte.apriConto(_comandaId), [this](bool chiusa) {
-        if (chiusa) _chiudi();
-    });
 }
 
 }  // namespace tavolex::ui

@@ -1,11 +1,9 @@
-// The order page's actions on its table: moving the order to a free table,
-// merging it into an occupied table's order, and the kitchen's notice of it.
-#include <QApplication>
-#include <QStringList>
+#include "screens/comanda/azioni_tavolo.h"
+
 #include <utility>
 
-#include "screens/comanda/comanda_screen.h"
 #include "screens/comanda/scegli_tavolo.h"
+#include "ui/asincrono.h"
 #include "ui/barra_avvisi.h"
 #include "ui/navigatore.h"
 #include "ui/sovrapposizioni.h"
@@ -31,11 +29,26 @@ const QString kNonUniti = QStringLiteral("I conti non sono stati uniti.");
 
 }  // namespace
 
-void ComandaScreen::_sposta(const ComandaVista& comanda) {
+AzioniTavolo::AzioniTavolo(ZeltoRepo& repo, StampaCucina& stampaCucina, Pendenti& pendenti,
+                           Navigatore& navigatore,
+                           std::function<void(qint64, const QString&)> unite, QWidget* schermata)
+    : QObject(schermata),
+      _repo(repo),
+      _stampaCucina(stampaCucina),
+      _pendenti(pendenti),
+      _navigatore(navigatore),
+      _unite(std::move(unite)),
+      _schermata(schermata) {}
+
+void AzioniTavolo::_avviso(const QString& testo) {
+    _navigatore.avvisi()->mostra(testo);
+}
+
+void AzioniTavolo::sposta(const ComandaVista& comanda) {
     if (!comanda.tavolo) return;
     const qint64 id = comanda.comanda.id;
-    QPointer<QWidget> guardia(this);
-    dopo(this, scegliTavolo(_nav(), _servizi.repo, *comanda.tavolo),
+    QPointer<QWidget> guardia(_schermata);
+    dopo(_schermata, scegliTavolo(_navigatore, _repo, *comanda.tavolo),
          [this, guardia, comanda, id](const std::optional<TavoloStato>& scelto) {
              if (!scelto) return;
              // Move or merge, on the table's state as the picker last saw it:
@@ -45,24 +58,22 @@ void ComandaScreen::_sposta(const ComandaVista& comanda) {
                  return;
              }
              dopo(
-                 this, _servizi.repo.spostaComanda(id, scelto->tavolo.id),
+                 _schermata, _repo.spostaComanda(id, scelto->tavolo.id),
                  [this, guardia, id](const CambioTavolo& cambio) {
-                     const QString messaggio = QStringLiteral("Conto spostato dal tavolo ") +
-                                               cambio.da.descrizione +
-                                               QStringLiteral(" al tavolo ") +
-                                               cambio.a.descrizione + QStringLiteral(".");
+                     const QString messaggio =
+                         QStringLiteral("Conto spostato dal tavolo ") + cambio.da.descrizione +
+                         QStringLiteral(" al tavolo ") + cambio.a.descrizione + QStringLiteral(".");
                      // The move is done: what follows can only add to the message.
                      dopo(
-                         this, _servizi.repo.stampantiUsate(id),
+                         _schermata, _repo.stampantiUsate(id),
                          [this, id, cambio, messaggio](const QList<Stampante>& stampanti) {
-                             StampaCucina* stampa = &_servizi.stampaCucina;
-                             dopo(this,
-                                  _avvisoCucina(messaggio, stampanti,
-                                                QStringLiteral("cambio tavolo"),
-                                                [stampa, id, cambio, stampanti] {
-                                                    return stampa->avvisoCambioTavolo(
-                                                        id, cambio, stampanti);
-                                                }),
+                             StampaCucina* stampa = &_stampaCucina;
+                             dopo(_schermata,
+                                  _avvisoCucina(
+                                      messaggio, stampanti, QStringLiteral("cambio tavolo"),
+                                      [stampa, id, cambio, stampanti] {
+                                          return stampa->avvisoCambioTavolo(id, cambio, stampanti);
+                                      }),
                                   [this](const QString& testo) { _avviso(testo); });
                          },
                          [this, guardia, messaggio](const Errore& e) {
@@ -70,15 +81,15 @@ void ComandaScreen::_sposta(const ComandaVista& comanda) {
                              if (mostrata(guardia)) _avviso(messaggio);
                          });
                  },
-                 nonRiuscito(guardia, _servizi.navigatore, kNonSpostato));
+                 nonRiuscito(guardia, _navigatore, kNonSpostato));
          });
 }
 
-void ComandaScreen::_unisci(const ComandaVista& comanda, const TavoloStato& scelto) {
+void AzioniTavolo::_unisci(const ComandaVista& comanda, const TavoloStato& scelto) {
     if (!comanda.tavolo || !scelto.comandaId) return;
-    QPointer<QWidget> guardia(this);
+    QPointer<QWidget> guardia(_schermata);
     dopo(
-        this, _servizi.repo.caricaComanda(*scelto.comandaId),
+        _schermata, _repo.caricaComanda(*scelto.comandaId),
         [this, guardia, comanda, scelto](const ComandaVista& destinazione) {
             const QString da = comanda.tavolo->descrizione;
             const QString a = scelto.tavolo.descrizione;
@@ -93,56 +104,55 @@ void ComandaScreen::_unisci(const ComandaVista& comanda, const TavoloStato& scel
             }
             TestiConferma testi;
             testi.titolo = QStringLiteral("Unire i conti?");
-            testi.testo =
-                QStringLiteral("Il conto del tavolo ") + da + QStringLiteral(" (") +
-                euro(comanda.daPagareCent()) + QStringLiteral(" €) si aggiunge a quello del tavolo ") +
-                a + QStringLiteral(" (") + euro(destinazione.daPagareCent()) +
-                QStringLiteral(" €). Resta un solo conto sul tavolo ") + a +
-                QStringLiteral(", con ") +
-                QString::number(destinazione.comanda.coperti + comanda.comanda.coperti) +
-                QStringLiteral(" coperti, e il tavolo ") + da + QStringLiteral(" si libera.") +
-                notaCoperto;
+            testi.testo = QStringLiteral("Il conto del tavolo ") + da + QStringLiteral(" (") +
+                          euro(comanda.daPagareCent()) +
+                          QStringLiteral(" €) si aggiunge a quello del tavolo ") + a +
+                          QStringLiteral(" (") + euro(destinazione.daPagareCent()) +
+                          QStringLiteral(" €). Resta un solo conto sul tavolo ") + a +
+                          QStringLiteral(", con ") +
+                          QString::number(destinazione.comanda.coperti + comanda.comanda.coperti) +
+                          QStringLiteral(" coperti, e il tavolo ") + da +
+                          QStringLiteral(" si libera.") + notaCoperto;
             testi.conferma = QStringLiteral("Unisci");
             const qint64 daId = comanda.comanda.id;
             const qint64 aId = destinazione.comanda.id;
-            dopo(this, chiediConferma(_nav(), testi), [this, guardia, daId, aId, da, a](bool si) {
-                if (!si) return;
-                // Read before the merge: afterwards the source has no rows.
-                dopo(
-                    this, _servizi.repo.stampantiUsate(daId),
-                    [this, guardia, daId, aId, da, a](const QList<Stampante>& stampanti) {
-                        dopo(
-                            this, _servizi.repo.unisciComande(daId, aId),
-                            [this, aId, da, a, stampanti](const CambioTavolo& cambio) {
-                                const QString messaggio =
-                                    QStringLiteral("Conti uniti: il tavolo ") + da +
-                                    QStringLiteral(" è passato sul tavolo ") + a +
-                                    QStringLiteral(".");
-                                StampaCucina* stampa = &_servizi.stampaCucina;
-                                dopo(this,
-                                     _avvisoCucina(messaggio, stampanti,
-                                                   QStringLiteral("unione tavoli"),
-                                                   [stampa, aId, cambio, stampanti] {
-                                                       return stampa->avvisoCambioTavolo(
-                                                           aId, cambio, stampanti, true);
-                                                   }),
-                                     [this, aId](const QString& testo) {
-                                         _sostituisciCon(aId, testo);
-                                     });
-                            },
-                            nonRiuscito(guardia, _servizi.navigatore, kNonUniti));
-                    },
-                    nonRiuscito(guardia, _servizi.navigatore, kNonUniti));
-            });
+            dopo(_schermata, chiediConferma(_navigatore, testi),
+                 [this, guardia, daId, aId, da, a](bool si) {
+                     if (!si) return;
+                     // Read before the merge: afterwards the source has no rows.
+                     dopo(
+                         _schermata, _repo.stampantiUsate(daId),
+                         [this, guardia, daId, aId, da, a](const QList<Stampante>& stampanti) {
+                             dopo(
+                                 _schermata, _repo.unisciComande(daId, aId),
+                                 [this, aId, da, a, stampanti](const CambioTavolo& cambio) {
+                                     const QString messaggio =
+                                         QStringLiteral("Conti uniti: il tavolo ") + da +
+                                         QStringLiteral(" è passato sul tavolo ") + a +
+                                         QStringLiteral(".");
+                                     StampaCucina* stampa = &_stampaCucina;
+                                     dopo(
+                                         _schermata,
+                                         _avvisoCucina(messaggio, stampanti,
+                                                       QStringLiteral("unione tavoli"),
+                                                       [stampa, aId, cambio, stampanti] {
+                                                           return stampa->avvisoCambioTavolo(
+                                                               aId, cambio, stampanti, true);
+                                                       }),
+                                         [this, aId](const QString& testo) { _unite(aId, testo); });
+                                 },
+                                 nonRiuscito(guardia, _navigatore, kNonUniti));
+                         },
+                         nonRiuscito(guardia, _navigatore, kNonUniti));
+                 });
         },
-        nonRiuscito(guardia, _servizi.navigatore, kNonUniti));
+        nonRiuscito(guardia, _navigatore, kNonUniti));
 }
 
-QFuture<QString> ComandaScreen::_avvisoCucina(const QString& messaggio,
-                                              const QList<Stampante>& stampanti,
-                                              const QString& tipo,
-                                              std::function<QFuture<QStringList>()> stampa) {
-    if (stampanti.isEmpty() || !ancoraMostrata(this)) {
+QFuture<QString> AzioniTavolo::_avvisoCucina(const QString& messaggio,
+                                             const QList<Stampante>& stampanti, const QString& tipo,
+                                             std::function<QFuture<QStringList>()> stampa) {
+    if (stampanti.isEmpty() || !ancoraMostrata(_schermata)) {
         return QtFuture::makeReadyFuture(messaggio);
     }
     QStringList nomi;
@@ -157,17 +167,18 @@ QFuture<QString> ComandaScreen::_avvisoCucina(const QString& messaggio,
     testi.annulla = QStringLiteral("No");
     auto p = nuovaPromessa<QString>();
     dopo(
-        this, chiediConferma(_nav(), testi),
+        _schermata, chiediConferma(_navigatore, testi),
         [this, p, messaggio, stampa = std::move(stampa)](bool si) {
             if (!si) return rispondi(p, messaggio);
             // The change is done: its message is answered whatever the notice does.
             dopoSempre(
-                &_servizi.pendenti, stampa(),
+                &_pendenti, stampa(),
                 [p, messaggio](const QStringList& falliti) {
                     rispondi(p, falliti.isEmpty()
                                     ? messaggio + QStringLiteral(" Avviso stampato.")
-                                    : messaggio + QStringLiteral(" Avviso non stampato: non "
-                                                                 "risponde ") +
+                                    : messaggio +
+                                          QStringLiteral(" Avviso non stampato: non "
+                                                         "risponde ") +
                                           falliti.join(QStringLiteral(", ")) + QStringLiteral("."));
                 },
                 [p, messaggio](const Errore& e) {
@@ -180,17 +191,6 @@ QFuture<QString> ComandaScreen::_avvisoCucina(const QString& messaggio,
             rispondi(p, messaggio);
         });
     return p->future();
-}
-
-void ComandaScreen::_sostituisciCon(qint64 comandaId, const QString& messaggio) {
-    Navigatore& n = _nav();
-    // A menu open over the page is a window of its own: it goes too.
-    if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
-    // The target's page starts afresh and has no opener waiting on it; this
-    // page's opener hears it closed (its order, merged away, has no rows).
-    auto* nuova = new ComandaScreen(_servizi, _rotte, comandaId);
-    (void)n.sostituisci(this, nuova);
-    n.avvisi()->mostra(messaggio);
 }
 
 }  // namespace tavolex::ui

@@ -1,12 +1,17 @@
 #include "screens/comanda/comanda_screen.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
+#include "screens/comanda/azioni_cucina.h"
+#include "screens/comanda/azioni_righe.h"
+#include "screens/comanda/azioni_tavolo.h"
 #include "screens/comanda/listino.h"
 #include "screens/comanda/pannello_conto.h"
 #include "screens/comanda/scheda_piatto.h"
@@ -28,8 +33,6 @@ ComandaScreen::ComandaScreen(ServiziComanda servizi, Rotte& rotte, qint64 comand
       _comandaId(comandaId),
       _vista(new Osservazione<ComandaVista>(this)),
       _categorie(new Osservazione<QList<Categoria>>(this)),
-      _scelte(new Osservazione<QList<SceltaCompleta>>(this)),
-      _occupato(new Occupato(this)),
       _tablet(new SegueTablet(this)),
       _pila(new QStackedLayout(this)),
       _attesa(new QWidget(this)) {
@@ -37,11 +40,16 @@ ComandaScreen::ComandaScreen(ServiziComanda servizi, Rotte& rotte, qint64 comand
     auto* centro = new QVBoxLayout(_attesa);
     centro->addWidget(new Progresso(_attesa), 0, Qt::AlignCenter);
     _pila->addWidget(_attesa);
+    _cucina = new AzioniCucina(_servizi.repo, _servizi.conto, _servizi.stampaCucina,
+                               _servizi.sessione, _servizi.pendenti, _servizi.navigatore, this);
+    _tavolo = new AzioniTavolo(
+        _servizi.repo, _servizi.stampaCucina, _servizi.pendenti, _servizi.navigatore,
+        [this](qint64 id, const QString& messaggio) { _sostituisciCon(id, messaggio); }, this);
 
     connect(_vista, &OsservazioneBase::arrivata, this, &ComandaScreen::_ridisegna);
     connect(_vista, &OsservazioneBase::fallita, this, &ComandaScreen::_ridisegna);
     connect(_categorie, &OsservazioneBase::arrivata, this, &ComandaScreen::_ridisegna);
-    connect(_occupato, &Occupato::cambiato, this, [this] {
+    connect(_cucina->occupato(), &Occupato::cambiato, this, [this] {
         _ridisegna();
         if (_foglio) _foglio->ridisegna();
     });
@@ -55,7 +63,15 @@ ComandaScreen::ComandaScreen(ServiziComanda servizi, Rotte& rotte, qint64 comand
     new GestoIndietro(this, [this] { _chiudi(); });
 
     _servizi.repo.categorie(_categorie, _categorie->suValore(), _categorie->suErrore());
-    _servizi.listino.scelte(_scelte, _scelte->suValore(), _scelte->suErrore());
+    AzioniRighe::Vista pagina;
+    pagina.uscita = [this] { return _uscitaScelta; };
+    pagina.categorie = [this] { return _categorie->valore().value_or(QList<Categoria>{}); };
+    pagina.inOrdine = [this](qint64 rigaId) { return _inOrdine(rigaId); };
+    // Watches the product choices.
+    _righe = new AzioniRighe(
+        _servizi.repo, _servizi.listino, _servizi.navigatore, _servizi.permesso, _comandaId,
+        std::move(pagina), [this](qint64 rigaId, bool scorri) { _mostraScritta(rigaId, scorri); },
+        this);
     _servizi.repo.comanda(_vista, _comandaId, _vista->suValore(), _vista->suErrore());
     _ricostruisci();
 }
@@ -67,7 +83,7 @@ void ComandaScreen::paintEvent(QPaintEvent*) {
 }
 
 bool ComandaScreen::occupato() const {
-    return _occupato->attivo();
+    return _cucina->occupato()->attivo();
 }
 
 PannelloConto* ComandaScreen::pannello() const {
@@ -106,21 +122,21 @@ std::optional<RigaVista> ComandaScreen::_rigaVista() const {
 AzioniPannello ComandaScreen::_azioniPannello() {
     AzioniPannello a;
     a.indietro = [this] { _chiudi(); };
-    a.coperti = [this](const ComandaVista& c) { _coperti(c); };
-    a.prezzoCoperto = [this](const ComandaVista& c) { _prezzoCoperto(c); };
-    a.sposta = [this](const ComandaVista& c) { _sposta(c); };
-    a.marcia = [this](const ComandaVista& c, qint64 giro) { _marcia(c, giro); };
-    a.invia = [this](const ComandaVista& c) { _inviaCucina(c); };
-    a.preconto = [this](const ComandaVista& c) { _preconto(c); };
+    a.coperti = [this](const ComandaVista& c) { _righe->coperti(c); };
+    a.prezzoCoperto = [this](const ComandaVista& c) { _righe->prezzoCoperto(c); };
+    a.sposta = [this](const ComandaVista& c) { _tavolo->sposta(c); };
+    a.marcia = [this](const ComandaVista& c, qint64 giro) { _cucina->marcia(c, giro); };
+    a.invia = [this](const ComandaVista& c) { _cucina->invia(c); };
+    a.preconto = [this](const ComandaVista& c) { _cucina->preconto(c); };
     a.conto = [this] { _conto(); };
     a.righe.tocca = [this](const RigaVista& r) { _scegliRiga(r.riga.id); };
-    a.righe.togliUno = [this](const RigaVista& r) { _togliUno(r); };
-    a.righe.aggiungiUno = [this](const RigaVista& r) { _aggiungiUno(r); };
-    a.righe.nota = [this](const RigaComanda& r) { _nota(r); };
-    a.righe.uscita = [this](const RigaVista& r, qint64 giro) { _uscita(r, giro); };
-    a.righe.omaggio = [this](const RigaVista& r) { _omaggio(r); };
-    a.righe.prezzo = [this](const RigaVista& r) { _prezzo(r); };
-    a.righe.varianti = [this](const RigaVista& r) { _varianti(r); };
+    a.righe.togliUno = [this](const RigaVista& r) { _righe->togliUno(r); };
+    a.righe.aggiungiUno = [this](const RigaVista& r) { _righe->aggiungiUno(r); };
+    a.righe.nota = [this](const RigaComanda& r) { _righe->nota(r); };
+    a.righe.uscita = [this](const RigaVista& r, qint64 giro) { _righe->uscita(r, giro); };
+    a.righe.omaggio = [this](const RigaVista& r) { _righe->omaggio(r); };
+    a.righe.prezzo = [this](const RigaVista& r) { _righe->prezzo(r); };
+    a.righe.varianti = [this](const RigaVista& r) { _righe->varianti(r); };
     a.righe.allergeni = [this](qint64 prodottoId) { _infoPiatto(prodottoId); };
     return a;
 }
@@ -140,10 +156,10 @@ void ComandaScreen::_ricostruisci() {
     azioni.categoria = [this](std::optional<qint64> id) { _scegliCategoria(id); };
     azioni.cerca = [this](const QString& testo) { _cercaCambiata(testo); };
     azioni.uscita = [this](qint64 giro) { _toccaUscita(giro); };
-    azioni.aggiungi = [this](const ProdottoListino& p) { _aggiungi(p); };
+    azioni.aggiungi = [this](const ProdottoListino& p) { _righe->aggiungi(p); };
     azioni.info = [this](const ProdottoListino& p) { _infoPiatto(p.prodotto.id); };
-    azioni.voceLibera = [this] { _voceLibera(); };
-    azioni.nota = [this](const RigaComanda& r) { _nota(r); };
+    azioni.voceLibera = [this] { _righe->voceLibera(); };
+    azioni.nota = [this](const RigaComanda& r) { _righe->nota(r); };
     azioni.indietro = [this] { _chiudi(); };
     _listino = new Listino(_servizi.repo, std::move(azioni), _tablet->tablet(), corpo);
     if (_tablet->tablet()) {
@@ -161,7 +177,7 @@ void ComandaScreen::_ricostruisci() {
         colonna->addWidget(_listino, 1);
         _barra = new BarraTelefono([this] { _apriFoglio(); },
                                    [this] {
-                                       if (const ComandaVista* c = _comanda()) _inviaCucina(*c);
+                                       if (const ComandaVista* c = _comanda()) _cucina->invia(*c);
                                    },
                                    corpo);
         colonna->addWidget(_barra);
@@ -178,7 +194,7 @@ void ComandaScreen::_ridisegna() {
         _pila->setCurrentWidget(_attesa);
         return;
     }
-    const bool occupato = _occupato->attivo();
+    const bool occupato = _cucina->occupato()->attivo();
     if (_pannello) {
         _pannello->imposta(*comanda, _rigaVista() ? _rigaScelta : std::nullopt, occupato);
     }
@@ -225,7 +241,7 @@ void ComandaScreen::_apriFoglio() {
         guardia->_conto();
     };
     FoglioConto::Stato stato{[guardia] { return guardia ? guardia->_rigaScelta : std::nullopt; },
-                             [guardia] { return guardia && guardia->_occupato->attivo(); }};
+                             [guardia] { return guardia && guardia->occupato(); }};
     auto* foglio = new FoglioConto(_servizi.repo, _comandaId, std::move(azioni), std::move(stato));
     _foglio = foglio;
     _servizi.navigatore.apri(foglio);
@@ -233,10 +249,6 @@ void ComandaScreen::_apriFoglio() {
 
 void ComandaScreen::_chiudi() {
     _servizi.navigatore.chiudi(this);
-}
-
-void ComandaScreen::_avviso(const QString& testo) {
-    _servizi.navigatore.avvisi()->mostra(testo);
 }
 
 void ComandaScreen::_scegliRiga(qint64 rigaId) {
@@ -258,6 +270,41 @@ void ComandaScreen::_scegliCategoria(std::optional<qint64> categoriaId) {
 void ComandaScreen::_cercaCambiata(const QString& testo) {
     _cerca = testo;
     _ridisegna();
+}
+
+bool ComandaScreen::_inOrdine(qint64 rigaId) const {
+    const ComandaVista* c = _comanda();
+    if (c == nullptr) return false;
+    return std::any_of(c->righe.begin(), c->righe.end(),
+                       [rigaId](const RigaVista& r) { return r.riga.id == rigaId; });
+}
+
+void ComandaScreen::_mostraScritta(qint64 rigaId, bool scorri) {
+    _rigaScelta = rigaId;
+    if (scorri) _richiestaScorrimento = true;
+    if (_foglio) _foglio->ridisegna();
+    // A new row is not in the order shown yet: the order's next emission,
+    // already on its way, redraws the page once with it selected.
+    if (_inOrdine(rigaId)) _ridisegna();
+}
+
+void ComandaScreen::_conto() {
+    // Only a settled or closed order closes the page; the bill's own back
+    // leaves it here.
+    dopo(this, _rotte.apriConto(_comandaId), [this](bool chiusa) {
+        if (chiusa) _chiudi();
+    });
+}
+
+void ComandaScreen::_sostituisciCon(qint64 comandaId, const QString& messaggio) {
+    Navigatore& n = _servizi.navigatore;
+    // A menu open over the page is a window of its own: it goes too.
+    if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
+    // The target's page starts afresh and has no opener waiting on it; this
+    // page's opener hears it closed (its order, merged away, has no rows).
+    auto* nuova = new ComandaScreen(_servizi, _rotte, comandaId);
+    (void)n.sostituisci(this, nuova);
+    n.avvisi()->mostra(messaggio);
 }
 
 void ComandaScreen::_infoPiatto(qint64 prodottoId) {

@@ -23,6 +23,9 @@ class QStackedLayout;
 
 namespace tavolex::ui {
 
+class AzioniCucina;
+class AzioniRighe;
+class AzioniTavolo;
 class BarraTelefono;
 class FoglioConto;
 class Listino;
@@ -48,9 +51,10 @@ struct ServiziComanda {
 // and the catalogue side by side on a tablet; on a phone the catalogue with a
 // bar at its foot, the panel in a sheet. It shows the live order and keeps
 // only what is on screen (the selected row, the chosen course, category and
-// search); the order itself is never patched here: after each write the page
-// waits for the live order to emit again. The page returns no result and
-// never cancels its order: its openers do that once it has closed.
+// search); what the buttons do lives in its row, kitchen and table actions.
+// The order itself is never patched here: after each write the page waits
+// for the live order to emit again. The page returns no result and never
+// cancels its order: its openers do that once it has closed.
 class ComandaScreen : public QWidget {
     Q_OBJECT
 
@@ -78,71 +82,31 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // ---- The page
     void _ricostruisci();
     void _ridisegna();
     void _serviScorrimento();
     AzioniPannello _azioniPannello();
     void _apriFoglio();
     void _chiudi();
-    // A short message in the snack bar, replacing the one shown.
-    void _avviso(const QString& testo);
     // The latest order, none while it is not available.
     const ComandaVista* _comanda() const;
     // The selected row, when it is a top-level row of the order.
     std::optional<RigaVista> _rigaVista() const;
+    // Whether the latest order still holds the top-level row.
+    bool _inOrdine(qint64 rigaId) const;
 
-    // ---- Toggles of the screen's state
+    // ---- Toggles of the page's state
     void _scegliRiga(qint64 rigaId);
     void _toccaUscita(qint64 giro);
     void _scegliCategoria(std::optional<qint64> categoriaId);
     void _cercaCambiata(const QString& testo);
-
-    // ---- Adding products and editing rows
-    void _aggiungi(const ProdottoListino& prodotto);
-    void _voceLibera();
-    void _nota(const RigaComanda& riga);
-    void _omaggio(const RigaVista& riga);
-    void _prezzo(const RigaVista& riga);
-    void _varianti(const RigaVista& riga);
-    void _togliUno(const RigaVista& riga);
-    void _aggiungiUno(const RigaVista& riga);
-    void _uscita(const RigaVista& riga, qint64 giro);
-    void _coperti(const ComandaVista& comanda);
-    void _prezzoCoperto(const ComandaVista& comanda);
-    // Their steps and dialogs.
-    QFuture<std::optional<bool>> _sceltaVino(const ProdottoListino& prodotto);
-    QFuture<std::optional<double>> _quantiOmaggio(const RigaComanda& riga);
-    void _aggiungiCome(const ProdottoListino& prodotto, bool calice);
-    void _scriviProdotto(const ProdottoListino& prodotto, bool calice,
-                         const QList<OpzioneScelta>& opzioni);
-    void _regala(const RigaComanda& riga);
-    // Selects a row the page has just written (after an add, also scrolls).
+    // Selects a row just written (after an add, also scrolls).
     void _mostraScritta(qint64 rigaId, bool scorri);
-    // Whether the latest order still holds the top-level row.
-    bool _inOrdine(qint64 rigaId) const;
-    Navigatore& _navigatore() const;
 
-    // ---- Kitchen tickets, pre-bill, moving and merging, the bill
-    void _inviaCucina(const ComandaVista& comanda);
-    void _ristampa(const ComandaVista& comanda);
-    void _marcia(const ComandaVista& comanda, qint64 giro);
-    void _preconto(const ComandaVista& comanda);
-    void _sposta(const ComandaVista& comanda);
-    void _unisci(const ComandaVista& comanda, const TavoloStato& scelto);
-    // Offers the kitchen a notice of the change when some rows already went
-    // to `stampanti`; answers the message to show, with the notice's outcome.
-    QFuture<QString> _avvisoCucina(const QString& messaggio, const QList<Stampante>& stampanti,
-                                   const QString& tipo,
-                                   std::function<QFuture<QStringList>()> stampa);
+    // ---- Other pages and cards
+    void _conto();
     // After a merge: this page gives way to the target order's, then the message.
     void _sostituisciCon(qint64 comandaId, const QString& messaggio);
-    void _conto();
-    // The name on kitchen tickets: the logged-in operator's, else the order's.
-    std::optional<QString> _operatoreTicket(const ComandaVista& comanda) const;
-    Navigatore& _nav() const;
-
-    // ---- The dish card
     void _infoPiatto(qint64 prodottoId);
 
     ServiziComanda _servizi;
@@ -152,9 +116,9 @@ private:
     // Made once, kept for the life of the page.
     Osservazione<ComandaVista>* _vista;
     Osservazione<QList<Categoria>>* _categorie;
-    // Every choice, kept so a tap on a dish opens its chooser without a read.
-    Osservazione<QList<SceltaCompleta>>* _scelte;
-    Occupato* _occupato;
+    AzioniRighe* _righe = nullptr;
+    AzioniCucina* _cucina = nullptr;
+    AzioniTavolo* _tavolo = nullptr;
 
     std::optional<qint64> _categoriaScelta;
     QString _cerca;
