@@ -15,6 +15,7 @@
 #include "ui/etichette.h"
 #include "ui/flusso.h"
 #include "ui/icone.h"
+#include "ui/misure.h"
 #include "ui/moduli.h"
 #include "ui/pulsante_accento.h"
 #include "ui/sovrapposizioni.h"
@@ -31,7 +32,9 @@ constexpr int kLarghezzaDialogo = 420;
 constexpr int kAltezzaScelta = 56;
 // A bottom sheet's widest card and its padding.
 constexpr int kLarghezzaFoglio = 640;
-constexpr int kMargineFoglio = 20;
+// The number of pieces to gift, big between its two buttons.
+constexpr Testo kCifraOmaggio{32};
+constexpr int kMargineFoglio = margini::foglio.left();
 
 // An answer button that runs `azione`.
 PulsanteAccento* pulsante(const QString& testo, PulsanteAccento::Tipo tipo, QWidget* contenuto,
@@ -64,8 +67,8 @@ QFuture<std::optional<bool>> chiediBottigliaOCalice(Navigatore& navigatore,
     contenuto->setObjectName(QStringLiteral("scelta_vino"));
     auto* colonna = new QVBoxLayout(contenuto);
     colonna->setContentsMargins(0, 0, 0, 0);
-    colonna->setSpacing(16);
-    auto* intestazione = etichettaTitolo(prodotto.prodotto.descrizione, 20);
+    colonna->setSpacing(spazio::largo);
+    auto* intestazione = etichettaTitolo(prodotto.prodotto.descrizione, Testo::titoloSezione);
     intestazione->setWordWrap(true);
     colonna->addWidget(intestazione);
     auto* bottiglia = new BottonePieno(
@@ -76,12 +79,12 @@ QFuture<std::optional<bool>> chiediBottigliaOCalice(Navigatore& navigatore,
         [contenuto] { Sovrapposizione::chiudiDi(contenuto, true); }, kAltezzaScelta, C.petrolio,
         C.petrolio);
     // Side by side when both labels fit whole, else one above the other.
-    const int spazio = std::min(kLarghezzaFoglio, navigatore.width()) - 2 * kMargineFoglio;
+    const int posto = std::min(kLarghezzaFoglio, navigatore.width()) - 2 * kMargineFoglio;
     const bool affiancati =
-        bottiglia->sizeHint().width() + calice->sizeHint().width() + 12 <= spazio;
+        bottiglia->sizeHint().width() + calice->sizeHint().width() + spazio::medio <= posto;
     QBoxLayout* riga = affiancati ? static_cast<QBoxLayout*>(new QHBoxLayout)
                                   : static_cast<QBoxLayout*>(new QVBoxLayout);
-    riga->setSpacing(12);
+    riga->setSpacing(spazio::medio);
     riga->addWidget(bottiglia, 1);
     riga->addWidget(calice, 1);
     colonna->addLayout(riga);
@@ -96,7 +99,7 @@ QFuture<std::optional<qint64>> chiediVoceLibera(Navigatore& navigatore, ScriviVo
     m.colonna->addWidget(nomeCampo(QStringLiteral("Descrizione")));
     auto* descrizione = campoModulo(QStringLiteral("descrizione_voce"));
     m.colonna->addWidget(descrizione);
-    m.colonna->addSpacing(4);
+    m.colonna->addSpacing(spazio::stretto);
     m.colonna->addWidget(nomeCampo(QStringLiteral("Prezzo €")));
     auto* prezzo = campoModulo(QStringLiteral("prezzo_voce"), {}, true);
     m.colonna->addWidget(prezzo);
@@ -146,7 +149,7 @@ QFuture<std::optional<qint64>> chiediPrezzoRiga(Navigatore& navigatore, const Ri
     if (riga.quantita > 1 + kTolleranza) {
         m.colonna->addWidget(etichetta(QStringLiteral("Vale per tutti i ") + qta(riga.quantita) +
                                            QStringLiteral(" pezzi della riga"),
-                                       13, colori::kTestoSecondario));
+                                       Testo::didascalia, colori::kTestoSecondario));
     }
     auto* errore = rigaErroreCampo(QStringLiteral("errore_prezzo_riga"));
     m.colonna->addWidget(errore);
@@ -164,7 +167,7 @@ QFuture<std::optional<qint64>> chiediPrezzoRiga(Navigatore& navigatore, const Ri
         flusso->addWidget(chipCampo(QStringLiteral("Listino ") + euro(listino), campo,
                                     euro(listino)));
     }
-    m.colonna->addSpacing(4);
+    m.colonna->addSpacing(spazio::stretto);
     m.colonna->addWidget(chips);
 
     QWidget* contenuto = m.contenuto;
@@ -190,14 +193,14 @@ QFuture<std::optional<double>> chiediQuantiOmaggio(Navigatore& navigatore,
     const Modulo m = modulo(navigatore, 380, QStringLiteral("dialogo_omaggio"),
                             QStringLiteral("Omaggio · ") + riga.descrizione);
     const double quantita = riga.quantita;
-    auto* domanda = etichetta(
-        QStringLiteral("Quanti ne offri su ") + qta(quantita) + QStringLiteral("?"), 15,
-        colori::kTestoSecondario);
+    auto* domanda =
+        etichetta(QStringLiteral("Quanti ne offri su ") + qta(quantita) + QStringLiteral("?"),
+                  Testo::corpo, colori::kTestoSecondario);
     domanda->setWordWrap(true);
     m.colonna->addWidget(domanda);
 
     auto valore = std::make_shared<double>(1.0);
-    auto* cifra = etichetta(qta(*valore), 32, QFont::Bold);
+    auto* cifra = etichetta(qta(*valore), kCifraOmaggio, QFont::Bold);
     cifra->setObjectName(QStringLiteral("quanti_omaggio"));
     cifra->setAlignment(Qt::AlignCenter);
     cifra->setMinimumWidth(96);
@@ -211,13 +214,13 @@ QFuture<std::optional<double>> chiediQuantiOmaggio(Navigatore& navigatore,
             cifra->setText(qta(*valore));
         });
     auto* passo = new QHBoxLayout;
-    passo->setSpacing(12);
+    passo->setSpacing(spazio::medio);
     passo->addStretch(1);
     passo->addWidget(meno);
     passo->addWidget(cifra);
     passo->addWidget(piu);
     passo->addStretch(1);
-    m.colonna->addSpacing(8);
+    m.colonna->addSpacing(spazio::normale);
     m.colonna->addLayout(passo);
 
     QWidget* contenuto = m.contenuto;
@@ -261,9 +264,9 @@ QFuture<std::optional<qint64>> chiediPrezzoCoperto(Navigatore& navigatore,
     auto* campo =
         campoModulo(QStringLiteral("prezzo_coperto"), euro(comanda.comanda.costoCopertoCent), true);
     m.colonna->addWidget(campo);
-    m.colonna->addWidget(etichetta(
-        QString::number(comanda.comanda.coperti) + QStringLiteral(" coperti"), 13,
-        colori::kTestoSecondario));
+    m.colonna->addWidget(
+        etichetta(QString::number(comanda.comanda.coperti) + QStringLiteral(" coperti"),
+                  Testo::didascalia, colori::kTestoSecondario));
     auto* errore = rigaErroreCampo(QStringLiteral("errore_coperto"));
     m.colonna->addWidget(errore);
 

@@ -16,6 +16,7 @@
 #include "ui/etichette.h"
 #include "ui/flusso.h"
 #include "ui/icone.h"
+#include "ui/misure.h"
 #include "ui/superfici.h"
 #include "ui/theme.h"
 #include "ui/tocco.h"
@@ -30,6 +31,9 @@ bool preferitiEvidenziati(std::optional<qint64> categoria, const QString& cerca)
 namespace {
 
 constexpr int kAltezzaBarra = 52;
+// Where a box's icon, or its first label, starts; the icon's side.
+constexpr int kRientro = 14;
+constexpr int kIcona = 22;
 
 // A white rounded box with a C.linea border: the search field's and the
 // courses' frame.
@@ -46,7 +50,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         disegnaRiquadro(p, rect(), 14, colori::bianco(), QColor::fromRgba(C.linea));
         if (_icona) {
-            disegnaIcona(p, QRectF(14, (height() - 22) / 2.0, 22, 22), *_icona,
+            disegnaIcona(p, QRectF(kRientro, (height() - kIcona) / 2.0, kIcona, kIcona), *_icona,
                          colori::testoSecondario());
         }
     }
@@ -72,20 +76,21 @@ Listino::Listino(ZeltoRepo& repo, AzioniListino azioni, bool tablet, QWidget* pa
 
     if (_tablet) {
         auto* sopra = new QVBoxLayout;
-        sopra->setContentsMargins(12, 16, 12, 4);
-        sopra->setSpacing(12);
+        sopra->setContentsMargins(
+            QMargins(spazio::medio, spazio::largo, spazio::medio, spazio::stretto));
+        sopra->setSpacing(spazio::medio);
         auto* riga = new QHBoxLayout;
-        riga->setSpacing(12);
+        riga->setSpacing(spazio::medio);
         auto* cerca = new Riquadro(Icona::search, this);
         auto* dentro = new QHBoxLayout(cerca);
-        dentro->setContentsMargins(44, 0, 12, 0);
+        dentro->setContentsMargins(kRientro + kIcona + spazio::normale, 0, spazio::medio, 0);
         _campo = new QLineEdit(cerca);
         _campo->setObjectName(QStringLiteral("cerca"));
         _campo->setPlaceholderText(QStringLiteral("Cerca piatto o vino"));
         _campo->setFrame(false);
         _campo->setClearButtonEnabled(true);
         QFont f = _campo->font();
-        f.setPixelSize(16);
+        f.setPixelSize(Testo::evidenza.px);
         _campo->setFont(f);
         _campo->setStyleSheet(QStringLiteral("background: transparent"));
         dentro->addWidget(_campo);
@@ -97,7 +102,7 @@ Listino::Listino(ZeltoRepo& repo, AzioniListino azioni, bool tablet, QWidget* pa
         riga->addWidget(creaUscite(true));
         sopra->addLayout(riga);
         _contenitoreChips = new QWidget(this);
-        _flussoChips = new LayoutFlusso(_contenitoreChips, 8, 8);
+        _flussoChips = new LayoutFlusso(_contenitoreChips, spazio::normale, spazio::normale);
         sopra->addWidget(_contenitoreChips);
         colonna->addLayout(sopra);
         _griglia = new GrigliaProdotti(
@@ -125,15 +130,15 @@ Listino::Listino(ZeltoRepo& repo, AzioniListino azioni, bool tablet, QWidget* pa
         striscia->viewport()->setAutoFillBackground(false);
         _contenitoreChips = new QWidget;
         _rigaChips = new QHBoxLayout(_contenitoreChips);
-        _rigaChips->setContentsMargins(12, 0, 12, 0);
-        _rigaChips->setSpacing(8);
+        _rigaChips->setContentsMargins(margini::orizzontali(spazio::medio));
+        _rigaChips->setSpacing(spazio::normale);
         _rigaChips->addStretch(1);
         striscia->setWidget(_contenitoreChips);
         _contenitoreChips->setAutoFillBackground(false);
         striscia->setFixedHeight(Chip::kAltezza);
         scorrimentoTouch(striscia);
         auto* strisciaMargini = new QVBoxLayout;
-        strisciaMargini->setContentsMargins(0, 10, 0, 2);
+        strisciaMargini->setContentsMargins(0, spazio::comodo, 0, spazio::fine);
         strisciaMargini->addWidget(striscia);
         colonna->addLayout(strisciaMargini);
         _elenco = new ElencoProdotti(_azioniProdotto, this);
@@ -151,12 +156,12 @@ QWidget* Listino::creaUscite(bool conEtichetta) {
         conEtichetta ? static_cast<QWidget*>(new Riquadro(std::nullopt, this)) : new QWidget(this);
     box->setObjectName(QStringLiteral("uscite"));
     auto* riga = new QHBoxLayout(box);
-    riga->setContentsMargins(conEtichetta ? 14 : 0, 0, conEtichetta ? 4 : 0, 0);
-    riga->setSpacing(6);
+    riga->setContentsMargins(conEtichetta ? QMargins(kRientro, 0, spazio::stretto, 0) : QMargins());
+    riga->setSpacing(spazio::ridotto);
     if (conEtichetta) {
-        riga->addWidget(etichetta(QStringLiteral("Uscita"), 14, colori::kTestoSecondario,
-                                  QFont::DemiBold, box));
-        riga->addSpacing(4);
+        riga->addWidget(etichetta(QStringLiteral("Uscita"), Testo::secondario,
+                                  colori::kTestoSecondario, QFont::DemiBold, box));
+        riga->addSpacing(spazio::stretto);
     }
     for (int n = 1; n <= 3; ++n) {
         auto* tondo = new Tondo(QString::number(n), QStringLiteral("Uscita %1").arg(n), [this, n] {
@@ -171,11 +176,12 @@ QWidget* Listino::creaUscite(bool conEtichetta) {
 QWidget* Listino::creaTestataTelefono() {
     auto* testata = new Barra(true, this);
     testata->setObjectName(QStringLiteral("testata_listino"));
-    const Intestazione parti = intestazione(testata, 20, [this] {
+    const Intestazione parti = intestazione(testata, Testo::titoloSezione, [this] {
         if (_azioni.indietro) _azioni.indietro();
     });
     QHBoxLayout* riga = parti.riga;
-    riga->setContentsMargins(12, 10, 12, 10);
+    riga->setContentsMargins(
+        QMargins(spazio::medio, spazio::comodo, spazio::medio, spazio::comodo));
     _titolo = parti.titolo;
     _titolo->setObjectName(QStringLiteral("titolo_listino"));
     _coperti = parti.sottotitolo;

@@ -19,6 +19,7 @@
 #include "ui/colori_kit.h"
 #include "ui/etichetta_adattata.h"
 #include "ui/etichette.h"
+#include "ui/misure.h"
 #include "ui/superfici.h"
 #include "ui/theme.h"
 #include "ui/tocco.h"
@@ -97,8 +98,8 @@ QColor bordoNeutro() {
 TitoloUscita::TitoloUscita(std::function<void(qint64)> marcia, QWidget* parent)
     : QWidget(parent),
       _marcia(std::move(marcia)),
-      _numero(etichetta({}, 12, colori::kTestoSecondario, QFont::Bold, this)),
-      _testoStato(etichetta({}, 12, colori::kNuovo, QFont::Bold, this)),
+      _numero(etichetta({}, Testo::piccolo, colori::kTestoSecondario, QFont::Bold, this)),
+      _testoStato(etichetta({}, Testo::piccolo, colori::kNuovo, QFont::Bold, this)),
       _pulsante(new BottoneContorno(
           QStringLiteral("Marcia"), Icona::playArrow, [] { return colori::successo(); },
           [] { return colori::successo(); },
@@ -107,17 +108,17 @@ TitoloUscita::TitoloUscita(std::function<void(qint64)> marcia, QWidget* parent)
           },
           {.altezza = kBersaglioMinimo,
            .altezzaRiquadro = 32,
-           .testo = 13,
+           .testo = Testo::didascalia.px,
            .icona = 16,
            .bordo = 1.5,
            .raggio = 10,
-           .margine = 10},
+           .margine = spazio::comodo},
           this)) {
     setObjectName(QStringLiteral("titolo_uscita"));
     colora(_testoStato, [this] { return coloreTono(_stato.tono); });
     auto* riga = new QHBoxLayout(this);
-    riga->setContentsMargins(4, 8, 0, 0);
-    riga->setSpacing(10);
+    riga->setContentsMargins(spazio::stretto, spazio::normale, 0, 0);
+    riga->setSpacing(spazio::comodo);
     riga->addWidget(_numero);
     riga->addWidget(_testoStato);
     riga->addStretch(1);
@@ -170,7 +171,8 @@ public:
         const int larghezza = _viewport->width();
         int y = kMargine;
         for (QWidget* w : _voci) {
-            const int x = qobject_cast<TitoloUscita*>(w) != nullptr ? kMargine + 4 : kMargine;
+            const int x =
+                qobject_cast<TitoloUscita*>(w) != nullptr ? kMargine + spazio::stretto : kMargine;
             const int l = larghezza - x - kMargine;
             const int h = w->hasHeightForWidth() ? w->heightForWidth(l) : w->sizeHint().height();
             const QRect g(x, y, l, h);
@@ -188,8 +190,8 @@ protected:
     }
 
 private:
-    static constexpr int kMargine = 12;
-    static constexpr int kSpazio = 6;
+    static constexpr int kMargine = spazio::medio;
+    static constexpr int kSpazio = spazio::ridotto;
     QPointer<QWidget> _viewport;
     QList<QWidget*> _voci;
 };
@@ -201,7 +203,7 @@ public:
         setFixedHeight(kBersaglioMinimo);
         setCursor(Qt::PointingHandCursor);
         QFont f = font();
-        f.setPixelSize(14);
+        f.setPixelSize(Testo::secondario.px);
         setFont(f);
         connect(this, &QAbstractButton::clicked, this, [azione] {
             if (azione) azione();
@@ -241,7 +243,7 @@ PannelloConto::PannelloConto(AzioniPannello azioni, bool foglio, QWidget* parent
     : QWidget(parent), _azioni(std::move(azioni)), _foglio(foglio) {
     setObjectName(foglio ? QStringLiteral("pannello_foglio") : QStringLiteral("pannello_conto"));
     auto* colonna = new QVBoxLayout(this);
-    colonna->setContentsMargins(0, 0, foglio ? 0 : 1, 0);
+    colonna->setContentsMargins(0, 0, foglio ? 0 : kLinea, 0);
     colonna->setSpacing(0);
     colonna->addWidget(creaTestata());
 
@@ -258,7 +260,7 @@ PannelloConto::PannelloConto(AzioniPannello azioni, bool foglio, QWidget* parent
     _colonna->setAutoFillBackground(false);
     colonna->addWidget(_area, 1);
 
-    _vuoto = etichetta(QStringLiteral("Tocca un piatto per aggiungerlo."), 15,
+    _vuoto = etichetta(QStringLiteral("Tocca un piatto per aggiungerlo."), Testo::corpo,
                        colori::kTestoSecondario, QFont::Normal, this);
     _vuoto->setAlignment(Qt::AlignCenter);
     _vuoto->setWordWrap(true);
@@ -282,11 +284,11 @@ void PannelloConto::paintEvent(QPaintEvent*) {
 QWidget* PannelloConto::creaTestata() {
     auto* testata = new Barra(true, this);
     testata->setObjectName(QStringLiteral("testata_conto"));
-    const Intestazione parti = intestazione(testata, 24, [this] {
+    const Intestazione parti = intestazione(testata, Testo::titoloTelefono, [this] {
         if (_azioni.indietro) _azioni.indietro();
     });
     QHBoxLayout* riga = parti.riga;
-    riga->setContentsMargins(12, 12, 12, 12);
+    riga->setContentsMargins(margini::uguali(spazio::medio));
     _titolo = parti.titolo;
     _titolo->setObjectName(QStringLiteral("titolo_conto"));
     _sottotitolo = parti.sottotitolo;
@@ -295,7 +297,7 @@ QWidget* PannelloConto::creaTestata() {
         if (_azioni.sposta) _azioni.sposta(_comanda);
     };
     // Compact outlines: the title needs the room.
-    const BottoneContorno::Misure misure{.testo = 15, .margine = 12};
+    const BottoneContorno::Misure misure{.testo = Testo::corpo.px, .margine = spazio::medio};
     if (_foglio) {
         _sposta = new IconaQuadra(Icona::swapHoriz, QStringLiteral("Sposta o unisci il tavolo"),
                                   sposta, testata);
@@ -320,8 +322,9 @@ QWidget* PannelloConto::creaPiede() {
     piede->setObjectName(QStringLiteral("piede_conto"));
     fasciaAzioni(piede);
     auto* colonna = new QVBoxLayout(piede);
-    colonna->setContentsMargins(16, 8, 16, 16);
-    colonna->setSpacing(6);
+    colonna->setContentsMargins(
+        QMargins(spazio::largo, spazio::normale, spazio::largo, spazio::largo));
+    colonna->setSpacing(spazio::ridotto);
 
     _rigaCoperto = new RigaCoperto(
         [this] {
@@ -334,27 +337,27 @@ QWidget* PannelloConto::creaPiede() {
     _rigaPagato = new QWidget(piede);
     auto* pagato = new QHBoxLayout(_rigaPagato);
     pagato->setContentsMargins(0, 0, 0, 0);
-    pagato->addWidget(etichetta(QStringLiteral("Già pagato (split / quote)"), 14, colori::kSuccesso,
-                                QFont::DemiBold, _rigaPagato));
+    pagato->addWidget(etichetta(QStringLiteral("Già pagato (split / quote)"), Testo::secondario,
+                                colori::kSuccesso, QFont::DemiBold, _rigaPagato));
     pagato->addStretch(1);
-    _pagato = etichetta({}, 14, colori::kSuccesso, QFont::DemiBold, _rigaPagato);
+    _pagato = etichetta({}, Testo::secondario, colori::kSuccesso, QFont::DemiBold, _rigaPagato);
     _pagato->setObjectName(QStringLiteral("gia_pagato"));
     pagato->addWidget(_pagato);
     colonna->addWidget(_rigaPagato);
 
     auto* totale = new QHBoxLayout;
-    _etichettaTotale = etichetta(QStringLiteral("Totale"), 17, QFont::Bold, piede);
+    _etichettaTotale = etichetta(QStringLiteral("Totale"), Testo::sottotitolo, QFont::Bold, piede);
     _etichettaTotale->setObjectName(QStringLiteral("etichetta_totale"));
     totale->addWidget(_etichettaTotale);
     totale->addStretch(1);
-    _totale = etichettaTitolo({}, 28, piede);
+    _totale = etichettaTitolo({}, Testo::titoloPagina, piede);
     _totale->setObjectName(QStringLiteral("totale"));
     totale->addWidget(_totale);
     colonna->addLayout(totale);
-    colonna->addSpacing(4);
+    colonna->addSpacing(spazio::stretto);
 
     auto* coppia = new QHBoxLayout;
-    coppia->setSpacing(10);
+    coppia->setSpacing(spazio::comodo);
     _preconto = new BottoneBordo(
         QStringLiteral("Preconto"),
         [this] {

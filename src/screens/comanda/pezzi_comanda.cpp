@@ -11,6 +11,7 @@
 #include "ui/colori_kit.h"
 #include "ui/etichetta_adattata.h"
 #include "ui/etichette.h"
+#include "ui/misure.h"
 #include "ui/theme.h"
 
 namespace tavolex::ui {
@@ -42,18 +43,20 @@ void IconaQuadra::paintEvent(QPaintEvent*) {
     disegnaIcona(p, QRectF(12, 12, 24, 24), _icona, colore);
 }
 
-Intestazione intestazione(QWidget* barra, int dimensioneTitolo, std::function<void()> indietro) {
+Intestazione intestazione(QWidget* barra, Testo dimensioneTitolo, std::function<void()> indietro) {
     auto* riga = new QHBoxLayout(barra);
-    riga->setSpacing(10);
+    riga->setSpacing(spazio::comodo);
     riga->addWidget(new IconaQuadra(Icona::chevronLeft, QStringLiteral("Indietro"),
                                     std::move(indietro), barra));
     auto* testi = new QVBoxLayout;
-    testi->setSpacing(2);
-    auto* titolo = new EtichettaAdattata({}, tavolex::ui::titolo(dimensioneTitolo).font, 14, barra);
+    testi->setSpacing(spazio::fine);
+    auto* titolo = new EtichettaAdattata({}, tavolex::ui::titolo(dimensioneTitolo).font,
+                                         Testo::secondario.px, barra);
     colora(titolo, [] { return colori::testo(); });
     testi->addWidget(titolo);
     // Wraps rather than cut a long operator's name.
-    QLabel* sottotitolo = etichetta({}, 13, colori::kTestoSecondario, QFont::Normal, barra);
+    QLabel* sottotitolo =
+        etichetta({}, Testo::didascalia, colori::kTestoSecondario, QFont::Normal, barra);
     sottotitolo->setWordWrap(true);
     sottotitolo->setTextFormat(Qt::PlainText);
     testi->addWidget(sottotitolo);
@@ -68,7 +71,7 @@ Tondo::Tondo(const QString& etichetta, const QString& parlato, std::function<voi
     setFixedSize(kBersaglioMinimo, kBersaglioMinimo);
     setCursor(Qt::PointingHandCursor);
     QFont f = font();
-    f.setPixelSize(16);
+    f.setPixelSize(Testo::evidenza.px);
     f.setBold(true);
     setFont(f);
     if (azione) connect(this, &QAbstractButton::clicked, this, std::move(azione));
@@ -103,11 +106,11 @@ Azione::Azione(Icona icona, const QString& etichetta, std::function<void()> azio
           std::move(azione),
           {.altezza = kBersaglioMinimo,
            .altezzaRiquadro = 40,
-           .testo = 14,
+           .testo = Testo::secondario.px,
            .icona = 18,
            .bordo = 1.5,
            .raggio = 12,
-           .margine = 12},
+           .margine = spazio::medio},
           parent) {}
 
 namespace {

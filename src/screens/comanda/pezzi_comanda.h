@@ -47,7 +47,7 @@ struct Intestazione {
     EtichettaAdattata* titolo;
     QLabel* sottotitolo;
 };
-Intestazione intestazione(QWidget* barra, int dimensioneTitolo, std::function<void()> indietro);
+Intestazione intestazione(QWidget* barra, Testo dimensioneTitolo, std::function<void()> indietro);
 
 // A 44 × 44 round-cornered button with its label in bold: selected, filled
 // C.notte with white text; else white with a C.linea border and dark text.

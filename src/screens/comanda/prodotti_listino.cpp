@@ -11,6 +11,7 @@
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
 #include "ui/icone.h"
+#include "ui/misure.h"
 #include "ui/theme.h"
 #include "ui/tocco.h"
 #include "util/euro.h"
@@ -41,9 +42,9 @@ QHash<qint64, double> quantitaPerProdotto(const ComandaVista& comanda) {
 namespace {
 
 constexpr int kRaggio = 14;
-constexpr int kMargine = 12;
+constexpr int kMargine = spazio::medio;
 constexpr int kAltezzaTile = 112;
-constexpr int kSpazio = 12;
+constexpr int kSpazio = spazio::medio;
 constexpr int kColonne = 4;
 constexpr int kAltezzaRiga = 64;
 constexpr int kBadge = 28;
@@ -57,7 +58,7 @@ QString testoBadge(double quantita) {
 }
 
 QFont fontBadge(const QFont& base) {
-    return fontDa(base, 14, QFont::Bold);
+    return fontDa(base, Testo::secondario, QFont::Bold);
 }
 
 // The pill's width: at least as wide as it is high.
@@ -117,7 +118,7 @@ protected:
         const QColor grigio = colori::testoSecondario();
         disegnaIcona(p, QRectF(r.center().x() - 14, r.center().y() - 28, 28, 28), Icona::add,
                      grigio);
-        p.setFont(fontDa(font(), 15, QFont::DemiBold));
+        p.setFont(fontDa(font(), Testo::corpo, QFont::DemiBold));
         p.setPen(grigio);
         p.drawText(QRectF(r.left(), r.center().y() + 4, r.width(), 24), Qt::AlignCenter, text());
     }
@@ -125,8 +126,8 @@ protected:
 
 // "Nessun prodotto." over the whole list area.
 QLabel* etichettaVuota(QWidget* parent) {
-    QLabel* vuoto = etichetta(QStringLiteral("Nessun prodotto."), 15, colori::kTestoSecondario,
-                              QFont::Normal, parent);
+    QLabel* vuoto = etichetta(QStringLiteral("Nessun prodotto."), Testo::corpo,
+                              colori::kTestoSecondario, QFont::Normal, parent);
     vuoto->setObjectName(QStringLiteral("nessun_prodotto"));
     vuoto->setAlignment(Qt::AlignCenter);
     vuoto->hide();
@@ -207,11 +208,11 @@ void ProdottoTile::paintEvent(QPaintEvent*) {
     // The name keeps clear of the badge, shown or not, so it never jumps.
     const QString quanti = badge();
     const int libero = kBordoBadge + larghezzaBadge(font(), quanti) + kAriaBadge;
-    const QFont nome = fontDa(font(), 15, QFont::Bold);
+    const QFont nome = fontDa(font(), Testo::corpo, QFont::Bold);
     p.setPen(colori::testo());
     disegnaRighe(p, text(), nome, QRectF(kMargine, kMargine, width() - kMargine - libero, height()),
                  3);
-    const QFont prezzo = fontDa(font(), 14, QFont::DemiBold);
+    const QFont prezzo = fontDa(font(), Testo::secondario, QFont::DemiBold);
     p.setFont(prezzo);
     p.setPen(QColor::fromRgba(C.petrolio));
     const int alto = QFontMetrics(prezzo).height();
@@ -272,8 +273,8 @@ void ProdottoRiga::paintEvent(QPaintEvent*) {
     if (!quanti.isEmpty()) {
         destra -= disegnaBadge(p, font(), quanti, destra, (height() - kBadge) / 2.0) + 10;
     }
-    const QFont nome = fontDa(font(), 15, QFont::Bold);
-    const QFont prezzo = fontDa(font(), 13, QFont::DemiBold);
+    const QFont nome = fontDa(font(), Testo::corpo, QFont::Bold);
+    const QFont prezzo = fontDa(font(), Testo::didascalia, QFont::DemiBold);
     const int altoNome = QFontMetrics(nome).height();
     const int altoPrezzo = QFontMetrics(prezzo).height();
     const int y = (height() - altoNome - 2 - altoPrezzo) / 2;

@@ -12,6 +12,7 @@
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
 #include "ui/flusso.h"
+#include "ui/misure.h"
 #include "ui/theme.h"
 #include "util/euro.h"
 
@@ -19,8 +20,8 @@ namespace tavolex::ui {
 
 namespace {
 
-constexpr int kMargineX = 12;
-constexpr int kMargineY = 10;
+constexpr int kMargineX = spazio::medio;
+constexpr int kMargineY = spazio::comodo;
 constexpr int kColonnaQuantita = 34;
 constexpr int kAltezzaMinima = 52;
 constexpr int kRaggio = 12;
@@ -118,25 +119,28 @@ const RigaTile::Misura& RigaTile::misura(int larghezza) const {
     if (_misura.larghezza == larghezza) return _misura;
     Misura m;
     m.larghezza = larghezza;
-    const QFontMetrics importo(fontDa(font(), 15, QFont::Bold));
+    const QFontMetrics importo(fontDa(font(), Testo::corpo, QFont::Bold));
     int destra = importo.horizontalAdvance(testoImporto());
     if (omaggio()) {
         destra = std::max(
-            destra, QFontMetrics(fontDa(font(), 12, QFont::Bold)).horizontalAdvance(kOmaggio));
+            destra,
+            QFontMetrics(fontDa(font(), Testo::piccolo, QFont::Bold)).horizontalAdvance(kOmaggio));
     }
     if (nuova()) {
-        destra += QFontMetrics(fontDa(font(), 11, QFont::Bold)).horizontalAdvance(kNuovo) + 14 + 8;
+        destra +=
+            QFontMetrics(fontDa(font(), Testo::piccolo, QFont::Bold)).horizontalAdvance(kNuovo) +
+            14 + 8;
     }
     m.destra = destra;
     const int x = kMargineX + kColonnaQuantita;
     const int testo = std::max(40, larghezza - x - kMargineX - destra - 8);
     const QRect spazio(x, kMargineY, testo, 100000);
-    m.descrizione = QFontMetrics(fontDa(font(), 15, QFont::Bold))
+    m.descrizione = QFontMetrics(fontDa(font(), Testo::corpo, QFont::Bold))
                         .boundingRect(spazio, Qt::TextWordWrap, _riga.riga.descrizione);
     m.descrizione.setWidth(testo);
     int fondo = m.descrizione.bottom() + 1;
     if (!_dettagli.isEmpty()) {
-        const QFont f = fontDa(font(), 13, QFont::Normal);
+        const QFont f = fontDa(font(), Testo::didascalia, QFont::Normal);
         const int righe = righeTesto(_dettagli, f, testo, kRigheDettagli);
         const int alto = qCeil(QFontMetricsF(f).lineSpacing() * righe);
         m.dettagli = QRect(x, fondo + 2, testo, alto);
@@ -198,7 +202,7 @@ void RigaTile::paintEvent(QPaintEvent*) {
 
     const QColor scuro = colori::testo();
     const QColor marrone = QColor::fromRgba(colori::kNuovo);
-    const QFont grassetto = fontDa(font(), 15, QFont::Bold);
+    const QFont grassetto = fontDa(font(), Testo::corpo, QFont::Bold);
     p.setFont(grassetto);
     p.setPen(scuro);
     p.drawText(QRect(kMargineX, kMargineY, kColonnaQuantita, QFontMetrics(grassetto).height()),
@@ -207,7 +211,8 @@ void RigaTile::paintEvent(QPaintEvent*) {
                _riga.riga.descrizione);
     if (!_dettagli.isEmpty()) {
         p.setPen(marrone);
-        disegnaRighe(p, _dettagli, fontDa(font(), 13, QFont::Normal), m.dettagli, kRigheDettagli);
+        disegnaRighe(p, _dettagli, fontDa(font(), Testo::didascalia, QFont::Normal), m.dettagli,
+                     kRigheDettagli);
     }
 
     // The right column: the amount at the edge, "NUOVO" before it.
@@ -215,7 +220,7 @@ void RigaTile::paintEvent(QPaintEvent*) {
     const QFontMetrics fm(grassetto);
     const QString importo = testoImporto();
     if (omaggio()) {
-        const QFont piccolo = fontDa(font(), 12, QFont::Bold);
+        const QFont piccolo = fontDa(font(), Testo::piccolo, QFont::Bold);
         p.setFont(piccolo);
         p.setPen(colori::successo());
         const int alto = QFontMetrics(piccolo).height();
@@ -237,7 +242,7 @@ void RigaTile::paintEvent(QPaintEvent*) {
         destra -= fm.horizontalAdvance(importo);
     }
     if (nuova()) {
-        const QFont f = fontDa(font(), 11, QFont::Bold);
+        const QFont f = fontDa(font(), Testo::piccolo, QFont::Bold);
         const int larghezza = QFontMetrics(f).horizontalAdvance(kNuovo) + 14;
         const QRectF pillola(destra - 8 - larghezza, kMargineY, larghezza, 20);
         p.setPen(QPen(marrone, 1));
@@ -254,9 +259,9 @@ void RigaTile::creaStrumenti() {
     _strumenti->setObjectName(QStringLiteral("strumenti_riga"));
     auto* colonna = new QVBoxLayout(_strumenti);
     colonna->setContentsMargins(0, 0, 0, 0);
-    colonna->setSpacing(8);
+    colonna->setSpacing(spazio::normale);
     auto* prima = new QHBoxLayout;
-    prima->setSpacing(8);
+    prima->setSpacing(spazio::normale);
     prima->addWidget(new IconaQuadra(Icona::remove, QStringLiteral("Togli uno"), [this] {
         if (_azioni->togliUno) _azioni->togliUno(_riga);
     }));
@@ -276,7 +281,7 @@ void RigaTile::creaStrumenti() {
     }
     colonna->addLayout(prima);
 
-    auto* seconda = new LayoutFlusso(nullptr, 8, 6);
+    auto* seconda = new LayoutFlusso(nullptr, spazio::normale, spazio::ridotto);
     const auto chiama = [this](std::function<void(const RigaVista&)> AzioniRiga::*azione) {
         return [this, azione] {
             if (_azioni->*azione) (_azioni->*azione)(_riga);

@@ -13,6 +13,7 @@
 
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
+#include "ui/misure.h"
 #include "ui/navigatore.h"
 #include "ui/pulsante_accento.h"
 #include "ui/sovrapposizioni.h"
@@ -27,12 +28,12 @@ namespace tavolex::ui {
 
 namespace {
 
-constexpr int kSpazio = 10;
+constexpr int kSpazio = spazio::comodo;
 constexpr int kRaggio = 14;
-constexpr int kNomeMassimo = 28;
-constexpr int kNomeMinimo = 12;
-constexpr int kSecondaMassimo = 13;
-constexpr int kSecondaMinimo = 10;
+constexpr Testo kNomeMassimo = Testo::titoloPagina;
+constexpr Testo kNomeMinimo = Testo::piccolo;
+constexpr Testo kSecondaMassimo = Testo::didascalia;
+constexpr Testo kSecondaMinimo{10};
 
 // The largest size from `massimo` down to `minimo` at which the text fits.
 QFont adattato(QFont f, const QString& testo, int larghezza, int massimo, int minimo, int passo) {
@@ -168,10 +169,10 @@ void SceltaTile::resizeEvent(QResizeEvent* event) {
 void SceltaTile::adattaTesti() {
     // Measured here, not at each paint: a room of 100 tiles repaints often.
     const int disponibile = std::max(0, width() - 16);
-    _fontNome = adattato(titolo(kNomeMassimo).font, text(), disponibile, kNomeMassimo,
-                         kNomeMinimo, 2);
-    _fontSeconda = adattato(fontDa(font(), kSecondaMassimo, QFont::DemiBold), _seconda,
-                            disponibile, kSecondaMassimo, kSecondaMinimo, 1);
+    _fontNome = adattato(titolo(kNomeMassimo).font, text(), disponibile, kNomeMassimo.px,
+                         kNomeMinimo.px, 2);
+    _fontSeconda = adattato(fontDa(font(), kSecondaMassimo, QFont::DemiBold), _seconda, disponibile,
+                            kSecondaMassimo.px, kSecondaMinimo.px, 1);
 }
 
 void SceltaTile::paintEvent(QPaintEvent*) {
@@ -289,10 +290,10 @@ SceltaTavolo::SceltaTavolo(ZeltoRepo& repo, const Tavolo& corrente, bool tablet,
     _corpo = new QWidget(this);
     auto* colonna = new QVBoxLayout(_corpo);
     colonna->setContentsMargins(0, 0, 0, 0);
-    colonna->setSpacing(12);
+    colonna->setSpacing(spazio::medio);
     auto* riga = etichetta(QStringLiteral("Tocca un tavolo libero per spostare il conto, o un "
                                           "tavolo occupato per unire i due conti."),
-                           14, colori::kTestoSecondario, QFont::Normal, _corpo);
+                           Testo::secondario, colori::kTestoSecondario, QFont::Normal, _corpo);
     riga->setWordWrap(true);
     colonna->addWidget(riga);
 
@@ -312,7 +313,7 @@ SceltaTavolo::SceltaTavolo(ZeltoRepo& repo, const Tavolo& corrente, bool tablet,
     _attesaTavoli = new QWidget(tavoli);
     auto* centroTavoli = new QVBoxLayout(_attesaTavoli);
     centroTavoli->addWidget(new Progresso(_attesaTavoli), 0, Qt::AlignCenter);
-    _vuota = etichetta(QStringLiteral("Nessun tavolo in questa sala."), 15,
+    _vuota = etichetta(QStringLiteral("Nessun tavolo in questa sala."), Testo::corpo,
                        colori::kTestoSecondario, QFont::Normal, tavoli);
     _vuota->setAlignment(Qt::AlignCenter);
     _griglia = new GrigliaScelta([this](qint64 id) { tocca(id); }, tavoli);
@@ -445,9 +446,10 @@ QFuture<std::optional<TavoloStato>> scegliTavolo(Navigatore& navigatore, ZeltoRe
     contenuto->setObjectName(QStringLiteral("sposta_unisci"));
     auto* colonna = new QVBoxLayout(contenuto);
     colonna->setContentsMargins(0, 0, 0, 0);
-    colonna->setSpacing(14);
-    auto* intestazione = etichettaTitolo(
-        QStringLiteral("Sposta o unisci il tavolo ") + tavolo.descrizione, 22, contenuto);
+    colonna->setSpacing(spazio::medio);
+    auto* intestazione =
+        etichettaTitolo(QStringLiteral("Sposta o unisci il tavolo ") + tavolo.descrizione,
+                        Testo::titoloScheda, contenuto);
     intestazione->setObjectName(QStringLiteral("titolo_scelta"));
     intestazione->setWordWrap(true);
     colonna->addWidget(intestazione);

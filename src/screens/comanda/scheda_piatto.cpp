@@ -15,6 +15,7 @@
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
 #include "ui/flusso.h"
+#include "ui/misure.h"
 #include "ui/navigatore.h"
 #include "ui/pulsante_accento.h"
 #include "ui/sovrapposizioni.h"
@@ -28,7 +29,8 @@ namespace {
 
 // A small grey label in capitals ("ALLERGENI", a choice's name).
 QLabel* intestazione(const QString& testo, QWidget* parent) {
-    QLabel* l = etichetta(testo.toUpper(), 12, colori::kTestoSecondario, QFont::Bold, parent);
+    QLabel* l =
+        etichetta(testo.toUpper(), Testo::piccolo, colori::kTestoSecondario, QFont::Bold, parent);
     QFont f = l->font();
     f.setLetterSpacing(QFont::AbsoluteSpacing, 1);
     l->setFont(f);
@@ -43,10 +45,10 @@ public:
         setToolTip(a.descrizione);
         setAccessibleDescription(a.descrizione);
         QFont f = font();
-        f.setPixelSize(14);
+        f.setPixelSize(Testo::secondario.px);
         f.setWeight(QFont::DemiBold);
         setFont(f);
-        setContentsMargins(12, 0, 12, 0);
+        setContentsMargins(margini::orizzontali(spazio::medio));
         setFixedHeight(34);
         colora(this, [] { return colori::testo(); });
     }
@@ -67,14 +69,15 @@ QWidget* contenutoScheda(const InfoPiatto& info) {
     auto* contenuto = new QWidget;
     contenuto->setObjectName(QStringLiteral("scheda_piatto"));
     auto* colonna = new QVBoxLayout(contenuto);
-    colonna->setContentsMargins(4, 4, 4, 8);
-    colonna->setSpacing(10);
-    QLabel* nome = etichettaTitolo(info.prodotto.descrizione, 22, contenuto);
+    colonna->setContentsMargins(
+        QMargins(spazio::stretto, spazio::stretto, spazio::stretto, spazio::normale));
+    colonna->setSpacing(spazio::comodo);
+    QLabel* nome = etichettaTitolo(info.prodotto.descrizione, Testo::titoloScheda, contenuto);
     nome->setObjectName(QStringLiteral("nome_piatto"));
     nome->setTextFormat(Qt::PlainText);
     nome->setWordWrap(true);
     colonna->addWidget(nome);
-    colonna->addSpacing(4);
+    colonna->addSpacing(spazio::stretto);
 
     colonna->addWidget(intestazione(QStringLiteral("Allergeni"), contenuto));
     QList<Allergene> allergeni;
@@ -82,35 +85,35 @@ QWidget* contenutoScheda(const InfoPiatto& info) {
         if (const std::optional<Allergene> a = Allergene::daId(numero)) allergeni << *a;
     }
     if (allergeni.isEmpty()) {
-        colonna->addWidget(
-            etichetta(QStringLiteral("Nessun allergene indicato."), 15, QFont::Normal, contenuto));
+        colonna->addWidget(etichetta(QStringLiteral("Nessun allergene indicato."), Testo::corpo,
+                                     QFont::Normal, contenuto));
     } else {
-        auto* flusso = new LayoutFlusso(nullptr, 8, 8);
+        auto* flusso = new LayoutFlusso(nullptr, spazio::normale, spazio::normale);
         for (const Allergene& a : allergeni) flusso->addWidget(new PillolaAllergene(a, contenuto));
         colonna->addLayout(flusso);
     }
-    colonna->addSpacing(6);
+    colonna->addSpacing(spazio::ridotto);
 
     colonna->addWidget(intestazione(QStringLiteral("Ingredienti"), contenuto));
     const QString ingredienti = info.prodotto.ingredienti.value_or(QString());
     QLabel* testo = ingredienti.trimmed().isEmpty()
-                        ? etichetta(QStringLiteral("Ingredienti non indicati."), 15,
+                        ? etichetta(QStringLiteral("Ingredienti non indicati."), Testo::corpo,
                                     colori::kTestoSecondario, QFont::Normal, contenuto)
-                        : etichetta(ingredienti, 15, QFont::Normal, contenuto);
+                        : etichetta(ingredienti, Testo::corpo, QFont::Normal, contenuto);
     testo->setObjectName(QStringLiteral("ingredienti"));
     testo->setTextFormat(Qt::PlainText);
     testo->setWordWrap(true);
     colonna->addWidget(testo);
     if (info.vuota()) {
         QLabel* suggerimento =
-            etichetta(QStringLiteral("Si inseriscono nel Listino, nella scheda del prodotto."), 14,
-                      colori::kTestoSecondario, QFont::Normal, contenuto);
+            etichetta(QStringLiteral("Si inseriscono nel Listino, nella scheda del prodotto."),
+                      Testo::secondario, colori::kTestoSecondario, QFont::Normal, contenuto);
         suggerimento->setObjectName(QStringLiteral("suggerimento"));
         QFont f = suggerimento->font();
         f.setItalic(true);
         suggerimento->setFont(f);
         suggerimento->setWordWrap(true);
-        colonna->addSpacing(6);
+        colonna->addSpacing(spazio::ridotto);
         colonna->addWidget(suggerimento);
     }
     return contenuto;
@@ -144,8 +147,8 @@ public:
         setMaximumWidth(520);
         auto* colonna = new QVBoxLayout(this);
         colonna->setContentsMargins(0, 0, 0, 0);
-        colonna->setSpacing(12);
-        QLabel* testa = etichettaTitolo(titolo, 22, this);
+        colonna->setSpacing(spazio::medio);
+        QLabel* testa = etichettaTitolo(titolo, Testo::titoloScheda, this);
         testa->setTextFormat(Qt::PlainText);
         testa->setWordWrap(true);
         colonna->addWidget(testa);
@@ -161,10 +164,10 @@ public:
         auto* dentro = new QWidget;
         auto* elenco = new QVBoxLayout(dentro);
         elenco->setContentsMargins(0, 0, 0, 0);
-        elenco->setSpacing(8);
+        elenco->setSpacing(spazio::normale);
         for (const SceltaCompleta& s : _scelte) {
             elenco->addWidget(intestazione(s.scelta.descrizione, dentro));
-            auto* flusso = new LayoutFlusso(nullptr, 8, 8);
+            auto* flusso = new LayoutFlusso(nullptr, spazio::normale, spazio::normale);
             for (const OpzioneScelta& o : s.opzioni) {
                 auto* chip = new Chip(etichettaOpzione(o), &tinte, dentro);
                 connect(chip, &QAbstractButton::clicked, this,
@@ -173,7 +176,7 @@ public:
                 _chips.append({s.scelta.id, o.id, chip});
             }
             elenco->addLayout(flusso);
-            elenco->addSpacing(8);
+            elenco->addSpacing(spazio::normale);
         }
         area->setWidget(dentro);
         dentro->setAutoFillBackground(false);
@@ -181,7 +184,7 @@ public:
         colonna->addWidget(area, 1);
 
         auto* pulsanti = new QHBoxLayout;
-        pulsanti->setSpacing(8);
+        pulsanti->setSpacing(spazio::normale);
         pulsanti->addStretch(1);
         auto* annulla =
             new PulsanteAccento(QStringLiteral("Annulla"), PulsanteAccento::Tipo::testo, this);

@@ -12,6 +12,7 @@
 #include "ui/bottone_contorno.h"
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
+#include "ui/misure.h"
 #include "ui/superfici.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
@@ -52,20 +53,21 @@ BarraTelefono::BarraTelefono(std::function<void()> apriFoglio, std::function<voi
     setObjectName(QStringLiteral("barra_telefono"));
     fasciaAzioni(this);
     auto* colonna = new QVBoxLayout(this);
-    colonna->setContentsMargins(16, 10, 16, 12);
-    colonna->setSpacing(10);
+    colonna->setContentsMargins(
+        QMargins(spazio::largo, spazio::comodo, spazio::largo, spazio::medio));
+    colonna->setSpacing(spazio::comodo);
     auto* prima = new QHBoxLayout;
-    _riepilogo = etichetta({}, 15, QFont::DemiBold, this);
+    _riepilogo = etichetta({}, Testo::corpo, QFont::DemiBold, this);
     _riepilogo->setObjectName(QStringLiteral("riepilogo"));
     _riepilogo->setTextFormat(Qt::RichText);
     prima->addWidget(_riepilogo, 1);
-    _importo = etichettaTitolo({}, 26, this);
+    _importo = etichettaTitolo({}, Testo::titoloPagina, this);
     _importo->setObjectName(QStringLiteral("importo_telefono"));
     prima->addWidget(_importo);
     colonna->addLayout(prima);
 
     auto* seconda = new QHBoxLayout;
-    seconda->setSpacing(10);
+    seconda->setSpacing(spazio::comodo);
     auto* conto = new BottoneBordo(QStringLiteral("Conto"), std::move(apriFoglio), 52);
     conto->setFixedWidth(120);
     seconda->addWidget(conto);

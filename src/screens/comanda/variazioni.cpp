@@ -11,6 +11,7 @@
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
 #include "ui/flusso.h"
+#include "ui/misure.h"
 #include "ui/theme.h"
 #include "util/euro.h"
 
@@ -48,15 +49,16 @@ PannelloVariazioni::PannelloVariazioni(ZeltoRepo& repo,
       _repo(repo),
       _nota(std::move(nota)),
       _variazioni(new Osservazione<QList<Variazione>>(this)),
-      _titolo(etichetta({}, 14, QFont::Bold, this)),
-      _flusso(new LayoutFlusso(nullptr, 8, 8)),
+      _titolo(etichetta({}, Testo::secondario, QFont::Bold, this)),
+      _flusso(new LayoutFlusso(nullptr, spazio::normale, spazio::normale)),
       _notaLibera(new Chip(QStringLiteral("Nota libera…"), tinteNota, this)) {
     setObjectName(QStringLiteral("variazioni"));
     _titolo->setObjectName(QStringLiteral("titolo_variazioni"));
     _titolo->setTextFormat(Qt::PlainText);
     auto* colonna = new QVBoxLayout(this);
-    colonna->setContentsMargins(12, 12, 12, 16);
-    colonna->setSpacing(10);
+    colonna->setContentsMargins(
+        QMargins(spazio::medio, spazio::medio, spazio::medio, spazio::largo));
+    colonna->setSpacing(spazio::comodo);
     colonna->addWidget(_titolo);
     colonna->addLayout(_flusso);
     _flusso->addWidget(_notaLibera);
