@@ -115,7 +115,7 @@ void TipoDocumento::imposta(bool fattura, const std::optional<Cliente>& cliente)
 
 // ---- Resto
 
-QFuture<QVariant> apriResto(Navigatore& navigatore, qint64 restoCent) {
+QFuture<std::optional<bool>> apriResto(Navigatore& navigatore, qint64 restoCent) {
     auto* contenuto = new QWidget;
     contenuto->setObjectName(QStringLiteral("resto"));
     contenuto->setMinimumWidth(300);
@@ -134,7 +134,7 @@ QFuture<QVariant> apriResto(Navigatore& navigatore, qint64 restoCent) {
                                    [dialogo] { dialogo->chiudi(true); }, 52, contenuto);
     colonna->addSpacing(4);
     colonna->addWidget(fatto);
-    return navigatore.apri(dialogo);
+    return apriDialogo<bool>(navigatore, dialogo);
 }
 
 }  // namespace tavolex::ui::conto

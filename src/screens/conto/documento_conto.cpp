@@ -92,7 +92,7 @@ void DocumentoConto::_fatto(qint64 restoCent, std::optional<qint64> numero,
     };
     if (restoCent <= 0) return dopoIlResto();
     dopo(_schermata, apriResto(_servizi.navigatore, restoCent),
-         [dopoIlResto](const QVariant&) { dopoIlResto(); });
+         [dopoIlResto](const std::optional<bool>&) { dopoIlResto(); });
 }
 
 void DocumentoConto::chiudiSaldato() {

@@ -4,7 +4,6 @@
 
 #include "screens/conto/pagamento.h"
 #include "ui/asincrono.h"
-#include "ui/navigatore.h"
 #include "ui/sovrapposizioni.h"
 #include "ui/widgets.h"
 #include "util/euro.h"
@@ -158,14 +157,16 @@ void IncassoConto::_apriTastierino() {
     if (_foglioTastierino) return;
     auto* pannello = new PannelloTastierino([this](const QString& t) { _tasto(t); },
                                             [this] {
-                                                if (_foglioTastierino) _foglioTastierino->chiudi();
+                                                if (_foglioTastierino)
+                                                    _foglioTastierino->chiudi(true);
                                             });
     _pannelloTastierino = pannello;
     auto* foglio = foglioTastierino(pannello);
     _foglioTastierino = foglio;
     // Filled before it shows: the amount typed so far and what it leaves.
     _cambiato();
-    dopo(_schermata, _navigatore.apri(foglio), [this](const QVariant&) { _cambiato(); });
+    dopo(_schermata, apriDialogo<bool>(_navigatore, foglio),
+         [this](const std::optional<bool>&) { _cambiato(); });
 }
 
 }  // namespace tavolex::ui::conto
