@@ -39,11 +39,13 @@ namespace {
 
 constexpr int kPannelloSinistro = 420;
 constexpr int kColonnaDestra = 300;
-constexpr int kMargineDestra = 20;
 constexpr int kAzioneTablet = 72;
 constexpr int kAzioneTelefono = 64;
 constexpr int kTileTablet = 76;
 constexpr int kTileTelefono = 68;
+// The strip under the list and the phone's action bar.
+constexpr QMargins kMarginiFondo{spazio::largo, spazio::medio, spazio::largo, spazio::largo};
+constexpr Testo kImportoDaPagare{32};
 
 // A holder where a panel of the screen goes, with the panel when there is
 // one; an empty holder stays hidden, so it takes no room in a column.
@@ -81,7 +83,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), colori::bianco());
-        p.fillRect(QRect(width() - 1, 0, 1, height()), QColor::fromRgba(C.linea));
+        p.fillRect(QRect(width() - kDivisore, 0, kDivisore, height()), QColor::fromRgba(C.linea));
     }
 };
 
@@ -260,7 +262,7 @@ QWidget* ContoScreen::_layoutTablet() {
     sinistra->setObjectName(QStringLiteral("pannello_conto"));
     sinistra->setFixedWidth(kPannelloSinistro);
     auto* colonna = new QVBoxLayout(sinistra);
-    colonna->setContentsMargins(0, 0, 1, 0);
+    colonna->setContentsMargins(0, 0, kDivisore, 0);
     colonna->setSpacing(0);
     _testata = new Testata([this] { _indietro(); }, sinistra);
     colonna->addWidget(_testata);
@@ -279,20 +281,20 @@ QWidget* ContoScreen::_layoutTablet() {
     _slotLista = slot(QStringLiteral("slot_lista"), sinistra, scorre);
     colonna->addWidget(_slotLista, 1);
     auto* linea = tinta([] { return QColor::fromRgba(C.linea); }, sinistra);
-    linea->setFixedHeight(1);
+    linea->setFixedHeight(kDivisore);
     colonna->addWidget(linea);
     auto* fondo = new QVBoxLayout;
-    fondo->setContentsMargins(16, 12, 16, 16);
-    fondo->setSpacing(12);
+    fondo->setContentsMargins(kMarginiFondo);
+    fondo->setSpacing(spazio::medio);
     _slotDivisione = slot(QStringLiteral("slot_divisione"), sinistra, _divisione->pulsanti());
     fasciaAzioni(_slotDivisione);
     fondo->addWidget(_slotDivisione);
     auto* totale = new QHBoxLayout;
-    _etichettaModo = etichetta({}, 16, colori::kTestoSecondario, QFont::DemiBold);
+    _etichettaModo = etichetta({}, Testo::evidenza, colori::kTestoSecondario, QFont::DemiBold);
     _etichettaModo->setObjectName(QStringLiteral("etichetta_modo"));
     _importoDaPagare = new EtichettaCifre(sinistra);
     _importoDaPagare->setObjectName(QStringLiteral("importo_da_pagare"));
-    _importoDaPagare->setFont(fontImporto(32));
+    _importoDaPagare->setFont(fontImporto(kImportoDaPagare));
     colora(_importoDaPagare, [] { return colori::testo(); });
     totale->addWidget(_etichettaModo, 1, Qt::AlignVCenter);
     totale->addWidget(_importoDaPagare, 0, Qt::AlignVCenter);
@@ -303,24 +305,24 @@ QWidget* ContoScreen::_layoutTablet() {
     _incasso->crea(kTileTablet);
     _creaAzione();
     auto* destra = new QHBoxLayout;
-    destra->setContentsMargins(kMargineDestra, kMargineDestra, kMargineDestra, kMargineDestra);
-    destra->setSpacing(20);
+    destra->setContentsMargins(margini::uguali(spazio::ampio));
+    destra->setSpacing(spazio::ampio);
     auto* centro = new QVBoxLayout;
-    centro->setSpacing(8);
+    centro->setSpacing(spazio::normale);
     centro->addWidget(etichettaSezione(QStringLiteral("Documento")));
     _slotTipoDocumento = slot(QStringLiteral("slot_tipo_documento"), corpo, _documento->crea());
     centro->addWidget(_slotTipoDocumento);
-    centro->addSpacing(12);
+    centro->addSpacing(spazio::medio);
     centro->addWidget(etichettaSezione(QStringLiteral("Pagamento")));
     centro->addWidget(_incasso->griglia());
-    centro->addSpacing(4);
+    centro->addSpacing(spazio::stretto);
     centro->addWidget(_incasso->riassunto());
     centro->addStretch(1);
     centro->addWidget(_azione);
     destra->addLayout(centro, 1);
 
     auto* ricevuto = new QVBoxLayout;
-    ricevuto->setSpacing(8);
+    ricevuto->setSpacing(spazio::normale);
     auto* colonnaDestra = new QWidget(corpo);
     colonnaDestra->setObjectName(QStringLiteral("colonna_ricevuto"));
     colonnaDestra->setFixedWidth(kColonnaDestra);
@@ -328,9 +330,9 @@ QWidget* ContoScreen::_layoutTablet() {
     ricevuto->setContentsMargins(0, 0, 0, 0);
     ricevuto->addWidget(etichettaSezione(QStringLiteral("Importo ricevuto")));
     ricevuto->addWidget(_incasso->ricevuto(colonnaDestra));
-    ricevuto->addSpacing(4);
+    ricevuto->addSpacing(spazio::stretto);
     ricevuto->addWidget(_incasso->rapidi());
-    ricevuto->addSpacing(4);
+    ricevuto->addSpacing(spazio::stretto);
     ricevuto->addWidget(_incasso->tastierino(colonnaDestra), 1);
     destra->addWidget(colonnaDestra);
     riga->addLayout(destra, 1);
@@ -350,12 +352,13 @@ QWidget* ContoScreen::_layoutTelefono() {
     auto* barra = new Barra(true, corpo);
     barra->setObjectName(QStringLiteral("barra_conto"));
     auto* riga = new QHBoxLayout(barra);
-    riga->setContentsMargins(4, 6, 16, 6);
-    riga->setSpacing(4);
+    riga->setContentsMargins(
+        QMargins(spazio::stretto, spazio::ridotto, spazio::largo, spazio::ridotto));
+    riga->setSpacing(spazio::stretto);
     riga->addWidget(bottoneIndietro(barra, [this] { _indietro(); }));
     auto* titoloBarra = new EtichettaUnaRiga(barra);
     titoloBarra->setObjectName(QStringLiteral("titolo_conto"));
-    titoloBarra->setFont(titolo(20).font);
+    titoloBarra->setFont(titolo(Testo::titoloSezione).font);
     colora(titoloBarra, [] { return colori::testo(); });
     _titoloTelefono = titoloBarra;
     riga->addWidget(titoloBarra, 1);
@@ -371,8 +374,8 @@ QWidget* ContoScreen::_layoutTelefono() {
     scorrimentoTouch(area);
     auto* contenuto = tinta([] { return QColor::fromRgba(C.fondo); });
     auto* pezzi = new QVBoxLayout(contenuto);
-    pezzi->setContentsMargins(16, 16, 16, 16);
-    pezzi->setSpacing(12);
+    pezzi->setContentsMargins(margini::uguali(spazio::largo));
+    pezzi->setSpacing(spazio::medio);
     _carta = new CartaImporto(contenuto);
     pezzi->addWidget(_carta);
     _banner = new Banner(contenuto);
@@ -398,7 +401,7 @@ QWidget* ContoScreen::_layoutTelefono() {
     fondo->setObjectName(QStringLiteral("barra_azione"));
     fasciaAzioni(fondo);
     auto* basso = new QVBoxLayout(fondo);
-    basso->setContentsMargins(16, 12, 16, 16);
+    basso->setContentsMargins(kMarginiFondo);
     basso->addWidget(_azione);
     colonna->addWidget(fondo);
 
