@@ -168,6 +168,19 @@ TEST_F(EmissioneTest, AWholeBillInCashWithChangeThenByCard) {
     EXPECT_EQ(pagCarta[0].restoCent, 0);
 }
 
+TEST_F(EmissioneTest, TheChangeDialogDismissedEndsTheBillAsFattoDoes) {
+    const qint64 id = ordine(2, {{"Conto", 3250}});
+    apri(id);
+    tasti({"5", "0"});
+    emetti();
+    ASSERT_TRUE(attendiDialogo("Resto"));
+    // A tap outside the card, not "Fatto".
+    cliccaFinestra(finestra.get(), QPoint(8, 8));
+    ASSERT_TRUE(attendiChiusa());
+    EXPECT_EQ(avviso(), "Scontrino n. 123 emesso, tavolo libero.");
+    EXPECT_EQ(statoComanda(id), "CHIUSA");
+}
+
 TEST_F(EmissioneTest, TwoPartialPaymentsGoOnOneDocument) {
     const qint64 id = ordine(2, {{"Conto", 3250}});
     apri(id);
