@@ -27,13 +27,6 @@ namespace {
 
 constexpr int kMargine = 12;
 
-QFont carattere(const QFont& base, int pixel, QFont::Weight peso) {
-    QFont f = base;
-    f.setPixelSize(pixel);
-    f.setWeight(peso);
-    return f;
-}
-
 }  // namespace
 
 QFuture<std::optional<Cliente>> scegliCliente(QWidget* contesto, const ServiziCliente& servizi) {
@@ -54,8 +47,8 @@ QString dettagliCliente(const Cliente& cliente) {
 
 void disegnaNomeEDettagli(QPainter& p, const QRect& area, const QFont& base, const QString& nome,
                           const QString& dettagli, QFont::Weight peso, const QColor& coloreNome) {
-    const QFont grande = carattere(base, 16, peso);
-    const QFont piccolo = carattere(base, 14, QFont::Normal);
+    const QFont grande = fontDa(base, Testo::evidenza, peso);
+    const QFont piccolo = fontDa(base, Testo::secondario, QFont::Normal);
     const int larghezza = area.width();
     const int alto = QFontMetrics(grande).height();
     const int basso = dettagli.isEmpty() ? 0 : QFontMetrics(piccolo).height() + 2;
@@ -180,11 +173,12 @@ _SceltaCliente::_SceltaCliente(ServiziCliente servizi, QWidget* parent)
     setObjectName(QStringLiteral("scelta_cliente"));
     auto* colonna = new QVBoxLayout(this);
     colonna->setContentsMargins(0, 0, 0, 0);
-    colonna->setSpacing(12);
+    colonna->setSpacing(spazio::medio);
 
     auto* testata = new QHBoxLayout;
-    testata->setSpacing(8);
-    auto* intestazione = etichettaTitolo(QStringLiteral("Cliente per la fattura"), 22);
+    testata->setSpacing(spazio::normale);
+    auto* intestazione =
+        etichettaTitolo(QStringLiteral("Cliente per la fattura"), Testo::titoloScheda);
     testata->addWidget(intestazione, 1);
     auto* chiudi = new BottoneIcona(Icona::close, QStringLiteral("Chiudi"),
                                     [] { return colori::testo(); });
@@ -207,7 +201,7 @@ _SceltaCliente::_SceltaCliente(ServiziCliente servizi, QWidget* parent)
         Sovrapposizione::chiudiDi(this, QVariant::fromValue(c));
     }, [this](const Cliente& c) { _apriScheda(c); });
     _pila->addWidget(_elenco);
-    _vuoto = etichetta(QStringLiteral("Nessun cliente. Creane uno nuovo."), 15,
+    _vuoto = etichetta(QStringLiteral("Nessun cliente. Creane uno nuovo."), Testo::corpo,
                        colori::kTestoSecondario);
     _vuoto->setObjectName(QStringLiteral("nessun_cliente"));
     _vuoto->setAlignment(Qt::AlignCenter);

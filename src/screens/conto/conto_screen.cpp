@@ -10,7 +10,10 @@
 #include <utility>
 
 #include "screens/conto/divisione.h"
+#include "screens/conto/divisione_conto.h"
 #include "screens/conto/documento.h"
+#include "screens/conto/documento_conto.h"
+#include "screens/conto/incasso_conto.h"
 #include "screens/conto/pagamento.h"
 #include "screens/conto/pezzi_conto.h"
 #include "ui/asincrono.h"
@@ -36,11 +39,13 @@ namespace {
 
 constexpr int kPannelloSinistro = 420;
 constexpr int kColonnaDestra = 300;
-constexpr int kMargineDestra = 20;
 constexpr int kAzioneTablet = 72;
 constexpr int kAzioneTelefono = 64;
 constexpr int kTileTablet = 76;
 constexpr int kTileTelefono = 68;
+// The strip under the list and the phone's action bar.
+constexpr QMargins kMarginiFondo{spazio::largo, spazio::medio, spazio::largo, spazio::largo};
+constexpr Testo kImportoDaPagare{32};
 
 // A holder where a panel of the screen goes, with the panel when there is
 // one; an empty holder stays hidden, so it takes no room in a column.
@@ -78,7 +83,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), colori::bianco());
-        p.fillRect(QRect(width() - 1, 0, 1, height()), QColor::fromRgba(C.linea));
+        p.fillRect(QRect(width() - kDivisore, 0, kDivisore, height()), QColor::fromRgba(C.linea));
     }
 };
 
@@ -93,6 +98,23 @@ ContoScreen::ContoScreen(qint64 comandaId, ServiziConto servizi, QWidget* parent
       _occupato(new Occupato(this)),
       _tablet(new SegueTablet(this)),
       _velo(new VeloOccupato(this)),
+      _divisione(new DivisioneConto(
+          _servizi.navigatore, _servizi.permesso,
+          {[this] { return _pronto() ? std::optional<qint64>(_res().totaleCent()) : std::nullopt; },
+           [this] {
+               // The part's total of the redraw whose button was pressed.
+               return _calcolo ? std::optional<qint64>(_calcolo->parte.totaleCent()) : std::nullopt;
+           }},
+          [this] {
+              _incasso->azzera();
+              _ridisegna();
+          },
+          this)),
+      _incasso(new IncassoConto(
+          _servizi.navigatore, [this] { _ridisegna(); }, this)),
+      _documento(new DocumentoConto(
+          comandaId, {_servizi.conto, _servizi.vies, _servizi.emissione, _servizi.navigatore},
+          {[this] { _ridisegna(); }, [this] { _ricomincia(); }}, this)),
       _colonna(new QVBoxLayout(this)) {
     setObjectName(QStringLiteral("conto_screen"));
     setFocusPolicy(Qt::StrongFocus);
@@ -107,7 +129,7 @@ ContoScreen::ContoScreen(qint64 comandaId, ServiziConto servizi, QWidget* parent
     }
     connect(_tablet, &SegueTablet::cambiato, this, [this] {
         // The phone's keypad sheet has no place on a tablet.
-        if (_foglioTastierino) _foglioTastierino->chiudi();
+        _incasso->chiudiFoglio();
         _costruisci();
     });
     connect(_occupato, &Occupato::cambiato, this, &ContoScreen::_suOccupato);
@@ -158,18 +180,6 @@ const Residuo& ContoScreen::_res() const {
     return _residuoFermo ? *_residuoFermo : *_residuo->valore();
 }
 
-Parte ContoScreen::_parte(const Residuo& residuo) const {
-    return ContoRepo::calcolaParte(
-        residuo, _split ? std::optional<qint64>(_copertiScelti) : std::nullopt,
-        conto::_etichettaQuota(_posizioneQuota),
-        conto::_quotaCent(residuo.totaleCent(), _posizioneQuota, _importoLibero),
-        _split ? std::optional<Selezione>(_selezione) : std::nullopt);
-}
-
-bool ContoScreen::_contanti() const {
-    return _modalitaScelta && _modalitaScelta->tipoRt == QStringLiteral("CONTANTI");
-}
-
 void ContoScreen::_ridisegna() {
     if (!_pronto()) {
         _calcolo.reset();
@@ -184,61 +194,35 @@ void ContoScreen::_ridisegna() {
         return;
     }
     const QList<ModalitaPagamento>& modalita = *_modalita->valore();
-    if (!_modalitaScelta) {
-        // Once: later lists never move the selection.
-        _modalitaScelta = modalita.first();
-        for (const ModalitaPagamento& m : modalita) {
-            if (m.predefinita == 1) {
-                _modalitaScelta = m;
-                break;
-            }
-        }
-    }
+    _incasso->scegliIniziale(modalita);
     if (_attesa) _attesa->hide();
     if (!_corpo || _corpoTablet != _tablet->tablet()) _costruisci();
     _corpo->show();
 
     const Residuo& residuo = _res();
+    const DivisioneConto& d = *_divisione;
     Calcolo c;
-    c.parte = _parte(residuo);
-    c.daPagare = c.parte.totaleCent() - _scontoCent;
-    c.rimanente = conto::_rimanente(c.daPagare, _pagamenti);
-    c.corrente = conto::_corrente(c.rimanente, conto::_inputCent(_digitato), _contanti());
-    c.modo = conto::_modo(_split, _posizioneQuota, _importoLibero, residuo.pagatoCent);
-    c.azione = conto::_statoAzione({_split, c.daPagare, residuo.totaleCent(), c.rimanente, c.corrente,
-                             _fattura, _cliente.has_value(), _occupato->attivo(),
-                             _posizioneQuota});
+    c.parte = d.parte(residuo);
+    c.daPagare = c.parte.totaleCent() - d.sconto();
+    c.rimanente = _incasso->rimanente(c.daPagare);
+    c.corrente = _incasso->corrente(c.rimanente);
+    c.modo = d.modo(residuo);
+    c.azione = _statoAzione({d.split(), c.daPagare, residuo.totaleCent(), c.rimanente, c.corrente,
+                             _documento->fattura(), _documento->cliente().has_value(),
+                             _occupato->attivo(), d.posizioneQuota()});
     _calcolo = c;
 
-    const QString importo = euro(c.daPagare) + QStringLiteral(" €");
     if (_testata) _testata->imposta(residuo);
     if (_titoloTelefono) _titoloTelefono->setText(QStringLiteral("Conto · ") + residuo.vista.titolo());
-    if (_carta) _carta->imposta(c.modo.etichetta, c.daPagare, residuo, _scontoCent);
+    if (_carta) _carta->imposta(c.modo.etichetta, c.daPagare, residuo, d.sconto());
     if (_banner) _banner->imposta(c.modo.banner);
     if (_etichettaModo) _etichettaModo->setText(c.modo.etichetta);
     // On the phone the list shows only while choosing items.
-    if (!_corpoTablet) _slotLista->setVisible(_split);
-    if (_corpoTablet || _split) {
-        _lista->imposta(conto::_vociLista(residuo, c.parte, _split, _selezione, _copertiScelti));
-    }
-    _divisione->imposta(_split, _posizioneQuota || _importoLibero, _scontoCent);
-    if (_importoDaPagare) _importoDaPagare->setText(importo);
-    _griglia->imposta(modalita, _modalitaScelta->id);
-    _riassunto->imposta({_pagamenti, _modalitaScelta->descrizione, _contanti(), c.corrente,
-                         c.rimanente});
-    _pulsantiRapidi->imposta(conto::_rapidi(c.rimanente));
-    const QString ricevuto = _digitato.isEmpty() ? euro(c.corrente.ricevuto) : _digitato;
-    if (_ricevuto) _ricevuto->imposta(ricevuto, !_digitato.isEmpty());
-    if (_pannelloTastierino) {
-        _pannelloTastierino->imposta(ricevuto, !_digitato.isEmpty(), c.corrente, c.rimanente);
-    }
-    if (_bottoneTastierino) {
-        _bottoneTastierino->setTesto(_digitato.isEmpty()
-                                         ? QStringLiteral("Altro importo")
-                                         : QStringLiteral("Ricevuto: ") + _digitato +
-                                               QStringLiteral(" €"));
-    }
-    if (_documento) _documento->imposta(_fattura, _cliente);
+    if (!_corpoTablet) _slotLista->setVisible(d.split());
+    _divisione->imposta(residuo, c.parte, _corpoTablet || d.split());
+    if (_importoDaPagare) _importoDaPagare->setText(euro(c.daPagare) + QStringLiteral(" €"));
+    _incasso->imposta(modalita, c.corrente, c.rimanente);
+    _documento->imposta();
     _azione->setTesto(c.azione.testo);
     _azione->setIcona(iconaAzione(c.azione.tipo));
     _azione->setEnabled(c.azione.abilitato);
@@ -260,25 +244,7 @@ void ContoScreen::_costruisci() {
     _ridisegna();
 }
 
-void ContoScreen::_creaDivisione() {
-    _lista = new ListaVoci([this](const RigaComanda& r, double q) { _scegli(r, q); },
-                           [this](qint64 n) { _scegliCoperti(n); });
-    _divisione = new PulsantiDivisione(
-        [this] { _alternaSplit(); },
-        [this] {
-            if (_pronto()) _quota(_res());
-        },
-        [this] {
-            // The part's total of the redraw whose button was pressed, before the discount.
-            if (_calcolo) _sconto(_calcolo->parte.totaleCent());
-        });
-}
-
-void ContoScreen::_creaPagamento(int altezzaTile) {
-    _griglia = new GrigliaPagamenti(
-        altezzaTile, [this](const ModalitaPagamento& m) { _scegliModalita(m); });
-    _riassunto = new Riassunto([this](int i) { _togliPagamento(i); });
-    _pulsantiRapidi = new Rapidi([this] { _esatto(); }, [this](qint64 cent) { _importo(cent); });
+void ContoScreen::_creaAzione() {
     _azione = new BottonePieno(QString(), std::nullopt, [this] { _suAzione(); },
                                _corpoTablet ? kAzioneTablet : kAzioneTelefono);
     _azione->setObjectName(QStringLiteral("azione"));
@@ -296,39 +262,39 @@ QWidget* ContoScreen::_layoutTablet() {
     sinistra->setObjectName(QStringLiteral("pannello_conto"));
     sinistra->setFixedWidth(kPannelloSinistro);
     auto* colonna = new QVBoxLayout(sinistra);
-    colonna->setContentsMargins(0, 0, 1, 0);
+    colonna->setContentsMargins(0, 0, kDivisore, 0);
     colonna->setSpacing(0);
     _testata = new Testata([this] { _indietro(); }, sinistra);
     colonna->addWidget(_testata);
     _banner = new Banner(sinistra);
     colonna->addWidget(_banner);
-    _creaDivisione();
+    _divisione->crea();
     auto* scorre = new QScrollArea(sinistra);
     scorre->setObjectName(QStringLiteral("scorrimento_voci"));
     scorre->setFrameShape(QFrame::NoFrame);
     scorre->setWidgetResizable(true);
     scorre->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scorre->setWidget(_lista);
+    scorre->setWidget(_divisione->lista());
     scorre->viewport()->setAutoFillBackground(false);
-    _lista->setAutoFillBackground(false);
+    _divisione->lista()->setAutoFillBackground(false);
     scorrimentoTouch(scorre);
     _slotLista = slot(QStringLiteral("slot_lista"), sinistra, scorre);
     colonna->addWidget(_slotLista, 1);
     auto* linea = tinta([] { return QColor::fromRgba(C.linea); }, sinistra);
-    linea->setFixedHeight(1);
+    linea->setFixedHeight(kDivisore);
     colonna->addWidget(linea);
     auto* fondo = new QVBoxLayout;
-    fondo->setContentsMargins(16, 12, 16, 16);
-    fondo->setSpacing(12);
-    _slotDivisione = slot(QStringLiteral("slot_divisione"), sinistra, _divisione);
+    fondo->setContentsMargins(kMarginiFondo);
+    fondo->setSpacing(spazio::medio);
+    _slotDivisione = slot(QStringLiteral("slot_divisione"), sinistra, _divisione->pulsanti());
     fasciaAzioni(_slotDivisione);
     fondo->addWidget(_slotDivisione);
     auto* totale = new QHBoxLayout;
-    _etichettaModo = etichetta({}, 16, colori::kTestoSecondario, QFont::DemiBold);
+    _etichettaModo = etichetta({}, Testo::evidenza, colori::kTestoSecondario, QFont::DemiBold);
     _etichettaModo->setObjectName(QStringLiteral("etichetta_modo"));
     _importoDaPagare = new EtichettaCifre(sinistra);
     _importoDaPagare->setObjectName(QStringLiteral("importo_da_pagare"));
-    _importoDaPagare->setFont(fontImporto(32));
+    _importoDaPagare->setFont(fontImporto(kImportoDaPagare));
     colora(_importoDaPagare, [] { return colori::testo(); });
     totale->addWidget(_etichettaModo, 1, Qt::AlignVCenter);
     totale->addWidget(_importoDaPagare, 0, Qt::AlignVCenter);
@@ -336,45 +302,43 @@ QWidget* ContoScreen::_layoutTablet() {
     colonna->addLayout(fondo);
     riga->addWidget(sinistra);
 
-    _creaPagamento(kTileTablet);
+    _incasso->crea(kTileTablet);
+    _creaAzione();
     auto* destra = new QHBoxLayout;
-    destra->setContentsMargins(kMargineDestra, kMargineDestra, kMargineDestra, kMargineDestra);
-    destra->setSpacing(20);
+    destra->setContentsMargins(margini::uguali(spazio::ampio));
+    destra->setSpacing(spazio::ampio);
     auto* centro = new QVBoxLayout;
-    centro->setSpacing(8);
+    centro->setSpacing(spazio::normale);
     centro->addWidget(etichettaSezione(QStringLiteral("Documento")));
-    _slotTipoDocumento = slot(QStringLiteral("slot_tipo_documento"), corpo, _tipoDocumento());
+    _slotTipoDocumento = slot(QStringLiteral("slot_tipo_documento"), corpo, _documento->crea());
     centro->addWidget(_slotTipoDocumento);
-    centro->addSpacing(12);
+    centro->addSpacing(spazio::medio);
     centro->addWidget(etichettaSezione(QStringLiteral("Pagamento")));
-    centro->addWidget(_griglia);
-    centro->addSpacing(4);
-    centro->addWidget(_riassunto);
+    centro->addWidget(_incasso->griglia());
+    centro->addSpacing(spazio::stretto);
+    centro->addWidget(_incasso->riassunto());
     centro->addStretch(1);
     centro->addWidget(_azione);
     destra->addLayout(centro, 1);
 
     auto* ricevuto = new QVBoxLayout;
-    ricevuto->setSpacing(8);
+    ricevuto->setSpacing(spazio::normale);
     auto* colonnaDestra = new QWidget(corpo);
     colonnaDestra->setObjectName(QStringLiteral("colonna_ricevuto"));
     colonnaDestra->setFixedWidth(kColonnaDestra);
     colonnaDestra->setLayout(ricevuto);
     ricevuto->setContentsMargins(0, 0, 0, 0);
     ricevuto->addWidget(etichettaSezione(QStringLiteral("Importo ricevuto")));
-    _ricevuto = new CasellaRicevuto(colonnaDestra);
-    ricevuto->addWidget(_ricevuto);
-    ricevuto->addSpacing(4);
-    ricevuto->addWidget(_pulsantiRapidi);
-    ricevuto->addSpacing(4);
-    _tastierino = new Tastierino([this](const QString& t) { _tasto(t); }, colonnaDestra);
-    ricevuto->addWidget(_tastierino, 1);
+    ricevuto->addWidget(_incasso->ricevuto(colonnaDestra));
+    ricevuto->addSpacing(spazio::stretto);
+    ricevuto->addWidget(_incasso->rapidi());
+    ricevuto->addSpacing(spazio::stretto);
+    ricevuto->addWidget(_incasso->tastierino(colonnaDestra), 1);
     destra->addWidget(colonnaDestra);
     riga->addLayout(destra, 1);
 
     _titoloTelefono = nullptr;
     _carta = nullptr;
-    _bottoneTastierino = nullptr;
     return corpo;
 }
 
@@ -388,18 +352,20 @@ QWidget* ContoScreen::_layoutTelefono() {
     auto* barra = new Barra(true, corpo);
     barra->setObjectName(QStringLiteral("barra_conto"));
     auto* riga = new QHBoxLayout(barra);
-    riga->setContentsMargins(4, 6, 16, 6);
-    riga->setSpacing(4);
+    riga->setContentsMargins(
+        QMargins(spazio::stretto, spazio::ridotto, spazio::largo, spazio::ridotto));
+    riga->setSpacing(spazio::stretto);
     riga->addWidget(bottoneIndietro(barra, [this] { _indietro(); }));
     auto* titoloBarra = new EtichettaUnaRiga(barra);
     titoloBarra->setObjectName(QStringLiteral("titolo_conto"));
-    titoloBarra->setFont(titolo(20).font);
+    titoloBarra->setFont(titolo(Testo::titoloSezione).font);
     colora(titoloBarra, [] { return colori::testo(); });
     _titoloTelefono = titoloBarra;
     riga->addWidget(titoloBarra, 1);
     colonna->addWidget(barra);
 
-    _creaPagamento(kTileTelefono);
+    _incasso->crea(kTileTelefono);
+    _creaAzione();
     auto* area = new QScrollArea(corpo);
     area->setObjectName(QStringLiteral("scorrimento_conto"));
     area->setFrameShape(QFrame::NoFrame);
@@ -408,26 +374,22 @@ QWidget* ContoScreen::_layoutTelefono() {
     scorrimentoTouch(area);
     auto* contenuto = tinta([] { return QColor::fromRgba(C.fondo); });
     auto* pezzi = new QVBoxLayout(contenuto);
-    pezzi->setContentsMargins(16, 16, 16, 16);
-    pezzi->setSpacing(12);
+    pezzi->setContentsMargins(margini::uguali(spazio::largo));
+    pezzi->setSpacing(spazio::medio);
     _carta = new CartaImporto(contenuto);
     pezzi->addWidget(_carta);
     _banner = new Banner(contenuto);
     pezzi->addWidget(_banner);
-    _creaDivisione();
-    _slotLista = slot(QStringLiteral("slot_lista"), contenuto, _lista);
+    _divisione->crea();
+    _slotLista = slot(QStringLiteral("slot_lista"), contenuto, _divisione->lista());
     pezzi->addWidget(_slotLista);
-    _slotTipoDocumento =
-        slot(QStringLiteral("slot_tipo_documento"), contenuto, _tipoDocumento());
+    _slotTipoDocumento = slot(QStringLiteral("slot_tipo_documento"), contenuto, _documento->crea());
     pezzi->addWidget(_slotTipoDocumento);
-    pezzi->addWidget(_griglia);
-    pezzi->addWidget(_pulsantiRapidi);
-    _bottoneTastierino = new BottoneBordo(QStringLiteral("Altro importo"), Icona::dialpad,
-                                          [this] { _apriTastierino(); }, 52);
-    _bottoneTastierino->setObjectName(QStringLiteral("altro_importo"));
-    pezzi->addWidget(_bottoneTastierino);
-    pezzi->addWidget(_riassunto);
-    _slotDivisione = slot(QStringLiteral("slot_divisione"), contenuto, _divisione);
+    pezzi->addWidget(_incasso->griglia());
+    pezzi->addWidget(_incasso->rapidi());
+    pezzi->addWidget(_incasso->altroImporto());
+    pezzi->addWidget(_incasso->riassunto());
+    _slotDivisione = slot(QStringLiteral("slot_divisione"), contenuto, _divisione->pulsanti());
     pezzi->addWidget(_slotDivisione);
     pezzi->addStretch(1);
     area->setWidget(contenuto);
@@ -439,83 +401,24 @@ QWidget* ContoScreen::_layoutTelefono() {
     fondo->setObjectName(QStringLiteral("barra_azione"));
     fasciaAzioni(fondo);
     auto* basso = new QVBoxLayout(fondo);
-    basso->setContentsMargins(16, 12, 16, 16);
+    basso->setContentsMargins(kMarginiFondo);
     basso->addWidget(_azione);
     colonna->addWidget(fondo);
 
     _testata = nullptr;
     _etichettaModo = nullptr;
     _importoDaPagare = nullptr;
-    _ricevuto = nullptr;
-    _tastierino = nullptr;
     return corpo;
-}
-
-// ---- Payment entry
-
-void ContoScreen::_scegliModalita(const ModalitaPagamento& modalita) {
-    _modalitaScelta = modalita;
-    if (modalita.tipoRt != QStringLiteral("CONTANTI")) _digitato.clear();
-    _ridisegna();
-}
-
-void ContoScreen::_tasto(const QString& tasto) {
-    _digitato = conto::_tasto(_digitato, tasto);
-    _ridisegna();
-}
-
-void ContoScreen::_importo(qint64 cent) {
-    _digitato = testoImporto(cent);
-    _ridisegna();
-}
-
-void ContoScreen::_esatto() {
-    _digitato.clear();
-    _ridisegna();
-}
-
-void ContoScreen::_togliPagamento(int indice) {
-    if (indice < 0 || indice >= _pagamenti.size()) return;
-    // Only the list shortens: the typed amount and the discount stay.
-    _pagamenti.removeAt(indice);
-    _ridisegna();
-}
-
-void ContoScreen::_aggiungiParziale(qint64 daPagare) {
-    if (!_modalitaScelta) return;
-    const Corrente p =
-        conto::_corrente(conto::_rimanente(daPagare, _pagamenti), conto::_inputCent(_digitato), _contanti());
-    if (p.applicato <= 0) return;
-    _pagamenti.append(PagamentoConto{*_modalitaScelta, p.applicato, 0});
-    _digitato.clear();
-    _ridisegna();
-}
-
-void ContoScreen::_apriTastierino() {
-    if (_foglioTastierino) return;
-    auto* pannello = new PannelloTastierino([this](const QString& t) { _tasto(t); },
-                                            [this] {
-                                                if (_foglioTastierino) _foglioTastierino->chiudi();
-                                            });
-    _pannelloTastierino = pannello;
-    auto* foglio = foglioTastierino(pannello);
-    _foglioTastierino = foglio;
-    // Filled before it shows: the amount typed so far and what it leaves.
-    _ridisegna();
-    dopo(this, _servizi.navigatore.apri(foglio), [this](const QVariant&) { _ridisegna(); });
 }
 
 // ---- Frame
 
-void ContoScreen::_azzeraPagamenti() {
-    _pagamenti.clear();
-    _digitato.clear();
-    _scontoCent = 0;
-}
-
-void ContoScreen::_avviso(const QString& testo) {
-    // A new message replaces the one shown.
-    _servizi.navigatore.avvisi()->mostra(testo);
+void ContoScreen::_ricomincia() {
+    // The page follows the order again.
+    _residuoFermo.reset();
+    _incasso->azzera();
+    _divisione->dopoDocumento();
+    _ridisegna();
 }
 
 void ContoScreen::_indietro() {
@@ -524,8 +427,8 @@ void ContoScreen::_indietro() {
 }
 
 QString ContoScreen::_testoOccupato() const {
-    return _fattura ? QStringLiteral("Emissione della fattura…")
-                    : QStringLiteral("Stampa dello scontrino…");
+    return _documento->fattura() ? QStringLiteral("Emissione della fattura…")
+                                 : QStringLiteral("Stampa dello scontrino…");
 }
 
 void ContoScreen::_suOccupato(bool attivo) {
@@ -539,7 +442,7 @@ void ContoScreen::_suOccupato(bool attivo) {
     _ridisegna();
 }
 
-// ---- Main button and document
+// ---- Main button
 
 void ContoScreen::_suAzione() {
     if (!_calcolo || !_pronto()) return;
@@ -548,12 +451,22 @@ void ContoScreen::_suAzione() {
         case TipoAzione::scegli:
             return;
         case TipoAzione::aggiungi:
-            return _aggiungiParziale(c.daPagare);
+            return _incasso->aggiungiParziale(c.daPagare);
         case TipoAzione::emetti:
             return _emetti(_res(), c.daPagare);
         case TipoAzione::chiudi:
-            return _chiudiSaldato();
+            return _documento->chiudiSaldato();
     }
+}
+
+void ContoScreen::_emetti(const Residuo& residuo, qint64 daPagare) {
+    if (!_incasso->modalitaScelta()) return;
+    std::shared_ptr<void> presa = _occupato->prendi();
+    if (!presa) return;
+    NuovoDocumento nuovo;
+    _divisione->completa(nuovo, residuo);
+    const qint64 resto = _incasso->completa(nuovo, daPagare);
+    _documento->emetti(std::move(nuovo), resto, std::move(presa));
 }
 
 }  // namespace tavolex::ui

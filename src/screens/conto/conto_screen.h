@@ -18,27 +18,19 @@ class QVBoxLayout;
 
 namespace tavolex::ui {
 
-class BottoneBordo;
 class BottonePieno;
 class Emissione;
 class Navigatore;
 class Occupato;
 class SegueTablet;
-class Sovrapposizione;
 class VeloOccupato;
 
 namespace conto {
 class Banner;
 class CartaImporto;
-class CasellaRicevuto;
-class GrigliaPagamenti;
-class ListaVoci;
-class PannelloTastierino;
-class PulsantiDivisione;
-class TipoDocumento;
-class Rapidi;
-class Riassunto;
-class Tastierino;
+class DivisioneConto;
+class DocumentoConto;
+class IncassoConto;
 class Testata;
 }  // namespace conto
 
@@ -59,7 +51,10 @@ struct ServiziConto {
 // payments entered and the document to issue. It answers true once the order
 // has been settled; its back action answers nothing. The remainder and the
 // payment methods are watched, so a change made anywhere redraws it; the
-// part to pay is asked of ContoRepo::calcolaParte at every redraw.
+// part to pay is asked of ContoRepo::calcolaParte at every redraw. The page
+// keeps the layout, the live data, the busy state and the main button; the
+// division, the payment entry and the document are parts that own their
+// state and pieces, and report their changes to it.
 // Thread-safety: UI thread only.
 class ContoScreen : public QWidget {
     Q_OBJECT
@@ -83,17 +78,10 @@ public:
     // None while the page waits for its data.
     const std::optional<Calcolo>& calcolo() const { return _calcolo; }
 
-    const std::optional<ModalitaPagamento>& modalitaScelta() const { return _modalitaScelta; }
-    const QString& digitato() const { return _digitato; }
-    const QList<PagamentoConto>& pagamenti() const { return _pagamenti; }
-    qint64 sconto() const { return _scontoCent; }
-    bool split() const { return _split; }
-    const Selezione& selezione() const { return _selezione; }
-    qint64 copertiScelti() const { return _copertiScelti; }
-    const std::optional<conto::PosizioneQuota>& posizioneQuota() const { return _posizioneQuota; }
-    const std::optional<Cliente>& cliente() const { return _cliente; }
-    std::optional<qint64> importoLibero() const { return _importoLibero; }
-    bool fattura() const { return _fattura; }
+    // The page's parts and the state each owns.
+    const conto::DivisioneConto& divisione() const { return *_divisione; }
+    const conto::IncassoConto& incasso() const { return *_incasso; }
+    const conto::DocumentoConto& documento() const { return *_documento; }
     Occupato* occupato() const { return _occupato; }
 
 protected:
@@ -103,68 +91,26 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // ---- Live data and redraw
     bool _pronto() const;
     const Residuo& _res() const;
-    Parte _parte(const Residuo& residuo) const;
-    bool _contanti() const;
     // Recomputes the derived values and updates what is shown, in place.
     void _ridisegna();
     // The layout for the window's size; the state stays.
     void _costruisci();
     QWidget* _layoutTablet();
     QWidget* _layoutTelefono();
-    void _creaPagamento(int altezzaTile);
-    void _creaDivisione();
+    void _creaAzione();
+    // A document left something to pay: the parts start again.
+    void _ricomincia();
 
-    // ---- Payment entry
-    void _scegliModalita(const ModalitaPagamento& modalita);
-    void _tasto(const QString& tasto);
-    void _importo(qint64 cent);
-    void _esatto();
-    void _togliPagamento(int indice);
-    void _aggiungiParziale(qint64 daPagare);
-    void _apriTastierino();
-
-    // ---- Dividing the bill and the discount
-    void _alternaSplit();
-    void _quota(const Residuo& residuo);
-    void _scegli(const RigaComanda& riga, double quantita);
-    void _scegliCoperti(qint64 coperti);
-    void _sconto(qint64 totale);
-
-    // ---- Frame
-    void _azzeraPagamenti();
-    void _avviso(const QString& testo);
+    void _suAzione();
+    void _emetti(const Residuo& residuo, qint64 daPagare);
     void _indietro();
     void _suOccupato(bool attivo);
     QString _testoOccupato() const;
 
-    // ---- Main button and document
-    void _suAzione();
-    QWidget* _tipoDocumento();
-    void _scegliTipo(bool fattura);
-    void _scegliCliente();
-    void _emetti(const Residuo& residuo, qint64 daPagare);
-    // After a document came out; `presa` keeps the page busy until the end.
-    void _fatto(qint64 restoCent, std::optional<qint64> numero, std::shared_ptr<void> presa);
-    void _chiudiSaldato();
-
     qint64 _comandaId;
     ServiziConto _servizi;
-
-    // State of the page; see the data model of the bill.
-    std::optional<ModalitaPagamento> _modalitaScelta;
-    QString _digitato;
-    QList<PagamentoConto> _pagamenti;
-    qint64 _scontoCent = 0;
-    bool _fattura = false;
-    std::optional<Cliente> _cliente;
-    bool _split = false;
-    Selezione _selezione;
-    qint64 _copertiScelti = 0;
-    std::optional<conto::PosizioneQuota> _posizioneQuota;
-    std::optional<qint64> _importoLibero;
 
     Osservazione<Residuo>* _residuo;
     Osservazione<QList<ModalitaPagamento>>* _modalita;
@@ -176,6 +122,10 @@ private:
     std::optional<Residuo> _residuoFermo;
     std::optional<Calcolo> _calcolo;
 
+    conto::DivisioneConto* _divisione;
+    conto::IncassoConto* _incasso;
+    conto::DocumentoConto* _documento;
+
     // What is on screen, made again when the layout flips.
     QVBoxLayout* _colonna;
     QPointer<QWidget> _attesa;
@@ -186,22 +136,11 @@ private:
     QPointer<conto::CartaImporto> _carta;
     QPointer<conto::Banner> _banner;
     QPointer<QWidget> _slotLista;
-    QPointer<conto::ListaVoci> _lista;
-    QPointer<conto::PulsantiDivisione> _divisione;
     QPointer<QWidget> _slotDivisione;
     QPointer<QWidget> _slotTipoDocumento;
-    QPointer<conto::TipoDocumento> _documento;
     QPointer<QLabel> _etichettaModo;
     QPointer<QLabel> _importoDaPagare;
-    QPointer<conto::GrigliaPagamenti> _griglia;
-    QPointer<conto::Riassunto> _riassunto;
     QPointer<BottonePieno> _azione;
-    QPointer<conto::CasellaRicevuto> _ricevuto;
-    QPointer<conto::Rapidi> _pulsantiRapidi;
-    QPointer<conto::Tastierino> _tastierino;
-    QPointer<BottoneBordo> _bottoneTastierino;
-    QPointer<Sovrapposizione> _foglioTastierino;
-    QPointer<conto::PannelloTastierino> _pannelloTastierino;
 };
 
 }  // namespace tavolex::ui

@@ -11,6 +11,7 @@
 #include <memory>
 #include <utility>
 
+#include "screens/conto/pezzi_conto.h"
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
 #include "ui/navigatore.h"
@@ -30,6 +31,8 @@ constexpr int kColonnaQuantita = 44;
 constexpr int kColonnaScelta = 58;
 constexpr int kAltezzaDivisione = 52;
 constexpr int kLarghezzaQuota = 440;
+// The smallest a long read-only quantity shrinks to.
+constexpr Testo kQuantitaMinima{9};
 
 }  // namespace
 
@@ -61,23 +64,25 @@ RigaLista::RigaLista(std::function<void(const VoceLista&, double)> scegli, QWidg
     : QWidget(parent),
       _scegli(std::move(scegli)),
       _meno(new Passo(Icona::remove, {}, this)),
-      _quantita(etichetta({}, 15, QFont::DemiBold)),
+      _quantita(etichetta({}, Testo::corpo, QFont::DemiBold)),
       _piu(new Passo(Icona::add, {}, this)),
-      _descrizione(etichetta({}, 15, QFont::DemiBold)),
-      _figli(etichetta({}, 12, colori::kDaPagare)),
-      _importo(etichetta({}, 15, QFont::DemiBold)) {
+      _descrizione(etichetta({}, Testo::corpo, QFont::DemiBold)),
+      _figli(etichetta({}, Testo::piccolo, colori::kDaPagare)),
+      _importo(etichetta({}, Testo::corpo, QFont::DemiBold)) {
     setObjectName(QStringLiteral("riga_lista"));
     setAttribute(Qt::WA_Hover, false);
     auto* riga = new QHBoxLayout(this);
-    riga->setContentsMargins(16, 10, 16, 11);
-    riga->setSpacing(8);
+    // The bottom margin keeps the divider clear.
+    riga->setContentsMargins(
+        QMargins(spazio::largo, spazio::comodo, spazio::largo, spazio::comodo + kDivisore));
+    riga->setSpacing(spazio::normale);
     riga->addWidget(_meno, 0, Qt::AlignVCenter);
     _quantita->setObjectName(QStringLiteral("quantita"));
     _quantita->setAlignment(Qt::AlignCenter);
     riga->addWidget(_quantita, 0, Qt::AlignVCenter);
     riga->addWidget(_piu, 0, Qt::AlignVCenter);
     auto* testi = new QVBoxLayout;
-    testi->setSpacing(2);
+    testi->setSpacing(spazio::fine);
     _descrizione->setObjectName(QStringLiteral("descrizione"));
     _descrizione->setWordWrap(true);
     _figli->setObjectName(QStringLiteral("figli"));
@@ -136,8 +141,8 @@ void RigaLista::imposta(const VoceLista& voce) {
     _quantita->setAccessibleName(voce.quantita);
     // Read-only, a long quantity shrinks to its column.
     QFont f = _quantita->font();
-    f.setPixelSize(15);
-    while (!voce.passi && f.pixelSize() > 9 &&
+    f.setPixelSize(Testo::corpo.px);
+    while (!voce.passi && f.pixelSize() > kQuantitaMinima.px &&
            QFontMetrics(f).horizontalAdvance(voce.quantita) > kColonnaQuantita) {
         f.setPixelSize(f.pixelSize() - 1);
     }
@@ -152,7 +157,7 @@ void RigaLista::imposta(const VoceLista& voce) {
 void RigaLista::paintEvent(QPaintEvent*) {
     QPainter p(this);
     if (_voce.scelta) p.fillRect(rect(), QColor::fromRgba(C.petrolioVelo));
-    p.fillRect(QRect(0, height() - 1, width(), 1), QColor::fromRgba(C.linea));
+    p.fillRect(QRect(0, height() - kDivisore, width(), kDivisore), QColor::fromRgba(C.linea));
 }
 
 void RigaLista::mousePressEvent(QMouseEvent* event) {
@@ -184,11 +189,11 @@ ListaVoci::ListaVoci(std::function<void(const RigaComanda&, double)> scegli,
       _scegli(std::move(scegli)),
       _scegliCoperti(std::move(scegliCoperti)),
       _colonna(new QVBoxLayout(this)),
-      _vuota(etichetta(QStringLiteral("Tutto pagato."), 15, colori::kTestoSecondario)) {
+      _vuota(etichetta(QStringLiteral("Tutto pagato."), Testo::corpo, colori::kTestoSecondario)) {
     setObjectName(QStringLiteral("lista_voci"));
     _colonna->setContentsMargins(0, 0, 0, 0);
     _colonna->setSpacing(0);
-    _vuota->setContentsMargins(16, 16, 16, 16);
+    _vuota->setContentsMargins(margini::uguali(spazio::largo));
     _vuota->setParent(this);
     _vuota->hide();
     _colonna->addStretch(1);
@@ -258,9 +263,9 @@ PulsantiDivisione::PulsantiDivisione(std::function<void()> split, std::function<
     _sconto->setObjectName(QStringLiteral("sconto"));
     auto* colonna = new QVBoxLayout(this);
     colonna->setContentsMargins(0, 0, 0, 0);
-    colonna->setSpacing(10);
+    colonna->setSpacing(spazio::comodo);
     auto* riga = new QHBoxLayout;
-    riga->setSpacing(10);
+    riga->setSpacing(spazio::comodo);
     for (BottoneBordo* b : {_split, _quota}) {
         b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         riga->addWidget(b, 1);
@@ -301,7 +306,7 @@ QLineEdit* campoImporto(const QString& nome) {
 
 // The red line under a field; hidden until an amount does not read.
 QLabel* rigaNonValido(const QString& nome) {
-    auto* l = etichetta(QStringLiteral("Importo non valido"), 13, colori::kErrore);
+    auto* l = etichetta(QStringLiteral("Importo non valido"), Testo::didascalia, colori::kErrore);
     l->setObjectName(nome);
     l->hide();
     return l;
@@ -320,21 +325,21 @@ QFuture<std::optional<RispostaQuota>> chiediQuota(Navigatore& navigatore, qint64
     auto* contenuto = modulo(navigatore, kLarghezzaQuota, QStringLiteral("dialogo_quota"));
     auto* colonna = new QVBoxLayout(contenuto);
     colonna->setContentsMargins(0, 0, 0, 0);
-    colonna->setSpacing(10);
-    colonna->addWidget(etichettaTitolo(QStringLiteral("Quota conto"), 22));
+    colonna->setSpacing(spazio::comodo);
+    colonna->addWidget(etichettaTitolo(QStringLiteral("Quota conto"), Testo::titoloScheda));
     auto* spiega = etichetta(QStringLiteral("Da pagare: ") + euro(totaleResiduo) +
                                  QStringLiteral(" € · ogni quota ha il suo scontrino."),
-                             14, colori::kTestoSecondario);
+                             Testo::secondario, colori::kTestoSecondario);
     spiega->setWordWrap(true);
     colonna->addWidget(spiega);
-    colonna->addSpacing(4);
-    colonna->addWidget(etichetta(QStringLiteral("Parti uguali"), 15, QFont::DemiBold));
+    colonna->addSpacing(spazio::stretto);
+    colonna->addWidget(etichetta(QStringLiteral("Parti uguali"), Testo::corpo, QFont::DemiBold));
 
     // 64 × 52 buttons 8 apart, as many to a row as the card holds.
     const int larghezza = std::min(kLarghezzaQuota, navigatore.width() - 72);
     const int perRiga = std::max(1, (larghezza + 8) / (64 + 8));
     auto* griglia = new QGridLayout;
-    griglia->setSpacing(8);
+    griglia->setSpacing(spazio::normale);
     for (int n = 2; n <= 12; ++n) {
         auto* b = new BottoneBordo(
             QString::number(n),
@@ -348,10 +353,11 @@ QFuture<std::optional<RispostaQuota>> chiediQuota(Navigatore& navigatore, qint64
     griglia->setColumnStretch(perRiga, 1);
     colonna->addLayout(griglia);
 
-    colonna->addSpacing(4);
-    colonna->addWidget(etichetta(QStringLiteral("Oppure un importo"), 15, QFont::DemiBold));
-    colonna->addWidget(etichetta(QStringLiteral("Importo €"), 13, colori::kTestoSecondario,
-                                 QFont::DemiBold));
+    colonna->addSpacing(spazio::stretto);
+    colonna->addWidget(
+        etichetta(QStringLiteral("Oppure un importo"), Testo::corpo, QFont::DemiBold));
+    colonna->addWidget(etichetta(QStringLiteral("Importo €"), Testo::didascalia,
+                                 colori::kTestoSecondario, QFont::DemiBold));
     auto* campo = campoImporto(QStringLiteral("importo_quota"));
     auto* errore = rigaNonValido(QStringLiteral("errore_quota"));
     const auto paga = [contenuto, campo, errore] {
@@ -365,7 +371,7 @@ QFuture<std::optional<RispostaQuota>> chiediQuota(Navigatore& navigatore, qint64
     };
     QObject::connect(campo, &QLineEdit::returnPressed, contenuto, paga);
     auto* rigaCampo = new QHBoxLayout;
-    rigaCampo->setSpacing(8);
+    rigaCampo->setSpacing(spazio::normale);
     rigaCampo->addWidget(campo, 1);
     rigaCampo->addWidget(new BottonePieno(QStringLiteral("Paga quota"), std::nullopt, paga, 48));
     colonna->addLayout(rigaCampo);
@@ -377,7 +383,7 @@ QFuture<std::optional<RispostaQuota>> chiediQuota(Navigatore& navigatore, qint64
     QObject::connect(annulla, &QAbstractButton::clicked, contenuto,
                      [contenuto] { Sovrapposizione::chiudiDi(contenuto); });
     pulsanti->addWidget(annulla);
-    colonna->addSpacing(4);
+    colonna->addSpacing(spazio::stretto);
     colonna->addLayout(pulsanti);
     return apriDialogo<RispostaQuota>(navigatore, new Dialogo(contenuto));
 }
@@ -386,10 +392,10 @@ QFuture<std::optional<qint64>> chiediSconto(Navigatore& navigatore, qint64 total
     auto* contenuto = modulo(navigatore, 400, QStringLiteral("dialogo_sconto"));
     auto* colonna = new QVBoxLayout(contenuto);
     colonna->setContentsMargins(0, 0, 0, 0);
-    colonna->setSpacing(10);
-    colonna->addWidget(etichettaTitolo(QStringLiteral("Sconto"), 22));
-    auto* nomeCampo =
-        etichetta(QStringLiteral("Percentuale"), 13, colori::kTestoSecondario, QFont::DemiBold);
+    colonna->setSpacing(spazio::comodo);
+    colonna->addWidget(etichettaTitolo(QStringLiteral("Sconto"), Testo::titoloScheda));
+    auto* nomeCampo = etichetta(QStringLiteral("Percentuale"), Testo::didascalia,
+                                colori::kTestoSecondario, QFont::DemiBold);
     nomeCampo->setObjectName(QStringLiteral("nome_campo_sconto"));
     auto* campo = campoImporto(QStringLiteral("campo_sconto"));
     auto* errore = rigaNonValido(QStringLiteral("errore_sconto"));
@@ -408,7 +414,7 @@ QFuture<std::optional<qint64>> chiediSconto(Navigatore& navigatore, qint64 total
     *selettore = unita;
     unita->setObjectName(QStringLiteral("unita_sconto"));
     colonna->addWidget(unita);
-    colonna->addSpacing(4);
+    colonna->addSpacing(spazio::stretto);
     colonna->addWidget(nomeCampo);
     colonna->addWidget(campo);
     colonna->addWidget(errore);
@@ -424,7 +430,7 @@ QFuture<std::optional<qint64>> chiediSconto(Navigatore& navigatore, qint64 total
     };
     QObject::connect(campo, &QLineEdit::returnPressed, contenuto, applica);
     auto* pulsanti = new QHBoxLayout;
-    pulsanti->setSpacing(8);
+    pulsanti->setSpacing(spazio::normale);
     pulsanti->addStretch(1);
     auto* togli = new PulsanteAccento(QStringLiteral("Togli sconto"), PulsanteAccento::Tipo::testo);
     QObject::connect(togli, &QAbstractButton::clicked, contenuto, [contenuto] {
@@ -434,7 +440,7 @@ QFuture<std::optional<qint64>> chiediSconto(Navigatore& navigatore, qint64 total
     QObject::connect(applicaB, &QAbstractButton::clicked, contenuto, applica);
     pulsanti->addWidget(togli);
     pulsanti->addWidget(applicaB);
-    colonna->addSpacing(4);
+    colonna->addSpacing(spazio::stretto);
     colonna->addLayout(pulsanti);
 
     auto* dialogo = new Dialogo(contenuto);

@@ -23,13 +23,7 @@ namespace {
 
 constexpr int kIcona = 24;
 constexpr int kMargine = 14;
-
-QFont carattere(const QFont& base, int pixel, QFont::Weight peso) {
-    QFont f = base;
-    f.setPixelSize(pixel);
-    f.setWeight(peso);
-    return f;
-}
+constexpr Testo kCifreResto{48};
 
 }  // namespace
 
@@ -75,7 +69,7 @@ void CasellaCliente::paintEvent(QPaintEvent*) {
     disegnaIcona(p, QRectF(kMargine, (height() - kIcona) / 2.0, kIcona, kIcona), Icona::business,
                  accento);
 
-    const QFont invito = carattere(font(), 15, QFont::DemiBold);
+    const QFont invito = fontDa(font(), Testo::corpo, QFont::DemiBold);
     const int larghezzaInvito = QFontMetrics(invito).horizontalAdvance(_invito);
     const int destra = width() - kMargine;
     p.setFont(invito);
@@ -97,7 +91,7 @@ TipoDocumento::TipoDocumento(std::function<void(bool)> suTipo, std::function<voi
     setObjectName(QStringLiteral("tipo_documento"));
     auto* colonna = new QVBoxLayout(this);
     colonna->setContentsMargins(0, 0, 0, 0);
-    colonna->setSpacing(8);
+    colonna->setSpacing(spazio::normale);
     _segmenti = new Segmenti({QStringLiteral("Scontrino"), QStringLiteral("Fattura")}, 0,
                              [suTipo = std::move(suTipo)](int i) { suTipo(i == 1); }, true);
     colonna->addWidget(_segmenti);
@@ -115,26 +109,26 @@ void TipoDocumento::imposta(bool fattura, const std::optional<Cliente>& cliente)
 
 // ---- Resto
 
-QFuture<QVariant> apriResto(Navigatore& navigatore, qint64 restoCent) {
+QFuture<std::optional<bool>> apriResto(Navigatore& navigatore, qint64 restoCent) {
     auto* contenuto = new QWidget;
     contenuto->setObjectName(QStringLiteral("resto"));
     contenuto->setMinimumWidth(300);
     auto* colonna = new QVBoxLayout(contenuto);
     colonna->setContentsMargins(0, 0, 0, 0);
-    colonna->setSpacing(12);
-    colonna->addWidget(etichettaTitolo(QStringLiteral("Resto"), 22));
+    colonna->setSpacing(spazio::medio);
+    colonna->addWidget(etichettaTitolo(QStringLiteral("Resto"), Testo::titoloScheda));
     auto* importo = new QLabel(euro(restoCent) + QStringLiteral(" €"), contenuto);
     importo->setObjectName(QStringLiteral("importo_resto"));
-    importo->setFont(fontImporto(48));
+    importo->setFont(fontImporto(kCifreResto));
     importo->setAlignment(Qt::AlignCenter);
     colora(importo, [] { return colori::successo(); });
     colonna->addWidget(importo);
     auto* dialogo = new Dialogo(contenuto);
     auto* fatto = new BottonePieno(QStringLiteral("Fatto"), Icona::check,
                                    [dialogo] { dialogo->chiudi(true); }, 52, contenuto);
-    colonna->addSpacing(4);
+    colonna->addSpacing(spazio::stretto);
     colonna->addWidget(fatto);
-    return navigatore.apri(dialogo);
+    return apriDialogo<bool>(navigatore, dialogo);
 }
 
 }  // namespace tavolex::ui::conto

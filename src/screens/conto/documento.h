@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QFuture>
-#include <QVariant>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -64,8 +63,9 @@ private:
 };
 
 // The dialog "Resto": the change in large green figures and "Fatto".
-// Answered when it closes, however it closes.
-QFuture<QVariant> apriResto(Navigatore& navigatore, qint64 restoCent);
+// Answered when it closes, however it closes: true from "Fatto", none when
+// dismissed.
+QFuture<std::optional<bool>> apriResto(Navigatore& navigatore, qint64 restoCent);
 
 }  // namespace conto
 }  // namespace tavolex::ui

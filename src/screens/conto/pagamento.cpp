@@ -25,10 +25,13 @@ namespace tavolex::ui::conto {
 
 namespace {
 
-constexpr int kSpazioGriglia = 10;
-constexpr int kSpazioTasti = 8;
+constexpr int kSpazioGriglia = spazio::comodo;
+constexpr int kSpazioTasti = spazio::normale;
 constexpr int kAltezzaFoglio = 440;
-constexpr int kMargineFoglio = 16;
+constexpr int kMargineFoglio = spazio::largo;
+// The keys' figures grow with the keys, up to this.
+constexpr Testo kCifreTastoMassime{30};
+constexpr Testo kCifreRicevuto{32};
 
 // One keypad key: a digit, the comma, or the backspace icon.
 class TastoConto : public QAbstractButton {
@@ -57,7 +60,9 @@ protected:
                          Icona::backspace, colori::testo());
             return;
         }
-        p.setFont(titolo(std::clamp(height() * 2 / 5, 20, 30)).font);
+        p.setFont(
+            titolo(std::clamp(height() * 2 / 5, Testo::titoloSezione.px, kCifreTastoMassime.px))
+                .font);
         p.setPen(colori::testo());
         p.drawText(r, Qt::AlignCenter, _tasto);
     }
@@ -116,7 +121,7 @@ void BottonePagamento::paintEvent(QPaintEvent*) {
     disegnaIcona(p, QRectF((width() - lato) / 2.0, y, lato, lato),
                  iconaPagamento(_modalita.tipoRt), primo);
     QFont f = font();
-    f.setPixelSize(15);
+    f.setPixelSize(Testo::corpo.px);
     f.setBold(true);
     p.setFont(f);
     p.setPen(primo);
@@ -229,7 +234,7 @@ void CasellaRicevuto::paintEvent(QPaintEvent*) {
     p.setBrush(colori::bianco());
     p.drawRoundedRect(r, 14, 14);
     p.setPen(_digitato ? colori::testo() : colori::testoSecondario());
-    disegnaCifre(p, r.adjusted(20, 0, -20, 0), Qt::AlignRight, fontImporto(32), _testo);
+    disegnaCifre(p, r.adjusted(20, 0, -20, 0), Qt::AlignRight, fontImporto(kCifreRicevuto), _testo);
 }
 
 // ---- Rapidi
@@ -239,7 +244,7 @@ Rapidi::Rapidi(std::function<void()> esatto, std::function<void(qint64)> importo
     setObjectName(QStringLiteral("rapidi"));
     auto* riga = new QHBoxLayout(this);
     riga->setContentsMargins(0, 0, 0, 0);
-    riga->setSpacing(8);
+    riga->setSpacing(spazio::normale);
     auto* primo = new BottoneBordo(QStringLiteral("Esatto"), std::move(esatto), 48);
     primo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     riga->addWidget(primo, 1);
@@ -286,7 +291,7 @@ namespace {
 QHBoxLayout* coppia(QLabel* sinistra, QLabel* destra) {
     auto* riga = new QHBoxLayout;
     riga->setContentsMargins(0, 0, 0, 0);
-    riga->setSpacing(8);
+    riga->setSpacing(spazio::normale);
     riga->addWidget(sinistra, 1);
     riga->addWidget(destra, 0, Qt::AlignRight | Qt::AlignVCenter);
     return riga;
@@ -311,13 +316,13 @@ bool mostraFinale(QLabel* testo, QLabel* importo, const Corrente& corrente, qint
         l->setPalette(tavolozza);
     }
     QFont f = testo->font();
-    f.setPixelSize(manca ? 15 : 17);
+    f.setPixelSize(manca ? Testo::corpo.px : Testo::sottotitolo.px);
     testo->setFont(f);
     if (manca) {
-        f.setPixelSize(15);
+        f.setPixelSize(Testo::corpo.px);
         f.setWeight(QFont::DemiBold);
     } else {
-        f = fontImporto(26);
+        f = fontImporto(Testo::titoloPagina);
     }
     importo->setFont(f);
     return !manca;
@@ -329,25 +334,26 @@ Riassunto::Riassunto(std::function<void(int)> togli, QWidget* parent)
     : QWidget(parent),
       _togli(std::move(togli)),
       _righePagamenti(new QVBoxLayout),
-      _modalita(etichetta({}, 15, colori::kTesto, QFont::DemiBold)),
-      _applicato(etichetta({}, 15, colori::kTesto, QFont::DemiBold)),
+      _modalita(etichetta({}, Testo::corpo, colori::kTesto, QFont::DemiBold)),
+      _applicato(etichetta({}, Testo::corpo, colori::kTesto, QFont::DemiBold)),
       _rigaRicevuto(new QWidget),
-      _ricevuto(etichetta({}, 14, colori::kTestoSecondario)),
-      _finale(etichetta({}, 15, QFont::DemiBold)),
+      _ricevuto(etichetta({}, Testo::secondario, colori::kTestoSecondario)),
+      _finale(etichetta({}, Testo::corpo, QFont::DemiBold)),
       _importoFinale(new EtichettaCifre) {
     setObjectName(QStringLiteral("riassunto"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* colonna = new QVBoxLayout(this);
-    colonna->setContentsMargins(16, 12, 16, 12);
-    colonna->setSpacing(8);
+    colonna->setContentsMargins(margini::riga);
+    colonna->setSpacing(spazio::normale);
     _righePagamenti->setContentsMargins(0, 0, 0, 0);
-    _righePagamenti->setSpacing(4);
+    _righePagamenti->setSpacing(spazio::stretto);
     colonna->addLayout(_righePagamenti);
     _modalita->setObjectName(QStringLiteral("corrente_modalita"));
     _applicato->setObjectName(QStringLiteral("corrente_importo"));
     colonna->addLayout(coppia(_modalita, _applicato));
-    auto* ricevuto = coppia(etichetta(QStringLiteral("Ricevuto"), 14, colori::kTestoSecondario),
-                            _ricevuto);
+    auto* ricevuto =
+        coppia(etichetta(QStringLiteral("Ricevuto"), Testo::secondario, colori::kTestoSecondario),
+               _ricevuto);
     _rigaRicevuto->setLayout(ricevuto);
     _rigaRicevuto->setObjectName(QStringLiteral("riga_ricevuto"));
     _ricevuto->setObjectName(QStringLiteral("importo_ricevuto"));
@@ -374,9 +380,9 @@ void Riassunto::imposta(const DatiRiassunto& d) {
             riga->setObjectName(QStringLiteral("pagamento_aggiunto"));
             auto* l = new QHBoxLayout(riga);
             l->setContentsMargins(0, 0, 0, 0);
-            l->setSpacing(4);
-            l->addWidget(etichetta(d.pagamenti[i].modalita.descrizione, 14), 1);
-            l->addWidget(etichetta(euro(d.pagamenti[i].importoCent), 14));
+            l->setSpacing(spazio::stretto);
+            l->addWidget(etichetta(d.pagamenti[i].modalita.descrizione, Testo::secondario), 1);
+            l->addWidget(etichetta(euro(d.pagamenti[i].importoCent), Testo::secondario));
             auto* togli = new BottoneIcona(Icona::close, QStringLiteral("Togli pagamento"),
                                            &colori::testoSecondario, riga);
             connect(togli, &QAbstractButton::clicked, this, [this, i] {
@@ -410,18 +416,18 @@ PannelloTastierino::PannelloTastierino(std::function<void(const QString&)> tasto
                                        std::function<void()> fatto, QWidget* parent)
     : QWidget(parent),
       _ricevuto(new CasellaRicevuto(this)),
-      _finale(etichetta({}, 15, QFont::DemiBold)),
+      _finale(etichetta({}, Testo::corpo, QFont::DemiBold)),
       _importoFinale(new EtichettaCifre(this)),
       _tastierino(new Tastierino(std::move(tasto), this)) {
     setObjectName(QStringLiteral("pannello_tastierino"));
     auto* colonna = new QVBoxLayout(this);
     colonna->setContentsMargins(0, 0, 0, 0);
-    colonna->setSpacing(12);
+    colonna->setSpacing(spazio::medio);
     auto* riga = new QHBoxLayout;
-    riga->setSpacing(12);
+    riga->setSpacing(spazio::medio);
     riga->addWidget(_ricevuto, 1);
     auto* finale = new QVBoxLayout;
-    finale->setSpacing(2);
+    finale->setSpacing(spazio::fine);
     finale->addStretch(1);
     _finale->setObjectName(QStringLiteral("finale"));
     _finale->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -16,16 +16,24 @@
 
 namespace tavolex::ui::conto {
 
-QFont fontImporto(int dimensione) {
+namespace {
+
+// The phone card's amount to pay.
+constexpr Testo kImportoCarta{36};
+
+}  // namespace
+
+QFont fontImporto(Testo dimensione) {
     return titolo(dimensione).font;
 }
 
 QLabel* etichettaSezione(const QString& testo, QWidget* parent) {
-    auto* l = etichetta(testo.toUpper(), 12, colori::kTestoSecondario, QFont::Bold, parent);
+    auto* l =
+        etichetta(testo.toUpper(), Testo::piccolo, colori::kTestoSecondario, QFont::Bold, parent);
     QFont f = l->font();
     f.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
     l->setFont(f);
-    l->setContentsMargins(0, 0, 0, 4);
+    l->setContentsMargins(0, 0, 0, spazio::stretto);
     return l;
 }
 
@@ -43,15 +51,15 @@ QAbstractButton* bottoneIndietro(QWidget* parent, std::function<void()> indietro
 
 Testata::Testata(std::function<void()> indietro, QWidget* parent)
     : QWidget(parent),
-      _titolo(etichettaTitolo({}, 22)),
-      _riga(etichetta({}, 14, colori::kTestoSecondario)) {
+      _titolo(etichettaTitolo({}, Testo::titoloScheda)),
+      _riga(etichetta({}, Testo::secondario, colori::kTestoSecondario)) {
     setObjectName(QStringLiteral("testata_conto"));
     auto* riga = new QHBoxLayout(this);
-    riga->setContentsMargins(12, 12, 16, 12);
-    riga->setSpacing(8);
+    riga->setContentsMargins(QMargins(spazio::medio, spazio::medio, spazio::largo, spazio::medio));
+    riga->setSpacing(spazio::normale);
     riga->addWidget(bottoneIndietro(this, std::move(indietro)), 0, Qt::AlignTop);
     auto* testi = new QVBoxLayout;
-    testi->setSpacing(2);
+    testi->setSpacing(spazio::fine);
     _titolo->setObjectName(QStringLiteral("titolo_conto"));
     _riga->setObjectName(QStringLiteral("riga_testata"));
     _riga->setWordWrap(true);
@@ -68,10 +76,11 @@ void Testata::imposta(const Residuo& residuo) {
 // ---- Banner
 
 Banner::Banner(QWidget* parent)
-    : QWidget(parent), _testo(etichetta({}, 14, QFont::Bold)) {
+    : QWidget(parent), _testo(etichetta({}, Testo::secondario, QFont::Bold)) {
     setObjectName(QStringLiteral("banner"));
     auto* riga = new QHBoxLayout(this);
-    riga->setContentsMargins(16, 10, 16, 10);
+    riga->setContentsMargins(
+        QMargins(spazio::largo, spazio::comodo, spazio::largo, spazio::comodo));
     _testo->setWordWrap(true);
     colora(_testo, [] { return QColor::fromRgba(C.petrolio); });
     riga->addWidget(_testo);
@@ -94,21 +103,22 @@ void Banner::paintEvent(QPaintEvent*) {
 
 CartaImporto::CartaImporto(QWidget* parent)
     : QWidget(parent),
-      _modo(etichetta({}, 14, QFont::DemiBold)),
+      _modo(etichetta({}, Testo::secondario, QFont::DemiBold)),
       _importo(new EtichettaCifre),
-      _pagato(etichetta({}, 14)),
-      _sconto(etichetta({}, 14, colori::kScontoSuScuro, QFont::DemiBold)) {
+      _pagato(etichetta({}, Testo::secondario)),
+      _sconto(etichetta({}, Testo::secondario, colori::kScontoSuScuro, QFont::DemiBold)) {
     setObjectName(QStringLiteral("carta_importo"));
     auto* colonna = new QVBoxLayout(this);
-    colonna->setContentsMargins(20, 16, 20, 16);
-    colonna->setSpacing(4);
+    colonna->setContentsMargins(
+        QMargins(spazio::ampio, spazio::largo, spazio::ampio, spazio::largo));
+    colonna->setSpacing(spazio::stretto);
     _modo->setObjectName(QStringLiteral("etichetta_modo"));
     _importo->setObjectName(QStringLiteral("importo_da_pagare"));
     _pagato->setObjectName(QStringLiteral("riga_pagato"));
     _sconto->setObjectName(QStringLiteral("riga_sconto"));
     colora(_modo, [] { return QColor::fromRgba(C.grigioMenu); });
     colora(_pagato, [] { return QColor::fromRgba(C.grigioMenu); });
-    _importo->setFont(fontImporto(36));
+    _importo->setFont(fontImporto(kImportoCarta));
     colora(_importo, [] { return colori::bianco(); });
     for (QWidget* w : {static_cast<QWidget*>(_modo), static_cast<QWidget*>(_importo),
                        static_cast<QWidget*>(_pagato), static_cast<QWidget*>(_sconto)}) {

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "data/conto_repo.h"
+#include "ui/misure.h"
 
 class QAbstractButton;
 class QLabel;
@@ -71,7 +72,10 @@ private:
     QLabel* _sconto;
 };
 
+// The thickness of the bill's divider lines.
+inline constexpr int kDivisore = 1;
+
 // The amount in the heading style, figures of equal width.
-QFont fontImporto(int dimensione);
+QFont fontImporto(Testo dimensione);
 
 }  // namespace tavolex::ui::conto

@@ -111,14 +111,14 @@ public:
     RigaStato() {
         setObjectName(QStringLiteral("stato_vies"));
         auto* riga = new QHBoxLayout(this);
-        riga->setContentsMargins(0, 2, 0, 2);
-        riga->setSpacing(8);
+        riga->setContentsMargins(margini::verticali(spazio::fine));
+        riga->setSpacing(spazio::normale);
         _icona = new Sfondo([this](QPainter& p, const QRect& r) {
             disegnaIcona(p, QRectF(r), _successo ? Icona::check : Icona::info, colore());
         });
         _icona->setFixedSize(20, 20);
         riga->addWidget(_icona, 0, Qt::AlignTop);
-        _testo = etichetta({}, 14, colori::kTestoSecondario);
+        _testo = etichetta({}, Testo::secondario, colori::kTestoSecondario);
         _testo->setObjectName(QStringLiteral("messaggio_vies"));
         _testo->setWordWrap(true);
         colora(_testo, [this] { return colore(); });
@@ -205,18 +205,19 @@ _SchedaCliente::_SchedaCliente(ServiziCliente servizi, std::optional<Cliente> cl
     // window is too short for it.
     auto* esterno = new QVBoxLayout(this);
     esterno->setContentsMargins(0, 0, 0, 0);
-    esterno->setSpacing(8);
+    esterno->setSpacing(spazio::normale);
     esterno->addWidget(etichettaTitolo(
-        _cliente ? QStringLiteral("Modifica cliente") : QStringLiteral("Nuovo cliente"), 22));
-    esterno->addSpacing(4);
+        _cliente ? QStringLiteral("Modifica cliente") : QStringLiteral("Nuovo cliente"),
+        Testo::titoloScheda));
+    esterno->addSpacing(spazio::stretto);
 
     auto* modulo = new QWidget;
     auto* colonna = new QVBoxLayout(modulo);
     colonna->setContentsMargins(0, 0, 0, 0);
-    colonna->setSpacing(10);
+    colonna->setSpacing(spazio::comodo);
     const auto riga = [colonna](std::initializer_list<std::pair<QWidget*, int>> caselle) {
         auto* r = new QHBoxLayout;
-        r->setSpacing(10);
+        r->setSpacing(spazio::comodo);
         for (const auto& [casella, peso] : caselle) r->addWidget(casella, peso, Qt::AlignTop);
         colonna->addLayout(r);
     };
@@ -249,16 +250,16 @@ _SchedaCliente::_SchedaCliente(ServiziCliente servizi, std::optional<Cliente> cl
            2}});
     auto* nota = etichetta(QStringLiteral("Senza codice SDI né PEC la fattura va al cassetto "
                                           "fiscale del cliente (codice 0000000)."),
-                           13, colori::kTestoSecondario);
+                           Testo::didascalia, colori::kTestoSecondario);
     nota->setWordWrap(true);
     colonna->addWidget(nota);
     _errore = rigaErrore(QStringLiteral("errore_scheda"));
     colonna->addWidget(_errore);
     esterno->addWidget(new AreaModulo(modulo, kLarghezza), 1);
 
-    esterno->addSpacing(4);
+    esterno->addSpacing(spazio::stretto);
     auto* pulsanti = new QHBoxLayout;
-    pulsanti->setSpacing(8);
+    pulsanti->setSpacing(spazio::normale);
     pulsanti->addStretch(1);
     pulsanti->addWidget(new BottoneBordo(
         QStringLiteral("Annulla"), [this] { Sovrapposizione::chiudiDi(this); }, 48));
@@ -296,14 +297,15 @@ QWidget* _SchedaCliente::_casella(const QString& chiave, const QString& etichett
     auto* casella = new QWidget;
     auto* colonna = new QVBoxLayout(casella);
     colonna->setContentsMargins(0, 0, 0, 0);
-    colonna->setSpacing(4);
-    colonna->addWidget(etichetta(etichettaCampo, 13, colori::kTestoSecondario, QFont::DemiBold));
+    colonna->setSpacing(spazio::stretto);
+    colonna->addWidget(
+        etichetta(etichettaCampo, Testo::didascalia, colori::kTestoSecondario, QFont::DemiBold));
     campo->setObjectName(chiave);
     campo->setAccessibleName(etichettaCampo);
     campo->setMinimumHeight(kAltezzaCampo);
     campo->setMinimumWidth(40);
     QFont f = campo->font();
-    f.setPixelSize(16);
+    f.setPixelSize(Testo::evidenza.px);
     campo->setFont(f);
     colonna->addWidget(campo);
     QLabel* errore = rigaErrore(QStringLiteral("errore_") + chiave);

@@ -59,7 +59,7 @@ TEST_F(ContoScreenTest, WithoutAnActiveMethodItWaitsUntilOneIsSwitchedOn) {
     await(s().conto().salvaModalita(true, "Carta", 2, false, "ELETTRONICO"));
     ASSERT_TRUE(pronta());
     EXPECT_FALSE(trova(schermo, "progresso")->isVisible());
-    EXPECT_EQ(schermo->modalitaScelta()->descrizione, "Carta");
+    EXPECT_EQ(schermo->incasso().modalitaScelta()->descrizione, "Carta");
 }
 
 TEST_F(ContoScreenTest, TheDefaultMethodIsChosenOnceEvenWhenNotFirst) {
@@ -67,7 +67,7 @@ TEST_F(ContoScreenTest, TheDefaultMethodIsChosenOnceEvenWhenNotFirst) {
     await(s().conto().salvaModalita(true, "Buoni pasto", 3, true, "TICKET"));
     const qint64 id = ordine(2, {{"Acqua", 250}});
     apri(id);
-    EXPECT_EQ(schermo->modalitaScelta()->descrizione, "Buoni pasto");
+    EXPECT_EQ(schermo->incasso().modalitaScelta()->descrizione, "Buoni pasto");
     EXPECT_TRUE(tessera("Buoni pasto")->isChecked());
     EXPECT_FALSE(tessera("Contanti")->isChecked());
 
@@ -76,14 +76,14 @@ TEST_F(ContoScreenTest, TheDefaultMethodIsChosenOnceEvenWhenNotFirst) {
     ASSERT_TRUE(attendi([&] { return tessera("Carta") != nullptr; }));
     assesta();
     QCoreApplication::processEvents();
-    EXPECT_EQ(schermo->modalitaScelta()->descrizione, "Buoni pasto");
+    EXPECT_EQ(schermo->incasso().modalitaScelta()->descrizione, "Buoni pasto");
 }
 
 TEST_F(ContoScreenTest, WithoutADefaultTheFirstMethodIsChosen) {
     eseguiSql("UPDATE modalita_pagamento SET predefinita = 0");
     eseguiSql("UPDATE modalita_pagamento SET ordine = 9 WHERE descrizione = 'Contanti'");
     apri(ordine(2, {{"Acqua", 250}}));
-    EXPECT_EQ(schermo->modalitaScelta()->descrizione, "Carta");
+    EXPECT_EQ(schermo->incasso().modalitaScelta()->descrizione, "Carta");
     // The grid keeps the list's order, two columns.
     const auto tessere = trova<conto::GrigliaPagamenti>(schermo, "griglia_pagamenti")->tessere();
     ASSERT_EQ(tessere.size(), 4);
@@ -132,7 +132,7 @@ TEST_F(ContoScreenTest, ARowAddedElsewhereChangesTheAmountByItself) {
     await(s().repo().aggiungiVoceLibera(id, "Pane", 150, 1));
     ASSERT_TRUE(attendi([&] { return testoDi("importo_da_pagare") == "4,00 €"; }));
     // The state of the payment stays.
-    EXPECT_EQ(schermo->digitato(), "5");
+    EXPECT_EQ(schermo->incasso().digitato(), "5");
     EXPECT_EQ(calcolo().corrente, (conto::Corrente{400, 100, 500}));
 }
 
@@ -144,10 +144,10 @@ TEST_F(ContoScreenTest, MethodTapsSelectAndANonCashMethodEmptiesTheTypedAmount) 
     EXPECT_EQ(calcolo().corrente, (conto::Corrente{3250, 1750, 5000}));
 
     clicca(tessera("Carta"));
-    EXPECT_EQ(schermo->modalitaScelta()->descrizione, "Carta");
+    EXPECT_EQ(schermo->incasso().modalitaScelta()->descrizione, "Carta");
     EXPECT_TRUE(tessera("Carta")->isChecked());
     EXPECT_FALSE(tessera("Contanti")->isChecked());
-    EXPECT_EQ(schermo->digitato(), "");
+    EXPECT_EQ(schermo->incasso().digitato(), "");
     // Nothing typed: the box shows the amount received, in grey.
     auto* ricevuto = trova<conto::CasellaRicevuto>(schermo, "ricevuto");
     EXPECT_EQ(ricevuto->testo(), "32,50");
@@ -155,7 +155,7 @@ TEST_F(ContoScreenTest, MethodTapsSelectAndANonCashMethodEmptiesTheTypedAmount) 
 
     tasti({"2", "0"});
     clicca(tessera("Contanti"));
-    EXPECT_EQ(schermo->digitato(), "20");
+    EXPECT_EQ(schermo->incasso().digitato(), "20");
     EXPECT_TRUE(ricevuto->digitato());
 }
 
@@ -182,11 +182,11 @@ TEST_F(ContoScreenTest, QuickAmountsFollowWhatIsStillToCollect) {
     auto* rapidi = trova<conto::Rapidi>(schermo, "rapidi");
     EXPECT_EQ(rapidi->etichette(), QStringList({"Esatto", "15", "20"}));
     tocca("15");
-    EXPECT_EQ(schermo->digitato(), "15,00");
+    EXPECT_EQ(schermo->incasso().digitato(), "15,00");
     EXPECT_EQ(testoDi("finale"), "Resto");
     EXPECT_EQ(testoDi("importo_finale"), "2,66 €");
     tocca("Esatto");
-    EXPECT_EQ(schermo->digitato(), "");
+    EXPECT_EQ(schermo->incasso().digitato(), "");
     EXPECT_EQ(testoDi("importo_finale"), "0,00 €");
 
     // A partial payment of 10,00 leaves 2,34: the quick amounts follow.
@@ -222,10 +222,10 @@ TEST_F(ContoScreenTest, TheSummaryShowsTheCurrentPaymentAndThePartialOnes) {
     EXPECT_EQ(azione()->text(), "Aggiungi pagamento · 20,00 €");
     EXPECT_TRUE(azione()->isEnabled());
     clicca(azione());
-    ASSERT_EQ(schermo->pagamenti().size(), 1);
-    EXPECT_EQ(schermo->pagamenti()[0],
-              (PagamentoConto{*schermo->modalitaScelta(), 2000, 0}));
-    EXPECT_EQ(schermo->digitato(), "");
+    ASSERT_EQ(schermo->incasso().pagamenti().size(), 1);
+    EXPECT_EQ(schermo->incasso().pagamenti()[0],
+              (PagamentoConto{*schermo->incasso().modalitaScelta(), 2000, 0}));
+    EXPECT_EQ(schermo->incasso().digitato(), "");
     EXPECT_EQ(calcolo().rimanente, 1250);
     EXPECT_EQ(testoDi("corrente_importo"), "12,50");
     EXPECT_EQ(azione()->text(), "Emetti scontrino · 32,50 €");
@@ -233,8 +233,8 @@ TEST_F(ContoScreenTest, TheSummaryShowsTheCurrentPaymentAndThePartialOnes) {
     // Removing it only shortens the list: the typed amount stays.
     tasti({"5"});
     clicca(trovaTesto(schermo, "Togli pagamento"));
-    EXPECT_TRUE(schermo->pagamenti().isEmpty());
-    EXPECT_EQ(schermo->digitato(), "5");
+    EXPECT_TRUE(schermo->incasso().pagamenti().isEmpty());
+    EXPECT_EQ(schermo->incasso().digitato(), "5");
     EXPECT_EQ(calcolo().rimanente, 3250);
 }
 
@@ -265,14 +265,14 @@ TEST_F(ContoScreenTest, TheBusyOverlayTakesTapsAndTheBackKey) {
     tocca("5");
     clicca(tessera("Carta"));
     premi(finestra.get(), Qt::Key_Escape);
-    EXPECT_EQ(schermo->digitato(), "");
-    EXPECT_EQ(schermo->modalitaScelta()->descrizione, "Contanti");
+    EXPECT_EQ(schermo->incasso().digitato(), "");
+    EXPECT_EQ(schermo->incasso().modalitaScelta()->descrizione, "Contanti");
     EXPECT_TRUE(nav().contiene(schermo));
 
     presa.reset();
     EXPECT_FALSE(velo->isVisible());
     tocca("5");
-    EXPECT_EQ(schermo->digitato(), "5");
+    EXPECT_EQ(schermo->incasso().digitato(), "5");
 }
 
 TEST_F(ContoScreenTest, BackAnswersNoResult) {
@@ -306,7 +306,7 @@ TEST_F(ContoScreenTest, PhoneLayoutWithTheKeypadSheet) {
     EXPECT_EQ(foglio->carta()->height(), 440);
     // Each key acts at once, the sheet still open.
     tasti({"5", "0"});
-    EXPECT_EQ(schermo->digitato(), "50");
+    EXPECT_EQ(schermo->incasso().digitato(), "50");
     EXPECT_EQ(trova<QAbstractButton>(schermo, "altro_importo")->text(), "Ricevuto: 50 €");
     EXPECT_EQ(testoDi("importo_finale"), "17,50 €");
     premi(finestra.get(), Qt::Key_Escape);
@@ -316,7 +316,7 @@ TEST_F(ContoScreenTest, PhoneLayoutWithTheKeypadSheet) {
     // Back to a tablet: the state stays, the layout changes.
     finestra->resize(1280, 720);
     ASSERT_TRUE(attendi([&] { return trova(schermo, "conto_tablet") != nullptr; }));
-    EXPECT_EQ(schermo->digitato(), "50");
+    EXPECT_EQ(schermo->incasso().digitato(), "50");
     EXPECT_EQ(trova<conto::CasellaRicevuto>(schermo, "ricevuto")->testo(), "50");
 }
 
@@ -375,7 +375,7 @@ TEST_F(ContoScreenTest, ThePhoneKeypadSheetShowsTheAmountAndTheChangeAsTyped) {
 
     clicca(trovaTesto(foglio, "Fatto"));
     ASSERT_TRUE(attendi([&] { return nav().inCima() == schermo; }));
-    EXPECT_EQ(schermo->digitato(), "50");
+    EXPECT_EQ(schermo->incasso().digitato(), "50");
     EXPECT_EQ(testoDi("importo_finale"), "17,50 €");
     EXPECT_EQ(trova<QAbstractButton>(schermo, "altro_importo")->text(), "Ricevuto: 50 €");
 }

@@ -144,7 +144,7 @@ TEST_F(DivisioneTest, StepperSequencesAndTheAllOrNothingTap) {
         EXPECT_EQ(importo(), (passo.importo.isEmpty() ? "0,00" : passo.importo) + " €");
         EXPECT_EQ(pizza->piu()->isEnabled(), passo.quantita != "2,5/2,5");
     }
-    EXPECT_FALSE(schermo->selezione().contains(ids[0]));
+    EXPECT_FALSE(schermo->divisione().selezione().contains(ids[0]));
 
     // Half a carafe goes straight from nothing to all of it.
     clicca(riga("Vino sfuso")->piu());
@@ -152,15 +152,15 @@ TEST_F(DivisioneTest, StepperSequencesAndTheAllOrNothingTap) {
 
     // A tap on a line takes all that is left of it, a second one nothing.
     toccaRiga("Pizza");
-    EXPECT_EQ(schermo->selezione().value(ids[0]), 2.5);
+    EXPECT_EQ(schermo->divisione().selezione().value(ids[0]), 2.5);
     EXPECT_EQ(importo(), "25,00 €");
     toccaRiga("Pizza");
-    EXPECT_FALSE(schermo->selezione().contains(ids[0]));
+    EXPECT_FALSE(schermo->divisione().selezione().contains(ids[0]));
     // Partly chosen: the tap takes the rest.
     clicca(pizza->piu());
     salvaSchermata(finestra.get(), "conto_split_parziale_1280x720");
     toccaRiga("Pizza");
-    EXPECT_EQ(schermo->selezione().value(ids[0]), 2.5);
+    EXPECT_EQ(schermo->divisione().selezione().value(ids[0]), 2.5);
 
     // The beer with its priced option; the gift shows "omaggio" once chosen.
     toccaRiga("Birra");
@@ -172,7 +172,7 @@ TEST_F(DivisioneTest, StepperSequencesAndTheAllOrNothingTap) {
     EXPECT_EQ(azione()->text(), "Emetti scontrino · 31,00 €");
 
     tocca("Annulla split");
-    EXPECT_TRUE(schermo->selezione().isEmpty());
+    EXPECT_TRUE(schermo->divisione().selezione().isEmpty());
     EXPECT_EQ(testoDi("etichetta_modo"), "Totale");
     EXPECT_EQ(importo(), "36,00 €");
 }
@@ -195,7 +195,7 @@ TEST_F(DivisioneTest, CoversSteppersAndACoverChargeLeftWithoutCovers) {
     EXPECT_EQ(importo(), "5,00 €");
     clicca(coperti->meno());
     clicca(coperti->meno());
-    EXPECT_EQ(schermo->copertiScelti(), 0);
+    EXPECT_EQ(schermo->divisione().copertiScelti(), 0);
     EXPECT_EQ(testoIn(coperti, "importo_riga"), "");
     tocca("Annulla split");
 
@@ -237,7 +237,7 @@ TEST_F(DivisioneTest, EqualSharesAndAFreeAmount) {
     EXPECT_EQ(azione()->text(), "Emetti quota 1/7 · 5,14 €");
 
     tocca("Annulla quote");
-    EXPECT_FALSE(schermo->posizioneQuota().has_value());
+    EXPECT_FALSE(schermo->divisione().posizioneQuota().has_value());
     EXPECT_EQ(testoDi("etichetta_modo"), "Totale");
 
     // Unreadable, zero or negative: the dialog stays, its text kept.
@@ -256,9 +256,9 @@ TEST_F(DivisioneTest, EqualSharesAndAFreeAmount) {
     // The whole remainder is refused; a cent less is a free part.
     quotaLibera("36");
     EXPECT_EQ(avviso(), "L'importo copre tutto il conto: si paga il conto intero.");
-    EXPECT_FALSE(schermo->importoLibero().has_value());
+    EXPECT_FALSE(schermo->divisione().importoLibero().has_value());
     quotaLibera("35,99");
-    EXPECT_EQ(schermo->importoLibero(), 3599);
+    EXPECT_EQ(schermo->divisione().importoLibero(), 3599);
     EXPECT_EQ(testoDi("etichetta_modo"), "Quota");
     EXPECT_EQ(trova(schermo, "banner")->accessibleName(), "Quota conto: importo libero");
     EXPECT_EQ(importo(), "35,99 €");
@@ -269,10 +269,10 @@ TEST_F(DivisioneTest, EqualSharesAndAFreeAmount) {
     tocca("Annulla quote");
     tocca("Split conto");
     quotaLibera("10");
-    EXPECT_FALSE(schermo->split());
-    EXPECT_EQ(schermo->importoLibero(), 1000);
+    EXPECT_FALSE(schermo->divisione().split());
+    EXPECT_EQ(schermo->divisione().importoLibero(), 1000);
     tocca("Split conto");
-    EXPECT_FALSE(schermo->importoLibero().has_value());
+    EXPECT_FALSE(schermo->divisione().importoLibero().has_value());
 }
 
 TEST_F(DivisioneTest, TheDiscountAsksThePermissionFirst) {
@@ -301,7 +301,7 @@ TEST_F(DivisioneTest, TheDiscountAsksThePermissionFirst) {
     EXPECT_EQ(trova<QLabel>(dialogo(), "errore_sconto")->text(), "Importo non valido");
     premi(finestra.get(), Qt::Key_Escape);
     EXPECT_EQ(nav().inCima(), schermo);
-    EXPECT_EQ(schermo->sconto(), 0);
+    EXPECT_EQ(schermo->divisione().sconto(), 0);
 }
 
 // A tap on the unit leaves the keyboard in the amount field: what is typed
@@ -327,7 +327,7 @@ TEST_F(DivisioneTest, TheDiscountFieldKeepsTheKeyboardAcrossTheUnitSwitch) {
         EXPECT_EQ(campo->text(), "4,5") << misura.width();
         premi(finestra.get(), Qt::Key_Return);
         ASSERT_EQ(nav().inCima(), schermo) << misura.width();
-        EXPECT_EQ(schermo->sconto(), 450) << misura.width();
+        EXPECT_EQ(schermo->divisione().sconto(), 450) << misura.width();
     }
 }
 
@@ -344,7 +344,7 @@ TEST_F(DivisioneTest, ADiscountOrAShareAboveTheLimitIsRefusedInTheDialog) {
     clicca(trovaTesto(dialogo(), "Applica"));
     EXPECT_EQ(trova<QLabel>(dialogo(), "errore_sconto")->text(), "Importo non valido");
     premi(finestra.get(), Qt::Key_Escape);
-    EXPECT_EQ(schermo->sconto(), 0);
+    EXPECT_EQ(schermo->divisione().sconto(), 0);
 
     quotaLibera("10000000");
     ASSERT_NE(dialogo(), nullptr);
@@ -355,43 +355,43 @@ TEST_F(DivisioneTest, ADiscountOrAShareAboveTheLimitIsRefusedInTheDialog) {
     trova<QLineEdit>(dialogo(), "importo_quota")->setText("12.50");
     clicca(trovaTesto(dialogo(), "Paga quota"));
     QCoreApplication::processEvents();
-    EXPECT_EQ(schermo->importoLibero(), 1250);
+    EXPECT_EQ(schermo->divisione().importoLibero(), 1250);
 }
 
 TEST_F(DivisioneTest, DiscountsInBothUnitsUpToThePartsTotal) {
     apri(id);
     // 10 % of 36,00.
     sconto("10", false);
-    EXPECT_EQ(schermo->sconto(), 360);
+    EXPECT_EQ(schermo->divisione().sconto(), 360);
     EXPECT_NE(trovaTesto(schermo, "Sconto −3,60"), nullptr);
     EXPECT_EQ(importo(), "32,40 €");
     // The field is empty again each time.
     tocca("Sconto −3,60");
     EXPECT_EQ(trova<QLineEdit>(dialogo(), "campo_sconto")->text(), "");
     clicca(trovaTesto(dialogo(), "Togli sconto"));
-    EXPECT_EQ(schermo->sconto(), 0);
+    EXPECT_EQ(schermo->divisione().sconto(), 0);
     EXPECT_NE(trovaTesto(schermo, "Sconto"), nullptr);
 
     // Above the part: refused, nothing changes.
     sconto("36,01", true);
     EXPECT_EQ(avviso(), "Lo sconto non può superare il totale.");
-    EXPECT_EQ(schermo->sconto(), 0);
+    EXPECT_EQ(schermo->divisione().sconto(), 0);
     // The whole part: accepted, nothing left to issue.
     sconto("36", true);
-    EXPECT_EQ(schermo->sconto(), 3600);
+    EXPECT_EQ(schermo->divisione().sconto(), 3600);
     EXPECT_EQ(importo(), "0,00 €");
     EXPECT_EQ(azione()->text(), "Emetti scontrino · 0,00 €");
     EXPECT_FALSE(azione()->isEnabled());
     // 150 %: above the total.
     sconto("150", false);
     EXPECT_EQ(avviso(), "Lo sconto non può superare il totale.");
-    EXPECT_EQ(schermo->sconto(), 3600);
+    EXPECT_EQ(schermo->divisione().sconto(), 3600);
 
     // On a split part the total is the part's.
     tocca("Split conto");
     toccaRiga("Birra");
     sconto("50", false);
-    EXPECT_EQ(schermo->sconto(), 300);
+    EXPECT_EQ(schermo->divisione().sconto(), 300);
     EXPECT_EQ(importo(), "3,00 €");
 }
 
@@ -403,14 +403,14 @@ TEST_F(DivisioneTest, EveryChangeOfThePartClearsPaymentsTypedAmountAndDiscount) 
         tasti({"5"});
         clicca(azione());  // a partial payment of 5,00
         tasti({"2"});
-        ASSERT_EQ(schermo->pagamenti().size(), 1);
-        ASSERT_EQ(schermo->digitato(), "2");
-        ASSERT_EQ(schermo->sconto(), 100);
+        ASSERT_EQ(schermo->incasso().pagamenti().size(), 1);
+        ASSERT_EQ(schermo->incasso().digitato(), "2");
+        ASSERT_EQ(schermo->divisione().sconto(), 100);
     };
     const auto azzerato = [&](const char* cosa) {
-        EXPECT_TRUE(schermo->pagamenti().isEmpty()) << cosa;
-        EXPECT_EQ(schermo->digitato(), "") << cosa;
-        EXPECT_EQ(schermo->sconto(), 0) << cosa;
+        EXPECT_TRUE(schermo->incasso().pagamenti().isEmpty()) << cosa;
+        EXPECT_EQ(schermo->incasso().digitato(), "") << cosa;
+        EXPECT_EQ(schermo->divisione().sconto(), 0) << cosa;
     };
 
     prepara();
@@ -440,9 +440,9 @@ TEST_F(DivisioneTest, EveryChangeOfThePartClearsPaymentsTypedAmountAndDiscount) 
     // A new discount empties payments and typed amount, and replaces the discount.
     prepara();
     sconto("2", true);
-    EXPECT_TRUE(schermo->pagamenti().isEmpty());
-    EXPECT_EQ(schermo->digitato(), "");
-    EXPECT_EQ(schermo->sconto(), 200);
+    EXPECT_TRUE(schermo->incasso().pagamenti().isEmpty());
+    EXPECT_EQ(schermo->incasso().digitato(), "");
+    EXPECT_EQ(schermo->divisione().sconto(), 200);
 }
 
 TEST_F(DivisioneTest, PhoneShowsTheListOnlyInSplitMode) {

@@ -168,6 +168,19 @@ TEST_F(EmissioneTest, AWholeBillInCashWithChangeThenByCard) {
     EXPECT_EQ(pagCarta[0].restoCent, 0);
 }
 
+TEST_F(EmissioneTest, TheChangeDialogDismissedEndsTheBillAsFattoDoes) {
+    const qint64 id = ordine(2, {{"Conto", 3250}});
+    apri(id);
+    tasti({"5", "0"});
+    emetti();
+    ASSERT_TRUE(attendiDialogo("Resto"));
+    // A tap outside the card, not "Fatto".
+    cliccaFinestra(finestra.get(), QPoint(8, 8));
+    ASSERT_TRUE(attendiChiusa());
+    EXPECT_EQ(avviso(), "Scontrino n. 123 emesso, tavolo libero.");
+    EXPECT_EQ(statoComanda(id), "CHIUSA");
+}
+
 TEST_F(EmissioneTest, TwoPartialPaymentsGoOnOneDocument) {
     const qint64 id = ordine(2, {{"Conto", 3250}});
     apri(id);
@@ -176,7 +189,7 @@ TEST_F(EmissioneTest, TwoPartialPaymentsGoOnOneDocument) {
     tasti({"1", "0"});
     clicca(azione());
     clicca(trovaTesto(schermo, "Togli pagamento"));
-    ASSERT_TRUE(schermo->pagamenti().isEmpty());
+    ASSERT_TRUE(schermo->incasso().pagamenti().isEmpty());
     tasti({"2", "0"});
     EXPECT_EQ(azione()->text(), "Aggiungi pagamento · 20,00 €");
     clicca(azione());
@@ -210,7 +223,7 @@ TEST_F(EmissioneTest, EqualSharesOneReceiptEachToTheEnd) {
     ASSERT_TRUE(attendi([&] { return !avviso().isEmpty(); }));
     EXPECT_EQ(avviso(), "Scontrino n. 123 emesso · da pagare ancora 66,67 €");
     ASSERT_TRUE(attendiLibera());
-    EXPECT_EQ(schermo->posizioneQuota(), (conto::PosizioneQuota{2, 3}));
+    EXPECT_EQ(schermo->divisione().posizioneQuota(), (conto::PosizioneQuota{2, 3}));
     ASSERT_TRUE(attendi([&] { return azione()->text() == "Emetti quota 2/3 · 33,34 €"; }));
     EXPECT_TRUE(nav().contiene(schermo));
     emetti();
@@ -244,8 +257,8 @@ TEST_F(EmissioneTest, AFreeAmountAndADiscountResetThePageToTheRemainder) {
     ASSERT_TRUE(attendi([&] { return !avviso().isEmpty(); }));
     EXPECT_EQ(avviso(), "Scontrino n. 123 emesso · da pagare ancora 30,00 €");
     ASSERT_TRUE(attendiLibera());
-    EXPECT_FALSE(schermo->importoLibero().has_value());
-    EXPECT_TRUE(schermo->pagamenti().isEmpty());
+    EXPECT_FALSE(schermo->divisione().importoLibero().has_value());
+    EXPECT_TRUE(schermo->incasso().pagamenti().isEmpty());
 
     // A discount of 5,00 on what is left.
     concedi = true;
@@ -297,7 +310,7 @@ TEST_F(EmissioneTest, AnInvoiceNeedsACustomerChosenInThePicker) {
     ASSERT_NE(picker(), nullptr);
     ASSERT_TRUE(attendi([&] { return !picker()->elenco()->righe().isEmpty(); }));
     clicca(picker()->elenco()->righe().first(), QPoint(40, 20));
-    ASSERT_TRUE(attendi([&] { return schermo->cliente().has_value(); }));
+    ASSERT_TRUE(attendi([&] { return schermo->documento().cliente().has_value(); }));
     EXPECT_EQ(casella()->accessibleName(), "Bianchi Srl");
     EXPECT_EQ(casella()->dettaglio(), "P.IVA 01234567897");
     EXPECT_EQ(casella()->invito(), "Cambia");
@@ -335,7 +348,7 @@ TEST_F(EmissioneTest, AReceiptAfterChoosingACustomerCarriesNoCustomer) {
     ASSERT_NE(picker, nullptr);
     ASSERT_TRUE(attendi([&] { return !picker->elenco()->righe().isEmpty(); }));
     clicca(picker->elenco()->righe().first(), QPoint(40, 20));
-    ASSERT_TRUE(attendi([&] { return schermo->cliente().has_value(); }));
+    ASSERT_TRUE(attendi([&] { return schermo->documento().cliente().has_value(); }));
     EXPECT_EQ(trova<conto::CasellaCliente>(schermo, "casella_cliente")->dettaglio(),
               "CF VRDMRA80A01H501U");
     tocca("Scontrino");
@@ -466,7 +479,7 @@ TEST_F(EmissioneTest, AFailedPrintOffersRetryAndNeverStoresASecondDocument) {
     rispondi("Chiudi");
     ASSERT_TRUE(attendiLibera());
     EXPECT_EQ(nav().inCima(), schermo);
-    EXPECT_EQ(schermo->digitato(), "50");
+    EXPECT_EQ(schermo->incasso().digitato(), "50");
     QList<Documento> docs = documenti(id);
     ASSERT_EQ(docs.size(), 1);
     EXPECT_EQ(docs[0].statoFiscale, "ERRORE");
@@ -524,7 +537,7 @@ TEST_F(EmissioneTest, ARefusedOrFailedDocumentShowsItsMessageWithOK) {
     EXPECT_EQ(testoDomanda(), kErroreGenerico);
     rispondi("OK");
     ASSERT_TRUE(attendiLibera());
-    EXPECT_EQ(schermo->digitato(), "10");
+    EXPECT_EQ(schermo->incasso().digitato(), "10");
     EXPECT_TRUE(documenti(altro).isEmpty());
 }
 

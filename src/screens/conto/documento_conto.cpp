@@ -1,0 +1,112 @@
+#include "screens/conto/documento_conto.h"
+
+#include <utility>
+
+#include "esiti/emissione.h"
+#include "screens/conto/cliente_picker.h"
+#include "screens/conto/documento.h"
+#include "ui/asincrono.h"
+#include "ui/barra_avvisi.h"
+#include "ui/navigatore.h"
+#include "util/euro.h"
+
+namespace tavolex::ui::conto {
+
+DocumentoConto::DocumentoConto(qint64 comandaId, Servizi servizi, Risposte risposte,
+                               QWidget* schermata)
+    : QObject(schermata),
+      _comandaId(comandaId),
+      _servizi(servizi),
+      _risposte(std::move(risposte)),
+      _schermata(schermata) {}
+
+TipoDocumento* DocumentoConto::crea() {
+    _tipo = new TipoDocumento([this](bool fattura) { _scegliTipo(fattura); },
+                              [this] { _scegliCliente(); });
+    _tipo->imposta(_fattura, _cliente);
+    return _tipo;
+}
+
+void DocumentoConto::imposta() {
+    if (_tipo) _tipo->imposta(_fattura, _cliente);
+}
+
+void DocumentoConto::_scegliTipo(bool fattura) {
+    // The customer stays when going back to a receipt: a receipt is issued
+    // without it, and "Fattura" shows it again.
+    _fattura = fattura;
+    _risposte.cambiato();
+    if (fattura && !_cliente) _scegliCliente();
+}
+
+void DocumentoConto::_scegliCliente() {
+    dopo(_schermata,
+         scegliCliente(_schermata, {_servizi.conto, _servizi.vies, _servizi.navigatore}),
+         [this](const std::optional<Cliente>& cliente) {
+             if (!cliente) return;
+             _cliente = cliente;
+             _risposte.cambiato();
+         });
+}
+
+void DocumentoConto::emetti(NuovoDocumento nuovo, qint64 resto, std::shared_ptr<void> presa) {
+    nuovo.comandaId = _comandaId;
+    if (_fattura && _cliente) {
+        nuovo.clienteId = _cliente->id;
+        nuovo.clienteJson = ContoRepo::clienteJson(*_cliente);
+    }
+    nuovo.tipo = _fattura ? QStringLiteral("FATTURA") : QStringLiteral("COMMERCIALE");
+    dopo(
+        _schermata, _servizi.emissione.emetti(_schermata, nuovo),
+        [this, presa, resto](const std::optional<DocumentoEmesso>& emesso) {
+            // Not issued: the page keeps its part, payments and typed amount.
+            if (emesso) _fatto(resto, emesso->numero, presa);
+        },
+        [](const Errore& e) {
+            // Only when the application is closing: every outcome is shown there.
+            registraErrore(QStringLiteral("emissione"), e);
+        });
+}
+
+void DocumentoConto::_fatto(qint64 restoCent, std::optional<qint64> numero,
+                            std::shared_ptr<void> presa) {
+    auto dopoIlResto = [this, numero, presa] {
+        dopo(_schermata, _servizi.conto.residuo(_comandaId),
+             [this, numero, presa](const Residuo& r) {
+                 QString testo = _fattura ? QStringLiteral("Fattura") : QStringLiteral("Scontrino");
+                 if (numero) testo += QStringLiteral(" n. ") + QString::number(*numero);
+                 testo += QStringLiteral(" emesso");
+                 const qint64 resta = r.totaleCent();
+                 if (resta > 0) {
+                     // The page follows the order again, with every part reset.
+                     _fattura = false;
+                     _cliente.reset();
+                     _risposte.ricomincia();
+                     _avviso(testo + QStringLiteral(" · da pagare ancora ") + euro(resta) +
+                             QStringLiteral(" €"));
+                     return;
+                 }
+                 _avviso(testo + QStringLiteral(", tavolo libero."));
+                 _servizi.navigatore.chiudi(_schermata, true);
+             });
+    };
+    if (restoCent <= 0) return dopoIlResto();
+    dopo(_schermata, apriResto(_servizi.navigatore, restoCent),
+         [dopoIlResto](const std::optional<bool>&) { dopoIlResto(); });
+}
+
+void DocumentoConto::chiudiSaldato() {
+    // A refusal (the remainder grew since the last redraw) shows in the snack
+    // bar and the page stays open.
+    dopo(_schermata, _servizi.conto.chiudiSaldato(_comandaId), [this] {
+        _avviso(QStringLiteral("Conto chiuso senza scontrino, tavolo libero."));
+        _servizi.navigatore.chiudi(_schermata, true);
+    });
+}
+
+void DocumentoConto::_avviso(const QString& testo) {
+    // A new message replaces the one shown.
+    _servizi.navigatore.avvisi()->mostra(testo);
+}
+
+}  // namespace tavolex::ui::conto
