@@ -32,8 +32,7 @@ struct SfondoRotte {
 };
 
 // The application's routes: each page built with the services it needs and
-// pushed on the application's navigator. Sections not built yet show a page
-// with their name.
+// pushed on the application's navigator.
 // Thread-safety: UI thread only.
 class RotteApp final : public ui::Rotte {
 public:
