@@ -231,8 +231,7 @@ void BackupImpostazioni::_ripristinaDaServer() {
 }
 
 void BackupImpostazioni::_scegli(const QList<BackupRemoto>& copie) {
-    QPointer<Navigatore> navigatore = Navigatore::di(this);
-    if (navigatore == nullptr) return;
+    QPointer<Navigatore> navigatore(&_servizi.navigatore);
     dopo(this, _SceltaBackup(*navigatore, copie),
          [this, navigatore](const std::optional<BackupRemoto>& scelta) {
              if (!scelta || navigatore == nullptr) return;
