@@ -61,7 +61,7 @@ void BM_AggiornamentoNotiziaDownload100MB(benchmark::State& state) {
             return QtFuture::makeReadyFuture(true);
         }};
     finestra->navigatore()->push(new QWidget);
-    finestra->navigatore()->push(new AggiornamentoScreen(servizi, false));
+    finestra->navigatore()->push(new AggiornamentoScreen(servizi, *finestra->navigatore(), false));
     finestra->strati()->imposta(
         Strati::Livello::aggiornamento,
         new BloccoAggiornamento(servizi, sessione, *finestra->navigatore()));

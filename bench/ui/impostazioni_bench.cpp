@@ -56,10 +56,9 @@ struct Banco {
     }
 
     ImpostazioniScreen* apri() {
-        auto* pagina = new ImpostazioniScreen({servizi->conto(), servizi->stampaFiscale(),
-                                               servizi->stampaCucina(), servizi->clock(),
-                                               servizi->repo(), servizi->operatori(),
-                                               servizi->sessione()});
+        auto* pagina = new ImpostazioniScreen(
+            {servizi->conto(), servizi->stampaFiscale(), servizi->stampaCucina(), servizi->clock(),
+             servizi->repo(), servizi->operatori(), servizi->sessione(), *finestra->navigatore()});
         finestra->navigatore()->push(pagina);
         return pagina;
     }

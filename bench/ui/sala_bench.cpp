@@ -13,6 +13,7 @@
 #include "pittura.h"
 #include "screens/sala/piantina_sala.h"
 #include "screens/sala/tavolo_tile.h"
+#include "ui/navigatore.h"
 #include "ui/theme.h"
 
 using namespace tavolex;
@@ -70,7 +71,8 @@ void mostra(PiantinaSala& piantina) {
 }
 
 void BM_PiantinaCentoTavoliEmissione(benchmark::State& state) {
-    PiantinaSala piantina([](const TavoloStato&) {}, nessunoSpostamento());
+    Navigatore navigatore;
+    PiantinaSala piantina([](const TavoloStato&) {}, nessunoSpostamento(), navigatore);
     piantina.resize(1280 - 300 - 32, 720 - 80 - 56 - 32);
     piantina.imposta(stati(0), false);
     QImage tela(piantina.size(), QImage::Format_ARGB32_Premultiplied);
@@ -86,7 +88,8 @@ BENCHMARK(BM_PiantinaCentoTavoliEmissione)->Unit(benchmark::kMillisecond);
 
 // The paint alone, the same states every time.
 void BM_PiantinaCentoTavoliDisegno(benchmark::State& state) {
-    PiantinaSala piantina([](const TavoloStato&) {}, nessunoSpostamento());
+    Navigatore navigatore;
+    PiantinaSala piantina([](const TavoloStato&) {}, nessunoSpostamento(), navigatore);
     piantina.resize(948, 552);
     piantina.imposta(stati(0), false);
     QImage tela(piantina.size(), QImage::Format_ARGB32_Premultiplied);
@@ -96,7 +99,8 @@ BENCHMARK(BM_PiantinaCentoTavoliDisegno)->Unit(benchmark::kMillisecond);
 
 void BM_PiantinaTocco(benchmark::State& state) {
     int tocchi = 0;
-    PiantinaSala piantina([&](const TavoloStato&) { ++tocchi; }, nessunoSpostamento());
+    Navigatore navigatore;
+    PiantinaSala piantina([&](const TavoloStato&) { ++tocchi; }, nessunoSpostamento(), navigatore);
     piantina.resize(948, 552);
     piantina.imposta(stati(0), false);
     TavoloTile* tile = piantina.tessere().at(44);
@@ -122,7 +126,8 @@ BENCHMARK(BM_PiantinaTocco)->Unit(benchmark::kMillisecond);
 // The dots are drawn once; a step only blits them under the moved tile.
 void BM_PiantinaPassoTrascinamento(benchmark::State& state) {
     QList<TavoloStato> quaranta = stati(0).mid(0, 40);
-    PiantinaSala piantina([](const TavoloStato&) {}, nessunoSpostamento());
+    Navigatore navigatore;
+    PiantinaSala piantina([](const TavoloStato&) {}, nessunoSpostamento(), navigatore);
     piantina.resize(948, 552);
     piantina.imposta(quaranta, true);
     piantina.show();
@@ -155,7 +160,8 @@ BENCHMARK(BM_PiantinaPassoTrascinamento)->Unit(benchmark::kMillisecond);
 // 200 ms: an emission changing every table (100 fades start, then the plan
 // is painted), and one frame painted while the fades run.
 void BM_PiantinaCentoTavoliEmissioneAnimata(benchmark::State& state) {
-    PiantinaSala piantina([](const TavoloStato&) {}, nessunoSpostamento());
+    Navigatore navigatore;
+    PiantinaSala piantina([](const TavoloStato&) {}, nessunoSpostamento(), navigatore);
     mostra(piantina);
     QImage tela(piantina.size(), QImage::Format_ARGB32_Premultiplied);
     const QList<TavoloStato> a = stati(1);
@@ -172,7 +178,8 @@ void BM_PiantinaCentoTavoliEmissioneAnimata(benchmark::State& state) {
 BENCHMARK(BM_PiantinaCentoTavoliEmissioneAnimata)->Unit(benchmark::kMillisecond);
 
 void BM_PiantinaFotogrammaAnimato(benchmark::State& state) {
-    PiantinaSala piantina([](const TavoloStato&) {}, nessunoSpostamento());
+    Navigatore navigatore;
+    PiantinaSala piantina([](const TavoloStato&) {}, nessunoSpostamento(), navigatore);
     mostra(piantina);
     piantina.imposta(stati(1), false);
     QImage tela(piantina.size(), QImage::Format_ARGB32_Premultiplied);

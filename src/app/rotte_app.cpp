@@ -131,12 +131,12 @@ QWidget* RotteApp::creaSezione(ui::Sezione sezione) {
 }
 
 QWidget* RotteApp::creaImpostazioni() {
-    ui::ServiziImpostazioni servizi{_servizi.conto(), _servizi.stampaFiscale(),
-                                    _servizi.stampaCucina(), _servizi.clock(),
-                                    _servizi.repo(), _servizi.operatori(), _servizi.sessione()};
+    ui::ServiziImpostazioni servizi{
+        _servizi.conto(), _servizi.stampaFiscale(), _servizi.stampaCucina(), _servizi.clock(),
+        _servizi.repo(),  _servizi.operatori(),     _servizi.sessione(),     _navigatore};
     if (_ripristino) {
-        servizi.backup.emplace(
-            ui::ServiziBackup{*_sfondo.backupCloud, _servizi.sessione(), *_ripristino});
+        servizi.backup.emplace(ui::ServiziBackup{*_sfondo.backupCloud, _servizi.sessione(),
+                                                 *_ripristino, _navigatore});
     }
     if (_sfondo.aggiornamento) servizi.aggiornamento.emplace(*_sfondo.aggiornamento);
     return new ui::ImpostazioniScreen(std::move(servizi));

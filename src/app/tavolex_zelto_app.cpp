@@ -52,13 +52,18 @@ TavolexZeltoApp::TavolexZeltoApp(Servizi& servizi, ui::Pendenti& pendenti, bool 
       _shell(new ui::Shell({servizi.sessione(), *navigatore(),
                             [this](Permesso p) { return _prompt->permesso(p); }},
                            *_rotte)),
-      _bloccoApp(new ui::BloccoApp(servizi.sessione(), *navigatore(),
-                                   ui::paginaAccesso({.repo = servizi.repo(),
-                                                      .conto = servizi.conto(),
-                                                      .operatori = servizi.operatori(),
-                                                      .sessione = servizi.sessione(),
-                                                      .clock = servizi.clock(),
-                                                      .aggiornamento = _aggiornamento}))),
+      // A new access screen each time the cover appears, in the cover's navigator.
+      _bloccoApp(new ui::BloccoApp(
+          servizi.sessione(), *navigatore(),
+          [&servizi, aggiornamento = _aggiornamento](ui::Navigatore& copertura) -> QWidget* {
+              return new ui::AccessoScreen({.repo = servizi.repo(),
+                                            .conto = servizi.conto(),
+                                            .operatori = servizi.operatori(),
+                                            .sessione = servizi.sessione(),
+                                            .navigatore = copertura,
+                                            .clock = servizi.clock(),
+                                            .aggiornamento = aggiornamento});
+          })),
       _bloccoAggiornamento(
           new ui::BloccoAggiornamento(_aggiornamento, servizi.sessione(), *navigatore())) {
     setObjectName(QStringLiteral("tavolexZeltoApp"));

@@ -57,7 +57,9 @@ public:
 
     BarraAvvisi* avvisi() const { return _avvisi; }
 
-    // The navigator that holds the widget, or null.
+    // The navigator that holds the widget, or null. For the kit's overlays
+    // that must find their own layer; a screen is given its navigator with
+    // its services instead.
     static Navigatore* di(const QWidget* dentro);
 
 Q_SIGNALS:

@@ -45,18 +45,18 @@ protected:
         pagina = new PaginaDemo;
         app()->push(pagina);
         blocco = new BloccoApp(
-            sessione(), *app(), [this] { return paginaAccesso(); },
+            sessione(), *app(), [this](Navigatore& copertura) { return paginaAccesso(copertura); },
             [this](QObject*, std::function<void()> t) { tic = std::move(t); });
         finestra->strati()->imposta(Strati::Livello::blocco, blocco);
         ASSERT_TRUE(mostra(finestra.get()));
     }
     Navigatore* app() { return finestra->navigatore(); }
-    QWidget* paginaAccesso() {
+    QWidget* paginaAccesso(Navigatore& copertura) {
         auto* p = new QWidget;
         auto* v = new QVBoxLayout(p);
-        v->addWidget(new TastierinoPin({.verifica = [this](const QString& pin) {
-            return sessione().entraCome(scelto, pin);
-        }}));
+        v->addWidget(new TastierinoPin(
+            {.verifica = [this](const QString& pin) { return sessione().entraCome(scelto, pin); },
+             .navigatore = &copertura}));
         return p;
     }
     TastierinoPin* pad() {
@@ -264,7 +264,8 @@ TEST_F(BloccoTest, AfterAnUnlockTheKeysGoBackToTheWidgetThatHadThem) {
     auto* contenuto = new QWidget;
     auto* v = new QVBoxLayout(contenuto);
     auto* prompt = new TastierinoPin(
-        {.verifica = [](const QString&) { return QtFuture::makeReadyFuture(false); }});
+        {.verifica = [](const QString&) { return QtFuture::makeReadyFuture(false); },
+         .navigatore = app()});
     v->addWidget(prompt);
     QFuture<QVariant> chiusa = app()->apri(new Dialogo(contenuto));
     ASSERT_TRUE(attendi([&] { return prompt->hasFocus(); }));

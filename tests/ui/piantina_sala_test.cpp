@@ -91,7 +91,8 @@ protected:
                                     [this](const Tavolo& t, QPointF dove) {
                                         spostamenti.append({t.id, dove});
                                         return esito;
-                                    });
+                                    },
+                                    *finestra.navigatore());
         finestra.navigatore()->push(piantina);
         ASSERT_TRUE(mostra(&finestra));
     }

@@ -339,8 +339,9 @@ TEST_F(ShellTest, TheRealPromptAndTheLockLayerAroundTheFrame) {
     finestra = std::make_unique<FinestraPrincipale>();
     finestra->resize(400, 800);
     PromptPermesso prompt(sessione(), operatori(), nav(), orologio);
-    auto* blocco = new BloccoApp(sessione(), nav(), &BloccoApp::paginaProvvisoria,
-                                 [](QObject*, std::function<void()>) {});
+    auto* blocco = new BloccoApp(
+        sessione(), nav(), [](Navigatore&) { return BloccoApp::paginaProvvisoria(); },
+        [](QObject*, std::function<void()>) {});
     finestra->strati()->imposta(Strati::Livello::blocco, blocco);
     auto* shell =
         new Shell({sessione(), nav(), [&prompt](Permesso p) { return prompt.permesso(p); }}, rotte);

@@ -198,7 +198,8 @@ TEST_F(TransizioneTest, ATableLiftsAndSettlesWithAFadeWhenDraggedOnThePlan) {
     principale.resize(1280, 720);
     auto* piantina = new PiantinaSala(
         [](const TavoloStato&) {},
-        [](const Tavolo&, QPointF) { return QtFuture::makeReadyFuture<qint64>(1); });
+        [](const Tavolo&, QPointF) { return QtFuture::makeReadyFuture<qint64>(1); },
+        *principale.navigatore());
     principale.navigatore()->push(piantina);
     ASSERT_TRUE(mostra(&principale));
     TavoloStato s = tavolo(1, false);

@@ -120,7 +120,7 @@ AccessoScreen::AccessoScreen(ServiziAccesso servizi, QWidget* parent)
     auto* strati = new QVBoxLayout(colonna);
     strati->setContentsMargins(0, 0, 0, 0);
     strati->setSpacing(12);
-    _striscia = new StrisciaAggiornamento(_servizi.aggiornamento, colonna);
+    _striscia = new StrisciaAggiornamento(_servizi.aggiornamento, _servizi.navigatore, colonna);
     strati->addWidget(_striscia);
     // A white card with a thin border in the wide layout only.
     _carta = new Sfondo(
@@ -564,21 +564,17 @@ QWidget* AccessoScreen::_linkPinDimenticato(QWidget* parent) {
 }
 
 void AccessoScreen::_apriPinDimenticato() {
-    Navigatore* navigatore = Navigatore::di(this);
-    if (navigatore == nullptr) return;
-    _PinDimenticato::apri(*navigatore, _servizi.operatori, _servizi.chiave, _servizi.casuale);
+    _PinDimenticato::apri(_servizi.navigatore, _servizi.operatori, _servizi.chiave,
+                          _servizi.casuale);
 }
 
 }  // namespace tavolex::ui
 
 namespace tavolex::ui {
 
-std::function<QWidget*()> paginaAccesso(ServiziAccesso servizi) {
-    return [servizi] { return new AccessoScreen(servizi); };
-}
-
 TastierinoPin* AccessoScreen::_creaTastierino(QWidget* parent) {
     ParametriTastierino parametri;
+    parametri.navigatore = &_servizi.navigatore;
     parametri.fermo = [this] { return testoFermo(_servizi.sessione.secondiFermo()); };
     parametri.errore = [this] { return std::optional<QString>(_errore()); };
     const qint64 id = _scelto ? _scelto->id : 0;

@@ -6,7 +6,6 @@
 #include <QString>
 #include <QTimer>
 #include <QWidget>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -27,6 +26,7 @@ class QVBoxLayout;
 
 namespace tavolex::ui {
 
+class Navigatore;
 class PannelloAccesso;
 class PulsanteAccento;
 class StrisciaAggiornamento;
@@ -40,6 +40,9 @@ struct ServiziAccesso {
     ContoRepo& conto;
     OperatoriRepo& operatori;
     Sessione& sessione;
+    // Where the screen is shown (the lock layer's cover): its dialogs and the
+    // update page open here.
+    Navigatore& navigatore;
     std::shared_ptr<Clock> clock;
     ChiaveSblocco chiave = ChiaveSblocco::diCostruzione();
     std::shared_ptr<RandomSource> casuale = systemRandom();
@@ -51,8 +54,7 @@ struct ServiziAccesso {
 // stop it: it creates the first manager and shows their PIN once, or lets an
 // operator pick their name and type their PIN; on a wide window a side panel
 // shows the business, a clock and the day's state. It leaves only through
-// the session (a log-in, or the first manager entering). Dialogs open in the
-// navigator that holds it.
+// the session (a log-in, or the first manager entering).
 // Thread-safety: UI thread only.
 class AccessoScreen : public QWidget {
     Q_OBJECT
@@ -144,9 +146,5 @@ private:
     QPointer<PulsanteAccento> _continua;
     QPointer<TastierinoPin> _tastierino;
 };
-
-// The lock layer's cover page: a new access screen each time the cover
-// appears (BloccoApp's FabbricaPagina).
-std::function<QWidget*()> paginaAccesso(ServiziAccesso servizi);
 
 }  // namespace tavolex::ui

@@ -109,7 +109,7 @@ void BloccoApp::_creaCopertura() {
     _copertura = new Navigatore(this);
     _copertura->setObjectName(QStringLiteral("navigatore_blocco"));
     _copertura->setGeometry(rect());
-    QWidget* pagina = _primaPagina ? _primaPagina() : nullptr;
+    QWidget* pagina = _primaPagina ? _primaPagina(*_copertura) : nullptr;
     const QFuture<QVariant> fine = _copertura->push(pagina ? pagina : paginaProvvisoria());
     Q_UNUSED(fine);
     _copertura->show();

@@ -30,8 +30,9 @@ class BloccoApp : public QWidget {
     Q_OBJECT
 
 public:
-    // Makes the cover's first page; called each time the cover appears.
-    using FabbricaPagina = std::function<QWidget*()>;
+    // Makes the cover's first page for the cover's navigator, where the page
+    // opens its dialogs and pages; called each time the cover appears.
+    using FabbricaPagina = std::function<QWidget*(Navigatore&)>;
     // Starts calling `tic` once a second for as long as `proprietario` lives.
     using Battito = std::function<void(QObject* proprietario, std::function<void()> tic)>;
 

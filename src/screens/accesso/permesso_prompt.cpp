@@ -82,7 +82,8 @@ QFuture<bool> PromptPermesso::permesso(Permesso permesso, Navigatore& dove) {
          .verifica =
              [contesto, &operatori, fermo, permesso](const QString& pin) {
                  return controlla(contesto, operatori, fermo, permesso, pin);
-             }},
+             },
+         .navigatore = &dove},
         contenuto);
     colonna->addWidget(pad);
 

@@ -62,9 +62,11 @@ protected:
 
 }  // namespace
 
-_PinDimenticato::_PinDimenticato(OperatoriRepo& operatori, ChiaveSblocco chiave,
-                                 std::shared_ptr<RandomSource> casuale, QWidget* parent)
+_PinDimenticato::_PinDimenticato(Navigatore& navigatore, OperatoriRepo& operatori,
+                                 ChiaveSblocco chiave, std::shared_ptr<RandomSource> casuale,
+                                 QWidget* parent)
     : QWidget(parent),
+      _navigatore(navigatore),
       _operatori(operatori),
       _chiave(std::move(chiave)),
       _casuale(std::move(casuale)),
@@ -139,7 +141,8 @@ _PinDimenticato::_PinDimenticato(OperatoriRepo& operatori, ChiaveSblocco chiave,
 
 QFuture<void> _PinDimenticato::apri(Navigatore& navigatore, OperatoriRepo& operatori,
                                     ChiaveSblocco chiave, std::shared_ptr<RandomSource> casuale) {
-    auto* contenuto = new _PinDimenticato(operatori, std::move(chiave), std::move(casuale));
+    auto* contenuto =
+        new _PinDimenticato(navigatore, operatori, std::move(chiave), std::move(casuale));
     return navigatore.apri(new Dialogo(contenuto)).then([](const QVariant&) {});
 }
 
@@ -220,9 +223,7 @@ void _PinDimenticato::_nuovoPin(const Responsabile& responsabile, bool proprio) 
     dopo(
         this, _operatori.nuovoPin(responsabile.id),
         [this, nome = responsabile.nome, proprio](const QString& pin) {
-            Navigatore* navigatore = Navigatore::di(this);
-            if (navigatore == nullptr) return;
-            dopo(this, mostraPin(*navigatore, nome, pin, proprio),
+            dopo(this, mostraPin(_navigatore, nome, pin, proprio),
                  [this] { Sovrapposizione::chiudiDi(this); });
         },
         [this](const Errore& e) {

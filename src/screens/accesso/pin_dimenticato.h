@@ -27,13 +27,14 @@ class PulsanteAccento;
 // The forgotten-PIN dialog: a request code to read to the support, the reply
 // it gives, then a new PIN for an active manager, shown once. It logs nobody
 // in. Once the right reply is in, neither a tap outside nor Escape closes it
-// until the new PIN has been shown, so no PIN is stored and never seen.
+// until the new PIN has been shown, so no PIN is stored and never seen. The
+// new PIN shows in `navigatore`, the one the dialog opens in.
 // Thread-safety: UI thread only.
 class _PinDimenticato : public QWidget {
     Q_OBJECT
 
 public:
-    _PinDimenticato(OperatoriRepo& operatori, ChiaveSblocco chiave,
+    _PinDimenticato(Navigatore& navigatore, OperatoriRepo& operatori, ChiaveSblocco chiave,
                     std::shared_ptr<RandomSource> casuale, QWidget* parent = nullptr);
 
     // Opens it as a dialog of the navigator; answered when it has gone.
@@ -63,6 +64,7 @@ private:
     void _occupato(bool occupato);
     void _chiudibile(bool chiudibile);
 
+    Navigatore& _navigatore;
     OperatoriRepo& _operatori;
     ChiaveSblocco _chiave;
     std::shared_ptr<RandomSource> _casuale;

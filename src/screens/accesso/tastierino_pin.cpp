@@ -93,8 +93,11 @@ private:
 }  // namespace
 
 TastierinoPin::TastierinoPin(ParametriTastierino parametri, QWidget* parent)
-    : QWidget(parent), _parametri(std::move(parametri)) {
+    : QWidget(parent), _parametri(std::move(parametri)), _navigatore(_parametri.navigatore) {
     setObjectName(QStringLiteral("tastierino_pin"));
+    if (_navigatore) {
+        connect(_navigatore, &Navigatore::cambiato, this, &TastierinoPin::_suNavigatore);
+    }
     setFocusPolicy(Qt::StrongFocus);
     // Its own height whatever room it is given: the keys stay together.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -256,13 +259,6 @@ void TastierinoPin::showEvent(QShowEvent* event) {
     qApp->installEventFilter(this);
     setFocus(Qt::OtherFocusReason);
     aggiorna();
-    if (Navigatore* navigatore = Navigatore::di(this); navigatore != _navigatore) {
-        if (_navigatore) disconnect(_navigatore, nullptr, this, nullptr);
-        _navigatore = navigatore;
-        if (_navigatore) {
-            connect(_navigatore, &Navigatore::cambiato, this, &TastierinoPin::_suNavigatore);
-        }
-    }
 }
 
 void TastierinoPin::_suNavigatore() {

@@ -30,6 +30,9 @@ struct ParametriTastierino {
     // Required: checks the 4 digits, true when accepted. Called once per
     // completed PIN, never while a check runs nor while `fermo` gives a text.
     std::function<QFuture<bool>(const QString&)> verifica{};
+    // The navigator the pad is shown in (on a page or in a dialog of it);
+    // none for a pad outside any navigator.
+    Navigatore* navigatore = nullptr;
 };
 
 // The lock-out text of a countdown with `secondi` left, none once it is

@@ -33,9 +33,12 @@ const QString kCopiaSalvata = QStringLiteral("✓ Copia dei dati salvata");
 
 }  // namespace
 
-AggiornamentoScreen::AggiornamentoScreen(ServiziAggiornamento servizi, bool obbligatorio,
-                                         QWidget* parent)
-    : QWidget(parent), _servizi(std::move(servizi)), _obbligatorio(obbligatorio) {
+AggiornamentoScreen::AggiornamentoScreen(ServiziAggiornamento servizi, Navigatore& navigatore,
+                                         bool obbligatorio, QWidget* parent)
+    : QWidget(parent),
+      _servizi(std::move(servizi)),
+      _navigatore(navigatore),
+      _obbligatorio(obbligatorio) {
     setObjectName(obbligatorio ? QStringLiteral("aggiornamento_obbligatorio")
                                : QStringLiteral("aggiornamento"));
     auto* pagina = new QVBoxLayout(this);
@@ -309,9 +312,7 @@ void AggiornamentoScreen::_mostraConti() {
 }
 
 void AggiornamentoScreen::_aggiorna() {
-    Navigatore* nav = Navigatore::di(this);
-    if (nav == nullptr) return;
-    dopo(this, _servizi.permesso(Permesso::gestione, *nav), [this](bool concesso) {
+    dopo(this, _servizi.permesso(Permesso::gestione, _navigatore), [this](bool concesso) {
         if (!concesso) return;
         // The download is the service's: it goes on when the page is left.
         dopo(this, _servizi.aggiornamenti.scarica(), [] {});
@@ -319,19 +320,16 @@ void AggiornamentoScreen::_aggiorna() {
 }
 
 void AggiornamentoScreen::_chiusura() {
-    Navigatore* nav = Navigatore::di(this);
-    if (nav == nullptr) return;
-    QPointer<Navigatore> dove(nav);
-    dopo(this, _servizi.permesso(Permesso::chiusura, *nav), [this, dove](bool concesso) {
+    QPointer<Navigatore> dove(&_navigatore);
+    dopo(this, _servizi.permesso(Permesso::chiusura, _navigatore), [this, dove](bool concesso) {
         if (!concesso || !dove || !_servizi.chiusura) return;
         dove->push(_servizi.chiusura(*dove));
     });
 }
 
-QFuture<void> apriAggiornamento(QWidget* contesto, const ServiziAggiornamento& servizi) {
-    Navigatore* nav = contesto ? Navigatore::di(contesto) : nullptr;
-    if (nav == nullptr) return QtFuture::makeReadyFuture();
-    return nav->push(new AggiornamentoScreen(servizi, false)).then([](const QVariant&) {});
+QFuture<void> apriAggiornamento(Navigatore& navigatore, const ServiziAggiornamento& servizi) {
+    return navigatore.push(new AggiornamentoScreen(servizi, navigatore, false))
+        .then([](const QVariant&) {});
 }
 
 }  // namespace tavolex::ui

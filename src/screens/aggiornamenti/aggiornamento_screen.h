@@ -12,6 +12,7 @@ class QVBoxLayout;
 namespace tavolex::ui {
 
 class BarraProgresso;
+class Navigatore;
 
 namespace aggiornamento {
 class Info;
@@ -22,7 +23,8 @@ class Info;
 // way out. A white box in the middle shows one view chosen by the service's
 // phase: none online, the offer, the download, the ready state or the
 // failure. A download chunk moves the bar and the amount line only; the
-// view is rebuilt when what it shows changes (phase or version).
+// view is rebuilt when what it shows changes (phase or version). Its prompts
+// and pages open in the navigator it is shown in, given when it is built.
 // Thread-safety: UI thread only.
 class AggiornamentoScreen : public QWidget {
     Q_OBJECT
@@ -30,7 +32,8 @@ class AggiornamentoScreen : public QWidget {
 public:
     enum class Vista { ultima, offerta, scarica, pronta, errore };
 
-    AggiornamentoScreen(ServiziAggiornamento servizi, bool obbligatorio, QWidget* parent = nullptr);
+    AggiornamentoScreen(ServiziAggiornamento servizi, Navigatore& navigatore, bool obbligatorio,
+                        QWidget* parent = nullptr);
 
     bool obbligatorio() const { return _obbligatorio; }
     Vista vista() const { return _vista; }
@@ -69,6 +72,7 @@ private:
     void _chiusura();
 
     ServiziAggiornamento _servizi;
+    Navigatore& _navigatore;
     const bool _obbligatorio;
     Vista _vista = Vista::ultima;
     std::optional<Chiave> _chiave;

@@ -36,7 +36,7 @@ void BloccoAggiornamento::valuta() {
         _copertura = new Navigatore(this);
         _copertura->setObjectName(QStringLiteral("navigatore_aggiornamento"));
         _copertura->setGeometry(rect());
-        _copertura->push(new AggiornamentoScreen(*_servizi, true));
+        _copertura->push(new AggiornamentoScreen(*_servizi, *_copertura, true));
     }
     show();
     raise();

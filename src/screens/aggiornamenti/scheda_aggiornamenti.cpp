@@ -32,8 +32,12 @@ QLabel* valore() {
 
 }  // namespace
 
-SchedaAggiornamenti::SchedaAggiornamenti(ServiziAggiornamento servizi, QWidget* parent)
-    : QWidget(parent), _servizi(std::move(servizi)), _controllo(new Occupato(this)) {
+SchedaAggiornamenti::SchedaAggiornamenti(ServiziAggiornamento servizi, Navigatore& navigatore,
+                                         QWidget* parent)
+    : QWidget(parent),
+      _servizi(std::move(servizi)),
+      _navigatore(navigatore),
+      _controllo(new Occupato(this)) {
     setObjectName(QStringLiteral("scheda_aggiornamenti"));
     auto* colonna = new QVBoxLayout(this);
     colonna->setContentsMargins(0, 0, 0, 0);
@@ -74,7 +78,7 @@ SchedaAggiornamenti::SchedaAggiornamenti(ServiziAggiornamento servizi, QWidget* 
         QStringLiteral("Cerca aggiornamenti"), [this] { _cercaOra(); }, kAltezzaTasto);
     ServiziAggiornamento* s = &_servizi;
     _aggiorna = new BottonePieno(
-        QStringLiteral("Aggiorna"), std::nullopt, [this, s] { apriAggiornamento(this, *s); },
+        QStringLiteral("Aggiorna"), std::nullopt, [this, s] { apriAggiornamento(_navigatore, *s); },
         kAltezzaTasto);
     riga->addWidget(_cerca);
     riga->addWidget(_aggiorna);
@@ -116,8 +120,6 @@ void SchedaAggiornamenti::_cercaOra() {
     if (!presa) return;
     dopo(this, _servizi.aggiornamenti.controlla(), [this, presa](bool riuscito) mutable {
         presa.reset();
-        Navigatore* nav = Navigatore::di(this);
-        if (nav == nullptr) return;
         const Aggiornamenti& a = _servizi.aggiornamenti;
         QString testo;
         if (!riuscito) {
@@ -128,7 +130,7 @@ void SchedaAggiornamenti::_cercaOra() {
         } else {
             testo = QStringLiteral("Hai già l'ultima versione.");
         }
-        nav->avvisi()->mostra(testo);
+        _navigatore.avvisi()->mostra(testo);
     });
 }
 

@@ -13,18 +13,21 @@ namespace tavolex::ui {
 
 class BottoneBordo;
 class BottonePieno;
+class Navigatore;
 class Occupato;
 
 // The update card of the settings page: the installed version, the last
 // check, the newer version with its news when there is one, a button that
 // checks the feed at once and the way to the update page. It follows every
-// notice of the service.
+// notice of the service. The update page and the notices open in
+// `navigatore`, where the settings page is shown.
 // Thread-safety: UI thread only.
 class SchedaAggiornamenti : public QWidget {
     Q_OBJECT
 
 public:
-    explicit SchedaAggiornamenti(ServiziAggiornamento servizi, QWidget* parent = nullptr);
+    SchedaAggiornamenti(ServiziAggiornamento servizi, Navigatore& navigatore,
+                        QWidget* parent = nullptr);
 
     bool inControllo() const;
 
@@ -33,6 +36,7 @@ private:
     void _cercaOra();
 
     ServiziAggiornamento _servizi;
+    Navigatore& _navigatore;
     Occupato* _controllo;
     QLabel* _versione;
     QLabel* _ultimo;

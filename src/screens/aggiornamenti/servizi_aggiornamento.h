@@ -34,8 +34,8 @@ struct ServiziAggiornamento {
     std::shared_ptr<Clock> clock = systemClock();
 };
 
-// Pushes the optional update page on the navigator that holds `contesto`;
-// completes when that page is closed (at once without a navigator).
-QFuture<void> apriAggiornamento(QWidget* contesto, const ServiziAggiornamento& servizi);
+// Pushes the optional update page on `navigatore`, where its prompts and
+// pages open too; completes when that page is closed.
+QFuture<void> apriAggiornamento(Navigatore& navigatore, const ServiziAggiornamento& servizi);
 
 }  // namespace tavolex::ui

@@ -15,8 +15,8 @@
 namespace tavolex::ui {
 
 StrisciaAggiornamento::StrisciaAggiornamento(std::optional<ServiziAggiornamento> servizi,
-                                             QWidget* parent)
-    : QWidget(parent), _servizi(std::move(servizi)) {
+                                             Navigatore& navigatore, QWidget* parent)
+    : QWidget(parent), _servizi(std::move(servizi)), _navigatore(navigatore) {
     setObjectName(QStringLiteral("striscia_aggiornamento"));
     setMaximumWidth(520);
     hide();
@@ -40,7 +40,7 @@ StrisciaAggiornamento::StrisciaAggiornamento(std::optional<ServiziAggiornamento>
         Testo::didascalia));
     ServiziAggiornamento* s = &*_servizi;
     _tasto = new BottonePieno(
-        QString(), std::nullopt, [this, s] { apriAggiornamento(this, *s); }, 44);
+        QString(), std::nullopt, [this, s] { apriAggiornamento(_navigatore, *s); }, 44);
     _tasto->setObjectName(QStringLiteral("tasto_striscia"));
     _riga->addWidget(testi, 1);
     _riga->addWidget(_tasto, 0, Qt::AlignVCenter);

@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QVBoxLayout>
 
 #include "esiti/ripristino_cloud.h"
@@ -231,11 +230,10 @@ void BackupImpostazioni::_ripristinaDaServer() {
 }
 
 void BackupImpostazioni::_scegli(const QList<BackupRemoto>& copie) {
-    QPointer<Navigatore> navigatore = Navigatore::di(this);
-    if (navigatore == nullptr) return;
+    Navigatore* navigatore = &_servizi.navigatore;
     dopo(this, _SceltaBackup(*navigatore, copie),
          [this, navigatore](const std::optional<BackupRemoto>& scelta) {
-             if (!scelta || navigatore == nullptr) return;
+             if (!scelta) return;
              const TestiConferma testi{.titolo = QStringLiteral("Ripristinare il backup del ") +
                                                  dataOraBackup(scelta->creato) +
                                                  QStringLiteral("?"),

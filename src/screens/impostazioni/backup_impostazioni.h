@@ -16,6 +16,7 @@ namespace tavolex::ui {
 
 class BottoneBordo;
 class BottonePieno;
+class Navigatore;
 class Occupato;
 class RipristinoCloud;
 
@@ -25,6 +26,8 @@ struct ServiziBackup {
     Sessione& sessione;
     // The application's owner of a confirmed restore's end.
     RipristinoCloud& ripristino;
+    // Where the card is shown: the choice of a copy and its confirmation.
+    Navigatore& navigatore;
 };
 
 // The card of the section "Backup in cloud": the server's address, when the

@@ -67,10 +67,11 @@ QString _nomeGiornoCoperto(qint64 giorno) {
 
 // ---- _Coperto
 
-_Coperto::_Coperto(ZeltoRepo& zelto, ContoRepo& conto, QWidget* parent)
+_Coperto::_Coperto(ZeltoRepo& zelto, ContoRepo& conto, Navigatore& navigatore, QWidget* parent)
     : QWidget(parent),
       _zelto(zelto),
       _conto(conto),
+      _navigatore(navigatore),
       _settimana(new Osservazione<QList<CopertoGiorno>>(this)),
       _attesa(new _Attesa) {
     setObjectName(QStringLiteral("coperto"));
@@ -235,13 +236,12 @@ void _Coperto::_aggiornaSettimana() {
 }
 
 void _Coperto::_orario(bool pranzo, bool inizio) {
-    Navigatore* navigatore = Navigatore::di(this);
-    if (navigatore == nullptr || !_orari) return;
+    if (!_orari) return;
     const QStringList e = estremi(pranzo ? _orari->pranzo : _orari->cena);
     const QString didascalia = (pranzo ? QStringLiteral("Pranzo") : QStringLiteral("Cena")) +
                                QStringLiteral(" · ") +
                                (inizio ? QStringLiteral("dalle") : QStringLiteral("alle"));
-    dopo(this, scegliOra(*navigatore, didascalia, ora(e[inizio ? 0 : 1])),
+    dopo(this, scegliOra(_navigatore, didascalia, ora(e[inizio ? 0 : 1])),
          [this, pranzo, inizio](const std::optional<QTime>& scelta) {
              if (!scelta || !_orari) return;
              const QString nuovo =
@@ -264,8 +264,6 @@ void _Coperto::_orario(bool pranzo, bool inizio) {
 }
 
 void _Coperto::_prezzo(qint64 giorno, bool pranzo) {
-    Navigatore* navigatore = Navigatore::di(this);
-    if (navigatore == nullptr) return;
     std::optional<qint64> attuale;
     for (const CopertoGiorno& g : _settimana->valore().value_or(QList<CopertoGiorno>())) {
         if (g.giorno == giorno) attuale = pranzo ? g.pranzoCent : g.cenaCent;
@@ -274,7 +272,7 @@ void _Coperto::_prezzo(qint64 giorno, bool pranzo) {
                            (pranzo ? QStringLiteral("pranzo") : QStringLiteral("cena"));
     auto* dialogo = new Dialogo(new _PrezzoCoperto(titolo, attuale, true));
     dialogo->setObjectName(QStringLiteral("dialogo_prezzo"));
-    dopo(this, apriDialogo<RispostaPrezzo>(*navigatore, dialogo),
+    dopo(this, apriDialogo<RispostaPrezzo>(_navigatore, dialogo),
          [this, giorno, pranzo](const std::optional<RispostaPrezzo>& risposta) {
              if (!risposta) return;
              const QList<qint64> giorni =
@@ -285,12 +283,10 @@ void _Coperto::_prezzo(qint64 giorno, bool pranzo) {
 }
 
 void _Coperto::_prezzoFuoriOrario() {
-    Navigatore* navigatore = Navigatore::di(this);
-    if (navigatore == nullptr) return;
     auto* dialogo = new Dialogo(new _PrezzoCoperto(QStringLiteral("Fuori orario e servizi chiusi"),
                                                    _fuoriOrarioCent, false));
     dialogo->setObjectName(QStringLiteral("dialogo_prezzo"));
-    dopo(this, apriDialogo<RispostaPrezzo>(*navigatore, dialogo),
+    dopo(this, apriDialogo<RispostaPrezzo>(_navigatore, dialogo),
          [this](const std::optional<RispostaPrezzo>& risposta) {
              if (!risposta || !risposta->cent) return;
              QPointer<_Coperto> guardia(this);

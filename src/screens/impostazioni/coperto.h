@@ -18,6 +18,7 @@ class QLineEdit;
 namespace tavolex::ui {
 
 class Interruttore;
+class Navigatore;
 class RigaInterruttore;
 class _Attesa;
 class _Cella;
@@ -41,7 +42,7 @@ class _Coperto : public QWidget {
     Q_OBJECT
 
 public:
-    _Coperto(ZeltoRepo& zelto, ContoRepo& conto, QWidget* parent = nullptr);
+    _Coperto(ZeltoRepo& zelto, ContoRepo& conto, Navigatore& navigatore, QWidget* parent = nullptr);
 
     bool caricato() const { return _orari.has_value() && _settimana->pronta(); }
     // The cell of a window's start or end, of a day's service, of the price
@@ -70,6 +71,7 @@ private:
 
     ZeltoRepo& _zelto;
     ContoRepo& _conto;
+    Navigatore& _navigatore;
     std::optional<OrariCoperto> _orari;
     qint64 _fuoriOrarioCent = 0;
     Osservazione<QList<CopertoGiorno>>* _settimana;

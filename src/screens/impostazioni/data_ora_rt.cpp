@@ -30,8 +30,12 @@ QString dueCifre(int n) {
 
 }  // namespace
 
-_DataOraRt::_DataOraRt(StampaFiscale& stampaFiscale, std::shared_ptr<Clock> clock, QWidget* parent)
-    : QWidget(parent), _stampaFiscale(stampaFiscale), _clock(std::move(clock)) {
+_DataOraRt::_DataOraRt(StampaFiscale& stampaFiscale, std::shared_ptr<Clock> clock,
+                       Navigatore& navigatore, QWidget* parent)
+    : QWidget(parent),
+      _stampaFiscale(stampaFiscale),
+      _clock(std::move(clock)),
+      _navigatore(navigatore) {
     setObjectName(QStringLiteral("data_ora_rt"));
     if (!_clock) _clock = systemClock();
     const QDateTime adesso = alMinuto(_ora());
@@ -160,12 +164,11 @@ void _DataOraRt::_leggi() {
 }
 
 void _DataOraRt::_imposta() {
-    Navigatore* navigatore = Navigatore::di(this);
-    if (navigatore == nullptr || _leggendo || _impostando) return;
+    if (_leggendo || _impostando) return;
     const QDate data = _nuovaData;
     const QTime ora = _nuovaOra;
     dopo(this,
-         chiediConferma(*navigatore,
+         chiediConferma(_navigatore,
                         {QStringLiteral("Impostare data e ora della stampante fiscale?"),
                          testoConfermaDataOra(data, ora), QStringLiteral("Imposta")}),
          [this, data, ora](bool si) {
@@ -195,10 +198,8 @@ void _DataOraRt::_imposta() {
 }
 
 void _DataOraRt::_scegliData() {
-    Navigatore* navigatore = Navigatore::di(this);
-    if (navigatore == nullptr) return;
     dopo(this,
-         scegliData(*navigatore, QStringLiteral("Seleziona data"), kPrimaData, kUltimaData,
+         scegliData(_navigatore, QStringLiteral("Seleziona data"), kPrimaData, kUltimaData,
                     _nuovaData),
          [this](const std::optional<QDate>& data) {
              if (!data || _impostando) return;
@@ -208,9 +209,7 @@ void _DataOraRt::_scegliData() {
 }
 
 void _DataOraRt::_scegliOra() {
-    Navigatore* navigatore = Navigatore::di(this);
-    if (navigatore == nullptr) return;
-    dopo(this, scegliOra(*navigatore, QStringLiteral("Seleziona ora"), _nuovaOra),
+    dopo(this, scegliOra(_navigatore, QStringLiteral("Seleziona ora"), _nuovaOra),
          [this](const std::optional<QTime>& ora) {
              if (!ora || _impostando) return;
              _nuovaOra = QTime(ora->hour(), ora->minute());

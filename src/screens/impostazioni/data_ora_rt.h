@@ -19,6 +19,7 @@ namespace tavolex::ui {
 
 class BottoneBordo;
 class BottonePieno;
+class Navigatore;
 class PulsanteAccento;
 class _RigaStato;
 
@@ -31,7 +32,7 @@ class _DataOraRt : public QWidget {
     Q_OBJECT
 
 public:
-    _DataOraRt(StampaFiscale& stampaFiscale, std::shared_ptr<Clock> clock,
+    _DataOraRt(StampaFiscale& stampaFiscale, std::shared_ptr<Clock> clock, Navigatore& navigatore,
                QWidget* parent = nullptr);
 
     bool leggendo() const { return _leggendo; }
@@ -52,6 +53,7 @@ private:
 
     StampaFiscale& _stampaFiscale;
     std::shared_ptr<Clock> _clock;
+    Navigatore& _navigatore;
     // The last successful read and the device's time then, cut to the minute.
     std::optional<QDateTime> _rt;
     QDateTime _dispositivo;

@@ -84,8 +84,9 @@ private:
 
 }  // namespace
 
-_FuoriServizioRt::_FuoriServizioRt(StampaFiscale& stampaFiscale, QWidget* parent)
-    : QWidget(parent), _stampaFiscale(stampaFiscale) {
+_FuoriServizioRt::_FuoriServizioRt(StampaFiscale& stampaFiscale, Navigatore& navigatore,
+                                   QWidget* parent)
+    : QWidget(parent), _stampaFiscale(stampaFiscale), _navigatore(navigatore) {
     setObjectName(QStringLiteral("fuori_servizio_rt"));
     auto* colonna = new QVBoxLayout(this);
     colonna->setContentsMargins(0, 0, 0, 0);
@@ -160,13 +161,12 @@ void _FuoriServizioRt::_aggiorna() {
 }
 
 void _FuoriServizioRt::_invia() {
-    Navigatore* navigatore = Navigatore::di(this);
-    if (navigatore == nullptr || _inviando) return;
+    if (_inviando) return;
     const QString nota = _nota->text().trimmed();
     const int tipo = _tipo;
     const QString codice = _codice;
     dopo(this,
-         chiediConferma(*navigatore, {QStringLiteral("Inviare la segnalazione?"),
+         chiediConferma(_navigatore, {QStringLiteral("Inviare la segnalazione?"),
                                       testoConfermaFuoriServizio(tipo, codice, nota),
                                       QStringLiteral("Invia alla RT"), true}),
          [this, nota, tipo, codice](bool si) {

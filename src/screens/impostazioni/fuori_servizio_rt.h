@@ -16,6 +16,7 @@ namespace tavolex::ui {
 
 class BottonePieno;
 class ChipScelta;
+class Navigatore;
 class _RigaStato;
 
 // The fiscal printer's out-of-service, deactivation or decommissioning
@@ -26,7 +27,8 @@ class _FuoriServizioRt : public QWidget {
     Q_OBJECT
 
 public:
-    explicit _FuoriServizioRt(StampaFiscale& stampaFiscale, QWidget* parent = nullptr);
+    _FuoriServizioRt(StampaFiscale& stampaFiscale, Navigatore& navigatore,
+                     QWidget* parent = nullptr);
 
     int tipo() const { return _tipo; }
     QString codice() const { return _codice; }
@@ -38,6 +40,7 @@ private:
     void _aggiorna();
 
     StampaFiscale& _stampaFiscale;
+    Navigatore& _navigatore;
     int _tipo = 1;
     QString _codice = QStringLiteral("00601");
     bool _inviando = false;

@@ -103,24 +103,27 @@ ImpostazioniScreen::ImpostazioniScreen(ServiziImpostazioni servizi, QWidget* par
     // The cards of each section, in the section's order. Sections without a
     // card yet show their title only.
     ContoRepo& conto = _servizi.conto;
+    Navigatore& navigatore = _servizi.navigatore;
     if (_servizi.aggiornamento) {
         aggiungi(SezioneImpostazioni::aggiornamenti,
-                 new _Riquadro(new SchedaAggiornamenti(*_servizi.aggiornamento)));
+                 new _Riquadro(new SchedaAggiornamenti(*_servizi.aggiornamento, navigatore)));
     }
     aggiungi(SezioneImpostazioni::datiLocale, new _DatiLocale(conto));
     aggiungi(SezioneImpostazioni::operatori,
-             new _Riquadro(new OperatoriImpostazioni(_servizi.operatori, _servizi.sessione)));
+             new _Riquadro(
+                 new OperatoriImpostazioni(_servizi.operatori, _servizi.sessione, navigatore)));
     aggiungi(SezioneImpostazioni::stampanteFiscale,
              new _StampanteFiscale(conto, _servizi.stampaFiscale));
     aggiungi(SezioneImpostazioni::stampanteFiscale,
-             new _Riquadro(new _DataOraRt(_servizi.stampaFiscale, _servizi.clock)));
+             new _Riquadro(new _DataOraRt(_servizi.stampaFiscale, _servizi.clock, navigatore)));
     aggiungi(SezioneImpostazioni::stampanteFiscale,
-             new _Riquadro(new _FuoriServizioRt(_servizi.stampaFiscale)));
+             new _Riquadro(new _FuoriServizioRt(_servizi.stampaFiscale, navigatore)));
     aggiungi(SezioneImpostazioni::stampantiComande,
              new _StampantiComande(conto, _servizi.stampaCucina));
     aggiungi(SezioneImpostazioni::preconto, new _Preconto(conto));
-    aggiungi(SezioneImpostazioni::pagamenti, new _Riquadro(new _Pagamenti(conto)));
-    aggiungi(SezioneImpostazioni::coperto, new _Riquadro(new _Coperto(_servizi.zelto, conto)));
+    aggiungi(SezioneImpostazioni::pagamenti, new _Riquadro(new _Pagamenti(conto, navigatore)));
+    aggiungi(SezioneImpostazioni::coperto,
+             new _Riquadro(new _Coperto(_servizi.zelto, conto, navigatore)));
     if (_servizi.backup) {
         aggiungi(SezioneImpostazioni::backup, new BackupImpostazioni(*_servizi.backup));
     }

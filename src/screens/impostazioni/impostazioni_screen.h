@@ -18,6 +18,8 @@ class QVBoxLayout;
 
 namespace tavolex::ui {
 
+class Navigatore;
+
 // What the settings page's cards work with; the root fills it from the
 // program's services.
 struct ServiziImpostazioni {
@@ -31,6 +33,8 @@ struct ServiziImpostazioni {
     // The operators card.
     OperatoriRepo& operatori;
     Sessione& sessione;
+    // Where the page is shown: the cards' dialogs, pages and notices open here.
+    Navigatore& navigatore;
     // The cloud-backup card's; without them the section shows its title only.
     std::optional<ServiziBackup> backup{};
     // The update card's; without them the section shows its title only.

@@ -91,10 +91,11 @@ QString inizialeOperatore(const QString& nome) {
 // ---- OperatoriImpostazioni
 
 OperatoriImpostazioni::OperatoriImpostazioni(OperatoriRepo& operatori, Sessione& sessione,
-                                             QWidget* parent)
+                                             Navigatore& navigatore, QWidget* parent)
     : QWidget(parent),
       _repo(operatori),
       _sessione(sessione),
+      _navigatore(navigatore),
       _operatori(new Osservazione<QList<Operatore>>(this)) {
     setObjectName(QStringLiteral("operatori_impostazioni"));
     auto* colonna = new QVBoxLayout(this);
@@ -200,22 +201,24 @@ void OperatoriImpostazioni::_ridisegna() {
 }
 
 void OperatoriImpostazioni::_apri(const std::optional<Operatore>& operatore, bool primo) {
-    Navigatore* navigatore = Navigatore::di(this);
-    if (navigatore == nullptr || !puoGestire()) return;
-    auto* dialogo = new Dialogo(new SchedaOperatore(_repo, _sessione, operatore, primo));
+    if (!puoGestire()) return;
+    auto* dialogo =
+        new Dialogo(new SchedaOperatore(_repo, _sessione, _navigatore, operatore, primo));
     dialogo->setObjectName(QStringLiteral("dialogo_operatore"));
     // Only a new operator takes the keyboard at once.
     dialogo->setFuocoAlCampo(!operatore);
-    navigatore->apri(dialogo);
+    _navigatore.apri(dialogo);
 }
 
 // ---- SchedaOperatore
 
 SchedaOperatore::SchedaOperatore(OperatoriRepo& operatori, Sessione& sessione,
-                                 std::optional<Operatore> operatore, bool primo, QWidget* parent)
+                                 Navigatore& navigatore, std::optional<Operatore> operatore,
+                                 bool primo, QWidget* parent)
     : QWidget(parent),
       _repo(operatori),
       _sessione(sessione),
+      _navigatore(navigatore),
       _operatore(std::move(operatore)),
       _primo(primo),
       _responsabile(primo || (_operatore && _operatore->responsabile == 1)),
@@ -341,19 +344,18 @@ void SchedaOperatore::_salva() {
             dopoSempre(sessione, sessione->aggiorna(entra), [guardia, pin, primoAvvio, nome] {
                 if (!mostrata(guardia)) return;
                 auto* scheda = static_cast<SchedaOperatore*>(guardia.data());
-                Navigatore* navigatore = Navigatore::di(scheda);
-                const auto chiudi = [guardia, primoAvvio, nome] {
-                    if (!mostrata(guardia)) return;
-                    Navigatore* nav = Navigatore::di(guardia);
+                QPointer<Navigatore> navigatore(&scheda->_navigatore);
+                const auto chiudi = [guardia, navigatore, primoAvvio, nome] {
+                    if (!mostrata(guardia) || !navigatore) return;
                     Sovrapposizione::chiudiDi(guardia);
-                    if (primoAvvio && nav != nullptr) {
-                        nav->avvisi()->mostra(
+                    if (primoAvvio) {
+                        navigatore->avvisi()->mostra(
                             QStringLiteral("Da ora all'avvio l'app chiede il PIN. Stai usando "
                                            "l'app come ") +
                             nome + QStringLiteral("."));
                     }
                 };
-                if (!pin || navigatore == nullptr) return chiudi();
+                if (!pin) return chiudi();
                 dopo(scheda, mostraPin(*navigatore, nome, *pin, primoAvvio), chiudi);
             });
         },
@@ -363,12 +365,11 @@ void SchedaOperatore::_salva() {
 }
 
 void SchedaOperatore::_elimina() {
-    Navigatore* navigatore = Navigatore::di(this);
-    if (!_operatore || navigatore == nullptr) return;
+    if (!_operatore) return;
     const qint64 id = _operatore->id;
     dopo(this,
          chiediConferma(
-             *navigatore,
+             _navigatore,
              {QStringLiteral("Eliminare ") + _operatore->nome + QStringLiteral("?"),
               QStringLiteral("Le comande e i documenti che ha fatto restano con il suo nome."),
               QStringLiteral("Elimina"), true}),
@@ -392,11 +393,10 @@ void SchedaOperatore::_elimina() {
 }
 
 void SchedaOperatore::_nuovoPin() {
-    Navigatore* navigatore = Navigatore::di(this);
-    if (!_operatore || navigatore == nullptr) return;
+    if (!_operatore) return;
     const Operatore operatore = *_operatore;
     dopo(this,
-         chiediConferma(*navigatore,
+         chiediConferma(_navigatore,
                         {QStringLiteral("Nuovo PIN per ") + operatore.nome + QStringLiteral("?"),
                          QStringLiteral("Il PIN di adesso non funzionerà più: l'app ne sceglie "
                                         "uno nuovo, da comunicargli."),
@@ -406,11 +406,9 @@ void SchedaOperatore::_nuovoPin() {
              dopo(
                  this, _repo.nuovoPin(operatore.id),
                  [this, operatore](const QString& pin) {
-                     Navigatore* nav = Navigatore::di(this);
-                     if (nav == nullptr) return;
                      const bool proprio =
                          _sessione.operatore() && _sessione.operatore()->id == operatore.id;
-                     mostraPin(*nav, operatore.nome, pin, proprio);
+                     mostraPin(_navigatore, operatore.nome, pin, proprio);
                  },
                  [this](const Errore& e) { _rifiuto(e); });
          });

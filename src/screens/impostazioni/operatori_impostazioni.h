@@ -16,6 +16,7 @@ class QVBoxLayout;
 namespace tavolex::ui {
 
 class BottoneBordo;
+class Navigatore;
 class RigaInterruttore;
 class SceltaTendina;
 class _CorpoScheda;
@@ -44,7 +45,8 @@ class OperatoriImpostazioni : public QWidget {
     Q_OBJECT
 
 public:
-    OperatoriImpostazioni(OperatoriRepo& operatori, Sessione& sessione, QWidget* parent = nullptr);
+    OperatoriImpostazioni(OperatoriRepo& operatori, Sessione& sessione, Navigatore& navigatore,
+                          QWidget* parent = nullptr);
 
     bool caricato() const { return _operatori->pronta(); }
     // Anybody while no operator is active, else only a logged-in manager.
@@ -57,6 +59,7 @@ private:
 
     OperatoriRepo& _repo;
     Sessione& _sessione;
+    Navigatore& _navigatore;
     Osservazione<QList<Operatore>>* _operatori;
     QLabel* _vuoto;
     QVBoxLayout* _righe;
@@ -66,14 +69,15 @@ private:
     SceltaTendina* _tendina;
 };
 
-// The card of one operator (none: a new one), in a dialog: name, manager,
-// permissions, active, a new PIN, deletion. PINs are only ever shown, once.
+// The card of one operator (none: a new one), in a dialog of `navigatore`:
+// name, manager, permissions, active, a new PIN, deletion. PINs are only ever
+// shown, once.
 // Thread-safety: UI thread only.
 class SchedaOperatore : public QWidget {
     Q_OBJECT
 
 public:
-    SchedaOperatore(OperatoriRepo& operatori, Sessione& sessione,
+    SchedaOperatore(OperatoriRepo& operatori, Sessione& sessione, Navigatore& navigatore,
                     std::optional<Operatore> operatore, bool primo, QWidget* parent = nullptr);
 
     QLineEdit* nome() const { return _nome; }
@@ -89,6 +93,7 @@ private:
 
     OperatoriRepo& _repo;
     Sessione& _sessione;
+    Navigatore& _navigatore;
     std::optional<Operatore> _operatore;
     bool _primo;
     bool _responsabile;

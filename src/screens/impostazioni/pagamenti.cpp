@@ -79,8 +79,11 @@ QString _rigaPagamento(const ModalitaPagamento& modalita) {
 
 // ---- _Pagamenti
 
-_Pagamenti::_Pagamenti(ContoRepo& conto, QWidget* parent)
-    : QWidget(parent), _conto(conto), _modalita(new Osservazione<QList<ModalitaPagamento>>(this)) {
+_Pagamenti::_Pagamenti(ContoRepo& conto, Navigatore& navigatore, QWidget* parent)
+    : QWidget(parent),
+      _conto(conto),
+      _navigatore(navigatore),
+      _modalita(new Osservazione<QList<ModalitaPagamento>>(this)) {
     setObjectName(QStringLiteral("pagamenti"));
     auto* colonna = new QVBoxLayout(this);
     colonna->setContentsMargins(0, 0, 0, 0);
@@ -122,13 +125,11 @@ void _Pagamenti::_aggiorna() {
 }
 
 void _Pagamenti::_apri(const std::optional<ModalitaPagamento>& modalita) {
-    Navigatore* navigatore = Navigatore::di(this);
-    if (navigatore == nullptr) return;
     auto* dialogo = new Dialogo(new _SchedaPagamento(_conto, modalita));
     dialogo->setObjectName(QStringLiteral("dialogo_pagamento"));
     // Only a new method takes the keyboard at once.
     dialogo->setFuocoAlCampo(!modalita);
-    navigatore->apri(dialogo);
+    _navigatore.apri(dialogo);
 }
 
 // ---- _SchedaPagamento

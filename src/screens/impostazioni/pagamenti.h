@@ -15,6 +15,7 @@ class QVBoxLayout;
 
 namespace tavolex::ui {
 
+class Navigatore;
 class RigaInterruttore;
 class _CorpoScheda;
 class _RigaSpunta;
@@ -36,7 +37,7 @@ class _Pagamenti : public QWidget {
     Q_OBJECT
 
 public:
-    explicit _Pagamenti(ContoRepo& conto, QWidget* parent = nullptr);
+    _Pagamenti(ContoRepo& conto, Navigatore& navigatore, QWidget* parent = nullptr);
 
     bool caricato() const { return _modalita->pronta(); }
 
@@ -45,6 +46,7 @@ private:
     void _apri(const std::optional<ModalitaPagamento>& modalita);
 
     ContoRepo& _conto;
+    Navigatore& _navigatore;
     Osservazione<QList<ModalitaPagamento>>* _modalita;
     QVBoxLayout* _righe;
 };

@@ -26,8 +26,11 @@ constexpr double kPassoPunti = 24;
 
 }  // namespace
 
-PiantinaSala::PiantinaSala(Tocca tocca, Sposta sposta, QWidget* parent)
-    : QWidget(parent), _tocca(std::move(tocca)), _sposta(std::move(sposta)) {
+PiantinaSala::PiantinaSala(Tocca tocca, Sposta sposta, Navigatore& navigatore, QWidget* parent)
+    : QWidget(parent),
+      _tocca(std::move(tocca)),
+      _sposta(std::move(sposta)),
+      _navigatore(navigatore) {
     setObjectName(QStringLiteral("piantina"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     // Takes the focus while dragging, for Escape.
@@ -261,10 +264,8 @@ void PiantinaSala::salvato(qint64 id, QPointF posizione, QFuture<qint64> esito) 
                 if (!guardia->_trascinato) guardia->ricalcolaTela();
                 guardia->disponi();
             }
-            if (Navigatore* n = Navigatore::di(guardia)) {
-                n->avvisi()->errore(
-                    e.perUtente() ? e.testo() : QStringLiteral("Il tavolo non è stato spostato."));
-            }
+            guardia->_navigatore.avvisi()->errore(
+                e.perUtente() ? e.testo() : QStringLiteral("Il tavolo non è stato spostato."));
         });
 }
 

@@ -17,10 +17,14 @@
 
 namespace tavolex::ui {
 
+class Navigatore;
+
 // The room's plan on tablets: every table at its place, the plan scaled to
 // fit and anchored top-left. In edit mode a dot grid shows and a table can be
 // dragged to a free place on the grid; a drop shows at once and is saved
-// through the move action. Positions, sizes and movements are in plan units.
+// through the move action, and a failed save shows in the snack bar of the
+// navigator the plan is shown in. Positions, sizes and movements are in plan
+// units.
 class PiantinaSala : public QWidget {
     Q_OBJECT
 
@@ -29,7 +33,7 @@ public:
     // Saves a table's new position; its failure puts the table back.
     using Sposta = std::function<QFuture<qint64>(const Tavolo&, QPointF)>;
 
-    PiantinaSala(Tocca tocca, Sposta sposta, QWidget* parent = nullptr);
+    PiantinaSala(Tocca tocca, Sposta sposta, Navigatore& navigatore, QWidget* parent = nullptr);
     ~PiantinaSala() override;
 
     // A new emission or a change of mode; a drag in progress ends without a
@@ -81,6 +85,7 @@ private:
 
     Tocca _tocca;
     Sposta _sposta;
+    Navigatore& _navigatore;
     QList<TavoloStato> _stati;
     QList<TavoloTile*> _tessere;
     QHash<qint64, TavoloTile*> _perId;

@@ -148,7 +148,7 @@ void SalaScreen::_ricostruisci() {
         _piantina = new PiantinaSala(
             [this](const TavoloStato& s) { _tocca(s); },
             [st](const Tavolo& t, QPointF posizione) { return st->spostaTavolo(t.id, posizione); },
-            piano);
+            _navigatore, piano);
         pianoLayout->addWidget(_piantina);
         riga->addWidget(piano, 1);
         riga->addWidget(_modifica ? _edita->pannello(corpo) : _conti->pannello(corpo, [this] {

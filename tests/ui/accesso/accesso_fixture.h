@@ -41,7 +41,7 @@ protected:
         nav = std::make_unique<ui::Navigatore>();
         nav->resize(misura);
         schermo = new ui::AccessoScreen(
-            {repo(), conto(), operatori(), sessione(), orologio, kChiaveProva, random});
+            {repo(), conto(), operatori(), sessione(), *nav, orologio, kChiaveProva, random});
         nav->push(schermo);
         EXPECT_TRUE(mostra(nav.get()));
         return schermo;

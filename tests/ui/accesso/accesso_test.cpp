@@ -71,9 +71,9 @@ TEST_F(ProvaAccesso, FirstStartCreatesTheManagerShowsTheirPinOnceAndUncovers) {
     FinestraPrincipale finestra;
     auto* blocco = new BloccoApp(
         sessione(), *finestra.navigatore(),
-        [this] {
-            schermo = new AccessoScreen(
-                {repo(), conto(), operatori(), sessione(), orologio, kChiaveProva, random});
+        [this](Navigatore& copertura) {
+            schermo = new AccessoScreen({repo(), conto(), operatori(), sessione(), copertura,
+                                         orologio, kChiaveProva, random});
             return schermo;
         },
         [](QObject*, std::function<void()>) {});

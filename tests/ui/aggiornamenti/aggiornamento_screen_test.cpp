@@ -26,7 +26,7 @@ protected:
     }
 
     AggiornamentoScreen* apri(bool obbligatorio) {
-        auto* p = new AggiornamentoScreen(servizi(), obbligatorio);
+        auto* p = new AggiornamentoScreen(servizi(), nav(), obbligatorio);
         nav().push(p);
         disponi();
         return p;
@@ -262,7 +262,7 @@ TEST_F(PaginaAggiornamento, TheOptionalPageClosesWithItsBackAndPiuTardi) {
     premi(finestra.get(), Qt::Key_Escape);
     ASSERT_TRUE(attendi([&] { return nav().pagine() == 1; }));
 
-    QFuture<void> aperta = apriAggiornamento(nav().paginaInCima(), servizi());
+    QFuture<void> aperta = apriAggiornamento(nav(), servizi());
     ASSERT_EQ(nav().pagine(), 2);
     disponi();
     p = qobject_cast<AggiornamentoScreen*>(nav().paginaInCima());

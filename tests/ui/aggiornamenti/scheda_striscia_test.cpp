@@ -50,7 +50,7 @@ protected:
     // The settings page with its update card, as the routes build it.
     SchedaAggiornamenti* apriScheda() {
         ServiziImpostazioni si{s().conto(), s().stampaFiscale(), s().stampaCucina(), orologio,
-                               s().repo(),  s().operatori(),     s().sessione()};
+                               s().repo(),  s().operatori(),     s().sessione(),     nav()};
         si.aggiornamento.emplace(servizi());
         auto* pagina = new ImpostazioniScreen(std::move(si));
         nav().push(pagina);
@@ -139,18 +139,18 @@ TEST_F(SchedaStriscia, AFailedCheckNamesTheServerAndKeepsTheCard) {
 
 TEST_F(SchedaStriscia, WithoutTheServiceTheSectionHasNoCard) {
     ServiziImpostazioni si{s().conto(), s().stampaFiscale(), s().stampaCucina(), orologio,
-                           s().repo(),  s().operatori(),     s().sessione()};
+                           s().repo(),  s().operatori(),     s().sessione(),     nav()};
     auto* pagina = new ImpostazioniScreen(std::move(si));
     nav().push(pagina);
     EXPECT_EQ(pagina->findChild<SchedaAggiornamenti*>(), nullptr);
-    auto* striscia = new StrisciaAggiornamento(std::nullopt, pagina);
+    auto* striscia = new StrisciaAggiornamento(std::nullopt, nav(), pagina);
     EXPECT_TRUE(striscia->isHidden());
 }
 
 TEST_F(SchedaStriscia, TheBannerFollowsThePhaseAndOnlyOpensThePage) {
     crea(voce(17));
     auto* contenitore = new QWidget;
-    auto* striscia = new StrisciaAggiornamento(servizi(), contenitore);
+    auto* striscia = new StrisciaAggiornamento(servizi(), nav(), contenitore);
     striscia->resize(520, 100);
     nav().push(contenitore);
     disponi();

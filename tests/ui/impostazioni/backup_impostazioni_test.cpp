@@ -123,7 +123,7 @@ protected:
         if (!cloud) preparaCloud();
         if (nav().pagine() == 0) pagina(new QWidget);
         ServiziImpostazioni servizi = this->servizi();
-        servizi.backup.emplace(ServiziBackup{*cloud, s().sessione(), *ripristino});
+        servizi.backup.emplace(ServiziBackup{*cloud, s().sessione(), *ripristino, nav()});
         schermo = new ImpostazioniScreen(std::move(servizi));
         nav().push(schermo);
         EXPECT_TRUE(mostra(finestra.get()));

@@ -47,7 +47,7 @@ protected:
 
     ui::ServiziImpostazioni servizi() {
         return {s().conto(), s().stampaFiscale(), s().stampaCucina(), orologio,
-                s().repo(),  s().operatori(),     s().sessione()};
+                s().repo(),  s().operatori(),     s().sessione(),     nav()};
     }
     // The page pushed above a first page, as the main frame does, every
     // card with its data.

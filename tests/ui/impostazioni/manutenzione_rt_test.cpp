@@ -449,7 +449,7 @@ TEST_F(ManutenzioneRtTest, TheIdleLockWaitsForTheFiscalPrinter) {
     ASSERT_TRUE(attendiFuturo(sessione.carica()));
     std::function<void()> tic;
     auto* blocco = new BloccoApp(
-        sessione, nav(), [] { return BloccoApp::paginaProvvisoria(); },
+        sessione, nav(), [](Navigatore&) { return BloccoApp::paginaProvvisoria(); },
         [&tic](QObject*, std::function<void()> t) { tic = std::move(t); });
     finestra->strati()->imposta(Strati::Livello::blocco, blocco);
     ASSERT_TRUE(attendiFuturo(sessione.entraCome(anna, "4821")));
