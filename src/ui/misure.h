@@ -53,11 +53,14 @@ inline constexpr Testo Testo::titoloPagina{28};
 namespace spazio {
 inline constexpr int fine = 2;
 inline constexpr int stretto = 4;
+inline constexpr int ridotto = 6;
 inline constexpr int normale = 8;
+inline constexpr int comodo = 10;
 inline constexpr int medio = 12;
 inline constexpr int largo = 16;
 inline constexpr int ampio = 20;
 inline constexpr int pieno = 24;
+inline constexpr int esteso = 28;
 }  // namespace spazio
 
 // The margins inside the kit's surfaces.
@@ -74,7 +77,7 @@ inline constexpr QMargins barraCompatta{spazio::medio, spazio::normale, spazio::
 // A sheet over the page: a dialog's paper, a box in the middle of a page.
 inline constexpr QMargins foglio{spazio::ampio, spazio::ampio, spazio::ampio, spazio::ampio};
 // A panel that stands on its own: the side of the lock page, the busy veil.
-inline constexpr QMargins pannello{28, 28, 28, 28};
+inline constexpr QMargins pannello{spazio::esteso, spazio::esteso, spazio::esteso, spazio::esteso};
 // A wide empty page or the side of a page with a message in its middle.
 inline constexpr QMargins pagina{spazio::pieno, spazio::pieno, spazio::pieno, spazio::pieno};
 
