@@ -63,6 +63,10 @@ inline constexpr int pieno = 24;
 inline constexpr int esteso = 28;
 }  // namespace spazio
 
+// The hairline the kit draws along a surface's edge (a panel's side, a bar's
+// foot); a margin next to it grows by it so the content lines up.
+inline constexpr int kLinea = 1;
+
 // The margins inside the kit's surfaces.
 namespace margini {
 // A card, a summary box, a panel inside a page.
