@@ -106,7 +106,7 @@ TastierinoPin::TastierinoPin(ParametriTastierino parametri, QWidget* parent)
     if (_parametri.titolo) {
         auto* titolo = new QLabel(*_parametri.titolo, this);
         titolo->setObjectName(QStringLiteral("titolo_pin"));
-        const StileTitolo stile = ui::titolo(Testo::titoloPagina);
+        const StileTitolo stile = ui::titolo(Testo::titoloTelefono);
         titolo->setFont(stile.font);
         titolo->setAlignment(Qt::AlignCenter);
         titolo->setWordWrap(true);
