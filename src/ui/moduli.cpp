@@ -44,7 +44,7 @@ QLineEdit* campoModulo(const QString& nome, const QString& testo, bool decimale)
     QFont f = campo->font();
     f.setPixelSize(Testo::evidenza.px);
     campo->setFont(f);
-    campo->setTextMargins(6, 0, 6, 0);
+    campo->setTextMargins(margini::orizzontali(spazio::ridotto));
     if (decimale) campo->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     return campo;
 }
