@@ -9,6 +9,7 @@
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
 #include "ui/icone.h"
+#include "ui/misure.h"
 #include "ui/navigatore.h"
 #include "ui/pulsante_accento.h"
 #include "ui/sovrapposizioni.h"
@@ -23,7 +24,7 @@ QWidget* rigaAvviso(const QString& testo, QWidget* parent) {
     auto* riga = new QWidget(parent);
     auto* layout = new QHBoxLayout(riga);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    layout->setSpacing(spazio::normale);
     auto* icona = new QLabel(riga);
     icona->setFont(fontIcone(20));
     icona->setText(testoIcona(Icona::warning));
@@ -53,14 +54,14 @@ QWidget* contenuto(const QString& nomeOggetto, const QString& titolo, const QStr
     c->setMaximumWidth(440);
     auto* colonna = new QVBoxLayout(c);
     colonna->setContentsMargins(0, 0, 0, 0);
-    colonna->setSpacing(12);
+    colonna->setSpacing(spazio::medio);
     auto* t = etichettaTitolo(titolo, Testo::titoloScheda, c);
     t->setObjectName(QStringLiteral("titolo_dialogo"));
     t->setWordWrap(true);
     colonna->addWidget(t);
     righe(colonna, c);
     auto* fila = new QHBoxLayout;
-    fila->setSpacing(8);
+    fila->setSpacing(spazio::normale);
     fila->addStretch(1);
     if (!no.isEmpty()) {
         pulsanti.no = new PulsanteAccento(no, PulsanteAccento::Tipo::testo, c);
@@ -68,7 +69,7 @@ QWidget* contenuto(const QString& nomeOggetto, const QString& titolo, const QStr
     }
     pulsanti.si = new PulsanteAccento(si, PulsanteAccento::Tipo::pieno, c);
     fila->addWidget(pulsanti.si);
-    colonna->addSpacing(8);
+    colonna->addSpacing(spazio::normale);
     colonna->addLayout(fila);
     return c;
 }

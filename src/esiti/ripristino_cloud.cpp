@@ -6,6 +6,7 @@
 
 #include "ui/asincrono.h"
 #include "ui/etichette.h"
+#include "ui/misure.h"
 #include "ui/navigatore.h"
 #include "ui/pulsante_accento.h"
 #include "ui/sovrapposizioni.h"
@@ -42,14 +43,15 @@ void RipristinoCloud::_mostra() {
     contenuto->setMaximumWidth(420);
     auto* colonna = new QVBoxLayout(contenuto);
     colonna->setContentsMargins(0, 0, 0, 0);
-    colonna->setSpacing(12);
-    auto* titolo = etichettaTitolo(QStringLiteral("Ripristino pronto"), 22, contenuto);
+    colonna->setSpacing(spazio::medio);
+    auto* titolo =
+        etichettaTitolo(QStringLiteral("Ripristino pronto"), Testo::titoloScheda, contenuto);
     titolo->setWordWrap(true);
     colonna->addWidget(titolo);
     auto* testo = etichetta(
         QStringLiteral(
             "Per completarlo TAVOLEX Zelto si chiude: riaprilo e trovi i dati del backup."),
-        15);
+        Testo::corpo);
     testo->setWordWrap(true);
     colonna->addWidget(testo);
     auto* pulsanti = new QHBoxLayout;
@@ -58,7 +60,7 @@ void RipristinoCloud::_mostra() {
                                        PulsanteAccento::Tipo::pieno, contenuto);
     chiudi->setObjectName(QStringLiteral("chiudi_programma"));
     pulsanti->addWidget(chiudi);
-    colonna->addSpacing(8);
+    colonna->addSpacing(spazio::normale);
     colonna->addLayout(pulsanti);
 
     auto* dialogo = new Dialogo(contenuto);

@@ -18,7 +18,7 @@ namespace tavolex::ui {
 
 namespace {
 
-constexpr int kMargine = 16;
+constexpr int kMargine = spazio::largo;
 // Between the bar and an action band under it.
 constexpr int kSopraFascia = 8;
 constexpr int kLarghezzaMassima = 600;

@@ -10,6 +10,7 @@
 #include "ui/bottone_icona.h"
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
+#include "ui/misure.h"
 #include "ui/navigatore.h"
 #include "ui/theme.h"
 
@@ -21,8 +22,8 @@ BarraTitolo::BarraTitolo(const QString& titolo, std::function<void()> indietro, 
     setObjectName(QStringLiteral("barra_titolo"));
     setFixedHeight(64);
     auto* riga = new QHBoxLayout(this);
-    riga->setContentsMargins(spazio::normale, 0, spazio::largo, 1);
-    riga->setSpacing(8);
+    riga->setContentsMargins(spazio::normale, 0, spazio::largo, kLinea);
+    riga->setSpacing(spazio::normale);
     auto* freccia = new BottoneIcona(Icona::arrowBack, QStringLiteral("Indietro"),
                                      [] { return colori::testo(); });
     freccia->setObjectName(QStringLiteral("indietro"));
@@ -54,7 +55,7 @@ BarraTitolo::BarraTitolo(const QString& titolo, std::function<void()> indietro, 
 void BarraTitolo::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), colori::bianco());
-    p.fillRect(QRect(0, height() - 1, width(), 1), QColor::fromRgba(C.linea));
+    p.fillRect(QRect(0, height() - kLinea, width(), kLinea), QColor::fromRgba(C.linea));
 }
 
 bool BarraTitolo::eventFilter(QObject* oggetto, QEvent* event) {

@@ -39,7 +39,7 @@ void BottoneContorno::setTesto(const QString& testo) {
 }
 
 QSize BottoneContorno::sizeHint() const {
-    const int icona = _icona ? _misure.icona + (text().isEmpty() ? 0 : 6) : 0;
+    const int icona = _icona ? _misure.icona + (text().isEmpty() ? 0 : spazio::ridotto) : 0;
     // Rounded up: the label is measured again when painted and must not be cut.
     const int larghezza = fontMetrics().horizontalAdvance(text()) + 2 + icona + 2 * _misure.margine;
     return {std::max(larghezza, kBersaglioMinimo), height()};
@@ -68,7 +68,7 @@ void BottoneContorno::paintEvent(QPaintEvent*) {
         p.drawRoundedRect(r, _misure.raggio, _misure.raggio);
     }
     // The icon and the label centred together, the label cut to the room left.
-    const int spazioIcona = _icona ? _misure.icona + (text().isEmpty() ? 0 : 6) : 0;
+    const int spazioIcona = _icona ? _misure.icona + (text().isEmpty() ? 0 : spazio::ridotto) : 0;
     const QString etichetta = fontMetrics().elidedText(
         text(), Qt::ElideRight, std::max(0, width() - 2 * _misure.margine - spazioIcona));
     const int larghezzaTesto = fontMetrics().horizontalAdvance(etichetta);

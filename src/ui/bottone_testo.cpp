@@ -12,7 +12,7 @@ namespace tavolex::ui {
 namespace {
 
 constexpr int kIcona = 20;
-constexpr int kMargine = 12;
+constexpr int kMargine = spazio::medio;
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
+#include "ui/misure.h"
 
 namespace tavolex::ui {
 
@@ -37,7 +38,7 @@ CampoModulo::CampoModulo(const QString& testoEtichetta, QWidget* editor, const Q
       _aiuto(aiuto) {
     auto* colonna = new QVBoxLayout(this);
     colonna->setContentsMargins(0, 0, 0, 0);
-    colonna->setSpacing(4);
+    colonna->setSpacing(spazio::stretto);
     _etichetta->setParent(this);
     _editor->setParent(this);
     _sotto->setParent(this);

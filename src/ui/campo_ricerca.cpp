@@ -12,7 +12,7 @@ namespace tavolex::ui {
 namespace {
 
 constexpr int kIcona = 20;
-constexpr int kMargineIcona = 12;
+constexpr int kMargineIcona = spazio::medio;
 
 }  // namespace
 

@@ -5,13 +5,14 @@
 #include <utility>
 
 #include "ui/colori_kit.h"
+#include "ui/misure.h"
 #include "ui/theme.h"
 
 namespace tavolex::ui {
 
 namespace {
 
-constexpr int kMargine = 16;
+constexpr int kMargine = spazio::largo;
 constexpr int kRaggio = 12;
 constexpr int kIcona = 18;
 constexpr int kDopoIcona = 6;

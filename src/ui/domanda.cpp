@@ -17,7 +17,7 @@ QFuture<std::optional<bool>> chiediDomanda(Navigatore& navigatore, const TestiDo
     contenuto->setMaximumWidth(420);
     auto* colonna = new QVBoxLayout(contenuto);
     colonna->setContentsMargins(0, 0, 0, 0);
-    colonna->setSpacing(12);
+    colonna->setSpacing(spazio::medio);
     auto* titolo = new QLabel(testi.titolo, contenuto);
     titolo->setObjectName(QStringLiteral("conferma_titolo"));
     titolo->setWordWrap(true);
@@ -33,7 +33,7 @@ QFuture<std::optional<bool>> chiediDomanda(Navigatore& navigatore, const TestiDo
         colonna->addWidget(testo);
     }
     auto* pulsanti = new QHBoxLayout;
-    pulsanti->setSpacing(8);
+    pulsanti->setSpacing(spazio::normale);
     pulsanti->addStretch(1);
     auto* dialogo = new Dialogo(contenuto);
     dialogo->setChiudibile(testi.chiudibile);
@@ -48,7 +48,7 @@ QFuture<std::optional<bool>> chiediDomanda(Navigatore& navigatore, const TestiDo
         contenuto);
     pulsanti->addWidget(si);
     QObject::connect(si, &QAbstractButton::clicked, dialogo, [dialogo] { dialogo->chiudi(true); });
-    colonna->addSpacing(8);
+    colonna->addSpacing(spazio::normale);
     colonna->addLayout(pulsanti);
     return apriDialogo<bool>(navigatore, dialogo);
 }

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "ui/etichette.h"
+#include "ui/misure.h"
 #include "ui/pulsante_accento.h"
 #include "ui/sovrapposizioni.h"
 
@@ -20,7 +21,7 @@ QWidget* contenuto(const QString& titolo, const QString& testo, QHBoxLayout*& pu
     c->setMaximumWidth(460);
     auto* colonna = new QVBoxLayout(c);
     colonna->setContentsMargins(0, 0, 0, 0);
-    colonna->setSpacing(12);
+    colonna->setSpacing(spazio::medio);
     auto* t = etichetta(titolo, Testo::titoloScheda, QFont::Bold, c);
     t->setObjectName(QStringLiteral("domanda_titolo"));
     t->setWordWrap(true);
@@ -32,9 +33,9 @@ QWidget* contenuto(const QString& titolo, const QString& testo, QHBoxLayout*& pu
         colonna->addWidget(m);
     }
     pulsanti = new QHBoxLayout;
-    pulsanti->setSpacing(8);
+    pulsanti->setSpacing(spazio::normale);
     pulsanti->addStretch(1);
-    colonna->addSpacing(8);
+    colonna->addSpacing(spazio::normale);
     colonna->addLayout(pulsanti);
     return c;
 }

@@ -3,6 +3,8 @@
 #include <QLayout>
 #include <QList>
 
+#include "ui/misure.h"
+
 namespace tavolex::ui {
 
 // Lays its items out left to right, each at its size hint, and starts a new
@@ -12,8 +14,8 @@ namespace tavolex::ui {
 // Thread-safety: UI thread only.
 class LayoutFlusso : public QLayout {
 public:
-    explicit LayoutFlusso(QWidget* parent = nullptr, int spazioOrizzontale = 8,
-                          int spazioVerticale = 8);
+    explicit LayoutFlusso(QWidget* parent = nullptr, int spazioOrizzontale = spazio::normale,
+                          int spazioVerticale = spazio::normale);
     ~LayoutFlusso() override;
 
     void addItem(QLayoutItem* item) override;

@@ -7,6 +7,7 @@
 
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
+#include "ui/misure.h"
 #include "ui/superfici.h"
 #include "ui/theme.h"
 #include "ui/tocco.h"
@@ -92,10 +93,10 @@ RigaInterruttore::RigaInterruttore(const QString& titolo, const QString& riga,
     _interruttore->setAccessibleName(titolo);
     auto* fila = new QHBoxLayout(this);
     fila->setContentsMargins(margini::verticali(spazio::stretto));
-    fila->setSpacing(12);
+    fila->setSpacing(spazio::medio);
     if (icona) fila->addWidget(new IconaRiga(*icona, this), 0, Qt::AlignVCenter);
     auto* testi = new QVBoxLayout;
-    testi->setSpacing(2);
+    testi->setSpacing(spazio::fine);
     auto* testa = etichetta(titolo, Testo::corpo, QFont::DemiBold, this);
     testa->setAttribute(Qt::WA_TransparentForMouseEvents);
     testi->addWidget(testa);

@@ -1,4 +1,5 @@
 #include "ui/moduli.h"
+#include "ui/misure.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,12 +27,12 @@ Modulo modulo(Navigatore& navigatore, int larghezza, const QString& nome, const 
     contenuto->setMaximumWidth(larghezza);
     auto* colonna = new QVBoxLayout(contenuto);
     colonna->setContentsMargins(0, 0, 0, 0);
-    colonna->setSpacing(8);
+    colonna->setSpacing(spazio::normale);
     auto* intestazione = etichettaTitolo(titolo, Testo::titoloScheda);
     intestazione->setObjectName(nome + QStringLiteral("_titolo"));
     intestazione->setWordWrap(true);
     colonna->addWidget(intestazione);
-    colonna->addSpacing(8);
+    colonna->addSpacing(spazio::normale);
     return {contenuto, colonna};
 }
 
@@ -43,7 +44,7 @@ QLineEdit* campoModulo(const QString& nome, const QString& testo, bool decimale)
     QFont f = campo->font();
     f.setPixelSize(Testo::evidenza.px);
     campo->setFont(f);
-    campo->setTextMargins(6, 0, 6, 0);
+    campo->setTextMargins(margini::orizzontali(spazio::ridotto));
     if (decimale) campo->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     return campo;
 }
@@ -67,9 +68,9 @@ void mostraErroreCampo(QLabel* riga, const QString& testo) {
 
 QBoxLayout* rigaPulsanti(QVBoxLayout* colonna) {
     auto* riga = new QHBoxLayout;
-    riga->setSpacing(8);
+    riga->setSpacing(spazio::normale);
     riga->addStretch(1);
-    colonna->addSpacing(8);
+    colonna->addSpacing(spazio::normale);
     colonna->addLayout(riga);
     return riga;
 }

@@ -3,6 +3,8 @@
 #include <QLayout>
 #include <QList>
 
+#include "ui/misure.h"
+
 namespace tavolex::ui {
 
 // A row of widgets that wraps onto the next line when the width runs out
@@ -10,8 +12,8 @@ namespace tavolex::ui {
 // Thread-safety: UI thread only.
 class RigaACapo : public QLayout {
 public:
-    explicit RigaACapo(QWidget* parent = nullptr, int spazioOrizzontale = 8,
-                       int spazioVerticale = 8);
+    explicit RigaACapo(QWidget* parent = nullptr, int spazioOrizzontale = spazio::normale,
+                       int spazioVerticale = spazio::normale);
     ~RigaACapo() override;
 
     void addItem(QLayoutItem* voce) override;

@@ -1,4 +1,5 @@
 #include "ui/scegli_data.h"
+#include "ui/misure.h"
 
 #include <QAbstractButton>
 #include <QGridLayout>
@@ -82,7 +83,7 @@ private:
 QHBoxLayout* rigaRisposte(QWidget* contenuto, QObject* ricevente, std::function<void()> annulla,
                           std::function<void()> conferma) {
     auto* riga = new QHBoxLayout;
-    riga->setSpacing(8);
+    riga->setSpacing(spazio::normale);
     riga->addStretch(1);
     auto* no =
         new PulsanteAccento(QStringLiteral("Annulla"), PulsanteAccento::Tipo::testo, contenuto);
@@ -135,7 +136,7 @@ SceltaData::SceltaData(const QString& titolo, const QDate& primo, const QDate& u
 
     auto* colonna = new QVBoxLayout(this);
     colonna->setContentsMargins(0, 0, 0, 0);
-    colonna->setSpacing(8);
+    colonna->setSpacing(spazio::normale);
     auto* nome = etichetta(titolo, Testo::secondario, colori::kTestoSecondario, QFont::DemiBold);
     nome->setWordWrap(true);
     colonna->addWidget(nome);
@@ -144,7 +145,7 @@ SceltaData::SceltaData(const QString& titolo, const QDate& primo, const QDate& u
     colonna->addWidget(_intestazione);
 
     auto* navigazione = new QHBoxLayout;
-    navigazione->setSpacing(4);
+    navigazione->setSpacing(spazio::stretto);
     auto* meseAnno = new BottoneBordo(
         {}, Icona::expandMore,
         [this] {
@@ -213,7 +214,7 @@ SceltaData::SceltaData(const QString& titolo, const QDate& primo, const QDate& u
     auto* anni = new QWidget;
     auto* grigliaAnni = new QGridLayout(anni);
     grigliaAnni->setContentsMargins(0, 0, 0, 0);
-    grigliaAnni->setSpacing(4);
+    grigliaAnni->setSpacing(spazio::stretto);
     for (int anno = _primo.year(); anno <= _ultimo.year(); ++anno) {
         const int i = anno - _primo.year();
         auto* a = new Casella(QString::number(anno), 88);
@@ -238,7 +239,7 @@ SceltaData::SceltaData(const QString& titolo, const QDate& primo, const QDate& u
     scorrimentoTouch(areaAnni);
     _pagine->addWidget(areaAnni);
     colonna->addWidget(_pagine);
-    colonna->addSpacing(4);
+    colonna->addSpacing(spazio::stretto);
     colonna->addLayout(rigaRisposte(
         this, this, [this] { Q_EMIT annullata(); }, [this] { Q_EMIT confermata(_scelta); }));
     _ridisegna();
@@ -302,18 +303,18 @@ SceltaOra::SceltaOra(const QString& didascalia, const QTime& iniziale, QWidget* 
     setObjectName(QStringLiteral("scelta_ora"));
     auto* colonna = new QVBoxLayout(this);
     colonna->setContentsMargins(0, 0, 0, 0);
-    colonna->setSpacing(12);
+    colonna->setSpacing(spazio::medio);
     auto* nome =
         etichetta(didascalia, Testo::secondario, colori::kTestoSecondario, QFont::DemiBold);
     nome->setWordWrap(true);
     colonna->addWidget(nome);
 
     auto* riga = new QHBoxLayout;
-    riga->setSpacing(8);
+    riga->setSpacing(spazio::normale);
     riga->addStretch(1);
     const auto colonnaNumero = [this](bool ore) {
         auto* c = new QVBoxLayout;
-        c->setSpacing(4);
+        c->setSpacing(spazio::stretto);
         const QString unita = ore ? QStringLiteral("ore") : QStringLiteral("minuti");
         auto* su = new BottoneIcona(Icona::expandLess, QStringLiteral("Più ") + unita,
                                     [] { return colori::testo(); });
@@ -348,7 +349,7 @@ SceltaOra::SceltaOra(const QString& didascalia, const QTime& iniziale, QWidget* 
     riga->addLayout(minuti);
     riga->addStretch(1);
     colonna->addLayout(riga);
-    colonna->addSpacing(4);
+    colonna->addSpacing(spazio::stretto);
     colonna->addLayout(rigaRisposte(
         this, this, [this] { Q_EMIT annullata(); },
         [this] {

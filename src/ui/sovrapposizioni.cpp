@@ -78,7 +78,7 @@ Sovrapposizione::Sovrapposizione(QWidget* contenuto, int raggio, bool tuttiGliAn
 }
 
 void Sovrapposizione::setImbottitura(int px) {
-    _layoutCarta->setContentsMargins(px, px, px, px);
+    _layoutCarta->setContentsMargins(margini::uguali(px));
     posiziona();
 }
 

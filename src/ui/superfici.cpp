@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "ui/colori_kit.h"
+#include "ui/misure.h"
 #include "ui/theme.h"
 
 namespace tavolex::ui {
@@ -38,13 +39,13 @@ Sfondo* tinta(std::function<QColor()> colore, QWidget* parent) {
 void Pannello::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), colori::bianco());
-    p.fillRect(QRect(0, 0, 1, height()), QColor::fromRgba(C.linea));
+    p.fillRect(QRect(0, 0, kLinea, height()), QColor::fromRgba(C.linea));
 }
 
 void Barra::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), colori::bianco());
-    p.fillRect(_sotto ? QRect(0, height() - 1, width(), 1) : QRect(0, 0, width(), 1),
+    p.fillRect(_sotto ? QRect(0, height() - kLinea, width(), kLinea) : QRect(0, 0, width(), kLinea),
                QColor::fromRgba(C.linea));
 }
 

@@ -69,7 +69,7 @@ Tema temaTavolex() {
 QMainWindow, QDialog { background-color: %fondo; }
 QLineEdit, QPlainTextEdit, QTextEdit, QAbstractSpinBox, QComboBox {
     background-color: #ffffff; color: %testo; border: 1px solid %linea; border-radius: 10px;
-    padding: 6px 10px; selection-background-color: %petrolio; selection-color: #ffffff;
+    padding: %ridottopx %comodopx; selection-background-color: %petrolio; selection-color: #ffffff;
 }
 QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QAbstractSpinBox:focus, QComboBox:focus {
     border: 2px solid %petrolio;
@@ -82,7 +82,7 @@ QComboBox::drop-down { border: none; width: 32px; }
 QComboBox::down-arrow { image: url(:/icons/freccia_giu.png); width: 20px; height: 20px; }
 QMenu { background-color: #ffffff; border: 1px solid %linea; }
 QMenu::item:selected { background-color: %petrolioVelo; color: %testo; }
-QToolTip { background-color: %notte; color: %grigioMenu; border: none; padding: 6px; }
+QToolTip { background-color: %notte; color: %grigioMenu; border: none; padding: %ridottopx; }
 QProgressBar { background-color: %fondoScuro; border: none; border-radius: 3px; }
 QProgressBar::chunk { background-color: %petrolio; border-radius: 3px; }
 QScrollBar:vertical { background: transparent; width: 8px; }
@@ -103,6 +103,8 @@ QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
         {QStringLiteral("%testo"), coloreTesto},
     };
     for (const auto& [nome, colore] : colori) foglio.replace(nome, hex(colore));
+    foglio.replace(QStringLiteral("%ridotto"), QString::number(spazio::ridotto));
+    foglio.replace(QStringLiteral("%comodo"), QString::number(spazio::comodo));
     return {p, foglio.trimmed()};
 }
 

@@ -1,4 +1,5 @@
 #include "ui/velo_occupato.h"
+#include "ui/misure.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -21,7 +22,7 @@ VeloOccupato::VeloOccupato(QWidget* pagina)
     _carta->setParent(this);
     auto* colonna = new QVBoxLayout(_carta);
     colonna->setContentsMargins(margini::pannello);
-    colonna->setSpacing(16);
+    colonna->setSpacing(spazio::largo);
     colonna->addWidget(new Progresso(_carta), 0, Qt::AlignHCenter);
     _testo->setObjectName(QStringLiteral("testo_occupato"));
     _testo->setAlignment(Qt::AlignCenter);

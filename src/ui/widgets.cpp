@@ -12,6 +12,7 @@
 #include <cmath>
 #include <utility>
 
+#include "ui/etichette.h"
 #include "ui/navigatore.h"
 #include "ui/sovrapposizioni.h"
 #include "ui/tocco.h"
@@ -22,15 +23,8 @@ namespace tavolex::ui {
 namespace {
 
 constexpr int kRaggioBottone = 14;
-constexpr int kTestoBottone = 16;
+constexpr Testo kTestoBottone = Testo::evidenza;
 constexpr QRgb kTestoSecondario = coloreTestoSecondario;
-
-QFont fontEtichetta(const QFont& base, int pixel, QFont::Weight peso) {
-    QFont f = base;
-    f.setPixelSize(pixel);
-    f.setWeight(peso);
-    return f;
-}
 
 QColor conAlfa(QRgb colore, double alfa) {
     QColor c = QColor::fromRgba(colore);
@@ -55,7 +49,7 @@ void prepara(QAbstractButton* b, const QString& testo, int altezza,
              const std::function<void()>& azione) {
     b->setText(testo);
     b->setAccessibleName(testo);
-    b->setFont(fontEtichetta(b->font(), kTestoBottone, QFont::Bold));
+    b->setFont(fontDa(b->font(), kTestoBottone, QFont::Bold));
     b->setEnabled(static_cast<bool>(azione));
     b->setCursor(Qt::PointingHandCursor);
     b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -227,7 +221,7 @@ void BottoneBordo::paintEvent(QPaintEvent*) {
 
 namespace {
 
-constexpr int kSpazioInterno = 4;
+constexpr int kSpazioInterno = spazio::stretto;
 constexpr int kAltezzaSegmento = 48;
 constexpr int kRaggioSegmento = kRaggioBottone - kSpazioInterno;
 
@@ -251,7 +245,7 @@ public:
         setSizePolicy(larghezzaUguale ? QSizePolicy::Ignored : QSizePolicy::Fixed,
                       QSizePolicy::Fixed);
         // Width from the bolder weight, so selecting does not move the row.
-        const QFontMetricsF m(fontEtichetta(font(), kTestoBottone, QFont::Bold));
+        const QFontMetricsF m(fontDa(font(), kTestoBottone, QFont::Bold));
         _larghezzaTesto = static_cast<int>(std::ceil(m.horizontalAdvance(testo))) + 1;
         if (!larghezzaUguale) setFixedWidth(_larghezzaTesto + 2 * 20);
     }
@@ -283,8 +277,7 @@ protected:
         const QColor colore =
             mescola(QColor::fromRgba(kTestoSecondario),
                     chiaro ? QColor(Qt::white) : QColor::fromRgba(coloreTesto), livello);
-        const QFont f =
-            fontEtichetta(font(), kTestoBottone, scelto ? QFont::Bold : QFont::DemiBold);
+        const QFont f = fontDa(font(), kTestoBottone, scelto ? QFont::Bold : QFont::DemiBold);
         p.setPen(colore);
         p.setFont(f);
         const int margine = _uguale ? 8 : 20;
@@ -372,7 +365,7 @@ void Segmenti::paintEvent(QPaintEvent*) {
 namespace {
 
 constexpr int kColonne = 4;
-constexpr int kSpazioGriglia = 8;
+constexpr int kSpazioGriglia = spazio::normale;
 
 // One number of the grid.
 class TesseraCoperti : public QAbstractButton {
@@ -382,7 +375,7 @@ public:
         setText(QString::number(numero));
         setAccessibleName(QString::number(numero));
         setCursor(Qt::PointingHandCursor);
-        setFont(fontEtichetta(font(), 22, QFont::Bold));
+        setFont(fontDa(font(), Testo::titoloScheda, QFont::Bold));
     }
     bool proposto() const { return _proposto; }
 
@@ -500,7 +493,7 @@ QFuture<std::optional<int>> chiediCoperti(Navigatore& navigatore, int proposti,
     intestazione->setStyleSheet(QStringLiteral("color: %1").arg(stileTitolo.colore.name()));
     intestazione->setWordWrap(true);
     colonna->addWidget(intestazione);
-    colonna->addSpacing(4);
+    colonna->addSpacing(spazio::stretto);
 
     auto* domanda = new QLabel(QStringLiteral("Quanti coperti?"), contenuto);
     QFont f = domanda->font();
@@ -509,15 +502,15 @@ QFuture<std::optional<int>> chiediCoperti(Navigatore& navigatore, int proposti,
     domanda->setStyleSheet(
         QStringLiteral("color: %1").arg(QColor::fromRgba(coloreTestoSecondario).name()));
     colonna->addWidget(domanda);
-    colonna->addSpacing(16);
+    colonna->addSpacing(spazio::largo);
 
     auto* griglia = new GrigliaCoperti(
         proposti, [contenuto](int n) { Sovrapposizione::chiudiDi(contenuto, n); });
     colonna->addWidget(griglia);
-    colonna->addSpacing(16);
+    colonna->addSpacing(spazio::largo);
 
     auto* pulsanti = new QHBoxLayout;
-    pulsanti->setSpacing(8);
+    pulsanti->setSpacing(spazio::normale);
     pulsanti->addWidget(new BottoneBordo(
         QStringLiteral("Senza coperti"), [contenuto] { Sovrapposizione::chiudiDi(contenuto, 0); },
         52));

@@ -19,6 +19,7 @@
 #include "screens/aggiornamenti/striscia_aggiornamento.h"
 #include "ui/asincrono.h"
 #include "ui/colori_kit.h"
+#include "ui/misure.h"
 #include "ui/navigatore.h"
 #include "ui/pulsante_accento.h"
 #include "ui/theme.h"
@@ -111,7 +112,7 @@ AccessoScreen::AccessoScreen(ServiziAccesso servizi, QWidget* parent)
     scorrimentoTouch(_scorrimento);
     auto* interno = new QWidget;
     auto* verticale = new QVBoxLayout(interno);
-    verticale->setContentsMargins(margini::foglio);
+    verticale->setContentsMargins(spazio::largo, spazio::ampio, spazio::largo, spazio::ampio);
     verticale->addStretch(1);
     auto* centro = new QHBoxLayout;
     centro->addStretch(1);
@@ -119,7 +120,7 @@ AccessoScreen::AccessoScreen(ServiziAccesso servizi, QWidget* parent)
     colonna->setMaximumWidth(520);
     auto* strati = new QVBoxLayout(colonna);
     strati->setContentsMargins(0, 0, 0, 0);
-    strati->setSpacing(12);
+    strati->setSpacing(spazio::medio);
     _striscia = new StrisciaAggiornamento(_servizi.aggiornamento, _servizi.navigatore, colonna);
     strati->addWidget(_striscia);
     // A white card with a thin border in the wide layout only.
@@ -308,7 +309,7 @@ QWidget* AccessoScreen::_passoPrimo() {
     corpo->setObjectName(QStringLiteral("passo_primo"));
     auto* colonna = new QVBoxLayout(corpo);
     colonna->setContentsMargins(0, 0, 0, 0);
-    colonna->setSpacing(10);
+    colonna->setSpacing(spazio::comodo);
     auto* benvenuto =
         etichettaTitolo(QStringLiteral("Benvenuto in TAVOLEX Zelto"), Testo::titoloPagina, corpo);
     benvenuto->setWordWrap(true);
@@ -319,7 +320,7 @@ QWidget* AccessoScreen::_passoPrimo() {
     spiega->setWordWrap(true);
     colora(spiega, [] { return QColor(coloreTestoSecondario); });
     colonna->addWidget(spiega);
-    colonna->addSpacing(8);
+    colonna->addSpacing(spazio::normale);
     colonna->addWidget(
         etichetta(QStringLiteral("Il tuo nome"), Testo::secondario, QFont::DemiBold, corpo));
     _campoNome = new QLineEdit(corpo);
@@ -334,7 +335,7 @@ QWidget* AccessoScreen::_passoPrimo() {
     colora(_etichettaErrore, [] { return colori::errore(); });
     _etichettaErrore->hide();
     colonna->addWidget(_etichettaErrore);
-    colonna->addSpacing(6);
+    colonna->addSpacing(spazio::ridotto);
     _continua =
         new PulsanteAccento(QStringLiteral("Continua"), PulsanteAccento::Tipo::pieno, corpo);
     colonna->addWidget(_continua);
@@ -385,7 +386,7 @@ QWidget* AccessoScreen::_passoPinNuovo() {
     corpo->setObjectName(QStringLiteral("passo_pin_nuovo"));
     auto* colonna = new QVBoxLayout(corpo);
     colonna->setContentsMargins(0, 0, 0, 0);
-    colonna->setSpacing(10);
+    colonna->setSpacing(spazio::comodo);
     const QString nome = _nomeNuovo.trimmed();
     const QString primaParola = nome.section(QLatin1Char(' '), 0, 0);
     auto* titolo =
@@ -401,7 +402,7 @@ QWidget* AccessoScreen::_passoPinNuovo() {
         [](QPainter& p, const QRect& r) { disegnaRiquadro(p, r, 16, QColor(C.petrolioVelo)); },
         corpo);
     auto* dentro = new QVBoxLayout(riquadro);
-    dentro->setContentsMargins(margini::foglio);
+    dentro->setContentsMargins(spazio::largo, spazio::ampio, spazio::largo, spazio::ampio);
     auto* cifre = etichettaTitolo(pinSpaziato(_nuovo && _nuovo->pin ? *_nuovo->pin : QString()),
                                   kCifrePinNuovo, corpo);
     cifre->setObjectName(QStringLiteral("pin_nuovo"));
@@ -409,7 +410,7 @@ QWidget* AccessoScreen::_passoPinNuovo() {
     colora(cifre, [] { return QColor(C.petrolio); });
     dentro->addWidget(cifre);
     colonna->addWidget(riquadro);
-    colonna->addSpacing(6);
+    colonna->addSpacing(spazio::ridotto);
     auto* entra = new PulsanteAccento(QStringLiteral("L'ho segnato, entra"),
                                       PulsanteAccento::Tipo::pieno, corpo);
     connect(entra, &QAbstractButton::clicked, this, [this, entra] {
@@ -432,20 +433,20 @@ QWidget* AccessoScreen::_passoNomi() {
     corpo->setObjectName(QStringLiteral("passo_nomi"));
     auto* colonna = new QVBoxLayout(corpo);
     colonna->setContentsMargins(0, 0, 0, 0);
-    colonna->setSpacing(8);
+    colonna->setSpacing(spazio::normale);
     colonna->addWidget(etichettaTitolo(QStringLiteral("Chi sei?"), Testo::titoloPagina, corpo));
     auto* spiega = etichetta(QStringLiteral("Tocca il tuo nome per entrare."), Testo::corpo,
                              QFont::Normal, corpo);
     colora(spiega, [] { return QColor(coloreTestoSecondario); });
     colonna->addWidget(spiega);
-    colonna->addSpacing(8);
+    colonna->addSpacing(spazio::normale);
     auto* griglia = new QWidget(corpo);
     griglia->setObjectName(QStringLiteral("griglia_operatori"));
     _griglia = new QGridLayout(griglia);
     _griglia->setContentsMargins(0, 0, 0, 0);
-    _griglia->setSpacing(10);
+    _griglia->setSpacing(spazio::comodo);
     colonna->addWidget(griglia);
-    colonna->addSpacing(4);
+    colonna->addSpacing(spazio::stretto);
     colonna->addWidget(_linkPinDimenticato(corpo), 0, Qt::AlignHCenter);
     _riempiGriglia();
     return corpo;
@@ -498,7 +499,7 @@ QWidget* AccessoScreen::_passoPin() {
     corpo->setObjectName(QStringLiteral("passo_pin"));
     auto* colonna = new QVBoxLayout(corpo);
     colonna->setContentsMargins(0, 0, 0, 0);
-    colonna->setSpacing(12);
+    colonna->setSpacing(spazio::medio);
     if (_ripresa) {
         auto* nota = etichetta(QStringLiteral("App bloccata: il tuo lavoro è rimasto dov'era."),
                                Testo::secondario, QFont::DemiBold, corpo);
@@ -506,15 +507,17 @@ QWidget* AccessoScreen::_passoPin() {
         nota->setWordWrap(true);
         nota->setStyleSheet(
             QStringLiteral("background-color: %1; border: 1px solid %2; border-radius: 10px; "
-                           "padding: 10px 12px; color: %3;")
+                           "padding: %4px %5px; color: %3;")
                 .arg(QColor::fromRgba(colori::kAvvisoFondo).name(),
                      QColor::fromRgba(colori::kAvvisoBordo).name(),
-                     QColor::fromRgba(colori::kAvvisoTesto).name()));
+                     QColor::fromRgba(colori::kAvvisoTesto).name())
+                .arg(spazio::comodo)
+                .arg(spazio::medio));
         colonna->addWidget(nota);
     }
     const Operatore scelto = _scelto.value_or(Operatore{});
     auto* chi = new QHBoxLayout;
-    chi->setSpacing(12);
+    chi->setSpacing(spazio::medio);
     chi->addWidget(new AvatarIniziali(_iniziali(scelto.nome), corpo));
     auto* nomi = new QVBoxLayout;
     nomi->setSpacing(0);

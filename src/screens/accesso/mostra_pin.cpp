@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "screens/accesso/pezzi_accesso.h"
+#include "ui/misure.h"
 #include "ui/navigatore.h"
 #include "ui/pulsante_accento.h"
 #include "ui/sovrapposizioni.h"
@@ -37,14 +38,14 @@ QFuture<void> mostraPin(Navigatore& navigatore, const QString& nome, const QStri
                         Testo::titoloScheda, contenuto);
     titolo->setWordWrap(true);
     colonna->addWidget(titolo);
-    colonna->addSpacing(16);
+    colonna->addSpacing(spazio::largo);
 
     auto* cifre = etichettaTitolo(pinSpaziato(pin), kCifrePin, contenuto);
     cifre->setObjectName(QStringLiteral("pin_mostrato"));
     cifre->setAlignment(Qt::AlignCenter);
     colora(cifre, [] { return QColor(C.petrolio); });
     colonna->addWidget(cifre);
-    colonna->addSpacing(14);
+    colonna->addSpacing(spazio::largo);
 
     const QString spiegazione =
         proprio ? QStringLiteral(
@@ -58,7 +59,7 @@ QFuture<void> mostraPin(Navigatore& navigatore, const QString& nome, const QStri
     testo->setWordWrap(true);
     testo->setAlignment(Qt::AlignCenter);
     colonna->addWidget(testo);
-    colonna->addSpacing(20);
+    colonna->addSpacing(spazio::ampio);
 
     auto* riga = new QHBoxLayout;
     riga->addStretch(1);

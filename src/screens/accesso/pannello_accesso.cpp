@@ -12,6 +12,7 @@
 #include "ui/asincrono.h"
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
+#include "ui/misure.h"
 #include "ui/superfici.h"
 #include "ui/theme.h"
 
@@ -22,7 +23,7 @@ namespace {
 const QString kProdotto = QStringLiteral("TAVOLEX Zelto");
 // The side panel's logo and the room between it and the product's two words.
 constexpr int kLogoPannello = 44;
-constexpr int kSpazioMarchio = 10;
+constexpr int kSpazioMarchio = spazio::comodo;
 // The clock, the biggest text of the program.
 constexpr Testo kOrologio{50};
 
@@ -128,7 +129,7 @@ QWidget* PannelloAccesso::_creaPannello(QWidget* schermata) {
     pannello->setObjectName(QStringLiteral("pannello"));
     auto* colonna = new QVBoxLayout(pannello);
     colonna->setContentsMargins(margini::pannello);
-    colonna->setSpacing(6);
+    colonna->setSpacing(spazio::ridotto);
 
     auto* marchio = new QHBoxLayout;
     marchio->setSpacing(kSpazioMarchio);
@@ -140,13 +141,13 @@ QWidget* PannelloAccesso::_creaPannello(QWidget* schermata) {
     marchio->addWidget(_zelto);
     marchio->addStretch(1);
     colonna->addLayout(marchio);
-    colonna->addSpacing(28);
+    colonna->addSpacing(spazio::esteso);
 
     _nomeAzienda = biancoGrassetto({}, Testo::sottotitolo, pannello);
     _nomeAzienda->setObjectName(QStringLiteral("nome_azienda"));
     _nomeAzienda->setWordWrap(true);
     colonna->addWidget(_nomeAzienda);
-    colonna->addSpacing(16);
+    colonna->addSpacing(spazio::largo);
 
     _ora = etichettaTitolo({}, kOrologio, pannello);
     _ora->setObjectName(QStringLiteral("ora"));
@@ -184,7 +185,7 @@ QWidget* PannelloAccesso::_creaIntestazione(QWidget* schermata) {
     intestazione->setObjectName(QStringLiteral("intestazione"));
     auto* riga = new QHBoxLayout(intestazione);
     riga->setContentsMargins(spazio::largo, spazio::medio, spazio::largo, spazio::stretto);
-    riga->setSpacing(10);
+    riga->setSpacing(spazio::comodo);
     riga->addWidget(new LogoZelto(38, intestazione));
     auto* testi = new QVBoxLayout;
     testi->setSpacing(0);

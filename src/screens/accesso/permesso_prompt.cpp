@@ -6,6 +6,7 @@
 
 #include "screens/accesso/tastierino_pin.h"
 #include "ui/asincrono.h"
+#include "ui/misure.h"
 #include "ui/navigatore.h"
 #include "ui/pulsante_accento.h"
 #include "ui/sovrapposizioni.h"
@@ -67,7 +68,7 @@ QFuture<bool> PromptPermesso::permesso(Permesso permesso, Navigatore& dove) {
     contenuto->setObjectName(QStringLiteral("prompt_permesso"));
     auto* colonna = new QVBoxLayout(contenuto);
     colonna->setContentsMargins(spazio::normale, spazio::normale, spazio::normale, 0);
-    colonna->setSpacing(8);
+    colonna->setSpacing(spazio::normale);
 
     OperatoriRepo& operatori = _operatori;
     std::shared_ptr<FermoPin> fermo = _fermo;

@@ -12,6 +12,7 @@
 #include "ui/asincrono.h"
 #include "ui/colori_kit.h"
 #include "ui/icone.h"
+#include "ui/misure.h"
 #include "ui/navigatore.h"
 #include "ui/pulsante_accento.h"
 #include "ui/sovrapposizioni.h"
@@ -76,14 +77,14 @@ _PinDimenticato::_PinDimenticato(Navigatore& navigatore, OperatoriRepo& operator
     setMaximumWidth(440);
     _colonna = new QVBoxLayout(this);
     _colonna->setContentsMargins(0, 0, 0, 0);
-    _colonna->setSpacing(12);
+    _colonna->setSpacing(spazio::medio);
     _colonna->addWidget(
         etichettaTitolo(QStringLiteral("PIN dimenticato"), Testo::titoloScheda, this));
 
     _prima = new QWidget(this);
     auto* prima = new QVBoxLayout(_prima);
     prima->setContentsMargins(0, 0, 0, 0);
-    prima->setSpacing(10);
+    prima->setSpacing(spazio::comodo);
     auto* spiega = etichetta(
         QStringLiteral("Se nessun responsabile ricorda il suo PIN, chiama l'assistenza e leggi "
                        "questo codice:"),
@@ -124,7 +125,7 @@ _PinDimenticato::_PinDimenticato(Navigatore& navigatore, OperatoriRepo& operator
     _colonna->addWidget(_messaggio);
 
     auto* azioni = new QHBoxLayout;
-    azioni->setSpacing(8);
+    azioni->setSpacing(spazio::normale);
     azioni->addStretch(1);
     auto* annulla =
         new PulsanteAccento(QStringLiteral("Annulla"), PulsanteAccento::Tipo::testo, this);
@@ -135,7 +136,7 @@ _PinDimenticato::_PinDimenticato(Navigatore& navigatore, OperatoriRepo& operator
     azioni->addWidget(annulla);
     azioni->addWidget(_sbloccaPulsante);
     _azioni = {annulla, _sbloccaPulsante};
-    _colonna->addSpacing(4);
+    _colonna->addSpacing(spazio::stretto);
     _colonna->addLayout(azioni);
 }
 
@@ -201,7 +202,7 @@ void _PinDimenticato::_secondaFase() {
     _seconda = new QWidget(this);
     auto* seconda = new QVBoxLayout(_seconda);
     seconda->setContentsMargins(0, 0, 0, 0);
-    seconda->setSpacing(8);
+    seconda->setSpacing(spazio::normale);
     auto* domanda = etichetta(QStringLiteral("Sbloccato. A quale responsabile do un PIN nuovo?"),
                               Testo::corpo, QFont::Normal, _seconda);
     domanda->setWordWrap(true);

@@ -13,6 +13,7 @@
 #include "ui/asincrono.h"
 #include "ui/colori_kit.h"
 #include "ui/icone.h"
+#include "ui/misure.h"
 #include "ui/navigatore.h"
 #include "ui/theme.h"
 
@@ -108,12 +109,12 @@ TastierinoPin::TastierinoPin(ParametriTastierino parametri, QWidget* parent)
     if (_parametri.titolo) {
         auto* titolo = new QLabel(*_parametri.titolo, this);
         titolo->setObjectName(QStringLiteral("titolo_pin"));
-        const StileTitolo stile = ui::titolo(Testo::titoloPagina);
+        const StileTitolo stile = ui::titolo(Testo::titoloTelefono);
         titolo->setFont(stile.font);
         titolo->setAlignment(Qt::AlignCenter);
         titolo->setWordWrap(true);
         colonna->addWidget(titolo);
-        colonna->addSpacing(6);
+        colonna->addSpacing(spazio::ridotto);
     }
     if (_parametri.sottotitolo) {
         auto* sotto = new QLabel(*_parametri.sottotitolo, this);
@@ -129,11 +130,11 @@ TastierinoPin::TastierinoPin(ParametriTastierino parametri, QWidget* parent)
         sotto->setWordWrap(true);
         colonna->addWidget(sotto);
     }
-    if (_parametri.titolo || _parametri.sottotitolo) colonna->addSpacing(20);
+    if (_parametri.titolo || _parametri.sottotitolo) colonna->addSpacing(spazio::ampio);
 
     _punti = new Punti(this, this);
     colonna->addWidget(_punti, 0, Qt::AlignHCenter);
-    colonna->addSpacing(8);
+    colonna->addSpacing(spazio::normale);
 
     _messaggio = new QLabel(this);
     _messaggio->setObjectName(QStringLiteral("messaggio_pin"));
@@ -146,11 +147,11 @@ TastierinoPin::TastierinoPin(ParametriTastierino parametri, QWidget* parent)
     pal.setColor(QPalette::WindowText, colori::errore());
     _messaggio->setPalette(pal);
     colonna->addWidget(_messaggio);
-    colonna->addSpacing(8);
+    colonna->addSpacing(spazio::normale);
 
     auto* griglia = new QGridLayout;
-    griglia->setHorizontalSpacing(14);
-    griglia->setVerticalSpacing(12);
+    griglia->setHorizontalSpacing(spazio::medio);
+    griglia->setVerticalSpacing(spazio::medio);
     const QString tasti[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", {}, "0", kCancella};
     for (int i = 0; i < 12; ++i) {
         if (tasti[i].isEmpty()) continue;  // the blank place has no key

@@ -12,6 +12,7 @@
 #include "ui/barra_progresso.h"
 #include "ui/barra_titolo.h"
 #include "ui/etichette.h"
+#include "ui/misure.h"
 #include "ui/navigatore.h"
 #include "ui/osservazione.h"
 #include "ui/superfici.h"
@@ -27,7 +28,7 @@ namespace {
 
 constexpr int kLarghezzaMassima = 520;
 constexpr int kAltezzaTasto = 48;
-constexpr int kSopraTasti = 14;
+constexpr int kSopraTasti = spazio::largo;
 
 const QString kCopiaSalvata = QStringLiteral("✓ Copia dei dati salvata");
 
@@ -167,7 +168,7 @@ QWidget* AggiornamentoScreen::_offerta(const VersioneOnline& online) {
     vista->setObjectName(QStringLiteral("vista_offerta"));
     auto* c = new QVBoxLayout(vista);
     c->setContentsMargins(0, 0, 0, 0);
-    c->setSpacing(8);
+    c->setSpacing(spazio::normale);
     if (_obbligatorio) {
         c->addWidget(_titolo(QStringLiteral("Serve l'aggiornamento")));
         c->addWidget(aggiornamento::rigaGrigia(
@@ -179,13 +180,13 @@ QWidget* AggiornamentoScreen::_offerta(const VersioneOnline& online) {
         c->addWidget(aggiornamento::rigaGrigia(
             aggiornamento::fatti(_servizi.aggiornamenti.versione(), online)));
     }
-    c->addSpacing(14 - 8);
+    c->addSpacing(spazio::medio - spazio::normale);
     c->addWidget(aggiornamento::novita(online.novita));
     _avvisoConti = new Info(QString(), Info::Aspetto::avviso);
     _avvisoConti->setObjectName(QStringLiteral("avviso_conti"));
     c->addWidget(_avvisoConti);
     c->addWidget(new Info(QStringLiteral("Prima di installare salvo una copia dei dati.")));
-    c->addSpacing(kSopraTasti - 8);
+    c->addSpacing(kSopraTasti - spazio::normale);
     c->addWidget(aggiornamento::tasti({_tastoDopo(), new BottonePieno(
                                                          QStringLiteral("Aggiorna"), std::nullopt,
                                                          [this] { _aggiorna(); }, kAltezzaTasto)}));
@@ -200,7 +201,7 @@ QWidget* AggiornamentoScreen::_scarica(const VersioneOnline& online, FaseAggiorn
     vista->setObjectName(QStringLiteral("vista_scarica"));
     auto* c = new QVBoxLayout(vista);
     c->setContentsMargins(0, 0, 0, 0);
-    c->setSpacing(8);
+    c->setSpacing(spazio::normale);
     c->addWidget(_titolo(scarica ? QStringLiteral("Scarico la versione ") + online.versione
                                  : QStringLiteral("Salvo una copia dei dati")));
     c->addWidget(aggiornamento::rigaGrigia(
@@ -223,7 +224,7 @@ QWidget* AggiornamentoScreen::_scarica(const VersioneOnline& online, FaseAggiorn
         QStringLiteral("Annulla"), [servizio] { servizio->annulla(); }, kAltezzaTasto);
     annulla->setEnabled(scarica);
     bottoni << annulla;
-    c->addSpacing(kSopraTasti - 8);
+    c->addSpacing(kSopraTasti - spazio::normale);
     c->addWidget(aggiornamento::tasti(bottoni));
     return vista;
 }
@@ -233,9 +234,9 @@ QWidget* AggiornamentoScreen::_pronta() {
     vista->setObjectName(QStringLiteral("vista_pronta"));
     auto* c = new QVBoxLayout(vista);
     c->setContentsMargins(0, 0, 0, 0);
-    c->setSpacing(8);
+    c->setSpacing(spazio::normale);
     c->addWidget(_titolo(QStringLiteral("Pronta da installare")));
-    c->addSpacing(4 - 8);
+    c->addSpacing(spazio::stretto - spazio::normale);
     c->addWidget(aggiornamento::rigaGrigia(QStringLiteral("File controllato: arriva da ") +
                                            _servizi.aggiornamenti.sito() +
                                            QStringLiteral(" ed è integro.")));
@@ -243,7 +244,7 @@ QWidget* AggiornamentoScreen::_pronta() {
     c->addWidget(new Info(QStringLiteral("✓ Impronta del file corretta")));
     c->addWidget(aggiornamento::rigaGrigia(
         QStringLiteral("L'app si chiude, si aggiorna e si riapre da sola.")));
-    c->addSpacing(kSopraTasti - 8);
+    c->addSpacing(kSopraTasti - spazio::normale);
     c->addWidget(aggiornamento::tasti(
         {_tastoDopo(),
          new BottonePieno(
@@ -257,15 +258,15 @@ QWidget* AggiornamentoScreen::_errore(const std::optional<QString>& errore) {
     vista->setObjectName(QStringLiteral("vista_errore"));
     auto* c = new QVBoxLayout(vista);
     c->setContentsMargins(0, 0, 0, 0);
-    c->setSpacing(8);
+    c->setSpacing(spazio::normale);
     c->addWidget(_titolo(QStringLiteral("Aggiornamento non riuscito")));
-    c->addSpacing(12 - 8);
+    c->addSpacing(spazio::medio - spazio::normale);
     c->addWidget(new Info(errore.value_or(QStringLiteral("Qualcosa non è andato: riprova.")),
                           Info::Aspetto::errore));
     c->addWidget(aggiornamento::rigaGrigia(
         QStringLiteral("Non è cambiato nulla: TAVOLEX Zelto resta alla versione ") +
         _servizi.aggiornamenti.versione() + QLatin1Char('.')));
-    c->addSpacing(kSopraTasti - 8);
+    c->addSpacing(kSopraTasti - spazio::normale);
     c->addWidget(aggiornamento::tasti({_tastoDopo(), new BottonePieno(
                                                          QStringLiteral("Riprova"), std::nullopt,
                                                          [this] { _aggiorna(); }, kAltezzaTasto)}));

@@ -9,6 +9,7 @@
 #include "ui/asincrono.h"
 #include "ui/barra_avvisi.h"
 #include "ui/etichette.h"
+#include "ui/misure.h"
 #include "ui/navigatore.h"
 #include "ui/pulsante_accento.h"
 #include "ui/sovrapposizioni.h"
@@ -83,13 +84,13 @@ void BloccoAggiornamento::_apriNovita() {
         etichettaTitolo(QStringLiteral("TAVOLEX Zelto è aggiornata"), Testo::titoloScheda);
     aCapo(titolo);
     colonna->addWidget(titolo);
-    colonna->addSpacing(12);
+    colonna->addSpacing(spazio::medio);
     colonna->addWidget(
         aggiornamento::rigaGrigia(QStringLiteral("Ora hai la versione ") + a.versione() +
                                   QStringLiteral(". I tuoi dati e i conti aperti ci sono tutti.")));
-    colonna->addSpacing(12);
+    colonna->addSpacing(spazio::medio);
     colonna->addWidget(aggiornamento::novita(a.novita().value_or(QStringList())));
-    colonna->addSpacing(20);
+    colonna->addSpacing(spazio::ampio);
     auto* continua =
         new PulsanteAccento(QStringLiteral("Continua"), PulsanteAccento::Tipo::pieno, contenuto);
     colonna->addWidget(continua, 0, Qt::AlignRight);

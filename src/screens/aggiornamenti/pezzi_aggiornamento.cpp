@@ -8,6 +8,7 @@
 #include "ui/colori_cautela.h"
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
+#include "ui/misure.h"
 #include "ui/riga_a_capo.h"
 #include "ui/superfici.h"
 
@@ -39,7 +40,7 @@ QWidget* novita(const QStringList& righe, QWidget* parent) {
     colonna->setObjectName(QStringLiteral("novita"));
     auto* layout = new QVBoxLayout(colonna);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
+    layout->setSpacing(spazio::stretto);
     for (const QString& riga : righe) {
         auto* r = etichetta(QStringLiteral("•  ") + riga, Testo::corpo);
         aCapo(r);
@@ -54,7 +55,7 @@ Info::Info(const QString& testo, Aspetto aspetto, QWidget* parent)
       _testo(etichetta(testo, Testo::secondario, coloriDi(aspetto).testo)) {
     setObjectName(QStringLiteral("info"));
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(margini::riga);
+    layout->setContentsMargins(spazio::medio, spazio::comodo, spazio::medio, spazio::comodo);
     aCapo(_testo);
     layout->addWidget(_testo);
     setAccessibleName(testo);
@@ -90,7 +91,7 @@ QWidget* tasti(const QList<QWidget*>& bottoni, QWidget* parent) {
     fuori->setSpacing(0);
     fuori->addStretch(1);
     auto* gruppo = new QWidget(riga);
-    auto* aCapoDestra = new RigaACapo(gruppo, 8, 8);
+    auto* aCapoDestra = new RigaACapo(gruppo, spazio::normale, spazio::normale);
     aCapoDestra->setAlignment(Qt::AlignRight);
     for (QWidget* b : bottoni) aCapoDestra->addWidget(b);
     fuori->addWidget(gruppo);

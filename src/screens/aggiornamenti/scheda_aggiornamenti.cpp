@@ -10,6 +10,7 @@
 #include "ui/asincrono.h"
 #include "ui/barra_avvisi.h"
 #include "ui/etichette.h"
+#include "ui/misure.h"
 #include "ui/navigatore.h"
 #include "ui/riga_a_capo.h"
 #include "ui/widgets.h"
@@ -41,12 +42,12 @@ SchedaAggiornamenti::SchedaAggiornamenti(ServiziAggiornamento servizi, Navigator
     setObjectName(QStringLiteral("scheda_aggiornamenti"));
     auto* colonna = new QVBoxLayout(this);
     colonna->setContentsMargins(0, 0, 0, 0);
-    colonna->setSpacing(8);
+    colonna->setSpacing(spazio::normale);
 
     auto* righe = new QGridLayout;
     righe->setContentsMargins(0, 0, 0, 0);
-    righe->setHorizontalSpacing(16);
-    righe->setVerticalSpacing(8);
+    righe->setHorizontalSpacing(spazio::largo);
+    righe->setVerticalSpacing(spazio::normale);
     _versione = valore();
     _versione->setObjectName(QStringLiteral("versione_installata"));
     _ultimo = valore();
@@ -70,10 +71,10 @@ SchedaAggiornamenti::SchedaAggiornamenti(ServiziAggiornamento servizi, Navigator
     _layoutDisponibile->setSpacing(0);
     colonna->addWidget(_disponibile);
 
-    colonna->addSpacing(10 - 8);
+    colonna->addSpacing(spazio::comodo - spazio::normale);
     // 8 pixels apart, onto a second line when the card is narrow.
     auto* tasti = new QWidget(this);
-    auto* riga = new RigaACapo(tasti, 8, 8);
+    auto* riga = new RigaACapo(tasti, spazio::normale, spazio::normale);
     _cerca = new BottoneBordo(
         QStringLiteral("Cerca aggiornamenti"), [this] { _cercaOra(); }, kAltezzaTasto);
     ServiziAggiornamento* s = &_servizi;

@@ -8,6 +8,7 @@
 #include "screens/aggiornamenti/pezzi_aggiornamento.h"
 #include "screens/aggiornamenti/testi_aggiornamento.h"
 #include "ui/etichette.h"
+#include "ui/misure.h"
 #include "ui/superfici.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
@@ -24,13 +25,13 @@ StrisciaAggiornamento::StrisciaAggiornamento(std::optional<ServiziAggiornamento>
 
     _riga = new QBoxLayout(QBoxLayout::LeftToRight, this);
     _riga->setContentsMargins(margini::riga);
-    _riga->setSpacing(10);
+    _riga->setSpacing(spazio::comodo);
     auto* testi = new QWidget(this);
     _testi = testi;
     testi->setMaximumWidth(330);
     auto* colonna = new QVBoxLayout(testi);
     colonna->setContentsMargins(0, 0, 0, 0);
-    colonna->setSpacing(2);
+    colonna->setSpacing(spazio::fine);
     _titolo = etichetta(QString(), Testo::corpo, QFont::Bold);
     _titolo->setObjectName(QStringLiteral("titolo_striscia"));
     aCapo(_titolo);
@@ -83,7 +84,7 @@ void StrisciaAggiornamento::_disponi() {
     const auto direzione = affiancati ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
     if (_riga->direction() == direzione) return;
     _riga->setDirection(direzione);
-    _riga->setSpacing(affiancati ? 10 : 8);
+    _riga->setSpacing(affiancati ? spazio::comodo : spazio::normale);
     _riga->setAlignment(_tasto, affiancati ? Qt::AlignVCenter : Qt::AlignLeft);
 }
 

@@ -14,6 +14,7 @@
 #include "screens/analisi/riquadro_chiusura.h"
 #include "ui/asincrono.h"
 #include "ui/etichette.h"
+#include "ui/misure.h"
 #include "ui/osservazione.h"
 #include "ui/superfici.h"
 #include "ui/tablet.h"
@@ -31,15 +32,15 @@ const QStringList kPeriodi = {QStringLiteral("Oggi"), QStringLiteral("7 giorni")
                               QStringLiteral("Mese"), QStringLiteral("Anno")};
 const QString kTitolo = QStringLiteral("Analisi e chiusura");
 
-constexpr int kSpazio = 12;
+constexpr int kSpazio = spazio::medio;
 constexpr int kAltezzaKpi = 100;
 constexpr int kLarghezzaPagamenti = 330;
 constexpr int kAltezzaRigaChiusura = 330;
 constexpr int kLarghezzaChiusura = 400;
 constexpr int kAltezzaGraficoScorre = 240;
 constexpr int kAltezzaGraficoTelefono = 250;
-constexpr int kMargineTelefono = 16;
-constexpr int kSpazioKpiTelefono = 10;
+constexpr int kMargineTelefono = spazio::largo;
+constexpr int kSpazioKpiTelefono = spazio::comodo;
 
 // Free to take any size the arrangement gives it.
 void libera(QWidget* w) {
@@ -239,7 +240,7 @@ QWidget* AnalisiScreen::_costruisciTablet(bool fissa) {
         esterno->addWidget(area);
     }
     auto* colonna = new QVBoxLayout(tela);
-    colonna->setContentsMargins(margini::barra);
+    colonna->setContentsMargins(spazio::pieno, spazio::medio, spazio::pieno, spazio::largo);
     colonna->setSpacing(kSpazio);
 
     auto* testata = fila();

@@ -15,6 +15,7 @@
 #include "ui/cifre.h"
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
+#include "ui/misure.h"
 #include "ui/superfici.h"
 #include "ui/theme.h"
 #include "ui/tocco.h"
@@ -94,7 +95,7 @@ public:
         colonna->setContentsMargins(0, 0, 0, spazio::medio);
         colonna->setSpacing(0);
         auto* fila = new QHBoxLayout;
-        fila->setSpacing(8);
+        fila->setSpacing(spazio::normale);
         auto* n = new EtichettaUnaRiga(nome, this);
         n->setFont(fontDa(font(), Testo::secondario, QFont::Normal));
         colora(n, [] { return colori::testo(); });
@@ -103,7 +104,7 @@ public:
             euro(cent) + QStringLiteral(" €"), [] { return colori::testo(); }, Qt::AlignRight,
             fontDa(font(), Testo::secondario, QFont::DemiBold), this));
         colonna->addLayout(fila);
-        colonna->addSpacing(4);
+        colonna->addSpacing(spazio::stretto);
         setFixedHeight(20 + 4 + 10 + 14);
     }
 
@@ -191,7 +192,7 @@ Kpi::Kpi(const QString& etichetta, QWidget* parent)
     colora(_nota, grigio);
     auto* colonna = new QVBoxLayout(this);
     colonna->setContentsMargins(margini::riga);
-    colonna->setSpacing(2);
+    colonna->setSpacing(spazio::fine);
     colonna->addWidget(_etichetta);
     colonna->addStretch(1);
     colonna->addWidget(_cifra);
@@ -285,7 +286,7 @@ Scheda::Scheda(const QString& titolo, QWidget* contenuto, QWidget* parent)
     _titolo->setObjectName(QStringLiteral("titolo_scheda"));
     auto* colonna = new QVBoxLayout(this);
     colonna->setContentsMargins(margini::riga);
-    colonna->setSpacing(10);
+    colonna->setSpacing(spazio::comodo);
     colonna->addWidget(_titolo);
     _area->setFrameShape(QFrame::NoFrame);
     _area->setWidgetResizable(true);

@@ -16,6 +16,7 @@
 #include "ui/barra_titolo.h"
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
+#include "ui/misure.h"
 #include "ui/navigatore.h"
 #include "ui/osservazione.h"
 #include "ui/superfici.h"
@@ -101,7 +102,7 @@ QWidget* riga(const QString& etichetta, QWidget* valore, QWidget* parent) {
     auto* r = new QWidget(parent);
     auto* fila = new QHBoxLayout(r);
     fila->setContentsMargins(0, 0, 0, 0);
-    fila->setSpacing(8);
+    fila->setSpacing(spazio::normale);
     fila->addWidget(testoNotte(etichetta, Testo::secondario, tenue), 1);
     fila->addWidget(valore, 0, Qt::AlignRight | Qt::AlignVCenter);
     r->setMinimumHeight(24);
@@ -114,7 +115,7 @@ Stato::Stato(QWidget* parent)
     : QWidget(parent), _icona(new QLabel(this)), _testo(new QLabel(this)) {
     auto* fila = new QHBoxLayout(this);
     fila->setContentsMargins(0, 0, 0, 0);
-    fila->setSpacing(8);
+    fila->setSpacing(spazio::normale);
     _icona->setFont(fontIcone(18));
     _icona->setFixedSize(20, 20);
     _icona->setAlignment(Qt::AlignCenter);
@@ -167,15 +168,15 @@ Chiusura::Chiusura(ChiusuraGiornaliera& chiusura, Navigatore& navigatore, QWidge
     connect(_verificaBottone, &QAbstractButton::clicked, this, [this] { _verifica(); });
 
     auto* colonna = new QVBoxLayout(this);
-    colonna->setContentsMargins(margini::scheda);
+    colonna->setContentsMargins(spazio::ampio, spazio::largo, spazio::ampio, spazio::largo);
     colonna->setSpacing(0);
     auto* intestazione = new QLabel(QStringLiteral("Chiusura giornaliera"), this);
     intestazione->setFont(titolo(Testo::titoloSezione).font);
     colora(intestazione, chiaro);
     colonna->addWidget(intestazione);
-    colonna->addSpacing(2);
+    colonna->addSpacing(spazio::fine);
     colonna->addWidget(_ultima);
-    colonna->addSpacing(8);
+    colonna->addSpacing(spazio::normale);
     colonna->addWidget(riga(QStringLiteral("Documenti da chiudere"), _documenti, this));
     colonna->addWidget(riga(QStringLiteral("Totale TAVOLEX Zelto"), _totale, this));
     // The printer's total: its value, or the button that reads it.
@@ -187,12 +188,12 @@ Chiusura::Chiusura(ChiusuraGiornaliera& chiusura, Navigatore& navigatore, QWidge
     auto* rigaRt = riga(QStringLiteral("Totale stampante fiscale"), valoreRt, this);
     rigaRt->setMinimumHeight(kBersaglioMinimo);
     colonna->addWidget(rigaRt);
-    colonna->addSpacing(4);
+    colonna->addSpacing(spazio::stretto);
     colonna->addWidget(_riga);
-    colonna->addSpacing(4);
+    colonna->addSpacing(spazio::stretto);
     colonna->addWidget(_conti);
     colonna->addStretch(1);
-    colonna->addSpacing(6);
+    colonna->addSpacing(spazio::ridotto);
     // The button and, while busy, the ring in its place.
     auto* fondo = new QWidget(this);
     fondo->setFixedHeight(56);
@@ -201,7 +202,7 @@ Chiusura::Chiusura(ChiusuraGiornaliera& chiusura, Navigatore& navigatore, QWidge
     filaFondo->addWidget(_eseguiBottone, 1);
     filaFondo->addWidget(_anello, 0, Qt::AlignCenter);
     colonna->addWidget(fondo);
-    colonna->addSpacing(6);
+    colonna->addSpacing(spazio::ridotto);
     auto* nota = testoNotte(QStringLiteral("Dopo la chiusura parte il backup del database"),
                             Testo::piccolo, tenue, QFont::Normal, this);
     nota->setAlignment(Qt::AlignCenter);

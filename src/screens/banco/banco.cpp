@@ -11,17 +11,18 @@
 #include <memory>
 #include <utility>
 
-#include "ui/bottone_icona.h"
-#include "ui/widgets.h"
 #include "ui/asincrono.h"
 #include "ui/barra_avvisi.h"
+#include "ui/bottone_icona.h"
 #include "ui/cifre.h"
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
+#include "ui/misure.h"
 #include "ui/navigatore.h"
 #include "ui/sovrapposizioni.h"
 #include "ui/theme.h"
 #include "ui/tocco.h"
+#include "ui/widgets.h"
 #include "util/euro.h"
 
 namespace tavolex::ui {
@@ -107,12 +108,13 @@ QFuture<std::optional<SceltaBanco>> scegliContoBanco(Navigatore& navigatore,
     contenuto->setMaximumWidth(380);
     auto* colonna = new QVBoxLayout(contenuto);
     colonna->setContentsMargins(0, 0, 0, 0);
-    colonna->setSpacing(12);
+    colonna->setSpacing(spazio::medio);
 
-    colonna->addWidget(etichettaTitolo(QStringLiteral("Conti al banco aperti"), 20, contenuto));
+    colonna->addWidget(etichettaTitolo(QStringLiteral("Conti al banco aperti"),
+                                       ui::Testo::titoloSezione, contenuto));
     auto* spiega =
-        etichetta(QStringLiteral("Tocca il conto da riprendere oppure apri un conto nuovo."), 14,
-                  coloreTestoSecondario, QFont::Normal, contenuto);
+        etichetta(QStringLiteral("Tocca il conto da riprendere oppure apri un conto nuovo."),
+                  ui::Testo::secondario, coloreTestoSecondario, QFont::Normal, contenuto);
     aCapo(spiega);
     colonna->addWidget(spiega);
 
@@ -124,7 +126,7 @@ QFuture<std::optional<SceltaBanco>> scegliContoBanco(Navigatore& navigatore,
     auto* elenco = new QWidget;
     auto* righe = new QVBoxLayout(elenco);
     righe->setContentsMargins(0, 0, 0, 0);
-    righe->setSpacing(8);
+    righe->setSpacing(spazio::normale);
     // As tall as its rows; when the dialog is full it gives way down to
     // three rows and scrolls.
     int altezza = 0;
@@ -163,7 +165,7 @@ QFuture<std::optional<SceltaBanco>> scegliContoBanco(Navigatore& navigatore,
     colonna->addWidget(area);
 
     auto* pulsanti = new QHBoxLayout;
-    pulsanti->setSpacing(8);
+    pulsanti->setSpacing(spazio::normale);
     pulsanti->addWidget(new BottoneBordo(
         QStringLiteral("Annulla"), [contenuto] { Sovrapposizione::chiudiDi(contenuto); }, 48));
     pulsanti->addWidget(new BottonePieno(
@@ -258,7 +260,7 @@ namespace {
 constexpr int kBadge = 40;
 // One line of a row's texts, and the room between the title and the amount.
 constexpr int kRiga = 18;
-constexpr int kSpazioImporto = 8;
+constexpr int kSpazioImporto = spazio::normale;
 
 }  // namespace
 
@@ -276,8 +278,8 @@ RigaConto::RigaConto(Contenuto contenuto, std::function<void()> tocca,
     setFixedHeight(sizeHint().height());
     if (tocca) connect(this, &QAbstractButton::clicked, this, std::move(tocca));
     // The table's name in the badge, scaled down once until it fits.
-    _fontSigla = titolo(18).font;
-    for (int px = 18; px > 8; --px) {
+    _fontSigla = titolo(ui::Testo::sottotitolo).font;
+    for (int px = ui::Testo::sottotitolo.px; px > 8; --px) {
         _fontSigla.setPixelSize(px);
         if (QFontMetrics(_fontSigla).horizontalAdvance(_contenuto.sigla) <= kBadge - 6) break;
     }
@@ -359,8 +361,8 @@ QList<RigaConto::Testo> RigaConto::testi() const {
     QFont importoFont;
     int larghezzaImporto = 0;
     for (int meno = 0; meno <= 3; ++meno) {
-        titoloFont = grassetto(15 - meno);
-        importoFont = grassetto(16 - meno);
+        titoloFont = grassetto(ui::Testo::corpo.px - meno);
+        importoFont = grassetto(ui::Testo::evidenza.px - meno);
         // A pixel of slack: the amount is never cut.
         larghezzaImporto = qCeil(larghezzaCifre(importoFont, importo)) + 2;
         if (QFontMetrics(titoloFont).horizontalAdvance(_contenuto.titolo) + kSpazioImporto +
@@ -370,7 +372,7 @@ QList<RigaConto::Testo> RigaConto::testi() const {
         }
     }
     QFont piccolo = font();
-    piccolo.setPixelSize(13);
+    piccolo.setPixelSize(ui::Testo::didascalia.px);
     const QString orario =
         (_contenuto.preconto ? QStringLiteral("Preconto · da ") : QStringLiteral("da ")) +
         oraDa(_contenuto.apertaIl);

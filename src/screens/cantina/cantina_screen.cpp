@@ -25,6 +25,7 @@
 #include "ui/chip.h"
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
+#include "ui/misure.h"
 #include "ui/navigatore.h"
 #include "ui/pagina_sezione.h"
 #include "ui/sovrapposizioni.h"
@@ -351,7 +352,7 @@ void CantinaScreen::_filtri(const QStringList& tipi, int sotto) {
         striscia->setObjectName(QStringLiteral("chip_filtri"));
         auto* fila = new QHBoxLayout(striscia);
         fila->setContentsMargins(0, 0, 0, 0);
-        fila->setSpacing(8);
+        fila->setSpacing(spazio::normale);
         const auto aggiungi = [this, striscia, fila](const QString& testo,
                                                      const std::optional<QString>& filtro,
                                                      Chip::Tinte tinte) {

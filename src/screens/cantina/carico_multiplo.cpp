@@ -15,6 +15,7 @@
 #include "ui/cifre.h"
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
+#include "ui/misure.h"
 #include "ui/moduli.h"
 #include "ui/navigatore.h"
 #include "ui/pulsante_accento.h"
@@ -120,10 +121,10 @@ QWidget* CaricoMultiplo::_riga(const VinoCantina& vino) {
     });
     riga->setObjectName(QStringLiteral("riga_carico"));
     auto* fila = new QHBoxLayout(riga);
-    fila->setContentsMargins(margini::verticali(spazio::normale));
-    fila->setSpacing(4);
+    fila->setContentsMargins(margini::verticali(spazio::ridotto));
+    fila->setSpacing(spazio::stretto);
     auto* testi = new QVBoxLayout;
-    testi->setSpacing(2);
+    testi->setSpacing(spazio::fine);
     auto* nome = new EtichettaUnaRiga(vino.prodotto.descrizione);
     nome->setFont(fontDa(font(), Testo::corpo, QFont::Bold));
     colora(nome, [] { return colori::testo(); });

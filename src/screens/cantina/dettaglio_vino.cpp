@@ -15,10 +15,11 @@
 #include "screens/listino/scheda_prodotto.h"
 #include "ui/asincrono.h"
 #include "ui/barra_avvisi.h"
-#include "ui/icone.h"
 #include "ui/cifre.h"
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
+#include "ui/icone.h"
+#include "ui/misure.h"
 #include "ui/navigatore.h"
 #include "ui/superfici.h"
 #include "ui/theme.h"
@@ -90,8 +91,8 @@ DettaglioVino::DettaglioVino(ServiziCantina servizi, const VinoCantina& vino, QW
       _osservazione(new Osservazione<QList<MovimentoVista>>(this)) {
     setObjectName(QStringLiteral("dettaglio_vino"));
     auto* colonna = new QVBoxLayout(this);
-    colonna->setContentsMargins(margini::scheda);
-    colonna->setSpacing(8);
+    colonna->setContentsMargins(spazio::largo, spazio::largo, spazio::largo, spazio::medio);
+    colonna->setSpacing(spazio::normale);
 
     _nome = etichettaTitolo({}, Testo::titoloScheda);
     _nome->setObjectName(QStringLiteral("nome_vino"));
@@ -110,14 +111,14 @@ DettaglioVino::DettaglioVino(ServiziCantina servizi, const VinoCantina& vino, QW
     });
     box->setObjectName(QStringLiteral("box_giacenza"));
     auto* rigaBox = new QHBoxLayout(box);
-    rigaBox->setContentsMargins(margini::riga);
-    rigaBox->setSpacing(12);
+    rigaBox->setContentsMargins(spazio::largo, spazio::comodo, spazio::largo, spazio::comodo);
+    rigaBox->setSpacing(spazio::medio);
     _giacenza = new EtichettaCifre;
     _giacenza->setObjectName(QStringLiteral("giacenza_vino"));
     _giacenza->setFont(fontDa(font(), kCifraGiacenza, QFont::Bold));
     rigaBox->addWidget(_giacenza);
     auto* testi = new QVBoxLayout;
-    testi->setSpacing(2);
+    testi->setSpacing(spazio::fine);
     _inCantina =
         etichetta(QStringLiteral("bottiglie in cantina"), Testo::secondario, QFont::DemiBold);
     testi->addWidget(_inCantina);
@@ -126,12 +127,12 @@ DettaglioVino::DettaglioVino(ServiziCantina servizi, const VinoCantina& vino, QW
     aCapo(_scorta);
     testi->addWidget(_scorta);
     rigaBox->addLayout(testi, 1);
-    colonna->addSpacing(4);
+    colonna->addSpacing(spazio::stretto);
     colonna->addWidget(box);
-    colonna->addSpacing(4);
+    colonna->addSpacing(spazio::stretto);
 
     auto* movimentiManuali = new QHBoxLayout;
-    movimentiManuali->setSpacing(10);
+    movimentiManuali->setSpacing(spazio::comodo);
     auto* carico = new BottonePieno(
         QStringLiteral("+ Carico"), std::nullopt,
         [this] { _quantita(QStringLiteral("C"), QStringLiteral("Carico · ")); }, 52);
@@ -165,7 +166,7 @@ DettaglioVino::DettaglioVino(ServiziCantina servizi, const VinoCantina& vino, QW
     altri->addWidget(scheda);
     colonna->addLayout(altri);
 
-    colonna->addSpacing(4);
+    colonna->addSpacing(spazio::stretto);
     colonna->addWidget(etichetta(QStringLiteral("MOVIMENTI"), Testo::piccolo,
                                  colori::kTestoSecondario, QFont::Bold));
     auto* areaMovimenti = new QWidget;

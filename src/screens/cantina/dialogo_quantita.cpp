@@ -29,7 +29,7 @@ DialogoQuantita::DialogoQuantita(Navigatore& navigatore, const DomandaQuantita& 
 
     m.colonna->addWidget(nomeCampo(domanda.etichetta));
     auto* riga = new QHBoxLayout;
-    riga->setSpacing(8);
+    riga->setSpacing(spazio::normale);
     const auto tinta = [] { return colori::accento(); };
     auto* meno = new BottoneIcona(Icona::remove, QStringLiteral("Uno in meno"), tinta);
     meno->setObjectName(QStringLiteral("uno_in_meno"));
@@ -51,7 +51,7 @@ DialogoQuantita::DialogoQuantita(Navigatore& navigatore, const DomandaQuantita& 
     m.colonna->addLayout(riga);
 
     if (domanda.conNota) {
-        m.colonna->addSpacing(4);
+        m.colonna->addSpacing(spazio::stretto);
         m.colonna->addWidget(nomeCampo(QStringLiteral("Nota (facoltativa)")));
         _nota = campoModulo(QStringLiteral("nota_quantita"));
         _nota->setAccessibleName(QStringLiteral("Nota (facoltativa)"));

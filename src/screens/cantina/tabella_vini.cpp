@@ -13,6 +13,7 @@
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
 #include "ui/icone.h"
+#include "ui/misure.h"
 #include "ui/superfici.h"
 #include "ui/theme.h"
 #include "util/euro.h"
@@ -21,8 +22,8 @@ namespace tavolex::ui {
 
 namespace {
 
-constexpr int kMargine = 16;
-constexpr int kSpazio = 8;
+constexpr int kMargine = spazio::largo;
+constexpr int kSpazio = spazio::normale;
 constexpr int kIcona = 18;
 
 enum Colonna { colVino = 0, colAnnata, colBottiglia, colCalice, colGiacenza };

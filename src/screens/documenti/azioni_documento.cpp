@@ -14,6 +14,7 @@
 #include "ui/colori_kit.h"
 #include "ui/domande_stampa.h"
 #include "ui/etichette.h"
+#include "ui/misure.h"
 #include "ui/navigatore.h"
 #include "ui/sovrapposizioni.h"
 #include "ui/widgets.h"
@@ -28,7 +29,7 @@ namespace {
 constexpr int kAltezzaBottone = 52;
 
 QLabel* nota(const QString& testo, QWidget* parent) {
-    auto* l = etichetta(testo, 13, colori::kTestoSecondario, QFont::Normal, parent);
+    auto* l = etichetta(testo, Testo::didascalia, colori::kTestoSecondario, QFont::Normal, parent);
     l->setAlignment(Qt::AlignCenter);
     l->setWordWrap(true);
     return l;
@@ -40,7 +41,7 @@ QWidget* _Dettaglio::_bottoni(QWidget* parent) {
     auto* blocco = new QWidget(parent);
     auto* colonna = new QVBoxLayout(blocco);
     colonna->setContentsMargins(0, 0, 0, 0);
-    colonna->setSpacing(10);
+    colonna->setSpacing(spazio::comodo);
     const Documento& d = _vista->documento;
     const bool occupato = _occupato->attivo();
     _copiaB = nullptr;
@@ -64,7 +65,7 @@ QWidget* _Dettaglio::_bottoni(QWidget* parent) {
             nota(QStringLiteral("La copia è non fiscale: esce sulla stampante del preconto."), blocco));
     }
     if (_emesso(d) && d.tipo == kCommerciale) {
-        colonna->addSpacing(6);
+        colonna->addSpacing(spazio::ridotto);
         auto* b = new BottoneBordo(QStringLiteral("Annulla sulla stampante fiscale"), Icona::block,
                                    [this] { _annulla(); }, kAltezzaBottone, colori::kErrore,
                                    colori::kErrore);

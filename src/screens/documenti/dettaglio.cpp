@@ -17,6 +17,7 @@
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
 #include "ui/icone.h"
+#include "ui/misure.h"
 #include "ui/navigatore.h"
 #include "ui/superfici.h"
 #include "ui/theme.h"
@@ -30,18 +31,21 @@ using namespace documenti;
 
 namespace {
 
+// The open/closed arrow of the dishes box.
+constexpr int kFreccia = 24;
+
 // A line of the detail: a label at the left, an amount at the right in
 // figures of equal width.
 QHBoxLayout* rigaImporto(const QString& testo, const QString& importo, QWidget* parent,
-                         int px = 15, QRgb colore = coloreTesto,
+                         Testo dimensione = Testo::corpo, QRgb colore = coloreTesto,
                          QFont::Weight peso = QFont::Normal) {
     auto* riga = new QHBoxLayout;
-    riga->setSpacing(12);
-    auto* sinistra = etichetta(testo, px, colore, peso, parent);
+    riga->setSpacing(spazio::medio);
+    auto* sinistra = etichetta(testo, dimensione, colore, peso, parent);
     sinistra->setWordWrap(true);
     riga->addWidget(sinistra, 1);
     auto* destra = new EtichettaCifre(importo, parent);
-    destra->setFont(fontDa(destra->font(), px, peso));
+    destra->setFont(fontDa(destra->font(), dimensione, peso));
     colora(destra, [colore] { return QColor::fromRgba(colore); });
     destra->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     destra->setAccessibleName(importo);
@@ -56,7 +60,7 @@ QWidget* divisore(QWidget* parent) {
 }
 
 QLabel* rossa(const QString& testo, QWidget* parent) {
-    auto* l = etichetta(testo, 14, colori::kErrore, QFont::Bold, parent);
+    auto* l = etichetta(testo, Testo::secondario, colori::kErrore, QFont::Bold, parent);
     l->setWordWrap(true);
     return l;
 }
@@ -79,7 +83,9 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         if (isDown()) p.fillRect(rect(), colori::premuto());
-        disegnaIcona(p, QRectF(width() - 28, (height() - 24) / 2.0, 24, 24),
+        disegnaIcona(p,
+                     QRectF(width() - kFreccia - spazio::stretto, (height() - kFreccia) / 2.0,
+                            kFreccia, kFreccia),
                      _aperto() ? Icona::expandLess : Icona::expandMore, colori::testoSecondario());
     }
 
@@ -101,8 +107,8 @@ _PiattiConto::_PiattiConto(const ComandaVista& vista, QWidget* parent) : QWidget
                    QStringLiteral(" · conto intero ") + euro(intero) + QStringLiteral(" €");
 
     auto* colonna = new QVBoxLayout(this);
-    colonna->setContentsMargins(14, 6, 14, 10);
-    colonna->setSpacing(6);
+    colonna->setContentsMargins(spazio::largo, spazio::ridotto, spazio::largo, spazio::comodo);
+    colonna->setSpacing(spazio::ridotto);
 
     // The header is one button: title, subtitle and the arrow.
     auto* testa = new BottoneTesta([this] { return aperto(); }, this);
@@ -110,11 +116,15 @@ _PiattiConto::_PiattiConto(const ComandaVista& vista, QWidget* parent) : QWidget
     testa->setObjectName(QStringLiteral("piatti_testa"));
     testa->setAccessibleName(QStringLiteral("Piatti del conto"));
     auto* rigaTesta = new QHBoxLayout(testa);
-    rigaTesta->setContentsMargins(0, 4, 32, 4);
+    // Room for the arrow on the right.
+    rigaTesta->setContentsMargins(0, spazio::stretto, kFreccia + 2 * spazio::stretto,
+                                  spazio::stretto);
     auto* testi = new QVBoxLayout;
-    testi->setSpacing(2);
-    testi->addWidget(etichetta(QStringLiteral("Piatti del conto"), 15, QFont::Bold, testa));
-    auto* sotto = etichetta(_sottotitolo, 13, colori::kTestoSecondario, QFont::Normal, testa);
+    testi->setSpacing(spazio::fine);
+    testi->addWidget(
+        etichetta(QStringLiteral("Piatti del conto"), Testo::corpo, QFont::Bold, testa));
+    auto* sotto =
+        etichetta(_sottotitolo, Testo::didascalia, colori::kTestoSecondario, QFont::Normal, testa);
     sotto->setObjectName(QStringLiteral("piatti_sottotitolo"));
     testi->addWidget(sotto);
     rigaTesta->addLayout(testi, 1);
@@ -124,22 +134,24 @@ _PiattiConto::_PiattiConto(const ComandaVista& vista, QWidget* parent) : QWidget
 
     _corpo = new QWidget(this);
     auto* righe = new QVBoxLayout(_corpo);
-    righe->setContentsMargins(0, 0, 0, 4);
-    righe->setSpacing(4);
+    righe->setContentsMargins(0, 0, 0, spazio::stretto);
+    righe->setSpacing(spazio::stretto);
     for (const RigaVista& r : vista.righe) {
         const QString importo = r.riga.omaggio != 0 ? QStringLiteral("omaggio")
                                                     : euro(r.importoPienoCent());
-        righe->addLayout(rigaImporto(qta(r.riga.quantita) + QStringLiteral(" × ") + r.riga.descrizione,
-                                     importo, _corpo, 14));
+        righe->addLayout(
+            rigaImporto(qta(r.riga.quantita) + QStringLiteral(" × ") + r.riga.descrizione, importo,
+                        _corpo, Testo::secondario));
     }
     if (copertoTotale > 0) {
-        righe->addLayout(rigaImporto(QString::number(vista.comanda.coperti) +
-                                         QStringLiteral(" × Coperto"),
-                                     euro(copertoTotale), _corpo, 14));
+        righe->addLayout(
+            rigaImporto(QString::number(vista.comanda.coperti) + QStringLiteral(" × Coperto"),
+                        euro(copertoTotale), _corpo, Testo::secondario));
     }
     righe->addWidget(divisore(_corpo));
-    righe->addLayout(rigaImporto(QStringLiteral("Conto intero"), euro(intero) + QStringLiteral(" €"),
-                                 _corpo, 14, coloreTesto, QFont::Bold));
+    righe->addLayout(rigaImporto(QStringLiteral("Conto intero"),
+                                 euro(intero) + QStringLiteral(" €"), _corpo, Testo::secondario,
+                                 coloreTesto, QFont::Bold));
     colonna->addWidget(_corpo);
     _corpo->hide();
     connect(testa, &QAbstractButton::clicked, this, [this] { setAperto(!aperto()); });
@@ -206,8 +218,8 @@ void _Dettaglio::_disegna() {
     auto* tela = tinta([] { return colori::bianco(); });
     tela->setObjectName(QStringLiteral("tela_dettaglio"));
     auto* colonna = new QVBoxLayout(tela);
-    colonna->setContentsMargins(20, 20, 20, 20);
-    colonna->setSpacing(8);
+    colonna->setContentsMargins(margini::foglio);
+    colonna->setSpacing(spazio::normale);
     if (!_vista) {
         colonna->addStretch(1);
         colonna->addWidget(new Progresso(tela), 0, Qt::AlignCenter);
@@ -220,7 +232,7 @@ void _Dettaglio::_disegna() {
 
     // 2. Name, number and badge.
     auto* testa = new QHBoxLayout;
-    auto* nome = etichettaTitolo(_RigaDocumento::nomeDi(d), 22, tela);
+    auto* nome = etichettaTitolo(_RigaDocumento::nomeDi(d), Testo::titoloScheda, tela);
     nome->setObjectName(QStringLiteral("nome_documento"));
     nome->setWordWrap(true);
     testa->addWidget(nome, 1);
@@ -230,7 +242,8 @@ void _Dettaglio::_disegna() {
     // 3. Date, time and closure.
     QString quando = dataDi(d.emessoIl) + QLatin1Char(' ') + _ora(d.emessoIl);
     if (d.rtNumeroZ) quando += QStringLiteral(" · chiusura n. ") + QString::number(*d.rtNumeroZ);
-    auto* lineaQuando = etichetta(quando, 14, colori::kTestoSecondario, QFont::Normal, tela);
+    auto* lineaQuando =
+        etichetta(quando, Testo::secondario, colori::kTestoSecondario, QFont::Normal, tela);
     lineaQuando->setObjectName(QStringLiteral("quando"));
     colonna->addWidget(lineaQuando);
 
@@ -238,8 +251,8 @@ void _Dettaglio::_disegna() {
     QStringList dove{v.tavoloNome ? QStringLiteral("Tavolo ") + *v.tavoloNome : QStringLiteral("Banco")};
     if (d.coperti > 0) dove << QString::number(d.coperti) + QStringLiteral(" coperti");
     if (d.operatore && !d.operatore->isEmpty()) dove << QStringLiteral("emesso da ") + *d.operatore;
-    auto* lineaDove = etichetta(dove.join(QStringLiteral(" · ")), 14, colori::kTestoSecondario,
-                                QFont::Normal, tela);
+    auto* lineaDove = etichetta(dove.join(QStringLiteral(" · ")), Testo::secondario,
+                                colori::kTestoSecondario, QFont::Normal, tela);
     lineaDove->setObjectName(QStringLiteral("dove"));
     lineaDove->setWordWrap(true);
     colonna->addWidget(lineaDove);
@@ -265,11 +278,13 @@ void _Dettaglio::_disegna() {
             const QJsonObject cliente = json.object();
             const QJsonValue nomeCliente = cliente.value(QStringLiteral("ragione_sociale"));
             if (nomeCliente.isString())
-                colonna->addWidget(etichetta(nomeCliente.toString(), 15, QFont::Bold, tela));
+                colonna->addWidget(
+                    etichetta(nomeCliente.toString(), Testo::corpo, QFont::Bold, tela));
             const QJsonValue piva = cliente.value(QStringLiteral("partita_iva"));
             if (piva.isString()) {
-                colonna->addWidget(etichetta(QStringLiteral("P.IVA ") + piva.toString(), 14,
-                                             colori::kTestoSecondario, QFont::Normal, tela));
+                colonna->addWidget(etichetta(QStringLiteral("P.IVA ") + piva.toString(),
+                                             Testo::secondario, colori::kTestoSecondario,
+                                             QFont::Normal, tela));
             }
         }
     }
@@ -297,30 +312,31 @@ void _Dettaglio::_disegna() {
     // 10. Total.
     colonna->addWidget(divisore(tela));
     auto* totale = new QHBoxLayout;
-    totale->addWidget(etichettaTitolo(QStringLiteral("Totale"), 22, tela), 1);
-    auto* importo = etichettaTitolo(euro(d.totaleCent) + QStringLiteral(" €"), 22, tela);
+    totale->addWidget(etichettaTitolo(QStringLiteral("Totale"), Testo::titoloScheda, tela), 1);
+    auto* importo =
+        etichettaTitolo(euro(d.totaleCent) + QStringLiteral(" €"), Testo::titoloScheda, tela);
     importo->setObjectName(QStringLiteral("totale_documento"));
     totale->addWidget(importo);
     colonna->addLayout(totale);
 
     // 11. Payments.
     for (const auto& [pagamento, modalita] : v.pagamenti) {
-        colonna->addLayout(rigaImporto(modalita.descrizione, euro(pagamento.importoCent), tela, 14,
-                                       colori::kTestoSecondario));
+        colonna->addLayout(rigaImporto(modalita.descrizione, euro(pagamento.importoCent), tela,
+                                       Testo::secondario, colori::kTestoSecondario));
         if (pagamento.restoCent > 0) {
             colonna->addLayout(rigaImporto(QStringLiteral("Resto"), euro(pagamento.restoCent), tela,
-                                           14, colori::kTestoSecondario));
+                                           Testo::secondario, colori::kTestoSecondario));
         }
     }
 
     // 12. The whole order behind a share.
     if (v.aQuota() && v.comanda && !v.comanda->righe.isEmpty()) {
-        colonna->addSpacing(4);
+        colonna->addSpacing(spazio::stretto);
         colonna->addWidget(new _PiattiConto(*v.comanda, tela));
     }
 
     // 13. The actions.
-    colonna->addSpacing(12);
+    colonna->addSpacing(spazio::medio);
     colonna->addWidget(_bottoni(tela));
     colonna->addStretch(1);
     _area->setWidget(tela);

@@ -12,6 +12,7 @@
 #include "ui/barra_titolo.h"
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
+#include "ui/misure.h"
 #include "ui/navigatore.h"
 #include "ui/scegli_data.h"
 #include "ui/superfici.h"
@@ -44,12 +45,13 @@ public:
         _dopo->setFixedWidth(52);
         _giorno = new BottoneBordo(QString(), Icona::calendarToday, std::move(scegli), 48);
         _giorno->setObjectName(QStringLiteral("scegli_giorno"));
-        _riepilogo = etichetta({}, 14, colori::kTestoSecondario, QFont::Normal, this);
+        _riepilogo =
+            etichetta({}, Testo::secondario, colori::kTestoSecondario, QFont::Normal, this);
         _riepilogo->setObjectName(QStringLiteral("riepilogo"));
         _riepilogo->setTextFormat(Qt::RichText);
 
         auto* comandi = new QHBoxLayout;
-        comandi->setSpacing(8);
+        comandi->setSpacing(spazio::normale);
         comandi->addWidget(_prima);
         comandi->addWidget(_giorno, compatta ? 1 : 0);
         comandi->addWidget(_dopo);
@@ -57,9 +59,11 @@ public:
             _prima->setFixedWidth(kBersaglioMinimo);
             _dopo->setFixedWidth(kBersaglioMinimo);
             auto* colonna = new QVBoxLayout(this);
-            colonna->setContentsMargins(12, 10, 12, 10);
-            colonna->setSpacing(8);
-            colonna->addWidget(etichettaTitolo(QStringLiteral("Documenti"), 24, this));
+            colonna->setContentsMargins(spazio::medio, spazio::comodo, spazio::medio,
+                                        spazio::comodo);
+            colonna->setSpacing(spazio::normale);
+            colonna->addWidget(
+                etichettaTitolo(QStringLiteral("Documenti"), Testo::titoloTelefono, this));
             colonna->addLayout(comandi);
             _riepilogo->setWordWrap(true);
             colonna->addWidget(_riepilogo);
@@ -68,9 +72,10 @@ public:
             _giorno->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         } else {
             auto* riga = new QHBoxLayout(this);
-            riga->setContentsMargins(20, 12, 20, 12);
-            riga->setSpacing(16);
-            riga->addWidget(etichettaTitolo(QStringLiteral("Documenti"), 28, this));
+            riga->setContentsMargins(margini::barra);
+            riga->setSpacing(spazio::largo);
+            riga->addWidget(
+                etichettaTitolo(QStringLiteral("Documenti"), Testo::titoloPagina, this));
             riga->addWidget(_riepilogo, 1);
             riga->addLayout(comandi);
         }
@@ -202,7 +207,8 @@ void DocumentiScreen::_ricostruisci() {
         pannello->setFixedWidth(440);
         _pannello = pannello;
         _pannelloLayout = new QVBoxLayout(pannello);
-        _pannelloLayout->setContentsMargins(1, 0, 0, 0);
+        // The panel draws its hairline on the left.
+        _pannelloLayout->setContentsMargins(kLinea, 0, 0, 0);
         riga->addWidget(pannello);
         colonna->addLayout(riga, 1);
     } else {

@@ -15,6 +15,7 @@
 #include "ui/cifre.h"
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
+#include "ui/misure.h"
 #include "ui/superfici.h"
 #include "ui/theme.h"
 #include "ui/tocco.h"
@@ -24,10 +25,10 @@ namespace tavolex::ui {
 
 namespace {
 
-constexpr int kSpazio = 8;
+constexpr int kSpazio = spazio::normale;
 
 QFont fontStato(const QFont& base) {
-    return fontDa(base, 12, QFont::Bold);
+    return fontDa(base, Testo::piccolo, QFont::Bold);
 }
 
 // A scroll area that reports its resizes, so the rows follow its width.
@@ -52,7 +53,7 @@ QWidget* testoAlCentro(const QString& testo, QWidget* parent) {
     auto* riquadro = new QWidget(parent);
     auto* colonna = new QVBoxLayout(riquadro);
     auto* etichettaGrigia =
-        etichetta(testo, 15, colori::kTestoSecondario, QFont::Normal, riquadro);
+        etichetta(testo, Testo::corpo, colori::kTestoSecondario, QFont::Normal, riquadro);
     etichettaGrigia->setAlignment(Qt::AlignCenter);
     etichettaGrigia->setWordWrap(true);
     colonna->addStretch(1);
@@ -185,12 +186,12 @@ void _RigaDocumento::paintEvent(QPaintEvent*) {
     const qreal destra = width() - 14;
     // Time, in figures of equal width.
     p.setPen(colori::testoSecondario());
-    const QFont fOra = fontDa(font(), 14, QFont::Bold);
+    const QFont fOra = fontDa(font(), Testo::secondario, QFont::Bold);
     disegnaCifre(p, QRectF(sinistra, 0, 52, height()), Qt::AlignLeft | Qt::AlignVCenter, fOra,
                  _ora);
 
     // Amount and badge at the right.
-    const QFont fImporto = fontDa(font(), 16, QFont::Bold);
+    const QFont fImporto = fontDa(font(), Testo::evidenza, QFont::Bold);
     const bool conStato = !documenti::_emesso(_voce.documento);
     const qreal larghezzaImporto = larghezzaCifre(fImporto, _importo);
     const qreal altoImporto = conStato ? 10 : 0;
@@ -207,8 +208,8 @@ void _RigaDocumento::paintEvent(QPaintEvent*) {
     // Name and, under it, table and payments, cut to the room left.
     const qreal x = sinistra + 52 + 8;
     const qreal larghezza = std::max<qreal>(0, destraTesti - 12 - x);
-    const QFont fNome = fontDa(font(), 15, QFont::Bold);
-    const QFont fSotto = fontDa(font(), 13);
+    const QFont fNome = fontDa(font(), Testo::corpo, QFont::Bold);
+    const QFont fSotto = fontDa(font(), Testo::didascalia);
     p.setFont(fNome);
     p.setPen(colori::testo());
     p.drawText(QRectF(x, 12, larghezza, 22), Qt::AlignLeft | Qt::AlignVCenter,

@@ -9,6 +9,7 @@
 #include "screens/documenti/calcoli_documenti.h"
 #include "ui/asincrono.h"
 #include "ui/etichette.h"
+#include "ui/misure.h"
 #include "ui/navigatore.h"
 #include "ui/pulsante_accento.h"
 #include "ui/scegli_data.h"
@@ -25,8 +26,9 @@ namespace {
 QLineEdit* nuovoCampo(const QString& didascalia, const std::optional<qint64>& valore,
                        const QString& nome, QWidget* parent, QHBoxLayout* riga) {
     auto* colonna = new QVBoxLayout;
-    colonna->setSpacing(4);
-    colonna->addWidget(etichetta(didascalia, 13, colori::kTestoSecondario, QFont::DemiBold, parent));
+    colonna->setSpacing(spazio::stretto);
+    colonna->addWidget(etichetta(didascalia, Testo::didascalia, colori::kTestoSecondario,
+                                 QFont::DemiBold, parent));
     auto* campo = new QLineEdit(valore ? QString::number(*valore) : QString(), parent);
     campo->setObjectName(nome);
     campo->setAccessibleName(didascalia);
@@ -65,17 +67,17 @@ _ModuloAnnullo::_ModuloAnnullo(Navigatore& navigatore, const DocumentoVista& vis
     const Documento& d = vista.documento;
     auto* colonna = new QVBoxLayout(this);
     colonna->setContentsMargins(0, 0, 0, 0);
-    colonna->setSpacing(12);
+    colonna->setSpacing(spazio::medio);
 
-    auto* titolo = etichetta(titoloDi(d), 22, QFont::Bold, this);
+    auto* titolo = etichetta(titoloDi(d), Testo::titoloScheda, QFont::Bold, this);
     titolo->setWordWrap(true);
     colonna->addWidget(titolo);
-    auto* testo = etichetta(testoDi(d), 15, QFont::Normal, this);
+    auto* testo = etichetta(testoDi(d), Testo::corpo, QFont::Normal, this);
     testo->setWordWrap(true);
     colonna->addWidget(testo);
 
     auto* numeri = new QHBoxLayout;
-    numeri->setSpacing(12);
+    numeri->setSpacing(spazio::medio);
     _z = nuovoCampo(QStringLiteral("N. chiusura"), d.rtNumeroZ, QStringLiteral("numero_z"), this,
                      numeri);
     _numero = nuovoCampo(QStringLiteral("N. scontrino"), d.rtNumeroDoc,
@@ -96,17 +98,18 @@ _ModuloAnnullo::_ModuloAnnullo(Navigatore& navigatore, const DocumentoVista& vis
         _riapri->setEnabled(riapribile);
         _riapri->setMinimumHeight(kBersaglioMinimo);
         colonna->addWidget(_riapri);
-        auto* nota = etichetta(riapribile ? QStringLiteral("Per rifarlo giusto (es. pagamento sbagliato)")
-                                          : QStringLiteral("Il tavolo ha già un altro conto aperto"),
-                               13, colori::kTestoSecondario, QFont::Normal, this);
+        auto* nota =
+            etichetta(riapribile ? QStringLiteral("Per rifarlo giusto (es. pagamento sbagliato)")
+                                 : QStringLiteral("Il tavolo ha già un altro conto aperto"),
+                      Testo::didascalia, colori::kTestoSecondario, QFont::Normal, this);
         nota->setObjectName(QStringLiteral("nota_riapri"));
         nota->setWordWrap(true);
-        nota->setContentsMargins(28, 0, 0, 0);
+        nota->setContentsMargins(spazio::esteso, 0, 0, 0);
         colonna->addWidget(nota);
     }
 
     auto* pulsanti = new QHBoxLayout;
-    pulsanti->setSpacing(8);
+    pulsanti->setSpacing(spazio::normale);
     pulsanti->addStretch(1);
     auto* no = new PulsanteAccento(QStringLiteral("Lascia com'è"), PulsanteAccento::Tipo::testo, this);
     auto* si = new PulsanteAccento(QStringLiteral("Annulla scontrino"),
@@ -114,7 +117,7 @@ _ModuloAnnullo::_ModuloAnnullo(Navigatore& navigatore, const DocumentoVista& vis
     _conferma = si;
     pulsanti->addWidget(no);
     pulsanti->addWidget(si);
-    colonna->addSpacing(8);
+    colonna->addSpacing(spazio::normale);
     colonna->addLayout(pulsanti);
     connect(no, &QAbstractButton::clicked, this, [this] { Sovrapposizione::chiudiDi(this, false); });
     connect(si, &QAbstractButton::clicked, this, [this] {

@@ -13,6 +13,7 @@
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
 #include "ui/flusso.h"
+#include "ui/misure.h"
 #include "ui/navigatore.h"
 #include "ui/sovrapposizioni.h"
 #include "ui/widgets.h"
@@ -43,17 +44,19 @@ BackupImpostazioni::BackupImpostazioni(ServiziBackup servizi, QWidget* parent)
       _servizi(servizi),
       _occupato(new Occupato(this)),
       _indirizzo(new QLineEdit),
-      _ultimo(riga(QStringLiteral("ultimo_backup"), etichetta({}, 14))),
-      _erroreUltimo(riga(QStringLiteral("errore_backup"), etichetta({}, 14, colori::kErrore))),
-      _testoMessaggio(riga(QStringLiteral("messaggio_backup"), etichetta({}, 15, QFont::Bold))),
+      _ultimo(riga(QStringLiteral("ultimo_backup"), etichetta({}, Testo::secondario))),
+      _erroreUltimo(
+          riga(QStringLiteral("errore_backup"), etichetta({}, Testo::secondario, colori::kErrore))),
+      _testoMessaggio(
+          riga(QStringLiteral("messaggio_backup"), etichetta({}, Testo::corpo, QFont::Bold))),
       _backupAdesso(new BottonePieno(
           QStringLiteral("Fai il backup adesso"), Icona::cloudUpload, [this] { _inviaAdesso(); },
           48)),
       _ripristina(new BottoneBordo(
           QStringLiteral("Ripristina…"), Icona::restore, [this] { _ripristinaDaServer(); }, 48)),
       _soloResponsabile(riga(QStringLiteral("solo_responsabile"),
-                             etichetta(QStringLiteral("Il ripristino lo fa un responsabile."), 13,
-                                       colori::kTestoSecondario))) {
+                             etichetta(QStringLiteral("Il ripristino lo fa un responsabile."),
+                                       Testo::didascalia, colori::kTestoSecondario))) {
     setObjectName(QStringLiteral("backup_impostazioni"));
     _indirizzo->setObjectName(QStringLiteral("indirizzo_server"));
     _indirizzo->setPlaceholderText(QStringLiteral("https://…"));
@@ -65,7 +68,7 @@ BackupImpostazioni::BackupImpostazioni(ServiziBackup servizi, QWidget* parent)
     auto* modulo = new QWidget;
     auto* colonna = new QVBoxLayout(modulo);
     colonna->setContentsMargins(0, 0, 0, 0);
-    colonna->setSpacing(8);
+    colonna->setSpacing(spazio::normale);
     colonna->addWidget(_campo(QStringLiteral("Indirizzo del server"), _indirizzo));
     colonna->addWidget(_ultimo);
     colonna->addWidget(_erroreUltimo);
@@ -73,9 +76,9 @@ BackupImpostazioni::BackupImpostazioni(ServiziBackup servizi, QWidget* parent)
     // 12 above the buttons, 6 between them and the grey line; a hidden line
     // takes no room.
     auto* pie = new QVBoxLayout;
-    pie->setContentsMargins(0, 12 - colonna->spacing(), 0, 0);
-    pie->setSpacing(6);
-    auto* bottoni = new LayoutFlusso(nullptr, 10, 10);
+    pie->setContentsMargins(0, spazio::medio - colonna->spacing(), 0, 0);
+    pie->setSpacing(spazio::ridotto);
+    auto* bottoni = new LayoutFlusso(nullptr, spazio::comodo, spazio::comodo);
     bottoni->addWidget(_backupAdesso);
     bottoni->addWidget(_ripristina);
     pie->addLayout(bottoni);

@@ -13,6 +13,7 @@
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
 #include "ui/interruttore.h"
+#include "ui/misure.h"
 #include "ui/navigatore.h"
 #include "ui/pulsante_accento.h"
 #include "ui/scegli_data.h"
@@ -91,14 +92,15 @@ void _Coperto::_costruisci() {
     layout()->addWidget(_corpo);
     auto* colonna = new QVBoxLayout(_corpo);
     colonna->setContentsMargins(0, 0, 0, 0);
-    colonna->setSpacing(10);
+    colonna->setSpacing(spazio::comodo);
 
-    colonna->addWidget(etichetta(QStringLiteral("Orari dei servizi"), 16, QFont::Bold));
+    colonna->addWidget(
+        etichetta(QStringLiteral("Orari dei servizi"), Testo::evidenza, QFont::Bold));
     for (const bool pranzo : {true, false}) {
         auto* riga = new QHBoxLayout;
-        riga->setSpacing(8);
-        auto* nome =
-            etichetta(pranzo ? QStringLiteral("Pranzo") : QStringLiteral("Cena"), 15, QFont::Bold);
+        riga->setSpacing(spazio::normale);
+        auto* nome = etichetta(pranzo ? QStringLiteral("Pranzo") : QStringLiteral("Cena"),
+                               Testo::corpo, QFont::Bold);
         nome->setFixedWidth(kColonnaGiorno);
         riga->addWidget(nome);
         for (const bool inizio : {true, false}) {
@@ -111,7 +113,7 @@ void _Coperto::_costruisci() {
             cella->setFixedWidth(88);
             _orariCelle[pranzo ? 0 : 1][inizio ? 0 : 1] = cella;
             riga->addWidget(cella);
-            if (inizio) riga->addWidget(etichetta(QStringLiteral("–"), 15, QFont::Bold));
+            if (inizio) riga->addWidget(etichetta(QStringLiteral("–"), Testo::corpo, QFont::Bold));
         }
         riga->addStretch(1);
         colonna->addLayout(riga);
@@ -121,19 +123,19 @@ void _Coperto::_costruisci() {
     auto* spiegazione = etichetta(
         QStringLiteral("Giorno di chiusura: accendi «Chiuso» sulla sua riga. Per chiudere solo il "
                        "pranzo o solo la cena tocca la casella del servizio e scegli «Chiuso»."),
-        13, colori::kTestoSecondario);
+        Testo::didascalia, colori::kTestoSecondario);
     _aCapo(spiegazione);
     colonna->addWidget(spiegazione);
 
     _tabella = new QGridLayout;
-    _tabella->setHorizontalSpacing(8);
-    _tabella->setVerticalSpacing(8);
+    _tabella->setHorizontalSpacing(spazio::normale);
+    _tabella->setVerticalSpacing(spazio::normale);
     _tabella->setColumnMinimumWidth(0, kColonnaGiorno);
     _tabella->setColumnMinimumWidth(3, kColonnaChiuso);
     _tabella->setColumnStretch(1, 1);
     _tabella->setColumnStretch(2, 1);
     const auto intestazione = [](const QString& testo) {
-        auto* l = etichetta(testo, 13, colori::kTestoSecondario, QFont::Bold);
+        auto* l = etichetta(testo, Testo::didascalia, colori::kTestoSecondario, QFont::Bold);
         l->setAlignment(Qt::AlignCenter);
         return l;
     };
@@ -146,8 +148,9 @@ void _Coperto::_costruisci() {
 
     colonna->addWidget(divisore());
     auto* fuori = new QHBoxLayout;
-    fuori->setSpacing(8);
-    auto* nomeFuori = etichetta(QStringLiteral("Fuori orario e servizi chiusi"), 15, QFont::Bold);
+    fuori->setSpacing(spazio::normale);
+    auto* nomeFuori =
+        etichetta(QStringLiteral("Fuori orario e servizi chiusi"), Testo::corpo, QFont::Bold);
     _aCapo(nomeFuori);
     fuori->addWidget(nomeFuori, 1);
     _fuoriOrario = new _Cella(
@@ -198,7 +201,7 @@ _Coperto::RigaGiorno& _Coperto::_riga(qint64 giorno) {
     auto it = _giorni.find(giorno);
     if (it != _giorni.end()) return *it;
     RigaGiorno r;
-    r.nome = etichetta(_nomeGiornoCoperto(giorno), 15, QFont::Bold);
+    r.nome = etichetta(_nomeGiornoCoperto(giorno), Testo::corpo, QFont::Bold);
     r.pranzo = new _Cella(
         {}, [this, giorno] { _prezzo(giorno, true); }, false);
     r.pranzo->setObjectName(QStringLiteral("pranzo_%1").arg(giorno));

@@ -10,6 +10,7 @@
 #include "ui/asincrono.h"
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
+#include "ui/misure.h"
 #include "ui/navigatore.h"
 #include "ui/pulsante_accento.h"
 #include "ui/riga_a_capo.h"
@@ -44,20 +45,20 @@ _DataOraRt::_DataOraRt(StampaFiscale& stampaFiscale, std::shared_ptr<Clock> cloc
 
     auto* colonna = new QVBoxLayout(this);
     colonna->setContentsMargins(0, 0, 0, 0);
-    colonna->setSpacing(10);
-    colonna->addWidget(
-        etichetta(QStringLiteral("Data e ora della stampante fiscale"), 16, QFont::Bold));
+    colonna->setSpacing(spazio::comodo);
+    colonna->addWidget(etichetta(QStringLiteral("Data e ora della stampante fiscale"),
+                                 Testo::evidenza, QFont::Bold));
     auto* spiegazione = etichetta(
         QStringLiteral("Solo CUSTOM. Legge l'orologio della RT e lo imposta (es. il cambio "
                        "dell'ora legale): la RT lo accetta solo con la giornata fiscale chiusa, "
                        "quindi prima fai la chiusura giornaliera."),
-        13, colori::kTestoSecondario);
+        Testo::didascalia, colori::kTestoSecondario);
     spiegazione->setWordWrap(true);
     colonna->addWidget(spiegazione);
 
     auto* lettura = new QHBoxLayout;
-    lettura->setSpacing(12);
-    _lettura = etichetta({}, 15, QFont::Bold);
+    lettura->setSpacing(spazio::medio);
+    _lettura = etichetta({}, Testo::corpo, QFont::Bold);
     _lettura->setObjectName(QStringLiteral("lettura_rt"));
     _lettura->setWordWrap(true);
     lettura->addWidget(_lettura, 1);
@@ -67,7 +68,7 @@ _DataOraRt::_DataOraRt(StampaFiscale& stampaFiscale, std::shared_ptr<Clock> cloc
     lettura->addWidget(_leggiBottone, 0, Qt::AlignVCenter);
     colonna->addLayout(lettura);
 
-    _scarto = etichetta({}, 14, colori::kErrore);
+    _scarto = etichetta({}, Testo::secondario, colori::kErrore);
     _scarto->setObjectName(QStringLiteral("scarto_rt"));
     _scarto->setWordWrap(true);
     colonna->addWidget(_scarto);

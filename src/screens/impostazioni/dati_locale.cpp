@@ -9,6 +9,7 @@
 
 #include "screens/impostazioni/riquadro.h"
 #include "ui/asincrono.h"
+#include "ui/misure.h"
 #include "ui/widgets.h"
 
 namespace tavolex::ui {
@@ -17,9 +18,9 @@ namespace {
 
 constexpr int kCap = 110;
 constexpr int kProvincia = 90;
-constexpr int kSpazioLuogo = 10;
+constexpr int kSpazioLuogo = spazio::comodo;
 // As between the other fields of the card.
-constexpr int kSpazioRighe = 12;
+constexpr int kSpazioRighe = spazio::medio;
 // Below this the city would be too narrow for its name beside the other two.
 constexpr int kLuogoInUnaRiga = kCap + kProvincia + 2 * kSpazioLuogo + 160;
 
@@ -143,7 +144,7 @@ _DatiLocale::_DatiLocale(ContoRepo& conto, QWidget* parent)
     auto* modulo = new QWidget;
     auto* colonna = new QVBoxLayout(modulo);
     colonna->setContentsMargins(0, 0, 0, 0);
-    colonna->setSpacing(12);
+    colonna->setSpacing(spazio::medio);
     colonna->addWidget(_campo(QStringLiteral("Nome del locale *"), _nome));
     colonna->addWidget(_campo(QStringLiteral("Indirizzo"), _indirizzo));
     auto* cap = _campo(QStringLiteral("CAP"), _cap);

@@ -15,6 +15,7 @@
 #include "ui/chip_scelta.h"
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
+#include "ui/misure.h"
 #include "ui/navigatore.h"
 #include "ui/riga_a_capo.h"
 #include "ui/sovrapposizioni.h"
@@ -28,7 +29,7 @@ const QString kCodici[] = {QStringLiteral("00601"), QStringLiteral("00600")};
 // Below this width the code and the note go one under the other, so the
 // code's label is never cut.
 constexpr int kLarghezzaRiga = 520;
-constexpr int kSpazio = 10;
+constexpr int kSpazio = spazio::comodo;
 
 // The code (one third) and the note (two thirds) side by side, or one under
 // the other on a narrow card; its height follows its width.
@@ -90,13 +91,14 @@ _FuoriServizioRt::_FuoriServizioRt(StampaFiscale& stampaFiscale, Navigatore& nav
     setObjectName(QStringLiteral("fuori_servizio_rt"));
     auto* colonna = new QVBoxLayout(this);
     colonna->setContentsMargins(0, 0, 0, 0);
-    colonna->setSpacing(10);
-    colonna->addWidget(etichetta(QStringLiteral("Fuori servizio RT"), 16, QFont::Bold));
+    colonna->setSpacing(spazio::comodo);
+    colonna->addWidget(
+        etichetta(QStringLiteral("Fuori servizio RT"), Testo::evidenza, QFont::Bold));
     auto* spiegazione = etichetta(
         QStringLiteral("Solo CUSTOM. Segnala all'Agenzia delle Entrate, tramite la RT, il fuori "
                        "servizio, la disattivazione o la dismissione della stampante fiscale; la "
                        "RT stampa la ricevuta. Operazione fiscale: non si annulla."),
-        13, colori::kTestoSecondario);
+        Testo::didascalia, colori::kTestoSecondario);
     spiegazione->setWordWrap(true);
     colonna->addWidget(spiegazione);
 

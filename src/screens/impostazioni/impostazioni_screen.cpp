@@ -17,6 +17,7 @@
 #include "ui/barra_titolo.h"
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
+#include "ui/misure.h"
 #include "ui/superfici.h"
 #include "ui/theme.h"
 #include "ui/tocco.h"
@@ -26,9 +27,9 @@ namespace tavolex::ui {
 namespace {
 
 constexpr int kLarghezzaMassima = 720;
-constexpr int kMargine = 20;
+constexpr int kMargine = spazio::ampio;
 constexpr int kTraSezioni = 28;
-constexpr int kSottoTitolo = 10;
+constexpr int kSottoTitolo = spazio::comodo;
 constexpr int kTraSchede = 12;
 
 struct TestiSezione {
@@ -76,7 +77,7 @@ ImpostazioniScreen::ImpostazioniScreen(ServiziImpostazioni servizi, QWidget* par
     area->setWidgetResizable(true);
     auto* tela = tinta([] { return QColor::fromRgba(C.fondo); });
     auto* centro = new QHBoxLayout(tela);
-    centro->setContentsMargins(kMargine, kMargine, kMargine, kMargine);
+    centro->setContentsMargins(margini::uguali(kMargine));
     auto* colonna = new QWidget;
     colonna->setObjectName(QStringLiteral("colonna_impostazioni"));
     colonna->setMaximumWidth(kLarghezzaMassima);
@@ -96,7 +97,7 @@ ImpostazioniScreen::ImpostazioniScreen(ServiziImpostazioni servizi, QWidget* par
         auto* blocco = _creaSezione(t.sezione, QString::fromUtf8(t.titolo),
                                     t.spiegazione ? QString::fromUtf8(t.spiegazione) : QString());
         _colonna->addWidget(blocco);
-        if (t.sezione == SezioneImpostazioni::stampantiComande) _colonna->addSpacing(16);
+        if (t.sezione == SezioneImpostazioni::stampantiComande) _colonna->addSpacing(spazio::largo);
     }
     _colonna->addStretch(1);
 
@@ -136,13 +137,13 @@ QWidget* ImpostazioniScreen::_creaSezione(SezioneImpostazioni sezione, const QSt
     auto* colonna = new QVBoxLayout(blocco);
     colonna->setContentsMargins(0, 0, 0, 0);
     colonna->setSpacing(0);
-    auto* nome = etichettaTitolo(titolo, 20);
+    auto* nome = etichettaTitolo(titolo, Testo::titoloSezione);
     nome->setWordWrap(true);
     colonna->addWidget(nome);
     if (!spiegazione.isEmpty()) {
-        auto* riga = etichetta(spiegazione, 14, colori::kTestoSecondario);
+        auto* riga = etichetta(spiegazione, Testo::secondario, colori::kTestoSecondario);
         riga->setWordWrap(true);
-        colonna->addSpacing(4);
+        colonna->addSpacing(spazio::stretto);
         colonna->addWidget(riga);
     }
     auto* schede = new QVBoxLayout;

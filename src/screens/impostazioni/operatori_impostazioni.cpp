@@ -16,6 +16,7 @@
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
 #include "ui/interruttore.h"
+#include "ui/misure.h"
 #include "ui/navigatore.h"
 #include "ui/pulsante_accento.h"
 #include "ui/sovrapposizioni.h"
@@ -37,7 +38,7 @@ bool flag(Operatore operatore, Permesso permesso) {
 }
 
 QLabel* grigia(const QString& testo) {
-    auto* l = etichetta(testo, 14, colori::kTestoSecondario);
+    auto* l = etichetta(testo, Testo::secondario, colori::kTestoSecondario);
     _aCapo(l);
     return l;
 }
@@ -56,7 +57,7 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(QColor::fromRgba(_attivo ? C.petrolio : C.linea));
         p.drawEllipse(rect());
-        p.setFont(fontDa(font(), 17, QFont::Bold));
+        p.setFont(fontDa(font(), Testo::sottotitolo, QFont::Bold));
         p.setPen(colori::bianco());
         p.drawText(rect(), Qt::AlignCenter, _iniziale);
     }
@@ -108,9 +109,9 @@ OperatoriImpostazioni::OperatoriImpostazioni(OperatoriRepo& operatori, Sessione&
     colonna->addWidget(_vuoto);
     _righe = new QVBoxLayout;
     _righe->setContentsMargins(0, 0, 0, 0);
-    _righe->setSpacing(2);
+    _righe->setSpacing(spazio::fine);
     colonna->addLayout(_righe);
-    colonna->addSpacing(8);
+    colonna->addSpacing(spazio::normale);
     _nuovo = new BottoneBordo(
         QStringLiteral("Nuovo operatore"), Icona::personAdd,
         [this] {
@@ -127,14 +128,15 @@ OperatoriImpostazioni::OperatoriImpostazioni(OperatoriRepo& operatori, Sessione&
 
     _blocco = new QWidget;
     auto* blocco = new QVBoxLayout(_blocco);
-    blocco->setContentsMargins(0, 12, 0, 0);
-    blocco->setSpacing(12);
+    blocco->setContentsMargins(0, spazio::medio, 0, 0);
+    blocco->setSpacing(spazio::medio);
     auto* linea = tinta([] { return QColor::fromRgba(C.linea); });
     linea->setFixedHeight(1);
     blocco->addWidget(linea);
     auto* riga = new QHBoxLayout;
-    riga->setSpacing(12);
-    auto* testo = etichetta(QStringLiteral("Torna a \"Chi sei?\" se nessuno tocca l'app per"), 15);
+    riga->setSpacing(spazio::medio);
+    auto* testo =
+        etichetta(QStringLiteral("Torna a \"Chi sei?\" se nessuno tocca l'app per"), Testo::corpo);
     _aCapo(testo);
     riga->addWidget(testo, 1);
     _tendina = new SceltaTendina;
@@ -241,14 +243,14 @@ SchedaOperatore::SchedaOperatore(OperatoriRepo& operatori, Sessione& sessione,
     _nome->setObjectName(QStringLiteral("nome_operatore"));
     connect(_nome, &QLineEdit::returnPressed, this, [this] { _salva(); });
     modulo->addWidget(_campo(QStringLiteral("Nome"), _nome));
-    modulo->addSpacing(4);
+    modulo->addSpacing(spazio::stretto);
     if (!_operatore) {
         modulo->addWidget(grigia(QStringLiteral(
             "Il PIN lo sceglie l'app quando salvi: lo vedi una volta sola, da comunicare "
             "all'operatore.")));
     } else {
         auto* pin = new QHBoxLayout;
-        pin->setSpacing(12);
+        pin->setSpacing(spazio::medio);
         pin->addWidget(grigia(QStringLiteral("PIN dimenticato o da cambiare?")), 1);
         auto* nuovo = new BottoneBordo(
             QStringLiteral("Nuovo PIN"), Icona::key, [this] { _nuovoPin(); }, 44);

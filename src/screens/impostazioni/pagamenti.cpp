@@ -11,6 +11,7 @@
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
 #include "ui/interruttore.h"
+#include "ui/misure.h"
 #include "ui/navigatore.h"
 #include "ui/pulsante_accento.h"
 #include "ui/sovrapposizioni.h"
@@ -87,10 +88,10 @@ _Pagamenti::_Pagamenti(ContoRepo& conto, Navigatore& navigatore, QWidget* parent
     setObjectName(QStringLiteral("pagamenti"));
     auto* colonna = new QVBoxLayout(this);
     colonna->setContentsMargins(0, 0, 0, 0);
-    colonna->setSpacing(8);
+    colonna->setSpacing(spazio::normale);
     _righe = new QVBoxLayout;
     _righe->setContentsMargins(0, 0, 0, 0);
-    _righe->setSpacing(2);
+    _righe->setSpacing(spazio::fine);
     colonna->addLayout(_righe);
     auto* nuovo = new BottoneBordo(
         QStringLiteral("Nuovo pagamento"), Icona::add, [this] { _apri(std::nullopt); }, 44);
@@ -157,8 +158,9 @@ _SchedaPagamento::_SchedaPagamento(ContoRepo& conto, std::optional<ModalitaPagam
     connect(_nome, &QLineEdit::returnPressed, this, [this] { _salva(); });
     modulo->addWidget(_campo(QStringLiteral("Nome *"), _nome));
 
-    modulo->addSpacing(4);
-    modulo->addWidget(etichetta(QStringLiteral("Per la stampante fiscale è"), 15, QFont::Bold));
+    modulo->addSpacing(spazio::stretto);
+    modulo->addWidget(
+        etichetta(QStringLiteral("Per la stampante fiscale è"), Testo::corpo, QFont::Bold));
     for (const QString& codice : _tipiPagamento()) {
         auto* riga = new _RigaSpunta(_RigaSpunta::Forma::cerchio, _nomeTipo(codice),
                                      _spiegazioneTipo(codice));
@@ -168,7 +170,7 @@ _SchedaPagamento::_SchedaPagamento(ContoRepo& conto, std::optional<ModalitaPagam
         _tipi << riga;
     }
 
-    modulo->addSpacing(4);
+    modulo->addSpacing(spazio::stretto);
     _rigaPredefinita = new RigaInterruttore(QStringLiteral("Proposto per primo"),
                                             QStringLiteral("Nel conto parte già selezionato"));
     _rigaPredefinita->setObjectName(QStringLiteral("predefinita"));

@@ -6,12 +6,13 @@
 #include <QVBoxLayout>
 
 #include "ui/area_modulo.h"
-#include "ui/interruttore.h"
-#include "ui/pulsante_accento.h"
-#include "ui/pulsante_annulla.h"
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
 #include "ui/icone.h"
+#include "ui/interruttore.h"
+#include "ui/misure.h"
+#include "ui/pulsante_accento.h"
+#include "ui/pulsante_annulla.h"
 #include "ui/theme.h"
 #include "ui/tocco.h"
 #include "ui/widgets.h"
@@ -21,7 +22,8 @@ namespace tavolex::ui {
 namespace {
 
 constexpr int kMarca = 22;
-constexpr int kRientroTesto = 40;
+// The text of a check row starts past its mark.
+constexpr int kRientroTesto = spazio::normale + kMarca + spazio::comodo;
 
 }  // namespace
 
@@ -33,27 +35,28 @@ _CorpoScheda::_CorpoScheda(const QString& titolo, int larghezza, bool erroreInGr
     setMaximumWidth(larghezza);
     auto* esterno = new QVBoxLayout(this);
     esterno->setContentsMargins(0, 0, 0, 0);
-    esterno->setSpacing(8);
-    auto* testa = etichettaTitolo(titolo, 22);
+    esterno->setSpacing(spazio::normale);
+    auto* testa = etichettaTitolo(titolo, Testo::titoloScheda);
     testa->setObjectName(QStringLiteral("titolo_scheda"));
     _aCapo(testa);
     esterno->addWidget(testa);
-    esterno->addSpacing(8);
+    esterno->addSpacing(spazio::normale);
 
     auto* modulo = new QWidget;
     _modulo = new QVBoxLayout(modulo);
     _modulo->setContentsMargins(0, 0, 0, 0);
-    _modulo->setSpacing(8);
-    _errore = etichetta({}, 14, colori::kErrore, erroreInGrassetto ? QFont::Bold : QFont::Normal);
+    _modulo->setSpacing(spazio::normale);
+    _errore = etichetta({}, Testo::secondario, colori::kErrore,
+                        erroreInGrassetto ? QFont::Bold : QFont::Normal);
     _errore->setObjectName(QStringLiteral("errore_scheda"));
     _aCapo(_errore);
     _errore->hide();
     _area = new AreaModulo(modulo, larghezza);
     esterno->addWidget(_area, 1);
 
-    esterno->addSpacing(8);
+    esterno->addSpacing(spazio::normale);
     _pulsanti = new QHBoxLayout;
-    _pulsanti->setSpacing(8);
+    _pulsanti->setSpacing(spazio::normale);
     esterno->addLayout(_pulsanti);
 }
 
@@ -103,18 +106,18 @@ _RigaElenco::_RigaElenco(QWidget* inizio, const QString& titolo, QRgb coloreTito
     if (tocca) setCursor(Qt::PointingHandCursor);
     setMinimumHeight(56);
     auto* fila = new QHBoxLayout(this);
-    fila->setContentsMargins(4, 6, 4, 6);
-    fila->setSpacing(14);
+    fila->setContentsMargins(spazio::stretto, spazio::ridotto, spazio::stretto, spazio::ridotto);
+    fila->setSpacing(spazio::medio);
     inizio->setParent(this);
     inizio->setAttribute(Qt::WA_TransparentForMouseEvents);
     fila->addWidget(inizio, 0, Qt::AlignVCenter);
     auto* testi = new QVBoxLayout;
-    testi->setSpacing(2);
-    auto* nome = etichetta(titolo, 16, coloreTitolo, QFont::Bold, this);
+    testi->setSpacing(spazio::fine);
+    auto* nome = etichetta(titolo, Testo::evidenza, coloreTitolo, QFont::Bold, this);
     _aCapo(nome);
     nome->setAttribute(Qt::WA_TransparentForMouseEvents);
     testi->addWidget(nome);
-    _riga = etichetta(riga, 13, colori::kTestoSecondario, QFont::Normal, this);
+    _riga = etichetta(riga, Testo::didascalia, colori::kTestoSecondario, QFont::Normal, this);
     _riga->setObjectName(QStringLiteral("riga_elenco"));
     _aCapo(_riga);
     _riga->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -155,13 +158,14 @@ _RigaSpunta::_RigaSpunta(Forma forma, const QString& titolo, const QString& spie
     setCursor(Qt::PointingHandCursor);
     setMinimumHeight(kBersaglioMinimo);
     auto* testi = new QVBoxLayout(this);
-    testi->setContentsMargins(kRientroTesto, 6, 4, 6);
-    testi->setSpacing(2);
-    auto* nome = etichetta(titolo, 15, QFont::Bold, this);
+    testi->setContentsMargins(kRientroTesto, spazio::ridotto, spazio::stretto, spazio::ridotto);
+    testi->setSpacing(spazio::fine);
+    auto* nome = etichetta(titolo, Testo::corpo, QFont::Bold, this);
     _aCapo(nome);
     nome->setAttribute(Qt::WA_TransparentForMouseEvents);
     testi->addWidget(nome);
-    auto* riga = etichetta(spiegazione, 13, colori::kTestoSecondario, QFont::Normal, this);
+    auto* riga =
+        etichetta(spiegazione, Testo::didascalia, colori::kTestoSecondario, QFont::Normal, this);
     _aCapo(riga);
     riga->setAttribute(Qt::WA_TransparentForMouseEvents);
     testi->addWidget(riga);
@@ -176,7 +180,7 @@ void _RigaSpunta::paintEvent(QPaintEvent*) {
         p.drawRoundedRect(rect(), 10, 10);
     }
     if (!isEnabled()) p.setOpacity(0.45);
-    const QRectF marca(8, 10, kMarca, kMarca);
+    const QRectF marca(spazio::normale, 10, kMarca, kMarca);
     const bool scelta = isChecked();
     const QColor colore = scelta ? QColor::fromRgba(C.petrolio) : colori::testoSecondario();
     if (_forma == Forma::cerchio) {

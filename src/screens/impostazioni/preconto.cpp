@@ -6,6 +6,7 @@
 
 #include "screens/impostazioni/riquadro.h"
 #include "ui/asincrono.h"
+#include "ui/misure.h"
 #include "ui/widgets.h"
 
 namespace tavolex::ui {
@@ -25,7 +26,7 @@ _Preconto::_Preconto(ContoRepo& conto, QWidget* parent)
     auto* modulo = new QWidget;
     auto* colonna = new QVBoxLayout(modulo);
     colonna->setContentsMargins(0, 0, 0, 0);
-    colonna->setSpacing(8);
+    colonna->setSpacing(spazio::normale);
     _scatola->setObjectName(QStringLiteral("stampante_preconto"));
     colonna->addWidget(_campo(QStringLiteral("Stampa il preconto su"), _scatola));
     // The user's choice only: a refill of the list must not store anything.

@@ -10,6 +10,7 @@
 #include "ui/asincrono.h"
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
+#include "ui/misure.h"
 #include "ui/superfici.h"
 #include "ui/theme.h"
 #include "ui/tocco.h"
@@ -19,7 +20,7 @@ namespace tavolex::ui {
 namespace {
 
 constexpr int kRaggio = 12;
-constexpr int kImbottitura = 16;
+constexpr int kImbottitura = spazio::largo;
 
 }  // namespace
 
@@ -45,7 +46,7 @@ _Cella::_Cella(const QString& testo, std::function<void()> azione, bool chiusa, 
     setTesto(testo);
     setCursor(Qt::PointingHandCursor);
     QFont f = font();
-    f.setPixelSize(15);
+    f.setPixelSize(Testo::corpo.px);
     f.setBold(true);
     setFont(f);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -105,7 +106,7 @@ _Attesa::_Attesa(QWidget* parent) : QWidget(parent) {
     _barra->setTextVisible(false);
     _barra->setFixedHeight(4);
     colonna->addWidget(_barra);
-    _errore = etichetta({}, 14, colori::kErrore);
+    _errore = etichetta({}, Testo::secondario, colori::kErrore);
     _errore->setObjectName(QStringLiteral("errore_attesa"));
     _errore->setWordWrap(true);
     _errore->hide();
@@ -123,7 +124,7 @@ _RigaStato::_RigaStato(const QString& nome, QWidget* parent) : QLabel(parent) {
     setObjectName(nome);
     setWordWrap(true);
     QFont f = font();
-    f.setPixelSize(14);
+    f.setPixelSize(Testo::secondario.px);
     setFont(f);
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
@@ -150,7 +151,7 @@ void _RigaStato::mostraErrore(const Errore& errore) {
 
 namespace {
 
-constexpr int kSpazioRiga = 12;
+constexpr int kSpazioRiga = spazio::medio;
 constexpr int kLineaMinima = 200;
 
 }  // namespace
@@ -231,15 +232,16 @@ QWidget* _campo(const QString& etichettaCampo, QWidget* campo, const QString& ai
     auto* blocco = new QWidget;
     auto* colonna = new QVBoxLayout(blocco);
     colonna->setContentsMargins(0, 0, 0, 0);
-    colonna->setSpacing(4);
-    auto* nome = etichetta(etichettaCampo, 13, colori::kTestoSecondario, QFont::DemiBold);
+    colonna->setSpacing(spazio::stretto);
+    auto* nome =
+        etichetta(etichettaCampo, Testo::didascalia, colori::kTestoSecondario, QFont::DemiBold);
     nome->setBuddy(campo);
     colonna->addWidget(nome);
     if (campo->accessibleName().isEmpty()) campo->setAccessibleName(etichettaCampo);
     campo->setMinimumHeight(std::max(campo->minimumHeight(), 48));
     colonna->addWidget(campo);
     if (!aiuto.isEmpty()) {
-        auto* riga = etichetta(aiuto, 12, colori::kTestoSecondario);
+        auto* riga = etichetta(aiuto, Testo::piccolo, colori::kTestoSecondario);
         riga->setWordWrap(true);
         colonna->addWidget(riga);
     }

@@ -9,6 +9,7 @@
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
 #include "ui/icone.h"
+#include "ui/misure.h"
 #include "ui/pulsante_accento.h"
 #include "ui/sovrapposizioni.h"
 #include "ui/superfici.h"
@@ -21,7 +22,7 @@ namespace {
 
 constexpr int kAltezzaRiga = 64;
 constexpr int kIcona = 24;
-constexpr int kMargine = 12;
+constexpr int kMargine = spazio::medio;
 
 }  // namespace
 
@@ -55,8 +56,8 @@ void _RigaBackup::paintEvent(QPaintEvent*) {
                  QColor::fromRgba(C.petrolio));
     const int x = kMargine + kIcona + kMargine;
     const int larghezza = width() - x - kMargine;
-    const QFont grassetto = fontDa(font(), 16, QFont::Bold);
-    const QFont piccolo = fontDa(font(), 13);
+    const QFont grassetto = fontDa(font(), Testo::evidenza, QFont::Bold);
+    const QFont piccolo = fontDa(font(), Testo::didascalia);
     p.setPen(colori::testo());
     p.setFont(grassetto);
     p.drawText(QRect(x, 10, larghezza, 22), Qt::AlignLeft | Qt::AlignVCenter,
@@ -76,8 +77,8 @@ QFuture<std::optional<BackupRemoto>> _SceltaBackup(Navigatore& navigatore,
     contenuto->setMaximumWidth(480);
     auto* colonna = new QVBoxLayout(contenuto);
     colonna->setContentsMargins(0, 0, 0, 0);
-    colonna->setSpacing(12);
-    colonna->addWidget(etichettaTitolo(QStringLiteral("Quale backup?"), 22));
+    colonna->setSpacing(spazio::medio);
+    colonna->addWidget(etichettaTitolo(QStringLiteral("Quale backup?"), Testo::titoloScheda));
 
     auto* area = new QScrollArea;
     area->setObjectName(QStringLiteral("elenco_backup"));
@@ -89,7 +90,7 @@ QFuture<std::optional<BackupRemoto>> _SceltaBackup(Navigatore& navigatore,
     auto* elenco = new QWidget;
     auto* righe = new QVBoxLayout(elenco);
     righe->setContentsMargins(0, 0, 0, 0);
-    righe->setSpacing(8);
+    righe->setSpacing(spazio::normale);
     for (qsizetype i = 0; i < copie.size(); ++i) {
         auto* riga = new _RigaBackup(copie.at(i));
         QObject::connect(riga, &QAbstractButton::clicked, riga,

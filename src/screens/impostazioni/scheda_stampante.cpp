@@ -12,6 +12,7 @@
 #include "ui/asincrono.h"
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
+#include "ui/misure.h"
 #include "ui/superfici.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
@@ -51,9 +52,9 @@ _SchedaStampante::_SchedaStampante(DatiSchedaStampante dati, QWidget* parent)
       _occupato(new Occupato(this)) {
     setObjectName(QStringLiteral("scheda_stampante"));
     auto* colonna = new QVBoxLayout(this);
-    colonna->setContentsMargins(16, 16, 16, 16);
-    colonna->setSpacing(12);
-    _titolo = etichetta(_dati.titolo, 16, QFont::Bold);
+    colonna->setContentsMargins(margini::scheda);
+    colonna->setSpacing(spazio::medio);
+    _titolo = etichetta(_dati.titolo, Testo::evidenza, QFont::Bold);
     _titolo->setObjectName(QStringLiteral("titolo_stampante"));
     colonna->addWidget(_titolo);
 
@@ -64,14 +65,15 @@ _SchedaStampante::_SchedaStampante(DatiSchedaStampante dati, QWidget* parent)
             modelli, scelto, [this](int i) { _scegliModello(i); }, true);
         _segmenti->setObjectName(QStringLiteral("modelli"));
         colonna->addWidget(_segmenti);
-        _spiegazione = etichetta(spiegazioneModello(_modello), 13, colori::kTestoSecondario);
+        _spiegazione =
+            etichetta(spiegazioneModello(_modello), Testo::didascalia, colori::kTestoSecondario);
         _spiegazione->setObjectName(QStringLiteral("spiegazione_modello"));
         _spiegazione->setWordWrap(true);
         colonna->addWidget(_spiegazione);
     }
 
     auto* indirizzo = new QHBoxLayout;
-    indirizzo->setSpacing(10);
+    indirizzo->setSpacing(spazio::comodo);
     _ip->setObjectName(QStringLiteral("ip"));
     _ip->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     _porta->setObjectName(QStringLiteral("porta"));

@@ -7,6 +7,7 @@
 #include "screens/impostazioni/scheda_stampante.h"
 #include "stampa/stampa_cucina.h"
 #include "ui/asincrono.h"
+#include "ui/misure.h"
 
 namespace tavolex::ui {
 
@@ -65,7 +66,7 @@ _StampantiComande::_StampantiComande(ContoRepo& conto, StampaCucina& stampaCucin
       _colonna(new QVBoxLayout(this)) {
     setObjectName(QStringLiteral("stampanti_comande"));
     _colonna->setContentsMargins(0, 0, 0, 0);
-    _colonna->setSpacing(12);
+    _colonna->setSpacing(spazio::medio);
     connect(_stampanti, &OsservazioneBase::arrivata, this, &_StampantiComande::_aggiorna);
     _conto.stampanti(_stampanti, _stampanti->suValore(), _stampanti->suErrore());
 }

@@ -14,6 +14,7 @@
 #include "ui/etichette.h"
 #include "ui/icone.h"
 #include "ui/interruttore.h"
+#include "ui/misure.h"
 #include "ui/superfici.h"
 #include "ui/theme.h"
 #include "ui/tocco.h"
@@ -23,7 +24,7 @@ namespace tavolex::ui {
 
 namespace {
 
-constexpr int kSpazio = 8;
+constexpr int kSpazio = spazio::normale;
 
 // Sets a label's colour now (its state changed, not the palette).
 void tingi(QLabel* etichetta, const QColor& colore) {
@@ -75,7 +76,7 @@ RigaProdotto::RigaProdotto(std::shared_ptr<const AzioniRigaListino> azioni, QWid
     setFixedHeight(kAltezza);
 
     QFont f = font();
-    f.setPixelSize(16);
+    f.setPixelSize(Testo::evidenza.px);
     f.setWeight(QFont::Bold);
     _descrizione->setFont(f);
     _prezzo->setFont(f);
@@ -83,10 +84,10 @@ RigaProdotto::RigaProdotto(std::shared_ptr<const AzioniRigaListino> azioni, QWid
     // The price keeps its width; all the room left goes to the name.
     _prezzo->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     _descrizione->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    f.setPixelSize(14);
+    f.setPixelSize(Testo::secondario.px);
     _prezzoSotto->setFont(f);
     _prezzoSotto->hide();
-    f.setPixelSize(13);
+    f.setPixelSize(Testo::didascalia.px);
     f.setWeight(QFont::Normal);
     _dettagli->setFont(f);
     tingi(_dettagli, colori::testoSecondario());
@@ -97,16 +98,16 @@ RigaProdotto::RigaProdotto(std::shared_ptr<const AzioniRigaListino> azioni, QWid
     _interruttore->setAccessibleName(QStringLiteral("Attivo"));
 
     auto* fila = new QHBoxLayout(this);
-    fila->setContentsMargins(6, 0, 12, 0);
-    fila->setSpacing(8);
+    fila->setContentsMargins(spazio::ridotto, 0, spazio::medio, 0);
+    fila->setSpacing(spazio::normale);
     fila->addWidget(_stella);
     fila->addWidget(_bicchiere);
     auto* testi = new QVBoxLayout;
-    testi->setSpacing(2);
+    testi->setSpacing(spazio::fine);
     testi->addStretch(1);
     testi->addWidget(_descrizione);
     auto* sotto = new QHBoxLayout;
-    sotto->setSpacing(8);
+    sotto->setSpacing(spazio::normale);
     sotto->addWidget(_prezzoSotto);
     sotto->addWidget(_dettagli, 1);
     testi->addLayout(sotto);
@@ -196,7 +197,7 @@ ElencoListino::ElencoListino(AzioniRigaListino azioni, QWidget* parent)
     : QScrollArea(parent),
       _azioni(std::make_shared<const AzioniRigaListino>(std::move(azioni))),
       _tela(new QWidget),
-      _vuoto(etichetta({}, 15, colori::kTestoSecondario, QFont::Normal, this)) {
+      _vuoto(etichetta({}, Testo::corpo, colori::kTestoSecondario, QFont::Normal, this)) {
     setObjectName(QStringLiteral("elenco_prodotti"));
     listaAMano(this, _tela);
     _vuoto->setObjectName(QStringLiteral("prodotti_vuoto"));

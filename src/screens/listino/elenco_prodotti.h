@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "data/listino_repo.h"
+#include "ui/misure.h"
 
 class QLabel;
 
@@ -104,7 +105,7 @@ private:
 
     std::shared_ptr<const AzioniRigaListino> _azioni;
     QList<ProdottoScheda> _prodotti;
-    QMargins _margini{16, 16, 16, 16};
+    QMargins _margini = margini::scheda;
     QWidget* _tela;
     QLabel* _vuoto;
     // Rows by the index of the product they show; the others wait hidden.

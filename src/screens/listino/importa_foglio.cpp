@@ -15,10 +15,11 @@
 #include "ui/area_modulo.h"
 #include "ui/asincrono.h"
 #include "ui/barra_avvisi.h"
-#include "ui/consegna.h"
 #include "ui/colori_kit.h"
+#include "ui/consegna.h"
 #include "ui/etichette.h"
 #include "ui/flusso.h"
+#include "ui/misure.h"
 #include "ui/navigatore.h"
 #include "ui/pulsante_accento.h"
 #include "ui/pulsante_annulla.h"
@@ -64,15 +65,15 @@ QWidget* voce(const QString& etichettaVoce, const QString& valore, QRgb colore =
     });
     box->setObjectName(QStringLiteral("voce"));
     auto* colonna = new QVBoxLayout(box);
-    colonna->setContentsMargins(14, 10, 14, 10);
-    colonna->setSpacing(2);
+    colonna->setContentsMargins(spazio::largo, spazio::comodo, spazio::largo, spazio::comodo);
+    colonna->setSpacing(spazio::fine);
     auto* numero = new QLabel(valore);
     numero->setObjectName(QStringLiteral("cifra"));
-    const StileTitolo stile = titolo(22, colore);
+    const StileTitolo stile = titolo(Testo::titoloScheda, colore);
     numero->setFont(stile.font);
     colora(numero, [colore] { return QColor::fromRgba(colore); });
     colonna->addWidget(numero);
-    colonna->addWidget(etichetta(etichettaVoce, 12, colori::kTestoSecondario));
+    colonna->addWidget(etichetta(etichettaVoce, Testo::piccolo, colori::kTestoSecondario));
     return box;
 }
 
@@ -83,22 +84,22 @@ public:
         setMaximumWidth(kLarghezza);
         auto* esterno = new QVBoxLayout(this);
         esterno->setContentsMargins(0, 0, 0, 0);
-        esterno->setSpacing(8);
-        esterno->addWidget(etichettaTitolo(QStringLiteral("Importa listino"), 22));
-        esterno->addSpacing(4);
+        esterno->setSpacing(spazio::normale);
+        esterno->addWidget(etichettaTitolo(QStringLiteral("Importa listino"), Testo::titoloScheda));
+        esterno->addSpacing(spazio::stretto);
 
         auto* modulo = new QWidget;
         auto* colonna = new QVBoxLayout(modulo);
-        colonna->setContentsMargins(0, 0, 0, 8);
-        colonna->setSpacing(12);
-        auto* nome = etichetta(nomeFile, 15, QFont::Bold);
+        colonna->setContentsMargins(0, 0, 0, spazio::normale);
+        colonna->setSpacing(spazio::medio);
+        auto* nome = etichetta(nomeFile, Testo::corpo, QFont::Bold);
         nome->setObjectName(QStringLiteral("nome_file"));
         aCapo(nome);
         colonna->addWidget(nome);
 
         auto* cifre = new QWidget;
         cifre->setObjectName(QStringLiteral("cifre"));
-        auto* flusso = new LayoutFlusso(cifre, 8, 8);
+        auto* flusso = new LayoutFlusso(cifre, spazio::normale, spazio::normale);
         flusso->addWidget(voce(QStringLiteral("prodotti da importare"),
                                QString::number(a.righe.size())));
         flusso->addWidget(
@@ -112,33 +113,31 @@ public:
         colonna->addWidget(cifre);
 
         if (!a.nuoveCategorie.isEmpty()) {
-            auto* categorie = etichetta(QStringLiteral("Categorie nuove: ") +
-                                            a.nuoveCategorie.join(QStringLiteral(", ")),
-                                        14, QFont::DemiBold);
+            auto* categorie = etichetta(
+                QStringLiteral("Categorie nuove: ") + a.nuoveCategorie.join(QStringLiteral(", ")),
+                Testo::secondario, QFont::DemiBold);
             aCapo(categorie);
             colonna->addWidget(categorie);
         }
         if (!a.avvisi.isEmpty()) {
             auto* testa = etichetta(
-                QStringLiteral(
-                    "Avvisi (queste righe non vengono importate, tranne le ripetute):"),
-                14, colori::kErrore, QFont::Bold);
+                QStringLiteral("Avvisi (queste righe non vengono importate, tranne le ripetute):"),
+                Testo::secondario, colori::kErrore, QFont::Bold);
             aCapo(testa);
             colonna->addWidget(testa);
             QStringList righe;
             for (const QString& m : a.avvisi.mid(0, kAvvisiMostrati))
                 righe << QStringLiteral("• ") + m;
             // One label for the list: 30 lines never make 30 widgets.
-            auto* elenco = etichetta(righe.join(u'\n'), 13);
+            auto* elenco = etichetta(righe.join(u'\n'), Testo::didascalia);
             elenco->setObjectName(QStringLiteral("avvisi"));
             elenco->setTextFormat(Qt::PlainText);
             aCapo(elenco);
             colonna->addWidget(elenco);
             if (a.avvisi.size() > kAvvisiMostrati) {
-                colonna->addWidget(etichetta(
-                    QStringLiteral("… e altre ") +
-                        QString::number(a.avvisi.size() - kAvvisiMostrati),
-                    13, colori::kTestoSecondario));
+                colonna->addWidget(etichetta(QStringLiteral("… e altre ") +
+                                                 QString::number(a.avvisi.size() - kAvvisiMostrati),
+                                             Testo::didascalia, colori::kTestoSecondario));
             }
         }
         auto* nota = etichetta(
@@ -148,13 +147,13 @@ public:
                 "(SI/NO). Per i vini: Produttore, Annata, Tipologia vino, Prezzo calice, Costo, "
                 "Scorta minima, Giacenza. Le categorie mancanti vengono create; un prodotto già "
                 "presente nella stessa categoria viene aggiornato."),
-            12, colori::kTestoSecondario);
+            Testo::piccolo, colori::kTestoSecondario);
         aCapo(nota);
         colonna->addWidget(nota);
         esterno->addWidget(new AreaModulo(modulo, kLarghezza), 1);
 
         auto* pulsanti = new QHBoxLayout;
-        pulsanti->setSpacing(8);
+        pulsanti->setSpacing(spazio::normale);
         pulsanti->addStretch(1);
         pulsanti->addWidget(pulsanteAnnulla(this, false));
         auto* importa = new PulsanteAccento(

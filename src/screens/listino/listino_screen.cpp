@@ -25,6 +25,7 @@
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
 #include "ui/icone.h"
+#include "ui/misure.h"
 #include "ui/navigatore.h"
 #include "ui/pagina_sezione.h"
 #include "ui/superfici.h"
@@ -204,12 +205,8 @@ QWidget* ListinoScreen::_tablet() {
     colonna->setContentsMargins(0, 0, 0, 0);
     colonna->setSpacing(0);
 
-    auto* testata = new Barra(true, corpo);
-    testata->setObjectName(QStringLiteral("testata"));
-    auto* riga = new QHBoxLayout(testata);
-    riga->setContentsMargins(20, 12, 20, 12);
-    riga->setSpacing(16);
-    riga->addWidget(etichettaTitolo(QStringLiteral("Listino"), 28));
+    const TestataTablet testata = testataTablet(QStringLiteral("Listino"), spazio::largo, corpo);
+    QHBoxLayout* riga = testata.riga;
     _tipi = new Segmenti({QStringLiteral("Food"), QStringLiteral("Beverage")}, 0,
                          [this](int i) { _tipologia(i); });
     riga->addWidget(_tipi);
@@ -222,7 +219,7 @@ QWidget* ListinoScreen::_tablet() {
     riga->addWidget(new BottonePieno(
         QStringLiteral("Nuovo prodotto"), Icona::add,
         [this] { _prodotto(categoriaMostrata(), std::nullopt); }, 52));
-    colonna->addWidget(testata);
+    colonna->addWidget(testata.barra);
 
     auto* sotto = new QHBoxLayout;
     sotto->setContentsMargins(0, 0, 0, 0);
@@ -230,21 +227,22 @@ QWidget* ListinoScreen::_tablet() {
     // White, with its border line on the right.
     auto* laterale = new Sfondo([](QPainter& p, const QRect& r) {
         p.fillRect(r, colori::bianco());
-        p.fillRect(QRect(r.right(), 0, 1, r.height()), QColor::fromRgba(C.linea));
+        p.fillRect(QRect(r.width() - kLinea, 0, kLinea, r.height()), QColor::fromRgba(C.linea));
     });
     laterale->setObjectName(QStringLiteral("pannello_categorie"));
     laterale->setFixedWidth(kLatoPannello);
     auto* colonnaLaterale = new QVBoxLayout(laterale);
-    colonnaLaterale->setContentsMargins(16, 16, 17, 16);
-    colonnaLaterale->setSpacing(10);
-    _titoloCategorie = etichetta({}, 13, coloreTestoSecondario, QFont::Bold);
+    colonnaLaterale->setContentsMargins(spazio::largo, spazio::largo, spazio::largo + kLinea,
+                                        spazio::largo);
+    colonnaLaterale->setSpacing(spazio::comodo);
+    _titoloCategorie = etichetta({}, Testo::didascalia, coloreTestoSecondario, QFont::Bold);
     _titoloCategorie->setObjectName(QStringLiteral("titolo_categorie"));
     colonnaLaterale->addWidget(_titoloCategorie);
     _tiles = new QWidget;
     _tiles->setObjectName(QStringLiteral("categorie"));
     auto* tiles = new QVBoxLayout(_tiles);
     tiles->setContentsMargins(0, 0, 0, 0);
-    tiles->setSpacing(6);
+    tiles->setSpacing(spazio::ridotto);
     // Sized by its height for the column's width: the wrapped details'
     // minimum heights (one word per line) would otherwise make the column
     // scroll with room to spare.
@@ -262,13 +260,13 @@ QWidget* ListinoScreen::_tablet() {
     colonnaContenuto->setContentsMargins(0, 0, 0, 0);
     colonnaContenuto->setSpacing(0);
     auto* testa = new QHBoxLayout;
-    testa->setContentsMargins(24, 20, 16, 4);
-    testa->setSpacing(12);
+    testa->setContentsMargins(spazio::pieno, spazio::ampio, spazio::largo, spazio::stretto);
+    testa->setSpacing(spazio::medio);
     auto* nomi = new QVBoxLayout;
-    nomi->setSpacing(2);
-    _nomeCategoria = etichettaTitolo({}, 24);
+    nomi->setSpacing(spazio::fine);
+    _nomeCategoria = etichettaTitolo({}, Testo::titoloTelefono);
     _nomeCategoria->setObjectName(QStringLiteral("nome_categoria"));
-    _dettagli = etichetta({}, 14, coloreTestoSecondario);
+    _dettagli = etichetta({}, Testo::secondario, coloreTestoSecondario);
     _dettagli->setObjectName(QStringLiteral("dettagli_categoria"));
     aCapo(_dettagli);
     nomi->addWidget(_nomeCategoria);
@@ -281,7 +279,8 @@ QWidget* ListinoScreen::_tablet() {
     });
     testa->addWidget(modifica, 0, Qt::AlignTop);
     colonnaContenuto->addLayout(testa);
-    colonnaContenuto->addWidget(_areaProdotti(QMargins(24, 12, 24, 24)), 1);
+    colonnaContenuto->addWidget(
+        _areaProdotti(QMargins(spazio::pieno, spazio::medio, spazio::pieno, spazio::pieno)), 1);
     sotto->addWidget(_principaleCon(contenuto), 1);
     colonna->addLayout(sotto, 1);
     return corpo;
@@ -318,7 +317,9 @@ QWidget* ListinoScreen::_telefono() {
     colonnaBlocco->addWidget(_chips);
     colonna->addWidget(blocco);
 
-    colonna->addWidget(_principaleCon(_areaProdotti(QMargins(12, 12, 12, kSpazioGalleggiante))), 1);
+    colonna->addWidget(_principaleCon(_areaProdotti(QMargins(spazio::medio, spazio::medio,
+                                                             spazio::medio, kSpazioGalleggiante))),
+                       1);
 
     _nuovoGalleggiante = new BottonePieno(
         QStringLiteral("Nuovo prodotto"), Icona::add,
@@ -331,7 +332,7 @@ QWidget* ListinoScreen::_telefono() {
 QWidget* ListinoScreen::_principaleCon(QWidget* contenuto) {
     auto* principale = new QWidget;
     _principale = pilaConAttesa(principale);
-    _vuoto = etichetta({}, 16, coloreTestoSecondario);
+    _vuoto = etichetta({}, Testo::evidenza, coloreTestoSecondario);
     _vuoto->setObjectName(QStringLiteral("categorie_vuoto"));
     _vuoto->setAlignment(Qt::AlignCenter);
     aCapo(_vuoto);
@@ -441,7 +442,7 @@ void ListinoScreen::_costruisciCategorie() {
         striscia->setObjectName(QStringLiteral("chip_categorie"));
         auto* fila = new QHBoxLayout(striscia);
         fila->setContentsMargins(0, 0, 0, 0);
-        fila->setSpacing(8);
+        fila->setSpacing(spazio::normale);
         for (const CategoriaListino& c : lista) {
             auto* chip = new Chip(c.categoria.descrizione + QStringLiteral(" (") +
                                       QString::number(c.numeroProdotti) + QStringLiteral(")"),

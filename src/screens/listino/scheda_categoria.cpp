@@ -15,6 +15,7 @@
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
 #include "ui/interruttore.h"
+#include "ui/misure.h"
 #include "ui/navigatore.h"
 #include "ui/pulsante_accento.h"
 #include "ui/pulsante_annulla.h"
@@ -28,7 +29,7 @@ namespace {
 constexpr int kLarghezza = 440;
 
 QLabel* titoletto(const QString& testo) {
-    return etichetta(testo, 14, QFont::Bold);
+    return etichetta(testo, Testo::secondario, QFont::Bold);
 }
 
 class SchedaCategoria : public QWidget {
@@ -46,16 +47,16 @@ public:
         setMaximumWidth(kLarghezza);
         auto* esterno = new QVBoxLayout(this);
         esterno->setContentsMargins(0, 0, 0, 0);
-        esterno->setSpacing(8);
+        esterno->setSpacing(spazio::normale);
         esterno->addWidget(etichettaTitolo(
             categoria ? QStringLiteral("Modifica categoria") : QStringLiteral("Nuova categoria"),
-            22));
-        esterno->addSpacing(4);
+            Testo::titoloScheda));
+        esterno->addSpacing(spazio::stretto);
 
         auto* modulo = new QWidget;
         auto* colonna = new QVBoxLayout(modulo);
         colonna->setContentsMargins(0, 0, 0, 0);
-        colonna->setSpacing(10);
+        colonna->setSpacing(spazio::comodo);
         _nome = new CampoModulo(QStringLiteral("Nome categoria *"),
                                 categoria ? categoria->descrizione : QString());
         connect(_nome->riga(), &QLineEdit::returnPressed, this, [this] { salva(); });
@@ -113,7 +114,7 @@ public:
         });
         colonna->addWidget(_rigaAttiva);
 
-        _errore = etichetta({}, 14, colori::kErrore, QFont::DemiBold);
+        _errore = etichetta({}, Testo::secondario, colori::kErrore, QFont::DemiBold);
         _errore->setObjectName(QStringLiteral("errore_scheda"));
         aCapo(_errore);
         _errore->hide();
@@ -121,9 +122,9 @@ public:
         _area = new AreaModulo(modulo, kLarghezza);
         esterno->addWidget(_area, 1);
 
-        esterno->addSpacing(4);
+        esterno->addSpacing(spazio::stretto);
         auto* pulsanti = new QHBoxLayout;
-        pulsanti->setSpacing(8);
+        pulsanti->setSpacing(spazio::normale);
         if (categoria) {
             auto* elimina =
                 new BottoneTesto(QStringLiteral("Elimina"), std::nullopt, &colori::errore, this);

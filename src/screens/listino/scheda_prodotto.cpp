@@ -21,6 +21,7 @@
 #include "ui/etichette.h"
 #include "ui/flusso.h"
 #include "ui/interruttore.h"
+#include "ui/misure.h"
 #include "ui/navigatore.h"
 #include "ui/osservazione.h"
 #include "ui/pulsante_accento.h"
@@ -48,10 +49,10 @@ QWidget* divisore() {
 QWidget* titoloSezione(const QString& titolo, const QString& riga) {
     auto* testa = new QWidget;
     auto* colonna = new QVBoxLayout(testa);
-    colonna->setContentsMargins(0, 4, 0, 0);
-    colonna->setSpacing(2);
-    colonna->addWidget(etichetta(titolo, 16, QFont::Bold));
-    auto* spiega = etichetta(riga, 13, colori::kTestoSecondario);
+    colonna->setContentsMargins(0, spazio::stretto, 0, 0);
+    colonna->setSpacing(spazio::fine);
+    colonna->addWidget(etichetta(titolo, Testo::evidenza, QFont::Bold));
+    auto* spiega = etichetta(riga, Testo::didascalia, colori::kTestoSecondario);
     spiega->setWordWrap(true);
     colonna->addWidget(spiega);
     return testa;
@@ -76,7 +77,7 @@ QString euroDi(const std::optional<qint64>& cent) {
 // A row of fields sharing its width by the given parts.
 QHBoxLayout* fila(std::initializer_list<std::pair<QWidget*, int>> campi) {
     auto* riga = new QHBoxLayout;
-    riga->setSpacing(12);
+    riga->setSpacing(spazio::medio);
     for (const auto& [campo, parte] : campi) riga->addWidget(campo, parte, Qt::AlignTop);
     return riga;
 }
@@ -185,15 +186,16 @@ void SchedaProdotto::_costruisci() {
     auto* contenuto = new QWidget;
     auto* colonna = new QVBoxLayout(contenuto);
     colonna->setContentsMargins(0, 0, 0, 0);
-    colonna->setSpacing(8);
-    colonna->addWidget(etichettaTitolo(
-        _p ? QStringLiteral("Modifica prodotto") : QStringLiteral("Nuovo prodotto"), 22));
-    colonna->addSpacing(4);
+    colonna->setSpacing(spazio::normale);
+    colonna->addWidget(
+        etichettaTitolo(_p ? QStringLiteral("Modifica prodotto") : QStringLiteral("Nuovo prodotto"),
+                        Testo::titoloScheda));
+    colonna->addSpacing(spazio::stretto);
 
     auto* modulo = new QWidget;
     auto* m = new QVBoxLayout(modulo);
-    m->setContentsMargins(0, 0, 0, 8);
-    m->setSpacing(12);
+    m->setContentsMargins(0, 0, 0, spazio::normale);
+    m->setSpacing(spazio::medio);
 
     _nome = new CampoModulo(QStringLiteral("Descrizione *"), _p ? _p->descrizione : QString());
     _breve = new CampoModulo(QStringLiteral("Nome sul tasto"),
@@ -281,7 +283,7 @@ void SchedaProdotto::_costruisci() {
     if (_tutteLeScelte.isEmpty()) {
         auto* nessuna = etichetta(QStringLiteral("Nessuna variante: si creano con \"Varianti "
                                                  "obbligatorie\" in alto nel Listino."),
-                                  14, colori::kTestoSecondario);
+                                  Testo::secondario, colori::kTestoSecondario);
         nessuna->setWordWrap(true);
         m->addWidget(nessuna);
     } else {
@@ -312,9 +314,9 @@ void SchedaProdotto::_costruisci() {
     _area = new AreaModulo(modulo, kLarghezza);
     colonna->addWidget(_area, 1);
 
-    colonna->addSpacing(4);
+    colonna->addSpacing(spazio::stretto);
     auto* pulsanti = new QHBoxLayout;
-    pulsanti->setSpacing(8);
+    pulsanti->setSpacing(spazio::normale);
     if (_p) {
         auto* elimina =
             new BottoneTesto(QStringLiteral("Elimina"), std::nullopt, &colori::errore, contenuto);
@@ -336,7 +338,7 @@ QWidget* SchedaProdotto::_sezioneVino() {
     sezione->setObjectName(QStringLiteral("sezione_vino"));
     auto* colonna = new QVBoxLayout(sezione);
     colonna->setContentsMargins(0, 0, 0, 0);
-    colonna->setSpacing(12);
+    colonna->setSpacing(spazio::medio);
     colonna->addWidget(divisore());
     _rigaVino = new RigaInterruttore(
         QStringLiteral("È un vino"),
@@ -352,7 +354,7 @@ QWidget* SchedaProdotto::_sezioneVino() {
     _datiVino = new QWidget;
     auto* dati = new QVBoxLayout(_datiVino);
     dati->setContentsMargins(0, 0, 0, 0);
-    dati->setSpacing(12);
+    dati->setSpacing(spazio::medio);
     const Vino* v = _v ? &*_v : nullptr;
     _produttore = new CampoModulo(QStringLiteral("Produttore"),
                                   v != nullptr ? testoDi(v->produttore) : QString());

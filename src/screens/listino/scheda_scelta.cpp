@@ -22,6 +22,7 @@
 #include "ui/etichette.h"
 #include "ui/icone.h"
 #include "ui/interruttore.h"
+#include "ui/misure.h"
 #include "ui/navigatore.h"
 #include "ui/pulsante_accento.h"
 #include "ui/pulsante_annulla.h"
@@ -88,8 +89,8 @@ public:
 };
 
 QLabel* intestazione(const QString& testo) {
-    auto* l = etichetta(testo, 12, colori::kTestoSecondario, QFont::Bold);
-    l->setContentsMargins(0, 6, 0, 0);
+    auto* l = etichetta(testo, Testo::piccolo, colori::kTestoSecondario, QFont::Bold);
+    l->setContentsMargins(0, spazio::ridotto, 0, 0);
     return l;
 }
 
@@ -99,7 +100,7 @@ void conPrefisso(QLineEdit* riga, const QString& prefisso) {
     etichettaPrefisso->setObjectName(QStringLiteral("prefisso"));
     etichettaPrefisso->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* fila = new QHBoxLayout(riga);
-    fila->setContentsMargins(10, 0, 0, 0);
+    fila->setContentsMargins(spazio::comodo, 0, 0, 0);
     fila->addWidget(etichettaPrefisso);
     fila->addStretch(1);
     riga->setTextMargins(riga->fontMetrics().horizontalAdvance(prefisso) + 4, 0, 0, 0);
@@ -121,15 +122,16 @@ SchedaScelta::SchedaScelta(Navigatore& navigatore, ListinoRepo& listino,
     setMaximumWidth(kLarghezza);
     auto* esterno = new QVBoxLayout(this);
     esterno->setContentsMargins(0, 0, 0, 0);
-    esterno->setSpacing(8);
+    esterno->setSpacing(spazio::normale);
     esterno->addWidget(etichettaTitolo(
-        _scelta ? QStringLiteral("Modifica variante") : QStringLiteral("Nuova variante"), 22));
-    esterno->addSpacing(4);
+        _scelta ? QStringLiteral("Modifica variante") : QStringLiteral("Nuova variante"),
+        Testo::titoloScheda));
+    esterno->addSpacing(spazio::stretto);
 
     auto* modulo = new QWidget;
     auto* colonna = new QVBoxLayout(modulo);
-    colonna->setContentsMargins(0, 0, 0, 8);
-    colonna->setSpacing(10);
+    colonna->setContentsMargins(0, 0, 0, spazio::normale);
+    colonna->setSpacing(spazio::comodo);
     _nome = new CampoModulo(QStringLiteral("Domanda"),
                             _scelta ? _scelta->scelta.descrizione : QString());
     _nome->riga()->setPlaceholderText(QStringLiteral("es. Cottura, Impasto, Contorno"));
@@ -141,7 +143,7 @@ SchedaScelta::SchedaScelta(Navigatore& navigatore, ListinoRepo& listino,
     righe->setObjectName(QStringLiteral("opzioni"));
     _righe = new QVBoxLayout(righe);
     _righe->setContentsMargins(0, 0, 0, 0);
-    _righe->setSpacing(8);
+    _righe->setSpacing(spazio::normale);
     colonna->addWidget(righe);
     if (_scelta) {
         for (const OpzioneScelta& o : _scelta->opzioni)
@@ -160,8 +162,8 @@ SchedaScelta::SchedaScelta(Navigatore& navigatore, ListinoRepo& listino,
 
     colonna->addWidget(intestazione(QStringLiteral("PRODOTTI CHE LA CHIEDONO")));
     auto* filaProdotti = new QHBoxLayout;
-    filaProdotti->setSpacing(8);
-    _riassunto = etichetta({}, 14);
+    filaProdotti->setSpacing(spazio::normale);
+    _riassunto = etichetta({}, Testo::secondario);
     _riassunto->setObjectName(QStringLiteral("riassunto_prodotti"));
     aCapo(_riassunto);
     filaProdotti->addWidget(_riassunto, 1);
@@ -179,7 +181,7 @@ SchedaScelta::SchedaScelta(Navigatore& navigatore, ListinoRepo& listino,
         _aggiorna();
     });
     colonna->addWidget(_rigaAttiva);
-    _errore = etichetta({}, 14, colori::kErrore, QFont::Bold);
+    _errore = etichetta({}, Testo::secondario, colori::kErrore, QFont::Bold);
     _errore->setObjectName(QStringLiteral("errore"));
     aCapo(_errore);
     _errore->hide();
@@ -188,7 +190,7 @@ SchedaScelta::SchedaScelta(Navigatore& navigatore, ListinoRepo& listino,
     esterno->addWidget(_area, 1);
 
     auto* pulsanti = new QHBoxLayout;
-    pulsanti->setSpacing(8);
+    pulsanti->setSpacing(spazio::normale);
     if (_scelta) {
         auto* elimina =
             new BottoneTesto(QStringLiteral("Elimina"), std::nullopt, &colori::errore, this);
@@ -234,7 +236,7 @@ void SchedaScelta::_aggiungiOpzione(std::optional<qint64> id, const QString& nom
     o.riga = new QWidget;
     auto* fila = new QHBoxLayout(o.riga);
     fila->setContentsMargins(0, 0, 0, 0);
-    fila->setSpacing(8);
+    fila->setSpacing(spazio::normale);
     o.nome = new CampoModulo(QString(), nome);
     o.supplemento = new CampoModulo(QStringLiteral("Supplemento"),
                                     prezzoCent != 0 ? euro(prezzoCent) : QString());
@@ -353,8 +355,9 @@ SceltaProdotti::SceltaProdotti(const ProdottiPerCategoria& elenco, QSet<qint64> 
     setMaximumWidth(kLarghezza);
     auto* colonna = new QVBoxLayout(this);
     colonna->setContentsMargins(0, 0, 0, 0);
-    colonna->setSpacing(8);
-    colonna->addWidget(etichettaTitolo(QStringLiteral("Prodotti che la chiedono"), 22));
+    colonna->setSpacing(spazio::normale);
+    colonna->addWidget(
+        etichettaTitolo(QStringLiteral("Prodotti che la chiedono"), Testo::titoloScheda));
     _albero = new AlberoProdotti;
     _albero->setObjectName(QStringLiteral("albero_prodotti"));
     _albero->setHeaderHidden(true);

@@ -10,6 +10,7 @@
 #include "ui/bottone_icona.h"
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
+#include "ui/misure.h"
 #include "ui/superfici.h"
 #include "ui/theme.h"
 
@@ -30,18 +31,18 @@ TileCategoria::TileCategoria(const CategoriaListino& categoria, bool selezionata
     const bool attiva = categoria.categoria.attivo == 1;
 
     auto* fila = new QHBoxLayout(this);
-    fila->setContentsMargins(14, 10, 6, 10);
-    fila->setSpacing(4);
+    fila->setContentsMargins(spazio::medio, spazio::comodo, spazio::ridotto, spazio::comodo);
+    fila->setSpacing(spazio::stretto);
     auto* testi = new QVBoxLayout;
-    testi->setSpacing(2);
+    testi->setSpacing(spazio::fine);
     auto* nome = new EtichettaUnaRiga(categoria.categoria.descrizione, this);
     QFont f = nome->font();
-    f.setPixelSize(16);
+    f.setPixelSize(Testo::evidenza.px);
     f.setWeight(QFont::Bold);
     nome->setFont(f);
     colora(nome, [attiva] { return attiva ? colori::testo() : colori::testoSecondario(); });
-    auto* dettagli = etichetta(listino::dettagliCategoria(categoria), 13, coloreTestoSecondario,
-                               QFont::Normal, this);
+    auto* dettagli = etichetta(listino::dettagliCategoria(categoria), Testo::didascalia,
+                               coloreTestoSecondario, QFont::Normal, this);
     aCapo(dettagli);
     for (QWidget* w : {static_cast<QWidget*>(nome), static_cast<QWidget*>(dettagli)})
         w->setAttribute(Qt::WA_TransparentForMouseEvents);

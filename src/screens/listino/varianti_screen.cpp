@@ -15,6 +15,7 @@
 #include "ui/etichette.h"
 #include "ui/gesto_indietro.h"
 #include "ui/icone.h"
+#include "ui/misure.h"
 #include "ui/navigatore.h"
 #include "ui/osservazione.h"
 #include "ui/superfici.h"
@@ -42,30 +43,31 @@ public:
         setAccessibleName(s.scelta.descrizione);
         setMinimumHeight(kBersaglioMinimo + 20);
         auto* fila = new QHBoxLayout(this);
-        fila->setContentsMargins(16, 12, 8, 12);
-        fila->setSpacing(12);
+        fila->setContentsMargins(spazio::largo, spazio::medio, spazio::normale, spazio::medio);
+        fila->setSpacing(spazio::medio);
         auto* testi = new QVBoxLayout;
-        testi->setSpacing(2);
+        testi->setSpacing(spazio::fine);
         auto* testa = new QHBoxLayout;
-        testa->setSpacing(8);
-        auto* domanda = etichetta(s.scelta.descrizione, 16, QFont::Bold);
+        testa->setSpacing(spazio::normale);
+        auto* domanda = etichetta(s.scelta.descrizione, Testo::evidenza, QFont::Bold);
         domanda->setObjectName(QStringLiteral("domanda"));
         testa->addWidget(domanda);
         if (s.scelta.attivo != 1) {
-            auto* spenta =
-                etichetta(QStringLiteral("spenta"), 13, colori::kErrore, QFont::DemiBold);
+            auto* spenta = etichetta(QStringLiteral("spenta"), Testo::didascalia, colori::kErrore,
+                                     QFont::DemiBold);
             spenta->setObjectName(QStringLiteral("spenta"));
             testa->addWidget(spenta);
         }
         testa->addStretch(1);
         testi->addLayout(testa);
-        auto* opzioni = etichetta(listino::testoOpzioni(s.opzioni), 13, colori::kTestoSecondario);
+        auto* opzioni = etichetta(listino::testoOpzioni(s.opzioni), Testo::didascalia,
+                                  colori::kTestoSecondario);
         opzioni->setObjectName(QStringLiteral("opzioni"));
         aCapo(opzioni);
         testi->addWidget(opzioni);
         fila->addLayout(testi, 1);
         const qsizetype quanti = s.prodotti.size();
-        auto* conteggio = etichetta(listino::testoProdotti(quanti), 14,
+        auto* conteggio = etichetta(listino::testoProdotti(quanti), Testo::secondario,
                                     quanti == 0 ? colori::kErrore : C.petrolio, QFont::DemiBold);
         conteggio->setObjectName(QStringLiteral("conteggio"));
         fila->addWidget(conteggio);
@@ -143,8 +145,8 @@ VariantiScreen::VariantiScreen(ServiziVarianti servizi, QWidget* parent)
     auto* barra = new Barra(true);
     barra->setObjectName(QStringLiteral("barra_varianti"));
     auto* fila = new QHBoxLayout(barra);
-    fila->setContentsMargins(8, 8, 16, 8);
-    fila->setSpacing(8);
+    fila->setContentsMargins(spazio::normale, spazio::normale, spazio::largo, spazio::normale);
+    fila->setSpacing(spazio::normale);
     auto* indietro =
         new BottoneIcona(Icona::chevronLeft, QStringLiteral("Indietro"), &colori::testo, barra);
     indietro->setFixedSize(48, 48);
@@ -152,7 +154,8 @@ VariantiScreen::VariantiScreen(ServiziVarianti servizi, QWidget* parent)
     // Escape closes the page whatever has the focus, as the back control does.
     new GestoIndietro(this, [this] { _indietro(); });
     fila->addWidget(indietro);
-    fila->addWidget(etichettaTitolo(QStringLiteral("Varianti obbligatorie"), 22), 1);
+    fila->addWidget(etichettaTitolo(QStringLiteral("Varianti obbligatorie"), Testo::titoloScheda),
+                    1);
     colonna->addWidget(barra);
 
     auto* corpo = tinta([] { return QColor::fromRgba(C.fondo); });
@@ -170,28 +173,27 @@ VariantiScreen::VariantiScreen(ServiziVarianti servizi, QWidget* parent)
     auto* contenuto = new QWidget;
     contenuto->setAutoFillBackground(false);
     auto* esterno = new QHBoxLayout(contenuto);
-    esterno->setContentsMargins(16, 16, 16, kSottoGalleggiante);
+    esterno->setContentsMargins(spazio::largo, spazio::largo, spazio::largo, kSottoGalleggiante);
     auto* mezzo = new QWidget;
     mezzo->setMaximumWidth(kColonna);
     _tiles = new QVBoxLayout(mezzo);
     _tiles->setContentsMargins(0, 0, 0, 0);
-    _tiles->setSpacing(10);
+    _tiles->setSpacing(spazio::comodo);
     auto* spiega = etichetta(
         QStringLiteral(
             "Una variante è una domanda che la comanda fa quando si aggiunge il piatto: ad "
             "esempio Cottura (al sangue, media, ben cotta) per la tagliata, o Impasto (classico, "
             "integrale +1,00) per le pizze. La scelta esce in cucina sotto il piatto; un "
             "supplemento va sul conto."),
-        14, colori::kTestoSecondario);
+        Testo::secondario, colori::kTestoSecondario);
     spiega->setObjectName(QStringLiteral("spiegazione"));
     aCapo(spiega);
     _tiles->addWidget(spiega);
-    auto* vuota = etichetta(
-        QStringLiteral("Nessuna variante: creane una con \"Nuova variante\"."), 15,
-        colori::kTestoSecondario);
+    auto* vuota = etichetta(QStringLiteral("Nessuna variante: creane una con \"Nuova variante\"."),
+                            Testo::corpo, colori::kTestoSecondario);
     vuota->setAlignment(Qt::AlignCenter);
     aCapo(vuota);
-    vuota->setContentsMargins(0, 24, 0, 0);
+    vuota->setContentsMargins(0, spazio::pieno, 0, 0);
     vuota->hide();
     _vuota = vuota;
     _tiles->addWidget(vuota);

@@ -10,6 +10,7 @@
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
 #include "ui/icone.h"
+#include "ui/misure.h"
 #include "ui/superfici.h"
 #include "ui/theme.h"
 #include "ui/tocco.h"
@@ -41,8 +42,10 @@ QWidget* ContiAperti::pannello(QWidget* parent, std::function<bool()> piuSale) {
     pannello->setObjectName(QStringLiteral("conti_aperti"));
     pannello->setFixedWidth(300);
     auto* colonna = new QVBoxLayout(pannello);
-    colonna->setContentsMargins(margini::scheda);
-    colonna->setSpacing(12);
+    // The panel draws its hairline on the left.
+    colonna->setContentsMargins(spazio::largo + kLinea, spazio::largo, spazio::largo,
+                                spazio::largo);
+    colonna->setSpacing(spazio::medio);
     auto* testa = new QHBoxLayout;
     testa->addWidget(etichettaTitolo(QStringLiteral("Conti aperti"), Testo::titoloSezione), 1);
     _totale = etichetta({}, Testo::evidenza, coloreTesto, QFont::DemiBold);
@@ -60,7 +63,7 @@ QWidget* ContiAperti::pannello(QWidget* parent, std::function<bool()> piuSale) {
     _elenco->setObjectName(QStringLiteral("elenco_conti"));
     auto* righe = new QVBoxLayout(_elenco);
     righe->setContentsMargins(0, 0, 0, 0);
-    righe->setSpacing(8);
+    righe->setSpacing(spazio::normale);
     area->setWidget(_elenco);
     colonna->addWidget(area, 1);
 

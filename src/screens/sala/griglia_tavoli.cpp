@@ -8,6 +8,7 @@
 #include "screens/sala/tavolo_tile.h"
 #include "ui/colori_kit.h"
 #include "ui/icone.h"
+#include "ui/misure.h"
 #include "ui/superfici.h"
 #include "ui/theme.h"
 #include "ui/tocco.h"
@@ -112,8 +113,8 @@ void GrigliaTavoli::resizeEvent(QResizeEvent* event) {
 
 void GrigliaTavoli::disponi() {
     constexpr int kColonne = 3;
-    constexpr int kSpazio = 10;
-    constexpr int kMargine = 16;
+    constexpr int kSpazio = spazio::comodo;
+    constexpr int kMargine = spazio::largo;
     const int larghezza = viewport()->width();
     const double cella = (larghezza - 2 * kMargine - (kColonne - 1) * kSpazio) / 3.0;
     const int alta = static_cast<int>(cella / 1.05);

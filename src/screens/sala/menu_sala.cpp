@@ -90,8 +90,9 @@ MenuSala::MenuSala(const QString& nomeSala, AzioniSala azioni, QWidget* parent)
     _menu->setObjectName(QStringLiteral("menu_sala_voci"));
     // A fixed neutral edge, so the white menu stands out on white tiles.
     _menu->setStyleSheet(
-        QStringLiteral("QMenu { background: %1; border: 1px solid %2; padding: 4px 0; }")
-            .arg(colori::bianco().name(), QColor::fromRgba(colori::kBordoNeutro).name()));
+        QStringLiteral("QMenu { background: %1; border: 1px solid %2; padding: %3px 0; }")
+            .arg(colori::bianco().name(), QColor::fromRgba(colori::kBordoNeutro).name())
+            .arg(spazio::stretto));
     const QString nome = QStringLiteral("\"") + nomeSala + QStringLiteral("\"");
     aggiungi(QStringLiteral("Nuova sala"), std::nullopt, std::move(azioni.nuova));
     aggiungi(QStringLiteral("Rinomina ") + nome, std::nullopt, std::move(azioni.rinomina));

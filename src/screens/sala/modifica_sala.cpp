@@ -12,6 +12,7 @@
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
 #include "ui/icone.h"
+#include "ui/misure.h"
 #include "ui/navigatore.h"
 #include "ui/sovrapposizioni.h"
 #include "ui/superfici.h"
@@ -34,8 +35,10 @@ QWidget* ModificaSala::pannello(QWidget* parent) {
     pannello->setObjectName(QStringLiteral("pannello_modifica"));
     pannello->setFixedWidth(300);
     auto* colonna = new QVBoxLayout(pannello);
-    colonna->setContentsMargins(margini::scheda);
-    colonna->setSpacing(12);
+    // The panel draws its hairline on the left.
+    colonna->setContentsMargins(spazio::largo + kLinea, spazio::largo, spazio::largo,
+                                spazio::largo);
+    colonna->setSpacing(spazio::medio);
     colonna->addWidget(etichettaTitolo(QStringLiteral("Modifica sala"), Testo::titoloSezione));
     auto* spiega = etichetta(
         QStringLiteral(
@@ -56,7 +59,7 @@ QWidget* ModificaSala::pannello(QWidget* parent) {
     _riepilogo->setObjectName(QStringLiteral("riepilogo_sala"));
     colonna->addWidget(_riepilogo);
     auto* coppia = new QHBoxLayout;
-    coppia->setSpacing(8);
+    coppia->setSpacing(spazio::normale);
     coppia->addWidget(new BottoneBordo(
         QStringLiteral("Rinomina"), [this] { rinominaSala(); }, 48, coloreTesto,
         BottoneBordo::kBordoNeutro));

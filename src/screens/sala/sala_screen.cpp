@@ -23,6 +23,7 @@
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
 #include "ui/icone.h"
+#include "ui/misure.h"
 #include "ui/navigatore.h"
 #include "ui/sovrapposizioni.h"
 #include "ui/superfici.h"
@@ -197,8 +198,8 @@ QWidget* SalaScreen::_testata(bool tablet) {
 
     if (tablet) {
         auto* riga = new QHBoxLayout(barra);
-        riga->setContentsMargins(margini::riga);
-        riga->setSpacing(16);
+        riga->setContentsMargins(spazio::largo, spazio::comodo, spazio::largo, spazio::comodo);
+        riga->setSpacing(spazio::largo);
         // The tabs scroll sideways when they do not fit.
         auto* area = new QScrollArea(barra);
         area->setFrameShape(QFrame::NoFrame);
@@ -223,10 +224,10 @@ QWidget* SalaScreen::_testata(bool tablet) {
 
     auto* colonna = new QVBoxLayout(barra);
     colonna->setContentsMargins(margini::barraCompatta);
-    colonna->setSpacing(6);
+    colonna->setSpacing(spazio::ridotto);
     colonna->addWidget(_schede);
     auto* riga = new QHBoxLayout;
-    riga->setSpacing(8);
+    riga->setSpacing(spazio::normale);
     if (_modifica) {
         riga->addWidget(etichettaTitolo(QStringLiteral("Modifica sala"), Testo::sottotitolo), 1);
         auto* menuSala =
@@ -258,7 +259,7 @@ QWidget* SalaScreen::_legenda() {
     barra->setFixedHeight(56);
     auto* riga = new QHBoxLayout(barra);
     riga->setContentsMargins(margini::orizzontali(spazio::largo));
-    riga->setSpacing(20);
+    riga->setSpacing(spazio::ampio);
     // One swatch with its label.
     class Campione : public QWidget {
     public:
@@ -287,7 +288,7 @@ QWidget* SalaScreen::_legenda() {
     };
     const auto voce = [&](std::function<QColor()> colore, const QString& testo, bool bordo) {
         auto* coppia = new QHBoxLayout;
-        coppia->setSpacing(8);
+        coppia->setSpacing(spazio::normale);
         coppia->addWidget(new Campione(std::move(colore), bordo, barra));
         coppia->addWidget(etichetta(testo, Testo::didascalia, coloreTesto, QFont::DemiBold));
         riga->addLayout(coppia);

@@ -13,17 +13,18 @@
 #include "data/piantina.h"
 #include "screens/sala/sala_screen.h"
 #include "screens/sala/tavolo_tile.h"
-#include "ui/widgets.h"
 #include "ui/area_modulo.h"
 #include "ui/asincrono.h"
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
 #include "ui/icone.h"
+#include "ui/misure.h"
 #include "ui/modulo.h"
 #include "ui/navigatore.h"
 #include "ui/sovrapposizioni.h"
 #include "ui/theme.h"
 #include "ui/tocco.h"
+#include "ui/widgets.h"
 
 namespace tavolex::ui {
 
@@ -105,7 +106,7 @@ Contatore::Contatore(int valore, int minimo, int massimo, std::function<void(int
       _etichetta(new QLabel(this)) {
     auto* riga = new QHBoxLayout(this);
     riga->setContentsMargins(0, 0, 0, 0);
-    riga->setSpacing(4);
+    riga->setSpacing(spazio::stretto);
     _etichetta->setObjectName(QStringLiteral("valore_contatore"));
     _etichetta->setFixedWidth(48);
     _etichetta->setAlignment(Qt::AlignCenter);
@@ -216,16 +217,16 @@ public:
         // when the window is too short for it.
         auto* esterno = new QVBoxLayout(this);
         esterno->setContentsMargins(0, 0, 0, 0);
-        esterno->setSpacing(8);
+        esterno->setSpacing(spazio::normale);
         esterno->addWidget(
             etichettaTitolo(dati.tavolo ? QStringLiteral("Tavolo ") + dati.tavolo->descrizione
                                         : QStringLiteral("Nuovo tavolo"),
                             Testo::titoloScheda));
-        esterno->addSpacing(8);
+        esterno->addSpacing(spazio::normale);
         auto* modulo = new QWidget;
         auto* colonna = new QVBoxLayout(modulo);
         colonna->setContentsMargins(0, 0, 0, 0);
-        colonna->setSpacing(8);
+        colonna->setSpacing(spazio::normale);
         colonna->addWidget(etichetta(QStringLiteral("Nome o numero *"), Testo::didascalia,
                                      coloreTestoSecondario, QFont::DemiBold));
         _nome = new QLineEdit(dati.tavolo ? dati.tavolo->descrizione
@@ -238,7 +239,7 @@ public:
         _erroreNome = rigaErrore(QStringLiteral("errore_nome"));
         colonna->addWidget(_erroreNome);
 
-        colonna->addSpacing(8);
+        colonna->addSpacing(spazio::normale);
         auto* righeCoperti = new QHBoxLayout;
         auto* parole = new QVBoxLayout;
         parole->setSpacing(0);
@@ -257,11 +258,11 @@ public:
         righeCoperti->addWidget(_contatore);
         colonna->addLayout(righeCoperti);
 
-        colonna->addSpacing(8);
+        colonna->addSpacing(spazio::normale);
         colonna->addWidget(
             etichetta(QStringLiteral("Forma"), Testo::corpo, coloreTesto, QFont::DemiBold));
         auto* forme = new QHBoxLayout;
-        forme->setSpacing(8);
+        forme->setSpacing(spazio::normale);
         for (qint64 f = 0; f <= 3; ++f) {
             auto* scelta = new SceltaForma(f, _coperti, f == _forma, [this, f] {
                 _forma = f;
@@ -273,7 +274,7 @@ public:
         colonna->addLayout(forme);
 
         if (dati.sale.size() > 1) {
-            colonna->addSpacing(8);
+            colonna->addSpacing(spazio::normale);
             colonna->addWidget(etichetta(QStringLiteral("Sala"), Testo::didascalia,
                                          coloreTestoSecondario, QFont::DemiBold));
             _sala = new SceltaTendina;
@@ -291,9 +292,9 @@ public:
         _area = new AreaModulo(modulo, kLarghezzaScheda);
         esterno->addWidget(_area, 1);
 
-        esterno->addSpacing(8);
+        esterno->addSpacing(spazio::normale);
         auto* pulsanti = new QHBoxLayout;
-        pulsanti->setSpacing(8);
+        pulsanti->setSpacing(spazio::normale);
         if (dati.tavolo) {
             pulsanti->addWidget(new BottoneBordo(
                 QStringLiteral("Elimina"), [this] { elimina(); }, 48, colori::kErrore,
@@ -406,11 +407,11 @@ public:
         setObjectName(QStringLiteral("scheda_sala"));
         auto* colonna = new QVBoxLayout(this);
         colonna->setContentsMargins(0, 0, 0, 0);
-        colonna->setSpacing(8);
+        colonna->setSpacing(spazio::normale);
         colonna->addWidget(
             etichettaTitolo(sala ? QStringLiteral("Rinomina sala") : QStringLiteral("Nuova sala"),
                             Testo::titoloScheda));
-        colonna->addSpacing(8);
+        colonna->addSpacing(spazio::normale);
         colonna->addWidget(etichetta(QStringLiteral("Nome della sala"), Testo::didascalia,
                                      coloreTestoSecondario, QFont::DemiBold));
         _nome = new QLineEdit(sala ? sala->descrizione : QString());
@@ -424,9 +425,9 @@ public:
         colonna->addWidget(_nome);
         _errore = rigaErrore(QStringLiteral("errore_sala"));
         colonna->addWidget(_errore);
-        colonna->addSpacing(8);
+        colonna->addSpacing(spazio::normale);
         auto* pulsanti = new QHBoxLayout;
-        pulsanti->setSpacing(8);
+        pulsanti->setSpacing(spazio::normale);
         annullaSalva(pulsanti, this, [this] { salva(); });
         colonna->addLayout(pulsanti);
     }

@@ -16,6 +16,7 @@
 #include "screens/shell/voce_menu.h"
 #include "ui/asincrono.h"
 #include "ui/barra_avvisi.h"
+#include "ui/misure.h"
 #include "ui/navigatore.h"
 #include "ui/sovrapposizioni.h"
 #include "ui/superfici.h"
@@ -59,7 +60,9 @@ QPushButton* rigaMenu(Icona icona, const QString& testo, QWidget* parent) {
     b->setIcon(QIcon(pixmapIcona(icona, 24, QColor::fromRgba(coloreTesto))));
     b->setIconSize(QSize(24, 24));
     b->setMinimumHeight(52);
-    b->setStyleSheet(QStringLiteral("text-align: left; padding-left: 8px; font-size: 16px;"));
+    b->setStyleSheet(QStringLiteral("text-align: left; padding-left: %1px; font-size: %2px;")
+                         .arg(spazio::normale)
+                         .arg(Testo::evidenza.px));
     return b;
 }
 
@@ -165,10 +168,10 @@ QWidget* Shell::_rail() {
     rail->setObjectName(QStringLiteral("rail"));
     rail->setFixedWidth(96);
     auto* colonna = new QVBoxLayout(rail);
-    colonna->setContentsMargins(0, 20, 0, 20);
+    colonna->setContentsMargins(margini::verticali(spazio::ampio));
     colonna->setSpacing(0);
     colonna->addWidget(new Logo(rail), 0, Qt::AlignHCenter);
-    colonna->addSpacing(20);
+    colonna->addSpacing(spazio::ampio);
     // The sections scroll where the window is too short for them all (a
     // 1024 × 600 tablet); the operator and the settings stay at the bottom.
     auto* scorre = new QScrollArea(rail);
@@ -183,9 +186,9 @@ QWidget* Shell::_rail() {
     elenco->setContentsMargins(0, 0, 0, 0);
     elenco->setSpacing(0);
     auto aggiungiIn = [](QVBoxLayout* dove, VoceMenu* voce) {
-        dove->addSpacing(4);
+        dove->addSpacing(spazio::stretto);
         dove->addWidget(voce, 0, Qt::AlignHCenter);
-        dove->addSpacing(4);
+        dove->addSpacing(spazio::stretto);
     };
     for (const Voce& v : kVoci) {
         aggiungiIn(elenco, _voce(v.icona, QString::fromUtf8(v.rail), v.sezione, false, sezioni));
@@ -231,8 +234,8 @@ QWidget* Shell::_barra() {
     barra->setObjectName(QStringLiteral("barra"));
     fasciaAzioni(barra);
     auto* riga = new QHBoxLayout(barra);
-    riga->setContentsMargins(2, 8, 2, 8);
-    riga->setSpacing(4);
+    riga->setContentsMargins(spazio::fine, spazio::normale, spazio::fine, spazio::normale);
+    riga->setSpacing(spazio::stretto);
     for (const Voce& v : kVoci) {
         riga->addWidget(_voce(v.icona, QString::fromUtf8(v.barra), v.sezione, true, barra), 1);
     }
@@ -255,8 +258,8 @@ void Shell::_menuOperatore() {
     auto* contenuto = new QWidget;
     contenuto->setObjectName(QStringLiteral("menuOperatore"));
     auto* colonna = new QVBoxLayout(contenuto);
-    colonna->setContentsMargins(8, 8, 8, 8);
-    colonna->setSpacing(8);
+    colonna->setContentsMargins(margini::uguali(spazio::normale));
+    colonna->setSpacing(spazio::normale);
 
     const auto& op = _servizi.sessione.operatore();
     auto* testa = new QHBoxLayout;
@@ -264,10 +267,10 @@ void Shell::_menuOperatore() {
     icona->setPixmap(pixmapIcona(Icona::accountCircle, 40, QColor::fromRgba(C.petrolio)));
     testa->addWidget(icona);
     auto* nomi = new QVBoxLayout;
-    nomi->setSpacing(2);
+    nomi->setSpacing(spazio::fine);
     auto* nome = new QLabel(op ? op->nome : QString(), contenuto);
     nome->setObjectName(QStringLiteral("nomeOperatore"));
-    nome->setFont(titolo(18).font);
+    nome->setFont(titolo(Testo::sottotitolo).font);
     const bool responsabile = !_servizi.sessione.ciSono() || (op && op->responsabile == 1);
     auto* ruolo = new QLabel(
         responsabile ? QStringLiteral("Responsabile") : QStringLiteral("Operatore"), contenuto);

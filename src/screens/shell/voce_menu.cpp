@@ -5,15 +5,16 @@
 #include <QPainterPath>
 
 #include "ui/colori_kit.h"
+#include "ui/misure.h"
 #include "ui/theme.h"
 
 namespace tavolex::ui {
 
 namespace {
 
-QFont fontEtichetta(bool compatta, bool selezionata) {
+QFont fontEtichetta(bool selezionata) {
     QFont f(QStringLiteral("Figtree"));
-    f.setPixelSize(compatta ? 11 : 12);
+    f.setPixelSize(Testo::piccolo.px);
     f.setWeight(selezionata ? QFont::Bold : QFont::DemiBold);
     return f;
 }
@@ -65,7 +66,7 @@ void VoceMenu::paintEvent(QPaintEvent*) {
     const QColor colore =
         mescola(QColor::fromRgba(C.grigioMenu), QColor::fromRgba(C.notte), livello);
     const int lato = _compatta ? 22 : 24;
-    const QFont font = fontEtichetta(_compatta, selezionata);
+    const QFont font = fontEtichetta(selezionata);
     const QFontMetrics fm(font);
     const int spazio = 4;
     const int alto = lato + spazio + fm.height();
@@ -92,11 +93,12 @@ void Logo::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
 
-    StileTitolo marchio = titolo(22, colori::kBianco);
+    StileTitolo marchio = titolo(Testo::titoloScheda, colori::kBianco);
     marchio.font.setLetterSpacing(QFont::AbsoluteSpacing, 1);
     const QString nome = QStringLiteral("TAVOLEX");
     // Smaller only where the font is too wide for the rail, never cut.
-    for (int px = 22; px > 12 && QFontMetrics(marchio.font).horizontalAdvance(nome) > width() - 8;
+    for (int px = Testo::titoloScheda.px;
+         px > Testo::piccolo.px && QFontMetrics(marchio.font).horizontalAdvance(nome) > width() - 8;
          --px) {
         marchio.font.setPixelSize(px - 1);
     }
@@ -106,7 +108,7 @@ void Logo::paintEvent(QPaintEvent*) {
     p.drawText(QRect(0, 0, width(), fm.height()), Qt::AlignCenter, nome);
 
     QFont piccolo(QStringLiteral("Figtree"));
-    piccolo.setPixelSize(11);
+    piccolo.setPixelSize(Testo::piccolo.px);
     piccolo.setWeight(QFont::Bold);
     piccolo.setLetterSpacing(QFont::AbsoluteSpacing, 1);
     const QFontMetrics fp(piccolo);
