@@ -27,19 +27,6 @@ QLabel* etichetta(const QString& testo, Testo dimensione, QRgb colore, QFont::We
     return l;
 }
 
-QLabel* etichettaTitolo(const QString& testo, int dimensione, QWidget* parent) {
-    return etichettaTitolo(testo, Testo{dimensione}, parent);
-}
-
-QLabel* etichetta(const QString& testo, int dimensione, QFont::Weight peso, QWidget* parent) {
-    return etichetta(testo, Testo{dimensione}, peso, parent);
-}
-
-QLabel* etichetta(const QString& testo, int dimensione, QRgb colore, QFont::Weight peso,
-                  QWidget* parent) {
-    return etichetta(testo, Testo{dimensione}, colore, peso, parent);
-}
-
 void aCapo(QLabel* etichetta) {
     etichetta->setWordWrap(true);
     etichetta->setMinimumWidth(1);

@@ -22,12 +22,6 @@ QLabel* etichetta(const QString& testo, Testo dimensione, QFont::Weight peso = Q
 QLabel* etichetta(const QString& testo, Testo dimensione, QRgb colore,
                   QFont::Weight peso = QFont::Normal, QWidget* parent = nullptr);
 
-// The same by a raw pixel size, kept only until every screen names its sizes.
-QLabel* etichettaTitolo(const QString& testo, int dimensione, QWidget* parent = nullptr);
-QLabel* etichetta(const QString& testo, int dimensione, QFont::Weight peso = QFont::Normal,
-                  QWidget* parent = nullptr);
-QLabel* etichetta(const QString& testo, int dimensione, QRgb colore,
-                  QFont::Weight peso = QFont::Normal, QWidget* parent = nullptr);
 // Wraps the label's text over several lines, and lets the label be as
 // narrow as its row makes it: a long text never widens the row (as a plain
 // wrapped label's own minimum width can).
