@@ -8,6 +8,7 @@
 
 #include "data/cantina_repo.h"
 #include "db/errors.h"
+#include "percorsi_prova.h"
 #include "support/pump.h"
 #include "support/query_plans.h"
 #include "support/test_db.h"

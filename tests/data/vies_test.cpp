@@ -8,6 +8,7 @@
 #include "data/vies.h"
 #include "doubles/loopback.h"
 #include "doubles/vies_double.h"
+#include "percorsi_prova.h"
 
 // Readable failures for texts.
 void PrintTo(const QString& s, std::ostream* os) {

@@ -5,6 +5,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "percorsi_prova.h"
+
 namespace {
 
 const QString kSource = QStringLiteral(TAVOLEX_SOURCE_DIR);

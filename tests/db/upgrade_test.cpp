@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "percorsi_prova.h"
 #include "sql_rows.h"
 #include "support/test_db.h"
 

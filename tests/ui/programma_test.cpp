@@ -10,6 +10,7 @@
 #include <QThread>
 #include <optional>
 
+#include "percorsi_prova.h"
 #include "support/processo.h"
 #include "support/test_db.h"
 

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "percorsi_prova.h"
 #include "ui/icone.h"
 #include "ui/risorse.h"
 #include "ui/theme.h"

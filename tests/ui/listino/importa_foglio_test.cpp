@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "listino/prova_listino.h"
+#include "percorsi_prova.h"
 #include "ui/pulsante_accento.h"
 
 using namespace tavolex;
