@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "doubles/documento_chiuso.h"
+
 namespace tavolex::test {
 
 // A stand-in for the Custom fiscal printer on 127.0.0.1 (ephemeral port),
@@ -75,16 +77,8 @@ public:
     // "04" for an invoice opened with no line yet, else "00".
     void simulaStato();
 
-    // A fiscal document the printer closed ("3013"): the closure it belongs
-    // to (the one still to do), its number, its total, and for an invoice the
-    // invoice number.
-    struct Chiuso {
-        int numeroZ = 0;
-        int numero = 0;
-        qint64 totaleCent = 0;
-        std::optional<int> fattura;
-        bool annullato = false;
-    };
+    // A fiscal document the printer closed ("3013").
+    using Chiuso = DocumentoChiuso;
     // Every document closed in the double's life, oldest first.
     std::vector<Chiuso> chiusi() const;
 

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "doubles/documento_chiuso.h"
+
 namespace tavolex::test {
 
 // A stand-in for the Epson fiscal printer on 127.0.0.1 (ephemeral port), served
@@ -76,16 +78,8 @@ public:
     int fattura() const;
     bool annullato(int numeroZ, int numeroDoc) const;
 
-    // A fiscal document the printer closed ("108701"): the closure it belongs
-    // to (the one still to do), its number, its total, and for an invoice the
-    // invoice number.
-    struct Chiuso {
-        int numeroZ = 0;
-        int numero = 0;
-        qint64 totaleCent = 0;
-        std::optional<int> fattura;
-        bool annullato = false;
-    };
+    // A fiscal document the printer closed ("108701").
+    using Chiuso = DocumentoChiuso;
     // Every document closed in the double's life, oldest first; the voids
     // marked as the void command found them.
     std::vector<Chiuso> chiusi() const;
