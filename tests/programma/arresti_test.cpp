@@ -31,6 +31,7 @@
 #include "doubles/custom_double.h"
 #include "doubles/epson_double.h"
 #include "doubles/escpos_double.h"
+#include "percorsi_prova.h"
 #include "support/test_db.h"
 
 namespace tavolex::test {

@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "percorsi_prova.h"
 #include "support/processo.h"
 
 // The program started as a child on a display of its own (xvfb-run), from a

@@ -5,6 +5,7 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include "percorsi_prova.h"
 #include "support/processo.h"
 
 // The Windows runner, cross-built with mingw-w64, run under Wine over the
