@@ -313,6 +313,14 @@ void StampaFiscale::_segnaStampato(qint64 documentoId, std::optional<qint64> num
     _conto.segnaStampato(documentoId, numeroDoc, numeroZ).waitForFinished();
 }
 
+RisultatoRt StampaFiscale::_emesso(qint64 documentoId, bool fattura,
+                                   std::optional<qint64> numeroDoc, std::optional<qint64> numeroZ) {
+    _segnaStampato(documentoId, numeroDoc, numeroZ);
+    return {EsitoRt::ok,
+            fattura ? QStringLiteral("Fattura emessa.") : QStringLiteral("Scontrino emesso."),
+            numeroDoc, numeroZ};
+}
+
 // ---- emetti ----
 
 namespace {
@@ -621,10 +629,7 @@ RisultatoRt StampaFiscale::_emettiEpson(const IndirizzoRt& ind, const DocumentoV
     }
     std::optional<qint64> numeroZ;
     if (const auto z = EpsonReceiptBuilder::parseZCount(risposte.value(0))) numeroZ = *z + 1;
-    _segnaStampato(id, prova.numeroDoc, numeroZ);
-    return {EsitoRt::ok,
-            fattura ? QStringLiteral("Fattura emessa.") : QStringLiteral("Scontrino emesso."),
-            prova.numeroDoc, numeroZ};
+    return _emesso(id, fattura, prova.numeroDoc, numeroZ);
 }
 
 std::optional<RisultatoRt> StampaFiscale::_giaChiusoEpson(
@@ -693,11 +698,7 @@ std::optional<RisultatoRt> StampaFiscale::_giaChiusoEpson(
     std::optional<qint64> numeroZ;
     if (const auto z = EpsonReceiptBuilder::parseZCount(righe.at(inizio).risposta.value_or("")))
         numeroZ = *z + 1;
-    _segnaStampato(d.id, numeroDoc, numeroZ);
-    return RisultatoRt{
-        EsitoRt::ok,
-        fattura ? QStringLiteral("Fattura emessa.") : QStringLiteral("Scontrino emesso."),
-        numeroDoc, numeroZ};
+    return _emesso(d.id, fattura, numeroDoc, numeroZ);
 }
 
 std::optional<RisultatoRt> StampaFiscale::_scontrino(
@@ -764,8 +765,8 @@ RisultatoRt StampaFiscale::_chiusuraEpson(const IndirizzoRt& ind,
     for (const QString& r : risposte) {
         if (!r.isEmpty() && !EpsonReceiptBuilder::isError(r)) continue;
         return {EsitoRt::errore,
-                QStringLiteral("La stampante fiscale ha rifiutato la chiusura (") + r +
-                    QStringLiteral(")."),
+                QStringLiteral("La stampante fiscale ha rifiutato la chiusura (") +
+                    (r.isEmpty() ? QStringLiteral("nessuna risposta") : r) + QStringLiteral(")."),
                 {},
                 {}};
     }

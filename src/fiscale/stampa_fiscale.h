@@ -183,12 +183,18 @@ private:
     RisultatoRt _emettiCustomSu(CustomRtSessione& sessione, const DocumentoVista& vista,
                                 const QStringList& scontrino,
                                 const ContoRepo::GiornaleDocumento& giornale);
-    // Voids the receipt that the recovery just closed (`chiusura` is its
-    // closing reply) when it was not this document's whole one; none when it
-    // is voided, else the refusal, stored.
+    // Settles what an earlier attempt left on the printer before this one
+    // prints: an outcome when that settles the document, none to print it.
+    std::optional<RisultatoRt> _recuperoCustom(CustomRtSessione& sessione,
+                                               const DocumentoVista& vista,
+                                               const ContoRepo::GiornaleDocumento& giornale);
+    // Voids the receipt that the recovery just closed and numbered, when it
+    // was not this document's whole one; none when it is voided, else the
+    // outcome, stored.
     std::optional<RisultatoRt> _annullaAbbandonatoCustom(CustomRtSessione& sessione,
                                                          qint64 documentoId,
-                                                         const QString& chiusura);
+                                                         std::optional<qint64> numeroZ,
+                                                         std::optional<qint64> numero);
     // The void's numbers arrive clamped to 1 … 9999.
     RisultatoRt _annullaEpson(qint64 documentoId, const IndirizzoRt& indirizzo, int numeroZ,
                               int numeroDoc, const QDateTime& data,
@@ -211,6 +217,9 @@ private:
                    std::optional<qint64> documentoId);
     void _segnaErrore(qint64 documentoId, const QString& messaggio);
     void _segnaStampato(qint64 documentoId, std::optional<qint64> numeroDoc,
+                        std::optional<qint64> numeroZ);
+    // Stores the document as printed and answers its success.
+    RisultatoRt _emesso(qint64 documentoId, bool fattura, std::optional<qint64> numeroDoc,
                         std::optional<qint64> numeroZ);
 
     ContoRepo& _conto;

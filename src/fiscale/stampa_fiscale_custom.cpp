@@ -46,17 +46,20 @@ struct Precedente {
     // The attempt sent its document and nobody used the printer since: a
     // document the printer holds open, or closed last, is this one.
     bool nostro = false;
-    // Every line and payment of it was acknowledged: the receipt it left
-    // holds the whole bill.
+    // Every line, payment and customer field of it was acknowledged: what it
+    // left holds the whole bill.
     bool completo = false;
-    // Complete, and a "3013" went out after it (its own or a recovery's).
+    // Complete, and its closing went out after it ("3013" for a receipt,
+    // "71043R" for an invoice), its own or a later recovery's.
     bool chiusuraInviata = false;
     std::optional<qint64> numeroZ;
-    // The invoice number, when its closing reply gave one.
+    // The printer's document counter read just before the attempt's list.
+    std::optional<qint64> contatorePrima;
+    // The invoice number, when a closing reply carried it without an error.
     std::optional<qint64> numeroFattura;
 };
 
-Precedente precedente(const ContoRepo::GiornaleDocumento& giornale) {
+Precedente precedente(const ContoRepo::GiornaleDocumento& giornale, bool fattura) {
     const QList<RtLog>& righe = giornale.righe;
     // The last document list: "1104" followed by the invoice opening or a line.
     qsizetype inizio = -1;
@@ -70,6 +73,9 @@ Precedente precedente(const ContoRepo::GiornaleDocumento& giornale) {
     if (inizio < 0) return p;
     p.nostro = !giornale.altriDopo;
     p.numeroZ = zDa1104(righe.at(inizio).risposta.value_or(QString()));
+    if (inizio > 0 && righe.at(inizio - 1).comando == QStringLiteral("1003"))
+        p.contatorePrima = numeroDa1003(righe.at(inizio - 1).risposta.value_or(QString()));
+    const QString chiusura = fattura ? QStringLiteral("71043R") : QStringLiteral("3013");
     // The list's rows run until the next session's state reading.
     qsizetype fine = inizio + 1;
     while (fine < righe.size() && righe.at(fine).comando != QStringLiteral("1012")) ++fine;
@@ -79,19 +85,40 @@ Precedente precedente(const ContoRepo::GiornaleDocumento& giornale) {
         const QString& c = righe.at(i).comando;
         const QString r = righe.at(i).risposta.value_or(QString());
         if ((c.startsWith(QStringLiteral("3101")) || c == QStringLiteral("3003") ||
-             c.startsWith(QStringLiteral("3007"))) &&
+             c.startsWith(QStringLiteral("3007")) || c.startsWith(QStringLiteral("7100")) ||
+             c == QStringLiteral("7102300000")) &&
             !riuscito(r))
             p.completo = false;
-        if (c == QStringLiteral("3013") && tuttiPrima) p.chiusuraInviata = true;
-        if (c == QStringLiteral("71043R") && riuscito(r))
-            if (const auto n = FatturaRt::numeroDaRisposta(r)) p.numeroFattura = *n;
+        if (c == chiusura && tuttiPrima) p.chiusuraInviata = true;
         tuttiPrima = tuttiPrima && riuscito(r);
     }
-    // A later session's recovery that closed it.
-    for (qsizetype i = fine; i < righe.size(); ++i)
-        if (righe.at(i).comando == QStringLiteral("3013")) p.chiusuraInviata = true;
+    // Later sessions' recoveries that closed it; an invoice's number comes
+    // from whichever closing reply carried it.
+    for (qsizetype i = inizio; i < righe.size(); ++i) {
+        const QString& c = righe.at(i).comando;
+        if (i >= fine && c == chiusura) p.chiusuraInviata = true;
+        const QString r = righe.at(i).risposta.value_or(QString());
+        if (c == QStringLiteral("71043R") && riuscito(r))
+            if (const auto n = FatturaRt::numeroDaRisposta(r)) p.numeroFattura = *n;
+    }
     p.chiusuraInviata = p.chiusuraInviata && p.completo;
     return p;
+}
+
+// A "1012" reply that is a state number: the document in progress, 0 none.
+std::optional<qint64> statoDa1012(const QString& risposta) {
+    if (risposta.contains(QStringLiteral("ERR"))) return std::nullopt;
+    return epson::numero(risposta.trimmed());
+}
+
+// The reading says an invoice is open with no line in progress.
+bool fatturaAperta(const QStringList& stato) {
+    return stato.value(1).trimmed() == QStringLiteral("04") && numeroO0(stato.value(0)) == 0;
+}
+
+// A closing the printer refused: its own "ERR…" reply, not a link failure.
+bool chiusuraRifiutata(const QString& r) {
+    return r.contains(QStringLiteral("ERR")) && !linkCaduto(r);
 }
 
 }  // namespace
@@ -124,61 +151,12 @@ RisultatoRt StampaFiscale::_emettiCustomSu(CustomRtSessione& s, const DocumentoV
     const Documento& d = vista.documento;
     const qint64 id = d.id;
     const bool fattura = d.tipo == kFattura;
-    const auto invia = [&](const QStringList& comandi) {
-        const QStringList risposte = s.run(comandi, false);
-        _logTutti(comandi, risposte, id);
-        return risposte;
-    };
-    const auto emesso = [&](std::optional<qint64> numeroDoc, std::optional<qint64> numeroZ) {
-        _segnaStampato(id, numeroDoc, numeroZ);
-        return RisultatoRt{
-            EsitoRt::ok,
-            fattura ? QStringLiteral("Fattura emessa.") : QStringLiteral("Scontrino emesso."),
-            numeroDoc, numeroZ};
-    };
-    // This document's receipt, closed by an earlier attempt or by the
-    // recovery: its number is read as after any receipt.
-    const auto preso = [&](const Precedente& p) {
-        std::optional<qint64> numeroDoc;
-        if (!fattura)
-            numeroDoc = numeroDa1003(invia({QStringLiteral("1003")}).value(0));
-        else if (p.numeroFattura)
-            numeroDoc = p.numeroFattura;
-        else
-            numeroDoc = FatturaRt::numeroDaRisposta(invia({QStringLiteral("71043R")}).value(0));
-        return emesso(numeroDoc, p.numeroZ);
-    };
 
-    // A document left open on the printer by an earlier attempt. One sale
-    // makes one fiscal receipt: a receipt closed here is either this
-    // document's whole one, taken as its print, or voided at once, so that
-    // no receipt stays on the printer that no archive holds.
-    const Precedente p = precedente(giornale);
-    const QStringList stato = invia({QStringLiteral("1012"), QStringLiteral("1021")});
-    if (stato.value(1).trimmed() == QStringLiteral("04") && numeroO0(stato.value(0)) == 0)
-        invia({QStringLiteral("71020")});
-    if (!stato.value(0).contains(QStringLiteral("ERR"))) {
-        const qint64 n = numeroO0(stato.value(0));
-        if (n >= 1 && n <= 6) {
-            const QString chiusura =
-                invia(n <= 4 ? QStringList{QStringLiteral("3011"), QStringLiteral("3013")}
-                             : QStringList{QStringLiteral("3013")})
-                    .last();
-            if (p.nostro && p.completo) {
-                if (riuscito(chiusura)) return preso(p);
-                _segnaErrore(id, QStringLiteral("3013 → ") + chiusura);
-                return {EsitoRt::incerto, kInterrottaStampa, {}, {}};
-            }
-            if (auto rifiuto = _annullaAbbandonatoCustom(s, id, chiusura)) return *rifiuto;
-        } else if (n == 8) {
-            invia({QStringLiteral("4004")});
-        } else if (n == 0 && epson::numero(stato.value(0).trimmed()) && p.nostro &&
-                   p.chiusuraInviata) {
-            // Nothing open, and the last thing sent was this document's
-            // closing: it closed, only its reply was lost.
-            return preso(p);
-        }
-    }
+    if (auto esito = _recuperoCustom(s, vista, giornale)) return *esito;
+    // The counter this attempt starts from: a later retry proves by it
+    // whether this attempt's document was numbered.
+    const QStringList contatore{QStringLiteral("1003")};
+    _logTutti(contatore, s.run(contatore, false), id);
 
     QStringList lista{QStringLiteral("1104")};
     if (fattura)
@@ -214,7 +192,7 @@ RisultatoRt StampaFiscale::_emettiCustomSu(CustomRtSessione& s, const DocumentoV
         } else {
             numeroDoc = numeroDa1003(risposte.last());
         }
-        return emesso(numeroDoc, zDa1104(risposte.first()));
+        return _emesso(id, fattura, numeroDoc, zDa1104(risposte.first()));
     }
 
     const QString& comando = lista.at(e);
@@ -229,9 +207,19 @@ RisultatoRt StampaFiscale::_emettiCustomSu(CustomRtSessione& s, const DocumentoV
         _logTutti({annulla}, s.run({annulla}, false), id);
     }
     _segnaErrore(id, comando + QStringLiteral(" → ") + r);
-    // From the receipt's closing command on, the document may be closed:
-    // whatever the reply, only the paper can tell.
-    const qsizetype chiusura = lista.indexOf(QStringLiteral("3013"));
+    // From the document's closing command on ("3013" closes a receipt,
+    // "71043R" an invoice), it may be closed: whatever the reply, only the
+    // paper can tell.
+    const qsizetype chiusura =
+        lista.indexOf(fattura ? QStringLiteral("71043R") : QStringLiteral("3013"));
+    if (e == chiusura && chiusuraRifiutata(r))
+        return {EsitoRt::incerto,
+                QStringLiteral("La stampante fiscale ha rifiutato la chiusura del documento (") +
+                    r +
+                    QStringLiteral("). Guarda la stampante: se il documento è uscito segnalo "
+                                   "come emesso, altrimenti riprova."),
+                {},
+                {}};
     if ((e > 1 && (linkCaduto(r) || r.isEmpty())) || e >= chiusura)
         return {EsitoRt::incerto, kInterrottaStampa, {}, {}};
     if (e == 0 && (r.contains(QStringLiteral("TIMEOUT")) || r.contains(QStringLiteral("BRIDGE"))))
@@ -247,64 +235,182 @@ RisultatoRt StampaFiscale::_emettiCustomSu(CustomRtSessione& s, const DocumentoV
             {}};
 }
 
-std::optional<RisultatoRt> StampaFiscale::_annullaAbbandonatoCustom(CustomRtSessione& s,
-                                                                    qint64 documentoId,
-                                                                    const QString& chiusura) {
+// A retry acts only on what the printer numbered after this document's
+// attempt began: a document is voided, or taken as this one's print, only
+// when the document counter moved by one across the close made here (or,
+// for a close an earlier attempt made, since that attempt's own reading).
+std::optional<RisultatoRt> StampaFiscale::_recuperoCustom(
+    CustomRtSessione& s, const DocumentoVista& vista,
+    const ContoRepo::GiornaleDocumento& giornale) {
+    const Documento& d = vista.documento;
+    const qint64 id = d.id;
+    const bool fattura = d.tipo == kFattura;
+    const auto invia = [&](const QStringList& comandi) {
+        const QStringList risposte = s.run(comandi, false);
+        _logTutti(comandi, risposte, id);
+        return risposte;
+    };
+    const auto incerto = [&](const QString& archiviato) {
+        _segnaErrore(id, archiviato);
+        return RisultatoRt{EsitoRt::incerto, kInterrottaStampa, {}, {}};
+    };
     const auto nonEmesso = [&](const QString& causa) {
         const QString testo =
             QStringLiteral("Sulla stampante fiscale era rimasto aperto uno scontrino incompleto ") +
             causa + QStringLiteral(": il documento non è stato emesso.");
-        _segnaErrore(documentoId, testo);
+        _segnaErrore(id, testo);
         return RisultatoRt{EsitoRt::errore, testo, {}, {}};
     };
-    if (!riuscito(chiusura))
-        return nonEmesso(QStringLiteral("e non si è chiuso (") + chiusura +
-                         QStringLiteral("). Riprova"));
-    const QStringList contatori{QStringLiteral("1104"), QStringLiteral("1003")};
-    const QStringList letti = s.run(contatori, false);
-    _logTutti(contatori, letti, documentoId);
-    const std::optional<qint64> z = zDa1104(letti.value(0));
-    const std::optional<qint64> numero = numeroDa1003(letti.value(1));
+    const Precedente p = precedente(giornale, fattura);
+    // What it left is this document's whole one: taken, never printed again.
+    const bool suo = p.nostro && p.completo;
+
+    QStringList stato = invia({QStringLiteral("1012"), QStringLiteral("1021")});
+    const std::optional<qint64> n = statoDa1012(stato.value(0));
+    bool aperta = fatturaAperta(stato);
+    if (n && *n >= 1 && *n <= 6) {
+        // A document open in its body: closed, and the counter tells whether
+        // that numbered a receipt (inside an invoice "3013" only ends the body).
+        const std::optional<qint64> prima = numeroDa1003(invia({QStringLiteral("1003")}).value(0));
+        const QString chiusura =
+            invia(*n <= 4 ? QStringList{QStringLiteral("3011"), QStringLiteral("3013")}
+                          : QStringList{QStringLiteral("3013")})
+                .last();
+        const QStringList letti = invia({QStringLiteral("1104"), QStringLiteral("1003")});
+        const std::optional<qint64> z = zDa1104(letti.value(0));
+        const std::optional<qint64> dopo = numeroDa1003(letti.value(1));
+        if (prima && dopo && *dopo == *prima + 1) {
+            if (!fattura && suo) return _emesso(id, false, dopo, z ? z : p.numeroZ);
+            if (auto esito = _annullaAbbandonatoCustom(s, id, z, dopo)) return esito;
+        } else if (prima && dopo && *dopo == *prima) {
+            stato = invia({QStringLiteral("1012"), QStringLiteral("1021")});
+            aperta = fatturaAperta(stato);
+            if (!aperta)
+                return nonEmesso(QStringLiteral("e non si è chiuso (") + chiusura +
+                                 QStringLiteral("). Riprova"));
+        } else if (!fattura && suo) {
+            // This document's whole receipt may have closed: the paper tells.
+            return incerto(QStringLiteral("3013 → ") + chiusura);
+        } else {
+            return nonEmesso(
+                QStringLiteral("e non riesco a leggerne il numero per annullarlo. "
+                               "Annullalo dalla stampante, poi riprova"));
+        }
+    } else if (n && *n == 8) {
+        invia({QStringLiteral("4004")});
+    }
+
+    if (aperta) {
+        // An invoice left open is an invoice: this document's whole one is
+        // closed by its own closing command; any other is aborted.
+        if (fattura && suo) {
+            const QString r = invia({QStringLiteral("71043R")}).value(0);
+            if (riuscito(r)) return _emesso(id, true, FatturaRt::numeroDaRisposta(r), p.numeroZ);
+            stato = invia({QStringLiteral("1012"), QStringLiteral("1021")});
+            if (!fatturaAperta(stato)) {
+                // Closed, its number lost with the reply: none rather than a wrong one.
+                if (statoDa1012(stato.value(0)) == 0 &&
+                    !stato.value(1).contains(QStringLiteral("ERR")))
+                    return _emesso(id, true, std::nullopt, p.numeroZ);
+                return incerto(QStringLiteral("71043R → ") + r);
+            }
+        }
+        invia({QStringLiteral("71020")});
+        return std::nullopt;
+    }
+    if (stato.value(0).contains(QStringLiteral("ERR"))) return std::nullopt;
+
+    if (n == 0 && p.nostro && p.chiusuraInviata) {
+        // Nothing open, and the last thing sent was this document's closing:
+        // the counter tells whether it closed.
+        const QStringList letti = invia({QStringLiteral("1104"), QStringLiteral("1003")});
+        const std::optional<qint64> ora = numeroDa1003(letti.value(1));
+        if (p.contatorePrima && ora && *ora == *p.contatorePrima + 1)
+            return _emesso(id, fattura, fattura ? p.numeroFattura : ora, p.numeroZ);
+        if (p.contatorePrima && ora && *ora == *p.contatorePrima) return std::nullopt;
+        return incerto(QStringLiteral("Numero del documento non verificabile"));
+    }
+    return std::nullopt;
+}
+
+std::optional<RisultatoRt> StampaFiscale::_annullaAbbandonatoCustom(CustomRtSessione& s,
+                                                                    qint64 documentoId,
+                                                                    std::optional<qint64> z,
+                                                                    std::optional<qint64> numero) {
+    const auto nonEmesso = [&](EsitoRt esito, const QString& causa) {
+        const QString testo =
+            QStringLiteral("Sulla stampante fiscale era rimasto aperto uno scontrino incompleto ") +
+            causa;
+        _segnaErrore(documentoId, testo);
+        return RisultatoRt{esito, testo, {}, {}};
+    };
     if (!z || !numero)
-        return nonEmesso(
-            QStringLiteral("e non riesco a leggerne il numero per annullarlo. "
-                           "Annullalo dalla stampante, poi riprova"));
+        return nonEmesso(EsitoRt::errore,
+                         QStringLiteral("e non riesco a leggerne il numero per annullarlo. "
+                                        "Annullalo dalla stampante, poi riprova: il documento "
+                                        "non è stato emesso."));
     const RisultatoRt annullo =
         _annullaCustomSu(s, documentoId, int(qMin<qint64>(*z, 9999)),
                          int(qMin<qint64>(*numero, 9999)), QDateTime::currentDateTime());
     if (annullo.esito == EsitoRt::ok) return std::nullopt;
-    return nonEmesso(QStringLiteral("(chiusura %1, numero %2) e non sono riuscito ad annullarlo: ")
-                         .arg(*z)
-                         .arg(*numero) +
-                     annullo.messaggio + QStringLiteral(" Annullalo dalla stampante, poi riprova"));
+    const QString quale = QStringLiteral("(chiusura %1, numero %2)").arg(*z).arg(*numero);
+    // The void may have printed: the paper tells, through the one question.
+    if (annullo.esito == EsitoRt::incerto)
+        return nonEmesso(
+            EsitoRt::incerto,
+            quale + QStringLiteral(
+                        ": la comunicazione si è interrotta mentre lo annullavo, e il documento "
+                        "di annullo può essere uscito o no. Questo conto non è stato stampato. "
+                        "Guarda la stampante: se l'annullo non è uscito, annulla lo scontrino "
+                        "dalla stampante prima di emettere di nuovo il conto."));
+    return nonEmesso(EsitoRt::errore,
+                     quale + QStringLiteral(" e non sono riuscito ad annullarlo: ") +
+                         annullo.messaggio +
+                         QStringLiteral(" Annullalo dalla stampante, poi riprova: il documento "
+                                        "non è stato emesso."));
 }
 
 // ---- chiusuraZ ----
 
 RisultatoRt StampaFiscale::_chiusuraCustom(const IndirizzoRt& ind,
                                            const PrimaDelPrimoByte& primaDelPrimoByte) {
-    const QStringList lista{QStringLiteral("2002"), QStringLiteral("1104")};
+    // The closure counter read before and after: a close is done only when
+    // it moved by one, whatever the reply to "2002" said or did not say.
+    const QStringList lista{QStringLiteral("1104"), QStringLiteral("2002"), QStringLiteral("1104")};
     const QStringList risposte = _custom.run(ind.ip, ind.porta, lista, false, primaDelPrimoByte);
     for (qsizetype i = 0; i < lista.size(); ++i)
         _log(lista.at(i), risposte.value(i), esitoChiusura(risposte.value(i)), std::nullopt);
-    const QString chiusura = risposte.value(0);
+    const auto contatore = [](const QString& risposta) -> std::optional<qint64> {
+        if (risposta.contains(QStringLiteral("ERR"))) return std::nullopt;
+        QString cifre;
+        for (const QChar c : risposta)
+            if (c >= QChar('0') && c <= QChar('9')) cifre.append(c);
+        if (cifre.size() < 4) return std::nullopt;
+        return epson::numero(cifre.left(4));
+    };
+    const std::optional<qint64> prima = contatore(risposte.value(0));
+    const std::optional<qint64> dopo = contatore(risposte.value(2));
+    const QString chiusura = risposte.value(1);
     const QString r = chiusura.toUpper();
+    if (prima && dopo && *dopo == *prima + 1)
+        return {EsitoRt::ok, QStringLiteral("Chiusura eseguita."), {}, dopo};
+    // Never sent, or refused: not done.
     if (r.contains(QStringLiteral("ERR_BRIDGE")))
         return {EsitoRt::nonRaggiungibile, kNessunaChiusura, {}, {}};
-    if (r.contains(QStringLiteral("ERR_IO")) || r.contains(QStringLiteral("ERR_TIMEOUT")))
-        return {EsitoRt::incerto, kChiusuraInterrotta, {}, {}};
-    if (r.contains(QStringLiteral("ERR")))
+    if (r.contains(QStringLiteral("ERR")) && !linkCaduto(r))
         return {EsitoRt::errore,
                 QStringLiteral("La stampante fiscale ha rifiutato la chiusura (") + chiusura +
                     QStringLiteral(")."),
                 {},
                 {}};
-    QString cifre;
-    for (const QChar c : risposte.value(1))
-        if (c >= QChar('0') && c <= QChar('9')) cifre.append(c);
-    std::optional<qint64> numeroZ;
-    if (cifre.size() >= 4) numeroZ = epson::numero(cifre.left(4));
-    return {EsitoRt::ok, QStringLiteral("Chiusura eseguita."), {}, numeroZ};
+    if (prima && dopo && *dopo == *prima)
+        return {EsitoRt::errore,
+                QStringLiteral("La stampante fiscale non ha eseguito la chiusura (") +
+                    (chiusura.trimmed().isEmpty() ? QStringLiteral("nessuna risposta") : chiusura) +
+                    QStringLiteral("): nessuna chiusura registrata. Riprova."),
+                {},
+                {}};
+    return {EsitoRt::incerto, kChiusuraInterrotta, {}, {}};
 }
 
 // ---- annulla ----

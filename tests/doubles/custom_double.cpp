@@ -231,11 +231,18 @@ QByteArray CustomDouble::modello(const QString& comando) {
     if (_simulaStato && comando == QStringLiteral("1012")) return QByteArray::number(_stato);
     if (_simulaStato && comando == QStringLiteral("1021"))
         return _fatturaInCorso && _stato == 0 ? "04" : "00";
-    if (comando == QStringLiteral("7102300000")) _fatturaInCorso = true;
-    if (comando == QStringLiteral("71020") && _stato == 0) _fatturaInCorso = false;
+    if (comando == QStringLiteral("7102300000")) {
+        _fatturaInCorso = true;
+        _corpoFinito = false;
+        _totale = _pagato = 0;
+    }
+    if (comando == QStringLiteral("71020") && _stato == 0) {
+        _fatturaInCorso = _corpoFinito = false;
+        _totale = _pagato = 0;
+    }
     if (comando == QStringLiteral("4004") && _stato == 8) _stato = 0;
     if (comando.startsWith(QStringLiteral("3101")) && comando.size() > 13) {
-        if (_stato == 0) _totale = _pagato = 0;
+        if (_stato == 0 && !_fatturaInCorso) _totale = _pagato = 0;
         const bool sconto = comando.at(4) == QChar('3');
         _totale += sconto ? -importo() : importo();
         _stato = sconto ? 2 : 1;
@@ -248,33 +255,54 @@ QByteArray CustomDouble::modello(const QString& comando) {
     if (comando == QStringLiteral("3011") && _stato >= 1 && _stato <= 4) _stato = 5;
     if (comando.startsWith(QStringLiteral("3012")) && _stato == 5) _stato = 6;
     if (comando == QStringLiteral("3013")) {
+        // Inside an invoice it only ends the body: "71043R" closes and numbers it.
+        if (_fatturaInCorso) {
+            _corpoFinito = true;
+            _stato = 0;
+            return "3013";
+        }
         ++_documento;
-        std::optional<int> fattura;
-        if (_fatturaInCorso) fattura = ++_fattura;
-        _fatturaInCorso = false;
-        _chiusi.push_back({_z + 1, _documento, _totale, fattura, false});
+        _chiusi.push_back({_z + 1, _documento, _totale, std::nullopt, false});
         _stato = 0;
         _totale = _pagato = 0;
         return "3013";
     }
-    // The receipt number sits at positions 56 to 59.
+    // The number of the last document closed sits at positions 56 to 59.
     if (comando == QStringLiteral("1003")) return QByteArray(56, '0') + cifre(_documento, 4);
-    // The number of the last invoice closed.
-    if (comando == QStringLiteral("71043R")) return "71043R " + cifre(_fattura, 4) + " ";
+    if (comando == QStringLiteral("71043R")) {
+        if (!_fatturaInCorso || !_corpoFinito || _stato != 0) return "ERR04";
+        ++_documento;
+        ++_fattura;
+        _chiusi.push_back({_z + 1, _documento, _totale, _fattura, false});
+        _fatturaInCorso = _corpoFinito = false;
+        _totale = _pagato = 0;
+        return "71043R " + cifre(_fattura, 4) + " ";
+    }
     // A void step: 7101A, closure and document (4 digits each), date, flag.
     if (comando.startsWith(QStringLiteral("7101A")) && comando.size() >= 20) {
         const QString chiave = comando.mid(5, 8);
         const QChar flag = comando.at(19);
         if (_annullati.contains(chiave)) return "2";
-        if (flag == QChar('1')) {
-            _annullati.insert(chiave);
-            for (Chiuso& c : _chiusi)
-                if (c.numeroZ == chiave.left(4).toInt() && c.numero == chiave.mid(4).toInt())
-                    c.annullato = true;
-        }
+        // A receipt of the closure still to do exists once the counter
+        // reached it; other closures' receipts the double cannot know.
+        const int numeroVoid = chiave.mid(4).toInt();
+        if (chiave.left(4).toInt() == _z + 1 && (numeroVoid < 1 || numeroVoid > _documento))
+            return "0";
+        if (flag == QChar('1')) annulla(chiave.left(4).toInt(), numeroVoid);
         return "1";
     }
     return comando.left(4).toLatin1();
+}
+
+void CustomDouble::annulla(int numeroZ, int numeroDoc) {
+    _annullati.insert(QString::fromLatin1(cifre(numeroZ, 4) + cifre(numeroDoc, 4)));
+    for (Chiuso& c : _chiusi)
+        if (c.numeroZ == numeroZ && c.numero == numeroDoc) c.annullato = true;
+}
+
+void CustomDouble::annullaAMano(int numeroZ, int numeroDoc) {
+    std::lock_guard lock(_mutex);
+    annulla(numeroZ, numeroDoc);
 }
 
 bool CustomDouble::annullato(int numeroZ, int numeroDoc) const {

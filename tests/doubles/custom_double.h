@@ -74,10 +74,10 @@ public:
     void impostaFattura(int numero);
     // From now on "1012" and "1021" answer the document in progress (by
     // default they echo the command): "1012" a state 0 (none) … 6, "1021"
-    // "04" for an invoice opened with no line yet, else "00".
+    // "04" for an open invoice with no line in progress, else "00".
     void simulaStato();
 
-    // A fiscal document the printer closed ("3013").
+    // A fiscal document the printer closed: a receipt by "3013", an invoice by "71043R".
     using Chiuso = DocumentoChiuso;
     // Every document closed in the double's life, oldest first.
     std::vector<Chiuso> chiusi() const;
@@ -98,6 +98,8 @@ public:
     int z() const;
     int documento() const;
     int fattura() const;
+    // A void made at the printer's keyboard.
+    void annullaAMano(int numeroZ, int numeroDoc);
     // Whether the receipt of that closure and number was voided.
     bool annullato(int numeroZ, int numeroDoc) const;
 
@@ -121,6 +123,8 @@ private:
     // Answers every complete frame of the client; false when it is to be closed.
     bool elabora(Cliente& c);
     QByteArray modello(const QString& comando);
+    // Marks the receipt voided; the lock is held.
+    void annulla(int numeroZ, int numeroDoc);
 
     int _ascolto = -1;
     quint16 _porta = 0;
@@ -149,8 +153,10 @@ private:
     int _z = 0;
     int _documento = 0;
     int _fattura = 0;
-    // An invoice opened and not yet closed by its "3013".
+    // An invoice opened and not yet closed ("71043R") nor aborted ("71020").
     bool _fatturaInCorso = false;
+    // Its body ended by "3013": "71043R" may close it.
+    bool _corpoFinito = false;
     bool _simulaStato = false;
     // The document in progress: its state as "1012" tells it, total and paid.
     int _stato = 0;

@@ -35,6 +35,7 @@ TEST_F(StampaCustom, aReceiptWithCoversDiscountAndTwoPaymentsIsIssuedAfterTheRec
     const QStringList attesi = {
         "1012",
         "1021",
+        "1003",
         "1104",
         "310110122  2 " + campo("COPERTI", 18) + "000000500",
         "310110136  1 " + campo("MARGHERITA", 32) + "000000800",
@@ -53,7 +54,7 @@ TEST_F(StampaCustom, aReceiptWithCoversDiscountAndTwoPaymentsIsIssuedAfterTheRec
     EXPECT_TRUE(rt.violazioni().isEmpty()) << rt.violazioni().join('\n').toStdString();
     const QList<RtLog> log = giornale(id);
     ASSERT_EQ(log.size(), attesi.size());
-    const QStringList risposte = {"1012", "1021", "004100060000"};
+    const QStringList risposte = {"1012", "1021", QString(56, '0') + "0006", "004100060000"};
     for (qsizetype i = 0; i < log.size(); ++i) {
         EXPECT_EQ(log[i].comando, attesi[i]);
         EXPECT_EQ(log[i].esito, "OK");
@@ -95,7 +96,7 @@ TEST_F(StampaCustom, anInvoiceSendsTheCustomerFieldsAndReadsItsNumberFromTheLast
     const RisultatoRt r = emetti(id);
     EXPECT_EQ(r, (RisultatoRt{EsitoRt::ok, "Fattura emessa.", 10, 42}));
     const QStringList c = rt.comandi();
-    EXPECT_EQ(c.mid(2, 2), (QStringList{"1104", "7102300000"}));
+    EXPECT_EQ(c.mid(2, 3), (QStringList{"1003", "1104", "7102300000"}));
     EXPECT_EQ(c.filter(QRegularExpression("^7100")), (QStringList{"710000"
                                                                   "09ROSSI SRL",
                                                                   "710001"
@@ -125,15 +126,17 @@ TEST_F(StampaCustom, theRecoveryClosesOrAbortsWhatThePrinterLeftOpen) {
             if (c.startsWith("7101A") && c.size() == 20) c.remove(13, 6);
         return comandi;
     };
-    const QStringList annullo = {"1104", "1003", "7101A000100019", "7101A000100010",
-                                 "7101A000100011"};
+    // The document counter is read before and after the close: it moved by
+    // one, so the close numbered a receipt, and that one is voided.
+    const QStringList contatori = {"1104", "1003"};
+    const QStringList annullo = {"7101A000100019", "7101A000100010", "7101A000100011", "1104"};
     struct Caso {
         QByteArray stato1012, stato1021;
         QStringList extra;
     };
     const Caso casi[] = {
-        {"2", "00", QStringList{"3011", "3013"} + annullo},
-        {"5", "00", QStringList{"3013"} + annullo},
+        {"2", "00", QStringList{"1003", "3011", "3013"} + contatori + annullo},
+        {"5", "00", QStringList{"1003", "3013"} + contatori + annullo},
         {"8", "00", {"4004"}},
         {"0", " 04 ", {"71020"}},
         {"9", "00", {}},
@@ -147,12 +150,73 @@ TEST_F(StampaCustom, theRecoveryClosesOrAbortsWhatThePrinterLeftOpen) {
         const qint64 id = scontrinoTipo(std::nullopt);
         const RisultatoRt r = emetti(id);
         ASSERT_EQ(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
-        EXPECT_EQ(senzaData(stampante.comandi().mid(2, caso.extra.size() + 1)),
-                  caso.extra + QStringList{"1104"});
+        const QStringList attesi = caso.extra + QStringList{"1003", "1104"};
+        EXPECT_EQ(senzaData(stampante.comandi().mid(2, attesi.size())), attesi);
         EXPECT_EQ(giornale(id).size(), stampante.comandi().size());
-        if (caso.extra.endsWith(annullo.last())) {
+        if (caso.extra.contains(annullo.first())) {
             EXPECT_TRUE(stampante.annullato(1, 1));
         }
+    }
+}
+
+TEST_F(StampaCustom, aRetriedInvoiceActsOnlyOnWhatItsOwnAttemptLeft) {
+    // Another sale's receipt is the printer's last document when the invoice
+    // fails; the retry must never void it nor take it, and an invoice left
+    // open stays an invoice: closed by its own closing or aborted.
+    struct Caso {
+        const char* nome;
+        QString prefisso;
+        CustomDouble::Iniezione guasto;
+        // Whether the invoice's lines go out again on the retry.
+        bool ristampa;
+        // Whether the invoice's number reaches the database.
+        bool numero;
+    };
+    const std::vector<Caso> casi = {
+        {"the link cut on a dish line", "3101", {G::chiudi}, true, true},
+        {"the link cut on the payment", "3007", {G::chiudi}, true, true},
+        {"the body's end refused", "3013", {G::err, "ERR01"}, false, true},
+        {"the closing cut before it was carried out", "71043R", {G::chiudiInerte}, false, true},
+        {"the closing carried out, its reply lost", "71043R", {G::chiudi}, false, false},
+        {"the closing refused", "71043R", {G::err, "ERR04"}, false, true},
+    };
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        CustomDouble stampante;
+        stampante.impostaZ(41);
+        stampante.impostaDocumento(100);
+        stampante.impostaFattura(6);
+        stampante.simulaStato();
+        puntaA(stampante.porta(), "CUSTOM");
+        const qint64 altro = scontrinoTipo(std::nullopt);
+        ASSERT_EQ(emetti(altro).numeroDoc, 101);
+
+        const qint64 id = fatturaTipo();
+        stampante.iniettaSu(caso.prefisso, caso.guasto);
+        EXPECT_NE(emetti(id).esito, EsitoRt::ok);
+        ASSERT_TRUE(stampante.attendiFine());
+        stampante.togliGuasti();
+        const qsizetype inizio = stampante.comandi().size();
+        const RisultatoRt r = emetti(id);
+        ASSERT_EQ(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
+        ASSERT_TRUE(stampante.attendiFine());
+        const bool righeDiNuovo =
+            !stampante.comandi().mid(inizio).filter(QRegularExpression("^3101")).isEmpty();
+        EXPECT_EQ(righeDiNuovo, caso.ristampa);
+
+        EXPECT_TRUE(stampante.comandi().filter(QRegularExpression("^7101A")).isEmpty());
+        const auto chiusi = stampante.chiusi();
+        std::vector<CustomDouble::Chiuso> validi;
+        for (const auto& c : chiusi)
+            if (!c.annullato) validi.push_back(c);
+        ASSERT_EQ(validi.size(), 2u);
+        EXPECT_EQ(validi[0].numero, 101);
+        EXPECT_EQ(validi[1].fattura, 7);
+        EXPECT_EQ(validi[1].totaleCent, 1500);
+        const Documento d = doc(id);
+        EXPECT_EQ(d.statoFiscale, kStampato);
+        EXPECT_EQ(d.rtNumeroDoc, caso.numero ? std::optional<qint64>(7) : std::nullopt);
+        EXPECT_EQ(r.numeroDoc, d.rtNumeroDoc);
     }
 }
 
@@ -175,8 +239,8 @@ TEST_F(StampaCustom, anAbandonedReceiptThatCannotBeVoidedStopsTheIssue) {
 }
 
 TEST_F(StampaCustom, outcomesByWhereThePrinterFailed) {
-    // Commands of the counter receipt: 3 "1104", 4 the covers, 5 a sale line,
-    // 13 "3013" (the close), 14 "1003".
+    // Commands of the counter receipt: 3 the counter read first, 4 "1104",
+    // 5 the covers, 6 a sale line, 14 "3013" (the close), 15 "1003".
     struct Caso {
         const char* nome;
         int comando;
@@ -186,33 +250,38 @@ TEST_F(StampaCustom, outcomesByWhereThePrinterFailed) {
     };
     const std::vector<Caso> casi = {
         {"no reply to the counters",
-         3,
+         4,
          {G::silenzio},
          EsitoRt::nonRaggiungibile,
          "La stampante fiscale non risponde. Riprova tra poco."},
         {"no reply to the first line",
-         4,
+         5,
          {G::silenzio},
          EsitoRt::errore,
          "La stampante fiscale ha rifiutato il comando 3101 (ERR_TIMEOUT): il documento non è "
          "stato emesso. Controlla carta e coperchio, poi riprova."},
-        {"no reply to a later line", 5, {G::silenzio}, EsitoRt::incerto, kTestoInterrotta},
+        {"no reply to a later line", 6, {G::silenzio}, EsitoRt::incerto, kTestoInterrotta},
         {"a line refused",
-         5,
+         6,
          {G::err, "ERR12"},
          EsitoRt::errore,
          "La stampante fiscale ha rifiutato il comando 3101 (ERR12): il documento non è stato "
          "emesso. Controlla carta e coperchio, poi riprova."},
         {"a frame refused",
-         5,
+         6,
          {G::nak},
          EsitoRt::errore,
          "La stampante fiscale ha rifiutato il comando 3101 (ERR_NACK): il documento non è "
          "stato emesso. Controlla carta e coperchio, poi riprova."},
-        {"closed without a reply", 6, {G::chiudi}, EsitoRt::incerto, kTestoInterrotta},
-        {"the close refused", 13, {G::err, "ERR30"}, EsitoRt::incerto, kTestoInterrotta},
-        {"the number read refused after the close",
+        {"closed without a reply", 7, {G::chiudi}, EsitoRt::incerto, kTestoInterrotta},
+        {"the close refused: the paper tells, and the refusal is said",
          14,
+         {G::err, "ERR01"},
+         EsitoRt::incerto,
+         "La stampante fiscale ha rifiutato la chiusura del documento (ERR01). Guarda la "
+         "stampante: se il documento è uscito segnalo come emesso, altrimenti riprova."},
+        {"the number read refused after the close",
+         15,
          {G::err, "ERR"},
          EsitoRt::incerto,
          kTestoInterrotta},
@@ -230,13 +299,13 @@ TEST_F(StampaCustom, outcomesByWhereThePrinterFailed) {
         EXPECT_EQ(d.statoFiscale, kErrore);
         EXPECT_TRUE(d.rtErrore->startsWith(stampante.comandi().at(caso.comando - 1) + " → "));
         // Every command of the list is journaled, the unsent ones with an empty reply.
-        EXPECT_EQ(giornale(id).size(), 14);
+        EXPECT_EQ(giornale(id).size(), 15);
         EXPECT_EQ(stampante.comandi().size(), caso.comando);
     }
 }
 
 TEST_F(StampaCustom, anInvoiceThatFailsBeforeItsLinesIsAborted) {
-    rt.inietta(5, {G::err, "ERR07"});  // the first customer field
+    rt.inietta(6, {G::err, "ERR07"});  // the first customer field
     const qint64 id = fatturaTipo();
     EXPECT_EQ(emetti(id).esito, EsitoRt::errore);
     EXPECT_EQ(rt.comandi().last(), "71020");
@@ -246,18 +315,64 @@ TEST_F(StampaCustom, anInvoiceThatFailsBeforeItsLinesIsAborted) {
 TEST_F(StampaCustom, theDailyClosure) {
     RisultatoRt r = await(stampa.chiusuraZ());
     EXPECT_EQ(r, (RisultatoRt{EsitoRt::ok, "Chiusura eseguita.", std::nullopt, 42}));
-    EXPECT_EQ(rt.comandi(), (QStringList{"2002", "1104"}));
-    EXPECT_EQ(giornale().size(), 2);
+    EXPECT_EQ(rt.comandi(), (QStringList{"1104", "2002", "1104"}));
+    EXPECT_EQ(giornale().size(), 3);
 
-    rt.inietta(3, {G::err, "ERR 9"});
+    rt.inietta(5, {G::err, "ERR 9"});
     r = await(stampa.chiusuraZ());
     EXPECT_EQ(r.esito, EsitoRt::errore);
     EXPECT_EQ(r.messaggio, "La stampante fiscale ha rifiutato la chiusura (ERR 9).");
-    EXPECT_EQ(giornale().size(), 4);  // both commands, without stopping
-    EXPECT_EQ(giornale()[2].esito, "ERRORE");
+    EXPECT_EQ(giornale().size(), 6);  // every command, without stopping
+    EXPECT_EQ(giornale()[4].esito, "ERRORE");
+}
 
-    rt.inietta(5, {G::silenzio});
-    EXPECT_EQ(await(stampa.chiusuraZ()).esito, EsitoRt::incerto);
+TEST_F(StampaCustom, aDailyClosureIsDoneOnlyWhenTheClosureCounterMovedByOne) {
+    const QString nonEseguita = QStringLiteral(
+        "La stampante fiscale non ha eseguito la chiusura (nessuna risposta): nessuna chiusura "
+        "registrata. Riprova.");
+    struct Caso {
+        const char* nome;
+        // Faults by command: 1 the counter before, 2 "2002", 3 the counter after.
+        std::vector<std::pair<int, CustomDouble::Iniezione>> guasti;
+        RisultatoRt atteso;
+        bool fatta;
+    };
+    const std::vector<Caso> casi = {
+        {"the link cut before the printer closed",
+         {{2, {G::chiudiInerte}}},
+         {EsitoRt::errore, nonEseguita, std::nullopt, std::nullopt},
+         false},
+        {"acknowledged, and nothing done",
+         {{2, {G::err, ""}}},
+         {EsitoRt::errore, nonEseguita, std::nullopt, std::nullopt},
+         false},
+        {"carried out, its reply lost",
+         {{2, {G::chiudi}}},
+         {EsitoRt::ok, "Chiusura eseguita.", std::nullopt, 42},
+         true},
+        {"carried out, its reply never came",
+         {{2, {G::silenzio}}},
+         {EsitoRt::ok, "Chiusura eseguita.", std::nullopt, 42},
+         true},
+        {"carried out, and the counter after it unreadable",
+         {{2, {G::chiudi}}, {3, {G::err, "ERR_IO"}}},
+         {EsitoRt::incerto, kTestoChiusuraInterrotta, std::nullopt, std::nullopt},
+         true},
+        {"the counter before unreadable and the reply lost",
+         {{1, {G::err, "ERR12"}}, {2, {G::chiudiInerte}}},
+         {EsitoRt::incerto, kTestoChiusuraInterrotta, std::nullopt, std::nullopt},
+         false},
+    };
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        CustomDouble stampante;
+        stampante.impostaZ(41);
+        puntaA(stampante.porta(), "CUSTOM");
+        for (const auto& [n, g] : caso.guasti) stampante.inietta(n, g);
+        EXPECT_EQ(await(stampa.chiusuraZ()), caso.atteso);
+        ASSERT_TRUE(stampante.attendiFine());
+        EXPECT_EQ(stampante.z(), caso.fatta ? 42 : 41);
+    }
 }
 
 TEST_F(StampaCustom, anUnreachablePrinterIsToldBeforeAnyCommandOfAReceiptOrAVoid) {
@@ -301,7 +416,7 @@ TEST_F(StampaCustom, aDatabaseFailureBeforeTheFirstByteIsAnErrorNeverUncertain) 
     }
     {
         SCOPED_TRACE("a later line unanswered");
-        rt.inietta(5, {G::silenzio});
+        rt.inietta(6, {G::silenzio});
         nonRegistrato(emetti(scontrinoTipo(std::nullopt)));
     }
 }

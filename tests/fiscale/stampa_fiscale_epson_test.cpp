@@ -537,6 +537,13 @@ TEST_F(StampaEpson, theDailyClosureOutcomeByFailure) {
         {2, G::chiudi, EsitoRt::incerto,
          "La comunicazione con la stampante fiscale si è interrotta durante la chiusura. Guarda "
          "la stampante: se il rapporto di chiusura è uscito registralo come eseguito."},
+        // The link cut before the printer closed: only the paper can tell.
+        {2, G::chiudiInerte, EsitoRt::incerto,
+         "La comunicazione con la stampante fiscale si è interrotta durante la chiusura. Guarda "
+         "la stampante: se il rapporto di chiusura è uscito registralo come eseguito."},
+        // Acknowledged with an empty reply and nothing done: never recorded as done.
+        {2, G::vuotaInerte, EsitoRt::errore,
+         "La stampante fiscale ha rifiutato la chiusura (nessuna risposta)."},
         {1, G::chiudi, EsitoRt::nonRaggiungibile,
          "La stampante fiscale non risponde. Nessuna chiusura eseguita."},
     };

@@ -27,6 +27,9 @@ inline const QString kLoopback = QStringLiteral("127.0.0.1");
 inline const QString kTestoInterrotta = QStringLiteral(
     "La comunicazione con la stampante fiscale si è interrotta durante la stampa. Guarda la "
     "stampante: se lo scontrino è uscito segnalo come emesso, altrimenti riprova.");
+inline const QString kTestoChiusuraInterrotta = QStringLiteral(
+    "La comunicazione con la stampante fiscale si è interrotta durante la chiusura. Guarda la "
+    "stampante: se il rapporto di chiusura è uscito registralo come eseguito.");
 inline const QString kTestoNonTrova = QStringLiteral(
     "La stampante fiscale non trova uno scontrino con questi numeri e questa data. Controlla "
     "sullo scontrino di carta la riga \"DOCUMENTO N.\" (numero della chiusura e dello "

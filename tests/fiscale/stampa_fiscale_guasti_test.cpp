@@ -9,6 +9,8 @@
 // equal to the bill, whose number is the one stored.
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <iostream>
@@ -51,6 +53,9 @@ struct Epson {
     // A cut link is a failed run: the closure number is always read.
     static constexpr bool zDaRispostaTagliata = false;
     static void inAttesa(EpsonDouble&) {}
+    // A retry never voids on this make: it proves by the counters instead.
+    static constexpr bool annullaNelRecupero = false;
+    static void annullaAMano(EpsonDouble&, const DocumentoChiuso&) {}
 };
 
 struct Custom {
@@ -77,6 +82,12 @@ struct Custom {
     static constexpr bool zDaRispostaTagliata = true;
     // The printer tells the document it holds open, as a recovery reads it.
     static void inAttesa(CustomDouble& rt) { rt.simulaStato(); }
+    // A retry voids an incomplete receipt it finds open: its last step,
+    // the third void command, decides.
+    static constexpr bool annullaNelRecupero = true;
+    static void annullaAMano(CustomDouble& rt, const DocumentoChiuso& d) {
+        rt.annullaAMano(d.numeroZ, d.numero);
+    }
 };
 
 // A Custom reply ends after 1 ms of quiet: the double writes each reply in
@@ -191,12 +202,15 @@ struct Sweep : StampaFiscaleFixture {
     }
 
     // One issue of a new document under a fault; checks every invariant.
+    // The documents of the earlier runs are other sales on the same printer:
+    // nothing this document's attempts do may void or claim one of them.
     void emissione(bool fattura, const std::function<void(int)>& guasto) {
         ++giri;
         const qint64 id = fattura ? fatturaTipo() : scontrino();
         const int prima = rt.documento();
         const int fatturePrima = rt.fattura();
-        const std::size_t chiusiPrima = rt.chiusi().size();
+        const auto altri = rt.chiusi();
+        const std::size_t chiusiPrima = altri.size();
         const qsizetype inizio = rt.comandi().size();
         colpito.clear();
         guasto(int(inizio));
@@ -232,23 +246,67 @@ struct Sweep : StampaFiscaleFixture {
             EXPECT_TRUE(d.rtErrore.has_value());
         }
         giornaleCoerente(id, rt.comandi().mid(inizio));
-        if (r.esito == EsitoRt::ok) return;
+        if (r.esito == EsitoRt::ok) {
+            altriIntatti(altri);
+            return;
+        }
 
         // Issued again as the user's retry does it ("Riprova" after a refusal,
         // "Non è uscito: riprova" after an uncertain outcome): one valid
         // fiscal document for the sale, the bill's, whose numbers are stored.
         proxy.arma(std::nullopt);
-        const RisultatoRt ancora = await(paziente.emetti(id));
-        finito();
+        RisultatoRt ancora;
+        if constexpr (Marca::annullaNelRecupero) {
+            if (giri % 2 == 0) ancora = riprovaConAnnulloGuasto(id, chiusiPrima);
+        }
+        if (ancora.esito != EsitoRt::ok) {
+            ancora = await(paziente.emetti(id));
+            finito();
+        }
         ASSERT_EQ(ancora.esito, EsitoRt::ok) << ancora.messaggio.toStdString();
+        altriIntatti(altri);
         const auto stampati = validi(chiusiPrima);
         ASSERT_EQ(stampati.size(), 1u) << colpito.toStdString();
         const Documento dopo = doc(id);
         EXPECT_EQ(dopo.statoFiscale, kStampato);
         EXPECT_EQ(stampati[0].totaleCent, dopo.totaleCent);
         EXPECT_EQ(stampati[0].fattura.has_value(), fattura);
-        EXPECT_EQ(dopo.rtNumeroDoc, fattura ? stampati[0].fattura : stampati[0].numero);
+        // The printer's own number, or none when the reply that carried it was lost.
+        if (dopo.rtNumeroDoc) {
+            EXPECT_EQ(dopo.rtNumeroDoc, fattura ? stampati[0].fattura : stampati[0].numero);
+        }
         EXPECT_EQ(dopo.rtNumeroZ, stampati[0].numeroZ);
+    }
+
+    // A retry whose void of what an attempt left open meets a second fault
+    // on its decisive step: carried out with its reply lost, or not at all.
+    RisultatoRt riprovaConAnnulloGuasto(qint64 id, std::size_t chiusiPrima) {
+        const bool fatto = giri % 4 == 0;
+        const qsizetype da = rt.comandi().size();
+        rt.iniettaSu(
+            QStringLiteral("7101A"),
+            {fatto ? Marca::Doppio::Guasto::silenzio : Marca::Doppio::Guasto::silenzioInerte}, 3);
+        const RisultatoRt r = await(veloce.emetti(id));
+        finito();
+        if (rt.comandi().mid(da).filter(QRegularExpression("^7101A")).size() >= 3) {
+            // The void may have printed: the one question asks, never "Riprova".
+            EXPECT_EQ(r.esito, EsitoRt::incerto) << r.messaggio.toStdString();
+            EXPECT_TRUE(r.messaggio.contains(QStringLiteral("annullo")))
+                << r.messaggio.toStdString();
+            // The user, told to, voids by hand what the void left standing.
+            const auto lasciati = validi(chiusiPrima);
+            if (!fatto && !lasciati.empty()) Marca::annullaAMano(rt, lasciati.back());
+        }
+        return r;
+    }
+
+    // The other sales' documents: none voided, none added among them.
+    void altriIntatti(const std::vector<typename Marca::Doppio::Chiuso>& altri) {
+        const auto ora = rt.chiusi();
+        ASSERT_GE(ora.size(), altri.size());
+        for (std::size_t i = 0; i < altri.size(); ++i)
+            EXPECT_EQ(ora[i].annullato, altri[i].annullato)
+                << "another sale's document n. " << altri[i].numero << " " << colpito.toStdString();
     }
 
     // One void of a new printed receipt under a fault; checks every invariant.
@@ -257,6 +315,8 @@ struct Sweep : StampaFiscaleFixture {
         const qint64 id = scontrino();
         const int numero = giri;
         await(conto.segnaStampato(id, numero, 42));
+        // The receipt is on the printer: the printer refuses to void one it never numbered.
+        rt.impostaDocumento(std::max(rt.documento(), numero));
         const qsizetype inizio = rt.comandi().size();
         guasto(int(inizio));
         const RisultatoRt r = await(servizio->annulla(id, 42, data, numero, false));
@@ -292,6 +352,8 @@ struct Sweep : StampaFiscaleFixture {
     template <class Giro>
     int spazza(Giro giro, bool fattura = false) {
         proxy.arma(std::nullopt);
+        // Another sale's receipt printed first on the same printer.
+        emissione(false, [](int) {});
         const qsizetype inizio = rt.comandi().size();
         (this->*giro)(fattura, [](int) {});
         const qint64 byte = proxy.passati();

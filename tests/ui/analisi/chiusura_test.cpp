@@ -201,7 +201,8 @@ TEST_F(ChiusuraTest, ThePrintersRefusalsRecordNothing) {
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
         CustomDouble stampante;
-        stampante.rispondi(QStringLiteral("2002"), c.risposta);
+        // Refused: the printer closes nothing.
+        stampante.iniettaSu(QStringLiteral("2002"), {G::err, c.risposta});
         puntaFiscale(c.chiusa ? portaChiusa() : stampante.porta(), QStringLiteral("CUSTOM"));
         SoloChiusura* pagina = apriSolo();
         esegui(pagina);
@@ -220,7 +221,9 @@ TEST_F(ChiusuraTest, ThePrintersRefusalsRecordNothing) {
 
 TEST_F(ChiusuraTest, AnUncertainReportIsRecordedOnlyWhenItCameOut) {
     const qint64 doc = documento(oggiAlle(13), 2500);
+    // The report's reply lost, and no closure counter to tell.
     rt.rispondi(QStringLiteral("2002"), "ERR_IO");
+    rt.rispondi(QStringLiteral("1104"), "ERR_IO");
     SoloChiusura* pagina = apriSolo();
 
     esegui(pagina);
@@ -369,11 +372,14 @@ TEST_F(ChiusuraTest, TheSectionLeftDuringTheReportStillRecordsAndAsks) {
         CustomDouble stampante;
         stampante.impostaZ(41);
         puntaFiscale(stampante.porta(), QStringLiteral("CUSTOM"));
-        if (incerto)
+        if (incerto) {
+            // The report's reply lost, and no closure counter to tell.
             stampante.rispondi(QStringLiteral("2002"), "ERR_IO");
-        else
+            stampante.rispondi(QStringLiteral("1104"), "ERR_IO");
+        } else {
             // The report's reply waits: the section goes meanwhile.
-            stampante.inietta(2, {G::trattenuta});
+            stampante.iniettaSu(QStringLiteral("2002"), {G::trattenuta});
+        }
         QPointer<AnalisiScreen> sezione =
             new AnalisiScreen({s().analisi(), *chiusura, nav()});
         nav().push(sezione);

@@ -198,8 +198,10 @@ TEST_F(SchermateAnalisi, TheCloseBoxAndItsDialogs) {
     salva("chiusura_eseguita");
     clicca(trovaTesto(dialogo(), "OK"));
 
-    // The uncertain report's question and a failed record.
+    // The uncertain report's question and a failed record: the report's
+    // reply lost, and no closure counter to tell.
     rt.rispondi(QStringLiteral("2002"), "ERR_IO");
+    rt.rispondi(QStringLiteral("1104"), "ERR_IO");
     clicca(trovaTesto(box, "Esegui chiusura"));
     ASSERT_TRUE(rispondi("Chiusura giornaliera", "Esegui chiusura Z"));
     ASSERT_TRUE(attendi([&] { return dialogo() != nullptr; }, 10000));

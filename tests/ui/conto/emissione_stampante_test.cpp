@@ -97,7 +97,7 @@ TEST_F(EmissioneStampanteTest, OneReceiptInCashOnEachMake) {
 }
 
 TEST_F(EmissioneStampanteTest, ALinkLostAfterPrintingBeganAsksWhetherItCameOut) {
-    custom.inietta(6, {CustomDouble::Guasto::chiudi});
+    custom.inietta(7, {CustomDouble::Guasto::chiudi});
     const qint64 id = ordine(2, {{"Margherita", 800}});
     apri(id);
     clicca(azione());

@@ -285,6 +285,10 @@ TEST_F(EsitoIncerto, oneFlowForEveryFiscalOperation) {
         const qsizetype chiusurePrima = chiusure().size();
         rt.inietta(n, caso.uscito ? CustomDouble::Iniezione(CustomDouble::Guasto::silenzio)
                                   : CustomDouble::Iniezione(CustomDouble::Guasto::err, "ERR_IO"));
+        // A close is proved by the closure counter read after it: unreadable,
+        // only the paper can tell.
+        if (caso.operazione == Operazione::chiusura)
+            rt.inietta(n + 1, {CustomDouble::Guasto::err, "ERR_IO"});
 
         if (caso.operazione == Operazione::emissione) {
             emetti(daEmettere);
