@@ -77,13 +77,11 @@ struct LordoReparto {
     bool operator==(const LordoReparto&) const = default;
 };
 
-// A document's discount as (rate, cents) shares, its rates in the order of
-// their first entry. The printer takes the discount off its department: when
-// that department's gross covers it, the shares fall on its rates; otherwise
-// on all of them. Either way in proportion to each rate's gross, in whole
-// cents, the last rate taking the remainder; a rate without a positive gross
-// takes nothing, and the shares always add up to the discount but when no
-// rate has a gross.
+// A document's discount as (rate, cents) shares, each above 0, its rates in
+// the order of their first entry: the discount lines the printer gets
+// (scontoPerReparto, the cover's department given), each taken off its
+// department's rates in proportion to their gross, the last taking the
+// remainder. The shares add up to the discount but when no rate has a gross.
 QList<std::pair<qint64, qint64>> scontoPerAliquota(const QList<LordoReparto>& voci,
                                                    qint64 scontoCent, qint64 repartoSconto);
 

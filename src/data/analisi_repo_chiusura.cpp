@@ -13,6 +13,7 @@
 #include "util/ids.h"
 #include "util/json_writer.h"
 #include "util/proporzione.h"
+#include "util/sconto.h"
 
 namespace tavolex {
 
@@ -48,7 +49,8 @@ const QString kTotaliAperti =
         "0) AS coperti, "
         "COALESCE(SUM(CASE WHEN d.tipo = 'ANNULLO' THEN d.totale_cent ELSE 0 END), 0) AS annulli "
         "FROM ") +
-    kDocumentiAperti + QStringLiteral("WHERE ") + kAperti + QStringLiteral("AND d.tipo IN ('COMMERCIALE', 'FATTURA', 'RESO', 'ANNULLO')");
+    kDocumentiAperti + QStringLiteral("WHERE ") + kAperti +
+    QStringLiteral("AND d.tipo IN ('COMMERCIALE', 'FATTURA', 'RESO', 'ANNULLO')");
 
 // Gross amounts of the rows by VAT rate, a return negative.
 const QString kIvaRighe =
@@ -95,8 +97,9 @@ const QString kPagamentiAperti =
         "SUM(CASE WHEN d.tipo = 'RESO' THEN p.resto_cent - p.importo_cent "
         "ELSE p.importo_cent - p.resto_cent END) AS cent FROM ") +
     kDocumentiAperti +
-    QStringLiteral("JOIN documento_pagamenti p ON p.documento_id = d.id "
-                   "JOIN modalita_pagamento m ON m.id = p.modalita_id WHERE ") +
+    QStringLiteral(
+        "JOIN documento_pagamenti p ON p.documento_id = d.id "
+        "JOIN modalita_pagamento m ON m.id = p.modalita_id WHERE ") +
     kAperti + kContati + QStringLiteral("GROUP BY m.id ORDER BY m.id");
 
 // A nullable integer column, or the fallback.
@@ -121,12 +124,6 @@ void aggiungiAliquota(QList<std::pair<qint64, qint64>>& aliquote, const SqlRow& 
                      row.value(QStringLiteral("lordo")).toLongLong());
 }
 
-qint64 somma(const QList<std::pair<qint64, qint64>>& aliquote) {
-    qint64 totale = 0;
-    for (const auto& [a, l] : aliquote) totale += l;
-    return totale;
-}
-
 QString nativo(const QString& percorso) {
     return QDir::toNativeSeparators(percorso);
 }
@@ -135,37 +132,21 @@ QString nativo(const QString& percorso) {
 
 QList<std::pair<qint64, qint64>> scontoPerAliquota(const QList<LordoReparto>& voci,
                                                    qint64 scontoCent, qint64 repartoSconto) {
-    if (scontoCent <= 0) return {};
-    // Departments below 1 are sent as 1.
-    const qint64 reparto = std::max<qint64>(1, repartoSconto);
-    const auto lordi = [&](bool soloReparto) {
-        QList<std::pair<qint64, qint64>> perAliquota;
+    QList<ImportoReparto> lordi;
+    for (const LordoReparto& v : voci) lordi.append({v.reparto, v.lordoCent});
+    // Each department's line falls on its rates in proportion to their gross.
+    QList<qint64> parti(voci.size(), 0);
+    for (const ImportoReparto& riga : scontoPerReparto(lordi, scontoCent, repartoSconto)) {
+        QList<qint64> pesi;
         for (const LordoReparto& v : voci)
-            if (v.lordoCent > 0 && (!soloReparto || v.reparto == reparto))
-                aggiungiAliquota(perAliquota, v.aliquotaBp, v.lordoCent);
-        return perAliquota;
-    };
-    QList<std::pair<qint64, qint64>> quote = lordi(true);
-    if (somma(quote) < scontoCent) quote = lordi(false);
-    const qint64 totale = somma(quote);
-    if (totale <= 0) return {};
-
-    // Each rate takes the rounded share of the gross up to it less what the
-    // rates before it took: never below 0 nor above its gross, and the last
-    // takes the remainder.
-    qint64 cumulato = 0;
-    qint64 dato = 0;
-    for (qsizetype i = 0; i < quote.size(); ++i) {
-        cumulato += quote[i].second;
-        qint64 fin = scontoCent;
-        if (i + 1 < quote.size()) {
-            const QuozienteResto qr = moltiplicaDividi(scontoCent, cumulato, totale);
-            fin = qr.quoziente + (qr.resto >= totale - qr.resto ? 1 : 0);
-        }
-        quote[i].second = fin - dato;
-        dato = fin;
+            pesi << (std::max<qint64>(1, v.reparto) == riga.reparto ? v.lordoCent : 0);
+        const QList<qint64> quote = quoteInProporzione(pesi, riga.cent);
+        for (qsizetype i = 0; i < voci.size(); ++i) parti[i] += quote[i];
     }
-    return quote;
+    QList<std::pair<qint64, qint64>> perAliquota;
+    for (qsizetype i = 0; i < voci.size(); ++i)
+        if (parti[i] > 0) aggiungiAliquota(perAliquota, voci[i].aliquotaBp, parti[i]);
+    return perAliquota;
 }
 
 QString AnalisiRepo::cartellaBackup(const DbLocation& posizione) {
@@ -298,8 +279,8 @@ void AnalisiRepo::_togliSconti(Conn& c, QList<std::pair<qint64, qint64>>& aliquo
             voci.value(row.value(QStringLiteral("documento")).toLongLong());
         const bool reso = row.value(QStringLiteral("tipo")).toString() == kReso;
         const qint64 reparto = intero(row, QStringLiteral("reparto_coperto"), 1);
-        // The discount goes to the cover's department; a return's cover is
-        // not in the summary.
+        // The cover's department decides where the discount goes; a
+        // return's cover is not in the summary.
         const qint64 coperto = row.value(QStringLiteral("coperto")).toLongLong();
         if (!reso && coperto > 0)
             documento.append(

@@ -114,8 +114,9 @@ QStringList EpsonReceiptBuilder::buildScontrino(const ScontrinoEpson& s) {
                               s.copertoReparto < 1 ? 1 : s.copertoReparto, s.coperti);
     for (const FiscalRiga& r : s.righe)
         comandi << cmdVendita(r.importo, r.descrizione, r.reparto < 1 ? 1 : r.reparto, r.quantita);
-    if (s.scontoCent > 0)
-        comandi << cmdSconto(s.scontoCent, s.scontoReparto < 1 ? 1 : s.scontoReparto);
+    for (const ImportoReparto& sconto : s.sconti)
+        if (sconto.cent > 0)
+            comandi << cmdSconto(sconto.cent, sconto.reparto < 1 ? 1 : int(sconto.reparto));
     for (const QString& piede : s.piede) {
         if (piede.isEmpty()) continue;
         comandi << QStringLiteral("107801") + QStringLiteral("40001") +

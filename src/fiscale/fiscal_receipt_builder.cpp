@@ -68,7 +68,8 @@ QString FiscalReceiptBuilder::cmdPagamento(qint64 importo, const QString& descri
 void FiscalReceiptBuilder::verificaTotale(const ScontrinoFiscale& s) {
     qint64 totale = s.coperti >= 1 && s.copertoCent >= 1 ? s.copertoCent : 0;
     for (const FiscalRiga& r : s.righe) totale += r.importo;
-    if (s.scontoCent >= 1) totale -= s.scontoCent;
+    for (const ImportoReparto& sconto : s.sconti)
+        if (sconto.cent >= 1) totale -= sconto.cent;
     if (totale < 0)
         throw Rifiuto(QStringLiteral("Totale scontrino negativo (€ -") +
                       QString::number(-totale / 100) + QChar('.') + cifre(-totale % 100, 2) +
@@ -86,9 +87,10 @@ QStringList FiscalReceiptBuilder::buildScontrino(const ScontrinoFiscale& s) {
     for (const FiscalRiga& r : s.righe)
         comandi << _buildRigaReparto(r.importo, 32, r.descrizione, QStringLiteral("1"), r.reparto,
                                      r.quantita);
-    if (s.scontoCent > 0)
-        comandi << QStringLiteral("3003")
-                << cmdSconto(s.scontoCent, s.scontoReparto < 1 ? 1 : s.scontoReparto);
+    for (const ImportoReparto& sconto : s.sconti)
+        if (sconto.cent > 0)
+            comandi << QStringLiteral("3003")
+                    << cmdSconto(sconto.cent, sconto.reparto < 1 ? 1 : int(sconto.reparto));
     for (const FiscalPagamento& p : s.pagamenti)
         comandi << cmdPagamento(p.importo, p.descrizione, p.tipo);
     comandi << QStringLiteral("3011");

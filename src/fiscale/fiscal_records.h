@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "util/sconto.h"
+
 namespace tavolex {
 
 // One fiscal line handed to the command builders; the amount is always above 0.
@@ -45,8 +47,8 @@ struct ScontrinoFiscale {
     QStringList piede;
     std::vector<FiscalPagamento> pagamenti;
     std::vector<FiscalRiga> righe;
-    qint64 scontoCent = 0;
-    int scontoReparto = 1;
+    // The discount lines, one per department (a department below 1 is sent as 1).
+    QList<ImportoReparto> sconti;
 };
 
 }  // namespace tavolex

@@ -15,6 +15,7 @@
 #include "fiscale/fattura_epson.h"
 #include "fiscale/stampa_fiscale_testi.h"
 #include "util/euro.h"
+#include "util/sconto.h"
 
 namespace tavolex {
 
@@ -707,9 +708,15 @@ std::optional<RisultatoRt> StampaFiscale::_scontrino(
     const Documento& d = vista.documento;
     const FiscaleDocumento f = _perRt(vista);
     const int reparto = int(d.copertoRepartoRt.value_or(1));
+    // The discount goes where the printer sold enough, by the rule the
+    // close's VAT summary follows too.
+    QList<ImportoReparto> lordi;
+    if (f.coperti >= 1 && f.copertoCent >= 1) lordi.append({reparto, f.copertoCent});
+    for (const FiscalRiga& r : f.righe) lordi.append({r.reparto, r.importo});
     try {
-        comandi = costruttore({int(f.coperti), f.copertoCent, reparto, _piede(vista),
-                               _pagamenti(vista), f.righe, d.scontoCent, reparto});
+        comandi =
+            costruttore({int(f.coperti), f.copertoCent, reparto, _piede(vista), _pagamenti(vista),
+                         f.righe, scontoPerReparto(lordi, d.scontoCent, reparto)});
     } catch (const Rifiuto& r) {
         const QString testo = QStringLiteral("Exception: ") + r.messaggio();
         _segnaErrore(d.id, testo);

@@ -30,4 +30,33 @@ QuozienteResto moltiplicaDividi(qint64 a, qint64 b, qint64 c) {
     return {static_cast<qint64>(quoziente), static_cast<qint64>(resto)};
 }
 
+QList<qint64> quoteInProporzione(const QList<qint64>& pesi, qint64 importo) {
+    QList<qint64> quote(pesi.size(), 0);
+    qint64 totale = 0;
+    qsizetype ultimo = -1;
+    for (qsizetype i = 0; i < pesi.size(); ++i) {
+        if (pesi[i] <= 0) continue;
+        totale += pesi[i];
+        ultimo = i;
+    }
+    if (ultimo < 0) return quote;
+
+    qint64 cumulato = 0;
+    qint64 dato = 0;
+    for (qsizetype i = 0; i < pesi.size(); ++i) {
+        if (pesi[i] <= 0) continue;
+        cumulato += pesi[i];
+        qint64 fin = importo;
+        if (i != ultimo) {
+            // The share up to here rounded once (halves up): the rounding
+            // errors never pile up, and no share goes below 0.
+            const QuozienteResto qr = moltiplicaDividi(importo, cumulato, totale);
+            fin = qr.quoziente + (qr.resto >= totale - qr.resto ? 1 : 0);
+        }
+        quote[i] = fin - dato;
+        dato = fin;
+    }
+    return quote;
+}
+
 }  // namespace tavolex

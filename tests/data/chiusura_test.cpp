@@ -129,22 +129,28 @@ TEST(ScontoPerAliquota, TheDiscountFallsOnTheRatesAsThePrinterTakesIt) {
          500,
          2,
          {{2200, 500}}},
-        {"department absent: every rate", {{2200, 2, 1500}}, 150, 1, {{2200, 150}}},
-        {"department too small: in proportion",
+        {"department absent: the largest", {{2200, 2, 1500}}, 150, 1, {{2200, 150}}},
+        {"department too small: the largest",
          {{1000, 1, 300}, {2200, 2, 2200}},
          350,
          1,
-         {{1000, 42}, {2200, 308}}},
-        {"rates merged across departments",
-         {{1000, 1, 100}, {2200, 2, 100}, {1000, 3, 200}},
-         200,
+         {{2200, 350}}},
+        {"the largest department's two rates",
+         {{1000, 1, 300}, {1000, 2, 1000}, {2200, 2, 3000}},
+         400,
          1,
-         {{1000, 150}, {2200, 50}}},
-        {"rounded, the last takes the remainder",
-         {{400, 3, 100}, {1000, 1, 100}, {2200, 2, 100}},
+         {{1000, 100}, {2200, 300}}},
+        {"none holds it: rates merged across departments",
+         {{1000, 1, 100}, {2200, 2, 100}, {1000, 3, 200}},
+         300,
+         1,
+         {{1000, 225}, {2200, 75}}},
+        // Shared by ascending department, listed by first entry.
+        {"rounded, the last department takes the remainder",
+         {{400, 3, 50}, {1000, 1, 50}, {2200, 2, 50}},
          100,
          9,
-         {{400, 33}, {1000, 34}, {2200, 33}}},
+         {{400, 33}, {1000, 33}, {2200, 34}}},
         // Each share rounded alone would give the first six 1 and the last -2.
         {"no share below 0 nor above its gross",
          {{100, 1, 1},
@@ -156,7 +162,7 @@ TEST(ScontoPerAliquota, TheDiscountFallsOnTheRatesAsThePrinterTakesIt) {
           {700, 7, 2}},
          4,
          9,
-         {{100, 1}, {200, 0}, {300, 1}, {400, 0}, {500, 1}, {600, 0}, {700, 1}}},
+         {{100, 1}, {300, 1}, {500, 1}, {700, 1}}},
         {"a rate without gross takes nothing",
          {{1000, 1, 0}, {400, 3, -200}, {2200, 2, 1000}},
          100,
@@ -165,9 +171,9 @@ TEST(ScontoPerAliquota, TheDiscountFallsOnTheRatesAsThePrinterTakesIt) {
         {"nothing to take it from", {{1000, 1, 0}}, 100, 1, {}},
         {"amounts whose product needs more than 64 bits",
          {{1000, 1, 4'000'000'000'000}, {2200, 2, 6'000'000'000'000}},
-         5'000'000'000'000,
+         7'000'000'000'000,
          3,
-         {{1000, 2'000'000'000'000}, {2200, 3'000'000'000'000}}},
+         {{1000, 2'800'000'000'000}, {2200, 4'200'000'000'000}}},
     };
     for (const Caso& k : casi)
         EXPECT_EQ(scontoPerAliquota(k.voci, k.sconto, k.reparto), k.quote) << k.nome;
@@ -175,7 +181,8 @@ TEST(ScontoPerAliquota, TheDiscountFallsOnTheRatesAsThePrinterTakesIt) {
 
 TEST_F(AnalisiFixture, TheVatSummaryOfACloseAddsUpToItsTakings) {
     // 7,13 € of discounts on documents of two rates: on the cover's
-    // department, on a receipt without it, on one where it is too small.
+    // department, on a receipt without it, on one where it is too small
+    // (the largest department takes it).
     documento({.emesso = ora(2026, 6, 1, 13),
                .coperti = 2,
                .scontoCent = 213,
@@ -202,14 +209,14 @@ TEST_F(AnalisiFixture, TheVatSummaryOfACloseAddsUpToItsTakings) {
         const Chiusure& ch = db.chiusure();
         return ch.select().where(ch.id.equals(id)).getSingle(c);
     });
-    // 10 %: 5,00 + 32,00 - 2,13 + 3,00 - 0,42 + 2,50 + 7,00;
-    // 22 %: 28,00 + 15,00 - 1,50 + 22,00 - 3,08.
+    // 10 %: 5,00 + 32,00 - 2,13 + 3,00 + 2,50 + 7,00;
+    // 22 %: 28,00 + 15,00 - 1,50 + 22,00 - 3,50.
     const QJsonArray iva = QJsonDocument::fromJson(r.riepilogoJson.toUtf8())["iva"].toArray();
     ASSERT_EQ(iva.size(), 2);
     EXPECT_EQ(iva[0]["aliquota_bp"].toInteger(), 1000);
-    EXPECT_EQ(iva[0]["lordo_cent"].toInteger(), 4695);
+    EXPECT_EQ(iva[0]["lordo_cent"].toInteger(), 4737);
     EXPECT_EQ(iva[1]["aliquota_bp"].toInteger(), 2200);
-    EXPECT_EQ(iva[1]["lordo_cent"].toInteger(), 6042);
+    EXPECT_EQ(iva[1]["lordo_cent"].toInteger(), 6000);
     EXPECT_EQ(r.totaleAppCent, 6287 + 1350 + 2150 + 950);
     EXPECT_EQ(iva[0]["lordo_cent"].toInteger() + iva[1]["lordo_cent"].toInteger(), r.totaleAppCent);
 }

@@ -85,7 +85,7 @@ TEST(CustomComandi, scontrinoSenzaCopertiNeScontoEPiediVuoti) {
     s.coperti = 2;  // covers without a price give no line
     s.copertoCent = 0;
     s.righe = {{"Caffè", 2, 240, 3}};
-    s.scontoCent = 0;
+    s.sconti = {{1, 0}};
     s.pagamenti = {{"Contanti", 500, 1}};
     s.piede = {"", "   ", "  Tavolo: 4  "};
     EXPECT_EQ(B::buildScontrino(s),
@@ -124,7 +124,7 @@ TEST(ComandiRt, totaleNegativoRifiutatoDaEntrambiICostruttori) {
             s.coperti = c.coperti;
             s.copertoCent = c.copertoCent;
             s.righe = {{"Pane", 1, c.riga, 1}};
-            s.scontoCent = c.sconto;
+            s.sconti = {{1, c.sconto}};
             try {
                 costruisci(s);
                 ADD_FAILURE() << "accettato";
@@ -133,10 +133,32 @@ TEST(ComandiRt, totaleNegativoRifiutatoDaEntrambiICostruttori) {
                                              QStringLiteral("): impossibile emettere la "
                                                             "ricevuta fiscale."));
             }
-            s.scontoCent = c.scontoAZero;
+            s.sconti = {{1, c.scontoAZero}};
             EXPECT_NO_THROW(costruisci(s));
         }
     }
+}
+
+// A discount on two departments: one discount command per department on
+// each make, in the order given, a zero line left out; the total counts them all.
+TEST(ComandiRt, unoScontoPerRepartoSuEntrambiICostruttori) {
+    ScontrinoFiscale s;
+    s.righe = {{"Pane", 1, 300, 1}, {"Vino", 1, 200, 2}};
+    s.pagamenti = {{"Contanti", 100, 1}};
+    s.sconti = {{1, 250}, {3, 0}, {2, 150}};
+    const QStringList custom = FiscalReceiptBuilder::buildScontrino(s);
+    EXPECT_EQ(custom.mid(2, 4),
+              (QStringList{"3003", B::cmdSconto(250, 1), "3003", B::cmdSconto(150, 2)}));
+    EXPECT_EQ(custom.at(6), "3007010022CONTANTI              000000100");
+    const QStringList epson = EpsonReceiptBuilder::buildScontrino(s);
+    EXPECT_EQ(epson.mid(4, 2),
+              (QStringList{"108301SCONTO0000002501011", "108301SCONTO0000001501021"}));
+    EXPECT_TRUE(epson.at(6).startsWith("108401")) << epson.at(6).toStdString();
+
+    s.sconti = {{1, 300}, {2, 201}};
+    for (const auto costruisci :
+         {&FiscalReceiptBuilder::buildScontrino, &EpsonReceiptBuilder::buildScontrino})
+        EXPECT_THROW(costruisci(s), Rifiuto);
 }
 
 TEST(CustomComandi, campiDelClienteDellaFattura) {

@@ -60,8 +60,7 @@ TEST(CustomRtClient, unoScontrinoArrivaConFramiESequenzeEsatti) {
     s.copertoCent = 400;
     s.copertoReparto = 0;
     s.righe = {{"Margherita", 1, 800, 1}, {"Acqua naturale", 3, 500, 12}};
-    s.scontoCent = 100;
-    s.scontoReparto = 0;
+    s.sconti = {{0, 100}};
     s.pagamenti = {{"Contanti", 2000, 1}, {"Bancomat", 300, 3}};
     s.piede = {"Grazie e arrivederci", "  "};
     const QStringList comandi = FiscalReceiptBuilder::buildScontrino(s);

@@ -55,8 +55,7 @@ TEST(EpsonComandi, scontrinoCompleto) {
     s.copertoCent = 400;
     s.copertoReparto = 0;
     s.righe = {{"Margherita", 1, 800, 1}, {"Acqua", 3, 500, 2}};
-    s.scontoCent = 100;
-    s.scontoReparto = 1;
+    s.sconti = {{1, 100}};
     s.piede = {"Grazie", "", "   ", "omaggio caffè"};
     s.pagamenti = {{"Contanti", 1000, 1}, {"Bancomat", 600, 3}, {"Non riscosso", 0, 51}};
     const QStringList atteso{

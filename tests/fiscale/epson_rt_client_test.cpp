@@ -60,7 +60,7 @@ TEST(EpsonRtClient, framiDiUnoScontrinoAlByte) {
     s.coperti = 2;
     s.copertoCent = 400;
     s.righe = {{"Margherita", 1, 800, 1}, {"Acqua", 3, 500, 2}};
-    s.scontoCent = 100;
+    s.sconti = {{1, 100}};
     s.piede = {"Grazie", "", "  "};
     s.pagamenti = {{"Contanti", 1000, 1}, {"Non riscosso", 700, 51}};
     QStringList comandi = QStringList{"20502700"} + EpsonReceiptBuilder::buildScontrino(s);
