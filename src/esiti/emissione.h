@@ -31,7 +31,8 @@ using AnnullaDocumento = std::function<QFuture<RisultatoRt>(
 struct ServiziEmissione {
     ContoRepo& conto;
     StampaDocumento stampa;
-    // Its inactivity lock is held from the tap to the end of the recording.
+    // Its inactivity lock is held from the tap to the record of the
+    // printer's outcome.
     Sessione& sessione;
     // The application's navigator: the uncertain-outcome question is asked
     // there again when something closes it from outside.
@@ -61,12 +62,18 @@ inline const QString kNonUscitoDalConto = QStringLiteral("No, da riemettere");
 inline const QString kNonUscitoSolo = QStringLiteral("Non è uscito");
 inline const QString kUscitoAnnullo = QStringLiteral("È uscito il documento di annullo?");
 
+// A document the fiscal service refused before its first byte because an
+// amount does not fit the printer's fields: no attempt can succeed.
+bool oltreIlLimite(const RisultatoRt& risultato);
+// What such a refusal says instead: the way out, dividing the bill.
+QString testoOltreIlLimite();
+
 // Owned by the application, not by a page: an operation started from a page
 // is seen through when the page has gone. Each holds the session's inactivity
-// lock from its start to its record. A stored document is printed again on
-// "Riprova" or "Non è uscito: riprova", never stored twice. An uncertain
-// outcome is asked through chiediEsito: always answered, "Sì" recorded as
-// printed and "No" as not printed.
+// lock from its start to the record of the printer's outcome, never over a
+// dialog about something that did not print ("Riprova" takes a new hold). A stored document is
+// printed again on "Riprova" or "Non è uscito: riprova", never stored twice. An uncertain outcome
+// is asked through chiediEsito: always answered, "Sì" recorded as printed and "No" as not printed.
 // Thread-safety: UI thread only.
 class Emissione : public QObject {
     Q_OBJECT

@@ -11,6 +11,7 @@
 #include "data/codici.h"
 #include "db/select.h"
 #include "doubles/custom_double.h"
+#include "doubles/loopback.h"
 #include "esiti/chiusura_giornaliera.h"
 #include "esiti/emissione.h"
 #include "harness/prova_servizi.h"
@@ -366,6 +367,66 @@ TEST_F(EsitoIncerto, oneFlowForEveryFiscalOperation) {
             s().sessione().blocca();
             ASSERT_TRUE(attendiFuturo(s().sessione().entraCome(anna, "4821")));
             eliminaRimandati();
+        }
+    }
+}
+
+// One rule for every fiscal operation: the lock is held from the tap to the
+// record of the printer's outcome, never over a dialog about something that
+// did not print. The printer does not answer; while the failure shows (or,
+// for the archive, once its outcome is answered to the page that shows it)
+// nothing holds the session, and the limit locks the till.
+TEST_F(EsitoIncerto, aFailureThatPrintedNothingLetsTheTillLock) {
+    ASSERT_TRUE(attendiFuturo(s().sessione().impostaBlocco(2)));
+    Inattivita inattivita(s().sessione());
+    const qint64 perRiemettere = inErrore();
+    const qint64 perAnnullare = stampato();
+    await(
+        s().conto().salvaRt(QStringLiteral("127.0.0.1"), QStringLiteral("CUSTOM"), portaChiusa()));
+    const struct {
+        Operazione operazione;
+        qint64 id;
+        QString dialogo;
+    } casi[] = {
+        {Operazione::emissione, 0, ui::kNonEmesso},
+        {Operazione::riemissione, perRiemettere, {}},
+        {Operazione::annullo, perAnnullare, {}},
+        {Operazione::chiusura, 0, QStringLiteral("Chiusura non eseguita")},
+    };
+    for (const auto& caso : casi) {
+        SCOPED_TRACE(nome(caso.operazione));
+        if (caso.operazione == Operazione::emissione) {
+            fatto = emissione->emetti(nav().paginaInCima(), nuovo())
+                        .then([](const std::optional<ui::DocumentoEmesso>&) {});
+        } else {
+            avvia(caso.operazione, caso.id);
+        }
+        if (caso.dialogo.isEmpty()) {
+            ASSERT_TRUE(attendiFuturo(fatto, 15000));
+        } else {
+            ASSERT_TRUE(attendi(
+                [&] {
+                    return nav().inCima() != nav().paginaInCima() &&
+                           trovaTesto(nav().inCima(), caso.dialogo) != nullptr;
+                },
+                15000));
+        }
+        EXPECT_FALSE(s().sessione().trattenuta());
+        inattivita.tic();
+        inattivita.tic();
+        EXPECT_FALSE(s().sessione().operatore().has_value());
+        // Back to Anna; the dialog left answered.
+        ASSERT_TRUE(attendiFuturo(s().sessione().entraCome(anna, "4821")));
+        eliminaRimandati();
+        if (nav().inCima() != nav().paginaInCima()) {
+            for (const char* b : {"Chiudi", "OK"})
+                if (QWidget* w = trovaTesto(nav().inCima(), QString::fromLatin1(b))) clicca(w);
+        }
+        ASSERT_TRUE(attendi([&] { return nav().inCima() == nav().paginaInCima(); }));
+        if (caso.operazione == Operazione::chiusura) {
+            ASSERT_TRUE(attendi([&] { return !chiusura->occupata(); }));
+        } else {
+            ASSERT_TRUE(attendiFuturo(fatto, 15000));
         }
     }
 }
