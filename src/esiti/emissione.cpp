@@ -8,7 +8,9 @@
 #include "ui/pendenti.h"
 #include "util/euro.h"
 
-namespace tavolex::ui {
+namespace tavolex::esiti {
+
+using namespace ui;
 
 namespace {
 
@@ -272,4 +274,4 @@ void Emissione::_chiediInterrotti(QList<DocumentoInterrotto> documenti) {
         [poi](bool) { poi(); }, [poi](const Errore&) { poi(); });
 }
 
-}  // namespace tavolex::ui
+}  // namespace tavolex::esiti

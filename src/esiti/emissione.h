@@ -15,12 +15,14 @@
 #include "fiscale/stampa_fiscale.h"
 #include "ui/pendenti.h"
 
+namespace tavolex::ui {
+class Navigatore;
+}  // namespace tavolex::ui
+
 // The fiscal outcomes of documents: issuing a receipt or an invoice (storing
 // it, printing it), printing a stored one again and voiding a printed receipt,
 // each seen through to its record, the "did it come out?" question included.
-namespace tavolex::ui {
-
-class Navigatore;
+namespace tavolex::esiti {
 
 // Prints a stored document on the fiscal printer (StampaFiscale::emetti).
 using StampaDocumento = std::function<QFuture<RisultatoRt>(qint64 documentoId)>;
@@ -36,9 +38,9 @@ struct ServiziEmissione {
     Sessione& sessione;
     // The application's navigator: the uncertain-outcome question is asked
     // there again when something closes it from outside.
-    Navigatore& navigatore;
+    ui::Navigatore& navigatore;
     // Records an answer once given, even when everything else has gone.
-    Pendenti& pendenti;
+    ui::Pendenti& pendenti;
     // None: nothing is voided (a void answers nonRaggiungibile).
     AnnullaDocumento annulla{};
 };
@@ -119,7 +121,7 @@ private:
     void _chiediSeUscito(const CorsaPtr& corsa, const QString& messaggio);
     // The question about a stored document: "Sì" records it printed, "No"
     // not printed.
-    QFuture<bool> _chiediDocumento(qint64 documentoId, const TestiDomanda& testi,
+    QFuture<bool> _chiediDocumento(qint64 documentoId, const ui::TestiDomanda& testi,
                                    PresaBlocco presa);
     QFuture<RisultatoRt> _fiscale(QFuture<RisultatoRt> stampa, PresaBlocco presa,
                                   std::function<QFuture<bool>(const RisultatoRt&)> seIncerto);
@@ -130,4 +132,4 @@ private:
     QMetaObject::Connection _accesso;
 };
 
-}  // namespace tavolex::ui
+}  // namespace tavolex::esiti

@@ -13,6 +13,7 @@
 #include "ui/sovrapposizioni.h"
 
 using namespace tavolex;
+using namespace tavolex::esiti;
 using namespace tavolex::ui;
 using namespace tavolex::test;
 using namespace std::chrono_literals;

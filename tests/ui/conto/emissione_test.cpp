@@ -17,6 +17,7 @@
 #include "ui/widgets.h"
 
 using namespace tavolex;
+using namespace tavolex::esiti;
 using namespace tavolex::ui;
 using namespace tavolex::test;
 

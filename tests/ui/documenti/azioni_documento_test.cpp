@@ -151,7 +151,7 @@ TEST_F(AzioniDocumento, aReissueAboveTheLimitSaysToDivideTheBill) {
     ASSERT_TRUE(attendiDialogo("Riemettere il documento?"));
     rispondi("Riemetti");
     ASSERT_TRUE(attendiDialogo("Documento non emesso"));
-    EXPECT_NE(trovaTesto(dialogo(), ui::testoOltreIlLimite()), nullptr);
+    EXPECT_NE(trovaTesto(dialogo(), esiti::testoOltreIlLimite()), nullptr);
     EXPECT_EQ(trovaTesto(dialogo(), "Riprova"), nullptr);
     salvaSchermata(finestra.get(), "documenti_oltre_il_limite");
     rispondi("OK");

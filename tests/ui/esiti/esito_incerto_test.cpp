@@ -69,15 +69,15 @@ protected:
         blocco = new ui::BloccoApp(s().sessione(), nav(), {}, {});
         finestra->strati()->imposta(ui::Strati::Livello::blocco, blocco);
         StampaFiscale* stampa = &s().stampaFiscale();
-        emissione = std::make_unique<ui::Emissione>(ui::ServiziEmissione{
+        emissione = std::make_unique<esiti::Emissione>(esiti::ServiziEmissione{
             s().conto(), [stampa](qint64 id) { return stampa->emetti(id); }, s().sessione(), nav(),
             *pendenti,
             [stampa](qint64 id, qint64 z, const QDateTime& data, qint64 numero, bool riapri) {
                 return stampa->annulla(id, z, data, numero, riapri);
             }});
-        chiusura = std::make_unique<ui::ChiusuraGiornaliera>(
-            ui::ServiziChiusuraGiornaliera{s().stampaFiscale(), s().analisi(), s().posizione(),
-                                           nullptr, *pendenti, nav(), &s().sessione()});
+        chiusura = std::make_unique<esiti::ChiusuraGiornaliera>(
+            esiti::ServiziChiusuraGiornaliera{s().stampaFiscale(), s().analisi(), s().posizione(),
+                                              nullptr, *pendenti, nav(), &s().sessione()});
         ASSERT_TRUE(mostra(finestra.get()));
     }
     void TearDown() override {
@@ -153,7 +153,7 @@ protected:
     }
     void emetti(const NuovoDocumento& n) {
         fatto =
-            emissione->emetti(nullptr, n).then([](const std::optional<ui::DocumentoEmesso>&) {});
+            emissione->emetti(nullptr, n).then([](const std::optional<esiti::DocumentoEmesso>&) {});
     }
     // Until the operation is over: its future answered, or the close no
     // longer busy, its final dialog (when one is due) answered "OK".
@@ -204,8 +204,8 @@ protected:
     qint64 anna = 0;
     qint64 bruno = 0;
     ui::BloccoApp* blocco = nullptr;
-    std::unique_ptr<ui::Emissione> emissione;
-    std::unique_ptr<ui::ChiusuraGiornaliera> chiusura;
+    std::unique_ptr<esiti::Emissione> emissione;
+    std::unique_ptr<esiti::ChiusuraGiornaliera> chiusura;
     QFuture<void> fatto;
 };
 
@@ -292,10 +292,10 @@ TEST_F(EsitoIncerto, oneFlowForEveryFiscalOperation) {
         } else {
             avvia(caso.operazione, id);
         }
-        const QString titolo = caso.operazione == Operazione::annullo ? ui::kUscitoAnnullo
+        const QString titolo = caso.operazione == Operazione::annullo ? esiti::kUscitoAnnullo
                                : caso.operazione == Operazione::chiusura
                                    ? QStringLiteral("La chiusura è uscita?")
-                                   : ui::kUscito;
+                                   : esiti::kUscito;
         ASSERT_TRUE(domanda(titolo));
         EXPECT_TRUE(s().sessione().trattenuta());
         if (caso.bloccata) {
@@ -310,9 +310,9 @@ TEST_F(EsitoIncerto, oneFlowForEveryFiscalOperation) {
         const QString risposta =
             caso.operazione == Operazione::chiusura
                 ? (caso.uscito ? QStringLiteral("Sì, è uscita") : QStringLiteral("Non è uscita"))
-            : caso.uscito                              ? ui::kSiUscito
-            : caso.operazione == Operazione::emissione ? ui::kNonUscito
-                                                       : ui::kNonUscitoSolo;
+            : caso.uscito                              ? esiti::kSiUscito
+            : caso.operazione == Operazione::emissione ? esiti::kNonUscito
+                                                       : esiti::kNonUscitoSolo;
         QWidget* b = trovaTesto(nav().inCima(), risposta);
         ASSERT_NE(b, nullptr) << risposta.toStdString();
         clicca(b);
@@ -388,7 +388,7 @@ TEST_F(EsitoIncerto, aFailureThatPrintedNothingLetsTheTillLock) {
         qint64 id;
         QString dialogo;
     } casi[] = {
-        {Operazione::emissione, 0, ui::kNonEmesso},
+        {Operazione::emissione, 0, esiti::kNonEmesso},
         {Operazione::riemissione, perRiemettere, {}},
         {Operazione::annullo, perAnnullare, {}},
         {Operazione::chiusura, 0, QStringLiteral("Chiusura non eseguita")},
@@ -397,7 +397,7 @@ TEST_F(EsitoIncerto, aFailureThatPrintedNothingLetsTheTillLock) {
         SCOPED_TRACE(nome(caso.operazione));
         if (caso.operazione == Operazione::emissione) {
             fatto = emissione->emetti(nav().paginaInCima(), nuovo())
-                        .then([](const std::optional<ui::DocumentoEmesso>&) {});
+                        .then([](const std::optional<esiti::DocumentoEmesso>&) {});
         } else {
             avvia(caso.operazione, caso.id);
         }
