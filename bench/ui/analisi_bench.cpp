@@ -26,6 +26,7 @@
 #include "ui/widgets.h"
 
 using namespace tavolex;
+using namespace tavolex::esiti;
 using namespace tavolex::ui;
 using tavolex::bench::await;
 using tavolex::bench::HistoryDb;

@@ -27,6 +27,7 @@
 #include "ui/pendenti.h"
 
 using namespace tavolex;
+using namespace tavolex::esiti;
 using namespace tavolex::ui;
 using tavolex::bench::attendi;
 

@@ -23,6 +23,7 @@
 #include "ui/pendenti.h"
 
 using namespace tavolex;
+using namespace tavolex::esiti;
 using namespace tavolex::ui;
 using tavolex::bench::dipingi;
 using tavolex::bench::HistoryDb;

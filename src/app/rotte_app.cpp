@@ -2,7 +2,7 @@
 
 #include <QPointer>
 
-#include "esiti/emissione.h"
+#include "esiti/esiti.h"
 #include "esiti/ripristino_cloud.h"
 #include "screens/analisi/analisi_screen.h"
 #include "screens/banco/banco.h"
@@ -24,29 +24,13 @@
 namespace tavolex {
 
 RotteApp::RotteApp(Servizi& servizi, ui::Navigatore& navigatore, ui::ChiediPermesso permesso,
-                   ui::Pendenti& pendenti, ui::ChiusuraGiornaliera& chiusura, SfondoRotte sfondo)
+                   ui::Pendenti& pendenti, esiti::Esiti& esiti, SfondoRotte sfondo)
     : _servizi(servizi),
       _navigatore(navigatore),
       _permesso(std::move(permesso)),
       _pendenti(pendenti),
-      _chiusura(chiusura),
-      _sfondo(std::move(sfondo)),
-      _emissione(std::make_unique<ui::Emissione>(ui::ServiziEmissione{
-          servizi.conto(),
-          [stampa = &servizi.stampaFiscale()](qint64 id) { return stampa->emetti(id); },
-          servizi.sessione(), navigatore, pendenti,
-          [stampa = &servizi.stampaFiscale()](qint64 id, qint64 z, const QDateTime& data,
-                                              qint64 numero, bool riapri) {
-              return stampa->annulla(id, z, data, numero, riapri);
-          }})) {
-    // A receipt a stopped program was printing is asked about once someone
-    // logs in.
-    _emissione->chiediInterrottiDopoAccesso();
-    if (_sfondo.backupCloud != nullptr) {
-        _ripristino = std::make_unique<ui::RipristinoCloud>(*_sfondo.backupCloud, _servizi.db(),
-                                                            _navigatore, _sfondo.fine);
-    }
-}
+      _esiti(esiti),
+      _sfondo(std::move(sfondo)) {}
 
 RotteApp::~RotteApp() = default;
 
@@ -76,7 +60,7 @@ QFuture<bool> RotteApp::apriConto(qint64 comandaId) {
     auto p = ui::nuovaPromessa<bool>();
     auto* pagina = new ui::ContoScreen(
         comandaId,
-        {_servizi.conto(), _servizi.vies(), *_emissione, _navigatore, _permesso, _pendenti});
+        {_servizi.conto(), _servizi.vies(), _esiti.emissione(), _navigatore, _permesso, _pendenti});
     // Its back action answers nothing: the order was not settled.
     ui::dopoSempre(
         &_pendenti, _navigatore.push(pagina),
@@ -110,17 +94,18 @@ QWidget* RotteApp::creaSezione(ui::Sezione sezione) {
             {_servizi.repo(), _servizi.saleTavoli(), _navigatore, _permesso, _pendenti}, *this);
     }
     if (sezione == ui::Sezione::analisi)
-        return new ui::AnalisiScreen({_servizi.analisi(), _chiusura, _navigatore});
+        return new ui::AnalisiScreen({_servizi.analisi(), _esiti.chiusura(), _navigatore});
     if (sezione == ui::Sezione::documenti) {
-        return new ui::DocumentiScreen({_servizi.conto(), *_emissione, _servizi.stampaCucina(),
-                                        _navigatore, _permesso, _servizi.clock()});
+        return new ui::DocumentiScreen({_servizi.conto(), _esiti.emissione(),
+                                        _servizi.stampaCucina(), _navigatore, _permesso,
+                                        _servizi.clock()});
     }
     // The import from a sheet, for the price list and the cellar. The flow's
     // future is held by the pending work; nobody awaits it.
     auto importa = [this](QWidget* pagina) {
-        ui::importaDaFoglio(pagina, {_servizi.db(), _servizi.listino(), _navigatore, _pendenti,
-                                     [this] { return ui::scegliFile(_navigatore); },
-                                     _servizi.clock()});
+        ui::importaDaFoglio(pagina,
+                            {_servizi.db(), _servizi.listino(), _navigatore, _pendenti,
+                             [this] { return ui::scegliFile(_navigatore); }, _servizi.clock()});
     };
     if (sezione == ui::Sezione::listino) {
         return new ui::ListinoScreen({_servizi.listino(), _navigatore, importa}, *this);
@@ -134,9 +119,9 @@ QWidget* RotteApp::creaImpostazioni() {
     ui::ServiziImpostazioni servizi{
         _servizi.conto(), _servizi.stampaFiscale(), _servizi.stampaCucina(), _servizi.clock(),
         _servizi.repo(),  _servizi.operatori(),     _servizi.sessione(),     _navigatore};
-    if (_ripristino) {
-        servizi.backup.emplace(ui::ServiziBackup{*_sfondo.backupCloud, _servizi.sessione(),
-                                                 *_ripristino, _navigatore});
+    if (esiti::RipristinoCloud* ripristino = _esiti.ripristino()) {
+        servizi.backup.emplace(ui::ServiziBackup{*_esiti.backupCloud(), _servizi.sessione(),
+                                                 *ripristino, _navigatore});
     }
     if (_sfondo.aggiornamento) servizi.aggiornamento.emplace(*_sfondo.aggiornamento);
     return new ui::ImpostazioniScreen(std::move(servizi));

@@ -6,27 +6,23 @@
 #include "screens/aggiornamenti/servizi_aggiornamento.h"
 #include "ui/chiedi_permesso.h"
 #include "ui/rotte.h"
-#include "util/fine_programma.h"
 
 namespace tavolex {
 
-class BackupCloud;
 class Servizi;
 
 namespace ui {
-class ChiusuraGiornaliera;
-class Emissione;
 class Navigatore;
 class Pendenti;
-class RipristinoCloud;
 }  // namespace ui
+
+namespace esiti {
+class Esiti;
+}  // namespace esiti
 
 // What the pages take from the background services, which start after the
 // program's services; none where a test builds the routes without them.
 struct SfondoRotte {
-    BackupCloud* backupCloud = nullptr;
-    // The program's way out, after a restore has been staged.
-    FineProgramma fine{};
     // The update card's; none: the section shows its title only.
     std::optional<ui::ServiziAggiornamento> aggiornamento{};
 };
@@ -37,7 +33,7 @@ struct SfondoRotte {
 class RotteApp final : public ui::Rotte {
 public:
     RotteApp(Servizi& servizi, ui::Navigatore& navigatore, ui::ChiediPermesso permesso,
-             ui::Pendenti& pendenti, ui::ChiusuraGiornaliera& chiusura, SfondoRotte sfondo = {});
+             ui::Pendenti& pendenti, esiti::Esiti& esiti, SfondoRotte sfondo = {});
     ~RotteApp() override;
 
     QFuture<void> apriComanda(qint64 comandaId) override;
@@ -46,20 +42,14 @@ public:
     QWidget* creaSezione(ui::Sezione sezione) override;
     QWidget* creaImpostazioni() override;
 
-    // The issue of receipts and invoices, for as long as the application:
-    // a document's outcome is seen through after its bill page has gone.
-    ui::Emissione& emissione() const { return *_emissione; }
-
 private:
     Servizi& _servizi;
     ui::Navigatore& _navigatore;
     ui::ChiediPermesso _permesso;
     ui::Pendenti& _pendenti;
-    ui::ChiusuraGiornaliera& _chiusura;
+    // The outcomes that outlive the pages: the application's, not the routes'.
+    esiti::Esiti& _esiti;
     SfondoRotte _sfondo;
-    // The end of a confirmed restore, for as long as the navigator lives.
-    std::unique_ptr<ui::RipristinoCloud> _ripristino;
-    std::unique_ptr<ui::Emissione> _emissione;
 };
 
 }  // namespace tavolex

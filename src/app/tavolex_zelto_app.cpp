@@ -2,6 +2,7 @@
 
 #include "app/rotte_app.h"
 #include "esiti/chiusura_giornaliera.h"
+#include "esiti/esiti.h"
 #include "screens/accesso/accesso_screen.h"
 #include "screens/accesso/blocco_app.h"
 #include "screens/accesso/permesso_prompt.h"
@@ -19,7 +20,7 @@ namespace {
 std::optional<ui::ServiziAggiornamento> serviziAggiornamento(Servizi& servizi,
                                                              Aggiornamenti* aggiornamenti,
                                                              ui::PromptPermesso& prompt,
-                                                             ui::ChiusuraGiornaliera& chiusura) {
+                                                             esiti::ChiusuraGiornaliera& chiusura) {
     if (aggiornamenti == nullptr) return std::nullopt;
     AnalisiRepo* analisi = &servizi.analisi();
     return ui::ServiziAggiornamento{
@@ -42,16 +43,15 @@ TavolexZeltoApp::TavolexZeltoApp(Servizi& servizi, ui::Pendenti& pendenti, bool 
       _pubblica(pubblica),
       _prompt(std::make_unique<ui::PromptPermesso>(servizi.sessione(), servizi.operatori(),
                                                    *navigatore(), servizi.clock())),
-      _chiusura(std::make_unique<ui::ChiusuraGiornaliera>(ui::ServiziChiusuraGiornaliera{
-          servizi.stampaFiscale(), servizi.analisi(), servizi.posizione(), backupCloud, pendenti,
-          *navigatore(), &servizi.sessione()})),
-      _aggiornamento(serviziAggiornamento(servizi, aggiornamenti, *_prompt, *_chiusura)),
+      _esiti(std::make_unique<esiti::Esiti>(servizi, *navigatore(), pendenti, backupCloud,
+                                            std::move(fine))),
+      _aggiornamento(serviziAggiornamento(servizi, aggiornamenti, *_prompt, _esiti->chiusura())),
       _rotte(std::make_unique<RotteApp>(
           servizi, *navigatore(), [this](Permesso p) { return _prompt->permesso(p); }, pendenti,
-          *_chiusura, SfondoRotte{backupCloud, std::move(fine), _aggiornamento})),
-      _shell(new ui::Shell({servizi.sessione(), *navigatore(),
-                            [this](Permesso p) { return _prompt->permesso(p); }},
-                           *_rotte)),
+          *_esiti, SfondoRotte{_aggiornamento})),
+      _shell(new ui::Shell(
+          {servizi.sessione(), *navigatore(), [this](Permesso p) { return _prompt->permesso(p); }},
+          *_rotte)),
       // A new access screen each time the cover appears, in the cover's navigator.
       _bloccoApp(new ui::BloccoApp(
           servizi.sessione(), *navigatore(),

@@ -16,10 +16,13 @@ class Servizi;
 
 class RotteApp;
 
+namespace esiti {
+class Esiti;
+}  // namespace esiti
+
 namespace ui {
 class BloccoAggiornamento;
 class BloccoApp;
-class ChiusuraGiornaliera;
 class Pendenti;
 class PromptPermesso;
 class Shell;
@@ -48,8 +51,9 @@ public:
 
     ui::Shell* shell() const { return _shell; }
     ui::Rotte& rotte() const;
-    // The day close, whichever box started it.
-    ui::ChiusuraGiornaliera& chiusura() const { return *_chiusura; }
+    // The outcomes that outlive the pages: the issue of documents, the day
+    // close, the end of a restore.
+    esiti::Esiti& esiti() const { return *_esiti; }
     ui::BloccoApp* bloccoApp() const { return _bloccoApp; }
     ui::BloccoAggiornamento* bloccoAggiornamento() const { return _bloccoAggiornamento; }
     const ui::PromptPermesso& prompt() const { return *_prompt; }
@@ -57,8 +61,8 @@ public:
 private:
     bool _pubblica;
     std::unique_ptr<ui::PromptPermesso> _prompt;
-    // Before the routes, which hand it to the screens.
-    std::unique_ptr<ui::ChiusuraGiornaliera> _chiusura;
+    // Before the routes, which hand its parts to the screens.
+    std::unique_ptr<esiti::Esiti> _esiti;
     // The update screens' services; none without the update service.
     std::optional<ui::ServiziAggiornamento> _aggiornamento;
     std::unique_ptr<RotteApp> _rotte;

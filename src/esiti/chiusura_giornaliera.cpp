@@ -13,9 +13,9 @@
 #include "ui/navigatore.h"
 #include "ui/pendenti.h"
 
-namespace tavolex::ui {
+namespace tavolex::esiti {
 
-using namespace analisi_screen;
+using namespace ui;
 
 namespace {
 
@@ -253,4 +253,4 @@ bool ChiusuraGiornaliera::esegui(Navigatore* dove, std::optional<qint64> totaleR
     return true;
 }
 
-}  // namespace tavolex::ui
+}  // namespace tavolex::esiti

@@ -14,10 +14,12 @@ class Sessione;
 }  // namespace tavolex
 
 namespace tavolex::ui {
-
 class Navigatore;
 class Occupato;
 class Pendenti;
+}  // namespace tavolex::ui
+
+namespace tavolex::esiti {
 
 // What the day close works with.
 struct ServiziChiusuraGiornaliera {
@@ -27,10 +29,10 @@ struct ServiziChiusuraGiornaliera {
     DbLocation posizione;
     // None: no copy goes to the cloud, as without a configuration.
     BackupCloud* backupCloud;
-    Pendenti& pendenti;
+    ui::Pendenti& pendenti;
     // The application's navigator: the outcome shows there once the
     // navigator of the box that started the close has gone.
-    Navigatore& navigatore;
+    ui::Navigatore& navigatore;
     // Its inactivity lock is held from the Z report's start to the record;
     // none: nothing held.
     Sessione* sessione = nullptr;
@@ -65,7 +67,7 @@ public:
     // made. Its dialogs open in `dove` (the starting box's navigator) while it
     // exists, else in the application's. `totaleRtCent`: the printer's total
     // as last read. False when a close or a reading is running.
-    bool esegui(Navigatore* dove, std::optional<qint64> totaleRtCent);
+    bool esegui(ui::Navigatore* dove, std::optional<qint64> totaleRtCent);
 
 Q_SIGNALS:
     void occupataCambiata(bool occupata);
@@ -74,7 +76,7 @@ Q_SIGNALS:
 
 private:
     ServiziChiusuraGiornaliera _servizi;
-    Occupato* _occupato;
+    ui::Occupato* _occupato;
 };
 
-}  // namespace tavolex::ui
+}  // namespace tavolex::esiti

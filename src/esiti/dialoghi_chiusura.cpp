@@ -15,7 +15,9 @@
 #include "ui/sovrapposizioni.h"
 #include "ui/theme.h"
 
-namespace tavolex::ui::analisi_screen {
+namespace tavolex::esiti {
+
+using namespace ui;
 
 namespace {
 
@@ -89,7 +91,8 @@ QFuture<std::optional<bool>> apriScelta(Navigatore& navigatore, QWidget* c, cons
     if (p.no != nullptr)
         QObject::connect(p.no, &QAbstractButton::clicked, dialogo,
                          [dialogo] { dialogo->chiudi(false); });
-    QObject::connect(p.si, &QAbstractButton::clicked, dialogo, [dialogo] { dialogo->chiudi(true); });
+    QObject::connect(p.si, &QAbstractButton::clicked, dialogo,
+                     [dialogo] { dialogo->chiudi(true); });
     return apriDialogo<bool>(navigatore, dialogo);
 }
 
@@ -98,19 +101,20 @@ QFuture<std::optional<bool>> apriScelta(Navigatore& navigatore, QWidget* c, cons
 QFuture<bool> confermaChiusura(Navigatore& navigatore, const QString& cifre,
                                const QStringList& avvisi) {
     Pulsanti p;
-    QWidget* c = contenuto(
-        QStringLiteral("conferma_chiusura"), QStringLiteral("Chiusura giornaliera"),
-        QStringLiteral("Annulla"), QStringLiteral("Esegui chiusura Z"), p,
-        [&](QVBoxLayout* colonna, QWidget* padre) {
-            auto* grandi = etichetta(cifre, Testo::titoloTelefono, QFont::Bold, padre);
-            grandi->setObjectName(QStringLiteral("cifre_chiusura"));
-            grandi->setWordWrap(true);
-            colonna->addWidget(grandi);
-            colonna->addWidget(testoDialogo(
-                QStringLiteral("La stampante fiscale esegue la chiusura (Z): non si può annullare."),
-                padre));
-            for (const QString& a : avvisi) colonna->addWidget(rigaAvviso(a, padre));
-        });
+    QWidget* c =
+        contenuto(QStringLiteral("conferma_chiusura"), QStringLiteral("Chiusura giornaliera"),
+                  QStringLiteral("Annulla"), QStringLiteral("Esegui chiusura Z"), p,
+                  [&](QVBoxLayout* colonna, QWidget* padre) {
+                      auto* grandi = etichetta(cifre, Testo::titoloTelefono, QFont::Bold, padre);
+                      grandi->setObjectName(QStringLiteral("cifre_chiusura"));
+                      grandi->setWordWrap(true);
+                      colonna->addWidget(grandi);
+                      colonna->addWidget(testoDialogo(
+                          QStringLiteral(
+                              "La stampante fiscale esegue la chiusura (Z): non si può annullare."),
+                          padre));
+                      for (const QString& a : avvisi) colonna->addWidget(rigaAvviso(a, padre));
+                  });
     return apriScelta(navigatore, c, p, true).then([](const std::optional<bool>& si) {
         return si.value_or(false);
     });
@@ -137,4 +141,4 @@ QFuture<bool> chiediRiprova(Navigatore& navigatore, const QString& testo) {
     });
 }
 
-}  // namespace tavolex::ui::analisi_screen
+}  // namespace tavolex::esiti

@@ -8,7 +8,9 @@
 #include "ui/pendenti.h"
 #include "util/euro.h"
 
-namespace tavolex::ui {
+namespace tavolex::esiti {
+
+using namespace ui;
 
 namespace {
 
@@ -22,7 +24,29 @@ QFuture<RisultatoRt> avvia(F&& operazione) {
     }
 }
 
+// The archive's question about a re-issue: its "No" records the document as
+// not printed, to be issued again from there; it never prints it again.
+QString testoArchivio(QString messaggio) {
+    static const QString riprova = QStringLiteral(", altrimenti riprova.");
+    if (!messaggio.endsWith(riprova)) return messaggio;
+    messaggio.chop(riprova.size());
+    return messaggio + QStringLiteral(
+                           ", altrimenti segnalo come non uscito: resta da emettere e lo "
+                           "riemetti da qui.");
+}
+
 }  // namespace
+
+bool oltreIlLimite(const RisultatoRt& risultato) {
+    return risultato.esito == EsitoRt::errore && risultato.messaggio == importoTroppoAlto();
+}
+
+QString testoOltreIlLimite() {
+    return importoTroppoAlto() +
+           QStringLiteral(
+               " La stampante fiscale non lo può emettere: dividi il conto (Split conto) ed "
+               "emetti un documento per ogni parte.");
+}
 
 struct Emissione::Corsa {
     QPointer<QWidget> pagina;
@@ -84,14 +108,26 @@ void Emissione::_esito(const CorsaPtr& corsa, const RisultatoRt& risultato) {
         case EsitoRt::nonRaggiungibile:
             break;
     }
+    // Nothing printed and the failure is recorded: the till may lock while
+    // the dialog shows.
+    corsa->presa.reset();
     if (!mostrata(corsa->pagina)) return corsa->risposta(std::nullopt);
+    if (oltreIlLimite(risultato)) {
+        // Refused before the first byte: another attempt can never succeed.
+        dopoSempre(this,
+                   chiediDomanda(_servizi.navigatore,
+                                 {kNonEmesso, testoOltreIlLimite(), QStringLiteral("Chiudi"), {}}),
+                   [corsa](const std::optional<bool>&) { corsa->risposta(std::nullopt); });
+        return;
+    }
     dopoSempre(this,
                chiediDomanda(_servizi.navigatore,
                              {kNonEmesso, risultato.messaggio, QStringLiteral("Riprova"),
                               QStringLiteral("Chiudi"), true}),
                [this, corsa](const std::optional<bool>& riprova) {
-                   if (riprova.value_or(false)) return _stampa(corsa);
-                   corsa->risposta(std::nullopt);
+                   if (!riprova.value_or(false)) return corsa->risposta(std::nullopt);
+                   corsa->presa = trattieniBlocco(_servizi.sessione);
+                   _stampa(corsa);
                });
 }
 
@@ -131,7 +167,9 @@ QFuture<RisultatoRt> Emissione::_fiscale(
         [p, pendenti, presa, seIncerto = std::move(seIncerto)](const RisultatoRt& r) mutable {
             if (r.esito != EsitoRt::incerto) {
                 presa.reset();
-                return rispondi(p, r);
+                if (!oltreIlLimite(r)) return rispondi(p, r);
+                return rispondi(p,
+                                RisultatoRt{r.esito, testoOltreIlLimite(), r.numeroDoc, r.numeroZ});
             }
             // The outcome is answered once the question's answer is stored
             // (or could not be: said where it was asked).
@@ -156,8 +194,8 @@ QFuture<RisultatoRt> Emissione::riemetti(qint64 documentoId) {
     PresaBlocco presa = trattieniBlocco(_servizi.sessione);
     QFuture<RisultatoRt> stampa = avvia([&] { return _servizi.stampa(documentoId); });
     return _fiscale(stampa, presa, [this, documentoId, presa](const RisultatoRt& r) {
-        return _chiediDocumento(documentoId, {kUscito, r.messaggio, kSiUscito, kNonUscitoSolo},
-                                presa);
+        return _chiediDocumento(
+            documentoId, {kUscito, testoArchivio(r.messaggio), kSiUscito, kNonUscitoSolo}, presa);
     });
 }
 
@@ -188,6 +226,7 @@ QFuture<RisultatoRt> Emissione::annulla(qint64 documentoId, qint64 numeroZ, cons
 }
 
 void Emissione::_nonEmesso(const CorsaPtr& corsa, const QString& testo) {
+    corsa->presa.reset();
     if (!mostrata(corsa->pagina)) return corsa->risposta(std::nullopt);
     dopoSempre(this,
                chiediDomanda(_servizi.navigatore, {kNonEmesso, testo, QStringLiteral("OK"), {}}),
@@ -197,10 +236,9 @@ void Emissione::_nonEmesso(const CorsaPtr& corsa, const QString& testo) {
 void Emissione::chiediInterrottiDopoAccesso() {
     const auto chiedi = [this] {
         QObject::disconnect(_accesso);
-        dopoSempre(this, _servizi.conto.documentiInterrotti(),
-                   [this](const QList<DocumentoInterrotto>& documenti) {
-                       _chiediInterrotti(documenti);
-                   });
+        dopoSempre(
+            this, _servizi.conto.documentiInterrotti(),
+            [this](const QList<DocumentoInterrotto>& documenti) { _chiediInterrotti(documenti); });
     };
     if (_servizi.sessione.operatore()) return chiedi();
     _accesso = connect(&_servizi.sessione, &Sessione::cambiato, this, [this, chiedi] {
@@ -212,7 +250,7 @@ QString Emissione::testoInterrotto(const DocumentoInterrotto& documento) {
     const QString dove = documento.tavoloNome ? QStringLiteral("Tavolo ") + *documento.tavoloNome
                                               : QStringLiteral("Conto al banco");
     const QString cosa = documento.tipo == QStringLiteral("FATTURA") ? QStringLiteral("fattura")
-                                                                      : QStringLiteral("scontrino");
+                                                                     : QStringLiteral("scontrino");
     return dove + QStringLiteral(" · ") + cosa + QStringLiteral(" di ") +
            euro(documento.totaleCent) +
            QStringLiteral(
@@ -236,4 +274,4 @@ void Emissione::_chiediInterrotti(QList<DocumentoInterrotto> documenti) {
         [poi](bool) { poi(); }, [poi](const Errore&) { poi(); });
 }
 
-}  // namespace tavolex::ui
+}  // namespace tavolex::esiti

@@ -15,12 +15,14 @@
 #include "fiscale/stampa_fiscale.h"
 #include "ui/pendenti.h"
 
+namespace tavolex::ui {
+class Navigatore;
+}  // namespace tavolex::ui
+
 // The fiscal outcomes of documents: issuing a receipt or an invoice (storing
 // it, printing it), printing a stored one again and voiding a printed receipt,
 // each seen through to its record, the "did it come out?" question included.
-namespace tavolex::ui {
-
-class Navigatore;
+namespace tavolex::esiti {
 
 // Prints a stored document on the fiscal printer (StampaFiscale::emetti).
 using StampaDocumento = std::function<QFuture<RisultatoRt>(qint64 documentoId)>;
@@ -31,13 +33,14 @@ using AnnullaDocumento = std::function<QFuture<RisultatoRt>(
 struct ServiziEmissione {
     ContoRepo& conto;
     StampaDocumento stampa;
-    // Its inactivity lock is held from the tap to the end of the recording.
+    // Its inactivity lock is held from the tap to the record of the
+    // printer's outcome.
     Sessione& sessione;
     // The application's navigator: the uncertain-outcome question is asked
     // there again when something closes it from outside.
-    Navigatore& navigatore;
+    ui::Navigatore& navigatore;
     // Records an answer once given, even when everything else has gone.
-    Pendenti& pendenti;
+    ui::Pendenti& pendenti;
     // None: nothing is voided (a void answers nonRaggiungibile).
     AnnullaDocumento annulla{};
 };
@@ -61,12 +64,18 @@ inline const QString kNonUscitoDalConto = QStringLiteral("No, da riemettere");
 inline const QString kNonUscitoSolo = QStringLiteral("Non è uscito");
 inline const QString kUscitoAnnullo = QStringLiteral("È uscito il documento di annullo?");
 
+// A document the fiscal service refused before its first byte because an
+// amount does not fit the printer's fields: no attempt can succeed.
+bool oltreIlLimite(const RisultatoRt& risultato);
+// What such a refusal says instead: the way out, dividing the bill.
+QString testoOltreIlLimite();
+
 // Owned by the application, not by a page: an operation started from a page
 // is seen through when the page has gone. Each holds the session's inactivity
-// lock from its start to its record. A stored document is printed again on
-// "Riprova" or "Non è uscito: riprova", never stored twice. An uncertain
-// outcome is asked through chiediEsito: always answered, "Sì" recorded as
-// printed and "No" as not printed.
+// lock from its start to the record of the printer's outcome, never over a
+// dialog about something that did not print ("Riprova" takes a new hold). A stored document is
+// printed again on "Riprova" or "Non è uscito: riprova", never stored twice. An uncertain outcome
+// is asked through chiediEsito: always answered, "Sì" recorded as printed and "No" as not printed.
 // Thread-safety: UI thread only.
 class Emissione : public QObject {
     Q_OBJECT
@@ -112,7 +121,7 @@ private:
     void _chiediSeUscito(const CorsaPtr& corsa, const QString& messaggio);
     // The question about a stored document: "Sì" records it printed, "No"
     // not printed.
-    QFuture<bool> _chiediDocumento(qint64 documentoId, const TestiDomanda& testi,
+    QFuture<bool> _chiediDocumento(qint64 documentoId, const ui::TestiDomanda& testi,
                                    PresaBlocco presa);
     QFuture<RisultatoRt> _fiscale(QFuture<RisultatoRt> stampa, PresaBlocco presa,
                                   std::function<QFuture<bool>(const RisultatoRt&)> seIncerto);
@@ -123,4 +132,4 @@ private:
     QMetaObject::Connection _accesso;
 };
 
-}  // namespace tavolex::ui
+}  // namespace tavolex::esiti

@@ -9,7 +9,9 @@
 #include "ui/navigatore.h"
 #include "ui/pendenti.h"
 
-namespace tavolex::ui {
+namespace tavolex::esiti {
+
+using namespace ui;
 
 PresaBlocco trattieniBlocco(Sessione& sessione) {
     sessione.trattieni();
@@ -98,4 +100,4 @@ QFuture<bool> chiediEsito(Pendenti& pendenti, Incerto incerto, PresaBlocco presa
     return futuro;
 }
 
-}  // namespace tavolex::ui
+}  // namespace tavolex::esiti

@@ -11,13 +11,15 @@ namespace tavolex {
 class Sessione;
 }
 
+namespace tavolex::ui {
+class Navigatore;
+class Pendenti;
+}  // namespace tavolex::ui
+
 // The one way a fiscal outcome the printer could not confirm is put to the
 // user and recorded: the bill's issue, the archive's re-issue and void, the
 // day close and the documents a stopped program left, all alike.
-namespace tavolex::ui {
-
-class Navigatore;
-class Pendenti;
+namespace tavolex::esiti {
 
 // A hold on the session's inactivity lock, released when its last copy goes.
 // Empty: nothing held.
@@ -28,10 +30,10 @@ PresaBlocco trattieniBlocco(Sessione& sessione);
 struct Incerto {
     // The title, the printer's message and the two answers ("si" filled).
     // It cannot be dismissed: `chiudibile` is not used.
-    TestiDomanda testi;
+    ui::TestiDomanda testi;
     // Where to ask, read before each asking: the starting page's navigator
     // while it is shown, else the application's. Null: nobody left to ask.
-    std::function<Navigatore*()> dove;
+    std::function<ui::Navigatore*()> dove;
     // The record of each answer; an empty one records nothing.
     std::function<QFuture<void>()> uscito;
     std::function<QFuture<void>()> nonUscito;
@@ -46,6 +48,6 @@ struct Incerto {
 // are held by `pendenti`, so an answer given is recorded even when every page
 // has gone.
 // Thread-safety: UI thread only.
-QFuture<bool> chiediEsito(Pendenti& pendenti, Incerto incerto, PresaBlocco presa = {});
+QFuture<bool> chiediEsito(ui::Pendenti& pendenti, Incerto incerto, PresaBlocco presa = {});
 
-}  // namespace tavolex::ui
+}  // namespace tavolex::esiti

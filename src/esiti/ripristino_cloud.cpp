@@ -11,7 +11,9 @@
 #include "ui/pulsante_accento.h"
 #include "ui/sovrapposizioni.h"
 
-namespace tavolex::ui {
+namespace tavolex::esiti {
+
+using namespace ui;
 
 RipristinoCloud::RipristinoCloud(BackupCloud& cloud, TavolexDb& db, Navigatore& navigatore,
                                  FineProgramma fine, QObject* parent)
@@ -93,4 +95,4 @@ void RipristinoCloud::_chiudiProgramma() {
         });
 }
 
-}  // namespace tavolex::ui
+}  // namespace tavolex::esiti

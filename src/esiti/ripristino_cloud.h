@@ -10,9 +10,11 @@
 #include "util/fine_programma.h"
 
 namespace tavolex::ui {
-
 class Navigatore;
 class Sovrapposizione;
+}  // namespace tavolex::ui
+
+namespace tavolex::esiti {
 
 // The end of a confirmed restore, held by the application rather than by the
 // card that asked for it. Once the service has staged a copy, that copy
@@ -27,15 +29,15 @@ class RipristinoCloud : public QObject {
 
 public:
     // `navigatore` is the application's; `fine` its one way out.
-    RipristinoCloud(BackupCloud& cloud, TavolexDb& db, Navigatore& navigatore, FineProgramma fine,
-                    QObject* parent = nullptr);
+    RipristinoCloud(BackupCloud& cloud, TavolexDb& db, ui::Navigatore& navigatore,
+                    FineProgramma fine, QObject* parent = nullptr);
 
     // Stages the copy and answers the service's outcome, for the asker to
     // show a refusal. Once staged, the notice opens on the navigator.
     QFuture<void> prepara(const QString& nome);
 
     // The notice while it is open, else null.
-    Sovrapposizione* avviso() const;
+    ui::Sovrapposizione* avviso() const;
     // Whether "Chiudi TAVOLEX Zelto" was pressed.
     bool inChiusura() const { return _chiusura; }
 
@@ -45,10 +47,10 @@ private:
 
     BackupCloud& _cloud;
     TavolexDb& _db;
-    Navigatore& _navigatore;
+    ui::Navigatore& _navigatore;
     FineProgramma _fine;
-    QPointer<Sovrapposizione> _avviso;
+    QPointer<ui::Sovrapposizione> _avviso;
     bool _chiusura = false;
 };
 
-}  // namespace tavolex::ui
+}  // namespace tavolex::esiti

@@ -2,7 +2,7 @@
 
 #include "util/euro.h"
 
-namespace tavolex::ui::analisi_screen {
+namespace tavolex::esiti {
 
 QString cifreChiusura(const StatoChiusura& stato) {
     return QString::number(stato.documenti) + QStringLiteral(" documenti · ") +
@@ -34,4 +34,4 @@ QString testoCopiaFallita(const QString& descrizione) {
     return QStringLiteral("Backup non riuscito: ") + descrizione;
 }
 
-}  // namespace tavolex::ui::analisi_screen
+}  // namespace tavolex::esiti

@@ -7,7 +7,7 @@
 
 // The texts of a day close once the printer is asked: its figures, the final
 // dialog and what the copies made after it say.
-namespace tavolex::ui::analisi_screen {
+namespace tavolex::esiti {
 
 // "12 documenti · 1.234,50 €": the confirmation's and the final dialog's figures.
 QString cifreChiusura(const StatoChiusura& stato);
@@ -24,4 +24,4 @@ inline const QString kCopiaCloud = QStringLiteral("Copia inviata anche al backup
 QString testoCloudFallito(const QString& messaggio);
 QString testoCopiaFallita(const QString& descrizione);
 
-}  // namespace tavolex::ui::analisi_screen
+}  // namespace tavolex::esiti

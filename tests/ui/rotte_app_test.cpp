@@ -4,7 +4,7 @@
 
 #include "app/rotte_app.h"
 #include "data/codici.h"
-#include "esiti/chiusura_giornaliera.h"
+#include "esiti/esiti.h"
 #include "harness/prova_servizi.h"
 #include "screens/analisi/analisi_screen.h"
 #include "screens/comanda/comanda_screen.h"
@@ -24,22 +24,21 @@ class RotteAppTest : public ProvaServizi {
 protected:
     void SetUp() override {
         ProvaServizi::SetUp();
-        chiusura = std::make_unique<ChiusuraGiornaliera>(ServiziChiusuraGiornaliera{
-            s().stampaFiscale(), s().analisi(), s().posizione(), nullptr, *pendenti, nav()});
-        vere = std::make_unique<RotteApp>(s(), nav(), permesso(), *pendenti, *chiusura);
+        esiti = std::make_unique<esiti::Esiti>(s(), nav(), *pendenti);
+        vere = std::make_unique<RotteApp>(s(), nav(), permesso(), *pendenti, *esiti);
         pagina(new QWidget);
         ASSERT_TRUE(mostra(finestra.get()));
     }
     void TearDown() override {
         vere.reset();
-        chiusura.reset();
+        esiti.reset();
         ProvaServizi::TearDown();
     }
 
     QString stato(qint64 id) { return await(s().repo().caricaComanda(id)).comanda.stato; }
     ComandaScreen* paginaComanda() { return qobject_cast<ComandaScreen*>(nav().paginaInCima()); }
 
-    std::unique_ptr<ChiusuraGiornaliera> chiusura;
+    std::unique_ptr<esiti::Esiti> esiti;
     std::unique_ptr<RotteApp> vere;
 };
 

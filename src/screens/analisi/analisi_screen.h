@@ -7,9 +7,12 @@
 
 #include "data/analisi_repo.h"
 
+namespace tavolex::esiti {
+class ChiusuraGiornaliera;
+}  // namespace tavolex::esiti
+
 namespace tavolex::ui {
 
-class ChiusuraGiornaliera;
 class Navigatore;
 class Progresso;
 class Segmenti;
@@ -31,7 +34,7 @@ class Scheda;
 struct ServiziAnalisi {
     AnalisiRepo& analisi;
     // The application's day close, which the close box drives.
-    ChiusuraGiornaliera& chiusura;
+    esiti::ChiusuraGiornaliera& chiusura;
     Navigatore& navigatore;
 };
 

@@ -140,7 +140,7 @@ QString Stato::testo() const {
     return _testo->text();
 }
 
-Chiusura::Chiusura(ChiusuraGiornaliera& chiusura, Navigatore& navigatore, QWidget* parent)
+Chiusura::Chiusura(esiti::ChiusuraGiornaliera& chiusura, Navigatore& navigatore, QWidget* parent)
     : QWidget(parent),
       _chiusura(chiusura),
       _navigatore(navigatore),
@@ -209,8 +209,8 @@ Chiusura::Chiusura(ChiusuraGiornaliera& chiusura, Navigatore& navigatore, QWidge
     nota->setWordWrap(true);
     colonna->addWidget(nota);
 
-    connect(&_chiusura, &ChiusuraGiornaliera::occupataCambiata, this, &Chiusura::_ridisegna);
-    connect(&_chiusura, &ChiusuraGiornaliera::registrata, this, [this] {
+    connect(&_chiusura, &esiti::ChiusuraGiornaliera::occupataCambiata, this, &Chiusura::_ridisegna);
+    connect(&_chiusura, &esiti::ChiusuraGiornaliera::registrata, this, [this] {
         // Read before the close: they no longer say anything.
         _totali.reset();
         _tentato = false;
@@ -278,12 +278,12 @@ void Chiusura::_esegui() {
     _verifica([this] {
         // Warnings from the state as it is now; none of them blocks.
         dopo(this,
-             confermaChiusura(_navigatore, cifreChiusura(_stato), avvisiChiusura(_stato, _totali)),
+             esiti::confermaChiusura(_navigatore, esiti::cifreChiusura(_stato),
+                                     avvisiChiusura(_stato, _totali)),
              [this](bool si) {
                  if (!si) return;
-                 _chiusura.esegui(&_navigatore,
-                                  _totali ? std::optional<qint64>(_totali->totaleCent)
-                                          : std::nullopt);
+                 _chiusura.esegui(&_navigatore, _totali ? std::optional<qint64>(_totali->totaleCent)
+                                                        : std::nullopt);
              });
     });
 }
@@ -292,8 +292,7 @@ void Chiusura::_esegui() {
 
 // ---- RiquadroChiusura
 
-RiquadroChiusura::RiquadroChiusura(ServiziChiusura servizi, Navigatore& navigatore,
-                                   QWidget* parent)
+RiquadroChiusura::RiquadroChiusura(ServiziChiusura servizi, Navigatore& navigatore, QWidget* parent)
     : QWidget(parent),
       _stato(new Osservazione<StatoChiusura>(this)),
       _progresso(new Progresso(this)),

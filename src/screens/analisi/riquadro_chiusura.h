@@ -13,9 +13,12 @@
 class QLabel;
 class QAbstractButton;
 
+namespace tavolex::esiti {
+class ChiusuraGiornaliera;
+}  // namespace tavolex::esiti
+
 namespace tavolex::ui {
 
-class ChiusuraGiornaliera;
 class Navigatore;
 class Progresso;
 template <class T>
@@ -25,7 +28,7 @@ class Osservazione;
 struct ServiziChiusura {
     AnalisiRepo& analisi;
     // The application's close: the Z report, its record and copies.
-    ChiusuraGiornaliera& chiusura;
+    esiti::ChiusuraGiornaliera& chiusura;
 };
 
 namespace analisi_screen {
@@ -53,7 +56,8 @@ class Chiusura : public QWidget {
     Q_OBJECT
 
 public:
-    Chiusura(ChiusuraGiornaliera& chiusura, Navigatore& navigatore, QWidget* parent = nullptr);
+    Chiusura(esiti::ChiusuraGiornaliera& chiusura, Navigatore& navigatore,
+             QWidget* parent = nullptr);
 
     // The current state before the close; redraws.
     void imposta(const StatoChiusura& stato);
@@ -70,7 +74,7 @@ private:
     void _esegui();
     void _ridisegna();
 
-    ChiusuraGiornaliera& _chiusura;
+    esiti::ChiusuraGiornaliera& _chiusura;
     Navigatore& _navigatore;
     StatoChiusura _stato;
     std::optional<TotaliRt> _totali;

@@ -16,10 +16,13 @@
 class QLabel;
 class QVBoxLayout;
 
+namespace tavolex::esiti {
+class Emissione;
+}  // namespace tavolex::esiti
+
 namespace tavolex::ui {
 
 class BottonePieno;
-class Emissione;
 class Navigatore;
 class Occupato;
 class SegueTablet;
@@ -40,7 +43,7 @@ struct ServiziConto {
     // The invoice customer's VAT-number lookup.
     Vies& vies;
     // The application's issue of documents: it outlives the page.
-    Emissione& emissione;
+    esiti::Emissione& emissione;
     Navigatore& navigatore;
     ChiediPermesso permesso;
     // Holds the steps that must finish once the user has answered.

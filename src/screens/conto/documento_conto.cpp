@@ -58,7 +58,7 @@ void DocumentoConto::emetti(NuovoDocumento nuovo, qint64 resto, std::shared_ptr<
     nuovo.tipo = _fattura ? QStringLiteral("FATTURA") : QStringLiteral("COMMERCIALE");
     dopo(
         _schermata, _servizi.emissione.emetti(_schermata, nuovo),
-        [this, presa, resto](const std::optional<DocumentoEmesso>& emesso) {
+        [this, presa, resto](const std::optional<esiti::DocumentoEmesso>& emesso) {
             // Not issued: the page keeps its part, payments and typed amount.
             if (emesso) _fatto(resto, emesso->numero, presa);
         },

@@ -11,9 +11,12 @@
 
 class QWidget;
 
+namespace tavolex::esiti {
+class Emissione;
+}  // namespace tavolex::esiti
+
 namespace tavolex::ui {
 
-class Emissione;
 class Navigatore;
 
 namespace conto {
@@ -28,7 +31,7 @@ public:
     struct Servizi {
         ContoRepo& conto;
         Vies& vies;
-        Emissione& emissione;
+        esiti::Emissione& emissione;
         Navigatore& navigatore;
     };
     // What it asks of the page.

@@ -1,5 +1,5 @@
-// The detail's three actions: a non-fiscal copy, a new attempt at a document
-// that never reached the fiscal printer, and the void of a printed receipt.
+#include "screens/documenti/azioni_documento.h"
+
 #include <QAbstractButton>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -7,7 +7,6 @@
 #include "data/codici.h"
 #include "esiti/emissione.h"
 #include "screens/documenti/calcoli_documenti.h"
-#include "screens/documenti/dettaglio.h"
 #include "screens/documenti/modulo_annullo.h"
 #include "ui/asincrono.h"
 #include "ui/barra_avvisi.h"
@@ -17,6 +16,7 @@
 #include "ui/misure.h"
 #include "ui/navigatore.h"
 #include "ui/sovrapposizioni.h"
+#include "ui/velo_occupato.h"
 #include "ui/widgets.h"
 #include "util/euro.h"
 
@@ -37,7 +37,44 @@ QLabel* nota(const QString& testo, QWidget* parent) {
 
 }  // namespace
 
-QWidget* _Dettaglio::_bottoni(QWidget* parent) {
+AzioniDocumento::AzioniDocumento(qint64 documentoId, const std::optional<DocumentoVista>& vista,
+                                 ServiziDocumenti servizi, std::function<void()> ricarica,
+                                 QWidget* pagina, QWidget* dettaglio)
+    : QObject(dettaglio),
+      _id(documentoId),
+      _vista(vista),
+      _servizi(std::move(servizi)),
+      _ricarica(std::move(ricarica)),
+      _dettaglio(dettaglio),
+      _occupato(new Occupato(this)),
+      _velo(new VeloOccupato(pagina)) {
+    connect(_occupato, &Occupato::cambiato, this, [this](bool attivo) {
+        for (QAbstractButton* b : {_copiaB.data(), _riemettiB.data(), _annullaB.data()})
+            if (b != nullptr) b->setEnabled(!attivo);
+        if (!attivo && _velo) _velo->nascondi();
+    });
+}
+
+// The veil belongs to the page, which may outlive the detail.
+AzioniDocumento::~AzioniDocumento() {
+    delete _velo.data();
+}
+
+bool AzioniDocumento::occupato() const {
+    return _occupato->attivo();
+}
+
+std::shared_ptr<void> AzioniDocumento::_prendiFiscale(const QString& testo) {
+    auto presa = _occupato->prendi();
+    if (presa && _velo) _velo->mostra(testo);
+    return presa;
+}
+
+void AzioniDocumento::_avviso(const QString& testo) {
+    _servizi.navigatore.avvisi()->mostra(testo);
+}
+
+QWidget* AzioniDocumento::bottoni(QWidget* parent) {
     auto* blocco = new QWidget(parent);
     auto* colonna = new QVBoxLayout(blocco);
     colonna->setContentsMargins(0, 0, 0, 0);
@@ -48,62 +85,66 @@ QWidget* _Dettaglio::_bottoni(QWidget* parent) {
     _riemettiB = nullptr;
     _annullaB = nullptr;
     if (_incasso(d)) {
-        auto* b = new BottoneBordo(QStringLiteral("Ristampa copia"), Icona::print, [this] { _copia(); },
-                                   kAltezzaBottone);
+        auto* b = new BottoneBordo(
+            QStringLiteral("Ristampa copia"), Icona::print, [this] { copia(); }, kAltezzaBottone);
         b->setParent(blocco);
         _copiaB = b;
         colonna->addWidget(b);
     }
     if (_daRiemettere(d)) {
-        auto* b = new BottonePieno(QStringLiteral("Riemetti"), Icona::replay, [this] { _riemetti(); },
-                                   kAltezzaBottone, blocco);
+        auto* b = new BottonePieno(
+            QStringLiteral("Riemetti"), Icona::replay, [this] { riemetti(); }, kAltezzaBottone,
+            blocco);
         _riemettiB = b;
         colonna->addWidget(b);
     }
     if (_incasso(d)) {
-        colonna->addWidget(
-            nota(QStringLiteral("La copia è non fiscale: esce sulla stampante del preconto."), blocco));
+        colonna->addWidget(nota(
+            QStringLiteral("La copia è non fiscale: esce sulla stampante del preconto."), blocco));
     }
     if (_emesso(d) && d.tipo == kCommerciale) {
         colonna->addSpacing(spazio::ridotto);
-        auto* b = new BottoneBordo(QStringLiteral("Annulla sulla stampante fiscale"), Icona::block,
-                                   [this] { _annulla(); }, kAltezzaBottone, colori::kErrore,
-                                   colori::kErrore);
+        auto* b = new BottoneBordo(
+            QStringLiteral("Annulla sulla stampante fiscale"), Icona::block, [this] { annulla(); },
+            kAltezzaBottone, colori::kErrore, colori::kErrore);
         b->setParent(blocco);
         _annullaB = b;
         colonna->addWidget(b);
     }
     if (_emesso(d) && d.tipo == kFattura) {
-        colonna->addWidget(nota(QStringLiteral("Una fattura non si annulla dalla stampante fiscale: "
-                                               "serve una nota di credito."),
-                                blocco));
+        colonna->addWidget(
+            nota(QStringLiteral("Una fattura non si annulla dalla stampante fiscale: "
+                                "serve una nota di credito."),
+                 blocco));
     }
     for (QAbstractButton* b : {_copiaB.data(), _riemettiB.data(), _annullaB.data()})
         if (b != nullptr) b->setEnabled(!occupato);
     return blocco;
 }
 
-void _Dettaglio::_copia() {
+void AzioniDocumento::copia() {
     if (!_vista || _occupato->attivo()) return;
-    dopo(this, _servizi.conto.stampantePreconto(), [this](const std::optional<Stampante>& stampante) {
-        if (!stampante) {
-            _avviso(QStringLiteral(
-                "Scegli nelle Impostazioni la stampante del preconto: la copia esce lì."));
-            return;
-        }
-        auto presa = _occupato->prendi();
-        if (!presa || !_vista) return;
-        const QString nome = stampante->descrizione;
-        dopo(this, _servizi.stampaCucina.copiaDocumento(*_vista, *stampante),
-             [this, presa, nome](bool presa_) {
-                 _avviso(presa_ ? QStringLiteral("Copia stampata su ") + nome + QLatin1Char('.')
-                                : QStringLiteral("Copia non stampata: ") + nome +
-                                      QStringLiteral(" non risponde."));
-             });
-    });
+    dopo(_dettaglio, _servizi.conto.stampantePreconto(),
+         [this](const std::optional<Stampante>& stampante) {
+             if (!stampante) {
+                 _avviso(QStringLiteral(
+                     "Scegli nelle Impostazioni la stampante del preconto: la copia esce lì."));
+                 return;
+             }
+             auto presa = _occupato->prendi();
+             if (!presa || !_vista) return;
+             const QString nome = stampante->descrizione;
+             dopo(_dettaglio, _servizi.stampaCucina.copiaDocumento(*_vista, *stampante),
+                  [this, presa, nome](bool presa_) {
+                      _avviso(presa_
+                                  ? QStringLiteral("Copia stampata su ") + nome + QLatin1Char('.')
+                                  : QStringLiteral("Copia non stampata: ") + nome +
+                                        QStringLiteral(" non risponde."));
+                  });
+         });
 }
 
-void _Dettaglio::_riemetti() {
+void AzioniDocumento::riemetti() {
     if (!_vista || _occupato->attivo()) return;
     Navigatore* n = &_servizi.navigatore;
     const Documento d = _vista->documento;
@@ -117,59 +158,66 @@ void _Dettaglio::_riemetti() {
             "riemetterlo.");
     const TestiConferma testi{QStringLiteral("Riemettere il documento?"), testo,
                               QStringLiteral("Riemetti")};
-    dopo(this, chiediConferma(*n, testi), [this](bool si) {
+    const QString inCorso = d.tipo == kFattura ? QStringLiteral("Emissione della fattura…")
+                                               : QStringLiteral("Stampa dello scontrino…");
+    dopo(_dettaglio, chiediConferma(*n, testi), [this, inCorso](bool si) {
         if (!si) return;
-        auto presa = _occupato->prendi();
+        auto presa = _prendiFiscale(inCorso);
         if (!presa) return;
         // Seen through by the application's Emissione, the question included,
         // even when the detail has gone; the busy mark lasts until its record.
-        dopo(this, _servizi.emissione.riemetti(_id), [this, presa](const RisultatoRt& r) mutable {
-            presa.reset();
-            if (r.esito == EsitoRt::incerto) return _ricarica();
-            if (r.esito == EsitoRt::ok) {
-                QString avviso = QStringLiteral("Documento emesso");
-                if (r.numeroDoc)
-                    avviso +=
-                        QStringLiteral(" (n. ") + QString::number(*r.numeroDoc) + QLatin1Char(')');
-                _avviso(avviso + QLatin1Char('.'));
-                return _ricarica();
-            }
-            _nonRiuscito(QStringLiteral("Documento non emesso"), r.messaggio);
-        });
+        dopo(_dettaglio, _servizi.emissione.riemetti(_id),
+             [this, presa](const RisultatoRt& r) mutable {
+                 presa.reset();
+                 if (r.esito == EsitoRt::incerto) return _ricarica();
+                 if (r.esito == EsitoRt::ok) {
+                     QString avviso = QStringLiteral("Documento emesso");
+                     if (r.numeroDoc)
+                         avviso += QStringLiteral(" (n. ") + QString::number(*r.numeroDoc) +
+                                   QLatin1Char(')');
+                     _avviso(avviso + QLatin1Char('.'));
+                     return _ricarica();
+                 }
+                 _nonRiuscito(QStringLiteral("Documento non emesso"), r.messaggio);
+             });
     });
 }
 
-void _Dettaglio::_nonRiuscito(const QString& titolo, const QString& messaggio) {
+void AzioniDocumento::_nonRiuscito(const QString& titolo, const QString& messaggio) {
     Navigatore* n = &_servizi.navigatore;
-    QPointer<_Dettaglio> guardia(this);
-    dopo(this, avvisoConOk(*n, titolo, messaggio), [guardia] {
-        if (mostrata(guardia.data())) guardia->_ricarica();
+    QPointer<QWidget> guardia(_dettaglio);
+    std::function<void()> ricarica = _ricarica;
+    dopo(_dettaglio, avvisoConOk(*n, titolo, messaggio), [guardia, ricarica] {
+        if (mostrata(guardia.data())) ricarica();
     });
 }
 
-void _Dettaglio::_annulla() {
+void AzioniDocumento::annulla() {
     if (!_vista || _occupato->attivo()) return;
-    dopo(this, _servizi.permesso(Permesso::annulli), [this](bool concesso) {
+    dopo(_dettaglio, _servizi.permesso(Permesso::annulli), [this](bool concesso) {
         if (!concesso || !_vista) return;
         const DocumentoVista vista = *_vista;
-        dopo(this, _servizi.conto.contoRiapribile(vista.documento), [this, vista](bool riapribile) {
-            Navigatore* n = &_servizi.navigatore;
-            auto* modulo = new _ModuloAnnullo(*n, vista, riapribile, _servizi.clock->now().date());
-            dopo(this, apriDialogo<SceltaAnnullo>(*n, new Dialogo(modulo)),
-                 [this](const std::optional<SceltaAnnullo>& scelta) {
-                     if (scelta) _annullaSullaStampante(*scelta);
-                 });
-        });
+        dopo(_dettaglio, _servizi.conto.contoRiapribile(vista.documento),
+             [this, vista](bool riapribile) {
+                 Navigatore* n = &_servizi.navigatore;
+                 auto* modulo =
+                     new _ModuloAnnullo(*n, vista, riapribile, _servizi.clock->now().date());
+                 dopo(_dettaglio, apriDialogo<SceltaAnnullo>(*n, new Dialogo(modulo)),
+                      [this](const std::optional<SceltaAnnullo>& scelta) {
+                          if (scelta) _annullaSullaStampante(*scelta);
+                      });
+             });
     });
 }
 
-void _Dettaglio::_annullaSullaStampante(const SceltaAnnullo& scelta) {
-    auto presa = _occupato->prendi();
+void AzioniDocumento::_annullaSullaStampante(const SceltaAnnullo& scelta) {
+    auto presa = _prendiFiscale(QStringLiteral("Annullo dello scontrino…"));
     if (!presa) return;
     const bool riapri = scelta.riapri;
     // The time of day is dropped: the printer looks the receipt up by its day.
     const QDateTime data(scelta.data, QTime(0, 0));
-    dopo(this, _servizi.emissione.annulla(_id, scelta.numeroZ, data, scelta.numeroDoc, riapri),
+    dopo(_dettaglio,
+         _servizi.emissione.annulla(_id, scelta.numeroZ, data, scelta.numeroDoc, riapri),
          [this, presa, riapri](const RisultatoRt& r) mutable {
              presa.reset();
              if (r.esito == EsitoRt::incerto) return _ricarica();

@@ -9,10 +9,10 @@
 #include <QVBoxLayout>
 
 #include "data/codici.h"
+#include "screens/documenti/azioni_documento.h"
 #include "screens/documenti/calcoli_documenti.h"
 #include "screens/documenti/elenco_documenti.h"
 #include "ui/asincrono.h"
-#include "ui/barra_avvisi.h"
 #include "ui/cifre.h"
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
@@ -66,8 +66,8 @@ QLabel* rossa(const QString& testo, QWidget* parent) {
 }
 
 QString dataDi(const QString& timestamp) {
-    return formatoData(QDateTime(QDate::fromString(timestamp.left(10), QStringLiteral("yyyy-MM-dd")),
-                                 QTime(0, 0)));
+    return formatoData(QDateTime(
+        QDate::fromString(timestamp.left(10), QStringLiteral("yyyy-MM-dd")), QTime(0, 0)));
 }
 
 // The header of the dishes' box: its labels on a button that shows the arrow.
@@ -128,7 +128,8 @@ _PiattiConto::_PiattiConto(const ComandaVista& vista, QWidget* parent) : QWidget
     sotto->setObjectName(QStringLiteral("piatti_sottotitolo"));
     testi->addWidget(sotto);
     rigaTesta->addLayout(testi, 1);
-    for (QLabel* l : testa->findChildren<QLabel*>()) l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    for (QLabel* l : testa->findChildren<QLabel*>())
+        l->setAttribute(Qt::WA_TransparentForMouseEvents);
     testa->setMinimumHeight(kBersaglioMinimo);
     colonna->addWidget(testa);
 
@@ -137,8 +138,8 @@ _PiattiConto::_PiattiConto(const ComandaVista& vista, QWidget* parent) : QWidget
     righe->setContentsMargins(0, 0, 0, spazio::stretto);
     righe->setSpacing(spazio::stretto);
     for (const RigaVista& r : vista.righe) {
-        const QString importo = r.riga.omaggio != 0 ? QStringLiteral("omaggio")
-                                                    : euro(r.importoPienoCent());
+        const QString importo =
+            r.riga.omaggio != 0 ? QStringLiteral("omaggio") : euro(r.importoPienoCent());
         righe->addLayout(
             rigaImporto(qta(r.riga.quantita) + QStringLiteral(" × ") + r.riga.descrizione, importo,
                         _corpo, Testo::secondario));
@@ -169,17 +170,19 @@ void _PiattiConto::setAperto(bool aperto) {
 void _PiattiConto::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    disegnaRiquadro(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12,
-                    QColor::fromRgba(C.fondo), QColor::fromRgba(C.linea));
+    disegnaRiquadro(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, QColor::fromRgba(C.fondo),
+                    QColor::fromRgba(C.linea));
 }
 
 // ---- _Dettaglio
 
-_Dettaglio::_Dettaglio(qint64 documentoId, ServiziDocumenti servizi, QWidget* parent)
+_Dettaglio::_Dettaglio(qint64 documentoId, ServiziDocumenti servizi, QWidget* pagina,
+                       QWidget* parent)
     : QWidget(parent),
       _id(documentoId),
       _servizi(std::move(servizi)),
-      _occupato(new Occupato(this)),
+      _azioni(new AzioniDocumento(
+          documentoId, _vista, _servizi, [this] { _ricarica(); }, pagina, this)),
       _area(new QScrollArea(this)) {
     setObjectName(QStringLiteral("dettaglio_documento"));
     auto* colonna = new QVBoxLayout(this);
@@ -190,15 +193,23 @@ _Dettaglio::_Dettaglio(qint64 documentoId, ServiziDocumenti servizi, QWidget* pa
     _area->viewport()->setAutoFillBackground(false);
     scorrimentoTouch(_area);
     colonna->addWidget(_area);
-    connect(_occupato, &Occupato::cambiato, this, [this](bool attivo) {
-        for (QAbstractButton* b : {_copiaB.data(), _riemettiB.data(), _annullaB.data()})
-            if (b != nullptr) b->setEnabled(!attivo);
-    });
     _ricarica();
 }
 
 bool _Dettaglio::occupato() const {
-    return _occupato->attivo();
+    return _azioni->occupato();
+}
+
+QAbstractButton* _Dettaglio::bottoneCopia() const {
+    return _azioni->bottoneCopia();
+}
+
+QAbstractButton* _Dettaglio::bottoneRiemetti() const {
+    return _azioni->bottoneRiemetti();
+}
+
+QAbstractButton* _Dettaglio::bottoneAnnulla() const {
+    return _azioni->bottoneAnnulla();
 }
 
 void _Dettaglio::_ricarica() {
@@ -208,10 +219,6 @@ void _Dettaglio::_ricarica() {
         _vista = v;
         _disegna();
     });
-}
-
-void _Dettaglio::_avviso(const QString& testo) {
-    _servizi.navigatore.avvisi()->mostra(testo);
 }
 
 void _Dettaglio::_disegna() {
@@ -248,7 +255,8 @@ void _Dettaglio::_disegna() {
     colonna->addWidget(lineaQuando);
 
     // 4. Table, covers, operator.
-    QStringList dove{v.tavoloNome ? QStringLiteral("Tavolo ") + *v.tavoloNome : QStringLiteral("Banco")};
+    QStringList dove{v.tavoloNome ? QStringLiteral("Tavolo ") + *v.tavoloNome
+                                  : QStringLiteral("Banco")};
     if (d.coperti > 0) dove << QString::number(d.coperti) + QStringLiteral(" coperti");
     if (d.operatore && !d.operatore->isEmpty()) dove << QStringLiteral("emesso da ") + *d.operatore;
     auto* lineaDove = etichetta(dove.join(QStringLiteral(" · ")), Testo::secondario,
@@ -260,15 +268,17 @@ void _Dettaglio::_disegna() {
     // 5. The receipt a void annuls.
     if (v.rif) {
         QString testo = QStringLiteral("Annulla lo scontrino");
-        if (v.rif->rtNumeroDoc) testo += QStringLiteral(" n. ") + QString::number(*v.rif->rtNumeroDoc);
+        if (v.rif->rtNumeroDoc)
+            testo += QStringLiteral(" n. ") + QString::number(*v.rif->rtNumeroDoc);
         testo += QStringLiteral(" del ") + dataDi(v.rif->emessoIl) + QLatin1Char(' ') +
                  _ora(v.rif->emessoIl);
         colonna->addWidget(rossa(testo, tela));
     }
     // 6. The void that annuls this one.
     if (v.annullo) {
-        colonna->addWidget(rossa(QStringLiteral("Annullato sulla RT il ") + dataDi(v.annullo->emessoIl) +
-                                     QStringLiteral(" alle ") + _ora(v.annullo->emessoIl),
+        colonna->addWidget(rossa(QStringLiteral("Annullato sulla RT il ") +
+                                     dataDi(v.annullo->emessoIl) + QStringLiteral(" alle ") +
+                                     _ora(v.annullo->emessoIl),
                                  tela));
     }
     // 7. The invoice's customer; an unreadable snapshot shows nothing.
@@ -298,16 +308,18 @@ void _Dettaglio::_disegna() {
             const QString importo = r.importoCent == 0 && r.prezzoCent != 0
                                         ? QStringLiteral("omaggio")
                                         : euro(r.importoCent);
-            colonna->addLayout(
-                rigaImporto(qta(r.quantita) + QStringLiteral(" × ") + r.descrizione, importo, tela));
+            colonna->addLayout(rigaImporto(qta(r.quantita) + QStringLiteral(" × ") + r.descrizione,
+                                           importo, tela));
         }
         if (d.totaleCopertoCent > 0) {
-            colonna->addLayout(rigaImporto(QString::number(d.coperti) + QStringLiteral(" × Coperto"),
-                                           euro(d.totaleCopertoCent), tela));
+            colonna->addLayout(
+                rigaImporto(QString::number(d.coperti) + QStringLiteral(" × Coperto"),
+                            euro(d.totaleCopertoCent), tela));
         }
     }
     if (d.scontoCent > 0)
-        colonna->addLayout(rigaImporto(QStringLiteral("Sconto"), QStringLiteral("-") + euro(d.scontoCent), tela));
+        colonna->addLayout(
+            rigaImporto(QStringLiteral("Sconto"), QStringLiteral("-") + euro(d.scontoCent), tela));
 
     // 10. Total.
     colonna->addWidget(divisore(tela));
@@ -337,7 +349,7 @@ void _Dettaglio::_disegna() {
 
     // 13. The actions.
     colonna->addSpacing(spazio::medio);
-    colonna->addWidget(_bottoni(tela));
+    colonna->addWidget(_azioni->bottoni(tela));
     colonna->addStretch(1);
     _area->setWidget(tela);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDate>
-#include <QPointer>
 #include <QWidget>
 #include <optional>
 
@@ -13,8 +12,7 @@ class QScrollArea;
 
 namespace tavolex::ui {
 
-class Occupato;
-struct SceltaAnnullo;
+class AzioniDocumento;
 
 // The whole order behind a share: a collapsed box "Piatti del conto" that
 // opens on a tap to list its rows, covers and total.
@@ -42,38 +40,28 @@ class _Dettaglio : public QWidget {
     Q_OBJECT
 
 public:
-    _Dettaglio(qint64 documentoId, ServiziDocumenti servizi, QWidget* parent = nullptr);
+    // `pagina` is the page the detail shows on: the busy veil of a fiscal
+    // action covers it.
+    _Dettaglio(qint64 documentoId, ServiziDocumenti servizi, QWidget* pagina,
+               QWidget* parent = nullptr);
 
     qint64 documentoId() const { return _id; }
     const std::optional<DocumentoVista>& vista() const { return _vista; }
     bool occupato() const;
-    QAbstractButton* bottoneCopia() const { return _copiaB; }
-    QAbstractButton* bottoneRiemetti() const { return _riemettiB; }
-    QAbstractButton* bottoneAnnulla() const { return _annullaB; }
+    QAbstractButton* bottoneCopia() const;
+    QAbstractButton* bottoneRiemetti() const;
+    QAbstractButton* bottoneAnnulla() const;
     // Loads the document again and redraws.
     void _ricarica();
 
-    // The actions of the detail's buttons.
-    void _copia();
-    void _riemetti();
-    void _annulla();
-
 private:
-    void _annullaSullaStampante(const SceltaAnnullo& scelta);
-    // A failed re-issue or void: the dialog with "OK", then the reload.
-    void _nonRiuscito(const QString& titolo, const QString& messaggio);
     void _disegna();
-    QWidget* _bottoni(QWidget* parent);
-    void _avviso(const QString& testo);
 
     qint64 _id;
     ServiziDocumenti _servizi;
     std::optional<DocumentoVista> _vista;
-    Occupato* _occupato;
+    AzioniDocumento* _azioni;
     QScrollArea* _area;
-    QPointer<QAbstractButton> _copiaB;
-    QPointer<QAbstractButton> _riemettiB;
-    QPointer<QAbstractButton> _annullaB;
 };
 
 }  // namespace tavolex::ui

@@ -236,7 +236,7 @@ void DocumentiScreen::_aggiornaPannello() {
     }
     if (_selezione) {
         // A fresh detail per document: the previous one's state goes with it.
-        _dettaglio = new _Dettaglio(*_selezione, _servizi, _pannello);
+        _dettaglio = new _Dettaglio(*_selezione, _servizi, this, _pannello);
         _pannelloLayout->addWidget(_dettaglio);
         return;
     }
@@ -258,9 +258,9 @@ void DocumentiScreen::_apri(const DocumentoElenco& voce) {
     auto* colonna = new QVBoxLayout(pagina);
     colonna->setContentsMargins(0, 0, 0, 0);
     colonna->setSpacing(0);
-    colonna->addWidget(
-        new BarraTitolo(nomeDocumento(voce.documento), [pagina] { chiudiPagina(pagina); }, pagina));
-    colonna->addWidget(new _Dettaglio(id, _servizi, pagina), 1);
+    colonna->addWidget(new BarraTitolo(
+        nomeDocumento(voce.documento), [pagina] { chiudiPagina(pagina); }, pagina));
+    colonna->addWidget(new _Dettaglio(id, _servizi, pagina, pagina), 1);
     _servizi.navigatore.push(pagina);
 }
 

@@ -17,9 +17,12 @@
 class QHBoxLayout;
 class QVBoxLayout;
 
+namespace tavolex::esiti {
+class Emissione;
+}  // namespace tavolex::esiti
+
 namespace tavolex::ui {
 
-class Emissione;
 class Navigatore;
 class SegueTablet;
 class _Dettaglio;
@@ -31,7 +34,7 @@ struct ServiziDocumenti {
     ContoRepo& conto;
     // The application's: re-issues and voids are seen through there, the
     // "did it come out?" question included, whatever happens to the screen.
-    Emissione& emissione;
+    esiti::Emissione& emissione;
     StampaCucina& stampaCucina;
     // The application's navigator: the phone's detail pages go there.
     Navigatore& navigatore;

@@ -12,20 +12,23 @@
 class QLabel;
 class QLineEdit;
 
+namespace tavolex::esiti {
+class RipristinoCloud;
+}  // namespace tavolex::esiti
+
 namespace tavolex::ui {
 
 class BottoneBordo;
 class BottonePieno;
 class Navigatore;
 class Occupato;
-class RipristinoCloud;
 
 // What the cloud-backup card works with.
 struct ServiziBackup {
     BackupCloud& backupCloud;
     Sessione& sessione;
     // The application's owner of a confirmed restore's end.
-    RipristinoCloud& ripristino;
+    esiti::RipristinoCloud& ripristino;
     // Where the card is shown: the choice of a copy and its confirmation.
     Navigatore& navigatore;
 };

@@ -37,11 +37,10 @@ protected:
         rt.impostaZ(41);
         QDir().mkpath(temp());
         backup = std::make_unique<BackupCloud>(
-            s().db(), orologio, DbLocation::inFolder(documenti(), temp()),
-            QStringLiteral("cassa"),
+            s().db(), orologio, DbLocation::inFolder(documenti(), temp()), QStringLiteral("cassa"),
             BackupCloudTempi{std::chrono::milliseconds(2000), std::chrono::milliseconds(2000),
                              std::chrono::milliseconds(2000)});
-        chiusura = std::make_unique<ui::ChiusuraGiornaliera>(ui::ServiziChiusuraGiornaliera{
+        chiusura = std::make_unique<esiti::ChiusuraGiornaliera>(esiti::ServiziChiusuraGiornaliera{
             s().stampaFiscale(), s().analisi(), s().posizione(), backup.get(), *pendenti, nav()});
         // The first page stays, as the main frame does: the pages under test go above it.
         pagina(new QWidget);
@@ -78,9 +77,9 @@ protected:
     // A printed document of the first data's kind, its total made of its
     // rows; `tipo` "COMMERCIALE", "FATTURA", "RESO" or "ANNULLO".
     qint64 documento(const QDateTime& emesso, qint64 cent, const QString& tipo = "COMMERCIALE",
-                     const QString& stato = "STAMPATO", qint64 coperti = 0,
-                     qint64 prodotto = 6, const QString& descrizione = "Risotto all'Amarone",
-                     double quantita = 1, qint64 modalita = 1) {
+                     const QString& stato = "STAMPATO", qint64 coperti = 0, qint64 prodotto = 6,
+                     const QString& descrizione = "Risotto all'Amarone", double quantita = 1,
+                     qint64 modalita = 1) {
         TavolexDb& db = s().db();
         const qint64 numero = ++_numero;
         return await(db.run([&](Conn& c) {
@@ -95,21 +94,21 @@ protected:
                     clienteJson = QStringLiteral("{}");
                 }
                 const qint64 id = db.documenti().insert(
-                    c, DocumentiCompanion::insert(
-                           QStringLiteral("prova-%1").arg(numero), 5000 + numero,
-                           emesso.date().year(), adessoIso(emesso),
-                           ContoRepo::giornataContabile(emesso), cent,
-                           {.tipo = tipo,
-                            .coperti = coperti,
-                            .copertoCent = 250,
-                            .totaleCopertoCent = coperti * 250,
-                            .copertoAliquotaBp = 1000,
-                            .clienteId = cliente,
-                            .clienteJson = clienteJson,
-                            .statoFiscale = stato}));
+                    c, DocumentiCompanion::insert(QStringLiteral("prova-%1").arg(numero),
+                                                  5000 + numero, emesso.date().year(),
+                                                  adessoIso(emesso),
+                                                  ContoRepo::giornataContabile(emesso), cent,
+                                                  {.tipo = tipo,
+                                                   .coperti = coperti,
+                                                   .copertoCent = 250,
+                                                   .totaleCopertoCent = coperti * 250,
+                                                   .copertoAliquotaBp = 1000,
+                                                   .clienteId = cliente,
+                                                   .clienteJson = clienteJson,
+                                                   .statoFiscale = stato}));
                 db.documentoRighe().insert(
-                    c, DocumentoRigheCompanion::insert(id, descrizione, quantita, cent, cent,
-                                                       1000, 1, {.prodottoId = prodotto}));
+                    c, DocumentoRigheCompanion::insert(id, descrizione, quantita, cent, cent, 1000,
+                                                       1, {.prodottoId = prodotto}));
                 db.documentoPagamenti().insert(
                     c, DocumentoPagamentiCompanion{
                            .documentoId = id, .modalitaId = modalita, .importoCent = cent});
@@ -145,9 +144,7 @@ protected:
     static bool visibile(const QWidget* w) { return w != nullptr && w->isVisible(); }
 
     // The dialog on top of the navigator, when there is one.
-    ui::Sovrapposizione* dialogo() {
-        return qobject_cast<ui::Sovrapposizione*>(nav().inCima());
-    }
+    ui::Sovrapposizione* dialogo() { return qobject_cast<ui::Sovrapposizione*>(nav().inCima()); }
     // Waits for a dialog with that title and answers it with that button.
     bool rispondi(const QString& titolo, const QString& pulsante) {
         if (!attendi([&] { return dialogo() != nullptr && trovaTesto(dialogo(), titolo); }))
@@ -170,7 +167,7 @@ protected:
     CustomDouble rt;
     BackupDouble cloud{kLicenzaAnalisi};
     std::unique_ptr<BackupCloud> backup;
-    std::unique_ptr<ui::ChiusuraGiornaliera> chiusura;
+    std::unique_ptr<esiti::ChiusuraGiornaliera> chiusura;
 
 private:
     qint64 _numero = 0;

@@ -9,6 +9,7 @@
 using namespace tavolex;
 using namespace tavolex::ui;
 using namespace tavolex::ui::analisi_screen;
+using namespace tavolex::esiti;
 
 namespace {
 
@@ -67,7 +68,8 @@ TEST(RegoleChiusura, OneStatusLineTheFirstThatApplies) {
         {"nothing read, nothing pending", stato(100000), std::nullopt, std::nullopt},
         {"documents not issued come first", stato(100000, 0, 2), rt(99000),
          RigaStato{T::nonEmessi, "2 documenti non emessi"}},
-        {"not matching", stato(100000), rt(99000), RigaStato{T::diversi, "I totali non coincidono"}},
+        {"not matching", stato(100000), rt(99000),
+         RigaStato{T::diversi, "I totali non coincidono"}},
         {"through voids", stato(100000, 5000), rt(105000),
          RigaStato{T::conAnnulli,
                    "I totali coincidono: la stampante conta anche gli scontrini annullati "
@@ -114,7 +116,10 @@ TEST(RegoleChiusura, WarningsOfTheConfirmationInOrder) {
          rt(99000),
          {"Il totale della stampante (990,00 €) è diverso da quello di TAVOLEX Zelto "
           "(1.000,00 €)."}},
-        {"several open bills", stato(100000, 0, 0, 4), std::nullopt, {"4 conti sono ancora aperti."}},
+        {"several open bills",
+         stato(100000, 0, 0, 4),
+         std::nullopt,
+         {"4 conti sono ancora aperti."}},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -202,8 +207,7 @@ TEST(GeometriaBarre, LabelStepAndLabelledSlots) {
     for (qsizetype i = 0; i < 25; ++i)
         if (g.conEtichetta.at(i)) conEtichetta << i;
     EXPECT_EQ(conEtichetta, (QList<qsizetype>{0, 3, 6, 9, 12, 15, 18, 21, 24}));
-    EXPECT_EQ(geometriaBarre({600, 240}, QList<qint64>(10, 1)).conEtichetta,
-              QList<bool>(10, true));
+    EXPECT_EQ(geometriaBarre({600, 240}, QList<qint64>(10, 1)).conEtichetta, QList<bool>(10, true));
 }
 
 TEST(GeometriaBarre, BarHeightsAndTheMaximumsAmounts) {
@@ -231,11 +235,10 @@ TEST(Cruscotto, PaymentBarShare) {
 }
 
 TEST(Cruscotto, KeyFiguresTexts) {
-    EXPECT_EQ(testiKpi(Analisi{}),
-              (QList<TestiKpi>{{"Incasso", "0,00 €", "0 documenti"},
-                               {"Coperti", "0", "pranzo 0 · cena 0"},
-                               {"Medio a coperto", "—", "coperto incluso"},
-                               {"Vini venduti", "0 bott.", "+ 0 calici"}}));
+    EXPECT_EQ(testiKpi(Analisi{}), (QList<TestiKpi>{{"Incasso", "0,00 €", "0 documenti"},
+                                                    {"Coperti", "0", "pranzo 0 · cena 0"},
+                                                    {"Medio a coperto", "—", "coperto incluso"},
+                                                    {"Vini venduti", "0 bott.", "+ 0 calici"}}));
     Analisi a;
     a.incassoCent = 10000;
     a.documenti = 4;
@@ -245,11 +248,10 @@ TEST(Cruscotto, KeyFiguresTexts) {
     a.copertiCena = 2;
     a.bottiglie = 2.5;
     a.calici = 3.004;
-    EXPECT_EQ(testiKpi(a),
-              (QList<TestiKpi>{{"Incasso", "100,00 €", "4 documenti · 1 fatture"},
-                               {"Coperti", "3", "pranzo 1 · cena 2"},
-                               {"Medio a coperto", "33,33 €", "coperto incluso"},
-                               {"Vini venduti", "2,5 bott.", "+ 3 calici"}}));
+    EXPECT_EQ(testiKpi(a), (QList<TestiKpi>{{"Incasso", "100,00 €", "4 documenti · 1 fatture"},
+                                            {"Coperti", "3", "pranzo 1 · cena 2"},
+                                            {"Medio a coperto", "33,33 €", "coperto incluso"},
+                                            {"Vini venduti", "2,5 bott.", "+ 3 calici"}}));
     EXPECT_EQ(titoloGrafico(Periodo::oggi), "Incasso per ora");
     EXPECT_EQ(titoloGrafico(Periodo::settimana), "Incasso per giorno");
     EXPECT_EQ(titoloGrafico(Periodo::mese), "Incasso per giorno");

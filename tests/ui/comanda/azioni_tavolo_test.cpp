@@ -5,7 +5,7 @@
 #include "app/rotte_app.h"
 #include "comanda/prova_cucina.h"
 #include "data/codici.h"
-#include "esiti/chiusura_giornaliera.h"
+#include "esiti/esiti.h"
 #include "harness/schermo.h"
 #include "screens/comanda/scegli_tavolo.h"
 #include "util/euro.h"
@@ -45,9 +45,8 @@ protected:
     }
     // Waits for the page of that order to replace this one, and takes it.
     bool sostituitaDa(qint64 comandaId) {
-        const bool ok = attendi([&] {
-            return paginaInCima() != nullptr && paginaInCima()->comandaId() == comandaId;
-        });
+        const bool ok = attendi(
+            [&] { return paginaInCima() != nullptr && paginaInCima()->comandaId() == comandaId; });
         if (ok) schermo = paginaInCima();
         return ok && attendi([&] { return caricata(); });
     }
@@ -123,12 +122,13 @@ TEST_F(AzioniTavoloTest, ARefusedOrFailedMoveOrMergeLeavesTheOrdersAsTheyWere) {
     // without telling the watches, as another device's write would arrive late).
     clicca(trovaTesto(pannello(), "Sposta"));
     ASSERT_TRUE(attendi([&] { return griglia() != nullptr && griglia()->tessere().size() == 10; }));
-    eseguiSql(s().db(), QStringLiteral("INSERT INTO comande (uuid, tavolo_id, coperti, "
-                                       "costo_coperto_cent, stato, aperta_il) VALUES ('altrove', 9, "
-                                       "0, 0, 'APERTA', '2026-03-14T20:00:00')"));
+    eseguiSql(s().db(),
+              QStringLiteral("INSERT INTO comande (uuid, tavolo_id, coperti, "
+                             "costo_coperto_cent, stato, aperta_il) VALUES ('altrove', 9, "
+                             "0, 0, 'APERTA', '2026-03-14T20:00:00')"));
     clicca(griglia()->tessera(9));
-    ASSERT_TRUE(attendi(
-        [&] { return avviso() == "Il tavolo 9 è occupato: scegli un tavolo libero."; }));
+    ASSERT_TRUE(
+        attendi([&] { return avviso() == "Il tavolo 9 è occupato: scegli un tavolo libero."; }));
     EXPECT_EQ(nav().avvisi()->tipo(), BarraAvvisi::Tipo::errore);
     EXPECT_EQ(tavoloDi(id), 5);
 
@@ -154,9 +154,8 @@ TEST_F(AzioniTavoloTest, ARefusedOrFailedMoveOrMergeLeavesTheOrdersAsTheyWere) {
 }
 
 TEST_F(AzioniTavoloTest, MergingReplacesThePageWithTheTargetsAndAnswersTheOpener) {
-    ChiusuraGiornaliera chiusura(ServiziChiusuraGiornaliera{
-        s().stampaFiscale(), s().analisi(), s().posizione(), nullptr, *pendenti, nav()});
-    RotteApp vere(s(), nav(), permesso(), *pendenti, chiusura);
+    esiti::Esiti esiti(s(), nav(), *pendenti);
+    RotteApp vere(s(), nav(), permesso(), *pendenti, esiti);
     const qint64 da = await(repo->apriComanda(2, 5));
     await(repo->setCostoCoperto(da, 200));
     aggiungi(da, kAntipasto, 1);
@@ -172,11 +171,12 @@ TEST_F(AzioniTavoloTest, MergingReplacesThePageWithTheTargetsAndAnswersTheOpener
     ASSERT_TRUE(attendi([&] { return caricata(); }));
     scegliTavolo(trovaTesto(pannello(), "Sposta"), 3);
     ASSERT_TRUE(attendiDialogo("Unire i conti?"));
-    EXPECT_EQ(testoDialogo(),
-              "Il conto del tavolo 5 (" + daPagareDa +
-                  " €) si aggiunge a quello del tavolo 3 (" + daPagareA +
-                  " €). Resta un solo conto sul tavolo 3, con 5 coperti, e il tavolo 5 si "
-                  "libera.\n\nIl coperto del tavolo 5 passa da 2,00 € a 2,50 €, come sul tavolo 3.");
+    EXPECT_EQ(
+        testoDialogo(),
+        "Il conto del tavolo 5 (" + daPagareDa + " €) si aggiunge a quello del tavolo 3 (" +
+            daPagareA +
+            " €). Resta un solo conto sul tavolo 3, con 5 coperti, e il tavolo 5 si "
+            "libera.\n\nIl coperto del tavolo 5 passa da 2,00 € a 2,50 €, come sul tavolo 3.");
     salvaSchermata(finestra.get(), "comanda_unisci");
 
     // "Annulla" merges nothing.
@@ -236,7 +236,8 @@ TEST_F(AzioniTavoloTest, MergingFromThePhoneSheetClosesTheSheetAndPrintsTheMerge
 
     // No covers on the moving order: no cover note.
     ASSERT_TRUE(attendiDialogo("Unire i conti?"));
-    EXPECT_TRUE(testoDialogo().endsWith("e il tavolo 6 si libera.")) << testoDialogo().toStdString();
+    EXPECT_TRUE(testoDialogo().endsWith("e il tavolo 6 si libera."))
+        << testoDialogo().toStdString();
     scegli("Unisci");
     ASSERT_TRUE(attendiDialogo("Avvisare la cucina?"));
     EXPECT_EQ(testoDialogo(),

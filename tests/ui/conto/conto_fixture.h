@@ -32,9 +32,9 @@ protected:
         ProvaServizi::SetUp();
         pagina(new QWidget);
         s().repo().setOperatore(QStringLiteral("Mario"));
-        emissione = std::make_unique<ui::Emissione>(ui::ServiziEmissione{
-            s().conto(), [this](qint64 id) { return stampa(id); }, s().sessione(), nav(),
-            *pendenti});
+        emissione = std::make_unique<esiti::Emissione>(
+            esiti::ServiziEmissione{s().conto(), [this](qint64 id) { return stampa(id); },
+                                    s().sessione(), nav(), *pendenti});
     }
     void TearDown() override {
         // Before the window: it asks its questions there.
@@ -123,8 +123,8 @@ protected:
     }
     // Keys of the keypad on the page, or of the phone's sheet when open.
     void tasti(const QStringList& tasti) {
-        QWidget* tastierino = nav().inCima() != schermo ? nav().inCima()
-                                                        : trova(schermo, "tastierino");
+        QWidget* tastierino =
+            nav().inCima() != schermo ? nav().inCima() : trova(schermo, "tastierino");
         ASSERT_NE(tastierino, nullptr);
         for (const QString& t : tasti) {
             QWidget* tasto =
@@ -145,7 +145,7 @@ protected:
     QList<qint64> ids;
     ui::ContoScreen* schermo = nullptr;
 
-    std::unique_ptr<ui::Emissione> emissione;
+    std::unique_ptr<esiti::Emissione> emissione;
     QList<RisultatoRt> esiti;
     QList<qint64> stampati;
     qint64 numero = 122;

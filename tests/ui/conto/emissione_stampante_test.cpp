@@ -13,6 +13,7 @@
 #include "ui/sovrapposizioni.h"
 
 using namespace tavolex;
+using namespace tavolex::esiti;
 using namespace tavolex::ui;
 using namespace tavolex::test;
 using namespace std::chrono_literals;
@@ -38,9 +39,9 @@ protected:
         epson.impostaZ(41);
         epson.impostaDocumento(20);
         StampaFiscale* stampa = &s().stampaFiscale();
-        emissione = std::make_unique<Emissione>(ServiziEmissione{
-            s().conto(), [stampa](qint64 id) { return stampa->emetti(id); }, s().sessione(),
-            nav(), *pendenti});
+        emissione = std::make_unique<Emissione>(
+            ServiziEmissione{s().conto(), [stampa](qint64 id) { return stampa->emetti(id); },
+                             s().sessione(), nav(), *pendenti});
     }
 
     Documento unico(qint64 comandaId) {
@@ -76,9 +77,9 @@ TEST_F(EmissioneStampanteTest, OneReceiptInCashOnEachMake) {
     } casi[] = {{"CUSTOM", 7}, {"EPSON", 21}};
     for (const auto& caso : casi) {
         SCOPED_TRACE(caso.modello);
-        await(s().conto().salvaRt(QStringLiteral("127.0.0.1"), QString::fromLatin1(caso.modello),
-                                  QString::fromLatin1(caso.modello) == "CUSTOM" ? custom.porta()
-                                                                                : epson.porta()));
+        await(s().conto().salvaRt(
+            QStringLiteral("127.0.0.1"), QString::fromLatin1(caso.modello),
+            QString::fromLatin1(caso.modello) == "CUSTOM" ? custom.porta() : epson.porta()));
         const qint64 id = ordine(2, {{"Margherita", 800}, {"Acqua", 250}});
         apri(id);
         clicca(azione());
@@ -121,6 +122,31 @@ TEST_F(EmissioneStampanteTest, WithoutAnAddressTheMessageSaysWhereToSetIt) {
     clicca(trovaTesto(nav().inCima(), "Chiudi"));
     ASSERT_TRUE(attendi([&] { return nav().inCima() == schermo; }));
     EXPECT_TRUE(custom.comandi().isEmpty());
+}
+
+// A bill above what the printer's fields hold is refused before the first
+// byte: another attempt can never succeed, so only "Chiudi" is offered, with
+// the way out.
+TEST_F(EmissioneStampanteTest, ABillAboveTheLimitOffersOnlyChiudiAndSaysToDivideIt) {
+    const qint64 id = ordine(0, {{"Banchetto", 999'999'999}, {"Sala", 999'999'999}});
+    apri(id);
+    clicca(azione());
+    ASSERT_TRUE(attendi([&] { return titoloInCima() == kNonEmesso; }, 10000));
+    EXPECT_EQ(testoInCima(), testoOltreIlLimite());
+    EXPECT_TRUE(testoInCima().contains("dividi il conto")) << testoInCima().toStdString();
+    EXPECT_EQ(trovaTesto(nav().inCima(), "Riprova"), nullptr);
+    for (const QSize misura : {QSize(1280, 720), QSize(400, 800)}) {
+        finestra->resize(misura);
+        QCoreApplication::processEvents();
+        salvaSchermata(finestra.get(), misura.width() < 600
+                                           ? QStringLiteral("conto_oltre_il_limite_telefono")
+                                           : QStringLiteral("conto_oltre_il_limite"));
+    }
+    finestra->resize(1280, 720);
+    clicca(trovaTesto(nav().inCima(), "Chiudi"));
+    ASSERT_TRUE(attendi([&] { return nav().inCima() == schermo; }));
+    EXPECT_TRUE(custom.comandi().isEmpty());
+    EXPECT_EQ(unico(id).statoFiscale, "ERRORE");
 }
 
 // What a program stopped during a print leaves: documents stored as
@@ -166,9 +192,8 @@ TEST_F(EmissioneStampanteTest, AfterTheFirstLogInEachInterruptedPrintIsAskedAbou
         << testoInCima().toStdString();
     salvaSchermata(finestra.get(), "interrotto_tavolo");
     clicca(trovaTesto(nav().inCima(), kSiUscito));
-    ASSERT_TRUE(attendi([&] {
-        return testoInCima().startsWith("Conto al banco · scontrino di 1,20 €.");
-    }, 10000));
+    ASSERT_TRUE(attendi(
+        [&] { return testoInCima().startsWith("Conto al banco · scontrino di 1,20 €."); }, 10000));
     clicca(trovaTesto(nav().inCima(), kNonUscitoDalConto));
     ASSERT_TRUE(attendi([&] { return titoloInCima() != kUscito; }, 10000));
     assesta();

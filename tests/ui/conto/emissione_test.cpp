@@ -17,6 +17,7 @@
 #include "ui/widgets.h"
 
 using namespace tavolex;
+using namespace tavolex::esiti;
 using namespace tavolex::ui;
 using namespace tavolex::test;
 
@@ -103,6 +104,19 @@ protected:
     bool attendiLibera() {
         return attendi([&] { return !schermo->occupato()->attivo(); });
     }
+    // Anna logged in, the till locking after 2 idle seconds; `tic` passes them.
+    void entraConBlocco() {
+        const OperatoreSalvato anna = await(s().operatori().salva("Anna", true, {}));
+        ASSERT_TRUE(attendiFuturo(s().sessione().carica()));
+        auto entra = s().sessione().entraCome(anna.id, *anna.pin);
+        ASSERT_TRUE(attendiFuturo(entra));
+        ASSERT_TRUE(entra.result());
+        ASSERT_TRUE(attendiFuturo(s().sessione().impostaBlocco(2)));
+        inattivita = std::make_unique<Inattivita>(s().sessione());
+    }
+    void tic(int volte) {
+        for (int i = 0; i < volte; ++i) inattivita->tic();
+    }
     // The issue button tapped, the document stored and its print asked.
     void emetti() {
         ASSERT_TRUE(azione()->isEnabled()) << azione()->text().toStdString();
@@ -111,9 +125,11 @@ protected:
         nav().avvisi()->nascondi();
         clicca(azione());
         ASSERT_TRUE(attendi([&] { return stampati.size() > prima || inCima() != nullptr; }))
-            << stampati.size() << " " << nav().voci() << " " << schermo->occupato()->attivo()
-            << " " << avviso().toStdString();
+            << stampati.size() << " " << nav().voci() << " " << schermo->occupato()->attivo() << " "
+            << avviso().toStdString();
     }
+
+    std::unique_ptr<Inattivita> inattivita;
 };
 
 }  // namespace
@@ -519,6 +535,8 @@ TEST_F(EmissioneTest, ARefusedOrFailedDocumentShowsItsMessageWithOK) {
     ASSERT_TRUE(attendiDialogo("Documento non emesso"));
     EXPECT_EQ(testoDomanda(), "Non c'è niente da pagare in questa parte del conto.");
     EXPECT_EQ(trovaTesto(inCima(), "Riprova"), nullptr);
+    // Nothing was printed: the till may lock while the refusal shows.
+    EXPECT_FALSE(s().sessione().trattenuta());
     rispondi("OK");
     ASSERT_TRUE(attendiLibera());
     EXPECT_TRUE(nav().contiene(schermo));
@@ -528,8 +546,9 @@ TEST_F(EmissioneTest, ARefusedOrFailedDocumentShowsItsMessageWithOK) {
     const qint64 altro = ordine(2, {{"Conto", 900}});
     apri(altro);
     await(s().db().run([](Conn& c) {
-        c.execute(QStringLiteral("CREATE TRIGGER rifiuta BEFORE INSERT ON documenti "
-                                 "BEGIN SELECT RAISE(ABORT, 'disco pieno'); END"));
+        c.execute(
+            QStringLiteral("CREATE TRIGGER rifiuta BEFORE INSERT ON documenti "
+                           "BEGIN SELECT RAISE(ABORT, 'disco pieno'); END"));
     }));
     tasti({"1", "0"});
     emetti();
@@ -544,16 +563,7 @@ TEST_F(EmissioneTest, ARefusedOrFailedDocumentShowsItsMessageWithOK) {
 // ---- The inactivity lock
 
 TEST_F(EmissioneTest, TheLockDoesNotFallFromTheTapToTheRecording) {
-    const OperatoreSalvato anna = await(s().operatori().salva("Anna", true, {}));
-    ASSERT_TRUE(attendiFuturo(s().sessione().carica()));
-    auto entra = s().sessione().entraCome(anna.id, *anna.pin);
-    ASSERT_TRUE(attendiFuturo(entra));
-    ASSERT_TRUE(entra.result());
-    ASSERT_TRUE(attendiFuturo(s().sessione().impostaBlocco(2)));
-    Inattivita inattivita(s().sessione());
-    const auto tic = [&](int volte) {
-        for (int i = 0; i < volte; ++i) inattivita.tic();
-    };
+    ASSERT_NO_FATAL_FAILURE(entraConBlocco());
 
     const qint64 id = ordine(2, {{"Conto", 2000}});
     apri(id);
@@ -573,6 +583,44 @@ TEST_F(EmissioneTest, TheLockDoesNotFallFromTheTapToTheRecording) {
     ASSERT_TRUE(attendiChiusa());
     ASSERT_TRUE(attendi([&] { return !s().sessione().trattenuta(); }));
     // Released: the limit applies again.
+    tic(2);
+    EXPECT_FALSE(s().sessione().operatore().has_value());
+}
+
+// Nothing printed and the failure recorded: the till may lock while
+// "Documento non emesso" shows; "Riprova" holds the lock again while it prints.
+TEST_F(EmissioneTest, TheLockFallsWhileAFailedIssueIsShownAndRiprovaHoldsItAgain) {
+    ASSERT_NO_FATAL_FAILURE(entraConBlocco());
+
+    const qint64 id = ordine(2, {{"Conto", 2000}});
+    apri(id);
+    trattieni = true;
+    esiti = {{EsitoRt::errore, "Carta esaurita.", {}, {}}, {EsitoRt::ok, {}, 9, {}}};
+    emetti();
+    ASSERT_TRUE(attendi([&] { return !inAttesa.isEmpty(); }));
+    tic(10);
+    EXPECT_TRUE(s().sessione().operatore().has_value());
+    libera();
+    ASSERT_TRUE(attendiDialogo("Documento non emesso"));
+    EXPECT_FALSE(s().sessione().trattenuta());
+
+    // "Riprova": held again from the tap to the record.
+    rispondi("Riprova");
+    ASSERT_TRUE(attendi([&] { return !inAttesa.isEmpty(); }));
+    EXPECT_TRUE(s().sessione().trattenuta());
+    tic(10);
+    EXPECT_TRUE(s().sessione().operatore().has_value());
+    libera();
+    ASSERT_TRUE(attendiChiusa());
+    EXPECT_FALSE(s().sessione().trattenuta());
+
+    // Left on the dialog, the till locks.
+    const qint64 altro = ordine(2, {{"Conto", 1500}});
+    apri(altro);
+    trattieni = false;
+    esiti = {{EsitoRt::nonRaggiungibile, "Stampante fiscale non raggiungibile.", {}, {}}};
+    emetti();
+    ASSERT_TRUE(attendiDialogo("Documento non emesso"));
     tic(2);
     EXPECT_FALSE(s().sessione().operatore().has_value());
 }

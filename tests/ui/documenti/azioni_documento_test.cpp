@@ -1,6 +1,7 @@
 #include "doubles/loopback.h"
 #include "doubles/taglio_proxy.h"
 #include "prova_documenti.h"
+#include "ui/velo_occupato.h"
 
 namespace tavolex::test {
 namespace {
@@ -48,8 +49,9 @@ TEST_F(AzioniDocumento, theCopyGoesToThePreBillPrinterOrSaysWhyNot) {
     _Dettaglio* d = scegli(id);
     premi(d->bottoneCopia());
     ASSERT_TRUE(attendi([&] { return !avviso().isEmpty(); }));
-    EXPECT_EQ(avviso(), QStringLiteral(
-                            "Scegli nelle Impostazioni la stampante del preconto: la copia esce lì."));
+    EXPECT_EQ(
+        avviso(),
+        QStringLiteral("Scegli nelle Impostazioni la stampante del preconto: la copia esce lì."));
     EXPECT_TRUE(cucina.fogli().empty());
 
     await(s().conto().salvaStampantePreconto(1));
@@ -140,6 +142,23 @@ TEST_F(AzioniDocumento, reissueRefusedOrUnreachableShowsTheMessage) {
     }
 }
 
+// Refused before the first byte: the message says the way out.
+TEST_F(AzioniDocumento, aReissueAboveTheLimitSaysToDivideTheBill) {
+    const qint64 id = inErrore({{"Banchetto", 999'999'999}, {"Sala", 999'999'999}});
+    apri();
+    _Dettaglio* d = scegli(id);
+    premi(d->bottoneRiemetti());
+    ASSERT_TRUE(attendiDialogo("Riemettere il documento?"));
+    rispondi("Riemetti");
+    ASSERT_TRUE(attendiDialogo("Documento non emesso"));
+    EXPECT_NE(trovaTesto(dialogo(), esiti::testoOltreIlLimite()), nullptr);
+    EXPECT_EQ(trovaTesto(dialogo(), "Riprova"), nullptr);
+    salvaSchermata(finestra.get(), "documenti_oltre_il_limite");
+    rispondi("OK");
+    ASSERT_TRUE(ricaricato(d, kErrore));
+    EXPECT_TRUE(custom.comandi().isEmpty());
+}
+
 TEST_F(AzioniDocumento, anUncertainReissueAsksAndRecordsTheAnswer) {
     for (const bool uscito : {true, false}) {
         SCOPED_TRACE(uscito);
@@ -152,6 +171,11 @@ TEST_F(AzioniDocumento, anUncertainReissueAsksAndRecordsTheAnswer) {
         ASSERT_TRUE(attendiDialogo("Riemettere il documento?"));
         rispondi("Riemetti");
         ASSERT_TRUE(attendiDialogo("Lo scontrino è uscito?"));
+        // "Non è uscito" records it, never prints it again: the text says so.
+        const QString testo = trova<QLabel>(dialogo(), "conferma_testo")->text();
+        EXPECT_FALSE(testo.contains("riprova")) << testo.toStdString();
+        EXPECT_TRUE(testo.contains("segnalo come non uscito: resta da emettere"))
+            << testo.toStdString();
         // Not dismissed by a tap outside.
         cliccaFinestra(finestra.get(), QPoint(5, 5));
         ASSERT_NE(trovaTesto(dialogo(), "Lo scontrino è uscito?"), nullptr);
@@ -214,6 +238,69 @@ TEST_F(AzioniDocumento, theQuestionIsAskedAndRecordedAfterTheSectionWasLeft) {
     }));
 }
 
+// A re-issue or a void may wait a minute and more for a silent printer: the
+// page is covered by the busy veil until the outcome is recorded, on the
+// tablet's panel and on the phone's page alike.
+TEST_F(AzioniDocumento, aFiscalActionCoversThePageWithTheBusyVeil) {
+    for (const QSize misura : {QSize(1280, 720), QSize(400, 800)}) {
+        for (const bool annullo : {false, true}) {
+            const bool telefono = misura.width() < 600;
+            SCOPED_TRACE(testing::Message()
+                         << (telefono ? "phone" : "tablet") << (annullo ? ", void" : ", re-issue"));
+            CustomDouble rt;
+            puntaRt(rt.porta(), QStringLiteral("CUSTOM"));
+            // The first reply waits for the test.
+            rt.inietta(1, {CustomDouble::Guasto::trattenuta});
+            const qint64 id = annullo ? stampato({{"Pizza", 1200}}, std::nullopt, 7, 12)
+                                      : inErrore({{"Pizza", 1200}});
+            if (schermo == nullptr) apri();
+            finestra->resize(misura);
+            ASSERT_TRUE(attendi([&] { return schermo->elencoDocumenti()->riga(id) != nullptr; }));
+            QWidget* pagina = schermo;
+            _Dettaglio* d = nullptr;
+            if (telefono) {
+                clicca(schermo->elencoDocumenti()->riga(id));
+                ASSERT_TRUE(attendi([&] {
+                    d = nav().paginaInCima()->findChild<_Dettaglio*>();
+                    return d != nullptr && d->vista().has_value();
+                }));
+                pagina = nav().paginaInCima();
+            } else {
+                d = scegli(id);
+            }
+            QCoreApplication::processEvents();
+            if (annullo) {
+                premi(d->bottoneAnnulla());
+                ASSERT_TRUE(attendi(
+                    [&] { return dialogo()->findChild<ui::_ModuloAnnullo*>() != nullptr; }));
+                clicca(dialogo()->findChild<ui::_ModuloAnnullo*>()->conferma());
+            } else {
+                premi(d->bottoneRiemetti());
+                ASSERT_TRUE(attendiDialogo("Riemettere il documento?"));
+                rispondi("Riemetti");
+            }
+            ASSERT_TRUE(attendi([&] { return rt.trattenute() > 0; }, 10000));
+            auto* velo = trova<ui::VeloOccupato>(pagina, "velo_occupato");
+            ASSERT_NE(velo, nullptr);
+            EXPECT_TRUE(velo->isVisible());
+            EXPECT_GE(velo->width(), pagina->width());
+            EXPECT_EQ(velo->testo(), annullo ? QStringLiteral("Annullo dello scontrino…")
+                                             : QStringLiteral("Stampa dello scontrino…"));
+            salvaSchermata(finestra.get(), QStringLiteral("documenti_velo_%1_%2")
+                                               .arg(annullo ? "annullo" : "riemissione",
+                                                    telefono ? "telefono" : "tablet"));
+            rt.rilascia();
+            ASSERT_TRUE(ricaricato(d, annullo ? kAnnullato : kStampato));
+            EXPECT_FALSE(velo->isVisible());
+            if (telefono) {
+                nav().chiudi(nav().paginaInCima());
+                eliminaRimandati();
+            }
+            nav().avvisi()->nascondi();
+        }
+    }
+}
+
 TEST_F(AzioniDocumento, aVoidAsksThePermissionFirst) {
     const qint64 id = stampato({{"Pizza", 1200}}, std::nullopt, 5, 12);
     apri();
@@ -241,8 +328,9 @@ TEST_F(AzioniDocumento, aReceiptWithoutNumbersIsRefusedWithoutContactingThePrint
     EXPECT_NE(trovaTesto(modulo, "Emesso il 14/03/2026"), nullptr);
     clicca(modulo->conferma());
     ASSERT_TRUE(attendiDialogo("Scontrino non annullato"));
-    EXPECT_NE(trovaTesto(dialogo(), "Servono il numero della chiusura e quello dello scontrino "
-                                    "(li trovi sullo scontrino)."),
+    EXPECT_NE(trovaTesto(dialogo(),
+                         "Servono il numero della chiusura e quello dello scontrino "
+                         "(li trovi sullo scontrino)."),
               nullptr);
     rispondi("OK");
     assesta();
@@ -322,10 +410,16 @@ TEST_F(AzioniDocumento, voidOutcomesRefusedAndUncertain) {
     };
     const Caso casi[] = {
         {"refused", {CustomDouble::Guasto::err, "5"}, std::nullopt, "OK", kStampato},
-        {"uncertain, it came out", {CustomDouble::Guasto::chiudi}, "È uscito il documento di annullo?",
-         "Sì, è uscito", kAnnullato},
-        {"uncertain, it did not", {CustomDouble::Guasto::chiudi}, "È uscito il documento di annullo?",
-         "Non è uscito", kStampato},
+        {"uncertain, it came out",
+         {CustomDouble::Guasto::chiudi},
+         "È uscito il documento di annullo?",
+         "Sì, è uscito",
+         kAnnullato},
+        {"uncertain, it did not",
+         {CustomDouble::Guasto::chiudi},
+         "È uscito il documento di annullo?",
+         "Non è uscito",
+         kStampato},
     };
     for (const Caso& caso : casi) {
         SCOPED_TRACE(caso.nome);
@@ -336,7 +430,8 @@ TEST_F(AzioniDocumento, voidOutcomesRefusedAndUncertain) {
         if (schermo == nullptr) apri();
         _Dettaglio* d = scegli(id);
         premi(d->bottoneAnnulla());
-        ASSERT_TRUE(attendi([&] { return dialogo()->findChild<ui::_ModuloAnnullo*>() != nullptr; }));
+        ASSERT_TRUE(
+            attendi([&] { return dialogo()->findChild<ui::_ModuloAnnullo*>() != nullptr; }));
         clicca(dialogo()->findChild<ui::_ModuloAnnullo*>()->conferma());
         const QString titolo = caso.domanda.value_or(QStringLiteral("Scontrino non annullato"));
         ASSERT_TRUE(attendiDialogo(titolo));

@@ -37,7 +37,7 @@ protected:
         s().repo().setOperatore(QStringLiteral("Mario"));
         pagina(new QWidget);
         StampaFiscale* stampa = &s().stampaFiscale();
-        emissione = std::make_unique<ui::Emissione>(ui::ServiziEmissione{
+        emissione = std::make_unique<esiti::Emissione>(esiti::ServiziEmissione{
             s().conto(), [stampa](qint64 id) { return stampa->emetti(id); }, s().sessione(), nav(),
             *pendenti,
             [stampa](qint64 id, qint64 z, const QDateTime& data, qint64 numero, bool riapri) {
@@ -72,11 +72,12 @@ protected:
         NuovoDocumento n{.comandaId = o, .pagamenti = {{contanti(), totale, 0}}, .tipo = tipo};
         if (tipo == kFattura) {
             n.clienteId = await(s().conto().salvaCliente(
-                ClientiCompanion::insert(QStringLiteral("cli-%1").arg(o), QStringLiteral("Rossi Srl"),
+                ClientiCompanion::insert(QStringLiteral("cli-%1").arg(o),
+                                         QStringLiteral("Rossi Srl"),
                                          {.partitaIva = QStringLiteral("01234567890")}),
                 std::nullopt));
-            n.clienteJson =
-                QStringLiteral("{\"ragione_sociale\":\"Rossi Srl\",\"partita_iva\":\"01234567890\"}");
+            n.clienteJson = QStringLiteral(
+                "{\"ragione_sociale\":\"Rossi Srl\",\"partita_iva\":\"01234567890\"}");
         }
         return await(s().conto().creaDocumento(n));
     }
@@ -96,9 +97,10 @@ protected:
     }
     // Moves a document to another business day, at that time.
     void sposta(qint64 id, const QDateTime& quando) {
-        eseguiSql(s().db(),
-                  QStringLiteral("UPDATE documenti SET emesso_il = ?, data_contabile = ? WHERE id = ?"),
-                  {quando.toString(Qt::ISODate), ContoRepo::giornataContabile(quando), id});
+        eseguiSql(
+            s().db(),
+            QStringLiteral("UPDATE documenti SET emesso_il = ?, data_contabile = ? WHERE id = ?"),
+            {quando.toString(Qt::ISODate), ContoRepo::giornataContabile(quando), id});
     }
 
     Documento doc(qint64 id) {
@@ -136,12 +138,8 @@ protected:
             r << riga->voce().documento.id;
         return r;
     }
-    QString riepilogo() {
-        return trova<QLabel>(schermo, "riepilogo")->accessibleName();
-    }
-    QString giornoMostrato() {
-        return trova(schermo, "scegli_giorno")->accessibleName();
-    }
+    QString riepilogo() { return trova<QLabel>(schermo, "riepilogo")->accessibleName(); }
+    QString giornoMostrato() { return trova(schermo, "scegli_giorno")->accessibleName(); }
     // Opens the document in the tablet panel and waits for its detail.
     ui::_Dettaglio* scegli(qint64 id) {
         attendi([&] { return schermo->elencoDocumenti()->riga(id) != nullptr; });
@@ -160,7 +158,8 @@ protected:
     QString avviso() { return nav().avvisi()->testo(); }
     QWidget* dialogo() { return nav().inCima(); }
     bool attendiDialogo(const QString& testo) {
-        return attendi([&] { return dialogo() != nullptr && trovaTesto(dialogo(), testo) != nullptr; });
+        return attendi(
+            [&] { return dialogo() != nullptr && trovaTesto(dialogo(), testo) != nullptr; });
     }
     void rispondi(const QString& testo) {
         QWidget* b = trovaTesto(dialogo(), testo);
@@ -171,7 +170,7 @@ protected:
 
     EscposDouble cucina;
     CustomDouble custom;
-    std::unique_ptr<ui::Emissione> emissione;
+    std::unique_ptr<esiti::Emissione> emissione;
     ui::DocumentiScreen* schermo = nullptr;
 };
 

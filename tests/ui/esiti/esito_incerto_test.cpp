@@ -11,6 +11,7 @@
 #include "data/codici.h"
 #include "db/select.h"
 #include "doubles/custom_double.h"
+#include "doubles/loopback.h"
 #include "esiti/chiusura_giornaliera.h"
 #include "esiti/emissione.h"
 #include "harness/prova_servizi.h"
@@ -68,15 +69,15 @@ protected:
         blocco = new ui::BloccoApp(s().sessione(), nav(), {}, {});
         finestra->strati()->imposta(ui::Strati::Livello::blocco, blocco);
         StampaFiscale* stampa = &s().stampaFiscale();
-        emissione = std::make_unique<ui::Emissione>(ui::ServiziEmissione{
+        emissione = std::make_unique<esiti::Emissione>(esiti::ServiziEmissione{
             s().conto(), [stampa](qint64 id) { return stampa->emetti(id); }, s().sessione(), nav(),
             *pendenti,
             [stampa](qint64 id, qint64 z, const QDateTime& data, qint64 numero, bool riapri) {
                 return stampa->annulla(id, z, data, numero, riapri);
             }});
-        chiusura = std::make_unique<ui::ChiusuraGiornaliera>(
-            ui::ServiziChiusuraGiornaliera{s().stampaFiscale(), s().analisi(), s().posizione(),
-                                           nullptr, *pendenti, nav(), &s().sessione()});
+        chiusura = std::make_unique<esiti::ChiusuraGiornaliera>(
+            esiti::ServiziChiusuraGiornaliera{s().stampaFiscale(), s().analisi(), s().posizione(),
+                                              nullptr, *pendenti, nav(), &s().sessione()});
         ASSERT_TRUE(mostra(finestra.get()));
     }
     void TearDown() override {
@@ -152,7 +153,7 @@ protected:
     }
     void emetti(const NuovoDocumento& n) {
         fatto =
-            emissione->emetti(nullptr, n).then([](const std::optional<ui::DocumentoEmesso>&) {});
+            emissione->emetti(nullptr, n).then([](const std::optional<esiti::DocumentoEmesso>&) {});
     }
     // Until the operation is over: its future answered, or the close no
     // longer busy, its final dialog (when one is due) answered "OK".
@@ -203,8 +204,8 @@ protected:
     qint64 anna = 0;
     qint64 bruno = 0;
     ui::BloccoApp* blocco = nullptr;
-    std::unique_ptr<ui::Emissione> emissione;
-    std::unique_ptr<ui::ChiusuraGiornaliera> chiusura;
+    std::unique_ptr<esiti::Emissione> emissione;
+    std::unique_ptr<esiti::ChiusuraGiornaliera> chiusura;
     QFuture<void> fatto;
 };
 
@@ -295,10 +296,10 @@ TEST_F(EsitoIncerto, oneFlowForEveryFiscalOperation) {
         } else {
             avvia(caso.operazione, id);
         }
-        const QString titolo = caso.operazione == Operazione::annullo ? ui::kUscitoAnnullo
+        const QString titolo = caso.operazione == Operazione::annullo ? esiti::kUscitoAnnullo
                                : caso.operazione == Operazione::chiusura
                                    ? QStringLiteral("La chiusura è uscita?")
-                                   : ui::kUscito;
+                                   : esiti::kUscito;
         ASSERT_TRUE(domanda(titolo));
         EXPECT_TRUE(s().sessione().trattenuta());
         if (caso.bloccata) {
@@ -313,9 +314,9 @@ TEST_F(EsitoIncerto, oneFlowForEveryFiscalOperation) {
         const QString risposta =
             caso.operazione == Operazione::chiusura
                 ? (caso.uscito ? QStringLiteral("Sì, è uscita") : QStringLiteral("Non è uscita"))
-            : caso.uscito                              ? ui::kSiUscito
-            : caso.operazione == Operazione::emissione ? ui::kNonUscito
-                                                       : ui::kNonUscitoSolo;
+            : caso.uscito                              ? esiti::kSiUscito
+            : caso.operazione == Operazione::emissione ? esiti::kNonUscito
+                                                       : esiti::kNonUscitoSolo;
         QWidget* b = trovaTesto(nav().inCima(), risposta);
         ASSERT_NE(b, nullptr) << risposta.toStdString();
         clicca(b);
@@ -370,6 +371,66 @@ TEST_F(EsitoIncerto, oneFlowForEveryFiscalOperation) {
             s().sessione().blocca();
             ASSERT_TRUE(attendiFuturo(s().sessione().entraCome(anna, "4821")));
             eliminaRimandati();
+        }
+    }
+}
+
+// One rule for every fiscal operation: the lock is held from the tap to the
+// record of the printer's outcome, never over a dialog about something that
+// did not print. The printer does not answer; while the failure shows (or,
+// for the archive, once its outcome is answered to the page that shows it)
+// nothing holds the session, and the limit locks the till.
+TEST_F(EsitoIncerto, aFailureThatPrintedNothingLetsTheTillLock) {
+    ASSERT_TRUE(attendiFuturo(s().sessione().impostaBlocco(2)));
+    Inattivita inattivita(s().sessione());
+    const qint64 perRiemettere = inErrore();
+    const qint64 perAnnullare = stampato();
+    await(
+        s().conto().salvaRt(QStringLiteral("127.0.0.1"), QStringLiteral("CUSTOM"), portaChiusa()));
+    const struct {
+        Operazione operazione;
+        qint64 id;
+        QString dialogo;
+    } casi[] = {
+        {Operazione::emissione, 0, esiti::kNonEmesso},
+        {Operazione::riemissione, perRiemettere, {}},
+        {Operazione::annullo, perAnnullare, {}},
+        {Operazione::chiusura, 0, QStringLiteral("Chiusura non eseguita")},
+    };
+    for (const auto& caso : casi) {
+        SCOPED_TRACE(nome(caso.operazione));
+        if (caso.operazione == Operazione::emissione) {
+            fatto = emissione->emetti(nav().paginaInCima(), nuovo())
+                        .then([](const std::optional<esiti::DocumentoEmesso>&) {});
+        } else {
+            avvia(caso.operazione, caso.id);
+        }
+        if (caso.dialogo.isEmpty()) {
+            ASSERT_TRUE(attendiFuturo(fatto, 15000));
+        } else {
+            ASSERT_TRUE(attendi(
+                [&] {
+                    return nav().inCima() != nav().paginaInCima() &&
+                           trovaTesto(nav().inCima(), caso.dialogo) != nullptr;
+                },
+                15000));
+        }
+        EXPECT_FALSE(s().sessione().trattenuta());
+        inattivita.tic();
+        inattivita.tic();
+        EXPECT_FALSE(s().sessione().operatore().has_value());
+        // Back to Anna; the dialog left answered.
+        ASSERT_TRUE(attendiFuturo(s().sessione().entraCome(anna, "4821")));
+        eliminaRimandati();
+        if (nav().inCima() != nav().paginaInCima()) {
+            for (const char* b : {"Chiudi", "OK"})
+                if (QWidget* w = trovaTesto(nav().inCima(), QString::fromLatin1(b))) clicca(w);
+        }
+        ASSERT_TRUE(attendi([&] { return nav().inCima() == nav().paginaInCima(); }));
+        if (caso.operazione == Operazione::chiusura) {
+            ASSERT_TRUE(attendi([&] { return !chiusura->occupata(); }));
+        } else {
+            ASSERT_TRUE(attendiFuturo(fatto, 15000));
         }
     }
 }

@@ -13,7 +13,7 @@
 #include "app/rotte_app.h"
 #include "doubles/backup_double.h"
 #include "doubles/loopback.h"
-#include "esiti/chiusura_giornaliera.h"
+#include "esiti/esiti.h"
 #include "esiti/ripristino_cloud.h"
 #include "impostazioni/impostazioni_fixture.h"
 #include "screens/impostazioni/backup_formati.h"
@@ -107,9 +107,9 @@ protected:
         cloud = std::make_unique<BackupCloud>(s().db(), orologio,
                                               DbLocation::inFolder(documenti(), temp.path()),
                                               QStringLiteral("cassa"), tempi);
-        ripristino =
-            std::make_unique<RipristinoCloud>(*cloud, dbDaChiudere ? *dbDaChiudere : s().db(),
-                                              nav(), [this](int codice) { fini << codice; });
+        ripristino = std::make_unique<esiti::RipristinoCloud>(
+            *cloud, dbDaChiudere ? *dbDaChiudere : s().db(), nav(),
+            [this](int codice) { fini << codice; });
     }
     void configura(const QString& url) {
         if (!cloud) preparaCloud();
@@ -206,7 +206,7 @@ protected:
     QTemporaryDir temp;
     TavolexDb* dbDaChiudere = nullptr;
     std::unique_ptr<BackupCloud> cloud;
-    std::unique_ptr<RipristinoCloud> ripristino;
+    std::unique_ptr<esiti::RipristinoCloud> ripristino;
     BackupImpostazioni* scheda = nullptr;
     QList<int> fini;
 };
@@ -529,12 +529,12 @@ TEST_F(BackupImpostazioniTest, OnlyWhoMayRestoreChangesTheAddressOrRestores) {
 
 TEST_F(BackupImpostazioniTest, TheRoutesGiveTheCardItsServicesOnlyWithTheBackgroundServices) {
     preparaCloud();
-    ChiusuraGiornaliera chiusura(ServiziChiusuraGiornaliera{
-        s().stampaFiscale(), s().analisi(), s().posizione(), nullptr, *pendenti, nav()});
-    RotteApp senza(s(), nav(), permesso(), *pendenti, chiusura);
+    esiti::Esiti senzaCloud(s(), nav(), *pendenti);
+    RotteApp senza(s(), nav(), permesso(), *pendenti, senzaCloud);
     const std::unique_ptr<QWidget> pagina1(senza.creaImpostazioni());
     EXPECT_EQ(pagina1->findChild<BackupImpostazioni*>(), nullptr);
-    RotteApp con(s(), nav(), permesso(), *pendenti, chiusura, SfondoRotte{cloud.get(), [](int) {}});
+    esiti::Esiti conCloud(s(), nav(), *pendenti, cloud.get(), [](int) {});
+    RotteApp con(s(), nav(), permesso(), *pendenti, conCloud);
     const std::unique_ptr<QWidget> pagina2(con.creaImpostazioni());
     auto* card = pagina2->findChild<BackupImpostazioni*>();
     ASSERT_NE(card, nullptr);

@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "app/rotte_app.h"
-#include "esiti/chiusura_giornaliera.h"
+#include "esiti/esiti.h"
 #include "impostazioni/impostazioni_fixture.h"
 #include "screens/impostazioni/dati_locale.h"
 #include "screens/impostazioni/preconto.h"
@@ -163,9 +163,8 @@ TEST_F(ImpostazioniTest, TheSectionsComeInOrderWithTheirTextsAndTheBackArrowClos
 }
 
 TEST_F(ImpostazioniTest, TheRoutesOpenTheSettingsPage) {
-    ui::ChiusuraGiornaliera chiusura({s().stampaFiscale(), s().analisi(), s().posizione(), nullptr,
-                                      *pendenti, nav()});
-    RotteApp vere(s(), nav(), permesso(), *pendenti, chiusura);
+    esiti::Esiti esiti(s(), nav(), *pendenti);
+    RotteApp vere(s(), nav(), permesso(), *pendenti, esiti);
     QWidget* p = vere.creaImpostazioni();
     EXPECT_NE(qobject_cast<ImpostazioniScreen*>(p), nullptr);
     delete p;

@@ -1,0 +1,35 @@
+#include "esiti/esiti.h"
+
+#include "esiti/chiusura_giornaliera.h"
+#include "esiti/emissione.h"
+#include "esiti/ripristino_cloud.h"
+#include "servizi/servizi.h"
+
+namespace tavolex::esiti {
+
+Esiti::Esiti(Servizi& servizi, ui::Navigatore& navigatore, ui::Pendenti& pendenti,
+             BackupCloud* backupCloud, FineProgramma fine)
+    : _backupCloud(backupCloud),
+      _chiusura(std::make_unique<ChiusuraGiornaliera>(ServiziChiusuraGiornaliera{
+          servizi.stampaFiscale(), servizi.analisi(), servizi.posizione(), backupCloud, pendenti,
+          navigatore, &servizi.sessione()})),
+      _emissione(std::make_unique<Emissione>(ServiziEmissione{
+          servizi.conto(),
+          [stampa = &servizi.stampaFiscale()](qint64 id) { return stampa->emetti(id); },
+          servizi.sessione(), navigatore, pendenti,
+          [stampa = &servizi.stampaFiscale()](qint64 id, qint64 z, const QDateTime& data,
+                                              qint64 numero, bool riapri) {
+              return stampa->annulla(id, z, data, numero, riapri);
+          }})) {
+    if (backupCloud != nullptr) {
+        _ripristino = std::make_unique<RipristinoCloud>(*backupCloud, servizi.db(), navigatore,
+                                                        std::move(fine));
+    }
+    // A receipt a stopped program was printing is asked about once someone
+    // logs in.
+    _emissione->chiediInterrottiDopoAccesso();
+}
+
+Esiti::~Esiti() = default;
+
+}  // namespace tavolex::esiti
