@@ -74,9 +74,8 @@ QFuture<void> RotteApp::apriComanda(qint64 comandaId) {
 
 QFuture<bool> RotteApp::apriConto(qint64 comandaId) {
     auto p = ui::nuovaPromessa<bool>();
-    auto* pagina = new ui::ContoScreen(
-        comandaId,
-        {_servizi.conto(), _servizi.vies(), *_emissione, _navigatore, _permesso, _pendenti});
+    auto* pagina = new ui::ContoScreen(comandaId, {_servizi.conto(), _servizi.vies(), *_emissione,
+                                                   _navigatore, _permesso, _pendenti});
     // Its back action answers nothing: the order was not settled.
     ui::dopoSempre(
         &_pendenti, _navigatore.push(pagina),
@@ -118,9 +117,10 @@ QWidget* RotteApp::creaSezione(ui::Sezione sezione) {
     // The import from a sheet, for the price list and the cellar. The flow's
     // future is held by the pending work; nobody awaits it.
     auto importa = [this](QWidget* pagina) {
-        ui::importaDaFoglio(pagina, {_servizi.db(), _servizi.listino(), _navigatore, _pendenti,
-                                     [this] { return ui::scegliFile(_navigatore); },
-                                     _servizi.clock()});
+        ui::importaDaFoglio(
+            pagina,
+            {std::make_shared<ImportListino>(_servizi.db(), _servizi.listino(), _servizi.clock()),
+             _navigatore, _pendenti, [this] { return ui::scegliFile(_navigatore); }});
     };
     if (sezione == ui::Sezione::listino) {
         return new ui::ListinoScreen({_servizi.listino(), _navigatore, importa}, *this);
