@@ -50,8 +50,9 @@ void BM_ImportaFoglioCinquemilaAnteprima(benchmark::State& state) {
         file.open(QIODevice::WriteOnly);
         file.write(bench::foglioListino(5000));
     }
-    ServiziImport servizi{*b.db, repoListino, *navigatore, pendenti,
-                          [percorso] { return QtFuture::makeReadyFuture(std::optional(percorso)); }};
+    ServiziImport servizi{
+        std::make_shared<ImportListino>(*b.db, repoListino), *navigatore, pendenti,
+        [percorso] { return QtFuture::makeReadyFuture(std::optional(percorso)); }};
     const auto anteprima = [&]() -> QWidget* {
         for (auto* w : navigatore->findChildren<QWidget*>(QStringLiteral("anteprima_import")))
             if (w->isVisible()) return w;

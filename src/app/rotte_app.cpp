@@ -103,9 +103,10 @@ QWidget* RotteApp::creaSezione(ui::Sezione sezione) {
     // The import from a sheet, for the price list and the cellar. The flow's
     // future is held by the pending work; nobody awaits it.
     auto importa = [this](QWidget* pagina) {
-        ui::importaDaFoglio(pagina,
-                            {_servizi.db(), _servizi.listino(), _navigatore, _pendenti,
-                             [this] { return ui::scegliFile(_navigatore); }, _servizi.clock()});
+        ui::importaDaFoglio(
+            pagina,
+            {std::make_shared<ImportListino>(_servizi.db(), _servizi.listino(), _servizi.clock()),
+             _navigatore, _pendenti, [this] { return ui::scegliFile(_navigatore); }});
     };
     if (sezione == ui::Sezione::listino) {
         return new ui::ListinoScreen({_servizi.listino(), _navigatore, importa}, *this);

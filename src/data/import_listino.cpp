@@ -749,6 +749,11 @@ AnteprimaImport ImportListino::anteprima(Conn& c, const QList<QStringList>& righ
                 continue;
             }
             dati.costoAcquistoCent = _cent(val(Campo::costo));
+            if (dati.costoAcquistoCent > kImportoMassimoCent) {
+                out.avvisi.append(prefisso + QStringLiteral("costo d'acquisto troppo alto") +
+                                  kAlMassimo);
+                continue;
+            }
             dati.scortaMinima = quantita(val(Campo::scorta)).value_or(0.0);
             r.vino = dati;
             r.giacenza = quantita(val(Campo::giacenza));

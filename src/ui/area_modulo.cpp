@@ -1,6 +1,8 @@
 #include "ui/area_modulo.h"
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QLayout>
 
 #include "ui/tocco.h"
 
@@ -34,9 +36,35 @@ int AreaModulo::heightForWidth(int larghezza) const {
                                        : modulo->sizeHint().height();
 }
 
+bool AreaModulo::adatta() {
+    QWidget* modulo = widget();
+    if (!modulo->hasHeightForWidth() || modulo->height() >= modulo->heightForWidth(modulo->width()))
+        return false;
+    // Setting the flag again sizes the form to its height at once.
+    setWidgetResizable(true);
+    return true;
+}
+
+void AreaModulo::mostraIntero(QWidget* parte) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    adatta();
+    ensureWidgetVisible(parte);
+    // A message shown under a nested field grows the form one layout request
+    // per level: the part is scrolled to again once the form has grown.
+    _daMostrare = parte;
+}
+
 bool AreaModulo::eventFilter(QObject* oggetto, QEvent* event) {
-    // A line shown or hidden in the form: the card measures itself again.
-    if (oggetto == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
+    if (oggetto == widget() && event->type() == QEvent::LayoutRequest) {
+        // A line shown or hidden in the form: the card measures itself
+        // again; where it cannot grow, the form still takes its height.
+        updateGeometry();
+        if (QLayout* l = widget()->layout()) l->activate();
+        if (adatta() && _daMostrare) {
+            ensureWidgetVisible(_daMostrare);
+            _daMostrare = nullptr;
+        }
+    }
     return QScrollArea::eventFilter(oggetto, event);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QScrollArea>
 
 namespace tavolex::ui {
@@ -16,11 +17,19 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int larghezza) const override;
 
+    // Scrolls a part of the form whole into sight, the form first laid out
+    // and fitted to its height (a message just shown under a field grows it).
+    void mostraIntero(QWidget* parte);
+
 protected:
     bool eventFilter(QObject* oggetto, QEvent* event) override;
 
 private:
+    // Fits the form to its height for the area's width; true when it grew.
+    bool adatta();
+
     int _larghezza;
+    QPointer<QWidget> _daMostrare;
 };
 
 }  // namespace tavolex::ui

@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "ui/bottone_testo.h"
@@ -26,6 +27,12 @@ constexpr int kRaggio = 8;
 
 // Every declared band still alive; few, so a placement reads them all.
 std::vector<QPointer<QWidget>>& fasce() {
+    static std::vector<QPointer<QWidget>> tutte;
+    return tutte;
+}
+
+// Every declared zone for messages still alive.
+std::vector<QPointer<QWidget>>& zone() {
     static std::vector<QPointer<QWidget>> tutte;
     return tutte;
 }
@@ -58,14 +65,30 @@ protected:
     }
 };
 
+// Keeps the widget in the list and the bar following it.
+void segui(std::vector<QPointer<QWidget>>& elenco, QWidget* widget) {
+    static QPointer<SeguiFasce> filtro;
+    if (filtro == nullptr) filtro = new SeguiFasce(qApp);
+    std::erase_if(elenco, [](const QPointer<QWidget>& f) { return f == nullptr; });
+    elenco.emplace_back(widget);
+    widget->installEventFilter(filtro);
+}
+
+// The rectangle in `genitore` of a widget of the list that lies inside it
+// and is shown.
+std::optional<QRect> mostrato(const QWidget* genitore, const QPointer<QWidget>& w) {
+    if (w == nullptr || !genitore->isAncestorOf(w) || !w->isVisible()) return std::nullopt;
+    return QRect(w->mapTo(genitore, QPoint(0, 0)), w->size());
+}
+
 }  // namespace
 
 void fasciaAzioni(QWidget* fascia) {
-    static QPointer<SeguiFasce> segui;
-    if (segui == nullptr) segui = new SeguiFasce(qApp);
-    std::erase_if(fasce(), [](const QPointer<QWidget>& f) { return f == nullptr; });
-    fasce().emplace_back(fascia);
-    fascia->installEventFilter(segui);
+    segui(fasce(), fascia);
+}
+
+void zonaAvvisi(QWidget* zona) {
+    segui(zone(), zona);
 }
 
 BarraAvvisi::BarraAvvisi(QWidget* parent)
@@ -144,17 +167,24 @@ QString BarraAvvisi::testo() const {
 void BarraAvvisi::posiziona() {
     const QWidget* genitore = parentWidget();
     if (genitore == nullptr) return;
+    // Across the page, or across its zone for messages when one is shown.
+    QRect spazioBarra = genitore->rect();
+    for (const QPointer<QWidget>& zona : zone()) {
+        if (const std::optional<QRect> r = mostrato(genitore, zona)) {
+            spazioBarra = *r & genitore->rect();
+            break;
+        }
+    }
     const int larghezza =
-        std::max(0, std::min(kLarghezzaMassima, genitore->width() - 2 * kMargine));
+        std::max(0, std::min(kLarghezzaMassima, spazioBarra.width() - 2 * kMargine));
     const int altezza = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(larghezza)
                                                       : sizeHint().height();
-    const int x = (genitore->width() - larghezza) / 2;
-    int fondo = genitore->height() - kMargine;
+    const int x = spazioBarra.left() + (spazioBarra.width() - larghezza) / 2;
+    int fondo = spazioBarra.bottom() + 1 - kMargine;
     for (const QPointer<QWidget>& fascia : fasce()) {
-        if (fascia == nullptr || !genitore->isAncestorOf(fascia) || !fascia->isVisible()) continue;
-        const QRect r(fascia->mapTo(genitore, QPoint(0, 0)), fascia->size());
-        if (r.right() < x || r.left() >= x + larghezza) continue;
-        fondo = std::min(fondo, r.top() - kSopraFascia);
+        const std::optional<QRect> r = mostrato(genitore, fascia);
+        if (!r || r->right() < x || r->left() >= x + larghezza) continue;
+        fondo = std::min(fondo, r->top() - kSopraFascia);
     }
     setGeometry(x, std::max(0, fondo - altezza), larghezza, altezza);
 }

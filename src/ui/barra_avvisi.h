@@ -73,4 +73,11 @@ private:
 // so a message never covers the tap that comes next. For the widget's life.
 void fasciaAzioni(QWidget* fascia);
 
+// Marks the side of a page over which its messages show, away from the
+// buttons of its other side (the order panel beside the catalogue, the
+// categories' column beside the products). While it is shown, the snack bar
+// of its navigator is centred over it and no wider than it. For the
+// widget's life.
+void zonaAvvisi(QWidget* zona);
+
 }  // namespace tavolex::ui

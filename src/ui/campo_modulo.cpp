@@ -73,7 +73,10 @@ QColor CampoModulo::coloreSotto() const {
 
 void CampoModulo::mostraSotto() {
     const bool errore = !_errore.isEmpty();
-    _sotto->setText(errore ? _errore : _aiuto);
+    // The euro sign never wraps away from its amount onto a line of its own.
+    QString sotto = errore ? _errore : _aiuto;
+    sotto.replace(QStringLiteral(" \u20AC"), QStringLiteral("\u00A0\u20AC"));
+    _sotto->setText(sotto);
     QPalette colore = _sotto->palette();
     colore.setColor(QPalette::WindowText, coloreSotto());
     _sotto->setPalette(colore);

@@ -1,21 +1,41 @@
 #include "ui/rotte.h"
 
+#include <array>
+
 namespace tavolex::ui {
 
-QString nomeSezione(Sezione sezione) {
-    switch (sezione) {
-        case Sezione::sala:
-            return QStringLiteral("Sala");
-        case Sezione::listino:
-            return QStringLiteral("Listino");
-        case Sezione::cantina:
-            return QStringLiteral("Cantina");
-        case Sezione::analisi:
-            return QStringLiteral("Analisi");
-        case Sezione::documenti:
-            return QStringLiteral("Documenti");
+namespace {
+
+struct Nomi {
+    Sezione sezione;
+    const char* nome;
+    const char* breve;
+};
+
+// The one table of the sections' names, in the order of the navigation.
+constexpr std::array<Nomi, 5> kNomi{{
+    {Sezione::sala, "Sala", "Sala"},
+    {Sezione::listino, "Listino", "Listino"},
+    {Sezione::cantina, "Cantina", "Cantina"},
+    {Sezione::analisi, "Analisi", "Analisi"},
+    {Sezione::documenti, "Documenti", "Docum."},
+}};
+
+const Nomi& nomi(Sezione sezione) {
+    for (const Nomi& n : kNomi) {
+        if (n.sezione == sezione) return n;
     }
-    return {};
+    return kNomi.front();
+}
+
+}  // namespace
+
+QString nomeSezione(Sezione sezione) {
+    return QString::fromUtf8(nomi(sezione).nome);
+}
+
+QString nomeBreveSezione(Sezione sezione) {
+    return QString::fromUtf8(nomi(sezione).breve);
 }
 
 }  // namespace tavolex::ui

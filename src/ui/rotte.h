@@ -11,6 +11,8 @@ enum class Sezione { sala, listino, cantina, analisi, documenti };
 
 // The section's name as the rail shows it ("Sala", "Documenti", ...).
 QString nomeSezione(Sezione sezione);
+// The name the phone's bottom bar shows ("Docum." for "Documenti").
+QString nomeBreveSezione(Sezione sezione);
 
 // The one place that opens pages: a screen that leads to another asks this
 // object, which builds the page with the services it needs and pushes it on

@@ -372,6 +372,22 @@ TEST_F(ImportTest, PricesAboveWhatThePrinterCarriesRefuseTheirRow) {
     EXPECT_EQ(esito.creati + esito.aggiornati, 1);
 }
 
+// A wine's purchase cost is an amount the wine card takes only up to the
+// same limit: above it the row is refused, not stored for the card to refuse.
+TEST_F(ImportTest, AWinesCostAboveTheLimitRefusesItsRow) {
+    const Righe righe = {
+        {"Categoria", "Descrizione", "Prezzo", "Vino", "Costo acquisto"},
+        {"Vini", "Amarone", "45", "si", "9.999.999,99"},
+        {"Vini", "Barolo", "60", "si", "10.000.000,00"},
+    };
+    const AnteprimaImport a = anteprima(righe);
+    EXPECT_THAT(a.avvisi, ElementsAre("Riga 3 (Barolo): costo d'acquisto troppo alto: al massimo "
+                                      "9.999.999,99 \u20AC."));
+    ASSERT_EQ(a.righe.size(), 1);
+    ASSERT_TRUE(a.righe.at(0).vino.has_value());
+    EXPECT_EQ(a.righe.at(0).vino->costoAcquistoCent, 999'999'999);
+}
+
 TEST_F(ImportTest, VatTextsAndKinds) {
     const QList<std::pair<QString, qint64>> iva = {{"22", 2200},   {"22%", 2200}, {"0,22", 2200},
                                                    {"22,0", 2200}, {"", 1000},    {"4 %", 400}};

@@ -5,6 +5,10 @@
 #include "cantina/prova_cantina.h"
 #include "comanda/prova_comanda.h"
 #include "conto/conto_fixture.h"
+#include "data/import_listino.h"
+#include "listino/prova_listino.h"
+#include "screens/comanda/listino.h"
+#include "screens/comanda/variazioni.h"
 #include "ui/barra_avvisi.h"
 
 using namespace tavolex;
@@ -37,6 +41,7 @@ std::string coperti(Navigatore& nav, const QWidget* fascia) {
 class AvvisiComandaTest : public ProvaComanda {};
 class AvvisiContoTest : public ContoFixture {};
 class AvvisiCantinaTest : public ProvaCantina {};
+class AvvisiListinoTest : public ProvaListino {};
 
 }  // namespace
 
@@ -94,4 +99,62 @@ TEST_F(AvvisiCantinaTest, TheSnackBarNeverCoversTheFloatingButtonOnAPhone) {
     QCoreApplication::processEvents();
     EXPECT_EQ(coperti(nav(), nuovo), "");
     salvaSchermata(finestra.get(), QStringLiteral("avviso_cantina_400"));
+}
+
+// After one course is called the next course's "Marcia" is the next tap: on
+// a tablet a message shows over the catalogue, clear of the whole order
+// panel and of the variations under the catalogue.
+TEST_F(AvvisiComandaTest, OnATabletTheSnackBarShowsOverTheCatalogueNotTheOrderPanel) {
+    const qint64 id = await(repo->apriComanda(2, 4));
+    for (const qint64 giro : {1, 2, 3}) inviata(aggiungi(id, 1, giro), QStringLiteral("20:00"));
+    apri(id);
+    for (const QSize misura : {QSize(1280, 720), QSize(1280, 800)}) {
+        SCOPED_TRACE(misura.height());
+        finestra->resize(misura);
+        ASSERT_TRUE(attendi([&] { return caricata() && pannello()->titoli().size() == 3; }));
+        assesta();
+        nav().avvisi()->mostra(kMessaggio);
+        QCoreApplication::processEvents();
+        const QRect barra = inFinestra(nav().avvisi());
+        EXPECT_FALSE(barra.intersects(inFinestra(pannello())));
+        EXPECT_TRUE(inFinestra(schermo->listino()).contains(barra));
+        EXPECT_EQ(coperti(nav(), pannello()), "");
+        EXPECT_EQ(coperti(nav(), schermo->listino()->variazioni()), "");
+        salvaSchermata(finestra.get(),
+                       QStringLiteral("avviso_comanda_tablet_%1").arg(misura.height()));
+    }
+}
+
+// On a phone the calls are made in the order's sheet, over its rows.
+TEST_F(AvvisiComandaTest, OnAPhoneTheSnackBarCoversNoButtonOfTheOrdersSheet) {
+    const qint64 id = await(repo->apriComanda(2, 4));
+    for (const qint64 giro : {1, 2, 3}) inviata(aggiungi(id, 1, giro), QStringLiteral("20:00"));
+    apri(id);
+    telefono();
+    ASSERT_TRUE(attendi([&] { return caricata(); }));
+    clicca(trovaTesto(schermo->barra(), "Conto"));
+    ASSERT_TRUE(
+        attendi([&] { return schermo->foglio() != nullptr && schermo->foglio()->pronto(); }));
+    assesta();
+    nav().avvisi()->mostra(kMessaggio);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(coperti(nav(), schermo->foglio()->pannello()), "");
+    salvaSchermata(finestra.get(), QStringLiteral("avviso_comanda_foglio_400"));
+}
+
+// The categories' column keeps "Nuova categoria" and "Varianti obbligatorie"
+// at its foot: a message (the import's, here) shows over the products.
+TEST_F(AvvisiListinoTest, TheSnackBarCoversNoButtonOfThePriceList) {
+    apri();
+    for (const QSize misura : {QSize(1280, 720), QSize(1280, 800), QSize(400, 800)}) {
+        SCOPED_TRACE(misura.width() * 10000 + misura.height());
+        finestra->resize(misura);
+        assesta();
+        nav().avvisi()->mostra(FileTroppoGrande().messaggio());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(coperti(nav(), schermo), "");
+        salvaSchermata(
+            finestra.get(),
+            QStringLiteral("avviso_listino_%1x%2").arg(misura.width()).arg(misura.height()));
+    }
 }

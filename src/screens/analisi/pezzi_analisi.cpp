@@ -127,12 +127,20 @@ private:
     double _quota;
 };
 
+// The amounts' column of the best sellers, when every amount fits in it.
+constexpr int kLarghezzaImporto = 96;
+
 // One best seller: description, quantity and amount in their columns, a thin
 // line under all but the last.
 class RigaVenduto : public QWidget {
 public:
-    RigaVenduto(const QString& descrizione, double quantita, qint64 cent, bool ultima,
-                QWidget* parent)
+    // The amount's font; its column is `larghezzaImporto` wide.
+    static QFont fontImporto(const QFont& base) {
+        return fontDa(base, Testo::secondario, QFont::DemiBold);
+    }
+
+    RigaVenduto(const QString& descrizione, double quantita, qint64 cent, int larghezzaImporto,
+                bool ultima, QWidget* parent)
         : QWidget(parent), _ultima(ultima) {
         setObjectName(QStringLiteral("riga_venduto"));
         auto* fila = new QHBoxLayout(this);
@@ -147,9 +155,8 @@ public:
         q->setFixedWidth(60);
         fila->addWidget(q);
         auto* importo = cifre(
-            euro(cent), [] { return colori::testo(); }, Qt::AlignRight,
-            fontDa(font(), Testo::secondario, QFont::DemiBold), this);
-        importo->setFixedWidth(96);
+            euro(cent), [] { return colori::testo(); }, Qt::AlignRight, fontImporto(font()), this);
+        importo->setFixedWidth(larghezzaImporto);
         fila->addWidget(importo);
         setFixedHeight(36);
     }
@@ -248,7 +255,8 @@ void Kpi::resizeEvent(QResizeEvent* event) {
 QList<TestiKpi> testiKpi(const Analisi& a) {
     QString documenti = QString::number(a.documenti) + QStringLiteral(" documenti");
     if (a.fatture >= 1)
-        documenti += QStringLiteral(" · ") + QString::number(a.fatture) + QStringLiteral(" fatture");
+        documenti +=
+            QStringLiteral(" · ") + QString::number(a.fatture) + QStringLiteral(" fatture");
     return {
         {QStringLiteral("Incasso"), euro(a.incassoCent) + QStringLiteral(" €"), documenti},
         {QStringLiteral("Coperti"), QString::number(a.coperti),
@@ -488,10 +496,18 @@ void PiuVenduti::imposta(const Analisi& a) {
     if (a.migliori == _mostrati) return;
     _mostrati = a.migliori;
     svuota(_righe);
+    // One column for every amount, as wide as the widest and a gap after
+    // the quantity, so long amounts never run into it.
+    const QFontMetrics metriche(RigaVenduto::fontImporto(font()));
+    int larghezzaImporto = kLarghezzaImporto;
+    for (const auto& [descrizione, quantita, cent] : a.migliori) {
+        larghezzaImporto =
+            std::max(larghezzaImporto, metriche.horizontalAdvance(euro(cent)) + spazio::normale);
+    }
     for (qsizetype i = 0; i < a.migliori.size(); ++i) {
         const auto& [descrizione, quantita, cent] = a.migliori.at(i);
-        aggiungi(_righe,
-                 new RigaVenduto(descrizione, quantita, cent, i == a.migliori.size() - 1, this));
+        aggiungi(_righe, new RigaVenduto(descrizione, quantita, cent, larghezzaImporto,
+                                         i == a.migliori.size() - 1, this));
     }
 }
 

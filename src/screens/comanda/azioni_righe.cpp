@@ -5,7 +5,6 @@
 #include "screens/comanda/dialoghi_righe.h"
 #include "screens/comanda/prodotti_listino.h"
 #include "screens/comanda/scheda_piatto.h"
-#include "screens/comanda/telefono.h"
 #include "ui/asincrono.h"
 #include "ui/barra_avvisi.h"
 #include "ui/navigatore.h"

@@ -10,6 +10,7 @@
 
 #include "screens/comanda/pezzi_comanda.h"
 #include "screens/comanda/variazioni.h"
+#include "ui/barra_avvisi.h"
 #include "ui/chip.h"
 #include "ui/colori_kit.h"
 #include "ui/etichetta_adattata.h"
@@ -119,6 +120,10 @@ Listino::Listino(ZeltoRepo& repo, AzioniListino azioni, bool tablet, QWidget* pa
             },
             this);
         colonna->addWidget(_variazioni);
+        // Beside the order panel, whose course and send buttons come next:
+        // messages show over the catalogue, above the variations.
+        zonaAvvisi(this);
+        fasciaAzioni(_variazioni);
     } else {
         colonna->addWidget(creaTestataTelefono());
         auto* striscia = new QScrollArea(this);

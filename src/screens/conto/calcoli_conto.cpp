@@ -62,7 +62,9 @@ QList<qint64> _rapidi(qint64 rimanente) {
     std::set<qint64> importi;
     for (const qint64 passo : {500, 1000, 5000, 10000}) {
         const qint64 m = passo * ((rimanente + passo - 1) / passo);
-        if (m > rimanente) importi.insert(m);
+        // No entry takes an amount above the printers' limit: its button
+        // would offer what the keypad refuses, and its label is cut.
+        if (m > rimanente && m <= kImportoMassimoCent) importi.insert(m);
     }
     QList<qint64> primi;
     for (const qint64 m : importi) {
@@ -141,7 +143,8 @@ QString rigaTestata(const Residuo& residuo) {
     QString riga = QStringLiteral("%1 coperti · %2 voci da pagare")
                        .arg(residuo.vista.comanda.coperti)
                        .arg(vociDaPagare(residuo));
-    if (residuo.pagatoCent >= 1) riga += QStringLiteral(" · già pagato ") + euro(residuo.pagatoCent);
+    if (residuo.pagatoCent >= 1)
+        riga += QStringLiteral(" · già pagato ") + euro(residuo.pagatoCent);
     return riga;
 }
 
@@ -184,7 +187,8 @@ QList<VoceLista> _vociLista(const Residuo& residuo, const Parte& parte, bool spl
         if (s < q - kTolleranza) v.piu = std::min(s + passo, q);
         v.tocco = s >= q - kTolleranza ? 0.0 : q;
         v.scelta = s > kTolleranza;
-        if (v.scelta) v.importo = v.omaggio ? QStringLiteral("omaggio") : euro(_inParte(parte, riga.id));
+        if (v.scelta)
+            v.importo = v.omaggio ? QStringLiteral("omaggio") : euro(_inParte(parte, riga.id));
         voci << v;
     }
 
@@ -219,9 +223,10 @@ StatoAzione _statoAzione(const DatiAzione& d) {
     if (d.split || d.totaleResiduo > 0) {
         const qint64 applicato = d.corrente.applicato;
         if (applicato < d.rimanente) {
-            return {TipoAzione::aggiungi,
-                    QStringLiteral("Aggiungi pagamento · ") + euro(applicato) + QStringLiteral(" €"),
-                    applicato >= 1};
+            return {
+                TipoAzione::aggiungi,
+                QStringLiteral("Aggiungi pagamento · ") + euro(applicato) + QStringLiteral(" €"),
+                applicato >= 1};
         }
         QString tipo = QStringLiteral("scontrino");
         if (d.fattura) {
@@ -231,8 +236,8 @@ StatoAzione _statoAzione(const DatiAzione& d) {
         }
         // Payments above a part that shrank meanwhile are never stored: the
         // remainder went below what was added, so nothing is issued.
-        const bool abilitato = !d.occupato && d.daPagare >= 1 && d.rimanente >= 0 &&
-                               (!d.fattura || d.cliente);
+        const bool abilitato =
+            !d.occupato && d.daPagare >= 1 && d.rimanente >= 0 && (!d.fattura || d.cliente);
         return {TipoAzione::emetti,
                 QStringLiteral("Emetti ") + tipo + QStringLiteral(" · ") + euro(d.daPagare) +
                     QStringLiteral(" €"),

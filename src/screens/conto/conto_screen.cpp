@@ -75,7 +75,7 @@ Icona iconaAzione(TipoAzione tipo) {
 }
 
 // The left panel of the tablet: white, with a divider on its right.
-class PannelloConto : public QWidget {
+class PannelloLaterale : public QWidget {
 public:
     using QWidget::QWidget;
 
@@ -122,8 +122,8 @@ ContoScreen::ContoScreen(qint64 comandaId, ServiziConto servizi, QWidget* parent
     _colonna->setSpacing(0);
     _residuo->setObjectName(QStringLiteral("residuo"));
     _modalita->setObjectName(QStringLiteral("modalita"));
-    for (OsservazioneBase* o : {static_cast<OsservazioneBase*>(_residuo),
-                                static_cast<OsservazioneBase*>(_modalita)}) {
+    for (OsservazioneBase* o :
+         {static_cast<OsservazioneBase*>(_residuo), static_cast<OsservazioneBase*>(_modalita)}) {
         connect(o, &OsservazioneBase::arrivata, this, &ContoScreen::_ridisegna);
         connect(o, &OsservazioneBase::fallita, this, &ContoScreen::_ridisegna);
     }
@@ -213,7 +213,8 @@ void ContoScreen::_ridisegna() {
     _calcolo = c;
 
     if (_testata) _testata->imposta(residuo);
-    if (_titoloTelefono) _titoloTelefono->setText(QStringLiteral("Conto · ") + residuo.vista.titolo());
+    if (_titoloTelefono)
+        _titoloTelefono->setText(QStringLiteral("Conto · ") + residuo.vista.titolo());
     if (_carta) _carta->imposta(c.modo.etichetta, c.daPagare, residuo, d.sconto());
     if (_banner) _banner->imposta(c.modo.banner);
     if (_etichettaModo) _etichettaModo->setText(c.modo.etichetta);
@@ -245,8 +246,9 @@ void ContoScreen::_costruisci() {
 }
 
 void ContoScreen::_creaAzione() {
-    _azione = new BottonePieno(QString(), std::nullopt, [this] { _suAzione(); },
-                               _corpoTablet ? kAzioneTablet : kAzioneTelefono);
+    _azione = new BottonePieno(
+        QString(), std::nullopt, [this] { _suAzione(); },
+        _corpoTablet ? kAzioneTablet : kAzioneTelefono);
     _azione->setObjectName(QStringLiteral("azione"));
     fasciaAzioni(_azione);
 }
@@ -258,7 +260,7 @@ QWidget* ContoScreen::_layoutTablet() {
     riga->setContentsMargins(0, 0, 0, 0);
     riga->setSpacing(0);
 
-    auto* sinistra = new PannelloConto(corpo);
+    auto* sinistra = new PannelloLaterale(corpo);
     sinistra->setObjectName(QStringLiteral("pannello_conto"));
     sinistra->setFixedWidth(kPannelloSinistro);
     auto* colonna = new QVBoxLayout(sinistra);

@@ -100,8 +100,8 @@ public:
         auto* cifre = new QWidget;
         cifre->setObjectName(QStringLiteral("cifre"));
         auto* flusso = new LayoutFlusso(cifre, spazio::normale, spazio::normale);
-        flusso->addWidget(voce(QStringLiteral("prodotti da importare"),
-                               QString::number(a.righe.size())));
+        flusso->addWidget(
+            voce(QStringLiteral("prodotti da importare"), QString::number(a.righe.size())));
         flusso->addWidget(
             voce(QStringLiteral("nuovi"), QString::number(a.nuovi), colori::kSuccesso));
         flusso->addWidget(
@@ -156,10 +156,10 @@ public:
         pulsanti->setSpacing(spazio::normale);
         pulsanti->addStretch(1);
         pulsanti->addWidget(pulsanteAnnulla(this, false));
-        auto* importa = new PulsanteAccento(
-            QStringLiteral("Importa ") + QString::number(a.righe.size()) +
-                QStringLiteral(" prodotti"),
-            PulsanteAccento::Tipo::pieno, this);
+        auto* importa =
+            new PulsanteAccento(QStringLiteral("Importa ") + QString::number(a.righe.size()) +
+                                    QStringLiteral(" prodotti"),
+                                PulsanteAccento::Tipo::pieno, this);
         importa->setEnabled(!a.righe.isEmpty());
         connect(importa, &QAbstractButton::clicked, this,
                 [this] { Sovrapposizione::chiudiDi(this, true); });
@@ -233,7 +233,7 @@ QFuture<void> importaDaFoglio(QWidget* contesto, ServiziImport servizi) {
                 if (mostrata(guardia)) avvisa(s->navigatore, listino::nonLetto(percorso, e));
                 finisci(p);
             };
-            auto import = std::make_shared<ImportListino>(s->db, s->listino, s->clock);
+            std::shared_ptr<ImportListino> import = s->import;
             dopoSempre(
                 pendenti, QtConcurrent::run([percorso] { return leggiFile(percorso); }),
                 [p, guardia, s, pendenti, import, percorso,

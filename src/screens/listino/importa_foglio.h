@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "data/import_listino.h"
-#include "util/clock.h"
 
 class QWidget;
 
@@ -21,13 +20,12 @@ using ScegliFile = std::function<QFuture<std::optional<QString>>()>;
 
 // What the import from a sheet works with.
 struct ServiziImport {
-    TavolexDb& db;
-    ListinoRepo& listino;
+    // Reads, checks and applies the sheet; held until its last job ends.
+    std::shared_ptr<ImportListino> import;
     Navigatore& navigatore;
     // Holds the import once confirmed, so it ends even if the page closes.
     Pendenti& pendenti;
     ScegliFile scegliFile;
-    std::shared_ptr<Clock> clock = systemClock();
 };
 
 // Loads a price list from a CSV or XLSX file: the file chosen, read and

@@ -282,6 +282,8 @@ QWidget* ListinoScreen::_tablet() {
     colonnaContenuto->addWidget(
         _areaProdotti(QMargins(spazio::pieno, spazio::medio, spazio::pieno, spazio::pieno)), 1);
     sotto->addWidget(_principaleCon(contenuto), 1);
+    // The categories' column keeps its buttons clear of the messages.
+    zonaAvvisi(contenuto);
     colonna->addLayout(sotto, 1);
     return corpo;
 }

@@ -291,9 +291,10 @@ void SchedaProdotto::_costruisci() {
         scelte->setObjectName(QStringLiteral("scelte"));
         auto* flussoScelte = new LayoutFlusso(scelte);
         for (const SceltaCompleta& s : _tutteLeScelte) {
-            auto* chip = new Chip(s.scelta.descrizione +
-                                  (s.scelta.attivo != 1 ? QStringLiteral(" (spenta)") : QString()),
-                                  Chip::scuro);
+            auto* chip =
+                new Chip(s.scelta.descrizione +
+                             (s.scelta.attivo != 1 ? QStringLiteral(" (spenta)") : QString()),
+                         Chip::scuro);
             QStringList opzioni;
             for (const OpzioneScelta& o : s.opzioni) opzioni << o.descrizione;
             chip->setToolTip(opzioni.join(QStringLiteral(" · ")));
@@ -413,8 +414,7 @@ bool SchedaProdotto::_controlla() {
     controllati << _annata << _calice << _costo;
     for (CampoModulo* campo : controllati) {
         if (!campo->errore().isEmpty()) {
-            _area->widget()->layout()->activate();
-            _area->ensureWidgetVisible(campo);
+            _area->mostraIntero(campo);
             return false;
         }
     }

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QTreeWidget>
@@ -104,6 +106,23 @@ void conPrefisso(QLineEdit* riga, const QString& prefisso) {
     fila->addWidget(etichettaPrefisso);
     fila->addStretch(1);
     riga->setTextMargins(riga->fontMetrics().horizontalAdvance(prefisso) + 4, 0, 0, 0);
+}
+
+// The width of a field that shows `testo` whole after its margins, with the
+// style's frame, padding and the focus border.
+int larghezzaPer(const QLineEdit* riga, const QString& testo) {
+    QStyleOptionFrame opzione;
+    opzione.initFrom(riga);
+    opzione.state |= QStyle::State_HasFocus;
+    opzione.lineWidth = riga->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opzione, riga);
+    const QMargins margini = riga->textMargins();
+    // QLineEdit keeps 2 pixels each side of the text, and the cursor's.
+    const int contenuto =
+        riga->fontMetrics().horizontalAdvance(testo) + margini.left() + margini.right() + 2 * 2 + 1;
+    return riga->style()
+        ->sizeFromContents(QStyle::CT_LineEdit, &opzione,
+                           QSize(contenuto, riga->fontMetrics().height()), riga)
+        .width();
 }
 
 }  // namespace
@@ -240,11 +259,14 @@ void SchedaScelta::_aggiungiOpzione(std::optional<qint64> id, const QString& nom
     o.nome = new CampoModulo(QString(), nome);
     o.supplemento = new CampoModulo(QStringLiteral("Supplemento"),
                                     prezzoCent != 0 ? euro(prezzoCent) : QString());
-    o.supplemento->setFixedWidth(kSupplemento);
     o.supplemento->riga()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     conPrefisso(o.supplemento->riga(), QStringLiteral("+ € "));
-    auto* togli = new BottoneIcona(Icona::close, QStringLiteral("Togli opzione"),
-                                   &colori::testoSecondario);
+    // Wide enough for an amount just above the limit, so what was refused
+    // shows whole.
+    o.supplemento->setFixedWidth(
+        std::max(kSupplemento, larghezzaPer(o.supplemento->riga(), euro(kImportoMassimoCent + 1))));
+    auto* togli =
+        new BottoneIcona(Icona::close, QStringLiteral("Togli opzione"), &colori::testoSecondario);
     togli->setFixedSize(kBersaglioMinimo, kBersaglioMinimo);
     QWidget* riga = o.riga;
     connect(togli, &QAbstractButton::clicked, this, [this, riga] { _togliOpzione(riga); });
@@ -311,8 +333,7 @@ void SchedaScelta::_salva() {
         const QString nome = o.nome->riga()->text();
         const QString supplemento = o.supplemento->riga()->text().trimmed();
         controllo.append({nome, supplemento});
-        opzioni.append({nome, o.id,
-                        supplemento.isEmpty() ? 0 : centDa(supplemento).value_or(0)});
+        opzioni.append({nome, o.id, supplemento.isEmpty() ? 0 : centDa(supplemento).value_or(0)});
     }
     const QString errore = listino::controllaSupplementi(controllo);
     if (!errore.isEmpty()) return _setErrore(errore);
@@ -333,12 +354,12 @@ void SchedaScelta::_elimina() {
     if (!_scelta) return;
     const qint64 id = _scelta->scelta.id;
     dopo(this,
-         chiediConferma(_navigatore,
-                        {QStringLiteral("Eliminare \"") + _scelta->scelta.descrizione +
-                             QStringLiteral("\"?"),
-                         QStringLiteral("I prodotti non la chiederanno più. Le comande già fatte "
-                                        "restano come sono."),
-                         QStringLiteral("Elimina"), true}),
+         chiediConferma(
+             _navigatore,
+             {QStringLiteral("Eliminare \"") + _scelta->scelta.descrizione + QStringLiteral("\"?"),
+              QStringLiteral("I prodotti non la chiederanno più. Le comande già fatte "
+                             "restano come sono."),
+              QStringLiteral("Elimina"), true}),
          [this, id](bool elimina) {
              if (!elimina) return;
              dopo(this, _listino.eliminaScelta(id),
@@ -409,8 +430,7 @@ SceltaProdotti::SceltaProdotti(const ProdottiPerCategoria& elenco, QSet<qint64> 
 QFuture<std::optional<QSet<qint64>>> SceltaProdotti::apri(Navigatore& navigatore,
                                                           const ProdottiPerCategoria& elenco,
                                                           const QSet<qint64>& scelti) {
-    return apriDialogo<QSet<qint64>>(navigatore,
-                                     new Dialogo(new SceltaProdotti(elenco, scelti)));
+    return apriDialogo<QSet<qint64>>(navigatore, new Dialogo(new SceltaProdotti(elenco, scelti)));
 }
 
 void SceltaProdotti::tocca(QTreeWidgetItem* voce) {

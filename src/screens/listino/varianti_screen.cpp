@@ -123,6 +123,11 @@ QString controllaSupplementi(const QList<std::pair<QString, QString>>& nomiESupp
     for (const auto& [nome, supplemento] : nomiESupplementi) {
         const QString testo = supplemento.trimmed();
         if (testo.isEmpty()) continue;
+        if (oltreIlMassimo(testo)) {
+            return QStringLiteral("Supplemento troppo alto per \"") + nome.trimmed() +
+                   QStringLiteral("\": al massimo ") + euro(kImportoMassimoCent) +
+                   QStringLiteral(" \u20AC.");
+        }
         const std::optional<qint64> cent = centDa(testo);
         if (!cent || *cent < 0) {
             return QStringLiteral("Supplemento non valido per \"") + nome.trimmed() +
@@ -209,8 +214,8 @@ VariantiScreen::VariantiScreen(ServiziVarianti servizi, QWidget* parent)
     _pagine->addWidget(area);
     colonna->addWidget(corpo, 1);
 
-    _nuova = new BottonePieno(QStringLiteral("Nuova variante"), Icona::add,
-                              [this] { _scheda(std::nullopt); }, 52, this);
+    _nuova = new BottonePieno(
+        QStringLiteral("Nuova variante"), Icona::add, [this] { _scheda(std::nullopt); }, 52, this);
     _nuova->setObjectName(QStringLiteral("nuova_variante"));
 
     auto* scelte = new Osservazione<QList<SceltaCompleta>>(this);

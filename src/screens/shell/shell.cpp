@@ -29,19 +29,19 @@ namespace {
 
 struct Voce {
     Icona icona;
-    const char* rail;
-    const char* barra;
     std::optional<Sezione> sezione;  // none: the counter sale
 };
 
 constexpr std::array<Voce, 6> kVoci{{
-    {Icona::gridView, "Sala", "Sala", Sezione::sala},
-    {Icona::shoppingBag, "Banco", "Banco", std::nullopt},
-    {Icona::restaurantMenu, "Listino", "Listino", Sezione::listino},
-    {Icona::wineBar, "Cantina", "Cantina", Sezione::cantina},
-    {Icona::barChart, "Analisi", "Analisi", Sezione::analisi},
-    {Icona::receiptLong, "Documenti", "Docum.", Sezione::documenti},
+    {Icona::gridView, Sezione::sala},
+    {Icona::shoppingBag, std::nullopt},
+    {Icona::restaurantMenu, Sezione::listino},
+    {Icona::wineBar, Sezione::cantina},
+    {Icona::barChart, Sezione::analisi},
+    {Icona::receiptLong, Sezione::documenti},
 }};
+
+const QString kBanco = QStringLiteral("Banco");
 
 const QString kImpostazioniBreve = QStringLiteral("Impost.");
 
@@ -191,7 +191,8 @@ QWidget* Shell::_rail() {
         dove->addSpacing(spazio::stretto);
     };
     for (const Voce& v : kVoci) {
-        aggiungiIn(elenco, _voce(v.icona, QString::fromUtf8(v.rail), v.sezione, false, sezioni));
+        aggiungiIn(elenco, _voce(v.icona, v.sezione ? nomeSezione(*v.sezione) : kBanco, v.sezione,
+                                 false, sezioni));
     }
     elenco->addStretch(1);
     scorre->setWidget(sezioni);
@@ -237,7 +238,9 @@ QWidget* Shell::_barra() {
     riga->setContentsMargins(spazio::fine, spazio::normale, spazio::fine, spazio::normale);
     riga->setSpacing(spazio::stretto);
     for (const Voce& v : kVoci) {
-        riga->addWidget(_voce(v.icona, QString::fromUtf8(v.barra), v.sezione, true, barra), 1);
+        riga->addWidget(_voce(v.icona, v.sezione ? nomeBreveSezione(*v.sezione) : kBanco, v.sezione,
+                              true, barra),
+                        1);
     }
     VoceMenu* ultima;
     if (_servizi.sessione.ciSono()) {

@@ -115,6 +115,10 @@ TEST(CalcoliConto, QuickAmountsAreTheFirstTwoStepsAboveWhatIsLeft) {
         for (qint64 m : importi) etichette << c::etichettaRapido(m);
         EXPECT_EQ(etichette, caso.etichette) << caso.rimanente;
     }
+    // Never above the printers' limit, as the keypad.
+    EXPECT_EQ(c::_rapidi(999'998'800), (QList<qint64>{999'999'000}));
+    EXPECT_EQ(c::_rapidi(999'999'999), QList<qint64>{});
+    EXPECT_EQ(c::_rapidi(1'000'000'050), QList<qint64>{});
     EXPECT_EQ(c::etichettaRapido(150000), "1.500");
     EXPECT_EQ(c::testoImporto(5000), "50,00");
     EXPECT_EQ(c::testoImporto(150000), "1500,00");
@@ -139,8 +143,8 @@ TEST(CalcoliConto, EqualSharesRoundEachFromWhatIsLeftSoTheLastTakesTheRest) {
         c::PosizioneQuota posizione;
         qint64 quota;
     } casi[] = {
-        {10000, {1, 2}, 5000}, {10001, {1, 2}, 5001}, {5, {1, 2}, 3},  {1, {1, 12}, 0},
-        {6, {1, 12}, 1},       {7, {12, 12}, 7},      {0, {1, 3}, 0},  {9999, {2, 3}, 5000},
+        {10000, {1, 2}, 5000}, {10001, {1, 2}, 5001}, {5, {1, 2}, 3}, {1, {1, 12}, 0},
+        {6, {1, 12}, 1},       {7, {12, 12}, 7},      {0, {1, 3}, 0}, {9999, {2, 3}, 5000},
     };
     for (const auto& caso : casi) {
         EXPECT_EQ(c::_quotaCent(caso.totale, caso.posizione, std::nullopt), caso.quota)
@@ -199,9 +203,15 @@ TEST(CalcoliConto, ModeTextsFollowTheirOrderOfPrecedence) {
         qint64 pagato;
         c::Modo modo;
     } casi[] = {
-        {true, std::nullopt, std::nullopt, 0,
+        {true,
+         std::nullopt,
+         std::nullopt,
+         0,
          {"Split conto: scegli cosa paga questa persona", "Selezione"}},
-        {false, c::PosizioneQuota{2, 3}, std::nullopt, 3333,
+        {false,
+         c::PosizioneQuota{2, 3},
+         std::nullopt,
+         3333,
          {"Quota conto: uno scontrino per ogni quota", "Quota 2 di 3"}},
         {false, std::nullopt, std::nullopt, 0, {std::nullopt, "Totale"}},
         {false, std::nullopt, std::nullopt, 1, {std::nullopt, "Da pagare"}},
@@ -229,26 +239,42 @@ TEST(CalcoliConto, MainButtonStatesTopToBottom) {
          {T::aggiungi, "Aggiungi pagamento · 0,00 €", false}},
         {{.daPagare = 3250, .totaleResiduo = 3250, .rimanente = 3250, .corrente = esatto},
          {T::emetti, "Emetti scontrino · 32,50 €", true}},
-        {{.daPagare = 3250, .totaleResiduo = 3250, .rimanente = 3250, .corrente = esatto,
+        {{.daPagare = 3250,
+          .totaleResiduo = 3250,
+          .rimanente = 3250,
+          .corrente = esatto,
           .fattura = true},
          {T::emetti, "Emetti fattura · 32,50 €", false}},
-        {{.daPagare = 3250, .totaleResiduo = 3250, .rimanente = 3250, .corrente = esatto,
-          .fattura = true, .cliente = true},
+        {{.daPagare = 3250,
+          .totaleResiduo = 3250,
+          .rimanente = 3250,
+          .corrente = esatto,
+          .fattura = true,
+          .cliente = true},
          {T::emetti, "Emetti fattura · 32,50 €", true}},
-        {{.daPagare = 3334, .totaleResiduo = 6667, .rimanente = 3334,
-          .corrente = {3334, 0, 3334}, .posizione = c::PosizioneQuota{2, 3}},
+        {{.daPagare = 3334,
+          .totaleResiduo = 6667,
+          .rimanente = 3334,
+          .corrente = {3334, 0, 3334},
+          .posizione = c::PosizioneQuota{2, 3}},
          {T::emetti, "Emetti quota 2/3 · 33,34 €", true}},
-        {{.daPagare = 3250, .totaleResiduo = 3250, .rimanente = 3250, .corrente = esatto,
+        {{.daPagare = 3250,
+          .totaleResiduo = 3250,
+          .rimanente = 3250,
+          .corrente = esatto,
           .occupato = true},
          {T::emetti, "Emetti scontrino · 32,50 €", false}},
         // A discount of the whole part: nothing to issue.
         {{.daPagare = 0, .totaleResiduo = 4555, .rimanente = 0, .corrente = {}},
          {T::emetti, "Emetti scontrino · 0,00 €", false}},
         // Payments above a part that shrank: never issued.
-        {{.daPagare = 1000, .totaleResiduo = 1000, .rimanente = -1000,
+        {{.daPagare = 1000,
+          .totaleResiduo = 1000,
+          .rimanente = -1000,
           .corrente = {-1000, 0, -1000}},
          {T::emetti, "Emetti scontrino · 10,00 €", false}},
-        {{.daPagare = 0, .totaleResiduo = 0}, {T::chiudi, "Chiudi il conto · niente da pagare", true}},
+        {{.daPagare = 0, .totaleResiduo = 0},
+         {T::chiudi, "Chiudi il conto · niente da pagare", true}},
         {{.daPagare = 0, .totaleResiduo = 0, .occupato = true},
          {T::chiudi, "Chiudi il conto · niente da pagare", false}},
     };

@@ -24,7 +24,8 @@ TEST(EsitoImport, TheResultTextHasItsOptionalPartsOnlyWhenThereAreSome) {
         {{4, 0, 0, 0}, "Importati 4 prodotti nuovi e 0 aggiornati"},
         {{0, 1, 1, 0}, "Importati 0 prodotti nuovi e 1 aggiornati, 1 categorie nuove"},
         {{12, 3, 0, 5}, "Importati 12 prodotti nuovi e 3 aggiornati, 5 giacenze vini"},
-        {{12, 3, 2, 5}, "Importati 12 prodotti nuovi e 3 aggiornati, 2 categorie nuove, 5 giacenze vini"},
+        {{12, 3, 2, 5},
+         "Importati 12 prodotti nuovi e 3 aggiornati, 2 categorie nuove, 5 giacenze vini"},
     };
     for (const Caso& c : casi) EXPECT_EQ(listino::testoEsito(c.esito), c.testo);
     EXPECT_EQ(listino::nonLeggibile(QStringLiteral("/tmp/x/listino.pdf")),
@@ -42,12 +43,11 @@ protected:
     }
 
     ServiziImport servizi() {
-        return {s().db(), *listino, nav(), *pendenti,
+        return {std::make_shared<ImportListino>(s().db(), *listino, orologio), nav(), *pendenti,
                 [this] {
                     ++scelte;
                     return QtFuture::makeReadyFuture(scelto);
-                },
-                orologio};
+                }};
     }
     QString file(const QString& nome, const QByteArray& contenuto) {
         const QString percorso = cartella.filePath(nome);
@@ -105,11 +105,11 @@ TEST_F(ImportaFoglioTest, ACancelledChooserDoesNothing) {
 
 TEST_F(ImportaFoglioTest, ACsvIsPreviewedAndImportedWithItsCategoryAndWineStock) {
     const qint64 prima = prodotti();
-    importaFile(file("Listino Estate.CSV",
-                     csv({"Tipologia;Categoria;Descrizione;Prezzo;Produttore;Giacenza",
-                          "Food;Pizze;Margherita;7,50;;", "Food;Pizze;Diavola;8,50;;",
-                          "Beverage;Vini;Ribolla del Collio;22;Ca' dei Frati;12",
-                          "Food;Dolci;Tiramisù;6;;"})));
+    importaFile(file(
+        "Listino Estate.CSV",
+        csv({"Tipologia;Categoria;Descrizione;Prezzo;Produttore;Giacenza",
+             "Food;Pizze;Margherita;7,50;;", "Food;Pizze;Diavola;8,50;;",
+             "Beverage;Vini;Ribolla del Collio;22;Ca' dei Frati;12", "Food;Dolci;Tiramisù;6;;"})));
     ASSERT_TRUE(attendiAnteprima());
     EXPECT_NE(trovaTesto(anteprima(), "Importa listino"), nullptr);
     EXPECT_EQ(trova<QLabel>(anteprima(), "nome_file")->text(), "Listino Estate.CSV");
@@ -127,9 +127,9 @@ TEST_F(ImportaFoglioTest, ACsvIsPreviewedAndImportedWithItsCategoryAndWineStock)
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) AS n FROM categorie WHERE descrizione = "
                                    "'Pizze' AND tipo = 'FOOD'")),
               1);
-    const SqlRow lugana = rigaSql(QStringLiteral(
-        "SELECT p.prezzo_cent, v.produttore FROM prodotti p JOIN vini v ON "
-        "v.prodotto_id = p.id WHERE p.descrizione = 'Ribolla del Collio'"));
+    const SqlRow lugana =
+        rigaSql(QStringLiteral("SELECT p.prezzo_cent, v.produttore FROM prodotti p JOIN vini v ON "
+                               "v.prodotto_id = p.id WHERE p.descrizione = 'Ribolla del Collio'"));
     EXPECT_EQ(lugana.value("prezzo_cent").toLongLong(), 2200);
     EXPECT_EQ(lugana.value("produttore").toString(), "Ca' dei Frati");
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) AS n FROM movimenti_magazzino m JOIN "
@@ -152,9 +152,9 @@ TEST_F(ImportaFoglioTest, AWorkbookWithWarningsOnAPhoneAndItsDismissalWritesNoth
     ASSERT_TRUE(attendiAnteprima());
     EXPECT_EQ(cifre(), (QStringList{"2 prodotti da importare", "1 nuovi", "1 aggiornati",
                                     "1 righe con avvisi"}));
-    EXPECT_NE(trovaTesto(anteprima(),
-                         "Avvisi (queste righe non vengono importate, tranne le ripetute):"),
-              nullptr);
+    EXPECT_NE(
+        trovaTesto(anteprima(), "Avvisi (queste righe non vengono importate, tranne le ripetute):"),
+        nullptr);
     EXPECT_EQ(trova<QLabel>(anteprima(), "avvisi")->text(), "• Riga 6: manca la descrizione.");
     EXPECT_TRUE(bersagliPiccoli(anteprima()).isEmpty());
     salvaSchermata(finestra.get(), "anteprima_import_avvisi_400x800");
@@ -188,8 +188,7 @@ TEST_F(ImportaFoglioTest, ManyWarningsAreCutAtThirtyAndSheetsWithoutRowsCannotBe
         const QStringList righe = trova<QLabel>(anteprima(), "avvisi")->text().split(u'\n');
         EXPECT_EQ(righe.size(), c.avvisiMostrati);
         EXPECT_TRUE(righe.first().startsWith(QString::fromUtf8(c.primoAvviso)))
-            << righe.first().toStdString()
-            << righe.first().toStdString();
+            << righe.first().toStdString() << righe.first().toStdString();
         EXPECT_EQ(trovaTesto(anteprima(), "… e altre 15") != nullptr, c.altre != nullptr);
         EXPECT_EQ(pulsanteImporta()->text(), "Importa 0 prodotti");
         EXPECT_FALSE(pulsanteImporta()->isEnabled());
@@ -231,8 +230,8 @@ TEST_F(ImportaFoglioTest, UnreadableFilesGiveOneMessageWithTheirNameAndWriteNoth
 
 TEST_F(ImportaFoglioTest, AFailedImportShowsItsMessageAndLeavesTheDatabaseAsItWas) {
     const qint64 prima = prodotti();
-    importaFile(file("listino.csv", csv({"Categoria;Descrizione;Prezzo", "Pizze;Marinara;6",
-                                         "Primi;Lasagne;9"})));
+    importaFile(file("listino.csv",
+                     csv({"Categoria;Descrizione;Prezzo", "Pizze;Marinara;6", "Primi;Lasagne;9"})));
     ASSERT_TRUE(attendiAnteprima());
     // The VAT codes go between the preview and the import.
     eseguiSql(s().db(), QStringLiteral("UPDATE codici_iva SET attivo = 0"));

@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTextLayout>
 
 #include "listino/prova_listino.h"
 #include "screens/listino/regole_listino.h"
@@ -369,6 +371,63 @@ TEST_F(SchedaProdottoTest, PricesTypedWithADotAndAboveTheLimit) {
         rigaSql(QStringLiteral("SELECT prezzo_cent FROM prodotti WHERE id = ?"), {idDi("Tagliata")})
             .value("prezzo_cent"),
         999999999);
+}
+
+// The lines a label's text breaks into at the label's width.
+QStringList righeDi(const QLabel* etichetta) {
+    QTextLayout impaginato(etichetta->text(), etichetta->font());
+    QTextOption opzione;
+    opzione.setWrapMode(QTextOption::WordWrap);
+    impaginato.setTextOption(opzione);
+    impaginato.beginLayout();
+    QStringList righe;
+    for (QTextLine r = impaginato.createLine(); r.isValid(); r = impaginato.createLine()) {
+        r.setLineWidth(etichetta->contentsRect().width());
+        righe << etichetta->text().mid(r.textStart(), r.textLength()).trimmed();
+    }
+    impaginato.endLayout();
+    return righe;
+}
+
+// Only the glass price is refused: its message, under the last row of the
+// form, is scrolled whole into sight, the amount and its euro sign on one line.
+TEST_F(SchedaProdottoTest, ARefusedGlassPriceShowsItsWholeMessageInSight) {
+    for (const QSize misura : {QSize(1280, 720), QSize(400, 800)}) {
+        SCOPED_TRACE(misura.width());
+        finestra->resize(misura);
+        apriScheda(std::nullopt, 7);
+        tocca(riga("È un vino"));
+        scrivi("Descrizione *", "Amarone");
+        scrivi("Prezzo bottiglia € *", "45");
+        scrivi("Prezzo calice €", "10.000.000,00");
+        auto* area = trova<QScrollArea>(scheda(), "area_modulo");
+        area->verticalScrollBar()->setValue(0);
+        salva();
+        ASSERT_EQ(errore("Prezzo calice €"),
+                  "Importo troppo alto: al massimo 9.999.999,99 \u20AC.");
+        auto* calice = qobject_cast<CampoModulo*>(campo("Prezzo calice €")->parentWidget());
+        ASSERT_NE(calice, nullptr);
+        const QLabel* messaggio = nullptr;
+        for (const QLabel* l : calice->findChildren<QLabel*>()) {
+            if (l->isVisible() && l->text().startsWith("Importo troppo alto")) messaggio = l;
+        }
+        ASSERT_NE(messaggio, nullptr);
+        // Judged once the form has grown with the message.
+        assesta();
+        EXPECT_TRUE(attendi([&] {
+            const QRect dove(messaggio->mapTo(area->viewport(), QPoint()), messaggio->size());
+            return area->viewport()->rect().contains(dove);
+        }));
+        // Its whole height, not squeezed over the field by a form that kept its size.
+        EXPECT_GE(messaggio->height(), messaggio->heightForWidth(messaggio->width()));
+        const QStringList righe = righeDi(messaggio);
+        EXPECT_GT(righe.size(), 1);
+        for (const QString& r : righe) EXPECT_FALSE(r.startsWith("\u20AC")) << r.toStdString();
+        salvaSchermata(finestra.get(),
+                       QStringLiteral("scheda_prodotto_calice_%1").arg(misura.width()));
+        Sovrapposizione::chiudiDi(scheda());
+        ASSERT_TRUE(attendiChiusa());
+    }
 }
 
 TEST_F(SchedaProdottoTest, TheCellarsNewWineStartsAsAWineWithSixBottlesOfMinimumStock) {

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTreeWidget>
 
 #include "listino/prova_listino.h"
@@ -74,8 +75,8 @@ TEST(RegoleVarianti, TileTextsSummaryAndSupplementChecks) {
               "Supplemento non valido per \"Ben cotta\".");
     // The printers' limit: at it a supplement is taken, above it refused.
     EXPECT_EQ(listino::controllaSupplementi(Righe{{"Media", "9.999.999,99"}}), "");
-    EXPECT_EQ(listino::controllaSupplementi(Righe{{"Media", "10.000.000"}}),
-              "Supplemento non valido per \"Media\".");
+    EXPECT_EQ(listino::controllaSupplementi(Righe{{"Media", "2"}, {"Al sangue", "10.000.000"}}),
+              "Supplemento troppo alto per \"Al sangue\": al massimo 9.999.999,99 \u20AC.");
 }
 
 namespace {
@@ -153,8 +154,7 @@ protected:
 TEST_F(VariantiTest, ThePageShowsEachChoiceAndFollowsTheList) {
     apriPagina();
     EXPECT_TRUE(tiles().isEmpty());
-    EXPECT_NE(trovaTesto(pagina_, "Nessuna variante: creane una con \"Nuova variante\"."),
-              nullptr);
+    EXPECT_NE(trovaTesto(pagina_, "Nessuna variante: creane una con \"Nuova variante\"."), nullptr);
     salvaSchermata(finestra.get(), "varianti_vuota_1280x720");
 
     // Two inactive products (18 and 19) linked to a switched-off choice.
@@ -186,8 +186,10 @@ TEST_F(VariantiTest, ThePageShowsEachChoiceAndFollowsTheList) {
     // but are saved again.
     clicca(t[1]);
     ASSERT_TRUE(attendiScheda());
-    ASSERT_TRUE(attendi([&] { return trova(scheda(), "riassunto_prodotti") != nullptr &&
-                                     trovaTesto(scheda(), "Scegli")->isEnabled(); }));
+    ASSERT_TRUE(attendi([&] {
+        return trova(scheda(), "riassunto_prodotti") != nullptr &&
+               trovaTesto(scheda(), "Scegli")->isEnabled();
+    }));
     EXPECT_EQ(testoIn(scheda(), "riassunto_prodotti"), "Nessuno: la variante non verrà chiesta.");
     EXPECT_FALSE(trova<RigaInterruttore>(scheda(), "Attiva")->acceso());
     EXPECT_EQ(supplementi()[0]->text(), "");
@@ -269,10 +271,11 @@ TEST_F(VariantiTest, ANewChoiceDropsBlankRowsAndReadsItsSupplements) {
 }
 
 TEST_F(VariantiTest, EditingKeepsTheKeysOfTheOptionsLeftAndDeletingKeepsTheOrders) {
-    const qint64 id = await(listino->salvaScelta(
-        true, "Cottura", std::nullopt,
-        {{"Al sangue", std::nullopt, 0}, {"Media", std::nullopt, 0}, {"Ben cotta", std::nullopt, 0}},
-        {15}));
+    const qint64 id = await(listino->salvaScelta(true, "Cottura", std::nullopt,
+                                                 {{"Al sangue", std::nullopt, 0},
+                                                  {"Media", std::nullopt, 0},
+                                                  {"Ben cotta", std::nullopt, 0}},
+                                                 {15}));
     const QList<SqlRow> prima = opzioni(id);
     apriPagina();
     ASSERT_TRUE(attendi([&] { return tiles().size() == 1; }));
@@ -300,8 +303,8 @@ TEST_F(VariantiTest, EditingKeepsTheKeysOfTheOptionsLeftAndDeletingKeepsTheOrder
     OpzioneScelta media = await(listino->scelteDelProdotto(15)).first().opzioni.first();
     nuovo.opzioni = {media};
     await(s().repo().aggiungiProdotto(nuovo));
-    const QString sql = QStringLiteral("SELECT * FROM comanda_righe WHERE comanda_id = %1")
-                            .arg(nuovo.comandaId);
+    const QString sql =
+        QStringLiteral("SELECT * FROM comanda_righe WHERE comanda_id = %1").arg(nuovo.comandaId);
     const SqlRow rigaPrima = rigaSql(sql);
     ASSERT_FALSE(rigaPrima.isEmpty());
     ASSERT_TRUE(attendi([&] { return tiles().size() == 1; }));
@@ -309,11 +312,13 @@ TEST_F(VariantiTest, EditingKeepsTheKeysOfTheOptionsLeftAndDeletingKeepsTheOrder
     ASSERT_TRUE(attendiScheda());
     clicca(trovaTesto(scheda(), "Elimina"));
     ASSERT_TRUE(attendi([&] { return trovaTesto(inCima(), "Eliminare \"Cottura\"?") != nullptr; }));
-    EXPECT_NE(trovaTesto(inCima(), "I prodotti non la chiederanno più. Le comande già fatte "
-                                   "restano come sono."),
+    EXPECT_NE(trovaTesto(inCima(),
+                         "I prodotti non la chiederanno più. Le comande già fatte "
+                         "restano come sono."),
               nullptr);
     clicca(trovaTesto(inCima(), "Annulla"));
-    ASSERT_TRUE(attendi([&] { return scheda() != nullptr && inCima() == Sovrapposizione::di(scheda()); }));
+    ASSERT_TRUE(
+        attendi([&] { return scheda() != nullptr && inCima() == Sovrapposizione::di(scheda()); }));
     EXPECT_EQ(conta("SELECT COUNT(*) AS n FROM scelte"), 1);
     clicca(trovaTesto(scheda(), "Elimina"));
     ASSERT_TRUE(attendi([&] { return trovaTesto(inCima(), "Eliminare \"Cottura\"?") != nullptr; }));
@@ -448,4 +453,38 @@ TEST_F(VariantiTest, AStoredChoiceOpensWithoutTheKeyboardAndARefusalIsScrolledIn
         return area->viewport()->rect().contains(dove);
     }));
     salvaSchermata(finestra.get(), "scheda_scelta_errore_400x800");
+}
+
+// The smallest refused supplement shows whole in its field, cursor at its
+// end as after typing, and the refusal says it is too high.
+TEST_F(VariantiTest, ASupplementAboveTheLimitShowsWholeAndIsRefusedAsTooHigh) {
+    apriPagina();
+    for (const QSize misura : {QSize(1280, 720), QSize(400, 800)}) {
+        SCOPED_TRACE(misura.width());
+        finestra->resize(misura);
+        assesta();
+        clicca(trova(pagina_, "nuova_variante"));
+        ASSERT_TRUE(attendiScheda());
+        trova<QLineEdit>(scheda(), "Domanda")->setText("Cottura");
+        campiOpzione()[0]->setText("Al sangue");
+        QLineEdit* campo = supplementi()[0];
+        tocca(campo);
+        campo->setFocus();
+        campo->setText("10.000.000,00");
+        campo->end(false);
+        assesta();
+        // The first digit is still under the text's first pixel.
+        const int inizio = campo->textMargins().left() + campo->contentsMargins().left() +
+                           campo->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 4;
+        EXPECT_EQ(campo->cursorPositionAt(QPoint(inizio, campo->height() / 2)), 0);
+        clicca(trovaTesto(scheda(), "Salva"));
+        ASSERT_TRUE(attendi([&] { return !scheda()->errore().isEmpty(); }));
+        EXPECT_EQ(scheda()->errore(),
+                  "Supplemento troppo alto per \"Al sangue\": al massimo 9.999.999,99 \u20AC.");
+        EXPECT_EQ(conta("SELECT COUNT(*) AS n FROM scelte"), 0);
+        salvaSchermata(finestra.get(),
+                       QStringLiteral("scheda_scelta_limite_%1").arg(misura.width()));
+        Sovrapposizione::chiudiDi(scheda());
+        ASSERT_TRUE(attendiChiusa());
+    }
 }
