@@ -46,6 +46,9 @@ bool fino(P condizione) {
 // The page opens no other page here.
 struct RotteFerme : Rotte {
     QFuture<void> apriComanda(qint64) override { return QtFuture::makeReadyFuture(); }
+    QFuture<void> sostituisciComanda(QWidget*, qint64) override {
+        return QtFuture::makeReadyFuture();
+    }
     QFuture<bool> apriConto(qint64) override { return QtFuture::makeReadyFuture(false); }
     QFuture<void> apriBanco(QWidget*) override { return QtFuture::makeReadyFuture(); }
     QWidget* creaSezione(Sezione) override { return nullptr; }

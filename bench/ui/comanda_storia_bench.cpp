@@ -42,6 +42,9 @@ struct RotteConto : Rotte {
     Navigatore* navigatore = nullptr;
 
     QFuture<void> apriComanda(qint64) override { return QtFuture::makeReadyFuture(); }
+    QFuture<void> sostituisciComanda(QWidget*, qint64) override {
+        return QtFuture::makeReadyFuture();
+    }
     QFuture<bool> apriConto(qint64 comandaId) override {
         conto = crea(comandaId);
         navigatore->push(conto);

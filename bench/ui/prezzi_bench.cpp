@@ -35,6 +35,9 @@ constexpr int kProdotti = 500;
 class NessunaRotta : public Rotte {
 public:
     QFuture<void> apriComanda(qint64) override { return QtFuture::makeReadyFuture(); }
+    QFuture<void> sostituisciComanda(QWidget*, qint64) override {
+        return QtFuture::makeReadyFuture();
+    }
     QFuture<bool> apriConto(qint64) override { return QtFuture::makeReadyFuture(false); }
     QFuture<void> apriBanco(QWidget*) override { return QtFuture::makeReadyFuture(); }
     QWidget* creaSezione(Sezione) override { return nullptr; }

@@ -35,6 +35,17 @@ RotteApp::RotteApp(Servizi& servizi, ui::Navigatore& navigatore, ui::ChiediPerme
 RotteApp::~RotteApp() = default;
 
 QFuture<void> RotteApp::apriComanda(qint64 comandaId) {
+    return _comanda(comandaId, [this](QWidget* pagina) { return _navigatore.push(pagina); });
+}
+
+QFuture<void> RotteApp::sostituisciComanda(QWidget* vecchia, qint64 comandaId) {
+    return _comanda(comandaId, [this, vecchia](QWidget* pagina) {
+        return _navigatore.sostituisci(vecchia, pagina);
+    });
+}
+
+QFuture<void> RotteApp::_comanda(qint64 comandaId,
+                                 const std::function<QFuture<QVariant>(QWidget*)>& mostra) {
     auto p = ui::nuovaPromessa<void>();
     ZeltoRepo* repo = &_servizi.repo();
     ui::Pendenti* pendenti = &_pendenti;
@@ -43,7 +54,7 @@ QFuture<void> RotteApp::apriComanda(qint64 comandaId) {
     // not by any screen.
     ui::dopoSempre(
         pendenti,
-        _navigatore.push(new ui::ComandaScreen(
+        mostra(new ui::ComandaScreen(
             {_servizi.repo(), _servizi.listino(), _servizi.conto(), _servizi.stampaCucina(),
              _servizi.sessione(), _navigatore, _permesso, _pendenti},
             *this, comandaId)),

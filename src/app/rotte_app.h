@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -37,12 +38,18 @@ public:
     ~RotteApp() override;
 
     QFuture<void> apriComanda(qint64 comandaId) override;
+    QFuture<void> sostituisciComanda(QWidget* vecchia, qint64 comandaId) override;
     QFuture<bool> apriConto(qint64 comandaId) override;
     QFuture<void> apriBanco(QWidget* contesto) override;
     QWidget* creaSezione(ui::Sezione sezione) override;
     QWidget* creaImpostazioni() override;
 
 private:
+    // Builds the order page, shows it with `mostra` and, once it has closed,
+    // cancels its order if it was left empty.
+    QFuture<void> _comanda(qint64 comandaId,
+                           const std::function<QFuture<QVariant>(QWidget*)>& mostra);
+
     Servizi& _servizi;
     ui::Navigatore& _navigatore;
     ui::ChiediPermesso _permesso;

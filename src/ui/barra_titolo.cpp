@@ -10,6 +10,7 @@
 #include "ui/bottone_icona.h"
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
+#include "ui/gesto_indietro.h"
 #include "ui/misure.h"
 #include "ui/navigatore.h"
 #include "ui/theme.h"
@@ -36,16 +37,16 @@ BarraTitolo::BarraTitolo(const QString& titolo, std::function<void()> indietro, 
     riga->addWidget(_titolo, 1);
 
     if (pagina != nullptr) {
-        auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), pagina);
-        esc->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(esc, &QShortcut::activated, this, [this] {
-            if (_indietro) _indietro();
-        });
-        auto* back = new QShortcut(QKeySequence(Qt::Key_Back), pagina);
-        back->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(back, &QShortcut::activated, this, [this] {
-            if (_indietro) _indietro();
-        });
+        // A key that closed a drop-down's list or a menu of the page does
+        // only that.
+        seguiPopup();
+        for (const Qt::Key tasto : {Qt::Key_Escape, Qt::Key_Back}) {
+            auto* scorciatoia = new QShortcut(QKeySequence(tasto), pagina);
+            scorciatoia->setContext(Qt::WidgetWithChildrenShortcut);
+            connect(scorciatoia, &QShortcut::activated, this, [this] {
+                if (_indietro && !tastoAlPopup()) _indietro();
+            });
+        }
         // The mouse's Back button: whatever widget of the page is under it
         // passes the press up to the page, which never takes it otherwise.
         pagina->installEventFilter(this);
@@ -60,20 +61,16 @@ void BarraTitolo::paintEvent(QPaintEvent*) {
 
 bool BarraTitolo::eventFilter(QObject* oggetto, QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::BackButton) {
+        static_cast<QMouseEvent*>(event)->button() == Qt::BackButton &&
+        !vaAlPopup(*static_cast<QMouseEvent*>(event))) {
         if (_indietro) _indietro();
         return true;
     }
     return QWidget::eventFilter(oggetto, event);
 }
 
-void chiudiPagina(QWidget* dentro) {
-    QWidget* pagina = dentro;
-    Navigatore* n = Navigatore::di(dentro);
-    if (n == nullptr) return;
-    // The navigator's direct child that holds the widget is its page.
-    while (pagina != nullptr && pagina->parentWidget() != n) pagina = pagina->parentWidget();
-    if (pagina != nullptr) n->chiudi(pagina);
+void chiudiPagina(Navigatore& navigatore, QWidget* pagina) {
+    navigatore.chiudi(pagina);
 }
 
 }  // namespace tavolex::ui

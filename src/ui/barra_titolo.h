@@ -34,7 +34,9 @@ private:
     QLabel* _titolo;
 };
 
-// Closes the page that holds the widget in its navigator, answering nothing.
-void chiudiPagina(QWidget* dentro);
+class Navigatore;
+
+// Closes the page in its navigator, answering nothing.
+void chiudiPagina(Navigatore& navigatore, QWidget* pagina);
 
 }  // namespace tavolex::ui

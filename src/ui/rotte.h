@@ -28,6 +28,10 @@ public:
     // layer, a replacement after a merge) the order is then cancelled if it
     // was left empty. Completes after that check.
     virtual QFuture<void> apriComanda(qint64 comandaId) = 0;
+    // The same page of the order put in the place of the page `vecchia` (the
+    // merged-away order's), as the navigator's replacement does, with the
+    // same check once it has closed.
+    virtual QFuture<void> sostituisciComanda(QWidget* vecchia, qint64 comandaId) = 0;
     // The bill page of the order: true when it settled or closed the order,
     // false when it was left by its back action.
     virtual QFuture<bool> apriConto(qint64 comandaId) = 0;

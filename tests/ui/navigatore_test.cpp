@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QPointer>
 #include <QSemaphore>
@@ -7,6 +9,7 @@
 #include "harness/prova_servizi.h"
 #include "support/test_db.h"
 #include "ui/asincrono.h"
+#include "ui/gesto_indietro.h"
 #include "ui/navigatore.h"
 #include "ui/sovrapposizioni.h"
 
@@ -77,6 +80,41 @@ TEST_F(NavigatoreTest, OnlyTheTopPageAndWhatLiesAboveItAreShown) {
     EXPECT_TRUE(a->isVisible());
     EXPECT_TRUE(dialogo->isVisible());
     EXPECT_EQ(nav.inCima(), dialogo);
+}
+
+// The system's back gesture on a page with a drop-down: Escape, or the
+// mouse's back button (handed on again after it closed the list, as some
+// platforms do), that closes the list does only that.
+TEST_F(NavigatoreTest, TheBackGestureLeavesAKeyOrPressThatClosesAListAlone) {
+    auto* p = pagina("con_tendina");
+    auto* tendina = new QComboBox(p);
+    tendina->addItems({"uno", "due", "tre"});
+    tendina->setGeometry(20, 20, 200, 48);
+    int indietro = 0;
+    new GestoIndietro(p, [&] { ++indietro; });
+    nav.push(p);
+    ASSERT_TRUE(mostra(&nav));
+    tendina->setFocus();
+    const QPoint fuori(400, 500);
+
+    tendina->showPopup();
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+    premi(&nav, Qt::Key_Escape);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(indietro, 0);
+
+    tendina->showPopup();
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+    premiIndietro(&nav, fuori, 100);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    premiIndietro(&nav, fuori, 100);
+    EXPECT_EQ(indietro, 0);
+
+    // With no list open both take the page back.
+    premi(&nav, Qt::Key_Escape);
+    EXPECT_EQ(indietro, 1);
+    premiIndietro(&nav, fuori, 200);
+    EXPECT_EQ(indietro, 2);
 }
 
 TEST_F(NavigatoreTest, PopToFirstAnswersEveryPageDialogAndSheetWithNoResult) {

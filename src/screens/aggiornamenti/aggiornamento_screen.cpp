@@ -48,7 +48,7 @@ AggiornamentoScreen::AggiornamentoScreen(ServiziAggiornamento servizi, Navigator
     // The mandatory page has no way out: no bar, and so no Escape either.
     if (!_obbligatorio) {
         pagina->addWidget(new BarraTitolo(
-            QStringLiteral("Aggiornamento"), [this] { chiudiPagina(this); }, this,
+            QStringLiteral("Aggiornamento"), [this] { chiudiPagina(_navigatore, this); }, this,
             Testo::titoloScheda));
     }
 
@@ -160,7 +160,7 @@ QWidget* AggiornamentoScreen::_tastoDopo() {
             QStringLiteral("Chiusura giornaliera"), [this] { _chiusura(); }, kAltezzaTasto);
     }
     return new BottoneBordo(
-        QStringLiteral("Più tardi"), [this] { chiudiPagina(this); }, kAltezzaTasto);
+        QStringLiteral("Più tardi"), [this] { chiudiPagina(_navigatore, this); }, kAltezzaTasto);
 }
 
 QWidget* AggiornamentoScreen::_offerta(const VersioneOnline& online) {
@@ -217,7 +217,8 @@ QWidget* AggiornamentoScreen::_scarica(const VersioneOnline& online, FaseAggiorn
     QList<QWidget*> bottoni;
     if (!_obbligatorio) {
         bottoni << new BottoneBordo(
-            QStringLiteral("Continua a lavorare"), [this] { chiudiPagina(this); }, kAltezzaTasto);
+            QStringLiteral("Continua a lavorare"), [this] { chiudiPagina(_navigatore, this); },
+            kAltezzaTasto);
     }
     Aggiornamenti* servizio = &_servizi.aggiornamenti;
     auto* annulla = new BottoneBordo(

@@ -30,13 +30,14 @@ const QString kNonUniti = QStringLiteral("I conti non sono stati uniti.");
 }  // namespace
 
 AzioniTavolo::AzioniTavolo(ZeltoRepo& repo, StampaCucina& stampaCucina, Pendenti& pendenti,
-                           Navigatore& navigatore,
+                           Navigatore& navigatore, std::function<void(bool)> tieni,
                            std::function<void(qint64, const QString&)> unite, QWidget* schermata)
     : QObject(schermata),
       _repo(repo),
       _stampaCucina(stampaCucina),
       _pendenti(pendenti),
       _navigatore(navigatore),
+      _tieni(std::move(tieni)),
       _unite(std::move(unite)),
       _schermata(schermata) {}
 
@@ -123,6 +124,9 @@ void AzioniTavolo::_unisci(const ComandaVista& comanda, const TavoloStato& scelt
                      dopo(
                          _schermata, _repo.stampantiUsate(daId),
                          [this, guardia, daId, aId, da, a](const QList<Stampante>& stampanti) {
+                             // Until the target's page takes over, this one
+                             // shows the order as it was, not the emptied one.
+                             _tieni(true);
                              dopo(
                                  _schermata, _repo.unisciComande(daId, aId),
                                  [this, aId, da, a, stampanti](const CambioTavolo& cambio) {
@@ -141,7 +145,10 @@ void AzioniTavolo::_unisci(const ComandaVista& comanda, const TavoloStato& scelt
                                                        }),
                                          [this, aId](const QString& testo) { _unite(aId, testo); });
                                  },
-                                 nonRiuscito(guardia, _navigatore, kNonUniti));
+                                 [this, guardia](const Errore& e) {
+                                     if (mostrata(guardia)) _tieni(false);
+                                     nonRiuscito(guardia, _navigatore, kNonUniti)(e);
+                                 });
                          },
                          nonRiuscito(guardia, _navigatore, kNonUniti));
                  });

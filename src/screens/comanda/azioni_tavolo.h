@@ -22,10 +22,13 @@ class Navigatore;
 class AzioniTavolo : public QObject {
 public:
     // `schermata` is the order page: the context of every reply, and the
-    // parent of this object. `unite` hands over to the target order's page
-    // after a merge, with the message to show.
+    // parent of this object. `tieni(true)` asks the page to keep showing the
+    // order as it is from the merge's write on (the live order is emptied
+    // while the kitchen's question is open); `tieni(false)` lets it follow
+    // the order again when the merge failed. `unite` hands over to the target
+    // order's page after a merge, with the message to show.
     AzioniTavolo(ZeltoRepo& repo, StampaCucina& stampaCucina, Pendenti& pendenti,
-                 Navigatore& navigatore,
+                 Navigatore& navigatore, std::function<void(bool)> tieni,
                  std::function<void(qint64 comandaId, const QString& messaggio)> unite,
                  QWidget* schermata);
 
@@ -45,6 +48,7 @@ private:
     StampaCucina& _stampaCucina;
     Pendenti& _pendenti;
     Navigatore& _navigatore;
+    std::function<void(bool)> _tieni;
     std::function<void(qint64, const QString&)> _unite;
     QWidget* _schermata;
 };

@@ -44,6 +44,7 @@ ComandaScreen::ComandaScreen(ServiziComanda servizi, Rotte& rotte, qint64 comand
                                _servizi.sessione, _servizi.pendenti, _servizi.navigatore, this);
     _tavolo = new AzioniTavolo(
         _servizi.repo, _servizi.stampaCucina, _servizi.pendenti, _servizi.navigatore,
+        [this](bool tieni) { _tieni(tieni); },
         [this](qint64 id, const QString& messaggio) { _sostituisciCon(id, messaggio); }, this);
 
     connect(_vista, &OsservazioneBase::arrivata, this, &ComandaScreen::_ridisegna);
@@ -107,7 +108,18 @@ bool ComandaScreen::tablet() const {
 }
 
 const ComandaVista* ComandaScreen::_comanda() const {
+    if (_tenuta) return &*_tenuta;
     return _vista->pronta() && _vista->valore() ? &*_vista->valore() : nullptr;
+}
+
+void ComandaScreen::_tieni(bool tieni) {
+    if (tieni) {
+        if (const ComandaVista* c = _comanda()) _tenuta = *c;
+        return;
+    }
+    _tenuta.reset();
+    _ridisegna();
+    if (_foglio) _foglio->ridisegna();
 }
 
 std::optional<RigaVista> ComandaScreen::_rigaVista() const {
@@ -241,7 +253,10 @@ void ComandaScreen::_apriFoglio() {
         guardia->_conto();
     };
     FoglioConto::Stato stato{[guardia] { return guardia ? guardia->_rigaScelta : std::nullopt; },
-                             [guardia] { return guardia && guardia->occupato(); }};
+                             [guardia] { return guardia && guardia->occupato(); },
+                             [guardia]() -> const ComandaVista* {
+                                 return guardia && guardia->_tenuta ? &*guardia->_tenuta : nullptr;
+                             }};
     auto* foglio = new FoglioConto(_servizi.repo, _comandaId, std::move(azioni), std::move(stato));
     _foglio = foglio;
     _servizi.navigatore.apri(foglio);
@@ -300,10 +315,10 @@ void ComandaScreen::_sostituisciCon(qint64 comandaId, const QString& messaggio) 
     Navigatore& n = _servizi.navigatore;
     // A menu open over the page is a window of its own: it goes too.
     if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
-    // The target's page starts afresh and has no opener waiting on it; this
-    // page's opener hears it closed (its order, merged away, has no rows).
-    auto* nuova = new ComandaScreen(_servizi, _rotte, comandaId);
-    (void)n.sostituisci(this, nuova);
+    // The target's page starts afresh, from the routes, which cancel its
+    // order if it is left empty; this page's opener hears it closed (its
+    // order, merged away, has no rows). Nothing here waits on the new page.
+    (void)_rotte.sostituisciComanda(this, comandaId);
     n.avvisi()->mostra(messaggio);
 }
 

@@ -107,6 +107,8 @@ private:
     void _conto();
     // After a merge: this page gives way to the target order's, then the message.
     void _sostituisciCon(qint64 comandaId, const QString& messaggio);
+    // Keeps showing the order as it is now, or follows the live order again.
+    void _tieni(bool tieni);
     void _infoPiatto(qint64 prodottoId);
 
     ServiziComanda _servizi;
@@ -124,6 +126,9 @@ private:
     QString _cerca;
     std::optional<qint64> _uscitaScelta;
     std::optional<qint64> _rigaScelta;
+    // The order shown instead of the live one while a merge hands over: the
+    // live order is already emptied behind the kitchen's question.
+    std::optional<ComandaVista> _tenuta;
     // Set after a row was added: the tablet list scrolls to its end once the
     // order holding it is shown.
     bool _richiestaScorrimento = false;

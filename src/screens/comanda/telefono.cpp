@@ -143,11 +143,13 @@ FoglioConto::FoglioConto(ZeltoRepo& repo, qint64 comandaId, AzioniPannello azion
 }
 
 void FoglioConto::ridisegna() {
-    if (!_vista->pronta()) {
+    const ComandaVista* tenuta = _stato.tenuta ? _stato.tenuta() : nullptr;
+    if (tenuta == nullptr && !_vista->pronta()) {
         _pila->setCurrentWidget(_attesa);
         return;
     }
-    _pannello->imposta(*_vista->valore(), _stato.scelta ? _stato.scelta() : std::nullopt,
+    _pannello->imposta(tenuta != nullptr ? *tenuta : *_vista->valore(),
+                       _stato.scelta ? _stato.scelta() : std::nullopt,
                        _stato.occupato && _stato.occupato());
     _pila->setCurrentWidget(_pannello);
 }

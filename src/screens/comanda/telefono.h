@@ -61,6 +61,8 @@ public:
         // The page's selected row and busy flag, read at each redraw.
         std::function<std::optional<qint64>()> scelta;
         std::function<bool()> occupato;
+        // The order the page keeps showing instead of the live one, or null.
+        std::function<const ComandaVista*()> tenuta;
     };
 
     // `azioni` are the page's; "Indietro" is this sheet's own.

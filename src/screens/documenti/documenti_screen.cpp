@@ -258,8 +258,10 @@ void DocumentiScreen::_apri(const DocumentoElenco& voce) {
     auto* colonna = new QVBoxLayout(pagina);
     colonna->setContentsMargins(0, 0, 0, 0);
     colonna->setSpacing(0);
+    Navigatore* navigatore = &_servizi.navigatore;
     colonna->addWidget(new BarraTitolo(
-        nomeDocumento(voce.documento), [pagina] { chiudiPagina(pagina); }, pagina));
+        nomeDocumento(voce.documento), [navigatore, pagina] { chiudiPagina(*navigatore, pagina); },
+        pagina));
     colonna->addWidget(new _Dettaglio(id, _servizi, pagina, pagina), 1);
     _servizi.navigatore.push(pagina);
 }

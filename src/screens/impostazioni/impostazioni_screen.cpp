@@ -68,7 +68,7 @@ ImpostazioniScreen::ImpostazioniScreen(ServiziImpostazioni servizi, QWidget* par
     pagina->setContentsMargins(0, 0, 0, 0);
     pagina->setSpacing(0);
     pagina->addWidget(new BarraTitolo(
-        QStringLiteral("Impostazioni"), [this] { chiudiPagina(this); }, this));
+        QStringLiteral("Impostazioni"), [this] { chiudiPagina(_servizi.navigatore, this); }, this));
 
     auto* area = new QScrollArea;
     area->setObjectName(QStringLiteral("area_impostazioni"));

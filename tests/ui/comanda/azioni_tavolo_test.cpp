@@ -43,6 +43,14 @@ protected:
     ComandaScreen* paginaInCima() const {
         return qobject_cast<ComandaScreen*>(nav().paginaInCima());
     }
+    // Opens the order's page through the application's routes, with the
+    // routes' future in `chiusa`; true once its order is on screen.
+    bool apriDalleRotte(RotteApp& vere, qint64 comandaId, QFuture<void>& chiusa) {
+        chiusa = vere.apriComanda(comandaId);
+        if (!mostra(finestra.get())) return false;
+        schermo = paginaInCima();
+        return schermo != nullptr && attendi([&] { return caricata(); });
+    }
     // Waits for the page of that order to replace this one, and takes it.
     bool sostituitaDa(qint64 comandaId) {
         const bool ok = attendi(
@@ -164,11 +172,8 @@ TEST_F(AzioniTavoloTest, MergingReplacesThePageWithTheTargetsAndAnswersTheOpener
     const QString daPagareDa = euro(await(repo->caricaComanda(da)).daPagareCent());
     const QString daPagareA = euro(await(repo->caricaComanda(a)).daPagareCent());
 
-    const QFuture<void> opener = vere.apriComanda(da);
-    ASSERT_TRUE(mostra(finestra.get()));
-    schermo = paginaInCima();
-    ASSERT_NE(schermo, nullptr);
-    ASSERT_TRUE(attendi([&] { return caricata(); }));
+    QFuture<void> opener;
+    ASSERT_TRUE(apriDalleRotte(vere, da, opener));
     scegliTavolo(trovaTesto(pannello(), "Sposta"), 3);
     ASSERT_TRUE(attendiDialogo("Unire i conti?"));
     EXPECT_EQ(
@@ -213,7 +218,7 @@ TEST_F(AzioniTavoloTest, MergingReplacesThePageWithTheTargetsAndAnswersTheOpener
     EXPECT_EQ(schermo->rigaScelta(), std::nullopt);
     EXPECT_FALSE(schermo->occupato());
 
-    // The new page has no opener: closing it cancels nothing, even left empty.
+    // Closed with its rows, the new page cancels nothing.
     nav().chiudi(schermo);
     eliminaRimandati();
     assesta();
@@ -245,6 +250,7 @@ TEST_F(AzioniTavoloTest, MergingFromThePhoneSheetClosesTheSheetAndPrintsTheMerge
               "inviati: stampo l'avviso di unione tavoli su Cucina?");
     scegli("Stampa avviso");
     ASSERT_TRUE(sostituitaDa(a));
+    EXPECT_EQ(rotte.aperte, QStringList{QStringLiteral("sostituisci comanda %1").arg(a)});
     EXPECT_EQ(avviso(), "Conti uniti: il tavolo 6 è passato sul tavolo 7. Avviso stampato.");
     const QStringList avviso = foglio(cucina, 0);
     EXPECT_TRUE(avviso.contains("UNIONE TAVOLI")) << avviso.join('|').toStdString();
@@ -252,4 +258,89 @@ TEST_F(AzioniTavoloTest, MergingFromThePhoneSheetClosesTheSheetAndPrintsTheMerge
     EXPECT_EQ(nav().inCima(), schermo);
     EXPECT_EQ(schermo->foglio(), nullptr);
     EXPECT_EQ(schermo->barra()->riepilogo(), "2 voci + coperto · 1 nuovo");
+}
+
+// The target's page comes from the routes like any order page: emptied and
+// left, its order is cancelled and its table freed.
+TEST_F(AzioniTavoloTest, TheTargetsPageLeftEmptyAfterAMergeCancelsItsOrder) {
+    ChiusuraGiornaliera chiusura(ServiziChiusuraGiornaliera{
+        s().stampaFiscale(), s().analisi(), s().posizione(), nullptr, *pendenti, nav()});
+    RotteApp vere(s(), nav(), permesso(), *pendenti, chiusura);
+    const qint64 da = await(repo->apriComanda(0, 8));
+    const qint64 primo = aggiungi(da, kAntipasto, 1);
+    const qint64 a = await(repo->apriComanda(0, 9));
+    const qint64 secondo = aggiungi(a, kAcqua, 1);
+    QFuture<void> chiusa;
+    ASSERT_TRUE(apriDalleRotte(vere, da, chiusa));
+    scegliTavolo(trovaTesto(pannello(), "Sposta"), 9);
+    ASSERT_TRUE(attendiDialogo("Unire i conti?"));
+    scegli("Unisci");
+    ASSERT_TRUE(sostituitaDa(a));
+    eliminaRimandati();
+
+    // Every row goes, then the waiter leaves.
+    for (const qint64 riga : {primo, secondo}) await(repo->cambiaQuantita(riga, -1));
+    ASSERT_TRUE(attendi([&] { return tile(primo) == nullptr && tile(secondo) == nullptr; }));
+    premi(finestra.get(), Qt::Key_Escape);
+    EXPECT_EQ(nav().pagine(), 1);
+    EXPECT_TRUE(attendi([&] { return stato(a) == kAnnullata; }));
+}
+
+// The merge empties the order before the kitchen is asked about it: behind
+// the question the page, and on a phone its sheet, still show the order as
+// it was until the target's page takes over.
+TEST_F(AzioniTavoloTest, BehindTheMergesKitchenQuestionThePageKeepsWhatItShowed) {
+    struct Caso {
+        bool telefono;
+        qint64 da;
+        qint64 a;
+    };
+    for (const Caso& caso : {Caso{false, 4, 5}, Caso{true, 6, 7}}) {
+        SCOPED_TRACE(caso.telefono ? "telefono" : "tablet");
+        if (caso.telefono) telefono();
+        const qint64 da = await(repo->apriComanda(0, caso.da));
+        const qint64 riga = aggiungi(da, kAntipasto, 1);
+        inviata(riga, "20:05");
+        const qint64 a = await(repo->apriComanda(0, caso.a));
+        aggiungi(a, kAcqua, 1);
+        apri(da);
+        QWidget* controllo = nullptr;
+        PannelloConto* mostrato = nullptr;
+        QString riepilogo;
+        if (caso.telefono) {
+            riepilogo = schermo->barra()->riepilogo();
+            clicca(trovaTesto(schermo->barra(), "Conto"));
+            ASSERT_NE(schermo->foglio(), nullptr);
+            ASSERT_TRUE(attendi([&] { return schermo->foglio()->pronto(); }));
+            mostrato = schermo->foglio()->pannello();
+            controllo = trova(schermo->foglio(), "Sposta o unisci il tavolo");
+        } else {
+            mostrato = pannello();
+            controllo = trovaTesto(pannello(), "Sposta");
+        }
+        ASSERT_TRUE(attendi([&] { return tile(riga) != nullptr; }));
+        const QString totale = trova<QLabel>(mostrato, "totale")->text();
+        scegliTavolo(controllo, caso.a);
+        ASSERT_TRUE(attendiDialogo("Unire i conti?"));
+        scegli("Unisci");
+        ASSERT_TRUE(attendiDialogo("Avvisare la cucina?"));
+        // The emptied order has been read and delivered by now.
+        ASSERT_TRUE(attendi([&] { return stato(da) == kAnnullata; }));
+        assesta();
+        assesta();
+        salvaSchermata(finestra.get(),
+                       caso.telefono ? "unione_domanda_400x800" : "unione_domanda_1280x720");
+        EXPECT_NE(tile(riga), nullptr);
+        QWidget* vuoto = trovaTesto(mostrato, "Tocca un piatto per aggiungerlo.");
+        EXPECT_TRUE(vuoto == nullptr || !vuoto->isVisible());
+        EXPECT_EQ(trova<QLabel>(mostrato, "totale")->text(), totale);
+        if (caso.telefono) {
+            EXPECT_EQ(schermo->barra()->riepilogo(), riepilogo);
+        }
+
+        scegli("No");
+        ASSERT_TRUE(sostituitaDa(a));
+        nav().popToFirst();
+        eliminaRimandati();
+    }
 }

@@ -27,6 +27,9 @@ protected:
         repo = &s().repo();
         repo->setOperatore(QStringLiteral("Mario"));
         pagina(new QWidget);
+        // After a merge the target's page comes through the routes.
+        rotte.navigatore = &nav();
+        rotte.paginaComanda = [this](qint64 id) { return crea(id); };
     }
 
     ui::ServiziComanda servizi() {

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTest>
 #include <QToolTip>
 #include <QWindow>
@@ -130,6 +131,22 @@ void cliccaFinestra(QWidget* finestra, QPoint dove) {
     QWindow* handle = finestraMostrata(finestra);
     ASSERT_NE(handle, nullptr) << "la finestra non è mostrata";
     QTest::mouseClick(handle, Qt::LeftButton, {}, dove);
+    QCoreApplication::processEvents();
+}
+
+void premiIndietro(QWidget* finestra, QPoint dove, quint64 tempo) {
+    QWindow* handle = finestraMostrata(finestra);
+    ASSERT_NE(handle, nullptr) << "la finestra non è mostrata";
+    const QPointF punto(dove);
+    const QPointF globale(finestra->mapToGlobal(dove));
+    QMouseEvent premuto(QEvent::MouseButtonPress, punto, globale, Qt::BackButton, Qt::BackButton,
+                        Qt::NoModifier);
+    premuto.setTimestamp(tempo);
+    QCoreApplication::sendEvent(handle, &premuto);
+    QMouseEvent lasciato(QEvent::MouseButtonRelease, punto, globale, Qt::BackButton, Qt::NoButton,
+                         Qt::NoModifier);
+    lasciato.setTimestamp(tempo + 1);
+    QCoreApplication::sendEvent(handle, &lasciato);
     QCoreApplication::processEvents();
 }
 

@@ -64,6 +64,11 @@ bool mostra(QWidget* finestra);
 void clicca(QWidget* widget, QPoint dove = {});
 // A click at a point of the window, given in its coordinates.
 void cliccaFinestra(QWidget* finestra, QPoint dove);
+// The mouse's back button pressed and released at a point of the shown
+// window, through the window as the platform delivers it, the press stamped
+// `tempo`. Sent twice with one stamp it is also the hand-on some platforms
+// make of a press that closed a pop-up.
+void premiIndietro(QWidget* finestra, QPoint dove, quint64 tempo);
 // Typed keys, to whatever has the keyboard focus in the widget's window.
 void scrivi(QWidget* finestra, const QString& testo);
 void premi(QWidget* finestra, Qt::Key tasto);

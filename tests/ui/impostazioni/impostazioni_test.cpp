@@ -162,6 +162,62 @@ TEST_F(ImpostazioniTest, TheSectionsComeInOrderWithTheirTextsAndTheBackArrowClos
     EXPECT_EQ(nav().pagine(), 1);
 }
 
+// Escape or the mouse's back button on an open drop-down closes its list
+// and leaves the page, with what was typed and not saved, where it was. The
+// press is also handed on to the window below, as some platforms do once a
+// press outside has closed a pop-up.
+TEST_F(ImpostazioniTest, AKeyOrPressThatClosesADropDownsListLeavesThePageAsItWas) {
+    const auto indietro = [&](quint64 tempo) {
+        // Beside the column, away from the list wherever it opens.
+        premiIndietro(finestra.get(), QPoint(8, 120), tempo);
+    };
+    quint64 tempo = 1000;
+    for (const QSize misura : {QSize(1280, 720), QSize(400, 800)}) {
+        SCOPED_TRACE(misura.width());
+        finestra->resize(misura);
+        apri();
+        auto* righe = trova<QPlainTextEdit>(schermo, "righe_preconto");
+        vedi(righe);
+        righe->setFocus();
+        scrivi(finestra.get(), "Grazie");
+        ASSERT_EQ(righe->toPlainText(), "Grazie");
+        auto* tendina = trova<QComboBox>(schermo, "stampante_preconto");
+        vedi(tendina);
+        tendina->setFocus();
+        const QString scelta = tendina->currentText();
+        for (const bool tasto : {true, false}) {
+            tendina->showPopup();
+            ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+            if (tasto) {
+                premi(finestra.get(), Qt::Key_Escape);
+            } else {
+                // The press that closes the list, then the same press again.
+                indietro(tempo);
+                ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
+                indietro(tempo);
+                tempo += 10;
+            }
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+            ASSERT_EQ(nav().paginaInCima(), schermo);
+            EXPECT_EQ(righe->toPlainText(), "Grazie");
+            EXPECT_EQ(tendina->currentText(), scelta);
+        }
+        salvaSchermata(finestra.get(), QStringLiteral("impostazioni_tendina_chiusa_%1x%2")
+                                           .arg(misura.width())
+                                           .arg(misura.height()));
+        // With no list open both still take the page back.
+        indietro(tempo);
+        tempo += 10;
+        EXPECT_EQ(nav().pagine(), 1);
+        eliminaRimandati();
+        apri();
+        trova<QComboBox>(schermo, "stampante_preconto")->setFocus();
+        premi(finestra.get(), Qt::Key_Escape);
+        EXPECT_EQ(nav().pagine(), 1);
+        eliminaRimandati();
+    }
+}
+
 TEST_F(ImpostazioniTest, TheRoutesOpenTheSettingsPage) {
     esiti::Esiti esiti(s(), nav(), *pendenti);
     RotteApp vere(s(), nav(), permesso(), *pendenti, esiti);
