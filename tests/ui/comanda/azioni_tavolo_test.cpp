@@ -263,9 +263,8 @@ TEST_F(AzioniTavoloTest, MergingFromThePhoneSheetClosesTheSheetAndPrintsTheMerge
 // The target's page comes from the routes like any order page: emptied and
 // left, its order is cancelled and its table freed.
 TEST_F(AzioniTavoloTest, TheTargetsPageLeftEmptyAfterAMergeCancelsItsOrder) {
-    ChiusuraGiornaliera chiusura(ServiziChiusuraGiornaliera{
-        s().stampaFiscale(), s().analisi(), s().posizione(), nullptr, *pendenti, nav()});
-    RotteApp vere(s(), nav(), permesso(), *pendenti, chiusura);
+    esiti::Esiti esiti(s(), nav(), *pendenti);
+    RotteApp vere(s(), nav(), permesso(), *pendenti, esiti);
     const qint64 da = await(repo->apriComanda(0, 8));
     const qint64 primo = aggiungi(da, kAntipasto, 1);
     const qint64 a = await(repo->apriComanda(0, 9));
