@@ -398,8 +398,9 @@ RisultatoRt StampaFiscale::emettiOra(qint64 documentoId) {
         // Every amount field of both makes holds 9 digits of cents: a larger
         // amount would make a command the printer may read as another one.
         if (!_importiStampabili(*vista)) {
-            _segnaErrore(d.id, kImportoTroppoAlto);
-            return {EsitoRt::errore, kImportoTroppoAlto, {}, {}};
+            // The one text the outcome flow tells this refusal by.
+            _segnaErrore(d.id, importoTroppoAlto());
+            return {EsitoRt::errore, importoTroppoAlto(), {}, {}};
         }
         if (!_raggiungibile(*indirizzo)) {
             _segnaErrore(d.id, QStringLiteral("RT non raggiungibile"));

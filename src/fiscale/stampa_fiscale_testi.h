@@ -13,9 +13,6 @@ inline const QString kInterrottaStampa = QStringLiteral(
     "La comunicazione con la stampante fiscale si è interrotta durante la stampa. Guarda la "
     "stampante: se lo scontrino è uscito segnalo come emesso, altrimenti riprova.");
 
-inline const QString kImportoTroppoAlto =
-    QStringLiteral("Importo troppo alto: al massimo 9.999.999,99 €.");
-
 inline const QString kCartaCoperchio = QStringLiteral("Controlla carta e coperchio, poi riprova.");
 
 inline QString nonRisponde(const QString& ip) {
