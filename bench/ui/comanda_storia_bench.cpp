@@ -1,10 +1,10 @@
 // The order page over a year of history (50,000 receipts), offscreen at
 // 1280 × 720: a tap on a dish with choices until its chooser is painted
 // (goal: one frame, 16.7 ms), and a tap on "Conto" for an order of 100 rows
-// until the bill is painted with its data (goal: 100 ms). Each figure is the
-// wall time from the tap to the end of the paint; beside it the UI thread's
-// own part (the tap, the event loop passes that did work, the paint) on the
-// wall clock and on the thread's processor clock.
+// until the window has painted the bill with its data (goal: 100 ms). Each
+// figure is the wall time from the tap to the end of that paint; beside it
+// the UI thread's own part (the tap, the event loop passes that did work,
+// the paint) on the wall clock and on the thread's processor clock.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractButton>
@@ -16,12 +16,13 @@
 #include <vector>
 
 #include "banco_storia.h"
+#include "esiti/emissione.h"
 #include "passate.h"
 #include "screens/comanda/comanda_screen.h"
 #include "screens/comanda/listino.h"
 #include "screens/comanda/prodotti_listino.h"
 #include "screens/conto/conto_screen.h"
-#include "esiti/emissione.h"
+#include "screens/conto/divisione.h"
 #include "ui/navigatore.h"
 #include "ui/sovrapposizioni.h"
 
@@ -185,6 +186,41 @@ void BM_ComandaStoriaToccoPiattoConScelte(benchmark::State& state) {
 }
 BENCHMARK(BM_ComandaStoriaToccoPiattoConScelte)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// Notes the window's own paint of the bill's item lines, as the user sees
+// it: a paint of a line of the bill's list delivered while the bill holds
+// its data (the page's paint without data shows only its waiting circle).
+class SpiaPitturaConto : public QObject {
+public:
+    explicit SpiaPitturaConto(RotteConto& rotte) : _rotte(rotte) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~SpiaPitturaConto() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool dipinto() const { return _dipinto; }
+    // The page painted at all, with its data or not.
+    bool paginaDipinta() const { return _pagina; }
+
+protected:
+    bool eventFilter(QObject* oggetto, QEvent* event) override {
+        if (event->type() == QEvent::Paint && oggetto == _rotte.conto) _pagina = true;
+        if (!_dipinto && event->type() == QEvent::Paint && _rotte.conto &&
+            _rotte.conto->calcolo().has_value()) {
+            auto* riga = qobject_cast<conto::RigaLista*>(oggetto);
+            _dipinto = riga != nullptr && _rotte.conto->isAncestorOf(riga);
+        }
+        return false;
+    }
+
+private:
+    RotteConto& _rotte;
+    bool _dipinto = false;
+    bool _pagina = false;
+};
+
+// From the tap to the end of the event loop pass in which the window painted
+// the bill with its data: the page made and pushed, its first paint, the
+// worker's answers, the lines made and laid out and that paint. Beside it
+// the UI thread's own part of it (the passes that did some work) on the
+// wall clock and on the thread's processor clock.
 void BM_ComandaStoriaToccoContoCentoRighe(benchmark::State& state) {
     BancoComandaStoria& b = banco();
     QAbstractButton* conto = b.pulsanteConto();
@@ -194,35 +230,56 @@ void BM_ComandaStoriaToccoContoCentoRighe(benchmark::State& state) {
     }
     std::vector<double> ui;
     std::vector<double> cpu;
+    std::vector<double> pagina;
+    double primo = 0;
     int mostrati = 0;
     for (auto _ : state) {
+        SpiaPitturaConto spia(b.rotte);
         QElapsedTimer t;
         const double cpu0 = cpuThreadMs();
         t.start();
         conto->click();
-        const double tocco = static_cast<double>(t.nsecsElapsed()) / 1e6;
-        const double cpuTocco = cpuThreadMs() - cpu0;
-        const tavolex::bench::TempoUi passate = tavolex::bench::misuraPassate(
-            [&] { return b.rotte.conto && b.rotte.conto->calcolo().has_value(); });
-        QElapsedTimer pittura;
-        const double cpuPittura = cpuThreadMs();
-        pittura.start();
-        b.fotogramma();
-        state.SetIterationTime(static_cast<double>(t.nsecsElapsed()) / 1e9);
-        ui.push_back(tocco + passate.totaleMs + static_cast<double>(pittura.nsecsElapsed()) / 1e6);
-        cpu.push_back(cpuTocco + passate.totaleCpuMs + cpuThreadMs() - cpuPittura);
-        if (b.rotte.conto && b.rotte.conto->calcolo()) {
+        double uiMs = static_cast<double>(t.nsecsElapsed()) / 1e6;
+        double uiCpuMs = cpuThreadMs() - cpu0;
+        // When the pass that first painted the page ended.
+        double primaPittura = 0;
+        while (!spia.dipinto() && t.elapsed() < 10000) {
+            QElapsedTimer passo;
+            const double cpuPasso = cpuThreadMs();
+            passo.start();
+            QCoreApplication::processEvents();
+            const double ms = static_cast<double>(passo.nsecsElapsed()) / 1e6;
+            if (ms > 0.05) {
+                uiMs += ms;
+                uiCpuMs += cpuThreadMs() - cpuPasso;
+            }
+            if (primaPittura == 0 && spia.paginaDipinta()) {
+                primaPittura = static_cast<double>(t.nsecsElapsed()) / 1e6;
+            }
+        }
+        const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
+        state.SetIterationTime(ms / 1e3);
+        // The first bill of the process: the fonts and pictures it alone uses are new.
+        if (primo == 0) primo = ms;
+        ui.push_back(uiMs);
+        cpu.push_back(uiCpuMs);
+        pagina.push_back(primaPittura);
+        if (spia.dipinto()) {
             ++mostrati;
             state.counters["righe_parte"] =
                 static_cast<double>(b.rotte.conto->calcolo()->parte.righe.size());
         }
+        // Off the clock: the bill closed, the order page back and painted, the worker idle.
         if (b.rotte.conto) b.navigatore->chiudi(b.rotte.conto);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         b.worker();
+        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
     }
     state.counters["mostrati"] = mostrati;
     state.counters["ui_ms"] = mediana(ui);
     state.counters["ui_cpu_ms"] = mediana(cpu);
+    state.counters["pagina_ms"] = mediana(pagina);
+    state.counters["primo_ms"] = primo;
 }
 // Enough rounds for a median whatever the machine's load.
 BENCHMARK(BM_ComandaStoriaToccoContoCentoRighe)

@@ -177,6 +177,38 @@ TEST_F(DivisioneTest, StepperSequencesAndTheAllOrNothingTap) {
     EXPECT_EQ(importo(), "36,00 €");
 }
 
+// Lines are made off screen when the bill opens and their steppers only once
+// split mode asks for them; a line that arrives while the list is on screen
+// shows laid out, with its steppers, and a tap through the window reaches it.
+TEST_F(DivisioneTest, ALineAddedElsewhereWhileSplittingShowsWithItsSteppers) {
+    // The steppers either side of the quantity, before the description.
+    const auto inOrdine = [this](c::RigaLista* r) {
+        const int quantita = trova(r, "quantita")->x();
+        return r->meno()->x() < quantita && quantita < r->piu()->x() &&
+               r->piu()->x() < trova(r, "descrizione")->x();
+    };
+    apri(id);
+    tocca("Split conto");
+    ASSERT_TRUE(riga("Pizza")->piu()->isVisible());
+    EXPECT_TRUE(inOrdine(riga("Pizza")));
+    await(s().repo().aggiungiVoceLibera(id, "Pane", 150, 1));
+    ASSERT_TRUE(attendi([&] { return riga("Pane") != nullptr; }));
+    c::RigaLista* pane = riga("Pane");
+    auto* area = trova<QScrollArea>(schermo, "scorrimento_voci");
+    ASSERT_NE(area, nullptr);
+    area->ensureWidgetVisible(pane);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(pane->isVisible());
+    EXPECT_TRUE(pane->piu()->isVisible());
+    EXPECT_FALSE(pane->meno()->isEnabled());
+    EXPECT_EQ(pane->piu()->accessibleName(), "Aggiungi uno");
+    EXPECT_TRUE(inOrdine(pane));
+    clicca(pane->piu());
+    EXPECT_EQ(testoIn(pane, "quantita"), "1/1");
+    EXPECT_EQ(importo(), "1,50 €");
+    EXPECT_EQ(lista()->righe().last()->voce().descrizione, "Coperti a 2,50");
+}
+
 TEST_F(DivisioneTest, CoversSteppersAndACoverChargeLeftWithoutCovers) {
     apri(id);
     tocca("Split conto");
