@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "banco_storia.h"
+#include "db/watch.h"
 #include "esiti/emissione.h"
 #include "passate.h"
 #include "screens/comanda/comanda_screen.h"
@@ -191,17 +192,29 @@ BENCHMARK(BM_ComandaStoriaToccoPiattoConScelte)->UseManualTime()->Unit(benchmark
 // its data (the page's paint without data shows only its waiting circle).
 class SpiaPitturaConto : public QObject {
 public:
-    explicit SpiaPitturaConto(RotteConto& rotte) : _rotte(rotte) {
+    SpiaPitturaConto(RotteConto& rotte, const QElapsedTimer& orologio)
+        : _rotte(rotte), _orologio(orologio) {
         QCoreApplication::instance()->installEventFilter(this);
     }
     ~SpiaPitturaConto() override { QCoreApplication::instance()->removeEventFilter(this); }
     bool dipinto() const { return _dipinto; }
     // The page painted at all, with its data or not.
     bool paginaDipinta() const { return _pagina; }
+    // When the last answer of the page's watches before that paint started
+    // its delivery on this thread, in ms on the clock given.
+    double datiMs() const { return _datiMs; }
 
 protected:
     bool eventFilter(QObject* oggetto, QEvent* event) override {
         if (event->type() == QEvent::Paint && oggetto == _rotte.conto) _pagina = true;
+        if (!_dipinto && _rotte.conto && dynamic_cast<WatchHandle*>(oggetto) != nullptr) {
+            for (QObject* o = oggetto->parent(); o != nullptr; o = o->parent()) {
+                if (o == _rotte.conto) {
+                    _datiMs = static_cast<double>(_orologio.nsecsElapsed()) / 1e6;
+                    break;
+                }
+            }
+        }
         if (!_dipinto && event->type() == QEvent::Paint && _rotte.conto &&
             _rotte.conto->calcolo().has_value()) {
             auto* riga = qobject_cast<conto::RigaLista*>(oggetto);
@@ -212,8 +225,10 @@ protected:
 
 private:
     RotteConto& _rotte;
+    const QElapsedTimer& _orologio;
     bool _dipinto = false;
     bool _pagina = false;
+    double _datiMs = 0;
 };
 
 // From the tap to the end of the event loop pass in which the window painted
@@ -231,11 +246,12 @@ void BM_ComandaStoriaToccoContoCentoRighe(benchmark::State& state) {
     std::vector<double> ui;
     std::vector<double> cpu;
     std::vector<double> pagina;
+    std::vector<double> dati;
     double primo = 0;
     int mostrati = 0;
     for (auto _ : state) {
-        SpiaPitturaConto spia(b.rotte);
         QElapsedTimer t;
+        SpiaPitturaConto spia(b.rotte, t);
         const double cpu0 = cpuThreadMs();
         t.start();
         conto->click();
@@ -264,6 +280,7 @@ void BM_ComandaStoriaToccoContoCentoRighe(benchmark::State& state) {
         ui.push_back(uiMs);
         cpu.push_back(uiCpuMs);
         pagina.push_back(primaPittura);
+        dati.push_back(spia.datiMs());
         if (spia.dipinto()) {
             ++mostrati;
             state.counters["righe_parte"] =
@@ -279,6 +296,7 @@ void BM_ComandaStoriaToccoContoCentoRighe(benchmark::State& state) {
     state.counters["ui_ms"] = mediana(ui);
     state.counters["ui_cpu_ms"] = mediana(cpu);
     state.counters["pagina_ms"] = mediana(pagina);
+    state.counters["dati_ms"] = mediana(dati);
     state.counters["primo_ms"] = primo;
 }
 // Enough rounds for a median whatever the machine's load.
