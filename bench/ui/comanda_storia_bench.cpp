@@ -187,55 +187,81 @@ void BM_ComandaStoriaToccoPiattoConScelte(benchmark::State& state) {
 }
 BENCHMARK(BM_ComandaStoriaToccoPiattoConScelte)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Notes the window's own paint of the bill's item lines, as the user sees
-// it: a paint of a line of the bill's list delivered while the bill holds
-// its data (the page's paint without data shows only its waiting circle).
+// Times the window's own repaints after a tap on "Conto", as the user sees
+// them: each repaint request of the window is delivered here, so its end
+// (the widgets painted into the backing store and flushed) is known. The
+// bill is shown with its data once a repaint painted a line of its item
+// list while the page held its data (the page's paint without data shows
+// only its waiting circle).
 class SpiaPitturaConto : public QObject {
 public:
-    SpiaPitturaConto(RotteConto& rotte, const QElapsedTimer& orologio)
-        : _rotte(rotte), _orologio(orologio) {
+    SpiaPitturaConto(RotteConto& rotte, QWidget& finestra, const QElapsedTimer& orologio)
+        : _rotte(rotte), _finestra(finestra), _orologio(orologio) {
         QCoreApplication::instance()->installEventFilter(this);
     }
     ~SpiaPitturaConto() override { QCoreApplication::instance()->removeEventFilter(this); }
-    bool dipinto() const { return _dipinto; }
-    // The page painted at all, with its data or not.
-    bool paginaDipinta() const { return _pagina; }
-    // When the last answer of the page's watches before that paint started
-    // its delivery on this thread, in ms on the clock given.
+    bool dipinto() const { return _dipintoMs > 0; }
+    // When the repaint that showed the bill with its data ended, and the UI
+    // thread's processor clock then.
+    double dipintoMs() const { return _dipintoMs; }
+    double cpuDipintoMs() const { return _cpuDipintoMs; }
+    // When the first repaint that painted the page, with its data or not, ended.
+    double paginaMs() const { return _paginaMs; }
+    // When the last answer of the page's watches before that repaint started
+    // its delivery on this thread.
     double datiMs() const { return _datiMs; }
 
 protected:
     bool eventFilter(QObject* oggetto, QEvent* event) override {
-        if (event->type() == QEvent::Paint && oggetto == _rotte.conto) _pagina = true;
-        if (!_dipinto && _rotte.conto && dynamic_cast<WatchHandle*>(oggetto) != nullptr) {
+        if (dipinto()) return false;
+        if (event->type() == QEvent::UpdateRequest && oggetto == &_finestra) {
+            _pagina = false;
+            _righe = false;
+            oggetto->event(event);
+            const double fine = ms();
+            if (_pagina && _paginaMs == 0) _paginaMs = fine;
+            if (_righe) {
+                _dipintoMs = fine;
+                _cpuDipintoMs = cpuThreadMs();
+            }
+            return true;
+        }
+        if (!_rotte.conto) return false;
+        if (event->type() == QEvent::Paint) {
+            if (oggetto == _rotte.conto) _pagina = true;
+            auto* riga = qobject_cast<conto::RigaLista*>(oggetto);
+            if (riga != nullptr && _rotte.conto->calcolo() && _rotte.conto->isAncestorOf(riga)) {
+                _righe = true;
+            }
+        } else if (dynamic_cast<WatchHandle*>(oggetto) != nullptr) {
             for (QObject* o = oggetto->parent(); o != nullptr; o = o->parent()) {
                 if (o == _rotte.conto) {
-                    _datiMs = static_cast<double>(_orologio.nsecsElapsed()) / 1e6;
+                    _datiMs = ms();
                     break;
                 }
             }
-        }
-        if (!_dipinto && event->type() == QEvent::Paint && _rotte.conto &&
-            _rotte.conto->calcolo().has_value()) {
-            auto* riga = qobject_cast<conto::RigaLista*>(oggetto);
-            _dipinto = riga != nullptr && _rotte.conto->isAncestorOf(riga);
         }
         return false;
     }
 
 private:
+    double ms() const { return static_cast<double>(_orologio.nsecsElapsed()) / 1e6; }
+
     RotteConto& _rotte;
+    QWidget& _finestra;
     const QElapsedTimer& _orologio;
-    bool _dipinto = false;
     bool _pagina = false;
+    bool _righe = false;
+    double _paginaMs = 0;
+    double _dipintoMs = 0;
+    double _cpuDipintoMs = 0;
     double _datiMs = 0;
 };
 
-// From the tap to the end of the event loop pass in which the window painted
-// the bill with its data: the page made and pushed, its first paint, the
-// worker's answers, the lines made and laid out and that paint. Beside it
-// the UI thread's own part of it (the passes that did some work) on the
-// wall clock and on the thread's processor clock.
+// From the tap to the end of the window's repaint that showed the bill with
+// its data: the page made and pushed, its first paint, the worker's answers,
+// the lines made and laid out and that repaint. Beside it the UI thread's
+// processor time over the same span.
 void BM_ComandaStoriaToccoContoCentoRighe(benchmark::State& state) {
     BancoComandaStoria& b = banco();
     QAbstractButton* conto = b.pulsanteConto();
@@ -243,7 +269,6 @@ void BM_ComandaStoriaToccoContoCentoRighe(benchmark::State& state) {
         state.SkipWithError("no Conto button");
         return;
     }
-    std::vector<double> ui;
     std::vector<double> cpu;
     std::vector<double> pagina;
     std::vector<double> dati;
@@ -251,35 +276,17 @@ void BM_ComandaStoriaToccoContoCentoRighe(benchmark::State& state) {
     int mostrati = 0;
     for (auto _ : state) {
         QElapsedTimer t;
-        SpiaPitturaConto spia(b.rotte, t);
+        SpiaPitturaConto spia(b.rotte, *b.navigatore, t);
         const double cpu0 = cpuThreadMs();
         t.start();
         conto->click();
-        double uiMs = static_cast<double>(t.nsecsElapsed()) / 1e6;
-        double uiCpuMs = cpuThreadMs() - cpu0;
-        // When the pass that first painted the page ended.
-        double primaPittura = 0;
-        while (!spia.dipinto() && t.elapsed() < 10000) {
-            QElapsedTimer passo;
-            const double cpuPasso = cpuThreadMs();
-            passo.start();
-            QCoreApplication::processEvents();
-            const double ms = static_cast<double>(passo.nsecsElapsed()) / 1e6;
-            if (ms > 0.05) {
-                uiMs += ms;
-                uiCpuMs += cpuThreadMs() - cpuPasso;
-            }
-            if (primaPittura == 0 && spia.paginaDipinta()) {
-                primaPittura = static_cast<double>(t.nsecsElapsed()) / 1e6;
-            }
-        }
-        const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
+        while (!spia.dipinto() && t.elapsed() < 10000) QCoreApplication::processEvents();
+        const double ms = spia.dipinto() ? spia.dipintoMs() : static_cast<double>(t.elapsed());
         state.SetIterationTime(ms / 1e3);
         // The first bill of the process: the fonts and pictures it alone uses are new.
         if (primo == 0) primo = ms;
-        ui.push_back(uiMs);
-        cpu.push_back(uiCpuMs);
-        pagina.push_back(primaPittura);
+        cpu.push_back(spia.cpuDipintoMs() - cpu0);
+        pagina.push_back(spia.paginaMs());
         dati.push_back(spia.datiMs());
         if (spia.dipinto()) {
             ++mostrati;
@@ -293,7 +300,6 @@ void BM_ComandaStoriaToccoContoCentoRighe(benchmark::State& state) {
         for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
     }
     state.counters["mostrati"] = mostrati;
-    state.counters["ui_ms"] = mediana(ui);
     state.counters["ui_cpu_ms"] = mediana(cpu);
     state.counters["pagina_ms"] = mediana(pagina);
     state.counters["dati_ms"] = mediana(dati);

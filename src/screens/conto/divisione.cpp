@@ -33,6 +33,9 @@ constexpr int kAltezzaDivisione = 52;
 constexpr int kLarghezzaQuota = 440;
 // The smallest a long read-only quantity shrinks to.
 constexpr Testo kQuantitaMinima{9};
+// More lines than the tallest list shows at once (a read-only line is about
+// 40 high, one with steppers 64).
+constexpr qsizetype kRigheInVista = 32;
 
 }  // namespace
 
@@ -224,6 +227,17 @@ ListaVoci::ListaVoci(std::function<void(const RigaComanda&, double)> scegli,
 }
 
 void ListaVoci::imposta(const QList<VoceLista>& voci) {
+    // While the first list is still being made, a newer one is made the same way.
+    _imposta(voci, !_righe.isEmpty() && !_resto);
+}
+
+void ListaVoci::_imposta(const QList<VoceLista>& tutte, bool intera) {
+    _resto.reset();
+    QList<VoceLista> voci = tutte;
+    if (!intera && voci.size() > kRigheInVista) {
+        _resto = tutte;
+        voci.resize(kRigheInVista);
+    }
     QList<qint64> ordine;
     ordine.reserve(voci.size());
     for (const VoceLista& v : voci) ordine << (v.riga ? v.riga->id : 0);
@@ -269,7 +283,29 @@ void ListaVoci::imposta(const QList<VoceLista>& voci) {
     }
 }
 
-QList<RigaLista*> ListaVoci::righe() const {
+bool ListaVoci::event(QEvent* event) {
+    // After this paint, not before it: a queued call runs in a later pass.
+    if (event->type() == QEvent::Paint && _resto && !_completamentoChiesto) {
+        _completamentoChiesto = true;
+        QMetaObject::invokeMethod(this, &ListaVoci::_completa, Qt::QueuedConnection);
+    }
+    return QWidget::event(event);
+}
+
+void ListaVoci::_completa() {
+    _completamentoChiesto = false;
+    if (!_resto) return;
+    const QList<VoceLista> voci = *std::exchange(_resto, std::nullopt);
+    // The rest is made off screen and shown in one go, so the list is laid
+    // out once rather than again for every line it gains.
+    const bool mostrata = isVisible();
+    if (mostrata) hide();
+    _imposta(voci, true);
+    if (mostrata) show();
+}
+
+QList<RigaLista*> ListaVoci::righe() {
+    _completa();
     QList<RigaLista*> elenco;
     for (qint64 id : _ordine) elenco << _righe.value(id);
     return elenco;

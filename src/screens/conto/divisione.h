@@ -83,7 +83,9 @@ private:
 
 // The item list: a line per top row still to pay, then the covers, each with
 // a thin divider; "Tutto pagato." when nothing is left. Lines are kept by
-// row id and updated in place.
+// row id and updated in place. A first list longer than a screenful makes
+// the lines a screen can show at once, and the rest after the frame that
+// painted them.
 class ListaVoci : public QWidget {
     Q_OBJECT
 
@@ -91,9 +93,20 @@ public:
     ListaVoci(std::function<void(const RigaComanda&, double)> scegli,
               std::function<void(qint64)> scegliCoperti, QWidget* parent = nullptr);
     void imposta(const QList<VoceLista>& voci);
-    QList<RigaLista*> righe() const;
+    // Every line, the ones still to make made first.
+    QList<RigaLista*> righe();
+
+protected:
+    bool event(QEvent* event) override;
 
 private:
+    // `intera` false: a list longer than a screenful is made in two steps.
+    void _imposta(const QList<VoceLista>& voci, bool intera);
+    void _completa();
+
+    // The whole first list while only its first lines are made.
+    std::optional<QList<VoceLista>> _resto;
+    bool _completamentoChiesto = false;
     std::function<void(const RigaComanda&, double)> _scegli;
     std::function<void(qint64)> _scegliCoperti;
     QVBoxLayout* _colonna;

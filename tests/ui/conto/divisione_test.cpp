@@ -209,6 +209,38 @@ TEST_F(DivisioneTest, ALineAddedElsewhereWhileSplittingShowsWithItsSteppers) {
     EXPECT_EQ(lista()->righe().last()->voce().descrizione, "Coperti a 2,50");
 }
 
+// A long bill makes a screenful of lines first and the rest once the window
+// has painted them: then every line is there, in order, one under the other,
+// and the list scrolls down to the last.
+TEST_F(DivisioneTest, ALongBillShowsEveryLineInOrderOnceItsFirstFramePainted) {
+    QList<std::pair<QString, qint64>> righe;
+    for (int i = 1; i <= 60; ++i) righe << std::pair{QStringLiteral("Voce %1").arg(i), 100 + i};
+    apri(ordine(2, righe));
+    ASSERT_TRUE(attendi([&] {
+        QCoreApplication::sendPostedEvents();
+        return lista()->findChildren<c::RigaLista*>().size() == 61;
+    }));
+    const QList<c::RigaLista*> fatte = lista()->righe();
+    ASSERT_EQ(fatte.size(), 61);
+    salvaSchermata(finestra.get(), "conto_lungo_1280x720");
+    for (int i = 0; i < 60; ++i) {
+        EXPECT_EQ(fatte[i]->voce().descrizione, QStringLiteral("Voce %1").arg(i + 1));
+        EXPECT_TRUE(fatte[i]->isVisible()) << i;
+        if (i > 0) {
+            EXPECT_GT(fatte[i]->y(), fatte[i - 1]->y()) << i;
+        }
+    }
+
+    // Split mode on the whole list: the last line's stepper, scrolled to, chooses it.
+    tocca("Split conto");
+    auto* area = trova<QScrollArea>(schermo, "scorrimento_voci");
+    ASSERT_NE(area, nullptr);
+    area->ensureWidgetVisible(fatte[59]);
+    QCoreApplication::processEvents();
+    clicca(fatte[59]->piu());
+    EXPECT_EQ(importo(), "1,60 €");
+}
+
 TEST_F(DivisioneTest, CoversSteppersAndACoverChargeLeftWithoutCovers) {
     apri(id);
     tocca("Split conto");
