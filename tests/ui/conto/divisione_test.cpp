@@ -48,6 +48,19 @@ protected:
         auto* l = trova<QLabel>(dentro, nome);
         return l != nullptr ? l->text() : QStringLiteral("<nessuno>");
     }
+    // An order of 60 lines, "Voce 1" to "Voce 60" at 1,01 to 1,60, and 2 covers.
+    qint64 ordineLungo() {
+        QList<std::pair<QString, qint64>> righe;
+        for (int i = 1; i <= 60; ++i) righe << std::pair{QStringLiteral("Voce %1").arg(i), 100 + i};
+        return ordine(2, righe);
+    }
+    // Waits, running the event loop, until the list has made `n` lines.
+    bool tutteLeRighe(qsizetype n) {
+        return attendi([&] {
+            QCoreApplication::sendPostedEvents();
+            return lista()->findChildren<c::RigaLista*>().size() == n;
+        });
+    }
     Sovrapposizione* dialogo() { return qobject_cast<Sovrapposizione*>(nav().inCima()); }
     QString avviso() { return nav().avvisi()->testo(); }
     QString importo() { return testoDi("importo_da_pagare"); }
@@ -213,13 +226,8 @@ TEST_F(DivisioneTest, ALineAddedElsewhereWhileSplittingShowsWithItsSteppers) {
 // has painted them: then every line is there, in order, one under the other,
 // and the list scrolls down to the last.
 TEST_F(DivisioneTest, ALongBillShowsEveryLineInOrderOnceItsFirstFramePainted) {
-    QList<std::pair<QString, qint64>> righe;
-    for (int i = 1; i <= 60; ++i) righe << std::pair{QStringLiteral("Voce %1").arg(i), 100 + i};
-    apri(ordine(2, righe));
-    ASSERT_TRUE(attendi([&] {
-        QCoreApplication::sendPostedEvents();
-        return lista()->findChildren<c::RigaLista*>().size() == 61;
-    }));
+    apri(ordineLungo());
+    ASSERT_TRUE(tutteLeRighe(61));
     const QList<c::RigaLista*> fatte = lista()->righe();
     ASSERT_EQ(fatte.size(), 61);
     salvaSchermata(finestra.get(), "conto_lungo_1280x720");
@@ -239,6 +247,25 @@ TEST_F(DivisioneTest, ALongBillShowsEveryLineInOrderOnceItsFirstFramePainted) {
     QCoreApplication::processEvents();
     clicca(fatte[59]->piu());
     EXPECT_EQ(importo(), "1,60 €");
+}
+
+// On the phone the list lies in the page's scrolling column: split mode on a
+// long bill makes the rest of its lines after the frame there too.
+TEST_F(DivisioneTest, OnThePhoneALongSplitListIsCompletedInThePagesColumn) {
+    finestra->resize(400, 800);
+    apri(ordineLungo());
+    tocca("Split conto");
+    ASSERT_TRUE(tutteLeRighe(61));
+    c::RigaLista* ultima = riga("Voce 60");
+    ASSERT_NE(ultima, nullptr);
+    auto* area = trova<QScrollArea>(schermo, "scorrimento_conto");
+    ASSERT_NE(area, nullptr);
+    area->ensureWidgetVisible(ultima);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ultima->piu()->isVisible());
+    clicca(ultima->piu());
+    EXPECT_EQ(importo(), "1,60 €");
+    salvaSchermata(finestra.get(), "conto_lungo_400x800");
 }
 
 TEST_F(DivisioneTest, CoversSteppersAndACoverChargeLeftWithoutCovers) {
