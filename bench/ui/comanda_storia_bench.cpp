@@ -1,10 +1,10 @@
 // The order page over a year of history (50,000 receipts), offscreen at
 // 1280 × 720: a tap on a dish with choices until its chooser is painted
 // (goal: one frame, 16.7 ms), and a tap on "Conto" for an order of 100 rows
-// until the bill is painted with its data (goal: 100 ms). Each figure is the
-// wall time from the tap to the end of the paint; beside it the UI thread's
-// own part (the tap, the event loop passes that did work, the paint) on the
-// wall clock and on the thread's processor clock.
+// until the window has painted the bill with its data (goal: 100 ms). Each
+// figure is the wall time from the tap to the end of that paint; beside it
+// the UI thread's own part (the tap, the event loop passes that did work,
+// the paint) on the wall clock and on the thread's processor clock.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractButton>
@@ -16,12 +16,14 @@
 #include <vector>
 
 #include "banco_storia.h"
+#include "db/watch.h"
+#include "esiti/emissione.h"
 #include "passate.h"
 #include "screens/comanda/comanda_screen.h"
 #include "screens/comanda/listino.h"
 #include "screens/comanda/prodotti_listino.h"
 #include "screens/conto/conto_screen.h"
-#include "esiti/emissione.h"
+#include "screens/conto/divisione.h"
 #include "ui/navigatore.h"
 #include "ui/sovrapposizioni.h"
 
@@ -189,6 +191,81 @@ void BM_ComandaStoriaToccoPiattoConScelte(benchmark::State& state) {
 }
 BENCHMARK(BM_ComandaStoriaToccoPiattoConScelte)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// Times the window's own repaints after a tap on "Conto", as the user sees
+// them: each repaint request of the window is delivered here, so its end
+// (the widgets painted into the backing store and flushed) is known. The
+// bill is shown with its data once a repaint painted a line of its item
+// list while the page held its data (the page's paint without data shows
+// only its waiting circle).
+class SpiaPitturaConto : public QObject {
+public:
+    SpiaPitturaConto(RotteConto& rotte, QWidget& finestra, const QElapsedTimer& orologio)
+        : _rotte(rotte), _finestra(finestra), _orologio(orologio) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~SpiaPitturaConto() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool dipinto() const { return _dipintoMs > 0; }
+    // When the repaint that showed the bill with its data ended, and the UI
+    // thread's processor clock then.
+    double dipintoMs() const { return _dipintoMs; }
+    double cpuDipintoMs() const { return _cpuDipintoMs; }
+    // When the first repaint that painted the page, with its data or not, ended.
+    double paginaMs() const { return _paginaMs; }
+    // When the last answer of the page's watches before that repaint started
+    // its delivery on this thread.
+    double datiMs() const { return _datiMs; }
+
+protected:
+    bool eventFilter(QObject* oggetto, QEvent* event) override {
+        if (dipinto()) return false;
+        if (event->type() == QEvent::UpdateRequest && oggetto == &_finestra) {
+            _pagina = false;
+            _righe = false;
+            oggetto->event(event);
+            const double fine = ms();
+            if (_pagina && _paginaMs == 0) _paginaMs = fine;
+            if (_righe) {
+                _dipintoMs = fine;
+                _cpuDipintoMs = cpuThreadMs();
+            }
+            return true;
+        }
+        if (!_rotte.conto) return false;
+        if (event->type() == QEvent::Paint) {
+            if (oggetto == _rotte.conto) _pagina = true;
+            auto* riga = qobject_cast<conto::RigaLista*>(oggetto);
+            if (riga != nullptr && _rotte.conto->calcolo() && _rotte.conto->isAncestorOf(riga)) {
+                _righe = true;
+            }
+        } else if (dynamic_cast<WatchHandle*>(oggetto) != nullptr) {
+            for (QObject* o = oggetto->parent(); o != nullptr; o = o->parent()) {
+                if (o == _rotte.conto) {
+                    _datiMs = ms();
+                    break;
+                }
+            }
+        }
+        return false;
+    }
+
+private:
+    double ms() const { return static_cast<double>(_orologio.nsecsElapsed()) / 1e6; }
+
+    RotteConto& _rotte;
+    QWidget& _finestra;
+    const QElapsedTimer& _orologio;
+    bool _pagina = false;
+    bool _righe = false;
+    double _paginaMs = 0;
+    double _dipintoMs = 0;
+    double _cpuDipintoMs = 0;
+    double _datiMs = 0;
+};
+
+// From the tap to the end of the window's repaint that showed the bill with
+// its data: the page made and pushed, its first paint, the worker's answers,
+// the lines made and laid out and that repaint. Beside it the UI thread's
+// processor time over the same span.
 void BM_ComandaStoriaToccoContoCentoRighe(benchmark::State& state) {
     BancoComandaStoria& b = banco();
     QAbstractButton* conto = b.pulsanteConto();
@@ -196,37 +273,41 @@ void BM_ComandaStoriaToccoContoCentoRighe(benchmark::State& state) {
         state.SkipWithError("no Conto button");
         return;
     }
-    std::vector<double> ui;
     std::vector<double> cpu;
+    std::vector<double> pagina;
+    std::vector<double> dati;
+    double primo = 0;
     int mostrati = 0;
     for (auto _ : state) {
         QElapsedTimer t;
+        SpiaPitturaConto spia(b.rotte, *b.navigatore, t);
         const double cpu0 = cpuThreadMs();
         t.start();
         conto->click();
-        const double tocco = static_cast<double>(t.nsecsElapsed()) / 1e6;
-        const double cpuTocco = cpuThreadMs() - cpu0;
-        const tavolex::bench::TempoUi passate = tavolex::bench::misuraPassate(
-            [&] { return b.rotte.conto && b.rotte.conto->calcolo().has_value(); });
-        QElapsedTimer pittura;
-        const double cpuPittura = cpuThreadMs();
-        pittura.start();
-        b.fotogramma();
-        state.SetIterationTime(static_cast<double>(t.nsecsElapsed()) / 1e9);
-        ui.push_back(tocco + passate.totaleMs + static_cast<double>(pittura.nsecsElapsed()) / 1e6);
-        cpu.push_back(cpuTocco + passate.totaleCpuMs + cpuThreadMs() - cpuPittura);
-        if (b.rotte.conto && b.rotte.conto->calcolo()) {
+        while (!spia.dipinto() && t.elapsed() < 10000) QCoreApplication::processEvents();
+        const double ms = spia.dipinto() ? spia.dipintoMs() : static_cast<double>(t.elapsed());
+        state.SetIterationTime(ms / 1e3);
+        // The first bill of the process: the fonts and pictures it alone uses are new.
+        if (primo == 0) primo = ms;
+        cpu.push_back(spia.cpuDipintoMs() - cpu0);
+        pagina.push_back(spia.paginaMs());
+        dati.push_back(spia.datiMs());
+        if (spia.dipinto()) {
             ++mostrati;
             state.counters["righe_parte"] =
                 static_cast<double>(b.rotte.conto->calcolo()->parte.righe.size());
         }
+        // Off the clock: the bill closed, the order page back and painted, the worker idle.
         if (b.rotte.conto) b.navigatore->chiudi(b.rotte.conto);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         b.worker();
+        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
     }
     state.counters["mostrati"] = mostrati;
-    state.counters["ui_ms"] = mediana(ui);
     state.counters["ui_cpu_ms"] = mediana(cpu);
+    state.counters["pagina_ms"] = mediana(pagina);
+    state.counters["dati_ms"] = mediana(dati);
+    state.counters["primo_ms"] = primo;
 }
 // Enough rounds for a median whatever the machine's load.
 BENCHMARK(BM_ComandaStoriaToccoContoCentoRighe)

@@ -82,6 +82,8 @@ struct BancoConto {
         QElapsedTimer t;
         t.start();
         while (!schermo->calcolo() && t.elapsed() < 10000) QCoreApplication::processEvents();
+        // Every line made before the timings: the ones beyond the first screen follow a frame.
+        if (auto* lista = schermo->findChild<conto::ListaVoci*>()) lista->righe();
         tela = QImage(schermo->size(), QImage::Format_ARGB32_Premultiplied);
     }
 

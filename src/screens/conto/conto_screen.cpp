@@ -197,7 +197,6 @@ void ContoScreen::_ridisegna() {
     _incasso->scegliIniziale(modalita);
     if (_attesa) _attesa->hide();
     if (!_corpo || _corpoTablet != _tablet->tablet()) _costruisci();
-    _corpo->show();
 
     const Residuo& residuo = _res();
     const DivisioneConto& d = *_divisione;
@@ -228,6 +227,9 @@ void ContoScreen::_ridisegna() {
     _azione->setIcona(iconaAzione(c.azione.tipo));
     _azione->setEnabled(c.azione.abilitato);
     if (_occupato->attivo()) _velo->mostra(_testoOccupato());
+    // Shown once filled: a new body is laid out once, top down, rather than
+    // again for each line its list adds while on screen.
+    _corpo->show();
 }
 
 void ContoScreen::_costruisci() {

@@ -33,6 +33,9 @@ constexpr int kAltezzaDivisione = 52;
 constexpr int kLarghezzaQuota = 440;
 // The smallest a long read-only quantity shrinks to.
 constexpr Testo kQuantitaMinima{9};
+// More lines than the tallest list shows at once (a read-only line is about
+// 40 high, one with steppers 64).
+constexpr qsizetype kRigheInVista = 32;
 
 }  // namespace
 
@@ -63,24 +66,20 @@ void Passo::paintEvent(QPaintEvent*) {
 RigaLista::RigaLista(std::function<void(const VoceLista&, double)> scegli, QWidget* parent)
     : QWidget(parent),
       _scegli(std::move(scegli)),
-      _meno(new Passo(Icona::remove, {}, this)),
+      _riga(new QHBoxLayout(this)),
       _quantita(etichetta({}, Testo::corpo, QFont::DemiBold)),
-      _piu(new Passo(Icona::add, {}, this)),
       _descrizione(etichetta({}, Testo::corpo, QFont::DemiBold)),
       _figli(etichetta({}, Testo::piccolo, colori::kDaPagare)),
       _importo(etichetta({}, Testo::corpo, QFont::DemiBold)) {
     setObjectName(QStringLiteral("riga_lista"));
     setAttribute(Qt::WA_Hover, false);
-    auto* riga = new QHBoxLayout(this);
     // The bottom margin keeps the divider clear.
-    riga->setContentsMargins(
+    _riga->setContentsMargins(
         QMargins(spazio::largo, spazio::comodo, spazio::largo, spazio::comodo + kDivisore));
-    riga->setSpacing(spazio::normale);
-    riga->addWidget(_meno, 0, Qt::AlignVCenter);
+    _riga->setSpacing(spazio::normale);
     _quantita->setObjectName(QStringLiteral("quantita"));
     _quantita->setAlignment(Qt::AlignCenter);
-    riga->addWidget(_quantita, 0, Qt::AlignVCenter);
-    riga->addWidget(_piu, 0, Qt::AlignVCenter);
+    _riga->addWidget(_quantita, 0, Qt::AlignVCenter);
     auto* testi = new QVBoxLayout;
     testi->setSpacing(spazio::fine);
     _descrizione->setObjectName(QStringLiteral("descrizione"));
@@ -89,20 +88,57 @@ RigaLista::RigaLista(std::function<void(const VoceLista&, double)> scegli, QWidg
     _figli->setWordWrap(true);
     testi->addWidget(_descrizione);
     testi->addWidget(_figli);
-    riga->addLayout(testi, 1);
+    _riga->addLayout(testi, 1);
     _importo->setObjectName(QStringLiteral("importo_riga"));
-    riga->addWidget(_importo, 0, Qt::AlignVCenter | Qt::AlignRight);
+    _riga->addWidget(_importo, 0, Qt::AlignVCenter | Qt::AlignRight);
     colora(_importo, [this] {
         return _voce.omaggio ? colori::successo() : _voce.grigio ? colori::testoSecondario()
                                                                  : colori::testo();
     });
     colora(_descrizione, [this] { return _voce.grigio ? colori::testoSecondario() : colori::testo(); });
+}
+
+Passo* RigaLista::meno() {
+    if (_creaPassi()) _impostaPassi(true);
+    return _meno;
+}
+
+Passo* RigaLista::piu() {
+    if (_creaPassi()) _impostaPassi(true);
+    return _piu;
+}
+
+bool RigaLista::_creaPassi() {
+    if (_meno != nullptr) return false;
+    _meno = new Passo(Icona::remove, {}, this);
+    _piu = new Passo(Icona::add, {}, this);
+    // Either side of the quantity.
+    _riga->insertWidget(0, _meno, 0, Qt::AlignVCenter);
+    _riga->insertWidget(2, _piu, 0, Qt::AlignVCenter);
     connect(_meno, &QAbstractButton::clicked, this, [this] {
         if (_voce.meno && _scegli) _scegli(_voce, *_voce.meno);
     });
     connect(_piu, &QAbstractButton::clicked, this, [this] {
         if (_voce.piu && _scegli) _scegli(_voce, *_voce.piu);
     });
+    return true;
+}
+
+void RigaLista::_impostaPassi(bool cambiaTipo) {
+    if (_meno == nullptr) return;
+    if (cambiaTipo) {
+        const bool coperti = !_voce.riga;
+        _meno->setAccessibleName(coperti ? QStringLiteral("Un coperto in meno")
+                                         : QStringLiteral("Togli uno"));
+        _piu->setAccessibleName(coperti ? QStringLiteral("Un coperto in più")
+                                        : QStringLiteral("Aggiungi uno"));
+        _meno->setToolTip(_meno->accessibleName());
+        _piu->setToolTip(_piu->accessibleName());
+        _meno->setVisible(_voce.passi);
+        _piu->setVisible(_voce.passi);
+    }
+    _meno->setEnabled(_voce.meno.has_value());
+    _piu->setEnabled(_voce.piu.has_value());
 }
 
 void RigaLista::imposta(const VoceLista& voce) {
@@ -113,15 +149,6 @@ void RigaLista::imposta(const VoceLista& voce) {
     _voce = voce;
     _impostata = true;
     if (cambiaTipo) {
-        const bool coperti = !voce.riga;
-        _meno->setAccessibleName(coperti ? QStringLiteral("Un coperto in meno")
-                                         : QStringLiteral("Togli uno"));
-        _piu->setAccessibleName(coperti ? QStringLiteral("Un coperto in più")
-                                        : QStringLiteral("Aggiungi uno"));
-        _meno->setToolTip(_meno->accessibleName());
-        _piu->setToolTip(_piu->accessibleName());
-        _meno->setVisible(voce.passi);
-        _piu->setVisible(voce.passi);
         _quantita->setFixedWidth(voce.passi ? kColonnaScelta : kColonnaQuantita);
         _quantita->setVisible(voce.passi || voce.riga);
         setCursor(voce.passi && voce.riga ? Qt::PointingHandCursor : Qt::ArrowCursor);
@@ -135,8 +162,8 @@ void RigaLista::imposta(const VoceLista& voce) {
             l->setPalette(tavolozza);
         }
     }
-    _meno->setEnabled(voce.meno.has_value());
-    _piu->setEnabled(voce.piu.has_value());
+    const bool creati = voce.passi && _creaPassi();
+    _impostaPassi(cambiaTipo || creati);
     _quantita->setText(voce.quantita);
     _quantita->setAccessibleName(voce.quantita);
     // Read-only, a long quantity shrinks to its column.
@@ -200,6 +227,17 @@ ListaVoci::ListaVoci(std::function<void(const RigaComanda&, double)> scegli,
 }
 
 void ListaVoci::imposta(const QList<VoceLista>& voci) {
+    // While the first list is still being made, a newer one is made the same way.
+    _imposta(voci, !_righe.isEmpty() && !_resto);
+}
+
+void ListaVoci::_imposta(const QList<VoceLista>& tutte, bool intera) {
+    _resto.reset();
+    QList<VoceLista> voci = tutte;
+    if (!intera && voci.size() > kRigheInVista) {
+        _resto = tutte;
+        voci.resize(kRigheInVista);
+    }
     QList<qint64> ordine;
     ordine.reserve(voci.size());
     for (const VoceLista& v : voci) ordine << (v.riga ? v.riga->id : 0);
@@ -234,8 +272,10 @@ void ListaVoci::imposta(const QList<VoceLista>& voci) {
         _ordine = ordine;
         while (QLayoutItem* item = _colonna->takeAt(0)) delete item;
         for (qint64 id : _ordine) {
-            _colonna->addWidget(_righe.value(id));
-            _righe.value(id)->show();
+            RigaLista* riga = _righe.value(id);
+            _colonna->addWidget(riga);
+            // A line made while the list is off screen shows with it, laid out once.
+            if (riga->isHidden()) riga->show();
         }
         if (_ordine.isEmpty()) _colonna->addWidget(_vuota);
         _colonna->addStretch(1);
@@ -243,7 +283,29 @@ void ListaVoci::imposta(const QList<VoceLista>& voci) {
     }
 }
 
-QList<RigaLista*> ListaVoci::righe() const {
+bool ListaVoci::event(QEvent* event) {
+    // After this paint, not before it: a queued call runs in a later pass.
+    if (event->type() == QEvent::Paint && _resto && !_completamentoChiesto) {
+        _completamentoChiesto = true;
+        QMetaObject::invokeMethod(this, &ListaVoci::_completa, Qt::QueuedConnection);
+    }
+    return QWidget::event(event);
+}
+
+void ListaVoci::_completa() {
+    _completamentoChiesto = false;
+    if (!_resto) return;
+    const QList<VoceLista> voci = *std::exchange(_resto, std::nullopt);
+    // The rest is made off screen and shown in one go, so the list is laid
+    // out once rather than again for every line it gains.
+    const bool mostrata = isVisible();
+    if (mostrata) hide();
+    _imposta(voci, true);
+    if (mostrata) show();
+}
+
+QList<RigaLista*> ListaVoci::righe() {
+    _completa();
     QList<RigaLista*> elenco;
     for (qint64 id : _ordine) elenco << _righe.value(id);
     return elenco;

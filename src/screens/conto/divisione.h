@@ -14,6 +14,7 @@
 #include "screens/conto/calcoli_conto.h"
 #include "ui/icone.h"
 
+class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
 
@@ -43,7 +44,8 @@ private:
     Icona _icona;
 };
 
-// One line of the item list, updated in place.
+// One line of the item list, updated in place. The steppers are made the
+// first time they are needed: a bill of many lines opens without them.
 class RigaLista : public QWidget {
     Q_OBJECT
 
@@ -52,8 +54,8 @@ public:
     RigaLista(std::function<void(const VoceLista&, double)> scegli, QWidget* parent = nullptr);
     void imposta(const VoceLista& voce);
     const VoceLista& voce() const { return _voce; }
-    Passo* meno() const { return _meno; }
-    Passo* piu() const { return _piu; }
+    Passo* meno();
+    Passo* piu();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -61,13 +63,19 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // True when they were made now.
+    bool _creaPassi();
+    // The steppers' names, visibility and state from the line shown.
+    void _impostaPassi(bool cambiaTipo);
+
     std::function<void(const VoceLista&, double)> _scegli;
     VoceLista _voce;
     bool _impostata = false;
     bool _premuta = false;
-    Passo* _meno;
+    QHBoxLayout* _riga;
+    Passo* _meno = nullptr;
     QLabel* _quantita;
-    Passo* _piu;
+    Passo* _piu = nullptr;
     QLabel* _descrizione;
     QLabel* _figli;
     QLabel* _importo;
@@ -75,7 +83,9 @@ private:
 
 // The item list: a line per top row still to pay, then the covers, each with
 // a thin divider; "Tutto pagato." when nothing is left. Lines are kept by
-// row id and updated in place.
+// row id and updated in place. A first list longer than a screenful makes
+// the lines a screen can show at once, and the rest after the frame that
+// painted them.
 class ListaVoci : public QWidget {
     Q_OBJECT
 
@@ -83,9 +93,20 @@ public:
     ListaVoci(std::function<void(const RigaComanda&, double)> scegli,
               std::function<void(qint64)> scegliCoperti, QWidget* parent = nullptr);
     void imposta(const QList<VoceLista>& voci);
-    QList<RigaLista*> righe() const;
+    // Every line, the ones still to make made first.
+    QList<RigaLista*> righe();
+
+protected:
+    bool event(QEvent* event) override;
 
 private:
+    // `intera` false: a list longer than a screenful is made in two steps.
+    void _imposta(const QList<VoceLista>& voci, bool intera);
+    void _completa();
+
+    // The whole first list while only its first lines are made.
+    std::optional<QList<VoceLista>> _resto;
+    bool _completamentoChiesto = false;
     std::function<void(const RigaComanda&, double)> _scegli;
     std::function<void(qint64)> _scegliCoperti;
     QVBoxLayout* _colonna;

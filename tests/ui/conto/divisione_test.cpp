@@ -48,6 +48,19 @@ protected:
         auto* l = trova<QLabel>(dentro, nome);
         return l != nullptr ? l->text() : QStringLiteral("<nessuno>");
     }
+    // An order of 60 lines, "Voce 1" to "Voce 60" at 1,01 to 1,60, and 2 covers.
+    qint64 ordineLungo() {
+        QList<std::pair<QString, qint64>> righe;
+        for (int i = 1; i <= 60; ++i) righe << std::pair{QStringLiteral("Voce %1").arg(i), 100 + i};
+        return ordine(2, righe);
+    }
+    // Waits, running the event loop, until the list has made `n` lines.
+    bool tutteLeRighe(qsizetype n) {
+        return attendi([&] {
+            QCoreApplication::sendPostedEvents();
+            return lista()->findChildren<c::RigaLista*>().size() == n;
+        });
+    }
     Sovrapposizione* dialogo() { return qobject_cast<Sovrapposizione*>(nav().inCima()); }
     QString avviso() { return nav().avvisi()->testo(); }
     QString importo() { return testoDi("importo_da_pagare"); }
@@ -175,6 +188,84 @@ TEST_F(DivisioneTest, StepperSequencesAndTheAllOrNothingTap) {
     EXPECT_TRUE(schermo->divisione().selezione().isEmpty());
     EXPECT_EQ(testoDi("etichetta_modo"), "Totale");
     EXPECT_EQ(importo(), "36,00 €");
+}
+
+// Lines are made off screen when the bill opens and their steppers only once
+// split mode asks for them; a line that arrives while the list is on screen
+// shows laid out, with its steppers, and a tap through the window reaches it.
+TEST_F(DivisioneTest, ALineAddedElsewhereWhileSplittingShowsWithItsSteppers) {
+    // The steppers either side of the quantity, before the description.
+    const auto inOrdine = [this](c::RigaLista* r) {
+        const int quantita = trova(r, "quantita")->x();
+        return r->meno()->x() < quantita && quantita < r->piu()->x() &&
+               r->piu()->x() < trova(r, "descrizione")->x();
+    };
+    apri(id);
+    tocca("Split conto");
+    ASSERT_TRUE(riga("Pizza")->piu()->isVisible());
+    EXPECT_TRUE(inOrdine(riga("Pizza")));
+    await(s().repo().aggiungiVoceLibera(id, "Pane", 150, 1));
+    ASSERT_TRUE(attendi([&] { return riga("Pane") != nullptr; }));
+    c::RigaLista* pane = riga("Pane");
+    auto* area = trova<QScrollArea>(schermo, "scorrimento_voci");
+    ASSERT_NE(area, nullptr);
+    area->ensureWidgetVisible(pane);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(pane->isVisible());
+    EXPECT_TRUE(pane->piu()->isVisible());
+    EXPECT_FALSE(pane->meno()->isEnabled());
+    EXPECT_EQ(pane->piu()->accessibleName(), "Aggiungi uno");
+    EXPECT_TRUE(inOrdine(pane));
+    clicca(pane->piu());
+    EXPECT_EQ(testoIn(pane, "quantita"), "1/1");
+    EXPECT_EQ(importo(), "1,50 €");
+    EXPECT_EQ(lista()->righe().last()->voce().descrizione, "Coperti a 2,50");
+}
+
+// A long bill makes a screenful of lines first and the rest once the window
+// has painted them: then every line is there, in order, one under the other,
+// and the list scrolls down to the last.
+TEST_F(DivisioneTest, ALongBillShowsEveryLineInOrderOnceItsFirstFramePainted) {
+    apri(ordineLungo());
+    ASSERT_TRUE(tutteLeRighe(61));
+    const QList<c::RigaLista*> fatte = lista()->righe();
+    ASSERT_EQ(fatte.size(), 61);
+    salvaSchermata(finestra.get(), "conto_lungo_1280x720");
+    for (int i = 0; i < 60; ++i) {
+        EXPECT_EQ(fatte[i]->voce().descrizione, QStringLiteral("Voce %1").arg(i + 1));
+        EXPECT_TRUE(fatte[i]->isVisible()) << i;
+        if (i > 0) {
+            EXPECT_GT(fatte[i]->y(), fatte[i - 1]->y()) << i;
+        }
+    }
+
+    // Split mode on the whole list: the last line's stepper, scrolled to, chooses it.
+    tocca("Split conto");
+    auto* area = trova<QScrollArea>(schermo, "scorrimento_voci");
+    ASSERT_NE(area, nullptr);
+    area->ensureWidgetVisible(fatte[59]);
+    QCoreApplication::processEvents();
+    clicca(fatte[59]->piu());
+    EXPECT_EQ(importo(), "1,60 €");
+}
+
+// On the phone the list lies in the page's scrolling column: split mode on a
+// long bill makes the rest of its lines after the frame there too.
+TEST_F(DivisioneTest, OnThePhoneALongSplitListIsCompletedInThePagesColumn) {
+    finestra->resize(400, 800);
+    apri(ordineLungo());
+    tocca("Split conto");
+    ASSERT_TRUE(tutteLeRighe(61));
+    c::RigaLista* ultima = riga("Voce 60");
+    ASSERT_NE(ultima, nullptr);
+    auto* area = trova<QScrollArea>(schermo, "scorrimento_conto");
+    ASSERT_NE(area, nullptr);
+    area->ensureWidgetVisible(ultima);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ultima->piu()->isVisible());
+    clicca(ultima->piu());
+    EXPECT_EQ(importo(), "1,60 €");
+    salvaSchermata(finestra.get(), "conto_lungo_400x800");
 }
 
 TEST_F(DivisioneTest, CoversSteppersAndACoverChargeLeftWithoutCovers) {
