@@ -38,6 +38,9 @@ public:
     // progress is never lost to a new button.
     void setTesto(const QString& testo);
     void setIcona(std::optional<Icona> icona);
+    // The label as painted: in a smaller font when the full one does not
+    // fit, cut with an ellipsis only below that.
+    QString etichettaMostrata() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

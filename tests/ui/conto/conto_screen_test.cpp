@@ -442,3 +442,23 @@ TEST_F(ContoScreenTest, UnderTheChangeDialogThePageKeepsWhatItShowed) {
         eliminaRimandati();
     }
 }
+
+// A bill above the printers' limit offers no quick amount, and the main
+// button's label keeps its whole amount on a phone too.
+TEST_F(ContoScreenTest, ABillAboveTheLimitShowsOnlyEsattoAndItsWholeAmount) {
+    for (const QSize misura : {QSize(1280, 720), QSize(400, 800)}) {
+        SCOPED_TRACE(misura.width());
+        finestra->resize(misura);
+        apri(ordine(2, {{"Banchetto", 999'999'999}, {"Acqua", 250}}));
+        EXPECT_EQ(trova<conto::Rapidi>(schermo, "rapidi")->etichette(), QStringList{"Esatto"});
+        EXPECT_EQ(azione()->text(), "Emetti scontrino · 10.000.002,49 €");
+        EXPECT_EQ(trova<BottonePieno>(schermo, "azione")->etichettaMostrata().toStdString(),
+                  azione()->text().toStdString());
+        EXPECT_TRUE(bersagliPiccoli(schermo).isEmpty());
+        salvaSchermata(
+            finestra.get(),
+            QString("conto_oltre_limite_%1x%2").arg(misura.width()).arg(misura.height()));
+        nav().popToFirst();
+        eliminaRimandati();
+    }
+}
