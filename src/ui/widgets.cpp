@@ -74,8 +74,11 @@ QSize misuraBottone(const QAbstractButton* b, const std::optional<Icona>& icona,
 // A turning ring (`giro` its angle in degrees, -1 for none) takes the icon's place.
 // The label as drawn beside `spazio` of icon: in a font a little smaller
 // first, so a long amount shows whole where it can, then cut.
-std::pair<QFont, QString> etichettaDisegnata(const QAbstractButton* b, int spazio) {
-    const int larghezza = b->width() - 2 * 16 - spazio;
+// `larghezza` is the button's, its own by default.
+std::pair<QFont, QString> etichettaDisegnata(const QAbstractButton* b, int spazio,
+                                             int larghezzaBottone = -1) {
+    const int larghezza =
+        (larghezzaBottone >= 0 ? larghezzaBottone : b->width()) - 2 * 16 - spazio;
     const QFont f = fontCheEntra(b->font(), b->text(), larghezza, Testo::secondario.px);
     return {f, tagliato(f, b->text(), larghezza)};
 }
@@ -210,6 +213,10 @@ void BottoneBordo::setColori(QRgb coloreTesto, QRgb coloreBordo) {
 
 QSize BottoneBordo::sizeHint() const {
     return misuraBottone(this, _icona, _altezza);
+}
+
+bool BottoneBordo::entraIn(int larghezza) const {
+    return etichettaDisegnata(this, spazioIcona(_icona), larghezza).second == text();
 }
 
 QSize BottoneBordo::minimumSizeHint() const {

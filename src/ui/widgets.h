@@ -83,6 +83,9 @@ public:
     void setTesto(const QString& testo);
     void setColori(QRgb coloreTesto, QRgb coloreBordo);
     QRgb coloreBordo() const { return _bordo; }
+    // Whether the label shows whole, in the smaller font at most, on the
+    // button at that width.
+    bool entraIn(int larghezza) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

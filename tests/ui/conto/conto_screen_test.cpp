@@ -462,3 +462,34 @@ TEST_F(ContoScreenTest, ABillAboveTheLimitShowsOnlyEsattoAndItsWholeAmount) {
         eliminaRimandati();
     }
 }
+
+// Near the limit a quick amount has seven figures of euros: the tablet's
+// narrow row keeps only those that show whole, the phone's wider one both.
+TEST_F(ContoScreenTest, QuickAmountsNearTheLimitShowOnlyWhole) {
+    const struct {
+        QSize misura;
+        QStringList etichette;
+    } casi[] = {
+        {{1280, 720}, {"Esatto", "9.999.945"}},
+        {{400, 800}, {"Esatto", "9.999.945", "9.999.950"}},
+    };
+    for (const auto& caso : casi) {
+        SCOPED_TRACE(caso.misura.width());
+        finestra->resize(caso.misura);
+        apri(ordine(2, {{"Banchetto", 999'994'000}, {"Acqua", 10}}));
+        auto* rapidi = trova<conto::Rapidi>(schermo, "rapidi");
+        EXPECT_EQ(rapidi->etichette(), caso.etichette);
+        for (auto* b : rapidi->findChildren<BottoneBordo*>()) {
+            if (b->isVisible()) {
+                EXPECT_TRUE(b->entraIn(b->width())) << b->text().toStdString();
+            }
+        }
+        tocca("9.999.945");
+        EXPECT_EQ(schermo->incasso().digitato(), "9999945,00");
+        salvaSchermata(finestra.get(), QString("conto_rapidi_limite_%1x%2")
+                                           .arg(caso.misura.width())
+                                           .arg(caso.misura.height()));
+        nav().popToFirst();
+        eliminaRimandati();
+    }
+}
