@@ -1,8 +1,10 @@
 #include "ui/campo_modulo.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
@@ -84,6 +86,13 @@ void CampoModulo::mostraSotto() {
     f.setPixelSize((errore ? Testo::didascalia : Testo::piccolo).px);
     f.setWeight(errore ? QFont::DemiBold : QFont::Normal);
     _sotto->setFont(f);
+    // A word wider than a narrow column (an amount with its sign) would be
+    // cut at its edge: the field is at least as wide as the longest.
+    int parola = 1;
+    const QFontMetrics metriche(f);
+    for (const QString& p : sotto.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        parola = std::max(parola, metriche.horizontalAdvance(p) + 1);
+    _sotto->setMinimumWidth(parola);
     _sotto->setVisible(!_sotto->text().isEmpty());
 }
 

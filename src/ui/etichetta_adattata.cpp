@@ -4,6 +4,17 @@
 
 namespace tavolex::ui {
 
+QFont fontCheEntra(const QFont& pieno, const QString& testo, int larghezza, int minimo) {
+    QFont f = pieno;
+    for (int px = pieno.pixelSize(); px > minimo; --px) {
+        f.setPixelSize(px);
+        if (QFontMetrics(f).horizontalAdvance(testo) <= larghezza) return f;
+    }
+    // A font already at or under the smallest keeps its size when it fits.
+    if (QFontMetrics(f).horizontalAdvance(testo) > larghezza) f.setPixelSize(minimo);
+    return f;
+}
+
 EtichettaAdattata::EtichettaAdattata(const QString& testo, const QFont& font, int minimo,
                                      QWidget* parent)
     : QLabel(testo, parent), _pieno(font), _corrente(font), _minimo(minimo) {
@@ -34,14 +45,7 @@ void EtichettaAdattata::resizeEvent(QResizeEvent* event) {
 }
 
 void EtichettaAdattata::adatta() {
-    QFont f = _pieno;
-    const int larghezza = contentsRect().width();
-    for (int px = _pieno.pixelSize(); px > _minimo; --px) {
-        f.setPixelSize(px);
-        if (QFontMetrics(f).horizontalAdvance(text()) <= larghezza) break;
-    }
-    if (QFontMetrics(f).horizontalAdvance(text()) > larghezza) f.setPixelSize(_minimo);
-    _corrente = f;
+    _corrente = fontCheEntra(_pieno, text(), contentsRect().width(), _minimo);
 }
 
 void EtichettaAdattata::paintEvent(QPaintEvent*) {

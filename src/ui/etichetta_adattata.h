@@ -6,6 +6,10 @@
 
 namespace tavolex::ui {
 
+// The font shrunk one pixel at a time, down to `minimo` pixels, until the
+// text fits `larghezza`; at `minimo` when it never fits.
+QFont fontCheEntra(const QFont& pieno, const QString& testo, int larghezza, int minimo);
+
 // A one-line label (a heading) that shrinks its font, down to `minimo`
 // pixels, until its text fits the width it is given; below that it is cut
 // with an ellipsis. The size is chosen again only on a resize or a new text.

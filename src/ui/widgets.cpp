@@ -12,6 +12,7 @@
 #include <cmath>
 #include <utility>
 
+#include "ui/etichetta_adattata.h"
 #include "ui/etichette.h"
 #include "ui/navigatore.h"
 #include "ui/sovrapposizioni.h"
@@ -71,11 +72,22 @@ QSize misuraBottone(const QAbstractButton* b, const std::optional<Icona>& icona,
 
 // The optional icon and the label, centred together and cut to the room left.
 // A turning ring (`giro` its angle in degrees, -1 for none) takes the icon's place.
+// The label as drawn beside `spazio` of icon: in a font a little smaller
+// first, so a long amount shows whole where it can, then cut.
+// `larghezza` is the button's, its own by default.
+std::pair<QFont, QString> etichettaDisegnata(const QAbstractButton* b, int spazio,
+                                             int larghezzaBottone = -1) {
+    const int larghezza =
+        (larghezzaBottone >= 0 ? larghezzaBottone : b->width()) - 2 * 16 - spazio;
+    const QFont f = fontCheEntra(b->font(), b->text(), larghezza, Testo::secondario.px);
+    return {f, tagliato(f, b->text(), larghezza)};
+}
+
 void disegnaContenuto(QPainter& p, const QAbstractButton* b, const std::optional<Icona>& icona,
                       const QColor& colore, int giro = -1) {
     const int spazio = giro >= 0 ? kSpazioIcona : spazioIcona(icona);
-    const QString etichetta = tagliato(b->font(), b->text(), b->width() - 2 * 16 - spazio);
-    const int larghezzaTesto = b->fontMetrics().horizontalAdvance(etichetta);
+    const auto [font, etichetta] = etichettaDisegnata(b, spazio);
+    const int larghezzaTesto = QFontMetrics(font).horizontalAdvance(etichetta);
     const int x = (b->width() - larghezzaTesto - spazio) / 2;
     if (giro >= 0) {
         // 16 across with a 2-pixel stroke, centred where the icon would be.
@@ -90,7 +102,7 @@ void disegnaContenuto(QPainter& p, const QAbstractButton* b, const std::optional
                      colore);
     }
     p.setPen(colore);
-    p.setFont(b->font());
+    p.setFont(font);
     p.drawText(QRect(x + spazio, 0, larghezzaTesto + 1, b->height()),
                Qt::AlignVCenter | Qt::AlignLeft, etichetta);
 }
@@ -142,6 +154,10 @@ void BottonePieno::setAttesa(bool attesa) {
 
 QSize BottonePieno::sizeHint() const {
     return misuraBottone(this, _icona, _altezza);
+}
+
+QString BottonePieno::etichettaMostrata() const {
+    return etichettaDisegnata(this, inAttesa() ? kSpazioIcona : spazioIcona(_icona)).second;
 }
 
 QSize BottonePieno::minimumSizeHint() const {
@@ -197,6 +213,10 @@ void BottoneBordo::setColori(QRgb coloreTesto, QRgb coloreBordo) {
 
 QSize BottoneBordo::sizeHint() const {
     return misuraBottone(this, _icona, _altezza);
+}
+
+bool BottoneBordo::entraIn(int larghezza) const {
+    return etichettaDisegnata(this, spazioIcona(_icona), larghezza).second == text();
 }
 
 QSize BottoneBordo::minimumSizeHint() const {

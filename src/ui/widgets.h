@@ -38,6 +38,9 @@ public:
     // progress is never lost to a new button.
     void setTesto(const QString& testo);
     void setIcona(std::optional<Icona> icona);
+    // The label as painted: in a smaller font when the full one does not
+    // fit, cut with an ellipsis only below that.
+    QString etichettaMostrata() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -80,6 +83,9 @@ public:
     void setTesto(const QString& testo);
     void setColori(QRgb coloreTesto, QRgb coloreBordo);
     QRgb coloreBordo() const { return _bordo; }
+    // Whether the label shows whole, in the smaller font at most, on the
+    // button at that width.
+    bool entraIn(int larghezza) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

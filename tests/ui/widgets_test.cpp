@@ -142,6 +142,25 @@ TEST_F(WidgetsTest, ALongLabelIsCutWithAnEllipsisInsideTheButton) {
     EXPECT_EQ(in(pieno, {150, 24}).rgb(), fondo.rgb());
 }
 
+TEST_F(WidgetsTest, ALabelALittleTooLongShrinksBeforeItIsCut) {
+    const QString testo = QStringLiteral("Emetti scontrino · 10.000.002,49 €");
+    auto* corto = new BottonePieno(
+        testo, Icona::print, [] {}, 64);
+    auto* lungo = new BottonePieno(
+        testo, Icona::print, [] {}, 64);
+    // A sixteenth of the label's width short of its room, and a third of it.
+    corto->setMaximumWidth(corto->sizeHint().width() - corto->sizeHint().width() / 16);
+    lungo->setMaximumWidth(lungo->sizeHint().width() * 2 / 3);
+    colonna->addWidget(corto, 0, Qt::AlignLeft);
+    colonna->addWidget(lungo, 0, Qt::AlignLeft);
+    colonna->addStretch(1);
+    finestra.resize(1280, 720);
+    ASSERT_TRUE(mostra(&finestra));
+    EXPECT_EQ(corto->etichettaMostrata().toStdString(), testo.toStdString());
+    EXPECT_TRUE(lungo->etichettaMostrata().endsWith(QChar(0x2026)))
+        << lungo->etichettaMostrata().toStdString();
+}
+
 TEST_F(WidgetsTest, AnOutlinedButtonDrawsItsIconBeforeTheLabelInTheTextColour) {
     const QRgb rosso = 0xFFB3261E;
     auto* conIcona = new BottoneBordo(

@@ -498,11 +498,12 @@ void PiuVenduti::imposta(const Analisi& a) {
     svuota(_righe);
     // One column for every amount, as wide as the widest and a gap after
     // the quantity, so long amounts never run into it.
-    const QFontMetrics metriche(RigaVenduto::fontImporto(font()));
+    // Measured as the label draws it, each digit in its equal cell.
+    const QFont fontImporto = RigaVenduto::fontImporto(font());
     int larghezzaImporto = kLarghezzaImporto;
     for (const auto& [descrizione, quantita, cent] : a.migliori) {
-        larghezzaImporto =
-            std::max(larghezzaImporto, metriche.horizontalAdvance(euro(cent)) + spazio::normale);
+        const int testo = static_cast<int>(std::ceil(larghezzaCifre(fontImporto, euro(cent))));
+        larghezzaImporto = std::max(larghezzaImporto, testo + spazio::normale);
     }
     for (qsizetype i = 0; i < a.migliori.size(); ++i) {
         const auto& [descrizione, quantita, cent] = a.migliori.at(i);

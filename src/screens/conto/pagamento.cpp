@@ -266,20 +266,35 @@ Rapidi::Rapidi(std::function<void()> esatto, std::function<void(qint64)> importo
 void Rapidi::imposta(const QList<qint64>& importi) {
     if (importi == _importi) return;
     _importi = importi;
-    for (int i = 0; i < 2; ++i) {
-        BottoneBordo* b = _pulsanti[i + 1];
-        if (i < _importi.size()) {
-            b->setTesto(etichettaRapido(_importi[i]));
-            b->show();
-        } else {
-            b->hide();
+    for (int i = 0; i < _importi.size(); ++i)
+        _pulsanti[i + 1]->setTesto(etichettaRapido(_importi[i]));
+    mostraRapidi();
+}
+
+void Rapidi::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    mostraRapidi();
+}
+
+void Rapidi::mostraRapidi() {
+    // A cut amount ("9.999…") is no use to a cashier: the row keeps only the
+    // quick amounts whose labels show whole in its equal buttons.
+    const auto entrano = [this](qsizetype n) {
+        const int larghezza = static_cast<int>((width() - n * spazio::normale) / (n + 1));
+        for (qsizetype i = 1; i <= n; ++i) {
+            if (!_pulsanti[i]->entraIn(larghezza)) return false;
         }
-    }
+        return true;
+    };
+    qsizetype n = _importi.size();
+    while (n > 0 && !entrano(n)) --n;
+    _mostrati = n;
+    for (qsizetype i = 1; i < _pulsanti.size(); ++i) _pulsanti[i]->setVisible(i <= n);
 }
 
 QStringList Rapidi::etichette() const {
     QStringList testi{_pulsanti.first()->text()};
-    for (int i = 0; i < _importi.size(); ++i) testi << _pulsanti[i + 1]->text();
+    for (qsizetype i = 1; i <= _mostrati; ++i) testi << _pulsanti[i]->text();
     return testi;
 }
 

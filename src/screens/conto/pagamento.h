@@ -120,11 +120,19 @@ public:
     Rapidi(std::function<void()> esatto, std::function<void(qint64)> importo,
            QWidget* parent = nullptr);
     void imposta(const QList<qint64>& importi);
+    // "Esatto" and the quick amounts shown.
     QStringList etichette() const;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // Shows as many quick amounts as show whole in the row.
+    void mostraRapidi();
+
     QList<BottoneBordo*> _pulsanti;
     QList<qint64> _importi;
+    qsizetype _mostrati = 0;
     std::function<void(qint64)> _importo;
 };
 

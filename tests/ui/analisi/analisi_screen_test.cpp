@@ -9,6 +9,7 @@
 #include "screens/analisi/analisi_screen.h"
 #include "screens/analisi/pezzi_analisi.h"
 #include "screens/analisi/riquadro_chiusura.h"
+#include "ui/cifre.h"
 #include "ui/widgets.h"
 #include "prova_analisi.h"
 
@@ -222,4 +223,48 @@ TEST_F(AnalisiScreenTest, TheCloseBoxKeepsItsReadingAcrossPeriodsAndFigures) {
     EXPECT_TRUE(box->tentato());
     EXPECT_EQ(box->totali()->totaleCent, 100000);
     EXPECT_TRUE(bersagliPiccoli(finestra.get()).isEmpty());
+}
+
+TEST_F(AnalisiScreenTest, ABestSellersEightDigitAmountKeepsClearOfItsQuantity) {
+    documento(il(2026, 3, 14, 13), 1'234'567'890, "COMMERCIALE", "STAMPATO", 2, 15,
+              "Tagliata di manzo", 120);
+    documento(il(2026, 3, 14, 20), 1250);
+    for (const QSize misura : {QSize(1280, 720), QSize(400, 800)}) {
+        SCOPED_TRACE(misura.width());
+        apri(misura);
+        ASSERT_TRUE(attendi([&] { return visibile(trovaTesto(schermo, "12.345.678,90")); }));
+        QWidget* scheda = trova(schermo, "scheda_venduti");
+        // The phone's column scrolled down to the list.
+        if (auto* area = trova<QScrollArea>(schermo, "scorrimento_analisi"))
+            area->ensureWidgetVisible(scheda);
+        salvaSchermata(
+            finestra.get(),
+            QString("analisi_venduti_milioni_%1x%2").arg(misura.width()).arg(misura.height()));
+        const QList<QWidget*> righe = scheda->findChildren<QWidget*>("riga_venduto");
+        ASSERT_EQ(righe.size(), 2);
+        int destraImporti = -1;
+        for (QWidget* riga : righe) {
+            // Description, quantity and amount; the figures drawn right-aligned
+            // in their columns.
+            const QList<QLabel*> colonne = riga->findChildren<QLabel*>();
+            ASSERT_EQ(colonne.size(), 3);
+            const QLabel* quantita = colonne.at(1);
+            const QLabel* importo = colonne.at(2);
+            const qreal larghezza = larghezzaCifre(importo->font(), importo->text());
+            SCOPED_TRACE(importo->text().toStdString());
+            EXPECT_LE(larghezza, importo->width());
+            EXPECT_LE(larghezzaCifre(quantita->font(), quantita->text()), quantita->width());
+            // Where the amount's first figure starts, a gap after the quantity's last.
+            const qreal inizioImporto = importo->geometry().right() + 1 - larghezza;
+            EXPECT_GE(inizioImporto - (quantita->geometry().right() + 1), spazio::stretto);
+            EXPECT_LE(riga->mapTo(schermo, QPoint(riga->width(), 0)).x(), schermo->width());
+            // Every row's amounts in one column.
+            if (destraImporti >= 0) {
+                EXPECT_EQ(importo->geometry().right(), destraImporti);
+            }
+            destraImporti = importo->geometry().right();
+        }
+        nav().popToFirst();
+        eliminaRimandati();
+    }
 }

@@ -442,3 +442,54 @@ TEST_F(ContoScreenTest, UnderTheChangeDialogThePageKeepsWhatItShowed) {
         eliminaRimandati();
     }
 }
+
+// A bill above the printers' limit offers no quick amount, and the main
+// button's label keeps its whole amount on a phone too.
+TEST_F(ContoScreenTest, ABillAboveTheLimitShowsOnlyEsattoAndItsWholeAmount) {
+    for (const QSize misura : {QSize(1280, 720), QSize(400, 800)}) {
+        SCOPED_TRACE(misura.width());
+        finestra->resize(misura);
+        apri(ordine(2, {{"Banchetto", 999'999'999}, {"Acqua", 250}}));
+        EXPECT_EQ(trova<conto::Rapidi>(schermo, "rapidi")->etichette(), QStringList{"Esatto"});
+        EXPECT_EQ(azione()->text(), "Emetti scontrino · 10.000.002,49 €");
+        EXPECT_EQ(trova<BottonePieno>(schermo, "azione")->etichettaMostrata().toStdString(),
+                  azione()->text().toStdString());
+        EXPECT_TRUE(bersagliPiccoli(schermo).isEmpty());
+        salvaSchermata(
+            finestra.get(),
+            QString("conto_oltre_limite_%1x%2").arg(misura.width()).arg(misura.height()));
+        nav().popToFirst();
+        eliminaRimandati();
+    }
+}
+
+// Near the limit a quick amount has seven figures of euros: the tablet's
+// narrow row keeps only those that show whole, the phone's wider one both.
+TEST_F(ContoScreenTest, QuickAmountsNearTheLimitShowOnlyWhole) {
+    const struct {
+        QSize misura;
+        QStringList etichette;
+    } casi[] = {
+        {{1280, 720}, {"Esatto", "9.999.945"}},
+        {{400, 800}, {"Esatto", "9.999.945", "9.999.950"}},
+    };
+    for (const auto& caso : casi) {
+        SCOPED_TRACE(caso.misura.width());
+        finestra->resize(caso.misura);
+        apri(ordine(2, {{"Banchetto", 999'994'000}, {"Acqua", 10}}));
+        auto* rapidi = trova<conto::Rapidi>(schermo, "rapidi");
+        EXPECT_EQ(rapidi->etichette(), caso.etichette);
+        for (auto* b : rapidi->findChildren<BottoneBordo*>()) {
+            if (b->isVisible()) {
+                EXPECT_TRUE(b->entraIn(b->width())) << b->text().toStdString();
+            }
+        }
+        tocca("9.999.945");
+        EXPECT_EQ(schermo->incasso().digitato(), "9999945,00");
+        salvaSchermata(finestra.get(), QString("conto_rapidi_limite_%1x%2")
+                                           .arg(caso.misura.width())
+                                           .arg(caso.misura.height()));
+        nav().popToFirst();
+        eliminaRimandati();
+    }
+}

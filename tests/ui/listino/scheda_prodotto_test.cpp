@@ -423,6 +423,12 @@ TEST_F(SchedaProdottoTest, ARefusedGlassPriceShowsItsWholeMessageInSight) {
         const QStringList righe = righeDi(messaggio);
         EXPECT_GT(righe.size(), 1);
         for (const QString& r : righe) EXPECT_FALSE(r.startsWith("\u20AC")) << r.toStdString();
+        // No line, the amount and its sign the widest, runs past the label's edge.
+        const QFontMetrics metriche(messaggio->font());
+        for (const QString& r : righe) {
+            EXPECT_LE(metriche.horizontalAdvance(r.trimmed()), messaggio->contentsRect().width())
+                << r.toStdString();
+        }
         salvaSchermata(finestra.get(),
                        QStringLiteral("scheda_prodotto_calice_%1").arg(misura.width()));
         Sovrapposizione::chiudiDi(scheda());
