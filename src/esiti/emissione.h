@@ -73,9 +73,10 @@ QString testoOltreIlLimite();
 // Owned by the application, not by a page: an operation started from a page
 // is seen through when the page has gone. Each holds the session's inactivity
 // lock from its start to the record of the printer's outcome, never over a
-// dialog about something that did not print ("Riprova" takes a new hold). A stored document is
-// printed again on "Riprova" or "Non è uscito: riprova", never stored twice. An uncertain outcome
-// is asked through chiediEsito: always answered, "Sì" recorded as printed and "No" as not printed.
+// dialog about something that did not print ("Riprova" takes a new hold). A
+// stored document is printed again on "Riprova" or "Non è uscito: riprova",
+// never stored twice. An uncertain outcome is asked through chiediEsito:
+// always answered, "Sì" recorded as printed and "No" as not printed.
 // Thread-safety: UI thread only.
 class Emissione : public QObject {
     Q_OBJECT
