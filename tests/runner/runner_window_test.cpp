@@ -9,7 +9,7 @@
 #include "percorsi_prova.h"
 #include "support/processo.h"
 
-// The program started as a child on a display of its own (xvfb-run), from a
+// The program started as a child on a display of its own, from a
 // folder laid out as the deliverable: the runner and data/app.so beside it,
 // here a stand-in application library that reports what it sees.
 
@@ -42,10 +42,9 @@ public:
     }
 
     Esito avvia(const QString& comando) const {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-        if (xvfb.isEmpty()) {
+        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {
             Esito e;
-            e.errori = QStringLiteral("xvfb-run is missing: scripts/setup installs it");
+            e.errori = QStringLiteral("Xvfb is missing: scripts/setup installs it");
             return e;
         }
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -53,11 +52,9 @@ public:
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir_.path());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("TAVOLEX_STUB"), comando);
+        // The program's own exit code, whatever the display's clean-up does.
         return {tavolex::test::eseguiProcesso(
-            xvfb,
-            {QStringLiteral("-a"), QStringLiteral("-s"),
-             QStringLiteral("-screen 0 1920x1080x24 -nolisten tcp"), programma_},
-            env)};
+            QStringLiteral("bash"), {QStringLiteral(TAVOLEX_SCHERMO_VIRTUALE), programma_}, env)};
     }
 
 private:

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "harness/con_tema.h"
 #include "harness/schermo.h"
 #include "ui/navigatore.h"
 #include "ui/sovrapposizioni.h"
@@ -45,8 +44,6 @@ protected:
     QString testo(const char* nome) { return trova<QLabel>(inCima(), nome)->text(); }
     QString meseAnno() { return trova<QAbstractButton>(inCima(), "mese_anno")->text(); }
 
-    // In the program's look, as the screenshots should show them.
-    ConTema tema;
     FinestraPrincipale finestra;
 };
 

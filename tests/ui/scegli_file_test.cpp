@@ -8,7 +8,6 @@
 #include <QHeaderView>
 #include <QTreeView>
 
-#include "harness/con_tema.h"
 #include "harness/schermo.h"
 #include "ui/navigatore.h"
 
@@ -25,7 +24,6 @@ class ScegliFileTest : public ProvaSchermo {};
 // The chooser's list shows its columns whole inside the card, on a tablet and
 // on a phone.
 TEST_F(ScegliFileTest, TheListFitsItsColumnsAtBothSizes) {
-    const ConTema tema;
     for (const char* nome : {"Listino primavera 2026.xlsx", "Vini.csv", "Copia del listino.xlsx"}) {
         QFile f(QDir(documenti()).filePath(QString::fromUtf8(nome)));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));

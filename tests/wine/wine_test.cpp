@@ -12,7 +12,7 @@
 // stand-in engine: what the runner asked of the engine and how the main
 // window looked at each call come from the stand-in's log, the rest from the
 // exit codes and from the Win32 test program's reports. The whole test runs
-// on one display (xvfb-run) with one private prefix and one Wine server.
+// on one virtual display with one private prefix and one Wine server.
 
 using tavolex::test::EsitoProcesso;
 

@@ -279,8 +279,12 @@ void Rapidi::resizeEvent(QResizeEvent* event) {
 void Rapidi::mostraRapidi() {
     // A cut amount ("9.999…") is no use to a cashier: the row keeps only the
     // quick amounts whose labels show whole in its equal buttons.
-    const auto entrano = [this](qsizetype n) {
-        const int larghezza = static_cast<int>((width() - n * spazio::normale) / (n + 1));
+    // The row shares its width equally (give or take a pixel) among the n + 1
+    // shown buttons: each of them gets at least the smaller share.
+    const int riga = contentsRect().width();
+    const int tra = layout()->spacing();
+    const auto entrano = [this, riga, tra](qsizetype n) {
+        const int larghezza = static_cast<int>((riga - n * tra) / (n + 1));
         for (qsizetype i = 1; i <= n; ++i) {
             if (!_pulsanti[i]->entraIn(larghezza)) return false;
         }

@@ -10,7 +10,6 @@
 #include <QTest>
 
 #include "comanda/prova_comanda.h"
-#include "harness/con_tema.h"
 #include "harness/schermo.h"
 #include "screens/comanda/prodotti_listino.h"
 #include "screens/comanda/variazioni.h"
@@ -179,7 +178,6 @@ TEST_F(ListinoTest, BadgesCountTopLevelRowsOfEachProduct) {
 // The name never runs into the quantity badge: between the rightmost ink of
 // the name beside the badge and the badge's left edge there is always air.
 TEST_F(ListinoTest, TheNameOfATileKeepsClearOfItsBadge) {
-    const ConTema tema;
     AzioniProdotto azioni;
     struct Caso {
         const char* nome;

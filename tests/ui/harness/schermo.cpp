@@ -114,10 +114,40 @@ QList<QWidget*> conTesto(const QWidget* radice, const QString& testo) {
 bool mostra(QWidget* finestra) {
     finestra->show();
     finestra->activateWindow();
-    return QTest::qWaitForWindowExposed(finestra) && QTest::qWaitForWindowActive(finestra);
+    const bool pronta =
+        QTest::qWaitForWindowExposed(finestra) && QTest::qWaitForWindowActive(finestra);
+    assesta(finestra);
+    return pronta;
+}
+
+namespace {
+
+// Where every widget of the window is, and whether it shows.
+QList<std::pair<QRect, bool>> disposizione(const QWidget* finestra) {
+    QList<std::pair<QRect, bool>> posti;
+    for (const QWidget* w : tutti(finestra)) posti.append({w->geometry(), w->isVisible()});
+    return posti;
+}
+
+}  // namespace
+
+void assesta(QWidget* widget) {
+    QWidget* finestra = widget->window();
+    // A layout that runs can show, hide or resize children, which post new
+    // requests: deliver them until nothing moves. A layout that never settles
+    // is a fault of its own, which the bound keeps from hanging the test.
+    for (int giro = 0; giro < 32; ++giro) {
+        const auto prima = disposizione(finestra);
+        // A resize reaches the widgets at once; a child shown or hidden and
+        // a changed size hint wait in posted requests, as do new widgets' polish.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::PolishRequest);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (disposizione(finestra) == prima) return;
+    }
 }
 
 void clicca(QWidget* widget, QPoint dove) {
+    assesta(widget);
     if (dove.isNull()) dove = widget->rect().center();
     if (QWindow* finestra = finestraMostrata(widget)) {
         QTest::mouseClick(finestra, Qt::LeftButton, {}, widget->mapTo(widget->window(), dove));
@@ -128,6 +158,7 @@ void clicca(QWidget* widget, QPoint dove) {
 }
 
 void cliccaFinestra(QWidget* finestra, QPoint dove) {
+    assesta(finestra);
     QWindow* handle = finestraMostrata(finestra);
     ASSERT_NE(handle, nullptr) << "la finestra non è mostrata";
     QTest::mouseClick(handle, Qt::LeftButton, {}, dove);
@@ -135,6 +166,7 @@ void cliccaFinestra(QWidget* finestra, QPoint dove) {
 }
 
 void premiIndietro(QWidget* finestra, QPoint dove, quint64 tempo) {
+    assesta(finestra);
     QWindow* handle = finestraMostrata(finestra);
     ASSERT_NE(handle, nullptr) << "la finestra non è mostrata";
     const QPointF punto(dove);
@@ -176,6 +208,7 @@ void eliminaRimandati() {
 }
 
 QColor coloreIn(QWidget* widget, QPoint punto) {
+    assesta(widget);
     const QImage immagine = widget->grab().toImage();
     const qreal scala = immagine.devicePixelRatio();
     return immagine.pixelColor(qRound(punto.x() * scala), qRound(punto.y() * scala));
@@ -186,10 +219,12 @@ QString salvaSchermata(QWidget* widget, const QString& nome) {
     if (cartella.isEmpty()) return {};
     QDir().mkpath(cartella);
     const QString file = QDir(cartella).filePath(nome + QStringLiteral(".png"));
+    assesta(widget);
     return widget->window()->grab().save(file) ? file : QString();
 }
 
 QList<QWidget*> bersagliPiccoli(const QWidget* radice) {
+    assesta(const_cast<QWidget*>(radice));
     QList<QWidget*> piccoli;
     for (auto* b : radice->findChildren<QAbstractButton*>()) {
         if (!b->isVisible()) continue;

@@ -55,8 +55,15 @@ QWidget* trovaTesto(const QWidget* radice, const QString& testo);
 QList<QWidget*> conTesto(const QWidget* radice, const QString& testo);
 
 // Shows the window and waits until it is exposed and active, as a real one
-// would be before anyone touches it.
+// would be before anyone touches it; its layout then settled.
 bool mostra(QWidget* finestra);
+
+// Delivers the layout requests and geometry changes already posted (a widget
+// shown or hidden, a size hint changed, a window resized) until the widgets
+// of `widget`'s window stop moving. Every helper that taps, measures or grabs
+// calls it first; a test that reads a position or a size itself calls it
+// before. Never waits for time to pass.
+void assesta(QWidget* widget);
 
 // A click in the middle of the widget (or at `dove`, in its coordinates).
 // Through the window when it is shown, so whatever lies on top gets it, as

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "harness/schermo.h"
+#include "ui/theme.h"
 
 // Read by the leak checker of sanitizer builds, ignored otherwise. Qt keeps
 // the flick gesture recognizer of a destroyed scroll area in a list of its
@@ -38,7 +39,10 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", piattaforma.constData(), 1);
     tavolex::test::usaCasa(casa.path());
     QApplication app(argc, argv);
+    // The program's fonts, style and theme, as the window lays them: every
+    // measure and screenshot is then what a user sees, on any machine.
     tavolex::test::registraFont();
+    tavolex::ui::installaTema();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

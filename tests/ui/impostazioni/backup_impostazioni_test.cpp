@@ -544,7 +544,6 @@ TEST_F(BackupImpostazioniTest, TheRoutesGiveTheCardItsServicesOnlyWithTheBackgro
 }
 
 TEST_F(BackupImpostazioniTest, ScreenshotsOfTheCardTheChooserAndTheNotice) {
-    const ConTema tema;
     configura();
     caricaCopiaVera();
     doppio.aggiungi(copia(QStringLiteral("chiusura 13"), QByteArray(1536, 'x'),

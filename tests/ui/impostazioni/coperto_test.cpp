@@ -2,7 +2,6 @@
 
 #include <QLineEdit>
 
-#include "harness/con_tema.h"
 #include "impostazioni/impostazioni_fixture.h"
 #include "screens/impostazioni/coperto.h"
 #include "ui/barra_avvisi.h"
@@ -229,7 +228,6 @@ TEST_F(CopertoTest, AFailedStoreShowsTheGenericMessageAndTheCardStays) {
 }
 
 TEST_F(CopertoTest, ScreenshotsOfTheCardAndTheDialog) {
-    const ConTema tema;
     eseguiSql(s().db(), "UPDATE coperto_settimana SET cena_cent = NULL WHERE giorno = 2");
     eseguiSql(s().db(),
               "UPDATE coperto_settimana SET pranzo_cent = NULL, cena_cent = NULL WHERE giorno = 1");

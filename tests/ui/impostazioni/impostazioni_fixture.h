@@ -15,7 +15,6 @@
 #include "doubles/epson_double.h"
 #include "doubles/escpos_double.h"
 #include "doubles/loopback.h"
-#include "harness/con_tema.h"
 #include "harness/prova_servizi.h"
 #include "screens/impostazioni/dati_locale.h"
 #include "screens/impostazioni/impostazioni_screen.h"

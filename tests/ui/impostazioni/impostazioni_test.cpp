@@ -319,7 +319,6 @@ TEST_F(ImpostazioniTest, TheExtraLinesFieldGrowsFromOneLineToThree) {
 // On a phone the place fields wrap so every label shows whole, and the extra
 // lines grow with lines that wrap, up to three.
 TEST_F(ImpostazioniTest, BusinessDataOnAPhoneCutNoLabelAndTheExtraLinesFollowTheirWrapping) {
-    const ConTema tema;
     // Stored lines that wrap on a phone.
     eseguiSql(s().db(), QStringLiteral("UPDATE azienda SET intestazione_extra = ? WHERE id = 1"),
               {QStringLiteral("Grazie e arrivederci, a presto! ").repeated(3)});
@@ -612,7 +611,6 @@ TEST_F(ImpostazioniTest, TheFiscalCardFallsBackTo9100AndCustomWithoutStoredValue
 }
 
 TEST_F(ImpostazioniTest, ScreenshotsOfThePage) {
-    const ConTema tema;
     apri();
     ASSERT_TRUE(attendi([&] {
         return schermo->findChild<_DatiLocale*>()->caricato() &&

@@ -323,7 +323,6 @@ TEST_F(ManutenzioneRtTest, ThePrinterLayersAnswersAreShownInRed) {
 }
 
 TEST_F(ManutenzioneRtTest, WhileReadingOrSettingOnlyTheAllowedButtonsWork) {
-    const ConTema tema;
     apriCarte();
     _DataOraRt* carta = orologioRt();
     rtAlle(QDateTime(QDate(2026, 3, 14), QTime(20, 30)));
@@ -362,7 +361,6 @@ TEST_F(ManutenzioneRtTest, WhileReadingOrSettingOnlyTheAllowedButtonsWork) {
 }
 
 TEST_F(ManutenzioneRtTest, TheOutOfServiceNoticeIsConfirmedSentAndReported) {
-    const ConTema tema;
     apriCarte();
     _FuoriServizioRt* carta = fuoriServizio();
     EXPECT_NE(trovaTesto(carta, "Fuori servizio RT"), nullptr);
@@ -477,7 +475,6 @@ TEST_F(ManutenzioneRtTest, TheIdleLockWaitsForTheFiscalPrinter) {
 }
 
 TEST_F(ManutenzioneRtTest, ScreenshotsOfBothCards) {
-    const ConTema tema;
     for (QSize misura : {QSize(1280, 720), QSize(400, 800)}) {
         const QString nome = QStringLiteral("%1x%2").arg(misura.width()).arg(misura.height());
         finestra->resize(misura);

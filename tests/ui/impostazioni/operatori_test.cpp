@@ -4,7 +4,6 @@
 #include <QLineEdit>
 #include <utility>
 
-#include "harness/con_tema.h"
 #include "impostazioni/impostazioni_fixture.h"
 #include "screens/accesso/mostra_pin.h"
 #include "screens/impostazioni/operatori_impostazioni.h"
@@ -427,7 +426,6 @@ TEST_F(OperatoriTest, ThePinDialogIgnoresTheScrimAndEscape) {
 }
 
 TEST_F(OperatoriTest, ScreenshotsOfTheCardTheOperatorCardAndThePin) {
-    const ConTema tema;
     const qint64 anna = operatore("Anna", 1357, true);
     const qint64 bruno = operatore("Bruno", 2468, false, {Permesso::sconti, Permesso::chiusura});
     operatore("Élodie", 3579, false);

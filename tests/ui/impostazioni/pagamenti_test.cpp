@@ -5,7 +5,6 @@
 #include <QScrollBar>
 #include <algorithm>
 
-#include "harness/con_tema.h"
 #include "impostazioni/impostazioni_fixture.h"
 #include "screens/impostazioni/pagamenti.h"
 #include "screens/impostazioni/pezzi_schede.h"
@@ -280,7 +279,6 @@ TEST_F(PagamentiTest, EveryRefusalShowsInTheCardWhichKeepsWhatWasTypedAndNothing
 }
 
 TEST_F(PagamentiTest, ScreenshotsOfTheListAndTheCard) {
-    const ConTema tema;
     elenco();
     const auto riprendi = [&](const QString& nome) {
         vedi(trova(schermo, "nuovo_pagamento"));
