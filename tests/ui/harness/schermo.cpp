@@ -116,7 +116,7 @@ bool mostra(QWidget* finestra) {
     finestra->activateWindow();
     const bool pronta =
         QTest::qWaitForWindowExposed(finestra) && QTest::qWaitForWindowActive(finestra);
-    assesta(finestra);
+    assestaGeometria(finestra);
     return pronta;
 }
 
@@ -131,7 +131,7 @@ QList<std::pair<QRect, bool>> disposizione(const QWidget* finestra) {
 
 }  // namespace
 
-void assesta(QWidget* widget) {
+void assestaGeometria(QWidget* widget) {
     QWidget* finestra = widget->window();
     // A layout that runs can show, hide or resize children, which post new
     // requests: deliver them until nothing moves. A layout that never settles
@@ -147,7 +147,7 @@ void assesta(QWidget* widget) {
 }
 
 void clicca(QWidget* widget, QPoint dove) {
-    assesta(widget);
+    assestaGeometria(widget);
     if (dove.isNull()) dove = widget->rect().center();
     if (QWindow* finestra = finestraMostrata(widget)) {
         QTest::mouseClick(finestra, Qt::LeftButton, {}, widget->mapTo(widget->window(), dove));
@@ -158,7 +158,7 @@ void clicca(QWidget* widget, QPoint dove) {
 }
 
 void cliccaFinestra(QWidget* finestra, QPoint dove) {
-    assesta(finestra);
+    assestaGeometria(finestra);
     QWindow* handle = finestraMostrata(finestra);
     ASSERT_NE(handle, nullptr) << "la finestra non è mostrata";
     QTest::mouseClick(handle, Qt::LeftButton, {}, dove);
@@ -166,7 +166,7 @@ void cliccaFinestra(QWidget* finestra, QPoint dove) {
 }
 
 void premiIndietro(QWidget* finestra, QPoint dove, quint64 tempo) {
-    assesta(finestra);
+    assestaGeometria(finestra);
     QWindow* handle = finestraMostrata(finestra);
     ASSERT_NE(handle, nullptr) << "la finestra non è mostrata";
     const QPointF punto(dove);
@@ -208,7 +208,7 @@ void eliminaRimandati() {
 }
 
 QColor coloreIn(QWidget* widget, QPoint punto) {
-    assesta(widget);
+    assestaGeometria(widget);
     const QImage immagine = widget->grab().toImage();
     const qreal scala = immagine.devicePixelRatio();
     return immagine.pixelColor(qRound(punto.x() * scala), qRound(punto.y() * scala));
@@ -219,12 +219,12 @@ QString salvaSchermata(QWidget* widget, const QString& nome) {
     if (cartella.isEmpty()) return {};
     QDir().mkpath(cartella);
     const QString file = QDir(cartella).filePath(nome + QStringLiteral(".png"));
-    assesta(widget);
+    assestaGeometria(widget);
     return widget->window()->grab().save(file) ? file : QString();
 }
 
 QList<QWidget*> bersagliPiccoli(const QWidget* radice) {
-    assesta(const_cast<QWidget*>(radice));
+    assestaGeometria(const_cast<QWidget*>(radice));
     QList<QWidget*> piccoli;
     for (auto* b : radice->findChildren<QAbstractButton*>()) {
         if (!b->isVisible()) continue;

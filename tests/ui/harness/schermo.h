@@ -63,7 +63,7 @@ bool mostra(QWidget* finestra);
 // of `widget`'s window stop moving. Every helper that taps, measures or grabs
 // calls it first; a test that reads a position or a size itself calls it
 // before. Never waits for time to pass.
-void assesta(QWidget* widget);
+void assestaGeometria(QWidget* widget);
 
 // A click in the middle of the widget (or at `dove`, in its coordinates).
 // Through the window when it is shown, so whatever lies on top gets it, as
