@@ -313,6 +313,10 @@ QWidget* AnalisiScreen::_costruisciTelefono() {
     griglia->setContentsMargins(0, 0, 0, 0);
     griglia->setSpacing(kSpazioKpiTelefono);
     for (int i = 0; i < 4; ++i) griglia->addWidget(_kpi[i], i / 2, i % 2);
+    // Two equal columns whatever the figures' widths: the cards' height is
+    // worked out from half the row.
+    griglia->setColumnStretch(0, 1);
+    griglia->setColumnStretch(1, 1);
     colonna->addLayout(griglia);
 
     _grafico->setNaturale(false);

@@ -428,7 +428,7 @@ TEST_P(BancoMisure, ManyBillsScrollInsideTheDialog) {
     auto* scorre = qobject_cast<QScrollArea*>(area);
     ASSERT_NE(scorre, nullptr);
     EXPECT_GT(scorre->verticalScrollBar()->maximum(), 0);
-    scorre->ensureWidgetVisible(righe().last());
+    mostraInArea(scorre, righe().last());
     QCoreApplication::processEvents();
     EXPECT_EQ(testi(righe().last()).last(), "da 18:52");
     clicca(righe().last(), QPoint(90, 20));

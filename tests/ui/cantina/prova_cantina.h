@@ -114,6 +114,7 @@ protected:
         const int riga = schermo->modello()->riga(prodottoId);
         ASSERT_GE(riga, 0);
         const QModelIndex indice = schermo->modello()->index(riga);
+        assestaGeometria(v);
         v->scrollTo(indice);
         clicca(v->viewport(), v->visualRect(indice).center());
     }
@@ -137,7 +138,7 @@ protected:
     void toccaChip(const QString& testo) {
         for (ui::Chip* c : chips()) {
             if (c->text() == testo) {
-                trova<QScrollArea>(schermo, QStringLiteral("striscia_filtri"))->ensureWidgetVisible(c);
+                mostraInArea(trova<QScrollArea>(schermo, QStringLiteral("striscia_filtri")), c);
                 clicca(c);
                 return;
             }

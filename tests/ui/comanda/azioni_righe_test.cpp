@@ -80,7 +80,7 @@ protected:
         QWidget* w = trovaTesto(tile(rigaId)->strumenti(), nome);
         ASSERT_NE(w, nullptr) << nome.toStdString();
         ASSERT_TRUE(w->isVisible()) << nome.toStdString();
-        pannello()->elenco()->ensureWidgetVisible(w, 0, 0);
+        mostraInArea(pannello()->elenco(), w, 0, 0);
         QCoreApplication::processEvents();
         clicca(w);
     }
@@ -712,7 +712,7 @@ TEST_F(AzioniRigheTest, TheFreeItemAndItsRefusedNegativePrice) {
     ASSERT_TRUE(attendi([&] { return tileProdotto(1) != nullptr; }));
     const auto apriVoce = [&] {
         GrigliaProdotti* griglia = schermo->listino()->griglia();
-        griglia->ensureWidgetVisible(griglia->voceLibera(), 0, 0);
+        mostraInArea(griglia, griglia->voceLibera(), 0, 0);
         QCoreApplication::processEvents();
         clicca(griglia->voceLibera());
         ASSERT_TRUE(attendi([&] { return aperto("dialogo_voce_libera"); }));
@@ -890,7 +890,7 @@ TEST_F(AzioniRigheTest, DialogsFitAPhone) {
     const auto usa = [&](const QString& nome) {
         QWidget* w = trovaTesto(tile(rigaId)->strumenti(), nome);
         ASSERT_NE(w, nullptr);
-        schermo->foglio()->pannello()->elenco()->ensureWidgetVisible(w, 0, 0);
+        mostraInArea(schermo->foglio()->pannello()->elenco(), w, 0, 0);
         QCoreApplication::processEvents();
         clicca(w);
     };
@@ -908,7 +908,7 @@ TEST_F(AzioniRigheTest, DialogsFitAPhone) {
     ASSERT_TRUE(attendi([&] { return niente(); }));
     ProdottoRiga* vino = nullptr;
     Chip* vini = schermo->listino()->chips().at(7);
-    trova<QScrollArea>(schermo->listino(), "striscia_chips")->ensureWidgetVisible(vini, 0, 0);
+    mostraInArea(trova<QScrollArea>(schermo->listino(), "striscia_chips"), vini, 0, 0);
     QCoreApplication::processEvents();
     clicca(vini);
     ASSERT_TRUE(attendi([&] {
@@ -917,7 +917,7 @@ TEST_F(AzioniRigheTest, DialogsFitAPhone) {
         }
         return vino != nullptr;
     }));
-    schermo->listino()->elenco()->ensureWidgetVisible(vino, 0, 0);
+    mostraInArea(schermo->listino()->elenco(), vino, 0, 0);
     QCoreApplication::processEvents();
     clicca(vino->piu());
     ASSERT_TRUE(attendi([&] { return aperto("scelta_vino"); }));

@@ -396,7 +396,7 @@ TEST_F(ListinoTest, LongPressOpensTheDishCardAndTheReleaseAddsNothing) {
     ASSERT_TRUE(attendi([&] { return listino() != nullptr && !listino()->tablet(); }));
     ASSERT_TRUE(mostra(preferiti));
     ProdottoRiga* caffe = listino()->elenco()->righe().last();
-    listino()->elenco()->ensureWidgetVisible(caffe);
+    mostraInArea(listino()->elenco(), caffe);
     tieni(caffe, QPoint(40, 20));
     ASSERT_TRUE(attendi([&] { return scheda() != nullptr; }));
     foglio = scheda();

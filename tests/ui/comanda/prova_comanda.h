@@ -112,7 +112,7 @@ protected:
         ui::RigaTile* t = tile(rigaId);
         ASSERT_NE(t, nullptr);
         ui::PannelloConto* p = schermo->foglio() ? schermo->foglio()->pannello() : pannello();
-        p->elenco()->ensureWidgetVisible(t, 0, 0);
+        mostraInArea(p->elenco(), t, 0, 0);
         QCoreApplication::processEvents();
         clicca(t, QPoint(60, 20));
     }

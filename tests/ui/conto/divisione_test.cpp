@@ -84,7 +84,7 @@ protected:
         QWidget* pulsante = trova(schermo, "sconto");
         // On the phone it lies at the end of the scrolling column.
         if (auto* area = trova<QScrollArea>(schermo, "scorrimento_conto")) {
-            area->ensureWidgetVisible(pulsante);
+            mostraInArea(area, pulsante);
         }
         clicca(pulsante);
         ASSERT_NE(dialogo(), nullptr);
@@ -209,7 +209,7 @@ TEST_F(DivisioneTest, ALineAddedElsewhereWhileSplittingShowsWithItsSteppers) {
     c::RigaLista* pane = riga("Pane");
     auto* area = trova<QScrollArea>(schermo, "scorrimento_voci");
     ASSERT_NE(area, nullptr);
-    area->ensureWidgetVisible(pane);
+    mostraInArea(area, pane);
     QCoreApplication::processEvents();
     EXPECT_TRUE(pane->isVisible());
     EXPECT_TRUE(pane->piu()->isVisible());
@@ -243,7 +243,7 @@ TEST_F(DivisioneTest, ALongBillShowsEveryLineInOrderOnceItsFirstFramePainted) {
     tocca("Split conto");
     auto* area = trova<QScrollArea>(schermo, "scorrimento_voci");
     ASSERT_NE(area, nullptr);
-    area->ensureWidgetVisible(fatte[59]);
+    mostraInArea(area, fatte[59]);
     QCoreApplication::processEvents();
     clicca(fatte[59]->piu());
     EXPECT_EQ(importo(), "1,60 €");
@@ -260,7 +260,7 @@ TEST_F(DivisioneTest, OnThePhoneALongSplitListIsCompletedInThePagesColumn) {
     ASSERT_NE(ultima, nullptr);
     auto* area = trova<QScrollArea>(schermo, "scorrimento_conto");
     ASSERT_NE(area, nullptr);
-    area->ensureWidgetVisible(ultima);
+    mostraInArea(area, ultima);
     QCoreApplication::processEvents();
     EXPECT_TRUE(ultima->piu()->isVisible());
     clicca(ultima->piu());
@@ -403,7 +403,7 @@ TEST_F(DivisioneTest, TheDiscountFieldKeepsTheKeyboardAcrossTheUnitSwitch) {
         apri(id);
         QWidget* pulsante = trova(schermo, "sconto");
         if (auto* area = trova<QScrollArea>(schermo, "scorrimento_conto")) {
-            area->ensureWidgetVisible(pulsante);
+            mostraInArea(area, pulsante);
         }
         clicca(pulsante);
         ASSERT_NE(dialogo(), nullptr);

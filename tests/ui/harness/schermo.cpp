@@ -146,6 +146,12 @@ void assestaGeometria(QWidget* widget) {
     }
 }
 
+void mostraInArea(QScrollArea* area, QWidget* widget, int margineX, int margineY) {
+    assestaGeometria(area);
+    area->ensureWidgetVisible(widget, margineX, margineY);
+    assestaGeometria(area);
+}
+
 void clicca(QWidget* widget, QPoint dove) {
     assestaGeometria(widget);
     if (dove.isNull()) dove = widget->rect().center();

@@ -6,6 +6,7 @@
 #include <QFuture>
 #include <QList>
 #include <QPoint>
+#include <QScrollArea>
 #include <QString>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -64,6 +65,9 @@ bool mostra(QWidget* finestra);
 // calls it first; a test that reads a position or a size itself calls it
 // before. Never waits for time to pass.
 void assestaGeometria(QWidget* widget);
+// Scrolls the area until the widget is in sight (with the margins given), as
+// a finger would, from where things really are.
+void mostraInArea(QScrollArea* area, QWidget* widget, int margineX = 50, int margineY = 50);
 
 // A click in the middle of the widget (or at `dove`, in its coordinates).
 // Through the window when it is shown, so whatever lies on top gets it, as

@@ -81,10 +81,8 @@ protected:
     }
     // Scrolls the page until the widget is in sight, as a finger would.
     void vedi(QWidget* w) {
-        // Cards just arrived are laid out first, so their places are known.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         auto* area = trova<QScrollArea>(schermo, "area_impostazioni");
-        area->ensureWidgetVisible(w, 0, 60);
+        mostraInArea(area, w, 0, 60);
         QCoreApplication::processEvents();
     }
     // A tap on a button of the page, scrolled into sight first. Pressed as a

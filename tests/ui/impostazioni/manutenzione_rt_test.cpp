@@ -36,8 +36,8 @@ protected:
     void apriCarte() {
         apri();
         auto* area = trova<QScrollArea>(schermo, "area_impostazioni");
-        area->ensureWidgetVisible(fuoriServizio(), 0, 0);
-        area->ensureWidgetVisible(orologioRt(), 0, 0);
+        mostraInArea(area, fuoriServizio(), 0, 0);
+        mostraInArea(area, orologioRt(), 0, 0);
         QCoreApplication::processEvents();
     }
     // The printer's clock as the double answers "1001": DDMMYYhhmm after the command.
@@ -489,7 +489,7 @@ TEST_F(ManutenzioneRtTest, ScreenshotsOfBothCards) {
         rispondiConferma("Invia alla RT");
         ASSERT_TRUE(attendi([&] { return !fuoriServizio()->inviando(); }));
         auto* area = trova<QScrollArea>(schermo, "area_impostazioni");
-        area->ensureWidgetVisible(fuoriServizio(), 0, 0);
+        mostraInArea(area, fuoriServizio(), 0, 0);
         QCoreApplication::processEvents();
         salvaSchermata(finestra.get(), "manutenzione_rt_errore_" + nome);
         tocca(bottone(fuoriServizio(), "invia_fuori_servizio"));

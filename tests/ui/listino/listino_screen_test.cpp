@@ -391,7 +391,7 @@ TEST_F(ListinoScreenTest, PhoneFormHasChipsNoSearchAndRoomUnderTheFloatingButton
     salvaSchermata(finestra.get(), "listino_fondo_400x800");
 
     // A tap on a chip shows that category.
-    trova<QScrollArea>(schermo, "striscia_categorie")->ensureWidgetVisible(chips().at(4));
+    mostraInArea(trova<QScrollArea>(schermo, "striscia_categorie"), chips().at(4));
     clicca(chips().at(4));
     ASSERT_TRUE(attendi([&] { return schermo->categoriaMostrata() == 5; }));
     EXPECT_TRUE(chips().at(4)->isChecked());

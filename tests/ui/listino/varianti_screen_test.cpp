@@ -135,7 +135,7 @@ protected:
     // A tap on something of the card's form, scrolled into sight first.
     void tocca(QWidget* w) {
         ASSERT_NE(w, nullptr);
-        trova<QScrollArea>(scheda(), "area_modulo")->ensureWidgetVisible(w);
+        mostraInArea(trova<QScrollArea>(scheda(), "area_modulo"), w);
         clicca(w);
     }
     QList<SqlRow> opzioni(qint64 scelta) {
