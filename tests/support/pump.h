@@ -11,9 +11,13 @@
 
 namespace tavolex::test {
 
+// The longest a test waits for something that should happen soon: only a
+// failing test waits it out.
+inline constexpr int kAttesaMassima = 30000;
+
 // Runs the event loop until the condition holds or the time is up.
 template <class Pred>
-bool pumpUntil(Pred done, int ms = 5000) {
+bool pumpUntil(Pred done, int ms = kAttesaMassima) {
     QDeadlineTimer deadline(ms);
     while (!done() && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

@@ -85,13 +85,16 @@ void scrivi(QWidget* finestra, const QString& testo);
 void premi(QWidget* finestra, Qt::Key tasto);
 
 // Runs the event loop until the condition holds (at most `ms`): never a sleep.
+// It ends as soon as the condition holds, so the bound costs a passing test
+// nothing; it is wide because a sanitizer build on two busy cores can take
+// seconds for what takes milliseconds alone.
 template <class Pred>
-bool attendi(Pred condizione, int ms = 5000) {
+bool attendi(Pred condizione, int ms = kAttesaMassima) {
     return pumpUntil(condizione, ms);
 }
 // Until the future has finished and its continuations have run.
 template <class T>
-bool attendiFuturo(const QFuture<T>& futuro, int ms = 5000) {
+bool attendiFuturo(const QFuture<T>& futuro, int ms = kAttesaMassima) {
     const bool finito = pumpUntil([&] { return futuro.isFinished(); }, ms);
     QCoreApplication::processEvents();
     return finito;
