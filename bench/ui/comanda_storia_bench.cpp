@@ -12,7 +12,11 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "banco_storia.h"
@@ -196,7 +200,9 @@ BENCHMARK(BM_ComandaStoriaToccoPiattoConScelte)->UseManualTime()->Unit(benchmark
 // (the widgets painted into the backing store and flushed) is known. The
 // bill is shown with its data once a repaint painted a line of its item
 // list while the page held its data (the page's paint without data shows
-// only its waiting circle).
+// only its waiting circle); it is settled at the first such repaint after
+// which the list's frame (its viewport's width, its scroll bar) no longer
+// changed: a scroll bar that turns up later moves the amounts' column.
 class SpiaPitturaConto : public QObject {
 public:
     SpiaPitturaConto(RotteConto& rotte, QWidget& finestra, const QElapsedTimer& orologio)
@@ -204,30 +210,47 @@ public:
         QCoreApplication::instance()->installEventFilter(this);
     }
     ~SpiaPitturaConto() override { QCoreApplication::instance()->removeEventFilter(this); }
-    bool dipinto() const { return _dipintoMs > 0; }
-    // When the repaint that showed the bill with its data ended, and the UI
-    // thread's processor clock then.
-    double dipintoMs() const { return _dipintoMs; }
-    double cpuDipintoMs() const { return _cpuDipintoMs; }
+    bool dipinto() const { return !_pitture.empty(); }
+    // When the first repaint that showed the bill with its data ended, and
+    // the UI thread's processor clock then.
+    double dipintoMs() const { return _pitture.front().fineMs; }
+    // The list's frame as it is now.
+    std::pair<int, bool> cornice() const {
+        auto* area = _rotte.conto
+                         ? _rotte.conto->findChild<QScrollArea*>(QStringLiteral("scorrimento_voci"))
+                         : nullptr;
+        if (area == nullptr) return {-1, false};
+        return {area->viewport()->width(), area->verticalScrollBar()->isVisible()};
+    }
+    // The repaint that showed the bill as it stays: the first one with its
+    // data after the last one that painted another frame than the final one.
+    struct Pittura {
+        double fineMs = 0;
+        double cpuMs = 0;
+        std::pair<int, bool> cornice;
+    };
+    const Pittura& assestata() const {
+        const std::pair<int, bool> finale = cornice();
+        std::size_t i = _pitture.size() - 1;
+        while (i > 0 && _pitture[i - 1].cornice == finale) --i;
+        return _pitture[i];
+    }
+    int pitture() const { return static_cast<int>(_pitture.size()); }
     // When the first repaint that painted the page, with its data or not, ended.
     double paginaMs() const { return _paginaMs; }
-    // When the last answer of the page's watches before that repaint started
-    // its delivery on this thread.
+    // When the last answer of the page's watches before the first repaint
+    // with data started its delivery on this thread.
     double datiMs() const { return _datiMs; }
 
 protected:
     bool eventFilter(QObject* oggetto, QEvent* event) override {
-        if (dipinto()) return false;
         if (event->type() == QEvent::UpdateRequest && oggetto == &_finestra) {
             _pagina = false;
             _righe = false;
             oggetto->event(event);
             const double fine = ms();
             if (_pagina && _paginaMs == 0) _paginaMs = fine;
-            if (_righe) {
-                _dipintoMs = fine;
-                _cpuDipintoMs = cpuThreadMs();
-            }
+            if (_righe) _pitture.push_back({fine, cpuThreadMs(), cornice()});
             return true;
         }
         if (!_rotte.conto) return false;
@@ -237,7 +260,7 @@ protected:
             if (riga != nullptr && _rotte.conto->calcolo() && _rotte.conto->isAncestorOf(riga)) {
                 _righe = true;
             }
-        } else if (dynamic_cast<WatchHandle*>(oggetto) != nullptr) {
+        } else if (!dipinto() && dynamic_cast<WatchHandle*>(oggetto) != nullptr) {
             for (QObject* o = oggetto->parent(); o != nullptr; o = o->parent()) {
                 if (o == _rotte.conto) {
                     _datiMs = ms();
@@ -257,15 +280,16 @@ private:
     bool _pagina = false;
     bool _righe = false;
     double _paginaMs = 0;
-    double _dipintoMs = 0;
-    double _cpuDipintoMs = 0;
     double _datiMs = 0;
+    std::vector<Pittura> _pitture;
 };
 
 // From the tap to the end of the window's repaint that showed the bill with
-// its data: the page made and pushed, its first paint, the worker's answers,
-// the lines made and laid out and that repaint. Beside it the UI thread's
-// processor time over the same span.
+// its data as it stays: the page made and pushed, its first paint, the
+// worker's answers, the lines made and laid out and that repaint (and any
+// later one that moved the list's frame). Beside it the UI thread's
+// processor time over the same span, and when the first repaint with data
+// ended.
 void BM_ComandaStoriaToccoContoCentoRighe(benchmark::State& state) {
     BancoComandaStoria& b = banco();
     QAbstractButton* conto = b.pulsanteConto();
@@ -276,8 +300,11 @@ void BM_ComandaStoriaToccoContoCentoRighe(benchmark::State& state) {
     std::vector<double> cpu;
     std::vector<double> pagina;
     std::vector<double> dati;
+    std::vector<double> primaPittura;
+    std::vector<double> assestata;
     double primo = 0;
     int mostrati = 0;
+    int pitture = 0;
     for (auto _ : state) {
         QElapsedTimer t;
         SpiaPitturaConto spia(b.rotte, *b.navigatore, t);
@@ -285,14 +312,31 @@ void BM_ComandaStoriaToccoContoCentoRighe(benchmark::State& state) {
         t.start();
         conto->click();
         while (!spia.dipinto() && t.elapsed() < 10000) QCoreApplication::processEvents();
-        const double ms = spia.dipinto() ? spia.dipintoMs() : static_cast<double>(t.elapsed());
+        // Until the list holds every line and the window painted them: what
+        // the page still changes shows in the repaints the spy keeps.
+        const auto completa = [&] {
+            if (!b.rotte.conto) return true;
+            auto* lista = b.rotte.conto->findChild<conto::ListaVoci*>();
+            return lista != nullptr && lista->findChildren<conto::RigaLista*>().size() >= 101;
+        };
+        while (spia.dipinto() && !completa() && t.elapsed() < 10000) {
+            QCoreApplication::processEvents();
+        }
+        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+        const bool dipinto = spia.dipinto();
+        const double ms = dipinto ? spia.assestata().fineMs : static_cast<double>(t.elapsed());
         state.SetIterationTime(ms / 1e3);
+        assestata.push_back(ms);
         // The first bill of the process: the fonts and pictures it alone uses are new.
         if (primo == 0) primo = ms;
-        cpu.push_back(spia.cpuDipintoMs() - cpu0);
+        if (dipinto) {
+            cpu.push_back(spia.assestata().cpuMs - cpu0);
+            primaPittura.push_back(spia.dipintoMs());
+            pitture = std::max(pitture, spia.pitture());
+        }
         pagina.push_back(spia.paginaMs());
         dati.push_back(spia.datiMs());
-        if (spia.dipinto()) {
+        if (dipinto) {
             ++mostrati;
             state.counters["righe_parte"] =
                 static_cast<double>(b.rotte.conto->calcolo()->parte.righe.size());
@@ -308,6 +352,11 @@ void BM_ComandaStoriaToccoContoCentoRighe(benchmark::State& state) {
     state.counters["pagina_ms"] = mediana(pagina);
     state.counters["dati_ms"] = mediana(dati);
     state.counters["primo_ms"] = primo;
+    state.counters["prima_pittura_ms"] = mediana(primaPittura);
+    state.counters["assestata_ms"] = mediana(assestata);
+    state.counters["oltre_100_ms"] = static_cast<double>(
+        std::count_if(assestata.begin(), assestata.end(), [](double v) { return v > 100; }));
+    state.counters["pitture_con_righe"] = pitture;
 }
 // Enough rounds for a median whatever the machine's load.
 BENCHMARK(BM_ComandaStoriaToccoContoCentoRighe)

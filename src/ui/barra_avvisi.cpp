@@ -1,5 +1,6 @@
 #include "ui/barra_avvisi.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -8,6 +9,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -81,6 +83,30 @@ std::optional<QRect> mostrato(const QWidget* genitore, const QPointer<QWidget>& 
     return QRect(w->mapTo(genitore, QPoint(0, 0)), w->size());
 }
 
+// The rectangles in `genitore` of the shown buttons a tap would reach there,
+// cut to what of them shows (a list's viewport hides the rest), that meet
+// `dove`. A button under a dialog's veil or scrolled out of sight is none.
+std::vector<QRect> pulsantiVisibili(const QWidget* genitore, const QWidget* barra,
+                                    const QRect& dove) {
+    std::vector<QRect> elenco;
+    for (QAbstractButton* b : genitore->findChildren<QAbstractButton*>()) {
+        if (!b->isVisible() || b->testAttribute(Qt::WA_TransparentForMouseEvents) ||
+            barra->isAncestorOf(b) || b->window() != genitore->window()) {
+            continue;
+        }
+        QRect r(b->mapTo(genitore, QPoint(0, 0)), b->size());
+        for (const QWidget* w = b->parentWidget(); w != nullptr && w != genitore && !r.isEmpty();
+             w = w->parentWidget()) {
+            r &= QRect(w->mapTo(genitore, QPoint(0, 0)), w->size());
+        }
+        r &= genitore->rect();
+        if (!r.intersects(dove)) continue;
+        const QWidget* sopra = genitore->childAt(r.center());
+        if (sopra == b || b->isAncestorOf(sopra)) elenco.push_back(r);
+    }
+    return elenco;
+}
+
 }  // namespace
 
 void fasciaAzioni(QWidget* fascia) {
@@ -143,9 +169,17 @@ void BarraAvvisi::_mostra(const QString& testo, Tipo tipo, int durataMs) {
     // Without a button the bar only informs: a tap on it reaches what lies
     // under it (often the page's main button), never lost for seconds.
     setAttribute(Qt::WA_TransparentForMouseEvents, true);
-    posiziona();
     show();
     raise();
+    posiziona();
+    // Once more after the layouts the caller's change asked for: the buttons
+    // it avoids may still move.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (isVisible()) posiziona();
+        },
+        Qt::QueuedConnection);
     _timer.start(durataMs);
 }
 
@@ -185,6 +219,35 @@ void BarraAvvisi::posiziona() {
         const std::optional<QRect> r = mostrato(genitore, fascia);
         if (!r || r->right() < x || r->left() >= x + larghezza) continue;
         fondo = std::min(fondo, r->top() - kSopraFascia);
+    }
+    if (!isVisible()) {
+        setGeometry(x, std::max(0, fondo - altezza), larghezza, altezza);
+        return;
+    }
+    // Up from there to the nearest place where it covers no button (a page
+    // without bands declared for it, a list's row actions, a sheet), clear
+    // of them by the same gap; where there is none, it stays at the foot.
+    const int cima = spazioBarra.top() + kMargine;
+    const bool trasparente = testAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    std::vector<QRect> ostacoli = pulsantiVisibili(
+        genitore, this,
+        QRect(x, cima, larghezza, fondo - cima).adjusted(0, -kSopraFascia, 0, kSopraFascia));
+    setAttribute(Qt::WA_TransparentForMouseEvents, trasparente);
+    for (QRect& r : ostacoli) r.adjust(0, -kSopraFascia, 0, kSopraFascia);
+    std::vector<int> fondi{fondo};
+    for (const QRect& r : ostacoli) {
+        if (r.top() < fondo) fondi.push_back(r.top());
+    }
+    std::sort(fondi.begin(), fondi.end(), std::greater<>());
+    for (const int f : fondi) {
+        const QRect qui(x, f - altezza, larghezza, altezza);
+        if (qui.top() < cima) break;
+        if (std::none_of(ostacoli.begin(), ostacoli.end(),
+                         [&](const QRect& r) { return r.intersects(qui); })) {
+            fondo = f;
+            break;
+        }
     }
     setGeometry(x, std::max(0, fondo - altezza), larghezza, altezza);
 }

@@ -11,7 +11,9 @@ class QLabel;
 namespace tavolex::ui {
 
 // The snack bar of one navigator: one short message at a time at the bottom
-// centre, above the action bands its pages declare (fasciaAzioni), a new one
+// centre, above the action bands its pages declare (fasciaAzioni), and
+// higher up where a button would lie under it (the nearest place clear of
+// every shown button, else at the foot), a new one
 // replacing the one shown; it goes by itself after
 // `durata` ms (4,000 unless a test sets it), or after the message's own time.
 // A message may carry one action button, which runs it and hides the bar;

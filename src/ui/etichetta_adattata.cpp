@@ -48,12 +48,16 @@ void EtichettaAdattata::adatta() {
     _corrente = fontCheEntra(_pieno, text(), contentsRect().width(), _minimo);
 }
 
+bool EtichettaAdattata::intera() const {
+    return QFontMetrics(_corrente).horizontalAdvance(text()) <= contentsRect().width();
+}
+
 void EtichettaAdattata::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setPen(palette().color(QPalette::WindowText));
     p.setFont(_corrente);
     const QRect area = contentsRect();
-    p.drawText(area, Qt::AlignVCenter | Qt::AlignLeft,
+    p.drawText(area, Qt::AlignVCenter | (alignment() & Qt::AlignHorizontal_Mask),
                QFontMetrics(_corrente).elidedText(text(), Qt::ElideRight, area.width()));
 }
 

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <algorithm>
+#include <functional>
 
 #include "harness/schermo.h"
 #include "ui/barra_avvisi.h"
@@ -109,8 +110,9 @@ TEST_F(AvvisiTest, AMessageWithAnActionKeepsItsOwnTimeAndItsButtonRunsOnce) {
 
 TEST_F(AvvisiTest, APlainMessageLetsATapThroughToTheButtonUnderItAndOneWithAnActionDoesNot) {
     int premuto = 0;
+    // Over the whole page: there is nowhere else for the bar to go.
     auto* sotto = new QPushButton("Emetti scontrino", &nav);
-    sotto->setGeometry(0, nav.height() - 80, nav.width(), 80);
+    sotto->setGeometry(nav.rect());
     QObject::connect(sotto, &QPushButton::clicked, [&] { ++premuto; });
     sotto->show();
     barra()->mostra("Comanda inviata.");
@@ -166,4 +168,70 @@ TEST_F(AvvisiTest, TheBarKeepsAboveTheActionBandsItWouldOverlapAndFollowsThem) {
     nav.push(new QLabel("sopra"));
     barra()->mostra("Salvato");
     EXPECT_EQ(barra()->geometry().bottom() + 1, nav.height() - 16);
+}
+
+TEST_F(AvvisiTest, TheBarRisesToTheNearestPlaceWhereItCoversNoButton) {
+    // A page with a bottom band 80 high; `costruisci` adds its buttons. The
+    // answer is where the bar's foot lands.
+    const auto fondo = [&](QSize misura, const std::function<void(QWidget*)>& costruisci) {
+        nav.resize(misura);
+        auto* pagina = new QWidget;
+        auto* fascia = new QWidget(pagina);
+        fascia->setGeometry(0, misura.height() - 80, misura.width(), 80);
+        fasciaAzioni(fascia);
+        costruisci(pagina);
+        nav.push(pagina);
+        barra()->mostra("Comanda inviata.");
+        assestaGeometria(&nav);
+        const int piede = barra()->geometry().bottom() + 1;
+        EXPECT_TRUE(pulsantiSottoAvviso(&nav).isEmpty() || piede == misura.height() - 88);
+        nav.chiudi(pagina);
+        barra()->nascondi();
+        return piede;
+    };
+    const auto pulsante = [](QWidget* in, QRect r) {
+        auto* b = new QPushButton("Pulsante", in);
+        b->setGeometry(r);
+    };
+    const QSize telefono(400, 800);
+    barra()->mostra("Comanda inviata.");
+    const int h = barra()->height();
+    barra()->nascondi();
+
+    // Nothing under the foot: it stays there, above the band.
+    EXPECT_EQ(fondo(telefono, [](QWidget*) {}), 712);
+    // A row of buttons right above the band: it goes above them, 8 clear.
+    EXPECT_EQ(fondo(telefono, [&](QWidget* p) { pulsante(p, {0, 640, 400, 72}); }), 632);
+    // A gap one pixel too low between two rows: above the second one.
+    EXPECT_EQ(fondo(telefono,
+                    [&](QWidget* p) {
+                        pulsante(p, {16, 640, 368, 72});
+                        pulsante(p, {16, 640 - (h + 15) - 100, 368, 100});
+                    }),
+              640 - (h + 15) - 100 - 8);
+    // Beside the bar's columns a button is no obstacle (a tablet's side panel).
+    EXPECT_EQ(fondo({1280, 800}, [&](QWidget* p) { pulsante(p, {0, 600, 300, 112}); }), 712);
+    // A button over the whole page leaves nowhere clear: the foot, as before.
+    EXPECT_EQ(fondo(telefono, [&](QWidget* p) { pulsante(p, {0, 0, 400, 720}); }), 712);
+    // Buttons under a dialog's veil do not count.
+    nav.resize(telefono);
+    auto* pagina = new QWidget;
+    pulsante(pagina, {0, 0, 400, 800});
+    nav.push(pagina);
+    nav.apri(new Dialogo(new QLabel("domanda")));
+    barra()->mostra("Salvato");
+    EXPECT_EQ(barra()->geometry().bottom() + 1, 800 - 16);
+    barra()->nascondi();
+    nav.chiudi(nav.inCima());
+    nav.chiudi(pagina);
+    // Only what of a button shows inside its parents counts (a list's
+    // viewport): one scrolled out above it leaves the place above the list free.
+    EXPECT_EQ(fondo(telefono,
+                    [&](QWidget* p) {
+                        auto* vista = new QWidget(p);
+                        vista->setGeometry(0, 400, 400, 320);
+                        pulsante(vista, {0, 0, 400, 320});
+                        pulsante(vista, {0, -300, 400, 250});
+                    }),
+              392);
 }

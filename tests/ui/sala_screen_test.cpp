@@ -533,6 +533,34 @@ TEST_F(SalaScreenTest, PhoneGridByResizingTheWindow) {
     ASSERT_TRUE(attendi([&] { return trova(schermo, "piantina") != nullptr; }));
 }
 
+// On the phone's grid an eight-digit bill shows its amount whole inside the
+// tile, "€" included, in a smaller font; a short one keeps the full size.
+TEST_F(SalaScreenTest, AnEightDigitTotalShrinksInsideThePhoneTile) {
+    const qint64 id = await(repo->apriComanda(2, 1));
+    for (int i = 0; i < 10; ++i) {
+        await(repo->aggiungiVoceLibera(id, QStringLiteral("Magnum"), 999999999, 0));
+    }
+    await(repo->setCostoCoperto(id, 0));
+    await(repo->setCostoCoperto(apriConto(2, 1250), 0));
+    apri();
+    finestra->resize(400, 800);
+    ASSERT_TRUE(attendi([&] {
+        return trova(schermo, "griglia") != nullptr && tile("1") != nullptr &&
+               tile("1")->stato().comandaId && tile("2") != nullptr &&
+               tile("2")->stato().comandaId && !tile("1")->inTransizione();
+    }));
+    assestaGeometria(finestra.get());
+    const TavoloTile::Riga lungo = tile("1")->importoCompatto();
+    EXPECT_EQ(lungo.testo, "99.999.999,90 €");
+    EXPECT_LT(lungo.font.pixelSize(), 14);
+    EXPECT_GE(lungo.dove.left(), tile("1")->forma().left());
+    EXPECT_LE(lungo.dove.right(), tile("1")->forma().right());
+    const TavoloTile::Riga corto = tile("2")->importoCompatto();
+    EXPECT_EQ(corto.testo, "12,50 €");
+    EXPECT_EQ(corto.font.pixelSize(), 14);
+    salvaSchermata(finestra.get(), "sala_totale_lungo_400x800");
+}
+
 TEST_F(SalaScreenTest, PhoneRoomMenuListsItsEntriesEliminaInRedAndRunsEach) {
     apri();
     finestra->resize(400, 800);

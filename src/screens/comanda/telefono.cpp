@@ -11,6 +11,7 @@
 #include "ui/barra_avvisi.h"
 #include "ui/bottone_contorno.h"
 #include "ui/colori_kit.h"
+#include "ui/etichetta_adattata.h"
 #include "ui/etichette.h"
 #include "ui/misure.h"
 #include "ui/superfici.h"
@@ -61,7 +62,13 @@ BarraTelefono::BarraTelefono(std::function<void()> apriFoglio, std::function<voi
     _riepilogo->setObjectName(QStringLiteral("riepilogo"));
     _riepilogo->setTextFormat(Qt::RichText);
     prima->addWidget(_riepilogo, 1);
-    _importo = etichettaTitolo({}, Testo::titoloPagina, this);
+    // A long total shrinks beside the summary rather than lose its "€".
+    _importo =
+        new EtichettaAdattata({}, titolo(Testo::titoloPagina).font, Testo::secondario.px, this);
+    _importo->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Its full width when there is room; less, down to nothing, when not.
+    _importo->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    colora(_importo, [] { return colori::testo(); });
     _importo->setObjectName(QStringLiteral("importo_telefono"));
     prima->addWidget(_importo);
     colonna->addLayout(prima);
@@ -94,8 +101,8 @@ void BarraTelefono::imposta(const ComandaVista& comanda, bool occupato) {
         _riepilogo->setText(ricco);
         _riepilogo->setAccessibleName(piano);
     }
-    _importo->setText(euro(comanda.righeCent() + comanda.copertoCent() - comanda.pagatoCent) +
-                      QStringLiteral(" €"));
+    _importo->setTesto(euro(comanda.righeCent() + comanda.copertoCent() - comanda.pagatoCent) +
+                       QStringLiteral(" €"));
     const int daInviare = comanda.daInviare();
     const bool pieno = daInviare > 0 || comanda.righe.isEmpty() || occupato;
     _invia->setVisible(pieno);

@@ -21,6 +21,7 @@ namespace tavolex::ui {
 class BottoneBordo;
 class BottoneContorno;
 class BottonePieno;
+class EtichettaAdattata;
 
 // The bar's summary, as plain text: "n voci" (the same word for one row),
 // " + coperto" with covers, " · k nuovo/nuovi" with unsent rows.
@@ -45,7 +46,7 @@ protected:
 
 private:
     QLabel* _riepilogo;
-    QLabel* _importo;
+    EtichettaAdattata* _importo;
     BottonePieno* _invia;
     BottoneContorno* _reinvia;
 };

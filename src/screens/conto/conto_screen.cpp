@@ -18,6 +18,7 @@
 #include "screens/conto/pezzi_conto.h"
 #include "ui/asincrono.h"
 #include "ui/barra_avvisi.h"
+#include "ui/barre_scorrimento.h"
 #include "ui/cifre.h"
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
@@ -230,6 +231,8 @@ void ContoScreen::_ridisegna() {
     // Shown once filled: a new body is laid out once, top down, rather than
     // again for each line its list adds while on screen.
     _corpo->show();
+    // Its lists' scroll bars before the frame: nothing moves after it.
+    decidiBarre(_corpo);
 }
 
 void ContoScreen::_costruisci() {

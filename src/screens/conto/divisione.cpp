@@ -267,9 +267,19 @@ void ListaVoci::_imposta(const QList<VoceLista>& tutte, bool intera) {
         }
         riga->imposta(voci[i]);
     }
-    if (!_disposta || ordine != _ordine) {
+    // The lines still to make keep their room, at the height of those made:
+    // the list's extent, and so the room of its scroll bar, is known at its
+    // first paint, and nothing in it moves when they arrive.
+    int riserva = 0;
+    if (_resto && !voci.isEmpty()) {
+        int fatte = 0;
+        for (const qint64 id : ordine) fatte += _righe.value(id)->sizeHint().height();
+        riserva = static_cast<int>(fatte * (_resto->size() - voci.size()) / voci.size());
+    }
+    if (!_disposta || ordine != _ordine || riserva != _riserva) {
         _disposta = true;
         _ordine = ordine;
+        _riserva = riserva;
         while (QLayoutItem* item = _colonna->takeAt(0)) delete item;
         for (qint64 id : _ordine) {
             RigaLista* riga = _righe.value(id);
@@ -278,6 +288,7 @@ void ListaVoci::_imposta(const QList<VoceLista>& tutte, bool intera) {
             if (riga->isHidden()) riga->show();
         }
         if (_ordine.isEmpty()) _colonna->addWidget(_vuota);
+        if (_riserva > 0) _colonna->addSpacing(_riserva);
         _colonna->addStretch(1);
         _vuota->setVisible(_ordine.isEmpty());
     }

@@ -85,7 +85,7 @@ private:
 // a thin divider; "Tutto pagato." when nothing is left. Lines are kept by
 // row id and updated in place. A first list longer than a screenful makes
 // the lines a screen can show at once, and the rest after the frame that
-// painted them.
+// painted them, keeping their room until then.
 class ListaVoci : public QWidget {
     Q_OBJECT
 
@@ -113,6 +113,8 @@ private:
     // By row id; the covers line under 0.
     QHash<qint64, RigaLista*> _righe;
     QList<qint64> _ordine;
+    // The height kept for the lines still to make.
+    int _riserva = 0;
     bool _disposta = false;
     QLabel* _vuota;
 };

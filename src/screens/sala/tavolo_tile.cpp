@@ -12,6 +12,7 @@
 #include "data/codici.h"
 #include "data/piantina.h"
 #include "ui/colori_kit.h"
+#include "ui/etichetta_adattata.h"
 #include "ui/icone.h"
 #include "ui/theme.h"
 #include "util/euro.h"
@@ -307,17 +308,31 @@ void TavoloTile::disegnaCompatto(QPainter& p, const QRectF& r, const StileTavolo
         disegnaIcona(p, QRectF(dentro.right() - 22, dentro.bottom() - 22, 22, 22), Icona::edit,
                      tenue);
     } else if (_stato.comandaId) {
-        const QFont importo = testoDi(font(), 14, true);
+        const Riga importo = importoCompatto(r);
         const QFont ora = testoDi(font(), 12);
         p.setPen(s.testo);
-        p.setFont(importo);
-        p.drawText(QPointF(dentro.left(), dentro.bottom() - QFontMetricsF(ora).height() - 2),
-                   euro(_stato.totaleCent) + QStringLiteral(" €"));
+        p.setFont(importo.font);
+        p.drawText(importo.dove.bottomLeft(), importo.testo);
         p.setPen(tenue);
         p.setFont(ora);
         p.drawText(QPointF(dentro.left(), dentro.bottom() - 2),
                    QStringLiteral("da ") + oraDa(_stato.apertaIl));
     }
+}
+
+TavoloTile::Riga TavoloTile::importoCompatto(const QRectF& r) const {
+    const QRectF dentro = r.adjusted(12, 10, -12, -10);
+    const QString testo = euro(_stato.totaleCent) + QStringLiteral(" €");
+    // A long amount shrinks before it is cut.
+    // Whole pixels, one spare: the widths measured here are rounded.
+    const QFont f = fontCheEntra(testoDi(font(), 14, true), testo,
+                                 static_cast<int>(dentro.width()) - 1, kTestoMinimo);
+    const QFontMetricsF m(f);
+    const QString mostrato = m.elidedText(testo, Qt::ElideRight, dentro.width());
+    // On the baseline above the time's line.
+    const double base = dentro.bottom() - QFontMetricsF(testoDi(font(), 12)).height() - 2;
+    return {mostrato, f,
+            QRectF(dentro.left(), base - m.ascent(), m.horizontalAdvance(mostrato), m.ascent())};
 }
 
 TavoloTile::Disposizione TavoloTile::disponiPieno(const QRectF& r) const {

@@ -58,6 +58,15 @@ public:
     // outside edit mode), in the widget's coordinates.
     QRectF rettangoloNome() const;
     QRectF rettangoloIcona() const;
+    // A line of text as drawn: the text shown, its font and its box.
+    struct Riga {
+        QString testo;
+        QFont font;
+        QRectF dove;
+    };
+    // The compact content's amount of an open bill, in the widget's
+    // coordinates: its box's bottom is the text's baseline.
+    Riga importoCompatto() const { return importoCompatto(forma()); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -80,13 +89,9 @@ private:
     void annuncia();
     void disegnaCompatto(QPainter& p, const QRectF& r, const StileTavolo& s);
     void disegnaPieno(QPainter& p, const QRectF& r, const StileTavolo& s);
+    Riga importoCompatto(const QRectF& r) const;
     // The full content laid out in the table's area: its lines, each with its
     // font and the box of its text, and the move icon's place.
-    struct Riga {
-        QString testo;
-        QFont font;
-        QRectF dove;
-    };
     struct Disposizione {
         QList<Riga> righe;
         QRectF icona;

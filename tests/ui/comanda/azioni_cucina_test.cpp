@@ -234,3 +234,38 @@ TEST_F(AzioniCucinaTest, ThePreBillNeedsAChosenPrinterThatAnswersBeforeTheOrderC
         EXPECT_EQ(stato(id), c.stato);
     }
 }
+
+// "Comanda inviata." lies over no button: not over the actions of the row
+// chosen at the foot of a long order, in the phone's sheet or on the panel.
+TEST_F(AzioniCucinaTest, TheSentMessageCoversNoButton) {
+    qint64 tavolo = 5;
+    for (const QSize misura : {QSize(1280, 800), QSize(400, 800)}) {
+        SCOPED_TRACE(misura.width());
+        const qint64 id = await(repo->apriComanda(3, tavolo++));
+        qint64 ultima = 0;
+        for (qint64 p = 1; p <= 8; ++p) ultima = aggiungi(id, p, 1);
+        finestra->resize(misura);
+        apri(id);
+        PannelloConto* p = pannello();
+        if (misura.width() < 600) {
+            clicca(trovaTesto(schermo->barra(), "Conto"));
+            ASSERT_TRUE(
+                attendi([&] { return schermo->foglio() != nullptr && ferma(tile(ultima)); }));
+            p = schermo->foglio()->pannello();
+        }
+        ASSERT_TRUE(attendi([&] { return ferma(tile(ultima)); }));
+        tocca(ultima);
+        ASSERT_TRUE(attendi([&] { return tile(ultima)->scelta() && ferma(tile(ultima)); }));
+        p->elenco()->ensureWidgetVisible(tile(ultima)->strumenti(), 0, 0);
+        clicca(trova<QAbstractButton>(p, "invia"));
+        ASSERT_TRUE(attendi([&] { return avviso() == "Comanda inviata."; }));
+        ASSERT_TRUE(tile(ultima)->scelta());
+        EXPECT_TRUE(pulsantiSottoAvviso(finestra.get()).isEmpty());
+        salvaSchermata(finestra.get(),
+                       misura.width() < 600 ? "comanda_inviata_telefono" : "comanda_inviata");
+        nav().avvisi()->nascondi();
+        if (schermo->foglio() != nullptr) schermo->foglio()->chiudi();
+        nav().chiudi(schermo);
+        eliminaRimandati();
+    }
+}

@@ -18,7 +18,9 @@
 #include "screens/comanda/telefono.h"
 #include "ui/barra_avvisi.h"
 #include "ui/colori_kit.h"
+#include "ui/etichetta_adattata.h"
 #include "ui/etichette.h"
+#include "ui/misure.h"
 #include "ui/theme.h"
 
 using namespace tavolex;
@@ -419,6 +421,52 @@ TEST_F(ComandaScreenTest, PhoneBarSummarisesTheOrder) {
                     ->text()
                     .contains(QColor::fromRgba(colori::kNuovo).name()));
     EXPECT_EQ(schermo->barra()->importo(), "7,00 €");
+}
+
+// An eight-digit total shrinks on the phone's bar rather than lose its "€"
+// off the edge; a short one keeps the full size. The sheet's total shows whole.
+TEST_F(ComandaScreenTest, AnEightDigitTotalShowsWholeOnThePhone) {
+    telefono();
+    const qint64 id = await(repo->apriComanda(2, 5));
+    // Ten rows at the highest price an entry takes, eight of them new.
+    for (int i = 0; i < 10; ++i) {
+        const qint64 r =
+            await(repo->aggiungiVoceLibera(id, QStringLiteral("Magnum"), 999999999, 1));
+        if (i < 2) inviata(r, "20:00");
+    }
+    await(repo->setCostoCoperto(id, 0));
+    apri(id);
+    auto* importo = trova<EtichettaAdattata>(schermo->barra(), "importo_telefono");
+    ASSERT_NE(importo, nullptr);
+    assestaGeometria(finestra.get());
+    EXPECT_EQ(importo->text(), "99.999.999,90 €");
+    EXPECT_TRUE(importo->intera());
+    EXPECT_LT(importo->dimensione(), Testo::titoloPagina.px);
+    EXPECT_LE(importo->mapTo(finestra.get(), QPoint(importo->width(), 0)).x(), 400);
+    EXPECT_EQ(schermo->barra()->riepilogo(), "10 voci + coperto · 8 nuovi");
+    salvaSchermata(finestra.get(), "comanda_totale_lungo_400x800");
+
+    clicca(trovaTesto(schermo->barra(), "Conto"));
+    ASSERT_TRUE(
+        attendi([&] { return schermo->foglio() != nullptr && schermo->foglio()->pronto(); }));
+    auto* totale = trova<QLabel>(schermo->foglio()->pannello(), "totale");
+    ASSERT_NE(totale, nullptr);
+    assestaGeometria(finestra.get());
+    EXPECT_EQ(totale->text(), "99.999.999,90 €");
+    EXPECT_LE(totale->fontMetrics().horizontalAdvance(totale->text()),
+              totale->contentsRect().width());
+    salvaSchermata(finestra.get(), "comanda_totale_lungo_foglio_400x800");
+    schermo->foglio()->chiudi();
+    nav().chiudi(schermo);
+    eliminaRimandati();
+
+    const qint64 corto = await(repo->apriComanda(2, 6));
+    await(repo->aggiungiVoceLibera(corto, QStringLiteral("Acqua"), 250, 1));
+    apri(corto);
+    importo = trova<EtichettaAdattata>(schermo->barra(), "importo_telefono");
+    assestaGeometria(finestra.get());
+    EXPECT_EQ(importo->dimensione(), Testo::titoloPagina.px);
+    EXPECT_TRUE(importo->intera());
 }
 
 TEST_F(ComandaScreenTest, PhoneSheetHasItsOwnOrderAndBackClosesOnlyIt) {

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <utility>
 
 #include "conto/conto_fixture.h"
 #include "screens/conto/conto_screen.h"
@@ -247,6 +249,77 @@ TEST_F(DivisioneTest, ALongBillShowsEveryLineInOrderOnceItsFirstFramePainted) {
     QCoreApplication::processEvents();
     clicca(fatte[59]->piu());
     EXPECT_EQ(importo(), "1,60 €");
+}
+
+namespace {
+
+// What a scroll area looked like at the first paint of anything in it: the
+// width its viewport had and whether its vertical bar showed.
+class PrimaPittura : public QObject {
+public:
+    PrimaPittura(const QWidget* radice, QString area) : _radice(radice), _area(std::move(area)) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~PrimaPittura() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool dipinta() const { return _dipinta; }
+    int larghezza() const { return _larghezza; }
+    bool barra() const { return _barra; }
+
+protected:
+    bool eventFilter(QObject* oggetto, QEvent* event) override {
+        if (_dipinta || event->type() != QEvent::Paint || !oggetto->isWidgetType()) return false;
+        for (QObject* o = oggetto->parent(); o != nullptr; o = o->parent()) {
+            auto* area = qobject_cast<QScrollArea*>(o);
+            if (area == nullptr || area->objectName() != _area) continue;
+            if (!_radice->isAncestorOf(area)) break;
+            _dipinta = true;
+            _larghezza = area->viewport()->width();
+            _barra = area->verticalScrollBar()->isVisible();
+            break;
+        }
+        return false;
+    }
+
+private:
+    const QWidget* _radice;
+    QString _area;
+    bool _dipinta = false;
+    int _larghezza = 0;
+    bool _barra = false;
+};
+
+}  // namespace
+
+// A bill of 100 lines paints once: the room for the list's scroll bar is
+// known before its lines paint, so the amounts' column never moves after,
+// also on a tall tablet where the lines made before the first frame fit.
+// On the phone the same holds for the page's scrolling column.
+TEST_F(DivisioneTest, ALongBillsFirstPaintIsItsFinalOne) {
+    QList<std::pair<QString, qint64>> righe;
+    for (int i = 1; i <= 100; ++i) righe << std::pair{QStringLiteral("Voce %1").arg(i), 250 + i};
+    const qint64 lungo = ordine(4, righe);
+    for (const QSize misura : {QSize(1280, 800), QSize(1280, 1700), QSize(400, 800)}) {
+        SCOPED_TRACE(
+            QStringLiteral("%1x%2").arg(misura.width()).arg(misura.height()).toStdString());
+        const bool telefono = misura.width() < 600;
+        const QString nome = telefono ? "scorrimento_conto" : "scorrimento_voci";
+        finestra->resize(misura);
+        ASSERT_TRUE(mostra(finestra.get()));
+        PrimaPittura prima(finestra.get(), nome);
+        apri(lungo);
+        ASSERT_TRUE(attendi([&] { return prima.dipinta(); }));
+        if (!telefono) {
+            ASSERT_TRUE(tutteLeRighe(101));
+        }
+        assestaGeometria(finestra.get());
+        auto* area = trova<QScrollArea>(schermo, nome);
+        ASSERT_NE(area, nullptr);
+        EXPECT_TRUE(area->verticalScrollBar()->isVisible());
+        EXPECT_EQ(prima.barra(), area->verticalScrollBar()->isVisible());
+        EXPECT_EQ(prima.larghezza(), area->viewport()->width());
+        nav().chiudi(schermo);
+        eliminaRimandati();
+    }
 }
 
 // On the phone the list lies in the page's scrolling column: split mode on a

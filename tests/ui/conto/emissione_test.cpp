@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <future>
 
 #include "conto/conto_fixture.h"
@@ -258,6 +259,46 @@ TEST_F(EmissioneTest, EqualSharesOneReceiptEachToTheEnd) {
     EXPECT_EQ(quote, QStringList({"1/3", "2/3", "3/3"}));
     EXPECT_EQ(totale, 10000);
     EXPECT_EQ(statoComanda(id), "CHIUSA");
+}
+
+// The bill's messages show where no button lies: on the phone the division
+// buttons end the scrolling column, right above the main button's bar.
+TEST_F(EmissioneTest, TheBillsMessagesCoverNoButton) {
+    for (const QSize misura : {QSize(1280, 800), QSize(400, 800)}) {
+        SCOPED_TRACE(misura.width());
+        const bool telefono = misura.width() < 600;
+        finestra->resize(misura);
+        apri(ordine(2, {{"Conto", 10000}}));
+        const auto quota = [&] {
+            QWidget* b = trova(schermo, "quota");
+            if (auto* area = trova<QScrollArea>(schermo, "scorrimento_conto")) {
+                area->ensureWidgetVisible(b);
+            }
+            clicca(b);
+        };
+        quota();
+        ASSERT_NE(inCima(), nullptr);
+        trova<QLineEdit>(inCima(), "importo_quota")->setText("100");
+        clicca(trovaTesto(inCima(), "Paga quota"));
+        ASSERT_EQ(avviso(), "L'importo copre tutto il conto: si paga il conto intero.");
+        EXPECT_TRUE(pulsantiSottoAvviso(finestra.get()).isEmpty());
+        salvaSchermata(finestra.get(),
+                       telefono ? "conto_avviso_quota_telefono" : "conto_avviso_quota");
+
+        quota();
+        ASSERT_NE(inCima(), nullptr);
+        clicca(trovaTesto(inCima(), "3"));
+        emetti();
+        ASSERT_TRUE(attendi([&] { return avviso().startsWith("Scontrino n. "); }));
+        EXPECT_TRUE(avviso().endsWith(" emesso · da pagare ancora 66,67 €"));
+        ASSERT_TRUE(attendiLibera());
+        EXPECT_TRUE(pulsantiSottoAvviso(finestra.get()).isEmpty());
+        salvaSchermata(finestra.get(), telefono ? "conto_avviso_quota_emessa_telefono"
+                                                : "conto_avviso_quota_emessa");
+        nav().avvisi()->nascondi();
+        nav().chiudi(schermo);
+        eliminaRimandati();
+    }
 }
 
 TEST_F(EmissioneTest, AFreeAmountAndADiscountResetThePageToTheRemainder) {

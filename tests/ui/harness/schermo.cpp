@@ -10,6 +10,7 @@
 #include <QToolTip>
 #include <QWindow>
 
+#include "ui/barra_avvisi.h"
 #include "ui/risorse.h"
 #include "ui/tocco.h"
 
@@ -239,6 +240,27 @@ QList<QWidget*> bersagliPiccoli(const QWidget* radice) {
         }
     }
     return piccoli;
+}
+
+QList<QAbstractButton*> pulsantiSottoAvviso(QWidget* finestra) {
+    assestaGeometria(finestra);
+    QList<QAbstractButton*> sotto;
+    const auto* barra = finestra->findChild<ui::BarraAvvisi*>();
+    if (barra == nullptr || !barra->isVisible()) return sotto;
+    const QRect r(barra->mapTo(finestra, QPoint(0, 0)), barra->size());
+    // A finger on every few pixels of the bar: what the window gives the tap.
+    for (int y = r.top(); y <= r.bottom(); y += 4) {
+        for (int x = r.left(); x <= r.right(); x += 4) {
+            for (QWidget* w = finestra->childAt(x, y); w != nullptr && w != finestra;
+                 w = w->parentWidget()) {
+                if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+                    if (!sotto.contains(b)) sotto.append(b);
+                    break;
+                }
+            }
+        }
+    }
+    return sotto;
 }
 
 }  // namespace tavolex::test

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QColor>
 #include <QFuture>
 #include <QList>
@@ -110,5 +111,10 @@ QString salvaSchermata(QWidget* widget, const QString& nome);
 
 // Shown clickable widgets under `radice` smaller than a finger's target.
 QList<QWidget*> bersagliPiccoli(const QWidget* radice);
+
+// The buttons that a finger on the snack bar shown in the window would
+// reach under it (a message without an action lets taps through); empty
+// when no message shows.
+QList<QAbstractButton*> pulsantiSottoAvviso(QWidget* finestra);
 
 }  // namespace tavolex::test
