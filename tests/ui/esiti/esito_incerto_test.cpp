@@ -437,6 +437,15 @@ TEST_F(EsitoIncerto, anUncertainVoidByTheRetryIsAskedAboutTheVoid) {
         EXPECT_EQ(titolo,
                   QStringLiteral("È uscito l'annullo dello scontrino n. %1?").arg(parziale));
         ASSERT_TRUE(domanda(titolo));
+        if (&caso == &casi.first()) {
+            // The question at a tablet's and a phone's size.
+            for (const QSize misura : {QSize(1280, 720), QSize(400, 800)}) {
+                finestra->resize(misura);
+                EXPECT_TRUE(bersagliPiccoli(nav().inCima()).isEmpty());
+                salvaSchermata(finestra.get(),
+                               QStringLiteral("esito_annullo_del_recupero_%1").arg(misura.width()));
+            }
+        }
         ASSERT_TRUE(rt.attendiFine());
         rt.togliGuasti();
         EXPECT_EQ(rt.annullato(42, parziale), caso.fatto);
