@@ -35,7 +35,32 @@ QString testoArchivio(QString messaggio) {
                            "riemetti da qui.");
 }
 
+// The question's title and answers by what is uncertain; `riprova`: "No"
+// prints the document again.
+TestiDomanda testiDocumento(const RisultatoRt& r, const QString& messaggio, bool riprova) {
+    if (r.dubbio == DubbioRt::fattura)
+        return {kUscitaFattura, messaggio, kSiUscita, riprova ? kNonUscitaRiprova : kNonUscita};
+    return {kUscito, messaggio, kSiUscito, riprova ? kNonUscito : kNonUscitoSolo};
+}
+
 }  // namespace
+
+QString titoloAnnulloDelRecupero(std::optional<qint64> numero) {
+    return QStringLiteral("È uscito l'annullo dello scontrino") +
+           (numero ? QStringLiteral(" n. ") + QString::number(*numero) : QString()) +
+           QLatin1Char('?');
+}
+
+QString testoDopoAnnulloDelRecupero(std::optional<qint64> numero, bool uscito) {
+    const QString scontrino =
+        QStringLiteral("Lo scontrino incompleto") +
+        (numero ? QStringLiteral(" n. ") + QString::number(*numero) : QString());
+    return scontrino +
+           (uscito ? QStringLiteral(" è annullato. ")
+                   : QStringLiteral(" resta da annullare: lo annullo al prossimo tentativo, "
+                                    "prima di stampare il documento. ")) +
+           QStringLiteral("Il documento non è stato emesso: riprova.");
+}
 
 bool oltreIlLimite(const RisultatoRt& risultato) {
     return risultato.esito == EsitoRt::errore && risultato.messaggio == importoTroppoAlto();
@@ -103,7 +128,9 @@ void Emissione::_esito(const CorsaPtr& corsa, const RisultatoRt& risultato) {
         case EsitoRt::incerto:
             // Asked even when the page has gone: an uncertain document is
             // never left without an answer.
-            return _chiediSeUscito(corsa, risultato.messaggio);
+            if (risultato.dubbio == DubbioRt::annulloDelRecupero)
+                return _chiediAnnulloDelRecupero(corsa, risultato);
+            return _chiediSeUscito(corsa, risultato);
         case EsitoRt::errore:
         case EsitoRt::nonRaggiungibile:
             break;
@@ -131,11 +158,11 @@ void Emissione::_esito(const CorsaPtr& corsa, const RisultatoRt& risultato) {
                });
 }
 
-void Emissione::_chiediSeUscito(const CorsaPtr& corsa, const QString& messaggio) {
+void Emissione::_chiediSeUscito(const CorsaPtr& corsa, const RisultatoRt& risultato) {
     // Asked even when the page has gone; "No" prints the same document again.
     dopoSempre(
         this,
-        _chiediDocumento(corsa->documentoId, {kUscito, messaggio, kSiUscito, kNonUscito},
+        _chiediDocumento(corsa->documentoId, testiDocumento(risultato, risultato.messaggio, true),
                          corsa->presa),
         [this, corsa](bool uscito) {
             if (!uscito) return _stampa(corsa);
@@ -143,6 +170,40 @@ void Emissione::_chiediSeUscito(const CorsaPtr& corsa, const QString& messaggio)
         },
         // Already shown where it was asked.
         [corsa](const Errore&) { corsa->risposta(std::nullopt); });
+}
+
+void Emissione::_chiediAnnulloDelRecupero(const CorsaPtr& corsa, const RisultatoRt& risultato) {
+    const std::optional<qint64> numero = risultato.numeroAnnullato;
+    dopoSempre(
+        this, _chiediAnnullo(corsa->documentoId, risultato, corsa->presa),
+        [this, corsa, numero](bool uscito) {
+            // Not printed whatever the answer: shown as a failure, "Riprova"
+            // issuing it again.
+            _esito(
+                corsa,
+                RisultatoRt{EsitoRt::errore, testoDopoAnnulloDelRecupero(numero, uscito), {}, {}});
+        },
+        // Already shown where it was asked.
+        [corsa](const Errore&) { corsa->risposta(std::nullopt); });
+}
+
+QFuture<bool> Emissione::_chiediAnnullo(qint64 documentoId, const RisultatoRt& risultato,
+                                        PresaBlocco presa) {
+    ContoRepo* conto = &_servizi.conto;
+    QPointer<Navigatore> app(&_servizi.navigatore);
+    const std::optional<qint64> numero = risultato.numeroAnnullato;
+    const auto registra = [conto, documentoId, numero](bool uscito) {
+        return [conto, documentoId, numero, uscito] {
+            return conto->segnaErrore(documentoId, testoDopoAnnulloDelRecupero(numero, uscito));
+        };
+    };
+    return chiediEsito(
+        _servizi.pendenti,
+        {{titoloAnnulloDelRecupero(numero), risultato.messaggio, kSiUscito, kNonUscitoSolo},
+         [app] { return app.data(); },
+         registra(true),
+         registra(false)},
+        std::move(presa));
 }
 
 QFuture<bool> Emissione::_chiediDocumento(qint64 documentoId, const TestiDomanda& testi,
@@ -194,8 +255,9 @@ QFuture<RisultatoRt> Emissione::riemetti(qint64 documentoId) {
     PresaBlocco presa = trattieniBlocco(_servizi.sessione);
     QFuture<RisultatoRt> stampa = avvia([&] { return _servizi.stampa(documentoId); });
     return _fiscale(stampa, presa, [this, documentoId, presa](const RisultatoRt& r) {
-        return _chiediDocumento(
-            documentoId, {kUscito, testoArchivio(r.messaggio), kSiUscito, kNonUscitoSolo}, presa);
+        if (r.dubbio == DubbioRt::annulloDelRecupero) return _chiediAnnullo(documentoId, r, presa);
+        return _chiediDocumento(documentoId, testiDocumento(r, testoArchivio(r.messaggio), false),
+                                presa);
     });
 }
 
@@ -268,9 +330,13 @@ void Emissione::_chiediInterrotti(QList<DocumentoInterrotto> documenti) {
     // where it was asked; the next document is asked all the same.
     dopoSempre(
         &_servizi.pendenti,
-        _chiediDocumento(
-            documenti.first().id,
-            {kUscito, testoInterrotto(documenti.first()), kSiUscito, kNonUscitoDalConto}, {}),
+        _chiediDocumento(documenti.first().id,
+                         documenti.first().tipo == QStringLiteral("FATTURA")
+                             ? TestiDomanda{kUscitaFattura, testoInterrotto(documenti.first()),
+                                            kSiUscita, kNonUscitoDalConto}
+                             : TestiDomanda{kUscito, testoInterrotto(documenti.first()), kSiUscito,
+                                            kNonUscitoDalConto},
+                         {}),
         [poi](bool) { poi(); }, [poi](const Errore&) { poi(); });
 }
 

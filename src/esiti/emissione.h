@@ -63,6 +63,17 @@ inline const QString kNonUscitoDalConto = QStringLiteral("No, da riemettere");
 // The archive's: nothing is printed again from there.
 inline const QString kNonUscitoSolo = QStringLiteral("Non è uscito");
 inline const QString kUscitoAnnullo = QStringLiteral("È uscito il documento di annullo?");
+// The same question about an invoice.
+inline const QString kUscitaFattura = QStringLiteral("La fattura è uscita?");
+inline const QString kSiUscita = QStringLiteral("Sì, è uscita");
+inline const QString kNonUscitaRiprova = QStringLiteral("Non è uscita: riprova");
+inline const QString kNonUscita = QStringLiteral("Non è uscita");
+// The question about the void of an incomplete receipt that a retry made
+// before printing the document.
+QString titoloAnnulloDelRecupero(std::optional<qint64> numero);
+// What each answer to it leaves: the document not printed, and the receipt
+// voided or to be voided by the next attempt before it prints.
+QString testoDopoAnnulloDelRecupero(std::optional<qint64> numero, bool uscito);
 
 // A document the fiscal service refused before its first byte because an
 // amount does not fit the printer's fields: no attempt can succeed.
@@ -76,7 +87,9 @@ QString testoOltreIlLimite();
 // dialog about something that did not print ("Riprova" takes a new hold). A
 // stored document is printed again on "Riprova" or "Non è uscito: riprova",
 // never stored twice. An uncertain outcome is asked through chiediEsito:
-// always answered, "Sì" recorded as printed and "No" as not printed.
+// always answered, "Sì" recorded as printed and "No" as not printed; when
+// what is uncertain is a retry's void of an incomplete receipt, the question
+// is about the void and neither answer records the document printed.
 // Thread-safety: UI thread only.
 class Emissione : public QObject {
     Q_OBJECT
@@ -119,11 +132,18 @@ private:
 
     void _stampa(const CorsaPtr& corsa);
     void _esito(const CorsaPtr& corsa, const RisultatoRt& risultato);
-    void _chiediSeUscito(const CorsaPtr& corsa, const QString& messaggio);
+    void _chiediSeUscito(const CorsaPtr& corsa, const RisultatoRt& risultato);
+    // After an uncertain void of an incomplete receipt: the question about
+    // the void, then the document not issued, as after a failure.
+    void _chiediAnnulloDelRecupero(const CorsaPtr& corsa, const RisultatoRt& risultato);
     // The question about a stored document: "Sì" records it printed, "No"
     // not printed.
     QFuture<bool> _chiediDocumento(qint64 documentoId, const ui::TestiDomanda& testi,
                                    PresaBlocco presa);
+    // The question about a retry's void of an incomplete receipt: neither
+    // answer records the document printed; each is stored as its failure.
+    QFuture<bool> _chiediAnnullo(qint64 documentoId, const RisultatoRt& risultato,
+                                 PresaBlocco presa);
     QFuture<RisultatoRt> _fiscale(QFuture<RisultatoRt> stampa, PresaBlocco presa,
                                   std::function<QFuture<bool>(const RisultatoRt&)> seIncerto);
     void _nonEmesso(const CorsaPtr& corsa, const QString& testo);

@@ -1,6 +1,8 @@
 #include "fiscale/annullo_rt.h"
 
+#include "fiscale/comandi_custom.h"
 #include "fiscale/epson_receipt_builder.h"
+#include "util/numero_cifre.h"
 
 namespace tavolex {
 
@@ -39,7 +41,7 @@ std::optional<QString> AnnulloRt::motivoEpson(const QString& risposta) {
 bool AnnulloRt::eseguitoEpson(const QString& risposta) {
     const QString r = risposta.trimmed();
     if (r.startsWith(QStringLiteral("ERR")) || r.size() < 6) return false;
-    const std::optional<qint64> n = epson::numero(r.mid(4, 2));
+    const std::optional<qint64> n = numeroDaCifre(r.mid(4, 2));
     return n && *n > 50;
 }
 
@@ -55,8 +57,8 @@ std::optional<QString> AnnulloRt::serialeEpson(const QString& risposta113,
 
 QString AnnulloRt::custom(int numeroZ, const QDateTime& data, int numeroDoc, int flag) {
     const QDate d = data.date();
-    return QStringLiteral("7101A") + _q(numeroZ) + _q(numeroDoc) + _d(d.day()) + _d(d.month()) +
-           _d(d.year() % 100) + QString::number(flag);
+    return comandi_custom::kPassoAnnullo + _q(numeroZ) + _q(numeroDoc) + _d(d.day()) +
+           _d(d.month()) + _d(d.year() % 100) + QString::number(flag);
 }
 
 QString AnnulloRt::_q(int n) {

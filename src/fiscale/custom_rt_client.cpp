@@ -58,7 +58,7 @@ public:
             resto.replace(QByteArray(1, ack), QByteArray());
             const QString testo = QString::fromLatin1(resto).trimmed();
             // A late error of the printer answers this command, which is not sent.
-            if (testo.toUpper().contains(QStringLiteral("ERR"))) return testo;
+            if (rispostaDiErrore(testo)) return testo;
         }
 
         _scrivi(CustomProto::build(_sequenza, comando));
@@ -189,6 +189,15 @@ QStringList CustomRtSessione::run(const QStringList& comandi, bool stopOnError) 
             fermo = true;
     }
     return risposte;
+}
+
+std::optional<GuastoLink> CustomRtSessione::guasto(const QString& risposta) {
+    // Read as the callers always read them: by the part that names the failure.
+    if (risposta.contains(QLatin1String("TIMEOUT"))) return GuastoLink::tempo;
+    if (risposta.contains(QLatin1String("BRIDGE"))) return GuastoLink::connessione;
+    if (risposta.contains(QLatin1String("_IO"))) return GuastoLink::io;
+    if (risposta.contains(QLatin1String("NACK"))) return GuastoLink::frameRifiutato;
+    return std::nullopt;
 }
 
 bool CustomRtClient::ping(const QString& ip, quint16 porta) const {

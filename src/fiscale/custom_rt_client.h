@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <chrono>
 #include <memory>
+#include <optional>
 
 #include "fiscale/rt_socket.h"
 
@@ -18,6 +19,20 @@ struct TempiCustom {
     std::chrono::milliseconds attesa{90000};
     // Quiet after the last byte that ends a reply.
     std::chrono::milliseconds quiete{50};
+};
+
+// Whether a reply reports a failure, the printer's own or the link's: the one
+// test of the client and of the service, whatever the case of its letters.
+inline bool rispostaDiErrore(const QString& risposta) {
+    return risposta.contains(QLatin1String("ERR"), Qt::CaseInsensitive);
+}
+
+// A failure of the link, which the client reports in place of the reply.
+enum class GuastoLink {
+    tempo,           // no byte in time
+    frameRifiutato,  // NAK before any ACK
+    connessione,     // no connection opened
+    io,              // sending or receiving failed
 };
 
 // The frames of the Custom protocol.
@@ -51,6 +66,9 @@ public:
     static inline const QString erroreNak = QStringLiteral("ERR_NACK");
     static inline const QString erroreConnessione = QStringLiteral("ERR_BRIDGE_MISSING");
     static inline const QString erroreIo = QStringLiteral("ERR_IO");
+    // The link failure a reply reports, read back from the client's own
+    // texts; none for anything the printer answered.
+    static std::optional<GuastoLink> guasto(const QString& risposta);
 
 private:
     class _Session;

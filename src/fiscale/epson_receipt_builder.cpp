@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "fiscale/fiscal_receipt_builder.h"
+#include "util/numero_cifre.h"
 
 namespace tavolex {
 
@@ -14,16 +15,6 @@ QString cifre(qint64 n, int larghezza) {
 
 int limita(int n, int minimo, int massimo) {
     return n < minimo ? minimo : n > massimo ? massimo : n;
-}
-
-std::optional<qint64> numero(const QString& testo) {
-    if (testo.isEmpty() || testo.size() > 18) return std::nullopt;
-    qint64 n = 0;
-    for (QChar c : testo) {
-        if (c < QChar('0') || c > QChar('9')) return std::nullopt;
-        n = n * 10 + (c.unicode() - '0');
-    }
-    return n;
 }
 
 QString giornoMeseAnno(const QDateTime& data) {
@@ -151,13 +142,13 @@ std::optional<qint64> EpsonReceiptBuilder::parseZCount(const QString& risposta) 
     QString coda = r.right(9);
     while (coda.startsWith(QChar('0'))) coda.remove(0, 1);
     if (coda.isEmpty()) return 0;
-    return epson::numero(coda);
+    return numeroDaCifre(coda);
 }
 
 std::optional<int> EpsonReceiptBuilder::parseDocNumber(const QString& risposta) {
     const QString r = risposta.trimmed();
     if (!r.startsWith(QStringLiteral("1070")) || r.size() < 11) return std::nullopt;
-    const std::optional<qint64> n = epson::numero(r.mid(6, 4));
+    const std::optional<qint64> n = numeroDaCifre(r.mid(6, 4));
     if (!n) return std::nullopt;
     if (r.at(10) == QChar('1')) return *n < 1 ? 0 : int(*n - 1);
     return int(*n);

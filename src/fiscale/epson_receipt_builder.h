@@ -36,8 +36,6 @@ public:
 namespace epson {
 QString cifre(qint64 n, int larghezza);
 int limita(int n, int minimo, int massimo);
-// The digits of a text read as a whole number; none when it holds anything else.
-std::optional<qint64> numero(const QString& testo);
 // Day, month (2 digits each) and the four-digit year.
 QString giornoMeseAnno(const QDateTime& data);
 }  // namespace epson

@@ -1,6 +1,7 @@
 #include "fiscale/fattura_epson.h"
 
 #include "fiscale/epson_receipt_builder.h"
+#include "util/numero_cifre.h"
 
 namespace tavolex {
 
@@ -57,7 +58,7 @@ std::optional<int> FatturaEpson::numeroDaParametri(const QString& risposta) {
     if (r.size() == 23 || r.size() == 34) cifre = 4;
     if (r.size() == 24 || r.size() == 35) cifre = 5;
     if (cifre == 0) return std::nullopt;
-    const std::optional<qint64> n = epson::numero(r.left(cifre));
+    const std::optional<qint64> n = numeroDaCifre(r.left(cifre));
     if (!n) return std::nullopt;
     return int(*n);
 }

@@ -2,14 +2,16 @@
 
 #include <limits>
 
+#include "fiscale/comandi_custom.h"
 #include "fiscale/epson_receipt_builder.h"
 #include "fiscale/fiscal_receipt_builder.h"
+#include "util/numero_cifre.h"
 
 namespace tavolex {
 
 QString FatturaRt::_campo(const QString& codice, const QString& testo, int massimo) {
     const QString t = FiscalReceiptBuilder::_normalizeAscii(testo).left(massimo);
-    return QStringLiteral("7100") + codice + epson::cifre(t.size(), 2) + t;
+    return comandi_custom::kCampoCliente + codice + epson::cifre(t.size(), 2) + t;
 }
 
 QStringList FatturaRt::datiCliente(const ClienteFattura& c) {
@@ -37,7 +39,7 @@ std::optional<int> FatturaRt::numeroDaRisposta(const QString& risposta) {
     if (inizio == fine) return std::nullopt;
     QString cifre = risposta.mid(inizio, fine - inizio);
     while (cifre.size() > 1 && cifre.startsWith(QChar('0'))) cifre.remove(0, 1);
-    const std::optional<qint64> n = epson::numero(cifre);
+    const std::optional<qint64> n = numeroDaCifre(cifre);
     if (!n || *n > std::numeric_limits<int>::max()) return std::nullopt;
     return int(*n);
 }

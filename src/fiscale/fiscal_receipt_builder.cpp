@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "db/errors.h"
+#include "fiscale/comandi_custom.h"
 #include "fiscale/epson_receipt_builder.h"
 
 namespace tavolex {
@@ -44,7 +45,7 @@ QString FiscalReceiptBuilder::_padFixedAscii(const QString& testo, int larghezza
 
 QString FiscalReceiptBuilder::_buildRigaReparto(qint64 importo, int larghezza, const QString& testo,
                                                 const QString& tipo, int reparto, double quantita) {
-    return QStringLiteral("3101") + tipo + cifre(limita(reparto, 1, 9), 2) +
+    return comandi_custom::kRiga + tipo + cifre(limita(reparto, 1, 9), 2) +
            cifre(larghezza + 4, 2) +
            QString::number(quantitaCampo(quantita)).rightJustified(3, QChar(' ')) + QChar(' ') +
            _padFixedAscii(testo, larghezza) + cifre(importo, 9);
@@ -61,7 +62,7 @@ QString FiscalReceiptBuilder::cmdSconto(qint64 scontoCent, int reparto) {
 }
 
 QString FiscalReceiptBuilder::cmdPagamento(qint64 importo, const QString& descrizione, int codice) {
-    return QStringLiteral("3007") + cifre(limita(codice, 1, 99), 2) + QStringLiteral("0022") +
+    return comandi_custom::kPagamento + cifre(limita(codice, 1, 99), 2) + QStringLiteral("0022") +
            _padFixedAscii(descrizione, 22) + cifre(importo, 9);
 }
 
@@ -89,17 +90,17 @@ QStringList FiscalReceiptBuilder::buildScontrino(const ScontrinoFiscale& s) {
                                      r.quantita);
     for (const ImportoReparto& sconto : s.sconti)
         if (sconto.cent > 0)
-            comandi << QStringLiteral("3003")
+            comandi << comandi_custom::kPrimaDelloSconto
                     << cmdSconto(sconto.cent, sconto.reparto < 1 ? 1 : int(sconto.reparto));
     for (const FiscalPagamento& p : s.pagamenti)
         comandi << cmdPagamento(p.importo, p.descrizione, p.tipo);
-    comandi << QStringLiteral("3011");
+    comandi << comandi_custom::kFinePagamenti;
     for (const QString& piede : s.piede) {
         const QString testo = piede.trimmed();
         if (testo.isEmpty()) continue;
-        comandi << QStringLiteral("3012132") + _padFixedAscii(testo, 32);
+        comandi << comandi_custom::kPiede + _padFixedAscii(testo, 32);
     }
-    comandi << QStringLiteral("3013");
+    comandi << comandi_custom::kChiudi;
     return comandi;
 }
 

@@ -15,6 +15,7 @@
 #include "fiscale/fattura_epson.h"
 #include "fiscale/stampa_fiscale_testi.h"
 #include "util/euro.h"
+#include "util/numero_cifre.h"
 #include "util/sconto.h"
 
 namespace tavolex {
@@ -278,7 +279,7 @@ ClienteFattura StampaFiscale::_cliente(const std::optional<QString>& clienteJson
 
 QString StampaFiscale::esitoDocumento(const QString& risposta) {
     if (risposta.contains(QStringLiteral("TIMEOUT"))) return QStringLiteral("TIMEOUT");
-    if (risposta.contains(QStringLiteral("ERR"))) return QStringLiteral("ERRORE");
+    if (rispostaDiErrore(risposta)) return QStringLiteral("ERRORE");
     return QStringLiteral("OK");
 }
 
@@ -347,6 +348,8 @@ RisultatoRt StampaFiscale::emettiOra(qint64 documentoId) {
     // not read as "nothing emitted", or the user would issue the document twice;
     // a failure before it must not ask about a document that cannot exist.
     bool contatto = false;
+    // The uncertain outcome names the document's kind.
+    bool fattura = false;
     // The moment just before the first byte of the document's session reaches
     // the printer; both makes' clients call it there, and only there. The
     // document is in error until the session's outcome replaces it, committed
@@ -406,8 +409,12 @@ RisultatoRt StampaFiscale::emettiOra(qint64 documentoId) {
             _segnaErrore(d.id, QStringLiteral("RT non raggiungibile"));
             return {EsitoRt::nonRaggiungibile, nonRisponde(indirizzo->ip), {}, {}};
         }
-        return indirizzo->epson ? _emettiEpson(*indirizzo, *vista, primaDelPrimoByte)
-                                : _emettiCustom(*indirizzo, *vista, primaDelPrimoByte);
+        fattura = d.tipo == kFattura;
+        RisultatoRt r = indirizzo->epson ? _emettiEpson(*indirizzo, *vista, primaDelPrimoByte)
+                                         : _emettiCustom(*indirizzo, *vista, primaDelPrimoByte);
+        if (r.esito == EsitoRt::incerto && r.dubbio == DubbioRt::scontrino && fattura)
+            r.dubbio = DubbioRt::fattura;
+        return r;
     } catch (...) {
         const QString errore = testoEccezione(std::current_exception());
         if (contatto)
@@ -416,7 +423,8 @@ RisultatoRt StampaFiscale::emettiOra(qint64 documentoId) {
                         QStringLiteral("). Guarda la stampante: se il documento è uscito "
                                        "segnalo come emesso, altrimenti riprova."),
                     {},
-                    {}};
+                    {},
+                    fattura ? DubbioRt::fattura : DubbioRt::scontrino};
         return {EsitoRt::errore, QStringLiteral("Errore del database: ") + errore, {}, {}};
     }
 }
@@ -437,7 +445,7 @@ const QString kVerifica = QStringLiteral("107001");
 std::optional<qint64> contatore1070(const QString& risposta) {
     const QString r = risposta.trimmed();
     if (!r.startsWith(QStringLiteral("1070")) || r.size() < 11) return std::nullopt;
-    return epson::numero(r.mid(6, 4));
+    return numeroDaCifre(r.mid(6, 4));
 }
 
 // What the printer's own readings prove of a document after its run.
@@ -677,11 +685,8 @@ std::optional<RisultatoRt> StampaFiscale::_giaChiusoEpson(
     _logTutti(QStringList{lettura}.mid(0, esito.risposte.size()), esito.risposte, d.id);
     const QString ora = esito.risposte.value(0);
     if (esito.errore || ora.isEmpty()) {
-        const QString testo = QStringLiteral(
-            "La stampante fiscale non risponde. Il documento non è stato emesso: riprova tra "
-            "poco.");
-        _segnaErrore(d.id, testo);
-        return RisultatoRt{EsitoRt::errore, testo, {}, {}};
+        _segnaErrore(d.id, kNonRispondeNienteEmesso);
+        return RisultatoRt{EsitoRt::errore, kNonRispondeNienteEmesso, {}, {}};
     }
     // The number of the last document closed, by the reading now.
     std::optional<qint64> numeroDoc;
@@ -765,28 +770,44 @@ RisultatoRt StampaFiscale::_chiusuraEpson(const IndirizzoRt& ind,
     const QStringList& risposte = esito.risposte;
     for (qsizetype i = 0; i < risposte.size(); ++i)
         _log(lista.at(i), risposte.at(i), esitoChiusura(risposte.at(i)), std::nullopt);
+    if (esito.errore && risposte.isEmpty())
+        return {EsitoRt::nonRaggiungibile, kNessunaChiusura, {}, {}};
+    // A refusal is the printer's word: nothing closed.
+    for (const QString& r : risposte)
+        if (EpsonReceiptBuilder::isError(r))
+            return {EsitoRt::errore,
+                    QStringLiteral("La stampante fiscale ha rifiutato la chiusura (") + r +
+                        QStringLiteral(")."),
+                    {},
+                    {}};
+    const std::optional<qint64> prima = EpsonReceiptBuilder::parseZCount(risposte.value(0));
+    const QString chiusura = risposte.value(1);
+    const bool eseguita = !esito.errore && risposte.size() == lista.size() && !chiusura.isEmpty();
+    if (eseguita && prima)
+        return {EsitoRt::ok, QStringLiteral("Chiusura eseguita."), {}, *prima + 1};
 
-    if (esito.errore) {
-        if (risposte.isEmpty()) return {EsitoRt::nonRaggiungibile, kNessunaChiusura, {}, {}};
-        return {EsitoRt::incerto, kChiusuraInterrotta, {}, {}};
+    // Carried out with no readable number, or its reply empty or lost: the
+    // closure counter, read again, tells.
+    EpsonRtClient::Esito lettura;
+    try {
+        lettura = _epson.run(ind.ip, ind.porta, {lista.first()});
+    } catch (const ErroreRt&) {
     }
-    for (const QString& r : risposte) {
-        if (!r.isEmpty() && !EpsonReceiptBuilder::isError(r)) continue;
+    for (const QString& r : lettura.risposte)
+        _log(lista.first(), r, esitoChiusura(r), std::nullopt);
+    const std::optional<qint64> dopo = EpsonReceiptBuilder::parseZCount(lettura.risposte.value(0));
+    if (dopo && (eseguita || (prima && *dopo == *prima + 1)))
+        return {EsitoRt::ok, QStringLiteral("Chiusura eseguita."), {}, *dopo};
+    if (eseguita) return {EsitoRt::ok, QStringLiteral("Chiusura eseguita."), {}, {}};
+    if (prima && dopo && *dopo == *prima)
         return {EsitoRt::errore,
-                QStringLiteral("La stampante fiscale ha rifiutato la chiusura (") +
-                    (r.isEmpty() ? QStringLiteral("nessuna risposta") : r) + QStringLiteral(")."),
+                QStringLiteral("La stampante fiscale non ha eseguito la chiusura (") +
+                    (esito.errore ? QStringLiteral("comunicazione interrotta")
+                                  : QStringLiteral("nessuna risposta")) +
+                    QStringLiteral("): nessuna chiusura registrata. Riprova."),
                 {},
                 {}};
-    }
-    if (risposte.size() < lista.size())
-        return {EsitoRt::errore,
-                QStringLiteral("La stampante fiscale ha rifiutato la chiusura (risposta "
-                               "incompleta)."),
-                {},
-                {}};
-    std::optional<qint64> numeroZ;
-    if (const auto z = EpsonReceiptBuilder::parseZCount(risposte.first())) numeroZ = *z + 1;
-    return {EsitoRt::ok, QStringLiteral("Chiusura eseguita."), {}, numeroZ};
+    return {EsitoRt::incerto, kChiusuraInterrotta, {}, {}};
 }
 
 // ---- annulla ----

@@ -7,6 +7,7 @@
 #include <QThreadPool>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "data/conto_repo.h"
@@ -25,12 +26,30 @@ enum class EsitoRt { ok = 0, errore = 1, nonRaggiungibile = 2, incerto = 3 };
 // "EsitoRt." followed by the value's name.
 QString testo(EsitoRt esito);
 
+// What an uncertain outcome leaves to the paper: the document itself (of
+// its kind), or the void of an incomplete receipt that a retry made before
+// printing the document, which then was not printed.
+enum class DubbioRt { scontrino, fattura, annulloDelRecupero };
+
 // The answer of emetti, annulla and chiusuraZ.
 struct RisultatoRt {
+    RisultatoRt() = default;
+    RisultatoRt(EsitoRt e, QString m, std::optional<qint64> doc, std::optional<qint64> z,
+                DubbioRt d = DubbioRt::scontrino, std::optional<qint64> annullato = {})
+        : esito(e),
+          messaggio(std::move(m)),
+          numeroDoc(doc),
+          numeroZ(z),
+          dubbio(d),
+          numeroAnnullato(annullato) {}
     EsitoRt esito = EsitoRt::errore;
     QString messaggio;
     std::optional<qint64> numeroDoc;
     std::optional<qint64> numeroZ;
+    // Read only for an uncertain outcome of emetti.
+    DubbioRt dubbio = DubbioRt::scontrino;
+    // With annulloDelRecupero: the printer's number of the receipt voided.
+    std::optional<qint64> numeroAnnullato;
     bool operator==(const RisultatoRt&) const = default;
 };
 
@@ -60,6 +79,13 @@ struct FiscaleDocumento {
     qint64 coperti = 0;
     qint64 copertoCent = 0;
     std::vector<FiscalRiga> righe;
+};
+
+// A receipt to void: the closure it belongs to, its number and its day.
+struct ScontrinoDaAnnullare {
+    int numeroZ = 0;
+    int numero = 0;
+    QDateTime data;
 };
 
 // Time limits of both makes; tests shorten them.
@@ -188,13 +214,15 @@ private:
     std::optional<RisultatoRt> _recuperoCustom(CustomRtSessione& sessione,
                                                const DocumentoVista& vista,
                                                const ContoRepo::GiornaleDocumento& giornale);
-    // Voids the receipt that the recovery just closed and numbered, when it
-    // was not this document's whole one; none when it is voided, else the
-    // outcome, stored.
+    // Voids an incomplete receipt a recovery closed and numbered (`numerato`
+    // false: its numbers could not be read); none when it is voided, else
+    // the outcome, stored. `forseGiaAnnullato`: a void begun earlier, which
+    // the printer's check may find made already.
     std::optional<RisultatoRt> _annullaAbbandonatoCustom(CustomRtSessione& sessione,
                                                          qint64 documentoId,
-                                                         std::optional<qint64> numeroZ,
-                                                         std::optional<qint64> numero);
+                                                         const ScontrinoDaAnnullare& scontrino,
+                                                         bool numerato,
+                                                         bool forseGiaAnnullato = false);
     // The void's numbers arrive clamped to 1 … 9999.
     RisultatoRt _annullaEpson(qint64 documentoId, const IndirizzoRt& indirizzo, int numeroZ,
                               int numeroDoc, const QDateTime& data,
@@ -202,8 +230,11 @@ private:
     RisultatoRt _annullaCustom(qint64 documentoId, const IndirizzoRt& indirizzo, int numeroZ,
                                int numeroDoc, const QDateTime& data,
                                const PrimaDelPrimoByte& primaDelPrimoByte);
+    // `forseGiaAnnullato`: a check that finds it voided already, or no such
+    // receipt, answers ok (nothing is left standing).
     RisultatoRt _annullaCustomSu(CustomRtSessione& sessione, qint64 documentoId, int numeroZ,
-                                 int numeroDoc, const QDateTime& data);
+                                 int numeroDoc, const QDateTime& data,
+                                 bool forseGiaAnnullato = false);
     RisultatoRt _chiusuraEpson(const IndirizzoRt& indirizzo,
                                const PrimaDelPrimoByte& primaDelPrimoByte);
     RisultatoRt _chiusuraCustom(const IndirizzoRt& indirizzo,

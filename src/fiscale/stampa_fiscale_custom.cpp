@@ -1,10 +1,12 @@
 #include "data/codici.h"
 #include "fiscale/annullo_rt.h"
-#include "fiscale/epson_receipt_builder.h"
+#include "fiscale/comandi_custom.h"
 #include "fiscale/fattura_rt.h"
 #include "fiscale/fiscal_receipt_builder.h"
+#include "fiscale/recupero_custom.h"
 #include "fiscale/stampa_fiscale.h"
 #include "fiscale/stampa_fiscale_testi.h"
+#include "util/numero_cifre.h"
 
 namespace tavolex {
 
@@ -12,33 +14,53 @@ using namespace testi_rt;
 
 namespace {
 
-// A reply's leading number, 0 when it is none.
-qint64 numeroO0(const QString& testo) {
-    return epson::numero(testo.trimmed()).value_or(0);
-}
+using namespace comandi_custom;
 
 // The first 4 characters of a counters reply as the closure they tell, plus 1.
 std::optional<qint64> zDa1104(const QString& risposta) {
-    if (risposta.size() < 4) return std::nullopt;
-    const std::optional<qint64> z = epson::numero(risposta.left(4));
+    if (risposta.size() < 4 || rispostaDiErrore(risposta)) return std::nullopt;
+    const std::optional<qint64> z = numeroDaCifre(risposta.left(4));
     if (!z) return std::nullopt;
     return *z + 1;
 }
 
+// The link failed: no time, no connection, or a broken send or receive (a
+// rejected frame is the printer's refusal).
 bool linkCaduto(const QString& r) {
-    return r.contains(QStringLiteral("TIMEOUT")) || r.contains(QStringLiteral("BRIDGE")) ||
-           r.contains(QStringLiteral("_IO"));
+    const std::optional<GuastoLink> g = CustomRtSessione::guasto(r);
+    return g && *g != GuastoLink::frameRifiutato;
+}
+
+// Nothing reached the printer: no time, or no connection.
+bool nonRaggiunta(const QString& r) {
+    const std::optional<GuastoLink> g = CustomRtSessione::guasto(r);
+    return g == GuastoLink::tempo || g == GuastoLink::connessione;
 }
 
 // A reply the printer gave to a command it carried out.
 bool riuscito(const QString& r) {
-    return !r.isEmpty() && !r.contains(QStringLiteral("ERR"));
+    return !r.isEmpty() && !rispostaDiErrore(r);
 }
 
 // The receipt number of a "1003" reply.
 std::optional<qint64> numeroDa1003(const QString& r) {
-    if (r.size() < 60) return std::nullopt;
-    return epson::numero(r.mid(56, 4));
+    if (r.size() < 60 || rispostaDiErrore(r)) return std::nullopt;
+    return numeroDaCifre(r.mid(56, 4));
+}
+
+// The day's invoices, the second block of a "1004" reply; none without it.
+std::optional<qint64> fattureDa1004(const QString& risposta) {
+    const QString r = risposta.trimmed();
+    if (r.size() < 26 || rispostaDiErrore(r)) return std::nullopt;
+    return numeroDaCifre(r.mid(13, 4));
+}
+
+// The counter a document of the kind moves, and its reading.
+const QString& contatoreDi(bool fattura) {
+    return fattura ? kTotali : kNumeroScontrino;
+}
+std::optional<qint64> leggiContatore(bool fattura, const QString& risposta) {
+    return fattura ? fattureDa1004(risposta) : numeroDa1003(risposta);
 }
 
 // What the journal tells of this document's last attempt on the printer.
@@ -53,40 +75,43 @@ struct Precedente {
     // "71043R" for an invoice), its own or a later recovery's.
     bool chiusuraInviata = false;
     std::optional<qint64> numeroZ;
-    // The printer's document counter read just before the attempt's list.
+    // The counter this document's closing moves (the receipts' number, the
+    // day's invoices), read just before the attempt's list.
     std::optional<qint64> contatorePrima;
     // The invoice number, when a closing reply carried it without an error.
     std::optional<qint64> numeroFattura;
 };
 
+// A list's first row: the counters, then the invoice opening or a line.
+bool inizioLista(const QList<RtLog>& righe, qsizetype i) {
+    if (i + 1 >= righe.size() || righe.at(i).comando != kContatori) return false;
+    const QString& dopo = righe.at(i + 1).comando;
+    return dopo == kApriFattura || dopo.startsWith(kRiga);
+}
+
 Precedente precedente(const ContoRepo::GiornaleDocumento& giornale, bool fattura) {
     const QList<RtLog>& righe = giornale.righe;
-    // The last document list: "1104" followed by the invoice opening or a line.
     qsizetype inizio = -1;
-    for (qsizetype i = righe.size() - 2; i >= 0 && inizio < 0; --i) {
-        const QString& dopo = righe.at(i + 1).comando;
-        if (righe.at(i).comando == QStringLiteral("1104") &&
-            (dopo == QStringLiteral("7102300000") || dopo.startsWith(QStringLiteral("3101"))))
-            inizio = i;
-    }
+    for (qsizetype i = righe.size() - 2; i >= 0 && inizio < 0; --i)
+        if (inizioLista(righe, i)) inizio = i;
     Precedente p;
     if (inizio < 0) return p;
     p.nostro = !giornale.altriDopo;
     p.numeroZ = zDa1104(righe.at(inizio).risposta.value_or(QString()));
-    if (inizio > 0 && righe.at(inizio - 1).comando == QStringLiteral("1003"))
-        p.contatorePrima = numeroDa1003(righe.at(inizio - 1).risposta.value_or(QString()));
-    const QString chiusura = fattura ? QStringLiteral("71043R") : QStringLiteral("3013");
+    if (inizio > 0 && righe.at(inizio - 1).comando == contatoreDi(fattura))
+        p.contatorePrima =
+            leggiContatore(fattura, righe.at(inizio - 1).risposta.value_or(QString()));
+    const QString& chiusura = fattura ? kChiudiFattura : kChiudi;
     // The list's rows run until the next session's state reading.
     qsizetype fine = inizio + 1;
-    while (fine < righe.size() && righe.at(fine).comando != QStringLiteral("1012")) ++fine;
+    while (fine < righe.size() && righe.at(fine).comando != kStato) ++fine;
     p.completo = true;
     bool tuttiPrima = true;  // every row so far acknowledged: the next one was sent
     for (qsizetype i = inizio; i < fine; ++i) {
         const QString& c = righe.at(i).comando;
         const QString r = righe.at(i).risposta.value_or(QString());
-        if ((c.startsWith(QStringLiteral("3101")) || c == QStringLiteral("3003") ||
-             c.startsWith(QStringLiteral("3007")) || c.startsWith(QStringLiteral("7100")) ||
-             c == QStringLiteral("7102300000")) &&
+        if ((c.startsWith(kRiga) || c == kPrimaDelloSconto || c.startsWith(kPagamento) ||
+             c.startsWith(kCampoCliente) || c == kApriFattura) &&
             !riuscito(r))
             p.completo = false;
         if (c == chiusura && tuttiPrima) p.chiusuraInviata = true;
@@ -98,27 +123,67 @@ Precedente precedente(const ContoRepo::GiornaleDocumento& giornale, bool fattura
         const QString& c = righe.at(i).comando;
         if (i >= fine && c == chiusura) p.chiusuraInviata = true;
         const QString r = righe.at(i).risposta.value_or(QString());
-        if (c == QStringLiteral("71043R") && riuscito(r))
+        if (c == kChiudiFattura && riuscito(r))
             if (const auto n = FatturaRt::numeroDaRisposta(r)) p.numeroFattura = *n;
     }
     p.chiusuraInviata = p.chiusuraInviata && p.completo;
     return p;
 }
 
-// A "1012" reply that is a state number: the document in progress, 0 none.
-std::optional<qint64> statoDa1012(const QString& risposta) {
-    if (risposta.contains(QStringLiteral("ERR"))) return std::nullopt;
-    return epson::numero(risposta.trimmed());
+// A receipt a recovery closed and set out to void: its numbers and day, as
+// its void commands carry them.
+// The void a recovery began that no reply proved done (its last step
+// answered "1", or its check "2", voided already, or "0", no such receipt);
+// none when there is none.
+std::optional<ScontrinoDaAnnullare> annulloSospeso(const QList<RtLog>& righe) {
+    QString sospeso;
+    QStringList fatti;
+    for (const RtLog& riga : righe) {
+        const QString& c = riga.comando;
+        if (!c.startsWith(kPassoAnnullo) || c.size() < 20) continue;
+        const QString chiave = c.mid(5, 14);
+        const QChar flag = c.at(19);
+        const QString r = riga.risposta.value_or(QString()).trimmed();
+        if ((flag == QChar('1') && r == QStringLiteral("1")) ||
+            (flag == QChar('9') && (r == QStringLiteral("2") || r == QStringLiteral("0"))))
+            fatti << chiave;
+        else if (!fatti.contains(chiave))
+            sospeso = chiave;
+    }
+    if (sospeso.isEmpty() || fatti.contains(sospeso)) return std::nullopt;
+    const auto n = [&](int da, int quanti) {
+        return int(numeroDaCifre(sospeso.mid(da, quanti)).value_or(0));
+    };
+    const QDate giorno(2000 + n(12, 2), n(10, 2), n(8, 2));
+    return ScontrinoDaAnnullare{n(0, 4), n(4, 4), QDateTime(giorno, QTime(0, 0))};
 }
 
-// The reading says an invoice is open with no line in progress.
-bool fatturaAperta(const QStringList& stato) {
-    return stato.value(1).trimmed() == QStringLiteral("04") && numeroO0(stato.value(0)) == 0;
+// The receipt counter read before a body that an earlier recovery closed
+// when the reading after it was lost, so its number is unknown; none when
+// every body a recovery closed was proven, or dealt with since (a list
+// printed, a void sent).
+std::optional<qint64> chiusoSenzaNumero(const QList<RtLog>& righe) {
+    for (qsizetype i = righe.size() - 1; i >= 1; --i) {
+        const QString& c = righe.at(i).comando;
+        if (inizioLista(righe, i) || c.startsWith(kPassoAnnullo)) return std::nullopt;
+        if (c != kChiudi) continue;
+        qsizetype j = i - 1;
+        if (righe.at(j).comando == kFinePagamenti && j >= 1) --j;
+        // A recovery's closing: the counter read just before it and the two after.
+        if (righe.at(j).comando != kNumeroScontrino || i + 2 >= righe.size() ||
+            righe.at(i + 1).comando != kContatori || righe.at(i + 2).comando != kNumeroScontrino)
+            continue;
+        const auto prima = numeroDa1003(righe.at(j).risposta.value_or(QString()));
+        const auto dopo = numeroDa1003(righe.at(i + 2).risposta.value_or(QString()));
+        if (prima && !dopo) return prima;
+        return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 // A closing the printer refused: its own "ERR…" reply, not a link failure.
 bool chiusuraRifiutata(const QString& r) {
-    return r.contains(QStringLiteral("ERR")) && !linkCaduto(r);
+    return rispostaDiErrore(r) && !linkCaduto(r);
 }
 
 }  // namespace
@@ -153,17 +218,17 @@ RisultatoRt StampaFiscale::_emettiCustomSu(CustomRtSessione& s, const DocumentoV
     const bool fattura = d.tipo == kFattura;
 
     if (auto esito = _recuperoCustom(s, vista, giornale)) return *esito;
-    // The counter this attempt starts from: a later retry proves by it
-    // whether this attempt's document was numbered.
-    const QStringList contatore{QStringLiteral("1003")};
+    // The counter this attempt's closing moves, read before it: a later
+    // retry proves by it whether this attempt's document was numbered.
+    const QStringList contatore{contatoreDi(fattura)};
     _logTutti(contatore, s.run(contatore, false), id);
 
-    QStringList lista{QStringLiteral("1104")};
+    QStringList lista{kContatori};
     if (fattura)
-        lista << QStringLiteral("7102300000") << FatturaRt::datiCliente(_cliente(d.clienteJson))
-              << scontrino << QStringLiteral("71043R");
+        lista << kApriFattura << FatturaRt::datiCliente(_cliente(d.clienteJson)) << scontrino
+              << kChiudiFattura;
     else
-        lista << scontrino << QStringLiteral("1003");
+        lista << scontrino << kNumeroScontrino;
 
     // One command at a time, stopping at the first reply that reports a
     // failure or that never came: a command left unanswered must not be
@@ -179,7 +244,7 @@ RisultatoRt StampaFiscale::_emettiCustomSu(CustomRtSessione& s, const DocumentoV
         const QString r = s.run({comando}, true).value(0);
         ultimaChiusa = s.ultimaChiusa();
         risposte << r;
-        if (r.isEmpty() || r.contains(QStringLiteral("ERR"))) e = risposte.size() - 1;
+        if (r.isEmpty() || rispostaDiErrore(r)) e = risposte.size() - 1;
     }
     _logTutti(lista, risposte, id);
     if (e < 0) {
@@ -199,19 +264,18 @@ RisultatoRt StampaFiscale::_emettiCustomSu(CustomRtSessione& s, const DocumentoV
     const QString& r = risposte.at(e);
     const qsizetype prima3101 = [&] {
         for (qsizetype i = 0; i < lista.size(); ++i)
-            if (lista.at(i).startsWith(QStringLiteral("3101"))) return i;
+            if (lista.at(i).startsWith(kRiga)) return i;
         return lista.size();
     }();
     if (fattura && e < prima3101) {
-        const QString annulla = QStringLiteral("71020");
-        _logTutti({annulla}, s.run({annulla}, false), id);
+        const QStringList annulla{kAbbandonaFattura};
+        _logTutti(annulla, s.run(annulla, false), id);
     }
     _segnaErrore(id, comando + QStringLiteral(" → ") + r);
     // From the document's closing command on ("3013" closes a receipt,
     // "71043R" an invoice), it may be closed: whatever the reply, only the
     // paper can tell.
-    const qsizetype chiusura =
-        lista.indexOf(fattura ? QStringLiteral("71043R") : QStringLiteral("3013"));
+    const qsizetype chiusura = lista.indexOf(fattura ? kChiudiFattura : kChiudi);
     if (e == chiusura && chiusuraRifiutata(r))
         return {EsitoRt::incerto,
                 QStringLiteral("La stampante fiscale ha rifiutato la chiusura del documento (") +
@@ -222,9 +286,18 @@ RisultatoRt StampaFiscale::_emettiCustomSu(CustomRtSessione& s, const DocumentoV
                 {}};
     if ((e > 1 && (linkCaduto(r) || r.isEmpty())) || e >= chiusura)
         return {EsitoRt::incerto, kInterrottaStampa, {}, {}};
-    if (e == 0 && (r.contains(QStringLiteral("TIMEOUT")) || r.contains(QStringLiteral("BRIDGE"))))
+    if (e == 0 && nonRaggiunta(r))
         return {EsitoRt::nonRaggiungibile,
                 QStringLiteral("La stampante fiscale non risponde. Riprova tra poco."),
+                {},
+                {}};
+    // A link that failed refused nothing: paper and cover are not the matter.
+    if (linkCaduto(r) || r.isEmpty())
+        return {EsitoRt::errore,
+                QStringLiteral("La comunicazione con la stampante fiscale si è interrotta (") +
+                    (r.isEmpty() ? QStringLiteral("nessuna risposta") : r) +
+                    QStringLiteral(") prima della stampa: il documento non è stato emesso. "
+                                   "Riprova tra poco."),
                 {},
                 {}};
     return {EsitoRt::errore,
@@ -235,13 +308,15 @@ RisultatoRt StampaFiscale::_emettiCustomSu(CustomRtSessione& s, const DocumentoV
             {}};
 }
 
-// A retry acts only on what the printer numbered after this document's
-// attempt began: a document is voided, or taken as this one's print, only
-// when the document counter moved by one across the close made here (or,
-// for a close an earlier attempt made, since that attempt's own reading).
+// Reads the printer, decides by the table of the recovery with what the
+// journal says of this document's attempts, carries the step out, and reads
+// again until the document is settled or nothing is left before printing.
+// A document is voided, or taken as this one's print, only when a counter
+// proves it was numbered after this document's attempt began.
 std::optional<RisultatoRt> StampaFiscale::_recuperoCustom(
     CustomRtSessione& s, const DocumentoVista& vista,
     const ContoRepo::GiornaleDocumento& giornale) {
+    using namespace recupero;
     const Documento& d = vista.documento;
     const qint64 id = d.id;
     const bool fattura = d.tipo == kFattura;
@@ -262,81 +337,135 @@ std::optional<RisultatoRt> StampaFiscale::_recuperoCustom(
         return RisultatoRt{EsitoRt::errore, testo, {}, {}};
     };
     const Precedente p = precedente(giornale, fattura);
-    // What it left is this document's whole one: taken, never printed again.
-    const bool suo = p.nostro && p.completo;
+    const Giornale g{fattura, p.nostro && p.completo, p.chiusuraInviata};
 
-    QStringList stato = invia({QStringLiteral("1012"), QStringLiteral("1021")});
-    const std::optional<qint64> n = statoDa1012(stato.value(0));
-    bool aperta = fatturaAperta(stato);
-    if (n && *n >= 1 && *n <= 6) {
-        // A document open in its body: closed, and the counter tells whether
-        // that numbered a receipt (inside an invoice "3013" only ends the body).
-        const std::optional<qint64> prima = numeroDa1003(invia({QStringLiteral("1003")}).value(0));
-        const QString chiusura =
-            invia(*n <= 4 ? QStringList{QStringLiteral("3011"), QStringLiteral("3013")}
-                          : QStringList{QStringLiteral("3013")})
-                .last();
-        const QStringList letti = invia({QStringLiteral("1104"), QStringLiteral("1003")});
-        const std::optional<qint64> z = zDa1104(letti.value(0));
-        const std::optional<qint64> dopo = numeroDa1003(letti.value(1));
-        if (prima && dopo && *dopo == *prima + 1) {
-            if (!fattura && suo) return _emesso(id, false, dopo, z ? z : p.numeroZ);
-            if (auto esito = _annullaAbbandonatoCustom(s, id, z, dopo)) return esito;
-        } else if (prima && dopo && *dopo == *prima) {
-            stato = invia({QStringLiteral("1012"), QStringLiteral("1021")});
-            aperta = fatturaAperta(stato);
-            if (!aperta)
+    QStringList stato = invia({kStato, kStatoFattura});
+    Lettura l{recupero::stato(stato.value(0), stato.value(1))};
+    // What the counters read around a closing told.
+    std::optional<qint64> z;
+    std::optional<qint64> dopo;
+    QString chiusura;
+    bool sospesoProvato = false;
+    for (;;) {
+        switch (decidi(l, g)) {
+            case Passo::fermati:
+                _segnaErrore(id, kNonRispondeNienteEmesso);
+                return RisultatoRt{EsitoRt::errore, kNonRispondeNienteEmesso, {}, {}};
+            case Passo::chiudiCorpo: {
+                // Inside an invoice "3013" only ends the body: the receipt
+                // counter moves only for a receipt.
+                const auto prima = numeroDa1003(invia({kNumeroScontrino}).value(0));
+                chiusura = invia(l.stato == Stato::daPagare ? QStringList{kFinePagamenti, kChiudi}
+                                                            : QStringList{kChiudi})
+                               .last();
+                const QStringList letti = invia({kContatori, kNumeroScontrino});
+                z = zDa1104(letti.value(0));
+                dopo = numeroDa1003(letti.value(1));
+                l = {l.stato, ChiusuraProvata::qui, prova(prima, dopo)};
+                sospesoProvato = true;
+                continue;
+            }
+            case Passo::sblocca:
+                invia({kSblocca});
+                l = {Stato::altro};
+                continue;
+            case Passo::rileggi:
+                stato = invia({kStato, kStatoFattura});
+                l = {recupero::stato(stato.value(0), stato.value(1)), ChiusuraProvata::nessuna,
+                     Prova::ignoto, true};
+                continue;
+            case Passo::nonChiuso:
                 return nonEmesso(QStringLiteral("e non si è chiuso (") + chiusura +
                                  QStringLiteral("). Riprova"));
-        } else if (!fattura && suo) {
-            // This document's whole receipt may have closed: the paper tells.
-            return incerto(QStringLiteral("3013 → ") + chiusura);
-        } else {
-            return nonEmesso(
-                QStringLiteral("e non riesco a leggerne il numero per annullarlo. "
-                               "Annullalo dalla stampante, poi riprova"));
+            case Passo::prendi:
+                if (l.chiusura == ChiusuraProvata::qui)
+                    return _emesso(id, false, dopo, z ? z : p.numeroZ);
+                return _emesso(id, fattura, fattura ? p.numeroFattura : dopo, p.numeroZ);
+            case Passo::annulla:
+                // One an earlier recovery closed may have been voided by hand
+                // since, as its message asked.
+                if (auto esito = _annullaAbbandonatoCustom(
+                        s, id,
+                        {int(qMin<qint64>(z.value_or(0), 9999)),
+                         int(qMin<qint64>(dopo.value_or(0), 9999)), QDateTime::currentDateTime()},
+                        z && dopo, l.chiusura == ChiusuraProvata::delRecupero))
+                    return esito;
+                sospesoProvato = true;
+                l = {Stato::altro};
+                continue;
+            case Passo::chiedi:
+                // This document's whole one may have closed: the paper tells.
+                if (l.chiusura == ChiusuraProvata::qui)
+                    return incerto(kChiudi + QStringLiteral(" → ") + chiusura);
+                return incerto(QStringLiteral("Numero del documento non verificabile"));
+            case Passo::daProvare:
+                if (l.chiusura == ChiusuraProvata::qui)
+                    return nonEmesso(QStringLiteral(
+                        "e, chiuso ora, non riesco a leggerne il numero. Riprova: se è stato "
+                        "numerato, lo annullo prima di stampare il documento"));
+                return nonEmesso(
+                    QStringLiteral("e non riesco a leggerne il numero per annullarlo. "
+                                   "Annullalo dalla stampante, poi riprova"));
+            case Passo::chiudiFattura: {
+                // This document's whole invoice: closed by its own closing command.
+                const QString r = invia({kChiudiFattura}).value(0);
+                if (riuscito(r))
+                    return _emesso(id, true, FatturaRt::numeroDaRisposta(r), p.numeroZ);
+                stato = invia({kStato, kStatoFattura});
+                if (recupero::stato(stato.value(0), stato.value(1)) != Stato::fatturaAperta) {
+                    // Closed, its number lost with the reply: none rather than a wrong one.
+                    if (recupero::stato(stato.value(0), stato.value(1)) == Stato::nessuno &&
+                        !rispostaDiErrore(stato.value(1)))
+                        return _emesso(id, true, std::nullopt, p.numeroZ);
+                    return incerto(kChiudiFattura + QStringLiteral(" → ") + r);
+                }
+                invia({kAbbandonaFattura});
+                l = {Stato::altro};
+                continue;
+            }
+            case Passo::abbandonaFattura:
+                invia({kAbbandonaFattura});
+                l = {Stato::altro};
+                continue;
+            case Passo::verifica: {
+                // Nothing open, and the last thing sent was this document's
+                // closing: the counter it moves tells whether it closed.
+                if (fattura && p.numeroFattura)
+                    return _emesso(id, true, p.numeroFattura, p.numeroZ);
+                const QStringList letti = invia({kContatori, contatoreDi(fattura)});
+                dopo = leggiContatore(fattura, letti.value(1));
+                l = {l.stato, ChiusuraProvata::delTentativo, prova(p.contatorePrima, dopo)};
+                continue;
+            }
+            case Passo::stampa:
+                break;
         }
-    } else if (n && *n == 8) {
-        invia({QStringLiteral("4004")});
-    }
-
-    if (aperta) {
-        // An invoice left open is an invoice: this document's whole one is
-        // closed by its own closing command; any other is aborted.
-        if (fattura && suo) {
-            const QString r = invia({QStringLiteral("71043R")}).value(0);
-            if (riuscito(r)) return _emesso(id, true, FatturaRt::numeroDaRisposta(r), p.numeroZ);
-            stato = invia({QStringLiteral("1012"), QStringLiteral("1021")});
-            if (!fatturaAperta(stato)) {
-                // Closed, its number lost with the reply: none rather than a wrong one.
-                if (statoDa1012(stato.value(0)) == 0 &&
-                    !stato.value(1).contains(QStringLiteral("ERR")))
-                    return _emesso(id, true, std::nullopt, p.numeroZ);
-                return incerto(QStringLiteral("71043R → ") + r);
+        // A body an earlier recovery closed without reading its number: the
+        // receipt counter, unless someone else printed since, tells.
+        if (!sospesoProvato && !giornale.altriDopo) {
+            sospesoProvato = true;
+            if (const auto prima = chiusoSenzaNumero(giornale.righe)) {
+                const QStringList letti = invia({kContatori, kNumeroScontrino});
+                z = zDa1104(letti.value(0));
+                dopo = numeroDa1003(letti.value(1));
+                l = {Stato::altro, ChiusuraProvata::delRecupero, prova(prima, dopo)};
+                continue;
             }
         }
-        invia({QStringLiteral("71020")});
-        return std::nullopt;
+        break;
     }
-    if (stato.value(0).contains(QStringLiteral("ERR"))) return std::nullopt;
-
-    if (n == 0 && p.nostro && p.chiusuraInviata) {
-        // Nothing open, and the last thing sent was this document's closing:
-        // the counter tells whether it closed.
-        const QStringList letti = invia({QStringLiteral("1104"), QStringLiteral("1003")});
-        const std::optional<qint64> ora = numeroDa1003(letti.value(1));
-        if (p.contatorePrima && ora && *ora == *p.contatorePrima + 1)
-            return _emesso(id, fattura, fattura ? p.numeroFattura : ora, p.numeroZ);
-        if (p.contatorePrima && ora && *ora == *p.contatorePrima) return std::nullopt;
-        return incerto(QStringLiteral("Numero del documento non verificabile"));
-    }
+    // A void an earlier recovery began and no reply proved: made (or found
+    // made) before anything prints.
+    if (const auto a = annulloSospeso(giornale.righe))
+        if (auto esito =
+                _annullaAbbandonatoCustom(s, id, {a->numeroZ, a->numero, a->data}, true, true))
+            return esito;
     return std::nullopt;
 }
 
-std::optional<RisultatoRt> StampaFiscale::_annullaAbbandonatoCustom(CustomRtSessione& s,
-                                                                    qint64 documentoId,
-                                                                    std::optional<qint64> z,
-                                                                    std::optional<qint64> numero) {
+std::optional<RisultatoRt> StampaFiscale::_annullaAbbandonatoCustom(
+    CustomRtSessione& s, qint64 documentoId, const ScontrinoDaAnnullare& scontrino, bool numerato,
+    bool forseGiaAnnullato) {
     const auto nonEmesso = [&](EsitoRt esito, const QString& causa) {
         const QString testo =
             QStringLiteral("Sulla stampante fiscale era rimasto aperto uno scontrino incompleto ") +
@@ -344,25 +473,30 @@ std::optional<RisultatoRt> StampaFiscale::_annullaAbbandonatoCustom(CustomRtSess
         _segnaErrore(documentoId, testo);
         return RisultatoRt{esito, testo, {}, {}};
     };
-    if (!z || !numero)
+    if (!numerato)
         return nonEmesso(EsitoRt::errore,
                          QStringLiteral("e non riesco a leggerne il numero per annullarlo. "
                                         "Annullalo dalla stampante, poi riprova: il documento "
                                         "non è stato emesso."));
-    const RisultatoRt annullo =
-        _annullaCustomSu(s, documentoId, int(qMin<qint64>(*z, 9999)),
-                         int(qMin<qint64>(*numero, 9999)), QDateTime::currentDateTime());
+    const RisultatoRt annullo = _annullaCustomSu(
+        s, documentoId, scontrino.numeroZ, scontrino.numero, scontrino.data, forseGiaAnnullato);
     if (annullo.esito == EsitoRt::ok) return std::nullopt;
-    const QString quale = QStringLiteral("(chiusura %1, numero %2)").arg(*z).arg(*numero);
-    // The void may have printed: the paper tells, through the one question.
-    if (annullo.esito == EsitoRt::incerto)
-        return nonEmesso(
+    const QString quale =
+        QStringLiteral("(chiusura %1, numero %2)").arg(scontrino.numeroZ).arg(scontrino.numero);
+    // The void may have printed: the question asks about the void, and
+    // whatever the answer the next attempt checks it on the printer first.
+    if (annullo.esito == EsitoRt::incerto) {
+        RisultatoRt r = nonEmesso(
             EsitoRt::incerto,
             quale + QStringLiteral(
                         ": la comunicazione si è interrotta mentre lo annullavo, e il documento "
-                        "di annullo può essere uscito o no. Questo conto non è stato stampato. "
-                        "Guarda la stampante: se l'annullo non è uscito, annulla lo scontrino "
-                        "dalla stampante prima di emettere di nuovo il conto."));
+                        "di annullo può essere uscito o no. Questo documento non è stato "
+                        "stampato: al prossimo tentativo, se l'annullo non è uscito, lo annullo "
+                        "prima di stamparlo."));
+        r.dubbio = DubbioRt::annulloDelRecupero;
+        r.numeroAnnullato = scontrino.numero;
+        return r;
+    }
     return nonEmesso(EsitoRt::errore,
                      quale + QStringLiteral(" e non sono riuscito ad annullarlo: ") +
                          annullo.messaggio +
@@ -376,28 +510,27 @@ RisultatoRt StampaFiscale::_chiusuraCustom(const IndirizzoRt& ind,
                                            const PrimaDelPrimoByte& primaDelPrimoByte) {
     // The closure counter read before and after: a close is done only when
     // it moved by one, whatever the reply to "2002" said or did not say.
-    const QStringList lista{QStringLiteral("1104"), QStringLiteral("2002"), QStringLiteral("1104")};
+    const QStringList lista{kContatori, kChiusuraGiornaliera, kContatori};
     const QStringList risposte = _custom.run(ind.ip, ind.porta, lista, false, primaDelPrimoByte);
     for (qsizetype i = 0; i < lista.size(); ++i)
         _log(lista.at(i), risposte.value(i), esitoChiusura(risposte.value(i)), std::nullopt);
     const auto contatore = [](const QString& risposta) -> std::optional<qint64> {
-        if (risposta.contains(QStringLiteral("ERR"))) return std::nullopt;
+        if (rispostaDiErrore(risposta)) return std::nullopt;
         QString cifre;
         for (const QChar c : risposta)
             if (c >= QChar('0') && c <= QChar('9')) cifre.append(c);
         if (cifre.size() < 4) return std::nullopt;
-        return epson::numero(cifre.left(4));
+        return numeroDaCifre(cifre.left(4));
     };
     const std::optional<qint64> prima = contatore(risposte.value(0));
     const std::optional<qint64> dopo = contatore(risposte.value(2));
     const QString chiusura = risposte.value(1);
-    const QString r = chiusura.toUpper();
     if (prima && dopo && *dopo == *prima + 1)
         return {EsitoRt::ok, QStringLiteral("Chiusura eseguita."), {}, dopo};
     // Never sent, or refused: not done.
-    if (r.contains(QStringLiteral("ERR_BRIDGE")))
+    if (CustomRtSessione::guasto(chiusura) == GuastoLink::connessione)
         return {EsitoRt::nonRaggiungibile, kNessunaChiusura, {}, {}};
-    if (r.contains(QStringLiteral("ERR")) && !linkCaduto(r))
+    if (chiusuraRifiutata(chiusura))
         return {EsitoRt::errore,
                 QStringLiteral("La stampante fiscale ha rifiutato la chiusura (") + chiusura +
                     QStringLiteral(")."),
@@ -410,6 +543,10 @@ RisultatoRt StampaFiscale::_chiusuraCustom(const IndirizzoRt& ind,
                     QStringLiteral("): nessuna chiusura registrata. Riprova."),
                 {},
                 {}};
+    // The reading before it refused, the closure carried out and the counter
+    // read after it: that is the closure's number.
+    if (!prima && dopo && riuscito(chiusura))
+        return {EsitoRt::ok, QStringLiteral("Chiusura eseguita."), {}, dopo};
     return {EsitoRt::incerto, kChiusuraInterrotta, {}, {}};
 }
 
@@ -427,7 +564,8 @@ RisultatoRt StampaFiscale::_annullaCustom(qint64 documentoId, const IndirizzoRt&
 }
 
 RisultatoRt StampaFiscale::_annullaCustomSu(CustomRtSessione& s, qint64 documentoId, int numeroZ,
-                                            int numeroDoc, const QDateTime& data) {
+                                            int numeroDoc, const QDateTime& data,
+                                            bool forseGiaAnnullato) {
     const auto uno = [&](const QString& comando) {
         const QString r = s.run({comando}, false).value(0);
         _log(comando, r, esitoDocumento(r), documentoId);
@@ -442,6 +580,8 @@ RisultatoRt StampaFiscale::_annullaCustomSu(CustomRtSessione& s, qint64 document
                 QStringLiteral("La stampante fiscale non risponde. Nessun annullo fatto."),
                 {},
                 {}};
+    if (forseGiaAnnullato && (verifica == QStringLiteral("2") || verifica == QStringLiteral("0")))
+        return {EsitoRt::ok, QStringLiteral("Scontrino annullato."), {}, {}};
     if (verifica == QStringLiteral("0")) return {EsitoRt::errore, kNonTrova, {}, {}};
     if (verifica == QStringLiteral("2"))
         return {EsitoRt::errore,
@@ -452,7 +592,7 @@ RisultatoRt StampaFiscale::_annullaCustomSu(CustomRtSessione& s, qint64 document
 
     const QString prepara = passo(0);
     if (prepara != QStringLiteral("1")) {
-        uno(QStringLiteral("71010"));
+        uno(kAbbandonaAnnullo);
         if (prepara == QStringLiteral("0")) return {EsitoRt::errore, kNonTrova, {}, {}};
         if (prepara == QStringLiteral("2"))
             return {EsitoRt::errore,
@@ -475,17 +615,14 @@ RisultatoRt StampaFiscale::_annullaCustomSu(CustomRtSessione& s, qint64 document
                 {},
                 {}};
     if (annullo != QStringLiteral("1")) {
-        uno(QStringLiteral("71010"));
+        uno(kAbbandonaAnnullo);
         return {EsitoRt::errore,
                 QStringLiteral("La stampante fiscale non ha stampato l'annullo (") + annullo +
                     QStringLiteral("): nessun annullo fatto."),
                 {},
                 {}};
     }
-    return {EsitoRt::ok,
-            QStringLiteral("Scontrino annullato."),
-            {},
-            zDa1104(uno(QStringLiteral("1104")))};
+    return {EsitoRt::ok, QStringLiteral("Scontrino annullato."), {}, zDa1104(uno(kContatori))};
 }
 
 }  // namespace tavolex

@@ -3,6 +3,7 @@
 #include "fiscale/epson_receipt_builder.h"
 #include "fiscale/fiscal_receipt_builder.h"
 #include "fiscale/stampa_fiscale.h"
+#include "util/numero_cifre.h"
 
 namespace tavolex {
 
@@ -35,14 +36,14 @@ QString erroreDatabase(const std::exception& e) {
 std::optional<TotaliRt> StampaFiscale::totaliDa1004(const QString& risposta) {
     const QString r = risposta.trimmed();
     if (r.size() < 13 || r.contains(QStringLiteral("ERR"))) return std::nullopt;
-    const auto a = epson::numero(r.mid(0, 4));
-    const auto b = epson::numero(r.mid(4, 9));
+    const auto a = numeroDaCifre(r.mid(0, 4));
+    const auto b = numeroDaCifre(r.mid(4, 9));
     if (!a || !b) return std::nullopt;
     qint64 c = 0;
     qint64 d = 0;
     if (r.size() >= 26) {
-        c = epson::numero(r.mid(13, 4)).value_or(0);
-        d = epson::numero(r.mid(17, 9)).value_or(0);
+        c = numeroDaCifre(r.mid(13, 4)).value_or(0);
+        d = numeroDaCifre(r.mid(17, 9)).value_or(0);
     }
     return TotaliRt{*a + c, *b + d};
 }

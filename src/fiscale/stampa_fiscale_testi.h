@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "fiscale/custom_rt_client.h"
+
 // The messages and journal rules that the fiscal service's operations share
 // between the two makes. Internal to the service.
 namespace tavolex::testi_rt {
@@ -12,6 +14,10 @@ inline const QString kImpostaIndirizzo =
 inline const QString kInterrottaStampa = QStringLiteral(
     "La comunicazione con la stampante fiscale si è interrotta durante la stampa. Guarda la "
     "stampante: se lo scontrino è uscito segnalo come emesso, altrimenti riprova.");
+
+// A retry whose reading of the printer's state went unanswered: nothing was sent.
+inline const QString kNonRispondeNienteEmesso = QStringLiteral(
+    "La stampante fiscale non risponde. Il documento non è stato emesso: riprova tra poco.");
 
 inline const QString kCartaCoperchio = QStringLiteral("Controlla carta e coperchio, poi riprova.");
 
@@ -35,8 +41,7 @@ inline const QString kNessunaChiusura =
     QStringLiteral("La stampante fiscale non risponde. Nessuna chiusura eseguita.");
 
 inline QString esitoChiusura(const QString& risposta) {
-    return risposta.contains(QStringLiteral("ERR")) ? QStringLiteral("ERRORE")
-                                                    : QStringLiteral("OK");
+    return rispostaDiErrore(risposta) ? QStringLiteral("ERRORE") : QStringLiteral("OK");
 }
 
 inline const QString kNonTrova = QStringLiteral(

@@ -226,8 +226,14 @@ QByteArray CustomDouble::modello(const QString& comando) {
     if (comando == QStringLiteral("1104")) return cifre(_z, 4) + cifre(_documento, 4) + "0000";
     if (comando == QStringLiteral("2002")) {
         ++_z;
+        _scontriniGiorno = _fattureGiorno = 0;
+        _totaleScontrini = _totaleFatture = 0;
         return "2002" + cifre(_z, 4);
     }
+    // The day's totals: the receipts' count and amount, then the invoices'.
+    if (comando == QStringLiteral("1004"))
+        return cifre(_scontriniGiorno, 4) + cifre(_totaleScontrini, 9) + cifre(_fattureGiorno, 4) +
+               cifre(_totaleFatture, 9);
     if (_simulaStato && comando == QStringLiteral("1012")) return QByteArray::number(_stato);
     if (_simulaStato && comando == QStringLiteral("1021"))
         return _fatturaInCorso && _stato == 0 ? "04" : "00";
@@ -262,6 +268,8 @@ QByteArray CustomDouble::modello(const QString& comando) {
             return "3013";
         }
         ++_documento;
+        ++_scontriniGiorno;
+        _totaleScontrini += _totale;
         _chiusi.push_back({_z + 1, _documento, _totale, std::nullopt, false});
         _stato = 0;
         _totale = _pagato = 0;
@@ -271,9 +279,11 @@ QByteArray CustomDouble::modello(const QString& comando) {
     if (comando == QStringLiteral("1003")) return QByteArray(56, '0') + cifre(_documento, 4);
     if (comando == QStringLiteral("71043R")) {
         if (!_fatturaInCorso || !_corpoFinito || _stato != 0) return "ERR04";
-        ++_documento;
+        // Invoices are numbered apart: the receipt counter does not move.
         ++_fattura;
-        _chiusi.push_back({_z + 1, _documento, _totale, _fattura, false});
+        ++_fattureGiorno;
+        _totaleFatture += _totale;
+        _chiusi.push_back({_z + 1, _fattura, _totale, _fattura, false});
         _fatturaInCorso = _corpoFinito = false;
         _totale = _pagato = 0;
         return "71043R " + cifre(_fattura, 4) + " ";

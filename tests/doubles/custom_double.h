@@ -77,7 +77,9 @@ public:
     // "04" for an open invoice with no line in progress, else "00".
     void simulaStato();
 
-    // A fiscal document the printer closed: a receipt by "3013", an invoice by "71043R".
+    // A fiscal document the printer closed: a receipt by "3013", an invoice by
+    // "71043R". Invoices are numbered apart from receipts (an invoice's
+    // `numero` is its invoice number) and move no receipt counter ("1003").
     using Chiuso = DocumentoChiuso;
     // Every document closed in the double's life, oldest first.
     std::vector<Chiuso> chiusi() const;
@@ -153,6 +155,11 @@ private:
     int _z = 0;
     int _documento = 0;
     int _fattura = 0;
+    // The day's documents and amounts, as "1004" tells them.
+    int _scontriniGiorno = 0;
+    int _fattureGiorno = 0;
+    qint64 _totaleScontrini = 0;
+    qint64 _totaleFatture = 0;
     // An invoice opened and not yet closed ("71043R") nor aborted ("71020").
     bool _fatturaInCorso = false;
     // Its body ended by "3013": "71043R" may close it.

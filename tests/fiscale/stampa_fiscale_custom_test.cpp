@@ -96,7 +96,7 @@ TEST_F(StampaCustom, anInvoiceSendsTheCustomerFieldsAndReadsItsNumberFromTheLast
     const RisultatoRt r = emetti(id);
     EXPECT_EQ(r, (RisultatoRt{EsitoRt::ok, "Fattura emessa.", 10, 42}));
     const QStringList c = rt.comandi();
-    EXPECT_EQ(c.mid(2, 3), (QStringList{"1003", "1104", "7102300000"}));
+    EXPECT_EQ(c.mid(2, 3), (QStringList{"1004", "1104", "7102300000"}));
     EXPECT_EQ(c.filter(QRegularExpression("^7100")), (QStringList{"710000"
                                                                   "09ROSSI SRL",
                                                                   "710001"
@@ -140,7 +140,6 @@ TEST_F(StampaCustom, theRecoveryClosesOrAbortsWhatThePrinterLeftOpen) {
         {"8", "00", {"4004"}},
         {"0", " 04 ", {"71020"}},
         {"9", "00", {}},
-        {"ERR", "04", {"71020"}},
     };
     for (const Caso& caso : casi) {
         CustomDouble stampante;
@@ -258,8 +257,9 @@ TEST_F(StampaCustom, outcomesByWhereThePrinterFailed) {
          5,
          {G::silenzio},
          EsitoRt::errore,
-         "La stampante fiscale ha rifiutato il comando 3101 (ERR_TIMEOUT): il documento non è "
-         "stato emesso. Controlla carta e coperchio, poi riprova."},
+         // A link that failed is no refusal: paper and cover are not the matter.
+         "La comunicazione con la stampante fiscale si è interrotta (ERR_TIMEOUT) prima della "
+         "stampa: il documento non è stato emesso. Riprova tra poco."},
         {"no reply to a later line", 6, {G::silenzio}, EsitoRt::incerto, kTestoInterrotta},
         {"a line refused",
          6,
@@ -362,6 +362,11 @@ TEST_F(StampaCustom, aDailyClosureIsDoneOnlyWhenTheClosureCounterMovedByOne) {
          {{1, {G::err, "ERR12"}}, {2, {G::chiudiInerte}}},
          {EsitoRt::incerto, kTestoChiusuraInterrotta, std::nullopt, std::nullopt},
          false},
+        // Carried out by its own word: the counter after it is its number.
+        {"the counter before refused, the closure answered",
+         {{1, {G::err, "ERR12"}}},
+         {EsitoRt::ok, "Chiusura eseguita.", std::nullopt, 42},
+         true},
     };
     for (const Caso& caso : casi) {
         SCOPED_TRACE(caso.nome);
@@ -562,6 +567,161 @@ TEST_F(StampaCustom, theOutOfServiceNoticeIsSentNormalisedAndItsRefusalShown) {
     EXPECT_EQ(await(stampa.totaliGiornalieri()), std::nullopt);
     EXPECT_EQ(await(stampa.chiusuraZ()).messaggio,
               "La stampante fiscale (127.0.0.1) non risponde.");
+}
+
+// ---- A retry that meets a second fault ----
+
+// The printer's documents that no void cancelled.
+std::vector<CustomDouble::Chiuso> validi(const CustomDouble& stampante) {
+    std::vector<CustomDouble::Chiuso> v;
+    for (const auto& c : stampante.chiusi())
+        if (!c.annullato) v.push_back(c);
+    return v;
+}
+
+// Table 10's receipt n. 7 printed first, then table 1's receipt cut on its
+// first dish line: a partial receipt (covers only) stays open on the printer.
+struct RiprovaCustom : StampaCustom {
+    qint64 altro = 0;
+    qint64 id = 0;
+    RiprovaCustom() {
+        rt.simulaStato();
+        altro = scontrinoTipo(10);
+        EXPECT_EQ(emetti(altro).numeroDoc, 7);
+        id = scontrinoTipo(1);
+        rt.iniettaSu("3101", {G::chiudi}, 2);
+        EXPECT_NE(emetti(id).esito, EsitoRt::ok);
+        EXPECT_TRUE(rt.attendiFine());
+        rt.togliGuasti();
+    }
+    // After every retry: table 10's receipt untouched, and one document for
+    // table 1 equal to the bill, whose number is the one stored.
+    void unoPerVendita() {
+        ASSERT_TRUE(rt.attendiFine());
+        const auto v = validi(rt);
+        ASSERT_EQ(v.size(), 2u);
+        EXPECT_EQ(v[0].numero, 7);
+        const Documento d = doc(id);
+        EXPECT_EQ(d.statoFiscale, kStampato);
+        EXPECT_EQ(v[1].totaleCent, d.totaleCent);
+        EXPECT_EQ(d.rtNumeroDoc, v[1].numero);
+    }
+    void annulloIncerto(bool fatto);
+};
+
+TEST_F(RiprovaCustom, anUnreadableStateSendsNothing) {
+    // Printing now would put the whole bill inside the receipt left open.
+    for (const QByteArray& stato :
+         {QByteArray("ERR"), QByteArray("err 05"), QByteArray(""), QByteArray("A1")}) {
+        SCOPED_TRACE(stato.toStdString());
+        rt.rispondi("1012", stato);
+        const qsizetype inizio = rt.comandi().size();
+        const RisultatoRt r = emetti(id);
+        EXPECT_EQ(r.esito, EsitoRt::errore);
+        EXPECT_EQ(r.messaggio,
+                  "La stampante fiscale non risponde. Il documento non è stato emesso: riprova "
+                  "tra poco.");
+        EXPECT_EQ(rt.comandi().mid(inizio), (QStringList{"1012", "1021"}));
+        EXPECT_EQ(doc(id).statoFiscale, kErrore);
+    }
+}
+
+// The retry closes the partial receipt (n. 8), proves it by the counter and
+// voids it; the void's last step loses its reply, carried out or not.
+// Whatever the user answers, the next attempt checks the void on the printer
+// before anything prints.
+void RiprovaCustom::annulloIncerto(bool fatto) {
+    rt.iniettaSu("7101A", {fatto ? G::silenzio : G::silenzioInerte}, 3);
+    const RisultatoRt r = emetti(id);
+    ASSERT_TRUE(rt.attendiFine());
+    rt.togliGuasti();
+    EXPECT_EQ(r.esito, EsitoRt::incerto);
+    EXPECT_EQ(r.dubbio, DubbioRt::annulloDelRecupero);
+    EXPECT_EQ(r.numeroAnnullato, 8);
+    EXPECT_EQ(doc(id).statoFiscale, kErrore);
+    EXPECT_EQ(rt.annullato(42, 8), fatto);
+
+    const qsizetype inizio = rt.comandi().size();
+    const RisultatoRt ancora = emetti(id);
+    ASSERT_EQ(ancora.esito, EsitoRt::ok) << ancora.messaggio.toStdString();
+    EXPECT_TRUE(rt.annullato(42, 8));
+    // The void settled before the bill's first line.
+    const QStringList inviati = rt.comandi().mid(inizio);
+    const auto primo = [&](const QString& prefisso) {
+        for (qsizetype i = 0; i < inviati.size(); ++i)
+            if (inviati.at(i).startsWith(prefisso)) return i;
+        return qsizetype(-1);
+    };
+    ASSERT_GE(primo("7101A00420008"), 0);
+    EXPECT_LT(primo("7101A00420008"), primo("3101"));
+    EXPECT_EQ(inviati.filter(QRegularExpression("^7101A")).size(), fatto ? 1 : 3);
+    unoPerVendita();
+}
+
+TEST_F(RiprovaCustom, anUncertainVoidThatPrintedIsFoundMadeByTheNextAttempt) {
+    annulloIncerto(true);
+}
+
+TEST_F(RiprovaCustom, anUncertainVoidThatDidNotPrintIsMadeByTheNextAttempt) {
+    annulloIncerto(false);
+}
+
+TEST_F(RiprovaCustom, aClosedPartialWhoseNumberWasLostIsProvenAndVoidedByTheNextAttempt) {
+    // The retry closes the partial receipt; the counter read after it is lost.
+    rt.iniettaSu("1003", {G::err, "ERR_IO"}, 2);
+    const qsizetype inizio = rt.comandi().size();
+    const RisultatoRt r = emetti(id);
+    ASSERT_TRUE(rt.attendiFine());
+    rt.togliGuasti();
+    EXPECT_EQ(r.esito, EsitoRt::errore);
+    EXPECT_TRUE(rt.comandi().mid(inizio).filter(QRegularExpression("^3101")).isEmpty());
+    EXPECT_EQ(rt.documento(), 8);
+    EXPECT_FALSE(rt.annullato(42, 8));
+
+    const RisultatoRt ancora = emetti(id);
+    ASSERT_EQ(ancora.esito, EsitoRt::ok) << ancora.messaggio.toStdString();
+    EXPECT_TRUE(rt.annullato(42, 8));
+    unoPerVendita();
+}
+
+TEST_F(RiprovaCustom, aLateErrorInLowerCaseIsARefusalNotAnAcknowledgement) {
+    // Table 1's retry: the recovery closes and voids the partial (n. 8);
+    // the bill's closing "3013" is not carried out and answered "err 07", as
+    // the client answers a late error it finds before sending it. The
+    // receipt stays open: it must not be stored as printed with n. 8.
+    rt.iniettaSu("3013", {G::err, "err 07"}, 2);
+    const RisultatoRt r = emetti(id);
+    ASSERT_TRUE(rt.attendiFine());
+    rt.togliGuasti();
+    EXPECT_NE(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
+    EXPECT_NE(doc(id).statoFiscale, kStampato);
+    EXPECT_EQ(rt.documento(), 8);
+
+    const RisultatoRt ancora = emetti(id);
+    ASSERT_EQ(ancora.esito, EsitoRt::ok) << ancora.messaggio.toStdString();
+    EXPECT_EQ(ancora.numeroDoc, 9);
+    unoPerVendita();
+}
+
+TEST_F(StampaCustom, anInvoiceWhoseCountCannotBeReadIsAskedNeverPrintedTwice) {
+    // The invoice's closing carried out, its reply lost; the retry's reading
+    // of the day's invoices comes without its second block.
+    rt.simulaStato();
+    const qint64 id = fatturaTipo();
+    rt.iniettaSu("71043R", {G::chiudi});
+    EXPECT_EQ(emetti(id).esito, EsitoRt::incerto);
+    ASSERT_TRUE(rt.attendiFine());
+    rt.togliGuasti();
+    EXPECT_EQ(rt.fattura(), 10);
+    rt.rispondi("1004", "0000000000000");
+    const qsizetype inizio = rt.comandi().size();
+    const RisultatoRt r = emetti(id);
+    EXPECT_EQ(r.esito, EsitoRt::incerto);
+    EXPECT_EQ(r.dubbio, DubbioRt::fattura);
+    ASSERT_TRUE(rt.attendiFine());
+    EXPECT_TRUE(rt.comandi().mid(inizio).filter(QRegularExpression("^(3101|7102)")).isEmpty());
+    EXPECT_EQ(rt.fattura(), 10);
+    EXPECT_EQ(doc(id).statoFiscale, kErrore);
 }
 
 }  // namespace

@@ -345,7 +345,9 @@ TEST_F(StampaEpson, anInvoiceWhoseCounterCannotBeReadIsUncertainNeverGivenANumbe
         stampante.iniettaSu("4225", {G::sostituita, 0, "4225ABCD"}, caso.lettura);
         const qint64 id = fatturaTipo();
         const RisultatoRt r = emetti(id);
-        EXPECT_EQ(r, (RisultatoRt{EsitoRt::incerto, kTestoInterrotta, std::nullopt, std::nullopt}));
+        // The question names the invoice.
+        EXPECT_EQ(r, (RisultatoRt{EsitoRt::incerto, kTestoInterrotta, std::nullopt, std::nullopt,
+                                  DubbioRt::fattura}));
         EXPECT_EQ(stampante.fattura(), 10);  // it is on paper: only the user can say
         EXPECT_EQ(doc(id).statoFiscale, kErrore);
         EXPECT_EQ(doc(id).rtErrore, caso.archiviato);
@@ -526,34 +528,53 @@ TEST_F(StampaEpson, theDailyClosureAnswersTheNewZAndJournalsWithoutDocument) {
 }
 
 TEST_F(StampaEpson, theDailyClosureOutcomeByFailure) {
+    // A closure whose reply was empty or lost is decided by the closure
+    // counter read again: moved by one it is done, with its number; a
+    // closure the printer made is never reported as not done.
+    const QString interrotta = QStringLiteral(
+        "La comunicazione con la stampante fiscale si è interrotta durante la chiusura. Guarda "
+        "la stampante: se il rapporto di chiusura è uscito registralo come eseguito.");
     struct Caso {
+        const char* nome;
         int comando;
         G guasto;
         EsitoRt esito;
         QString messaggio;
+        std::optional<qint64> numeroZ = std::nullopt;
+        // A fault on the counter read again after it.
+        std::optional<G> rilettura = std::nullopt;
     };
     const Caso casi[] = {
-        {2, G::err, EsitoRt::errore, "La stampante fiscale ha rifiutato la chiusura (ERR)."},
-        {2, G::chiudi, EsitoRt::incerto,
-         "La comunicazione con la stampante fiscale si è interrotta durante la chiusura. Guarda "
-         "la stampante: se il rapporto di chiusura è uscito registralo come eseguito."},
-        // The link cut before the printer closed: only the paper can tell.
-        {2, G::chiudiInerte, EsitoRt::incerto,
-         "La comunicazione con la stampante fiscale si è interrotta durante la chiusura. Guarda "
-         "la stampante: se il rapporto di chiusura è uscito registralo come eseguito."},
-        // Acknowledged with an empty reply and nothing done: never recorded as done.
-        {2, G::vuotaInerte, EsitoRt::errore,
-         "La stampante fiscale ha rifiutato la chiusura (nessuna risposta)."},
-        {1, G::chiudi, EsitoRt::nonRaggiungibile,
+        {"refused", 2, G::err, EsitoRt::errore,
+         "La stampante fiscale ha rifiutato la chiusura (ERR)."},
+        {"carried out, its reply empty", 2, G::vuota, EsitoRt::ok, "Chiusura eseguita.", 42},
+        {"carried out, the link cut", 2, G::chiudi, EsitoRt::ok, "Chiusura eseguita.", 42},
+        {"acknowledged empty, nothing done", 2, G::vuotaInerte, EsitoRt::errore,
+         "La stampante fiscale non ha eseguito la chiusura (nessuna risposta): nessuna chiusura "
+         "registrata. Riprova."},
+        {"the link cut before it was carried out", 2, G::chiudiInerte, EsitoRt::errore,
+         "La stampante fiscale non ha eseguito la chiusura (comunicazione interrotta): nessuna "
+         "chiusura registrata. Riprova."},
+        {"carried out, its reply empty, the counter then unreadable", 2, G::vuota, EsitoRt::incerto,
+         interrotta, std::nullopt, G::chiudi},
+        {"the link cut at once", 1, G::chiudi, EsitoRt::nonRaggiungibile,
          "La stampante fiscale non risponde. Nessuna chiusura eseguita."},
     };
     for (const Caso& caso : casi) {
+        SCOPED_TRACE(caso.nome);
         EpsonDouble stampante;
+        stampante.impostaZ(41);
         puntaA(stampante.porta());
         stampante.inietta(caso.comando, {caso.guasto});
+        if (caso.rilettura) stampante.inietta(3, {*caso.rilettura});
         const RisultatoRt r = await(stampa.chiusuraZ());
         EXPECT_EQ(r.esito, caso.esito);
         EXPECT_EQ(r.messaggio, caso.messaggio);
+        EXPECT_EQ(r.numeroZ, caso.numeroZ);
+        // Done on the printer exactly when reported done, or asked.
+        if (r.esito != EsitoRt::incerto) {
+            EXPECT_EQ(stampante.z(), r.esito == EsitoRt::ok ? 42 : 41);
+        }
     }
     puntaA(portaChiusa());
     EXPECT_EQ(await(stampa.chiusuraZ()).messaggio,

@@ -55,7 +55,6 @@ struct Epson {
     static void inAttesa(EpsonDouble&) {}
     // A retry never voids on this make: it proves by the counters instead.
     static constexpr bool annullaNelRecupero = false;
-    static void annullaAMano(EpsonDouble&, const DocumentoChiuso&) {}
 };
 
 struct Custom {
@@ -85,9 +84,6 @@ struct Custom {
     // A retry voids an incomplete receipt it finds open: its last step,
     // the third void command, decides.
     static constexpr bool annullaNelRecupero = true;
-    static void annullaAMano(CustomDouble& rt, const DocumentoChiuso& d) {
-        rt.annullaAMano(d.numeroZ, d.numero);
-    }
 };
 
 // A Custom reply ends after 1 ms of quiet: the double writes each reply in
@@ -207,7 +203,6 @@ struct Sweep : StampaFiscaleFixture {
     void emissione(bool fattura, const std::function<void(int)>& guasto) {
         ++giri;
         const qint64 id = fattura ? fatturaTipo() : scontrino();
-        const int prima = rt.documento();
         const int fatturePrima = rt.fattura();
         const auto altri = rt.chiusi();
         const std::size_t chiusiPrima = altri.size();
@@ -216,7 +211,9 @@ struct Sweep : StampaFiscaleFixture {
         guasto(int(inizio));
         const RisultatoRt r = await(servizio->emetti(id));
         finito();
-        const int chiusi = rt.documento() - prima;
+        // Invoices are numbered apart on the Custom printer: counted by the
+        // double's journal of closed documents.
+        const int chiusi = int(rt.chiusi().size() - chiusiPrima);
         SCOPED_TRACE(testo(r.esito).toStdString() + " " + r.messaggio.toStdString());
 
         ASSERT_LE(chiusi, 1);
@@ -256,9 +253,7 @@ struct Sweep : StampaFiscaleFixture {
         // fiscal document for the sale, the bill's, whose numbers are stored.
         proxy.arma(std::nullopt);
         RisultatoRt ancora;
-        if constexpr (Marca::annullaNelRecupero) {
-            if (giri % 2 == 0) ancora = riprovaConAnnulloGuasto(id, chiusiPrima);
-        }
+        if constexpr (Marca::annullaNelRecupero) ancora = riprovaConSecondoGuasto(id);
         if (ancora.esito != EsitoRt::ok) {
             ancora = await(paziente.emetti(id));
             finito();
@@ -278,24 +273,48 @@ struct Sweep : StampaFiscaleFixture {
         EXPECT_EQ(dopo.rtNumeroZ, stampati[0].numeroZ);
     }
 
-    // A retry whose void of what an attempt left open meets a second fault
-    // on its decisive step: carried out with its reply lost, or not at all.
-    RisultatoRt riprovaConAnnulloGuasto(qint64 id, std::size_t chiusiPrima) {
-        const bool fatto = giri % 4 == 0;
+    // A retry that meets a second fault, in turn: the decisive step of its
+    // void of what an attempt left open, carried out with its reply lost or
+    // not at all; the state reading refused (in lower case); the receipt
+    // counter read after the recovery closed a body, lost. Nothing the user
+    // does by hand: the next attempt settles what this one left.
+    RisultatoRt riprovaConSecondoGuasto(qint64 id) {
+        const int turno = giri % 4;
         const qsizetype da = rt.comandi().size();
-        rt.iniettaSu(
-            QStringLiteral("7101A"),
-            {fatto ? Marca::Doppio::Guasto::silenzio : Marca::Doppio::Guasto::silenzioInerte}, 3);
+        switch (turno) {
+            case 0:
+            case 2:
+                rt.iniettaSu(QStringLiteral("7101A"),
+                             {turno == 0 ? Marca::Doppio::Guasto::silenzio
+                                         : Marca::Doppio::Guasto::silenzioInerte},
+                             3);
+                break;
+            case 1:
+                rt.iniettaSu(QStringLiteral("1012"), {Marca::Doppio::Guasto::err, "err 05"});
+                break;
+            default:
+                rt.iniettaSu(QStringLiteral("1003"), {Marca::Doppio::Guasto::err, "ERR_IO"}, 2);
+                break;
+        }
         const RisultatoRt r = await(veloce.emetti(id));
         finito();
-        if (rt.comandi().mid(da).filter(QRegularExpression("^7101A")).size() >= 3) {
-            // The void may have printed: the one question asks, never "Riprova".
+        const QStringList inviati = rt.comandi().mid(da);
+        if (turno == 1) {
+            // An unreadable state sends nothing.
+            EXPECT_EQ(r.esito, EsitoRt::errore) << r.messaggio.toStdString();
+            EXPECT_EQ(inviati, (QStringList{QStringLiteral("1012"), QStringLiteral("1021")}));
+        }
+        if ((turno == 0 || turno == 2) &&
+            inviati.filter(QRegularExpression("^7101A")).size() >= 3) {
+            // The void may have printed: the one question asks about the void.
             EXPECT_EQ(r.esito, EsitoRt::incerto) << r.messaggio.toStdString();
-            EXPECT_TRUE(r.messaggio.contains(QStringLiteral("annullo")))
-                << r.messaggio.toStdString();
-            // The user, told to, voids by hand what the void left standing.
-            const auto lasciati = validi(chiusiPrima);
-            if (!fatto && !lasciati.empty()) Marca::annullaAMano(rt, lasciati.back());
+            EXPECT_EQ(r.dubbio, DubbioRt::annulloDelRecupero);
+            EXPECT_TRUE(r.numeroAnnullato.has_value());
+        }
+        // Whatever happened, nothing of this sale is taken as printed
+        // unless it is on the printer.
+        if (r.esito != EsitoRt::ok) {
+            EXPECT_NE(doc(id).statoFiscale, kStampato);
         }
         return r;
     }

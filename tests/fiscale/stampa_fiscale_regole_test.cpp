@@ -160,7 +160,8 @@ TEST(StampaFiscaleRegole, theCustomerSnapshotFillsTheInvoiceBlock) {
 TEST(StampaFiscaleRegole, journalOutcomeOfADocumentCommand) {
     EXPECT_EQ(StampaFiscale::esitoDocumento("ERR_TIMEOUT"), "TIMEOUT");
     EXPECT_EQ(StampaFiscale::esitoDocumento("ERR_IO"), "ERRORE");
-    EXPECT_EQ(StampaFiscale::esitoDocumento("err"), "OK");
+    // A refusal is one whatever the case of its letters, as the client reads it.
+    EXPECT_EQ(StampaFiscale::esitoDocumento("err 12"), "ERRORE");
     EXPECT_EQ(StampaFiscale::esitoDocumento(""), "OK");
     EXPECT_EQ(testo(EsitoRt::nonRaggiungibile), "EsitoRt.nonRaggiungibile");
     EXPECT_EQ(int(EsitoRt::ok), 0);

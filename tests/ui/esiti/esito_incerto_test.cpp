@@ -375,6 +375,158 @@ TEST_F(EsitoIncerto, oneFlowForEveryFiscalOperation) {
     }
 }
 
+// A retry whose void of an incomplete receipt lost its last reply: the
+// question is about the void, never about the document; no answer records
+// the document printed; whatever the answer, the next attempt checks the
+// void on the printer before printing. For the bill and the archive's
+// re-issue, the void carried out or not, each answer: at the end the
+// printer holds one valid receipt for the sale, the database's.
+TEST_F(EsitoIncerto, anUncertainVoidByTheRetryIsAskedAboutTheVoid) {
+    rt.simulaStato();
+    struct Caso {
+        Operazione operazione;
+        bool fatto;
+        bool uscito;
+    };
+    QList<Caso> casi;
+    for (Operazione o : {Operazione::emissione, Operazione::riemissione})
+        for (bool fatto : {true, false})
+            for (bool uscito : {true, false}) casi.append({o, fatto, uscito});
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(testing::Message()
+                     << nome(caso.operazione) << (caso.fatto ? ", void done" : ", void not done")
+                     << (caso.uscito ? ", yes" : ", no"));
+        rt.togliGuasti();
+        const std::size_t chiusiPrima = rt.chiusi().size();
+        const int parziale = rt.documento() + 1;
+        // The first attempt cut on the payment leaves a receipt open whose
+        // payment nobody saw acknowledged.
+        rt.iniettaSu(QStringLiteral("3007"), {CustomDouble::Guasto::chiudi});
+        // The retry's void loses the reply to its last step.
+        const auto annulloGuasto = [&] {
+            const bool servito = rt.attendiFine();
+            rt.togliGuasti();
+            rt.iniettaSu(QStringLiteral("7101A"),
+                         {caso.fatto ? CustomDouble::Guasto::silenzio
+                                     : CustomDouble::Guasto::silenzioInerte},
+                         3);
+            return servito;
+        };
+        qint64 id = 0;
+        QFuture<std::optional<esiti::DocumentoEmesso>> emesso;
+        if (caso.operazione == Operazione::emissione) {
+            const NuovoDocumento n = nuovo();
+            // Issued from a page still shown: the failure's dialog shows there.
+            emesso = emissione->emetti(nav().paginaInCima(), n);
+            ASSERT_TRUE(domanda(esiti::kUscito));
+            id = await(s().db().run([&](Conn& c) {
+                     const Documenti& d = s().db().documenti();
+                     return d.select().where(d.comandaId.equals(n.comandaId)).get(c);
+                 }))
+                     .first()
+                     .id;
+            ASSERT_TRUE(annulloGuasto());
+            clicca(trovaTesto(nav().inCima(), esiti::kNonUscito));
+        } else {
+            id = inErrore();
+            EXPECT_EQ(await(s().stampaFiscale().emetti(id)).esito, EsitoRt::incerto);
+            ASSERT_TRUE(annulloGuasto());
+            fatto = emissione->riemetti(id).then([](const RisultatoRt&) {});
+        }
+        const QString titolo = esiti::titoloAnnulloDelRecupero(parziale);
+        EXPECT_EQ(titolo,
+                  QStringLiteral("È uscito l'annullo dello scontrino n. %1?").arg(parziale));
+        ASSERT_TRUE(domanda(titolo));
+        if (&caso == &casi.first()) {
+            // The question at a tablet's and a phone's size.
+            for (const QSize misura : {QSize(1280, 720), QSize(400, 800)}) {
+                finestra->resize(misura);
+                EXPECT_TRUE(bersagliPiccoli(nav().inCima()).isEmpty());
+                salvaSchermata(finestra.get(),
+                               QStringLiteral("esito_annullo_del_recupero_%1").arg(misura.width()));
+            }
+        }
+        ASSERT_TRUE(rt.attendiFine());
+        rt.togliGuasti();
+        EXPECT_EQ(rt.annullato(42, parziale), caso.fatto);
+        clicca(trovaTesto(nav().inCima(), caso.uscito ? esiti::kSiUscito : esiti::kNonUscitoSolo));
+
+        // Neither answer records the document printed.
+        if (caso.operazione == Operazione::emissione) {
+            ASSERT_TRUE(domanda(esiti::kNonEmesso));
+        } else {
+            ASSERT_TRUE(attendiFuturo(fatto, 15000));
+        }
+        Documento d = doc(id);
+        EXPECT_EQ(d.statoFiscale, kErrore);
+        EXPECT_EQ(d.rtErrore, esiti::testoDopoAnnulloDelRecupero(parziale, caso.uscito));
+        EXPECT_EQ(rt.chiusi().size(), chiusiPrima + 1);
+
+        // Issued again: the void checked (and made, when it was not) first.
+        if (caso.operazione == Operazione::emissione) {
+            clicca(trovaTesto(nav().inCima(), QStringLiteral("Riprova")));
+            ASSERT_TRUE(attendiFuturo(emesso, 15000));
+            ASSERT_TRUE(emesso.result().has_value());
+        } else {
+            const QFuture<RisultatoRt> r = emissione->riemetti(id);
+            ASSERT_TRUE(attendiFuturo(r, 15000));
+            ASSERT_EQ(r.result().esito, EsitoRt::ok) << r.result().messaggio.toStdString();
+        }
+        ASSERT_TRUE(rt.attendiFine());
+        EXPECT_TRUE(rt.annullato(42, parziale));
+        std::vector<CustomDouble::Chiuso> validi;
+        const auto chiusi = rt.chiusi();
+        for (std::size_t i = chiusiPrima; i < chiusi.size(); ++i)
+            if (!chiusi[i].annullato) validi.push_back(chiusi[i]);
+        ASSERT_EQ(validi.size(), 1u);
+        d = doc(id);
+        EXPECT_EQ(d.statoFiscale, kStampato);
+        EXPECT_EQ(d.rtNumeroDoc, validi[0].numero);
+        EXPECT_EQ(validi[0].totaleCent, d.totaleCent);
+        EXPECT_TRUE(rt.violazioni().isEmpty());
+        assesta();
+    }
+}
+
+// "Did it come out?" names an invoice as an invoice, its answers to match:
+// on the bill ("Non è uscita: riprova") and in the archive ("Non è uscita").
+TEST_F(EsitoIncerto, anUncertainInvoiceIsAskedAsAnInvoice) {
+    const auto fattura = [this] {
+        NuovoDocumento n = nuovo();
+        n.tipo = kFattura;
+        n.clienteId = await(s().conto().salvaCliente(
+            ClientiCompanion::insert(QStringLiteral("cli-%1").arg(n.comandaId),
+                                     QStringLiteral("Rossi Srl"),
+                                     {.partitaIva = QStringLiteral("01234567890")}),
+            std::nullopt));
+        n.clienteJson =
+            QStringLiteral("{\"ragione_sociale\":\"Rossi Srl\",\"partita_iva\":\"01234567890\"}");
+        return n;
+    };
+    // Its closing carried out, the reply lost.
+    rt.iniettaSu(QStringLiteral("71043R"), {CustomDouble::Guasto::silenzio});
+    const NuovoDocumento n = fattura();
+    emetti(n);
+    ASSERT_TRUE(domanda(esiti::kUscitaFattura));
+    EXPECT_NE(trovaTesto(nav().inCima(), esiti::kSiUscita), nullptr);
+    EXPECT_NE(trovaTesto(nav().inCima(), esiti::kNonUscitaRiprova), nullptr);
+    clicca(trovaTesto(nav().inCima(), esiti::kSiUscita));
+    ASSERT_TRUE(attendiFuturo(fatto, 15000));
+    ASSERT_TRUE(rt.attendiFine());
+    rt.togliGuasti();
+
+    const qint64 id = await(s().conto().creaDocumento(fattura()));
+    await(s().conto().segnaErrore(id, kStampaNonAvvenuta));
+    rt.iniettaSu(QStringLiteral("71043R"), {CustomDouble::Guasto::silenzio});
+    avvia(Operazione::riemissione, id);
+    ASSERT_TRUE(domanda(esiti::kUscitaFattura));
+    EXPECT_NE(trovaTesto(nav().inCima(), esiti::kNonUscita), nullptr);
+    clicca(trovaTesto(nav().inCima(), esiti::kSiUscita));
+    ASSERT_TRUE(attendiFuturo(fatto, 15000));
+    EXPECT_EQ(doc(id).statoFiscale, kStampato);
+    ASSERT_TRUE(rt.attendiFine());
+}
+
 // One rule for every fiscal operation: the lock is held from the tap to the
 // record of the printer's outcome, never over a dialog about something that
 // did not print. The printer does not answer; while the failure shows (or,
