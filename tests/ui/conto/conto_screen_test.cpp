@@ -479,7 +479,7 @@ TEST_F(ContoScreenTest, QuickAmountsNearTheLimitShowOnlyWhole) {
         apri(ordine(2, {{"Banchetto", 999'994'000}, {"Acqua", 10}}));
         auto* rapidi = trova<conto::Rapidi>(schermo, "rapidi");
         EXPECT_EQ(rapidi->etichette(), caso.etichette);
-        assesta(rapidi);
+        assesta();
         for (auto* b : rapidi->findChildren<BottoneBordo*>()) {
             if (b->isVisible()) {
                 EXPECT_TRUE(b->entraIn(b->width())) << b->text().toStdString();
