@@ -135,6 +135,7 @@ FinestraPrincipale::FinestraPrincipale(QWidget* parent)
     setCentralWidget(_strati);
     _strati->imposta(Strati::Livello::app, _navigatore);
     rotellaScorreLaPagina(this);
+    soloSinistroSceglie(this);
 }
 
 }  // namespace tavolex::ui

@@ -4,6 +4,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScroller>
@@ -51,12 +52,18 @@ bool scorriIntorno(QComboBox* tendina, const QWheelEvent& rotella) {
     return false;
 }
 
-class RotellaAllaPagina : public QObject {
+// An event filter over the whole application for as long as its owner lives.
+class FiltroApplicazione : public QObject {
 public:
-    explicit RotellaAllaPagina(QObject* proprietario) : QObject(proprietario) {
+    explicit FiltroApplicazione(QObject* proprietario) : QObject(proprietario) {
         qApp->installEventFilter(this);
     }
-    ~RotellaAllaPagina() override { qApp->removeEventFilter(this); }
+    ~FiltroApplicazione() override { qApp->removeEventFilter(this); }
+};
+
+class RotellaAllaPagina : public FiltroApplicazione {
+public:
+    using FiltroApplicazione::FiltroApplicazione;
 
 protected:
     bool eventFilter(QObject* oggetto, QEvent* event) override {
@@ -71,10 +78,84 @@ protected:
     }
 };
 
+// A combo box's list takes the release of any button as a choice, and a
+// menu any button's on some platforms: the list would change a value that
+// nobody chose.
+class SoloSinistro : public FiltroApplicazione {
+public:
+    using FiltroApplicazione::FiltroApplicazione;
+
+protected:
+    bool eventFilter(QObject* oggetto, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::MouseButtonRelease:
+                return pulsante(oggetto, *static_cast<QMouseEvent*>(event));
+            case QEvent::ShortcutOverride:
+            case QEvent::KeyPress:
+                return tasto(*static_cast<QKeyEvent*>(event));
+            default:
+                return false;
+        }
+    }
+
+private:
+    bool pulsante(QObject* oggetto, const QMouseEvent& mouse) {
+        if (mouse.button() == Qt::LeftButton || !oggetto->isWidgetType()) return false;
+        // The release of a press that only closed the list belongs to it.
+        if (mouse.type() == QEvent::MouseButtonRelease && mouse.button() == _chiuso) {
+            _chiuso = Qt::NoButton;
+            return true;
+        }
+        QWidget* popup = QApplication::activePopupWidget();
+        const bool sopra =
+            popup != nullptr && static_cast<QWidget*>(oggetto)->window() == popup &&
+            popup->rect().contains(popup->mapFromGlobal(mouse.globalPosition().toPoint()));
+        if (!sopra) {
+            // A press outside closes the list as before, and is a new gesture.
+            if (mouse.type() != QEvent::MouseButtonRelease) _chiuso = Qt::NoButton;
+            return false;
+        }
+        if (mouse.type() != QEvent::MouseButtonRelease) {
+            _chiuso = mouse.button();
+            chiudi(popup);
+        }
+        return true;
+    }
+
+    static bool tasto(QKeyEvent& chiave) {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (chiave.key() != Qt::Key_Back || popup == nullptr) return false;
+        // Accepting the override keeps the page's own Back shortcut out.
+        if (chiave.type() == QEvent::KeyPress) chiudi(popup);
+        chiave.accept();
+        return true;
+    }
+
+    static void chiudi(QWidget* popup) {
+        // Closed from inside: nothing below gets the press again.
+        const bool senzaReplica = popup->testAttribute(Qt::WA_NoMouseReplay);
+        popup->setAttribute(Qt::WA_NoMouseReplay);
+        if (auto* tendina = qobject_cast<QComboBox*>(popup->parentWidget())) {
+            tendina->hidePopup();
+        } else {
+            popup->close();
+        }
+        popup->setAttribute(Qt::WA_NoMouseReplay, senzaReplica);
+    }
+
+    Qt::MouseButton _chiuso = Qt::NoButton;
+};
+
 }  // namespace
 
 void rotellaScorreLaPagina(QObject* proprietario) {
     new RotellaAllaPagina(proprietario);
+}
+
+void soloSinistroSceglie(QObject* proprietario) {
+    new SoloSinistro(proprietario);
 }
 
 BottoneSelezione::BottoneSelezione(const QString& testo, QWidget* parent)

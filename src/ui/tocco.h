@@ -31,6 +31,12 @@ void listaAMano(QScrollArea* area, QWidget* tela);
 // is opened and a row is chosen. Over the open list the wheel scrolls the list.
 void rotellaScorreLaPagina(QObject* proprietario);
 
+// From now on, for as long as `proprietario` lives, only a tap or the left
+// button chooses from an open list (a drop-down's, a menu): any other button
+// over it, and the Back key, close it and choose nothing. A press outside the
+// list closes it as before.
+void soloSinistroSceglie(QObject* proprietario);
+
 // A selection button that never toggles itself: a tap only emits clicked(),
 // and the caller decides the checked state with setChecked. Announced as a
 // checkable button with its state. At least a finger's target.

@@ -1,6 +1,7 @@
 #include "harness/schermo.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -179,6 +180,26 @@ void premiIndietro(QWidget* finestra, QPoint dove, quint64 tempo) {
                          Qt::NoModifier);
     lasciato.setTimestamp(tempo + 1);
     QCoreApplication::sendEvent(handle, &lasciato);
+    QCoreApplication::processEvents();
+}
+
+void premiSuVoce(QComboBox* tendina, int riga, Qt::MouseButton pulsante) {
+    QAbstractItemView* vista = tendina->view();
+    ASSERT_TRUE(vista->isVisible()) << "l'elenco non è aperto";
+    const QModelIndex voce = tendina->model()->index(riga, tendina->modelColumn());
+    vista->scrollTo(voce);
+    QWidget* elenco = vista->window();
+    QWindow* handle = elenco->windowHandle();
+    ASSERT_NE(handle, nullptr);
+    const QPoint dove = vista->viewport()->mapTo(elenco, vista->visualRect(voce).center());
+    // A move to where the pointer already is counts for nothing: it comes
+    // from beside the entry.
+    QTest::mouseMove(handle, dove + QPoint(1, 1));
+    QTest::mouseMove(handle, dove);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(vista->currentIndex().row(), riga) << "il puntatore non è sulla voce";
+    QTest::mousePress(handle, pulsante, {}, dove);
+    QTest::mouseRelease(handle, pulsante, {}, dove);
     QCoreApplication::processEvents();
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QComboBox>
 #include <QFuture>
 #include <QList>
 #include <QPoint>
@@ -76,6 +77,9 @@ void cliccaFinestra(QWidget* finestra, QPoint dove);
 // `tempo`. Sent twice with one stamp it is also the hand-on some platforms
 // make of a press that closed a pop-up.
 void premiIndietro(QWidget* finestra, QPoint dove, quint64 tempo);
+// On the drop-down's open list: the pointer moved over the entry at `riga`,
+// then `pulsante` pressed and released there, through the list's window.
+void premiSuVoce(QComboBox* tendina, int riga, Qt::MouseButton pulsante);
 // Typed keys, to whatever has the keyboard focus in the widget's window.
 void scrivi(QWidget* finestra, const QString& testo);
 void premi(QWidget* finestra, Qt::Key tasto);

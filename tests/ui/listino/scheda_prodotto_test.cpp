@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -632,4 +633,28 @@ TEST_F(SchedaProdottoTest, NewProductOnAPhone) {
     EXPECT_TRUE(bersagliPiccoli(scheda()).isEmpty());
     EXPECT_LE(scheda()->mapTo(scheda()->window(), QPoint(scheda()->width(), 0)).x(), 400);
     salvaSchermata(finestra.get(), "scheda_prodotto_nuovo_400x800");
+}
+
+// On the card's "IVA" list only a tap or a left click chooses: the mouse's
+// back button over "IVA 22%" closes the list, the card stays and the next
+// "Salva" keeps the rate it had.
+TEST_F(SchedaProdottoTest, TheBackButtonOverTheVatListChoosesNothing) {
+    for (const QSize misura : {QSize(1280, 720), QSize(400, 800)}) {
+        SCOPED_TRACE(misura.width());
+        finestra->resize(misura);
+        apriScheda(prodotto(1), 1);
+        auto* iva = trova<QComboBox>(scheda(), "iva");
+        ASSERT_NE(iva, nullptr);
+        ASSERT_EQ(iva->currentText(), "IVA 10%");
+        trova<QScrollArea>(scheda(), "area_modulo")->ensureWidgetVisible(iva);
+        iva->showPopup();
+        premiSuVoce(iva, iva->findText("IVA 22%"), Qt::BackButton);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_EQ(iva->currentText(), "IVA 10%");
+        ASSERT_NE(scheda(), nullptr);
+        salva();
+        ASSERT_TRUE(attendiChiusa());
+        EXPECT_EQ(
+            rigaSql(QStringLiteral("SELECT iva_id FROM prodotti WHERE id = 1")).value("iva_id"), 1);
+    }
 }
