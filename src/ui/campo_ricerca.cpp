@@ -2,6 +2,8 @@
 #include "ui/misure.h"
 
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 #include "ui/colori_kit.h"
 #include "ui/icone.h"
@@ -13,6 +15,8 @@ namespace {
 
 constexpr int kIcona = 20;
 constexpr int kMargineIcona = spazio::medio;
+// The line edit's own room on either side of its text.
+constexpr int kMargineRiga = 2;
 
 }  // namespace
 
@@ -34,6 +38,16 @@ void CampoRicerca::paintEvent(QPaintEvent* event) {
     p.setRenderHint(QPainter::Antialiasing);
     disegnaIcona(p, QRectF(kMargineIcona, (height() - kIcona) / 2.0, kIcona, kIcona), Icona::search,
                  colori::testoSecondario());
+}
+
+int larghezzaTesto(const QLineEdit& campo) {
+    QStyleOptionFrame opzione;
+    opzione.initFrom(&campo);
+    opzione.rect = campo.rect();
+    const QRect dentro =
+        campo.style()->subElementRect(QStyle::SE_LineEditContents, &opzione, &campo);
+    const QMargins m = campo.textMargins();
+    return dentro.width() - m.left() - m.right() - 2 * kMargineRiga;
 }
 
 }  // namespace tavolex::ui

@@ -17,4 +17,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
+// The width a one-line field leaves its text: inside its border, padding and
+// text margins.
+int larghezzaTesto(const QLineEdit& campo);
+
 }  // namespace tavolex::ui

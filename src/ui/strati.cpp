@@ -136,6 +136,7 @@ FinestraPrincipale::FinestraPrincipale(QWidget* parent)
     _strati->imposta(Strati::Livello::app, _navigatore);
     rotellaScorreLaPagina(this);
     soloSinistroSceglie(this);
+    campiDallInizio(this);
 }
 
 }  // namespace tavolex::ui

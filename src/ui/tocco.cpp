@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScroller>
@@ -148,6 +149,23 @@ private:
     Qt::MouseButton _chiuso = Qt::NoButton;
 };
 
+// A line edit keeps its cursor at the end of a text set by the program, and
+// shows the text around its cursor.
+class InizioInVista : public FiltroApplicazione {
+public:
+    using FiltroApplicazione::FiltroApplicazione;
+
+protected:
+    bool eventFilter(QObject* oggetto, QEvent* event) override {
+        if (event->type() != QEvent::Show || event->spontaneous()) return false;
+        auto* campo = qobject_cast<QLineEdit*>(oggetto);
+        if (campo != nullptr && !campo->hasFocus() && !campo->isModified()) {
+            campo->setCursorPosition(0);
+        }
+        return false;
+    }
+};
+
 }  // namespace
 
 void rotellaScorreLaPagina(QObject* proprietario) {
@@ -156,6 +174,10 @@ void rotellaScorreLaPagina(QObject* proprietario) {
 
 void soloSinistroSceglie(QObject* proprietario) {
     new SoloSinistro(proprietario);
+}
+
+void campiDallInizio(QObject* proprietario) {
+    new InizioInVista(proprietario);
 }
 
 BottoneSelezione::BottoneSelezione(const QString& testo, QWidget* parent)

@@ -37,6 +37,12 @@ void rotellaScorreLaPagina(QObject* proprietario);
 // list closes it as before.
 void soloSinistroSceglie(QObject* proprietario);
 
+// From now on, for as long as `proprietario` lives, a one-line field that
+// shows up holding a text the program put there shows that text from its
+// start, as it is read, where a line edit would show its end. A field being
+// typed in keeps its place.
+void campiDallInizio(QObject* proprietario);
+
 // A selection button that never toggles itself: a tap only emits clicked(),
 // and the caller decides the checked state with setChecked. Announced as a
 // checkable button with its state. At least a finger's target.

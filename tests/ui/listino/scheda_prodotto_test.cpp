@@ -14,6 +14,7 @@
 #include "listino/prova_listino.h"
 #include "screens/listino/regole_listino.h"
 #include "ui/campo_modulo.h"
+#include "ui/campo_ricerca.h"
 #include "ui/chip.h"
 #include "ui/interruttore.h"
 #include "ui/widgets.h"
@@ -657,4 +658,19 @@ TEST_F(SchedaProdottoTest, TheBackButtonOverTheVatListChoosesNothing) {
         EXPECT_EQ(
             rigaSql(QStringLiteral("SELECT iva_id FROM prodotti WHERE id = 1")).value("iva_id"), 1);
     }
+}
+
+// On a phone the card of a long name opens with its description showing the
+// start of the name, the end out of sight, not the other way round.
+TEST_F(SchedaProdottoTest, APhoneCardShowsALongNameFromItsStart) {
+    finestra->resize(400, 800);
+    apriScheda(prodotto(1000), 7);
+    QLineEdit* nome = campo("Descrizione *");
+    ASSERT_NE(nome, nullptr);
+    assesta();
+    ASSERT_EQ(nome->text(), "Amarone della Valpolicella Classico");
+    ASSERT_GT(nome->fontMetrics().horizontalAdvance(nome->text()), larghezzaTesto(*nome));
+    EXPECT_EQ(nome->cursorPosition(), 0);
+    EXPECT_LT(nome->inputMethodQuery(Qt::ImCursorRectangle).toRect().left(), nome->width() / 4);
+    salvaSchermata(finestra.get(), "scheda_vino_telefono");
 }
