@@ -163,5 +163,5 @@ TEST_F(TendinaApertaTest, OnlyALeftClickChoosesFromAnOpenList) {
         return impostazioneSql(s().db(), "blocco_secondi") == "600" &&
                !impostazioneSql(s().db(), "preconto_stampante").has_value();
     }));
-    EXPECT_EQ(s().sessione().secondiBlocco(), 600);
+    EXPECT_TRUE(attendi([&] { return s().sessione().secondiBlocco() == 600; }));
 }
