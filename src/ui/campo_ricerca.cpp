@@ -6,6 +6,7 @@
 #include <QStyleOptionFrame>
 
 #include "ui/colori_kit.h"
+#include "ui/etichetta_adattata.h"
 #include "ui/icone.h"
 #include "ui/tocco.h"
 
@@ -25,11 +26,27 @@ CampoRicerca::CampoRicerca(const QString& suggerimento, QWidget* parent) : QLine
     setAccessibleName(suggerimento);
     setClearButtonEnabled(false);
     setMinimumHeight(48);
-    QFont f = font();
-    f.setPixelSize(Testo::evidenza.px);
-    setFont(f);
+    _pieno = font();
+    _pieno.setPixelSize(Testo::evidenza.px);
+    setFont(_pieno);
     // Room for the magnifier before the text.
     setTextMargins(kIcona + kMargineIcona - 4, 0, 0, 0);
+}
+
+QSize CampoRicerca::sizeHint() const {
+    QSize misura = QLineEdit::sizeHint();
+    // A line edit asks for the room of 17 x's in its font.
+    const QChar x(u'x');
+    misura.rwidth() +=
+        17 * (QFontMetrics(_pieno).horizontalAdvance(x) - fontMetrics().horizontalAdvance(x));
+    return misura;
+}
+
+void CampoRicerca::resizeEvent(QResizeEvent* event) {
+    QLineEdit::resizeEvent(event);
+    const QFont f =
+        fontCheEntra(_pieno, placeholderText(), larghezzaTesto(*this), Testo::didascalia.px);
+    if (f.pixelSize() != font().pixelSize()) setFont(f);
 }
 
 void CampoRicerca::paintEvent(QPaintEvent* event) {

@@ -7,10 +7,15 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScroller>
 #include <QWheelEvent>
 #include <algorithm>
+
+#include "ui/colori_kit.h"
+#include "ui/icone.h"
+#include "ui/theme.h"
 
 namespace tavolex::ui {
 
@@ -184,6 +189,44 @@ BottoneSelezione::BottoneSelezione(const QString& testo, QWidget* parent)
     : QPushButton(testo, parent) {
     setCheckable(true);
     bersaglioMinimo(this);
+}
+
+CasellaSpunta::CasellaSpunta(const QString& testo, QWidget* parent) : QCheckBox(testo, parent) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setCursor(Qt::PointingHandCursor);
+}
+
+QSize CasellaSpunta::sizeHint() const {
+    return {kRientro + fontMetrics().horizontalAdvance(text()) + 1,
+            std::max(kBersaglioMinimo, fontMetrics().height())};
+}
+
+QSize CasellaSpunta::minimumSizeHint() const {
+    return {std::max(kBersaglioMinimo, kRientro), sizeHint().height()};
+}
+
+void CasellaSpunta::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool attiva = isEnabled();
+    const QColor accento =
+        attiva ? QColor::fromRgba(C.petrolio) : QColor::fromRgba(colori::kBordoNeutro);
+    const QRectF quadrato(1, (height() - kQuadrato) / 2.0, kQuadrato, kQuadrato);
+    if (isChecked()) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(accento);
+        p.drawRoundedRect(quadrato, 5, 5);
+        disegnaIcona(p, quadrato.adjusted(2, 2, -2, -2), Icona::check, colori::bianco());
+    } else {
+        p.setPen(QPen(
+            hasFocus() ? QColor::fromRgba(C.petrolio) : QColor::fromRgba(colori::kBordoLibero), 2));
+        p.setBrush(colori::bianco());
+        p.drawRoundedRect(quadrato.adjusted(1, 1, -1, -1), 4, 4);
+    }
+    p.setPen(attiva ? colori::testo() : colori::testoSecondario());
+    const QRect testo = rect().adjusted(kRientro, 0, 0, 0);
+    p.drawText(testo, Qt::AlignVCenter | Qt::AlignLeft,
+               fontMetrics().elidedText(text(), Qt::ElideRight, testo.width()));
 }
 
 PressioneLunga::PressioneLunga(QWidget* bersaglio, int durata)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCheckBox>
 #include <QObject>
 #include <QPoint>
 #include <QPushButton>
@@ -54,6 +55,27 @@ public:
 
 protected:
     void nextCheckState() override {}
+};
+
+// A check box a finger can hit: the whole box, at least a finger's height
+// and as wide as its row gives it, takes the tap, and the square is drawn
+// large enough to see. A line set under it lines up with its text at
+// `kRientro`.
+class CasellaSpunta : public QCheckBox {
+    Q_OBJECT
+
+public:
+    static constexpr int kQuadrato = 22;
+    static constexpr int kRientro = kQuadrato + 12;
+
+    explicit CasellaSpunta(const QString& testo, QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool hitButton(const QPoint& punto) const override { return rect().contains(punto); }
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // Reports a press held still on the widget for `durata` ms (500 by

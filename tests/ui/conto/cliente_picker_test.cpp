@@ -762,6 +762,25 @@ TEST_F(ClienteViesLentoTest, ASlowReplyShowsTheTimeOutMessage) {
 
 // ---- Looks
 
+// The search hint shows whole on a phone too: the field's font shrinks
+// before the hint is cut, never below the caption's size.
+TEST_F(ClientePickerTest, TheSearchHintShowsWholeOnAPhone) {
+    for (const QSize misura : {QSize(1280, 720), QSize(400, 800)}) {
+        SCOPED_TRACE(misura.width());
+        finestra->resize(misura);
+        auto futuro = apriPicker();
+        QLineEdit* cerca = picker()->campoRicerca();
+        assesta();
+        EXPECT_LE(cerca->fontMetrics().horizontalAdvance(cerca->placeholderText()),
+                  larghezzaTesto(*cerca));
+        EXPECT_GE(cerca->font().pixelSize(), Testo::didascalia.px);
+        salvaSchermata(finestra.get(),
+                       QStringLiteral("cliente_picker_suggerimento_%1").arg(misura.width()));
+        clicca(trova(picker(), "Chiudi"));
+        ASSERT_TRUE(attendiFuturo(futuro));
+    }
+}
+
 // An existing customer's card: its 11-digit VAT number shows whole beside or
 // above the tax code, and a name longer than its field shows its start.
 TEST_F(ClientePickerTest, TheVatNumberShowsWholeAndALongNameItsStart) {

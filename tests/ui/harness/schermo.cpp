@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTextLayout>
 #include <QToolTip>
 #include <QWindow>
 
@@ -242,6 +243,21 @@ QString salvaSchermata(QWidget* widget, const QString& nome) {
     const QString file = QDir(cartella).filePath(nome + QStringLiteral(".png"));
     assesta(widget);
     return widget->window()->grab().save(file) ? file : QString();
+}
+
+QStringList righeDi(const QLabel* etichetta) {
+    QTextLayout impaginato(etichetta->text(), etichetta->font());
+    QTextOption opzione;
+    opzione.setWrapMode(QTextOption::WordWrap);
+    impaginato.setTextOption(opzione);
+    impaginato.beginLayout();
+    QStringList righe;
+    for (QTextLine r = impaginato.createLine(); r.isValid(); r = impaginato.createLine()) {
+        r.setLineWidth(etichetta->contentsRect().width());
+        righe << etichetta->text().mid(r.textStart(), r.textLength()).trimmed();
+    }
+    impaginato.endLayout();
+    return righe;
 }
 
 QList<QWidget*> bersagliPiccoli(const QWidget* radice) {

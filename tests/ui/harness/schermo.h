@@ -8,12 +8,15 @@
 #include <QList>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <memory>
 
 #include "support/pump.h"
 #include "util/clock.h"
+
+class QLabel;
 
 // The widget test harness: offscreen, the application's fonts, a home and a
 // Documents folder of each test's own, a fixed clock, and helpers that find,
@@ -104,6 +107,9 @@ QColor coloreIn(QWidget* widget, QPoint punto);
 // Saves the window as <nome>.png in the folder named by TAVOLEX_SCHERMATE,
 // when that is set; answers the file written, or empty.
 QString salvaSchermata(QWidget* widget, const QString& nome);
+
+// The lines a label's text breaks into at the label's width.
+QStringList righeDi(const QLabel* etichetta);
 
 // Shown clickable widgets under `radice` smaller than a finger's target.
 QList<QWidget*> bersagliPiccoli(const QWidget* radice);

@@ -9,7 +9,6 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTextLayout>
 
 #include "listino/prova_listino.h"
 #include "screens/listino/regole_listino.h"
@@ -375,22 +374,6 @@ TEST_F(SchedaProdottoTest, PricesTypedWithADotAndAboveTheLimit) {
         999999999);
 }
 
-// The lines a label's text breaks into at the label's width.
-QStringList righeDi(const QLabel* etichetta) {
-    QTextLayout impaginato(etichetta->text(), etichetta->font());
-    QTextOption opzione;
-    opzione.setWrapMode(QTextOption::WordWrap);
-    impaginato.setTextOption(opzione);
-    impaginato.beginLayout();
-    QStringList righe;
-    for (QTextLine r = impaginato.createLine(); r.isValid(); r = impaginato.createLine()) {
-        r.setLineWidth(etichetta->contentsRect().width());
-        righe << etichetta->text().mid(r.textStart(), r.textLength()).trimmed();
-    }
-    impaginato.endLayout();
-    return righe;
-}
-
 // Only the glass price is refused: its message, under the last row of the
 // form, is scrolled whole into sight, the amount and its euro sign on one line.
 TEST_F(SchedaProdottoTest, ARefusedGlassPriceShowsItsWholeMessageInSight) {
@@ -673,4 +656,35 @@ TEST_F(SchedaProdottoTest, APhoneCardShowsALongNameFromItsStart) {
     EXPECT_EQ(nome->cursorPosition(), 0);
     EXPECT_LT(nome->inputMethodQuery(Qt::ImCursorRectangle).toRect().left(), nome->width() / 4);
     salvaSchermata(finestra.get(), "scheda_vino_telefono");
+}
+
+// The wine card's caption under "Tipologia" shows whole in its quarter of
+// the row: every word on a line of its own width at most, none clipped.
+TEST_F(SchedaProdottoTest, TheWineTypeCaptionShowsWhole) {
+    for (const QSize misura : {QSize(1280, 720), QSize(400, 800)}) {
+        SCOPED_TRACE(misura.width());
+        finestra->resize(misura);
+        apriScheda(prodotto(1000), 7);
+        QLineEdit* tipologia = campo("Tipologia");
+        ASSERT_NE(tipologia, nullptr);
+        trova<QScrollArea>(scheda(), "area_modulo")->ensureWidgetVisible(tipologia);
+        assesta();
+        const QLabel* aiuto = nullptr;
+        for (const QLabel* l : tipologia->parentWidget()->findChildren<QLabel*>()) {
+            if (l->text() == QStringLiteral("Rosso, Bianco, Bollicine\u2026")) aiuto = l;
+        }
+        ASSERT_NE(aiuto, nullptr);
+        EXPECT_TRUE(aiuto->isVisible());
+        EXPECT_GE(aiuto->height(), aiuto->heightForWidth(aiuto->width()));
+        const QStringList righe = righeDi(aiuto);
+        EXPECT_EQ(righe.join(QLatin1Char(' ')), aiuto->text());
+        for (const QString& r : righe) {
+            EXPECT_LE(aiuto->fontMetrics().horizontalAdvance(r), aiuto->contentsRect().width())
+                << r.toStdString();
+        }
+        salvaSchermata(finestra.get(),
+                       QStringLiteral("scheda_vino_tipologia_%1").arg(misura.width()));
+        Sovrapposizione::chiudiDi(scheda());
+        ASSERT_TRUE(attendiChiusa());
+    }
 }
