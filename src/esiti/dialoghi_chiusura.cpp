@@ -34,7 +34,8 @@ QWidget* rigaAvviso(const QString& testo, QWidget* parent) {
     icona->setAlignment(Qt::AlignCenter);
     colora(icona, [] { return QColor::fromRgba(colori::kAvvisoArancio); });
     layout->addWidget(icona, 0, Qt::AlignTop);
-    auto* etichetta = ui::etichetta(testo, Testo::secondario);
+    auto* etichetta = ui::etichetta({}, Testo::secondario);
+    testoConImporti(etichetta, testo);
     etichetta->setWordWrap(true);
     layout->addWidget(etichetta, 1);
     return riga;
@@ -77,7 +78,8 @@ QWidget* contenuto(const QString& nomeOggetto, const QString& titolo, const QStr
 }
 
 QLabel* testoDialogo(const QString& testo, QWidget* parent) {
-    auto* l = etichetta(testo, Testo::corpo, QFont::Normal, parent);
+    auto* l = etichetta({}, Testo::corpo, QFont::Normal, parent);
+    testoConImporti(l, testo);
     l->setObjectName(QStringLiteral("testo_dialogo"));
     l->setWordWrap(true);
     return l;
@@ -105,7 +107,8 @@ QFuture<bool> confermaChiusura(Navigatore& navigatore, const QString& cifre,
         contenuto(QStringLiteral("conferma_chiusura"), QStringLiteral("Chiusura giornaliera"),
                   QStringLiteral("Annulla"), QStringLiteral("Esegui chiusura Z"), p,
                   [&](QVBoxLayout* colonna, QWidget* padre) {
-                      auto* grandi = etichetta(cifre, Testo::titoloTelefono, QFont::Bold, padre);
+                      auto* grandi = etichetta({}, Testo::titoloTelefono, QFont::Bold, padre);
+                      testoConImporti(grandi, cifre);
                       grandi->setObjectName(QStringLiteral("cifre_chiusura"));
                       grandi->setWordWrap(true);
                       colonna->addWidget(grandi);

@@ -76,8 +76,7 @@ QColor CampoModulo::coloreSotto() const {
 void CampoModulo::mostraSotto() {
     const bool errore = !_errore.isEmpty();
     // The euro sign never wraps away from its amount onto a line of its own.
-    QString sotto = errore ? _errore : _aiuto;
-    sotto.replace(QStringLiteral(" \u20AC"), QStringLiteral("\u00A0\u20AC"));
+    const QString sotto = euroUnito(errore ? _errore : _aiuto);
     _sotto->setText(sotto);
     QPalette colore = _sotto->palette();
     colore.setColor(QPalette::WindowText, coloreSotto());

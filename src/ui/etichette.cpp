@@ -32,6 +32,15 @@ void aCapo(QLabel* etichetta) {
     etichetta->setMinimumWidth(1);
 }
 
+QString euroUnito(QString testo) {
+    return testo.replace(QStringLiteral(" \u20AC"), QStringLiteral("\u00A0\u20AC"));
+}
+
+void testoConImporti(QLabel* etichetta, const QString& testo) {
+    etichetta->setText(euroUnito(testo));
+    etichetta->setAccessibleName(testo);
+}
+
 QFont fontDa(const QFont& base, Testo dimensione, QFont::Weight peso) {
     return fontDa(base, dimensione.px, peso);
 }

@@ -30,6 +30,12 @@ void aCapo(QLabel* etichetta);
 QFont fontDa(const QFont& base, Testo dimensione, QFont::Weight peso = QFont::Normal);
 // The same at a pixel size worked out at run time (a text that scales).
 QFont fontDa(const QFont& base, int pixel, QFont::Weight peso = QFont::Normal);
+// The text with every euro sign held to the amount before it, so a wrapped
+// line never leaves the sign alone on the next one.
+QString euroUnito(QString testo);
+// Sets the label's text with its euro signs held to their amounts; the
+// label is still announced, and found, by the text as given.
+void testoConImporti(QLabel* etichetta, const QString& testo);
 // Gives the label its text colour now and again at every palette change.
 void colora(QLabel* etichetta, std::function<QColor()> colore);
 

@@ -135,6 +135,8 @@ FinestraPrincipale::FinestraPrincipale(QWidget* parent)
     setCentralWidget(_strati);
     _strati->imposta(Strati::Livello::app, _navigatore);
     rotellaScorreLaPagina(this);
+    soloSinistroSceglie(this);
+    campiDallInizio(this);
 }
 
 }  // namespace tavolex::ui

@@ -49,7 +49,9 @@ private:
 
 // The one main window: "TAVOLEX Zelto", 1280 × 720 at (10, 10), its central
 // widget the layers with the application's navigator at the bottom. While it
-// lives the wheel over a drop-down scrolls the page (rotellaScorreLaPagina).
+// lives the wheel over a drop-down scrolls the page (rotellaScorreLaPagina)
+// and only a tap or a left click chooses from an open list (soloSinistroSceglie);
+// a field filled by the program shows its text from the start (campiDallInizio).
 class FinestraPrincipale : public QMainWindow {
     Q_OBJECT
 

@@ -4,11 +4,18 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScroller>
 #include <QWheelEvent>
 #include <algorithm>
+
+#include "ui/colori_kit.h"
+#include "ui/icone.h"
+#include "ui/theme.h"
 
 namespace tavolex::ui {
 
@@ -51,12 +58,18 @@ bool scorriIntorno(QComboBox* tendina, const QWheelEvent& rotella) {
     return false;
 }
 
-class RotellaAllaPagina : public QObject {
+// An event filter over the whole application for as long as its owner lives.
+class FiltroApplicazione : public QObject {
 public:
-    explicit RotellaAllaPagina(QObject* proprietario) : QObject(proprietario) {
+    explicit FiltroApplicazione(QObject* proprietario) : QObject(proprietario) {
         qApp->installEventFilter(this);
     }
-    ~RotellaAllaPagina() override { qApp->removeEventFilter(this); }
+    ~FiltroApplicazione() override { qApp->removeEventFilter(this); }
+};
+
+class RotellaAllaPagina : public FiltroApplicazione {
+public:
+    using FiltroApplicazione::FiltroApplicazione;
 
 protected:
     bool eventFilter(QObject* oggetto, QEvent* event) override {
@@ -71,16 +84,149 @@ protected:
     }
 };
 
+// A combo box's list takes the release of any button as a choice, and a
+// menu any button's on some platforms: the list would change a value that
+// nobody chose.
+class SoloSinistro : public FiltroApplicazione {
+public:
+    using FiltroApplicazione::FiltroApplicazione;
+
+protected:
+    bool eventFilter(QObject* oggetto, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::MouseButtonRelease:
+                return pulsante(oggetto, *static_cast<QMouseEvent*>(event));
+            case QEvent::ShortcutOverride:
+            case QEvent::KeyPress:
+                return tasto(*static_cast<QKeyEvent*>(event));
+            default:
+                return false;
+        }
+    }
+
+private:
+    bool pulsante(QObject* oggetto, const QMouseEvent& mouse) {
+        if (mouse.button() == Qt::LeftButton || !oggetto->isWidgetType()) return false;
+        // The release of a press that only closed the list belongs to it.
+        if (mouse.type() == QEvent::MouseButtonRelease && mouse.button() == _chiuso) {
+            _chiuso = Qt::NoButton;
+            return true;
+        }
+        QWidget* popup = QApplication::activePopupWidget();
+        const bool sopra =
+            popup != nullptr && static_cast<QWidget*>(oggetto)->window() == popup &&
+            popup->rect().contains(popup->mapFromGlobal(mouse.globalPosition().toPoint()));
+        if (!sopra) {
+            // A press outside closes the list as before, and is a new gesture.
+            if (mouse.type() != QEvent::MouseButtonRelease) _chiuso = Qt::NoButton;
+            return false;
+        }
+        if (mouse.type() != QEvent::MouseButtonRelease) {
+            _chiuso = mouse.button();
+            chiudi(popup);
+        }
+        return true;
+    }
+
+    static bool tasto(QKeyEvent& chiave) {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (chiave.key() != Qt::Key_Back || popup == nullptr) return false;
+        // Accepting the override keeps the page's own Back shortcut out.
+        if (chiave.type() == QEvent::KeyPress) chiudi(popup);
+        chiave.accept();
+        return true;
+    }
+
+    static void chiudi(QWidget* popup) {
+        // Closed from inside: nothing below gets the press again.
+        const bool senzaReplica = popup->testAttribute(Qt::WA_NoMouseReplay);
+        popup->setAttribute(Qt::WA_NoMouseReplay);
+        if (auto* tendina = qobject_cast<QComboBox*>(popup->parentWidget())) {
+            tendina->hidePopup();
+        } else {
+            popup->close();
+        }
+        popup->setAttribute(Qt::WA_NoMouseReplay, senzaReplica);
+    }
+
+    Qt::MouseButton _chiuso = Qt::NoButton;
+};
+
+// A line edit keeps its cursor at the end of a text set by the program, and
+// shows the text around its cursor.
+class InizioInVista : public FiltroApplicazione {
+public:
+    using FiltroApplicazione::FiltroApplicazione;
+
+protected:
+    bool eventFilter(QObject* oggetto, QEvent* event) override {
+        if (event->type() != QEvent::Show || event->spontaneous()) return false;
+        auto* campo = qobject_cast<QLineEdit*>(oggetto);
+        if (campo != nullptr && !campo->hasFocus() && !campo->isModified()) {
+            campo->setCursorPosition(0);
+        }
+        return false;
+    }
+};
+
 }  // namespace
 
 void rotellaScorreLaPagina(QObject* proprietario) {
     new RotellaAllaPagina(proprietario);
 }
 
+void soloSinistroSceglie(QObject* proprietario) {
+    new SoloSinistro(proprietario);
+}
+
+void campiDallInizio(QObject* proprietario) {
+    new InizioInVista(proprietario);
+}
+
 BottoneSelezione::BottoneSelezione(const QString& testo, QWidget* parent)
     : QPushButton(testo, parent) {
     setCheckable(true);
     bersaglioMinimo(this);
+}
+
+CasellaSpunta::CasellaSpunta(const QString& testo, QWidget* parent) : QCheckBox(testo, parent) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setCursor(Qt::PointingHandCursor);
+}
+
+QSize CasellaSpunta::sizeHint() const {
+    return {kRientro + fontMetrics().horizontalAdvance(text()) + 1,
+            std::max(kBersaglioMinimo, fontMetrics().height())};
+}
+
+QSize CasellaSpunta::minimumSizeHint() const {
+    return {std::max(kBersaglioMinimo, kRientro), sizeHint().height()};
+}
+
+void CasellaSpunta::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool attiva = isEnabled();
+    const QColor accento =
+        attiva ? QColor::fromRgba(C.petrolio) : QColor::fromRgba(colori::kBordoNeutro);
+    const QRectF quadrato(1, (height() - kQuadrato) / 2.0, kQuadrato, kQuadrato);
+    if (isChecked()) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(accento);
+        p.drawRoundedRect(quadrato, 5, 5);
+        disegnaIcona(p, quadrato.adjusted(2, 2, -2, -2), Icona::check, colori::bianco());
+    } else {
+        p.setPen(QPen(
+            hasFocus() ? QColor::fromRgba(C.petrolio) : QColor::fromRgba(colori::kBordoLibero), 2));
+        p.setBrush(colori::bianco());
+        p.drawRoundedRect(quadrato.adjusted(1, 1, -1, -1), 4, 4);
+    }
+    p.setPen(attiva ? colori::testo() : colori::testoSecondario());
+    const QRect testo = rect().adjusted(kRientro, 0, 0, 0);
+    p.drawText(testo, Qt::AlignVCenter | Qt::AlignLeft,
+               fontMetrics().elidedText(text(), Qt::ElideRight, testo.width()));
 }
 
 PressioneLunga::PressioneLunga(QWidget* bersaglio, int durata)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCheckBox>
 #include <QObject>
 #include <QPoint>
 #include <QPushButton>
@@ -31,6 +32,18 @@ void listaAMano(QScrollArea* area, QWidget* tela);
 // is opened and a row is chosen. Over the open list the wheel scrolls the list.
 void rotellaScorreLaPagina(QObject* proprietario);
 
+// From now on, for as long as `proprietario` lives, only a tap or the left
+// button chooses from an open list (a drop-down's, a menu): any other button
+// over it, and the Back key, close it and choose nothing. A press outside the
+// list closes it as before.
+void soloSinistroSceglie(QObject* proprietario);
+
+// From now on, for as long as `proprietario` lives, a one-line field that
+// shows up holding a text the program put there shows that text from its
+// start, as it is read, where a line edit would show its end. A field being
+// typed in keeps its place.
+void campiDallInizio(QObject* proprietario);
+
 // A selection button that never toggles itself: a tap only emits clicked(),
 // and the caller decides the checked state with setChecked. Announced as a
 // checkable button with its state. At least a finger's target.
@@ -42,6 +55,27 @@ public:
 
 protected:
     void nextCheckState() override {}
+};
+
+// A check box a finger can hit: the whole box, at least a finger's height
+// and as wide as its row gives it, takes the tap, and the square is drawn
+// large enough to see. A line set under it lines up with its text at
+// `kRientro`.
+class CasellaSpunta : public QCheckBox {
+    Q_OBJECT
+
+public:
+    static constexpr int kQuadrato = 22;
+    static constexpr int kRientro = kQuadrato + 12;
+
+    explicit CasellaSpunta(const QString& testo, QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool hitButton(const QPoint& punto) const override { return rect().contains(punto); }
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // Reports a press held still on the widget for `durata` ms (500 by

@@ -23,8 +23,8 @@ std::optional<RigaStato> rigaStato(const StatoChiusura& stato,
                                    const std::optional<TotaliRt>& totali) {
     using T = RigaStato::Tipo;
     if (stato.nonEmessi >= 1)
-        return RigaStato{T::nonEmessi,
-                         QString::number(stato.nonEmessi) + QStringLiteral(" documenti non emessi")};
+        return RigaStato{T::nonEmessi, QString::number(stato.nonEmessi) +
+                                           QStringLiteral(" documenti non emessi")};
     if (!totali) return std::nullopt;
     if (!coincidono(stato, totali))
         return RigaStato{T::diversi, QStringLiteral("I totali non coincidono")};
@@ -33,7 +33,8 @@ std::optional<RigaStato> rigaStato(const StatoChiusura& stato,
                          QStringLiteral("I totali coincidono: la stampante conta anche gli "
                                         "scontrini annullati (") +
                              euro(stato.annulliCent) + QStringLiteral(" €)")};
-    return RigaStato{T::coincidono, QStringLiteral("I totali coincidono · 0 documenti da stampare")};
+    return RigaStato{T::coincidono,
+                     QStringLiteral("I totali coincidono · 0 documenti da stampare")};
 }
 
 std::optional<QString> rigaContiAperti(const StatoChiusura& stato) {
@@ -45,15 +46,17 @@ std::optional<QString> rigaContiAperti(const StatoChiusura& stato) {
 
 QStringList avvisiChiusura(const StatoChiusura& stato, const std::optional<TotaliRt>& totali) {
     QStringList avvisi;
-    if (stato.nonEmessi > 0)
+    // Not only the printer leaves a document unissued (one over the amount
+    // limit never reaches it): the warning names no cause.
+    if (stato.nonEmessi == 1)
+        avvisi << QStringLiteral("1 documento non emesso non entra nella chiusura.");
+    else if (stato.nonEmessi > 1)
         avvisi << QString::number(stato.nonEmessi) +
-                      QStringLiteral(" documenti non emessi (errore della stampante) non entrano "
-                                     "nella chiusura.");
+                      QStringLiteral(" documenti non emessi non entrano nella chiusura.");
     if (stato.contiAperti > 0)
-        avvisi << (stato.contiAperti == 1
-                       ? QStringLiteral("Un conto è ancora aperto.")
-                       : QString::number(stato.contiAperti) +
-                             QStringLiteral(" conti sono ancora aperti."));
+        avvisi << (stato.contiAperti == 1 ? QStringLiteral("Un conto è ancora aperto.")
+                                          : QString::number(stato.contiAperti) +
+                                                QStringLiteral(" conti sono ancora aperti."));
     if (totali && !coincidono(stato, totali))
         avvisi << QStringLiteral("Il totale della stampante (") + euro(totali->totaleCent) +
                       QStringLiteral(" €) è diverso da quello di TAVOLEX Zelto (") +
@@ -77,7 +80,8 @@ QString testoUltimaChiusura(const std::optional<tavolex::Chiusura>& ultima) {
 QString testoDocumenti(const StatoChiusura& stato) {
     QString testo = QString::number(stato.documenti);
     if (stato.fatture >= 1)
-        testo += QStringLiteral(" (") + QString::number(stato.fatture) + QStringLiteral(" fatture)");
+        testo +=
+            QStringLiteral(" (") + QString::number(stato.fatture) + QStringLiteral(" fatture)");
     return testo;
 }
 

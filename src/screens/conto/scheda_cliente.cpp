@@ -8,12 +8,13 @@
 #include <QVBoxLayout>
 #include <utility>
 
+#include "ui/area_modulo.h"
 #include "ui/asincrono.h"
 #include "ui/bottone_icona.h"
+#include "ui/campo_ricerca.h"
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
 #include "ui/icone.h"
-#include "ui/area_modulo.h"
 #include "ui/modulo.h"
 #include "ui/navigatore.h"
 #include "ui/sovrapposizioni.h"
@@ -36,8 +37,8 @@ const QString kNonAttiva = QStringLiteral(
     "Per VIES questa partita IVA non è attiva: controlla il numero o compila a mano.");
 const QString kDatiVies =
     QStringLiteral("Dati presi da VIES: controllali e aggiungi codice SDI o PEC.");
-const QString kSenzaNome = QStringLiteral(
-    "Partita IVA attiva, ma VIES non dà nome e indirizzo: compilali a mano.");
+const QString kSenzaNome =
+    QStringLiteral("Partita IVA attiva, ma VIES non dà nome e indirizzo: compilali a mano.");
 const QString kCodiceVuoto = QStringLiteral("0000000");
 
 bool cifre(const QString& testo, int quante) {
@@ -75,8 +76,9 @@ std::optional<QString> messaggioVies(const Errore& errore) {
 class CampoPiva : public QLineEdit {
 public:
     explicit CampoPiva(std::function<void()> cerca) {
-        _cerca = new BottoneIcona(Icona::travelExplore, QStringLiteral("Cerca su VIES"),
-                                  [] { return QColor::fromRgba(C.petrolio); }, this);
+        _cerca = new BottoneIcona(
+            Icona::travelExplore, QStringLiteral("Cerca su VIES"),
+            [] { return QColor::fromRgba(C.petrolio); }, this);
         _cerca->setObjectName(QStringLiteral("cerca_vies"));
         connect(_cerca, &QAbstractButton::clicked, this, std::move(cerca));
         _ruota = new Progresso(this);
@@ -89,6 +91,12 @@ public:
     void occupato(bool si) {
         _cerca->setVisible(!si);
         _ruota->setVisible(si);
+    }
+
+    // The narrowest width at which a number of 11 digits shows whole.
+    int larghezzaPiena() const {
+        return width() - larghezzaTesto(*this) +
+               fontMetrics().horizontalAdvance(QStringLiteral("00000000000")) + 1;
     }
 
 protected:
@@ -229,10 +237,15 @@ _SchedaCliente::_SchedaCliente(ServiziCliente servizi, std::optional<Cliente> cl
 
     _campoPiva = new CampoPiva([this] { _cercaSuVies(); });
     _campoPiva->setInputMethodHints(Qt::ImhDigitsOnly);
-    riga({{_casella(QStringLiteral("piva"), QStringLiteral("Partita IVA"), _campoPiva), 1},
-          {_casella(QStringLiteral("cf"), QStringLiteral("Codice fiscale"),
-                    semplice(Qt::ImhNoPredictiveText)),
-           1}});
+    _rigaPiva = new QBoxLayout(QBoxLayout::LeftToRight);
+    _rigaPiva->setSpacing(spazio::comodo);
+    _rigaPiva->addWidget(
+        _casella(QStringLiteral("piva"), QStringLiteral("Partita IVA"), _campoPiva), 1,
+        Qt::AlignTop);
+    _rigaPiva->addWidget(_casella(QStringLiteral("cf"), QStringLiteral("Codice fiscale"),
+                                  semplice(Qt::ImhNoPredictiveText)),
+                         1, Qt::AlignTop);
+    colonna->addLayout(_rigaPiva);
     _rigaStato = new RigaStato;
     colonna->addWidget(_rigaStato);
     riga({{_casella(QStringLiteral("ragione"), QStringLiteral("Ragione sociale o nome *"),
@@ -256,6 +269,8 @@ _SchedaCliente::_SchedaCliente(ServiziCliente servizi, std::optional<Cliente> cl
     _errore = rigaErrore(QStringLiteral("errore_scheda"));
     colonna->addWidget(_errore);
     esterno->addWidget(new AreaModulo(modulo, kLarghezza), 1);
+    _modulo = modulo;
+    modulo->installEventFilter(this);
 
     esterno->addSpacing(spazio::stretto);
     auto* pulsanti = new QHBoxLayout;
@@ -263,8 +278,8 @@ _SchedaCliente::_SchedaCliente(ServiziCliente servizi, std::optional<Cliente> cl
     pulsanti->addStretch(1);
     pulsanti->addWidget(new BottoneBordo(
         QStringLiteral("Annulla"), [this] { Sovrapposizione::chiudiDi(this); }, 48));
-    _salvaPulsante =
-        new BottonePieno(QStringLiteral("Salva e usa"), std::nullopt, [this] { _salva(); }, 48);
+    _salvaPulsante = new BottonePieno(
+        QStringLiteral("Salva e usa"), std::nullopt, [this] { _salva(); }, 48);
     pulsanti->addWidget(_salvaPulsante);
     esterno->addLayout(pulsanti);
 
@@ -292,6 +307,19 @@ QSize _SchedaCliente::sizeHint() const {
     return {kLarghezza, QWidget::sizeHint().height()};
 }
 
+bool _SchedaCliente::eventFilter(QObject* oggetto, QEvent* event) {
+    if (oggetto == _modulo && event->type() == QEvent::Resize) _disponiPiva();
+    return QWidget::eventFilter(oggetto, event);
+}
+
+void _SchedaCliente::_disponiPiva() {
+    const QMargins m = _modulo->layout()->contentsMargins();
+    const int mezza = (_modulo->width() - m.left() - m.right() - _rigaPiva->spacing()) / 2;
+    const auto direzione =
+        mezza >= _campoPiva->larghezzaPiena() ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (_rigaPiva->direction() != direzione) _rigaPiva->setDirection(direzione);
+}
+
 QWidget* _SchedaCliente::_casella(const QString& chiave, const QString& etichettaCampo,
                                   QLineEdit* campo) {
     auto* casella = new QWidget;
@@ -317,7 +345,8 @@ QWidget* _SchedaCliente::_casella(const QString& chiave, const QString& etichett
 
 QMap<QString, QString> _SchedaCliente::_testi() const {
     QMap<QString, QString> testi;
-    for (auto it = _campi.cbegin(); it != _campi.cend(); ++it) testi.insert(it.key(), it.value()->text());
+    for (auto it = _campi.cbegin(); it != _campi.cend(); ++it)
+        testi.insert(it.key(), it.value()->text());
     return testi;
 }
 
@@ -410,7 +439,8 @@ void _SchedaCliente::_risposta(const DatiVies& dati) {
         return;
     }
     const auto metti = [this](const std::optional<QString>& valore, const char* chiave) {
-        if (valore && !valore->isEmpty()) _campi.value(QString::fromLatin1(chiave))->setText(*valore);
+        if (valore && !valore->isEmpty())
+            _campi.value(QString::fromLatin1(chiave))->setText(*valore);
     };
     metti(dati.nome, "ragione");
     metti(dati.indirizzo, "indirizzo");

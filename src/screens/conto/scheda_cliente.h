@@ -10,6 +10,7 @@
 #include "data/conto_repo.h"
 #include "data/vies.h"
 
+class QBoxLayout;
 class QLabel;
 class QLineEdit;
 
@@ -33,9 +34,9 @@ struct ServiziCliente {
 
 // The keys of the card's nine fields.
 inline const QStringList kCampiCliente = {
-    QStringLiteral("ragione"), QStringLiteral("piva"),      QStringLiteral("cf"),
-    QStringLiteral("indirizzo"), QStringLiteral("cap"),     QStringLiteral("citta"),
-    QStringLiteral("provincia"), QStringLiteral("sdi"),     QStringLiteral("pec")};
+    QStringLiteral("ragione"),   QStringLiteral("piva"), QStringLiteral("cf"),
+    QStringLiteral("indirizzo"), QStringLiteral("cap"),  QStringLiteral("citta"),
+    QStringLiteral("provincia"), QStringLiteral("sdi"),  QStringLiteral("pec")};
 
 // The card's field checks on the fields' texts (by key, each trimmed first):
 // field key -> message, one per field that refuses; empty when all pass. The
@@ -72,7 +73,13 @@ public:
 
     QSize sizeHint() const override;
 
+protected:
+    bool eventFilter(QObject* oggetto, QEvent* event) override;
+
 private:
+    // The VAT number and the tax code side by side while the VAT field
+    // still shows 11 digits whole, one above the other below that.
+    void _disponiPiva();
     QWidget* _casella(const QString& chiave, const QString& etichetta, QLineEdit* campo);
     QMap<QString, QString> _testi() const;
     // The VAT field without any white space.
@@ -106,6 +113,8 @@ private:
     QString _pivaMessaggio;
 
     CampoPiva* _campoPiva = nullptr;
+    QWidget* _modulo = nullptr;
+    QBoxLayout* _rigaPiva = nullptr;
     RigaStato* _rigaStato = nullptr;
     QLabel* _errore = nullptr;
     BottonePieno* _salvaPulsante = nullptr;

@@ -258,7 +258,11 @@ void _Dettaglio::_disegna() {
     QStringList dove{v.tavoloNome ? QStringLiteral("Tavolo ") + *v.tavoloNome
                                   : QStringLiteral("Banco")};
     if (d.coperti > 0) dove << QString::number(d.coperti) + QStringLiteral(" coperti");
-    if (d.operatore && !d.operatore->isEmpty()) dove << QStringLiteral("emesso da ") + *d.operatore;
+    // A document that never reached the printer was made, not issued, by them.
+    if (d.operatore && !d.operatore->isEmpty()) {
+        dove << (_daRiemettere(d) ? QStringLiteral("creato da ") : QStringLiteral("emesso da ")) +
+                    *d.operatore;
+    }
     auto* lineaDove = etichetta(dove.join(QStringLiteral(" · ")), Testo::secondario,
                                 colori::kTestoSecondario, QFont::Normal, tela);
     lineaDove->setObjectName(QStringLiteral("dove"));

@@ -24,7 +24,7 @@ namespace {
 
 // A number field under its caption, with the phone's numeric keyboard.
 QLineEdit* nuovoCampo(const QString& didascalia, const std::optional<qint64>& valore,
-                       const QString& nome, QWidget* parent, QHBoxLayout* riga) {
+                      const QString& nome, QWidget* parent, QHBoxLayout* riga) {
     auto* colonna = new QVBoxLayout;
     colonna->setSpacing(spazio::stretto);
     colonna->addWidget(etichetta(didascalia, Testo::didascalia, colori::kTestoSecondario,
@@ -43,15 +43,17 @@ QLineEdit* nuovoCampo(const QString& didascalia, const std::optional<qint64>& va
 
 QString _ModuloAnnullo::titoloDi(const Documento& documento) {
     QString titolo = QStringLiteral("Annullare lo scontrino");
-    if (documento.rtNumeroDoc) titolo += QStringLiteral(" n. ") + QString::number(*documento.rtNumeroDoc);
+    if (documento.rtNumeroDoc)
+        titolo += QStringLiteral(" n. ") + QString::number(*documento.rtNumeroDoc);
     return titolo + QLatin1Char('?');
 }
 
 QString _ModuloAnnullo::testoDi(const Documento& documento) {
     return QStringLiteral("La stampante fiscale stampa il documento di annullo da ") +
            euro(documento.totaleCent) +
-           QStringLiteral(" €. I numeri sono quelli della riga \"DOCUMENTO N.\" dello scontrino di "
-                          "carta (chiusura e numero).");
+           QStringLiteral(
+               " €. I numeri sono quelli della riga \"DOCUMENTO N.\" dello scontrino di "
+               "carta (chiusura e numero).");
 }
 
 _ModuloAnnullo::_ModuloAnnullo(Navigatore& navigatore, const DocumentoVista& vista, bool riapribile,
@@ -79,24 +81,24 @@ _ModuloAnnullo::_ModuloAnnullo(Navigatore& navigatore, const DocumentoVista& vis
     auto* numeri = new QHBoxLayout;
     numeri->setSpacing(spazio::medio);
     _z = nuovoCampo(QStringLiteral("N. chiusura"), d.rtNumeroZ, QStringLiteral("numero_z"), this,
-                     numeri);
+                    numeri);
     _numero = nuovoCampo(QStringLiteral("N. scontrino"), d.rtNumeroDoc,
-                          QStringLiteral("numero_documento"), this, numeri);
+                         QStringLiteral("numero_documento"), this, numeri);
     colonna->addLayout(numeri);
 
-    _bottoneData = new BottoneBordo(QString(), Icona::calendarToday, [this] { _scegliData(); }, 48);
+    _bottoneData = new BottoneBordo(
+        QString(), Icona::calendarToday, [this] { _scegliData(); }, 48);
     _bottoneData->setObjectName(QStringLiteral("data_scontrino"));
     _bottoneData->setParent(this);
     colonna->addWidget(_bottoneData, 0, Qt::AlignLeft);
     _mostraData();
 
     if (vista.tavoloNome) {
-        _riapri = new QCheckBox(QStringLiteral("Riapri il conto del tavolo ") + *vista.tavoloNome,
-                                this);
+        _riapri = new CasellaSpunta(
+            QStringLiteral("Riapri il conto del tavolo ") + *vista.tavoloNome, this);
         _riapri->setObjectName(QStringLiteral("riapri"));
         _riapri->setChecked(riapribile);
         _riapri->setEnabled(riapribile);
-        _riapri->setMinimumHeight(kBersaglioMinimo);
         colonna->addWidget(_riapri);
         auto* nota =
             etichetta(riapribile ? QStringLiteral("Per rifarlo giusto (es. pagamento sbagliato)")
@@ -104,14 +106,15 @@ _ModuloAnnullo::_ModuloAnnullo(Navigatore& navigatore, const DocumentoVista& vis
                       Testo::didascalia, colori::kTestoSecondario, QFont::Normal, this);
         nota->setObjectName(QStringLiteral("nota_riapri"));
         nota->setWordWrap(true);
-        nota->setContentsMargins(spazio::esteso, 0, 0, 0);
+        nota->setContentsMargins(CasellaSpunta::kRientro, 0, 0, 0);
         colonna->addWidget(nota);
     }
 
     auto* pulsanti = new QHBoxLayout;
     pulsanti->setSpacing(spazio::normale);
     pulsanti->addStretch(1);
-    auto* no = new PulsanteAccento(QStringLiteral("Lascia com'è"), PulsanteAccento::Tipo::testo, this);
+    auto* no =
+        new PulsanteAccento(QStringLiteral("Lascia com'è"), PulsanteAccento::Tipo::testo, this);
     auto* si = new PulsanteAccento(QStringLiteral("Annulla scontrino"),
                                    PulsanteAccento::Tipo::distruttivo, this);
     _conferma = si;
@@ -119,10 +122,10 @@ _ModuloAnnullo::_ModuloAnnullo(Navigatore& navigatore, const DocumentoVista& vis
     pulsanti->addWidget(si);
     colonna->addSpacing(spazio::normale);
     colonna->addLayout(pulsanti);
-    connect(no, &QAbstractButton::clicked, this, [this] { Sovrapposizione::chiudiDi(this, false); });
-    connect(si, &QAbstractButton::clicked, this, [this] {
-        Sovrapposizione::chiudiDi(this, QVariant::fromValue(scelta()));
-    });
+    connect(no, &QAbstractButton::clicked, this,
+            [this] { Sovrapposizione::chiudiDi(this, false); });
+    connect(si, &QAbstractButton::clicked, this,
+            [this] { Sovrapposizione::chiudiDi(this, QVariant::fromValue(scelta())); });
 }
 
 SceltaAnnullo _ModuloAnnullo::scelta() const {
@@ -131,8 +134,7 @@ SceltaAnnullo _ModuloAnnullo::scelta() const {
 }
 
 void _ModuloAnnullo::_mostraData() {
-    const QString testo =
-        QStringLiteral("Emesso il ") + formatoData(QDateTime(_data, QTime(0, 0)));
+    const QString testo = QStringLiteral("Emesso il ") + formatoData(QDateTime(_data, QTime(0, 0)));
     _bottoneData->setTesto(testo);
     _bottoneData->setAccessibleName(testo);
 }

@@ -7,10 +7,10 @@
 
 #include "doubles/epson_double.h"
 #include "doubles/loopback.h"
+#include "prova_analisi.h"
 #include "screens/analisi/analisi_screen.h"
 #include "screens/analisi/riquadro_chiusura.h"
 #include "ui/widgets.h"
-#include "prova_analisi.h"
 
 using namespace tavolex;
 using namespace tavolex::ui;
@@ -56,8 +56,8 @@ protected:
     // "Esegui chiusura", then the confirmation's "Esegui chiusura Z".
     void esegui(QWidget* radice) {
         tocca(trovaTesto(radice, QStringLiteral("Esegui chiusura")));
-        ASSERT_TRUE(rispondi(QStringLiteral("Chiusura giornaliera"),
-                             QStringLiteral("Esegui chiusura Z")));
+        ASSERT_TRUE(
+            rispondi(QStringLiteral("Chiusura giornaliera"), QStringLiteral("Esegui chiusura Z")));
     }
     // Waits for the final dialog and answers "OK"; its title and text.
     std::pair<QString, QString> finale() {
@@ -105,7 +105,8 @@ TEST_F(ChiusuraTest, TheBoxShowsTheStateAndThePrintersTotals) {
         totaliStampante(3, c.stampante);
 
         SoloChiusura* pagina = apriSolo();
-        ASSERT_TRUE(attendi([&] { return testoDi(pagina, "documenti_da_chiudere") == "2 (1 fatture)"; }));
+        ASSERT_TRUE(
+            attendi([&] { return testoDi(pagina, "documenti_da_chiudere") == "2 (1 fatture)"; }));
         EXPECT_EQ(testoDi(pagina, "totale_app"), "1.000,00 €");
         EXPECT_EQ(testoDi(pagina, "ultima_chiusura"), "Nessuna chiusura registrata");
         EXPECT_EQ(statoDi(pagina, "stato_chiusura"), "");
@@ -119,7 +120,8 @@ TEST_F(ChiusuraTest, TheBoxShowsTheStateAndThePrintersTotals) {
 
         // A new state keeps the reading.
         documento(oggiAlle(20, 15), 0, QStringLiteral("COMMERCIALE"), QStringLiteral("ERRORE"));
-        ASSERT_TRUE(attendi([&] { return statoDi(pagina, "stato_chiusura") == "1 documenti non emessi"; }));
+        ASSERT_TRUE(
+            attendi([&] { return statoDi(pagina, "stato_chiusura") == "1 documenti non emessi"; }));
         EXPECT_EQ(testoDi(pagina, "totale_rt"), euro(c.stampante) + " €");
         nav().popToFirst();
         eliminaRimandati();
@@ -160,8 +162,7 @@ TEST_F(ChiusuraTest, AConfirmedCloseIsRecordedLinkedCopiedAndReported) {
     EXPECT_EQ(titolo, "Chiusura n. 42 eseguita");
     EXPECT_EQ(testo, "2 documenti · 1.000,00 €.\nBackup del database salvato sul dispositivo.");
     EXPECT_FALSE(chiusura->occupata());
-    EXPECT_EQ(rt.comandi().mid(rt.comandi().lastIndexOf("2002")),
-              (QStringList{"2002", "1104"}));
+    EXPECT_EQ(rt.comandi().mid(rt.comandi().lastIndexOf("2002")), (QStringList{"2002", "1104"}));
 
     const QList<Chiusura> fatte = chiusure();
     ASSERT_EQ(fatte.size(), 1);
@@ -206,10 +207,12 @@ TEST_F(ChiusuraTest, ThePrintersRefusalsRecordNothing) {
         puntaFiscale(c.chiusa ? portaChiusa() : stampante.porta(), QStringLiteral("CUSTOM"));
         SoloChiusura* pagina = apriSolo();
         esegui(pagina);
-        ASSERT_TRUE(attendi([&] {
-            return dialogo() != nullptr &&
-                   trovaTesto(dialogo(), QStringLiteral("Chiusura non eseguita")) != nullptr;
-        }, 10000));
+        ASSERT_TRUE(attendi(
+            [&] {
+                return dialogo() != nullptr &&
+                       trovaTesto(dialogo(), QStringLiteral("Chiusura non eseguita")) != nullptr;
+            },
+            10000));
         EXPECT_EQ(testoDialogo(), QString::fromUtf8(c.messaggio));
         clicca(trovaTesto(dialogo(), QStringLiteral("OK")));
         EXPECT_FALSE(chiusura->occupata());
@@ -227,7 +230,8 @@ TEST_F(ChiusuraTest, AnUncertainReportIsRecordedOnlyWhenItCameOut) {
     SoloChiusura* pagina = apriSolo();
 
     esegui(pagina);
-    ASSERT_TRUE(attendi([&] { return dialogo() != nullptr && trovaTesto(dialogo(), kUscita); }, 10000));
+    ASSERT_TRUE(
+        attendi([&] { return dialogo() != nullptr && trovaTesto(dialogo(), kUscita); }, 10000));
     EXPECT_EQ(testoDialogo(), kIncerto);
     // It cannot be dismissed; the close stays busy meanwhile.
     EXPECT_FALSE(dialogo()->chiudibile());
@@ -253,19 +257,18 @@ TEST_F(ChiusuraTest, WarningsNeverBlockAndCancellingSendsNothing) {
     await(s().repo().aggiungiVoceLibera(conto, QStringLiteral("Pane"), 200, 1));
     totaliStampante(0, 500);
     SoloChiusura* pagina = apriSolo();
-    ASSERT_TRUE(attendi([&] { return statoDi(pagina, "conti_aperti") == "1 conto ancora aperto"; }));
+    ASSERT_TRUE(
+        attendi([&] { return statoDi(pagina, "conti_aperti") == "1 conto ancora aperto"; }));
     EXPECT_EQ(statoDi(pagina, "stato_chiusura"), "2 documenti non emessi");
 
     // Cancelled, then dismissed: the printer is not asked for a Z report.
     for (bool annulla : {true, false}) {
         clicca(trovaTesto(pagina, QStringLiteral("Esegui chiusura")));
-        ASSERT_TRUE(attendi([&] {
-            return dialogo() != nullptr && trovaTesto(dialogo(), "Chiusura giornaliera");
-        }));
-        EXPECT_EQ(trova<QLabel>(dialogo(), "cifre_chiusura")->text(), "0 documenti · 0,00 €");
+        ASSERT_TRUE(attendi(
+            [&] { return dialogo() != nullptr && trovaTesto(dialogo(), "Chiusura giornaliera"); }));
+        EXPECT_NE(trovaTesto(dialogo(), "0 documenti · 0,00 €"), nullptr);
         for (const char* avviso :
-             {"2 documenti non emessi (errore della stampante) non entrano nella chiusura.",
-              "Un conto è ancora aperto.",
+             {"2 documenti non emessi non entrano nella chiusura.", "Un conto è ancora aperto.",
               "Il totale della stampante (5,00 €) è diverso da quello di TAVOLEX Zelto (0,00 €).",
               "Nessun documento da chiudere: la chiusura sarà a zero."})
             EXPECT_NE(trovaTesto(dialogo(), QString::fromUtf8(avviso)), nullptr) << avviso;
@@ -283,6 +286,45 @@ TEST_F(ChiusuraTest, WarningsNeverBlockAndCancellingSendsNothing) {
     EXPECT_EQ(titolo, "Chiusura n. 42 eseguita");
     ASSERT_EQ(chiusure().size(), 1);
     EXPECT_EQ(chiusure().first().numDocumenti, 0);
+}
+
+// A day of eight-digit takings: on a phone and a tablet the confirmation
+// keeps each amount on one line with its euro sign. A bill refused before any
+// byte reached the printer is "not issued", with no blame on the printer.
+TEST_F(ChiusuraTest, TheConfirmationKeepsAmountsWithTheirSignAndBlamesNoPrinter) {
+    documento(oggiAlle(12), 999999999);
+    documento(oggiAlle(13), 999999999);
+    documento(oggiAlle(14), 1000000000, QStringLiteral("COMMERCIALE"), QStringLiteral("ERRORE"));
+    for (const QSize misura : {QSize(1280, 720), QSize(400, 800)}) {
+        SCOPED_TRACE(misura.width());
+        finestra->resize(misura);
+        SoloChiusura* pagina = apriSolo();
+        ASSERT_TRUE(attendi([&] { return testoDi(pagina, "documenti_da_chiudere") == "2"; }));
+        tocca(trovaTesto(pagina, QStringLiteral("Esegui chiusura")));
+        ASSERT_TRUE(attendi(
+            [&] { return dialogo() != nullptr && trovaTesto(dialogo(), "Chiusura giornaliera"); }));
+        EXPECT_NE(trovaTesto(dialogo(), "1 documento non emesso non entra nella chiusura."),
+                  nullptr);
+        EXPECT_NE(trovaTesto(dialogo(), "2 documenti · 19.999.999,98 €"), nullptr);
+        auto* cifre = trova<QLabel>(dialogo(), "cifre_chiusura");
+        ASSERT_NE(cifre, nullptr);
+        assesta();
+        QList<const QLabel*> etichette{cifre};
+        for (const QLabel* l : dialogo()->findChildren<QLabel*>()) {
+            if (l->isVisible() && l->text().contains(QStringLiteral("\u20AC"))) etichette << l;
+        }
+        for (const QLabel* l : etichette) {
+            for (const QString& r : righeDi(l)) {
+                EXPECT_FALSE(r.startsWith(QStringLiteral("\u20AC"))) << r.toStdString();
+            }
+        }
+        salvaSchermata(finestra.get(),
+                       QStringLiteral("chiusura_conferma_otto_cifre_%1").arg(misura.width()));
+        clicca(trovaTesto(dialogo(), QStringLiteral("Annulla")));
+        ASSERT_TRUE(attendi([&] { return dialogo() == nullptr; }));
+        nav().popToFirst();
+        eliminaRimandati();
+    }
 }
 
 TEST_F(ChiusuraTest, TheCloudCopyFollowsItsConfigurationAndAFailedCopyKeepsTheClose) {
@@ -347,7 +389,8 @@ TEST_F(ChiusuraTest, AFailedRecordAfterAPrintedReportSaysSoAndRecordsOnRetry) {
     SoloChiusura* pagina = apriSolo();
     esegui(pagina);
     const QString titolo = QStringLiteral("Chiusura non registrata");
-    ASSERT_TRUE(attendi([&] { return dialogo() != nullptr && trovaTesto(dialogo(), titolo); }, 10000));
+    ASSERT_TRUE(
+        attendi([&] { return dialogo() != nullptr && trovaTesto(dialogo(), titolo); }, 10000));
     EXPECT_EQ(testoDialogo(),
               "La stampante ha chiuso la giornata (chiusura n. 42) ma la chiusura non è stata "
               "registrata: Operazione non riuscita: riprova.");
@@ -380,14 +423,15 @@ TEST_F(ChiusuraTest, TheSectionLeftDuringTheReportStillRecordsAndAsks) {
             // The report's reply waits: the section goes meanwhile.
             stampante.iniettaSu(QStringLiteral("2002"), {G::trattenuta});
         }
-        QPointer<AnalisiScreen> sezione =
-            new AnalisiScreen({s().analisi(), *chiusura, nav()});
+        QPointer<AnalisiScreen> sezione = new AnalisiScreen({s().analisi(), *chiusura, nav()});
         nav().push(sezione);
         ASSERT_TRUE(mostra(finestra.get()));
-        ASSERT_TRUE(attendi([&] { return sezione->box() != nullptr && sezione->box()->isVisible(); }));
+        ASSERT_TRUE(
+            attendi([&] { return sezione->box() != nullptr && sezione->box()->isVisible(); }));
         esegui(sezione);
-        ASSERT_TRUE(attendi([&] { return chiusura->occupata() &&
-                                         stampante.comandi().contains(QStringLiteral("2002")); }));
+        ASSERT_TRUE(attendi([&] {
+            return chiusura->occupata() && stampante.comandi().contains(QStringLiteral("2002"));
+        }));
         nav().popToFirst();
         eliminaRimandati();
         EXPECT_FALSE(nav().contiene(sezione));

@@ -155,11 +155,13 @@ protected:
         return attendi([&] { return dialogo() == nullptr || !trovaTesto(dialogo(), titolo); });
     }
     // The text of the open dialog ("testo_dialogo", or the question's
-    // "conferma_testo"), or empty.
+    // "conferma_testo"), or empty; as announced, where the label shows its
+    // amounts held to their signs.
     QString testoDialogo() {
         if (dialogo() == nullptr) return {};
         for (const char* nome : {"testo_dialogo", "conferma_testo"}) {
-            if (auto* l = trova<QLabel>(dialogo(), QString::fromLatin1(nome))) return l->text();
+            if (auto* l = trova<QLabel>(dialogo(), QString::fromLatin1(nome)))
+                return l->accessibleName().isEmpty() ? l->text() : l->accessibleName();
         }
         return {};
     }

@@ -107,8 +107,7 @@ TEST(RegoleChiusura, WarningsOfTheConfirmationInOrder) {
         {"all four",
          stato(0, 0, 2, 1, 0),
          rt(500),
-         {"2 documenti non emessi (errore della stampante) non entrano nella chiusura.",
-          "Un conto è ancora aperto.",
+         {"2 documenti non emessi non entrano nella chiusura.", "Un conto è ancora aperto.",
           "Il totale della stampante (5,00 €) è diverso da quello di TAVOLEX Zelto (0,00 €).",
           "Nessun documento da chiudere: la chiusura sarà a zero."}},
         {"a different total",
@@ -120,6 +119,10 @@ TEST(RegoleChiusura, WarningsOfTheConfirmationInOrder) {
          stato(100000, 0, 0, 4),
          std::nullopt,
          {"4 conti sono ancora aperti."}},
+        {"one document not issued",
+         stato(100000, 0, 1),
+         std::nullopt,
+         {"1 documento non emesso non entra nella chiusura."}},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);

@@ -13,6 +13,8 @@
 #include "screens/conto/scheda_cliente.h"
 #include "support/test_db.h"
 #include "ui/barra_avvisi.h"
+#include "ui/campo_ricerca.h"
+#include "ui/misure.h"
 #include "ui/navigatore.h"
 #include "ui/sovrapposizioni.h"
 #include "ui/widgets.h"
@@ -171,11 +173,11 @@ TEST_F(ClientePickerTest, ListsActiveCustomersByNameAndSearchesNameVatNumberAndT
         const char* testo;
         QStringList nomi;
     } casi[] = {
-        {"ross", {"Rossi Mario"}},           // inside the name, any case
-        {"  verdi ", {"Verdi Snc"}},         // trimmed
+        {"ross", {"Rossi Mario"}},               // inside the name, any case
+        {"  verdi ", {"Verdi Snc"}},             // trimmed
         {"4567", {"Bianchi Srl", "Verdi Snc"}},  // inside the VAT number
-        {"H501", {"Rossi Mario"}},           // inside the tax code
-        {"11111", {"-"}},                    // inactive customers never show
+        {"H501", {"Rossi Mario"}},               // inside the tax code
+        {"11111", {"-"}},                        // inactive customers never show
         {"nessuno", {"-"}},
         {"", {"Bianchi Srl", "Rossi Mario", "Verdi Snc"}},
     };
@@ -360,9 +362,9 @@ TEST(ControllaCliente, EachFieldRefusesAndAcceptsAsTheTableSays) {
     // A tax code alone is enough.
     EXPECT_TRUE(controllaCliente({{"ragione", "Rossi"}, {"cf", "RSSMRA80A01H501U"}}).isEmpty());
     // Every refusal at once (a tax code, even a wrong one, stands for the VAT number).
-    EXPECT_EQ(controllaCliente({{"cf", "X"}, {"cap", "1"}, {"provincia", "X"}, {"sdi", "X"}})
-                  .keys(),
-              (QStringList{"cap", "cf", "provincia", "ragione", "sdi"}));
+    EXPECT_EQ(
+        controllaCliente({{"cf", "X"}, {"cap", "1"}, {"provincia", "X"}, {"sdi", "X"}}).keys(),
+        (QStringList{"cap", "cf", "provincia", "ragione", "sdi"}));
     EXPECT_EQ(controllaCliente({{"piva", "1"}, {"cf", "X"}}).keys(),
               (QStringList{"cf", "piva", "ragione"}));
 }
@@ -478,8 +480,9 @@ TEST_F(ClientePickerTest, AnEditClearsEmptiedFieldsAndKeepsWhatTheCardNeverGives
 TEST_F(ClientePickerTest, AFailedSaveKeepsTheCardOpenWithWhatWasTyped) {
     TavolexDb* db = &s().db();
     await(db->run([](Conn& c) {
-        c.execute(QStringLiteral("CREATE TRIGGER rifiuta BEFORE INSERT ON clienti "
-                              "BEGIN SELECT RAISE(ABORT, 'disco pieno'); END"));
+        c.execute(
+            QStringLiteral("CREATE TRIGGER rifiuta BEFORE INSERT ON clienti "
+                           "BEGIN SELECT RAISE(ABORT, 'disco pieno'); END"));
     }));
     auto futuro = apriScheda();
     compila({{"ragione", "Rossi"}, {"piva", kPivaGiusta}});
@@ -660,10 +663,9 @@ TEST_F(ClientePickerTest, EachVIESAnswerSetsItsStatusAndKeepsWhatVIESDidNotGive)
          "VIES non risponde adesso (MS_UNAVAILABLE): riprova tra poco o compila a mano.", false,
          "Scritto a mano", "Bergamo"},
         {"not JSON", ViesDouble::json("<html>", 200),
-         "Risposta di VIES non valida: riprova tra poco o compila a mano.", false,
-         "Scritto a mano", "Bergamo"},
-        {"HTTP error", ViesDouble::json("", 500),
-         "", false, "Scritto a mano", "Bergamo"},
+         "Risposta di VIES non valida: riprova tra poco o compila a mano.", false, "Scritto a mano",
+         "Bergamo"},
+        {"HTTP error", ViesDouble::json("", 500), "", false, "Scritto a mano", "Bergamo"},
     };
     for (const auto& caso : casi) {
         SCOPED_TRACE(caso.nome);
@@ -760,6 +762,55 @@ TEST_F(ClienteViesLentoTest, ASlowReplyShowsTheTimeOutMessage) {
 
 // ---- Looks
 
+// The search hint shows whole on a phone too: the field's font shrinks
+// before the hint is cut, never below the caption's size.
+TEST_F(ClientePickerTest, TheSearchHintShowsWholeOnAPhone) {
+    for (const QSize misura : {QSize(1280, 720), QSize(400, 800)}) {
+        SCOPED_TRACE(misura.width());
+        finestra->resize(misura);
+        auto futuro = apriPicker();
+        QLineEdit* cerca = picker()->campoRicerca();
+        assesta();
+        EXPECT_LE(cerca->fontMetrics().horizontalAdvance(cerca->placeholderText()),
+                  larghezzaTesto(*cerca));
+        EXPECT_GE(cerca->font().pixelSize(), Testo::didascalia.px);
+        salvaSchermata(finestra.get(),
+                       QStringLiteral("cliente_picker_suggerimento_%1").arg(misura.width()));
+        clicca(trova(picker(), "Chiudi"));
+        ASSERT_TRUE(attendiFuturo(futuro));
+    }
+}
+
+// An existing customer's card: its 11-digit VAT number shows whole beside or
+// above the tax code, and a name longer than its field shows its start.
+TEST_F(ClientePickerTest, TheVatNumberShowsWholeAndALongNameItsStart) {
+    const QString nome = QStringLiteral(
+        "Osteria del Ponte Vecchio di Mario Rossi e figli Srl, San Giovanni in Persiceto");
+    const qint64 id = nuovoCliente(nome, kPivaGiusta, "RSSMRA80A01H501U");
+    for (const QSize misura : {QSize(1280, 720), QSize(400, 800)}) {
+        SCOPED_TRACE(misura.width());
+        finestra->resize(misura);
+        auto futuro = apriScheda(clienteDb(id));
+        QLineEdit* piva = scheda()->campo("piva");
+        QLineEdit* ragione = scheda()->campo("ragione");
+        assesta();
+        EXPECT_LE(piva->fontMetrics().horizontalAdvance(piva->text()), larghezzaTesto(*piva));
+        // The VIES button stays at the field's end, clear of the digits.
+        QWidget* cerca = trova(scheda(), "cerca_vies");
+        ASSERT_NE(cerca, nullptr);
+        EXPECT_TRUE(piva->rect().contains(cerca->geometry()));
+        ASSERT_GT(ragione->fontMetrics().horizontalAdvance(nome), larghezzaTesto(*ragione));
+        EXPECT_EQ(ragione->cursorPosition(), 0);
+        EXPECT_LT(ragione->inputMethodQuery(Qt::ImCursorRectangle).toRect().left(),
+                  ragione->width() / 4);
+        EXPECT_TRUE(bersagliPiccoli(scheda()).isEmpty());
+        salvaSchermata(finestra.get(),
+                       QStringLiteral("scheda_cliente_modifica_%1").arg(misura.width()));
+        clicca(trovaTesto(scheda(), "Annulla"));
+        ASSERT_TRUE(attendiFuturo(futuro));
+    }
+}
+
 TEST_F(ClientePickerTest, Screenshots) {
     for (const QSize misura : {QSize(1280, 720), QSize(400, 800)}) {
         SCOPED_TRACE(misura.width());
@@ -786,8 +837,8 @@ TEST_F(ClientePickerTest, Screenshots) {
         auto pieno = apriPicker();
         ASSERT_TRUE(attendi([&] { return mostrati().size() > 4; }));
         EXPECT_EQ(bersagliPiccoli(picker()), QList<QWidget*>());
-        salvaSchermata(finestra.get(), misura.width() < 600 ? "cliente_picker_telefono"
-                                                              : "cliente_picker");
+        salvaSchermata(finestra.get(),
+                       misura.width() < 600 ? "cliente_picker_telefono" : "cliente_picker");
         clicca(trova(picker(), "Chiudi"));
         ASSERT_TRUE(attendiFuturo(pieno));
     }

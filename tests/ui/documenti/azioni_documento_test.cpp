@@ -1,6 +1,8 @@
 #include "doubles/loopback.h"
 #include "doubles/taglio_proxy.h"
 #include "prova_documenti.h"
+#include "ui/theme.h"
+#include "ui/tocco.h"
 #include "ui/velo_occupato.h"
 
 namespace tavolex::test {
@@ -379,6 +381,54 @@ TEST_F(AzioniDocumento, aTableReceiptMayReopenItsBill) {
     ASSERT_TRUE(ricaricato(d, kAnnullato));
     EXPECT_EQ(avviso(), QStringLiteral("Scontrino annullato: il conto è di nuovo aperto."));
     EXPECT_EQ(statoComanda(id), kAperta);
+}
+
+// The reopen check box is a finger's target: a tap anywhere on its row
+// turns it, not only on its square, which is drawn large enough to see; on a
+// tablet and on a phone.
+TEST_F(AzioniDocumento, theReopenCheckBoxTakesATapAnywhereOnItsRow) {
+    const qint64 id = stampato({{"Pizza", 1200}}, 5, 8, 12);
+    for (const QSize misura : {QSize(1280, 720), QSize(400, 800)}) {
+        SCOPED_TRACE(misura.width());
+        finestra->resize(misura);
+        apri();
+        _Dettaglio* d = nullptr;
+        if (misura.width() >= 600) {
+            d = scegli(id);
+        } else {
+            clicca(schermo->elencoDocumenti()->riga(id));
+            ASSERT_TRUE(attendi([&] { return nav().paginaInCima() != schermo; }));
+            d = nav().paginaInCima()->findChild<_Dettaglio*>();
+            ASSERT_TRUE(attendi([&] { return d->vista().has_value(); }));
+        }
+        ASSERT_NE(d, nullptr);
+        premi(d->bottoneAnnulla());
+        ASSERT_TRUE(
+            attendi([&] { return dialogo()->findChild<ui::_ModuloAnnullo*>() != nullptr; }));
+        QCheckBox* riapri = dialogo()->findChild<ui::_ModuloAnnullo*>()->riapri();
+        ASSERT_NE(riapri, nullptr);
+        assesta();
+        EXPECT_GE(riapri->height(), ui::kBersaglioMinimo);
+        ASSERT_TRUE(riapri->isChecked());
+        const int h = riapri->height();
+        const QColor accento = QColor::fromRgba(ui::C.petrolio);
+        for (const QPoint dentro : {QPoint(4, h / 2), QPoint(12, h / 2 - 9), QPoint(12, h / 2 + 9)})
+            EXPECT_EQ(coloreIn(riapri, dentro), accento) << dentro.x() << "," << dentro.y();
+        salvaSchermata(finestra.get(),
+                       QStringLiteral("documenti_annullo_riapri_%1").arg(misura.width()));
+        bool atteso = true;
+        for (const QPoint punto : {QPoint(1, 1), QPoint(1, h - 2), QPoint(riapri->width() - 2, 1),
+                                   QPoint(riapri->width() / 2, h - 2), QPoint(12, h / 2)}) {
+            clicca(riapri, punto);
+            atteso = !atteso;
+            EXPECT_EQ(riapri->isChecked(), atteso) << punto.x() << "," << punto.y();
+        }
+        rispondi(QStringLiteral("Lascia com'è"));
+        ASSERT_TRUE(
+            attendi([&] { return dialogo()->findChild<ui::_ModuloAnnullo*>() == nullptr; }));
+        nav().popToFirst();
+        eliminaRimandati();
+    }
 }
 
 TEST_F(AzioniDocumento, aTableWithAnotherOpenBillCannotBeReopened) {

@@ -56,8 +56,9 @@ TEST_F(Documenti, theListFollowsTheDatabaseAndKeepsItsRows) {
     apri();
     ui::_RigaDocumento* riga = schermo->elencoDocumenti()->riga(a);
     const qint64 b = stampato({{"Birra", 500}});
-    ASSERT_TRUE(attendi([&] { return riepilogo() == QStringLiteral("2 documenti emessi · 17,00 €"); }))
-        << riepilogo().toStdString();
+    ASSERT_TRUE(attendi([&] {
+        return riepilogo() == QStringLiteral("2 documenti emessi · 17,00 €");
+    })) << riepilogo().toStdString();
     EXPECT_EQ(schermo->elencoDocumenti()->riga(a), riga);
     EXPECT_EQ(ids().first(), b);
 }
@@ -134,10 +135,13 @@ TEST_F(Documenti, aVoidShowsItsReceiptAndTheReceiptItsVoid) {
 TEST_F(Documenti, aShareShowsOneLineAndTheWholeOrdersDishes) {
     const qint64 o = await(s().repo().apriComanda(0, 4));
     await(s().repo().aggiungiVoceLibera(o, QStringLiteral("Tagliata"), 2400, 1));
-    const qint64 dolce = await(s().repo().aggiungiVoceLibera(o, QStringLiteral("Tiramisù"), 600, 1));
+    const qint64 dolce =
+        await(s().repo().aggiungiVoceLibera(o, QStringLiteral("Tiramisù"), 600, 1));
     await(s().repo().omaggio(dolce, 1));
-    const qint64 id = await(s().conto().creaDocumento(
-        {.comandaId = o, .pagamenti = {{contanti(), 1000, 0}}, .importoQuota = 1000, .tipo = kCommerciale}));
+    const qint64 id = await(s().conto().creaDocumento({.comandaId = o,
+                                                       .pagamenti = {{contanti(), 1000, 0}},
+                                                       .importoQuota = 1000,
+                                                       .tipo = kCommerciale}));
     await(s().conto().segnaStampato(id));
     apri();
     _Dettaglio* d = scegli(id);
@@ -165,8 +169,9 @@ TEST_F(Documenti, anInvoiceShowsItsCustomerAndNoVoid) {
     EXPECT_NE(trovaTesto(d, "P.IVA 01234567890"), nullptr);
     EXPECT_NE(d->bottoneCopia(), nullptr);
     EXPECT_EQ(d->bottoneAnnulla(), nullptr);
-    EXPECT_NE(trovaTesto(d, "Una fattura non si annulla dalla stampante fiscale: serve una nota "
-                            "di credito."),
+    EXPECT_NE(trovaTesto(d,
+                         "Una fattura non si annulla dalla stampante fiscale: serve una nota "
+                         "di credito."),
               nullptr);
     salvaSchermata(finestra.get(), "documenti_dettaglio_fattura");
     // An unreadable snapshot shows no customer lines.
@@ -191,6 +196,44 @@ TEST_F(Documenti, aGiftedRowReadsOmaggio) {
     EXPECT_NE(trovaTesto(d, "0,00"), nullptr);
     EXPECT_NE(d->bottoneRiemetti(), nullptr);
     EXPECT_EQ(d->bottoneCopia(), nullptr);
+}
+
+// A document that never reached the printer names who made it, a printed
+// one who issued it; on a tablet's panel and on a phone's page alike.
+TEST_F(Documenti, aDocumentNeverIssuedNamesWhoMadeIt) {
+    const std::pair<qint64, QString> casi[] = {
+        {inErrore({{"Pizza", 1200}}), QStringLiteral("Banco · creato da Mario")},
+        {documento({{"Acqua", 250}}, 2), QStringLiteral("Tavolo 2 · creato da Mario")},
+        {stampato({{"Vino", 1800}}, 3, 9, 41), QStringLiteral("Tavolo 3 · emesso da Mario")},
+    };
+    apri();
+    for (const auto& [id, riga] : casi) {
+        scegli(id);
+        // The panel's detail of this document, not of the one before.
+        ASSERT_TRUE(attendi([&] {
+            _Dettaglio* d = schermo->dettaglio();
+            return d != nullptr && d->vista() && d->vista()->documento.id == id;
+        }));
+        EXPECT_EQ(trova<QLabel>(schermo->dettaglio(), "dove")->text(), riga);
+    }
+    salvaSchermata(finestra.get(), "documenti_dettaglio_non_emesso");
+
+    nav().popToFirst();
+    eliminaRimandati();
+    finestra->resize(400, 800);
+    apri();
+    for (const auto& [id, riga] : casi) {
+        clicca(schermo->elencoDocumenti()->riga(id));
+        ASSERT_TRUE(attendi([&] { return nav().paginaInCima() != schermo; }));
+        auto* d = nav().paginaInCima()->findChild<_Dettaglio*>();
+        ASSERT_TRUE(attendi([&] { return d->vista().has_value(); }));
+        EXPECT_EQ(trova<QLabel>(d, "dove")->text(), riga);
+        if (id == casi[0].first) {
+            salvaSchermata(finestra.get(), "documenti_telefono_dettaglio_non_emesso");
+        }
+        clicca(trova(nav().paginaInCima(), "indietro"));
+        ASSERT_TRUE(attendi([&] { return nav().paginaInCima() == schermo; }));
+    }
 }
 
 TEST_F(Documenti, aPhoneOpensTheDocumentOnAPageOfItsOwn) {

@@ -1,12 +1,14 @@
 #include "harness/schermo.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTextLayout>
 #include <QToolTip>
 #include <QWindow>
 
@@ -189,6 +191,26 @@ void premiIndietro(QWidget* finestra, QPoint dove, quint64 tempo) {
     QCoreApplication::processEvents();
 }
 
+void premiSuVoce(QComboBox* tendina, int riga, Qt::MouseButton pulsante) {
+    QAbstractItemView* vista = tendina->view();
+    ASSERT_TRUE(vista->isVisible()) << "l'elenco non è aperto";
+    const QModelIndex voce = tendina->model()->index(riga, tendina->modelColumn());
+    vista->scrollTo(voce);
+    QWidget* elenco = vista->window();
+    QWindow* handle = elenco->windowHandle();
+    ASSERT_NE(handle, nullptr);
+    const QPoint dove = vista->viewport()->mapTo(elenco, vista->visualRect(voce).center());
+    // A move to where the pointer already is counts for nothing: it comes
+    // from beside the entry.
+    QTest::mouseMove(handle, dove + QPoint(1, 1));
+    QTest::mouseMove(handle, dove);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(vista->currentIndex().row(), riga) << "il puntatore non è sulla voce";
+    QTest::mousePress(handle, pulsante, {}, dove);
+    QTest::mouseRelease(handle, pulsante, {}, dove);
+    QCoreApplication::processEvents();
+}
+
 void scrivi(QWidget* finestra, const QString& testo) {
     if (QWindow* handle = finestraMostrata(finestra)) {
         // Through the window: the keys go wherever the focus is.
@@ -228,6 +250,21 @@ QString salvaSchermata(QWidget* widget, const QString& nome) {
     const QString file = QDir(cartella).filePath(nome + QStringLiteral(".png"));
     assestaGeometria(widget);
     return widget->window()->grab().save(file) ? file : QString();
+}
+
+QStringList righeDi(const QLabel* etichetta) {
+    QTextLayout impaginato(etichetta->text(), etichetta->font());
+    QTextOption opzione;
+    opzione.setWrapMode(QTextOption::WordWrap);
+    impaginato.setTextOption(opzione);
+    impaginato.beginLayout();
+    QStringList righe;
+    for (QTextLine r = impaginato.createLine(); r.isValid(); r = impaginato.createLine()) {
+        r.setLineWidth(etichetta->contentsRect().width());
+        righe << etichetta->text().mid(r.textStart(), r.textLength()).trimmed();
+    }
+    impaginato.endLayout();
+    return righe;
 }
 
 QList<QWidget*> bersagliPiccoli(const QWidget* radice) {

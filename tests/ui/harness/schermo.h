@@ -4,17 +4,21 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QComboBox>
 #include <QFuture>
 #include <QList>
 #include <QPoint>
 #include <QScrollArea>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <memory>
 
 #include "support/pump.h"
 #include "util/clock.h"
+
+class QLabel;
 
 // The widget test harness: offscreen, the application's fonts, a home and a
 // Documents folder of each test's own, a fixed clock, and helpers that find,
@@ -81,6 +85,9 @@ void cliccaFinestra(QWidget* finestra, QPoint dove);
 // `tempo`. Sent twice with one stamp it is also the hand-on some platforms
 // make of a press that closed a pop-up.
 void premiIndietro(QWidget* finestra, QPoint dove, quint64 tempo);
+// On the drop-down's open list: the pointer moved over the entry at `riga`,
+// then `pulsante` pressed and released there, through the list's window.
+void premiSuVoce(QComboBox* tendina, int riga, Qt::MouseButton pulsante);
 // Typed keys, to whatever has the keyboard focus in the widget's window.
 void scrivi(QWidget* finestra, const QString& testo);
 void premi(QWidget* finestra, Qt::Key tasto);
@@ -108,6 +115,9 @@ QColor coloreIn(QWidget* widget, QPoint punto);
 // Saves the window as <nome>.png in the folder named by TAVOLEX_SCHERMATE,
 // when that is set; answers the file written, or empty.
 QString salvaSchermata(QWidget* widget, const QString& nome);
+
+// The lines a label's text breaks into at the label's width.
+QStringList righeDi(const QLabel* etichetta);
 
 // Shown clickable widgets under `radice` smaller than a finger's target.
 QList<QWidget*> bersagliPiccoli(const QWidget* radice);

@@ -28,6 +28,17 @@ protected:
         ASSERT_TRUE(entrato.result());
     }
 
+    // The page with a printer stored for the pre-bill and a 30 s lock, once
+    // the lock's drop-down shows.
+    OperatoriImpostazioni* apriConTendine() {
+        impostaSql(s().db(), "preconto_stampante", "1");
+        impostaSql(s().db(), "blocco_secondi", "30");
+        apri();
+        auto* blocco = schermo->findChild<OperatoriImpostazioni*>();
+        EXPECT_TRUE(
+            attendi([&] { return blocco->caricato() && blocco->tendinaBlocco()->isVisible(); }));
+        return blocco;
+    }
     QScrollBar* barra() {
         return trova<QScrollArea>(schermo, "area_impostazioni")->verticalScrollBar();
     }
@@ -45,12 +56,8 @@ protected:
 }  // namespace
 
 TEST_F(RotellaTest, TheWheelOverADropDownScrollsThePageAndStoresNothing) {
-    impostaSql(s().db(), "preconto_stampante", "1");
-    impostaSql(s().db(), "blocco_secondi", "30");
-    apri();
-    auto* blocco = schermo->findChild<OperatoriImpostazioni*>();
-    ASSERT_TRUE(
-        attendi([&] { return blocco->caricato() && blocco->tendinaBlocco()->isVisible(); }));
+    OperatoriImpostazioni* blocco = apriConTendine();
+    ASSERT_TRUE(blocco->tendinaBlocco()->isVisible());
     const int secondi = s().sessione().secondiBlocco();
     struct Tendina {
         const char* nome;
@@ -85,4 +92,76 @@ TEST_F(RotellaTest, TheWheelOverADropDownScrollsThePageAndStoresNothing) {
     EXPECT_EQ(impostazioneSql(s().db(), "preconto_stampante"), "1");
     EXPECT_EQ(impostazioneSql(s().db(), "blocco_secondi"), "30");
     EXPECT_EQ(s().sessione().secondiBlocco(), secondi);
+}
+
+namespace {
+
+using TendinaApertaTest = RotellaTest;
+
+}  // namespace
+
+// Only a tap or a left click chooses from an open list. The mouse's back
+// button, or any other, over an entry closes the list and stores nothing;
+// the Back key closes it as Escape does. The page stays in both cases.
+TEST_F(TendinaApertaTest, OnlyALeftClickChoosesFromAnOpenList) {
+    OperatoriImpostazioni* blocco = apriConTendine();
+    ASSERT_TRUE(blocco->tendinaBlocco()->isVisible());
+    struct Tendina {
+        QComboBox* tendina;
+        const char* voce;
+    };
+    const Tendina tendine[] = {
+        {static_cast<QComboBox*>(blocco->tendinaBlocco()), "10 minuti"},
+        {trova<QComboBox>(schermo, "stampante_preconto"), "Nessuna stampante"},
+    };
+    for (const QSize misura : {QSize(1280, 720), QSize(400, 800)}) {
+        finestra->resize(misura);
+        assesta();
+        for (const Tendina& t : tendine) {
+            ASSERT_NE(t.tendina, nullptr);
+            vedi(t.tendina);
+            const QString prima = t.tendina->currentText();
+            const int riga = t.tendina->findText(t.voce);
+            ASSERT_GE(riga, 0);
+            ASSERT_NE(t.tendina->itemText(riga), prima);
+            for (const Qt::MouseButton pulsante :
+                 {Qt::BackButton, Qt::RightButton, Qt::MiddleButton, Qt::ForwardButton}) {
+                SCOPED_TRACE(testing::Message()
+                             << t.voce << " " << misura.width() << " pulsante " << pulsante);
+                t.tendina->showPopup();
+                ASSERT_TRUE(t.tendina->view()->isVisible());
+                premiSuVoce(t.tendina, riga, pulsante);
+                EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+                EXPECT_EQ(t.tendina->currentText(), prima);
+                ASSERT_EQ(nav().paginaInCima(), schermo);
+            }
+            SCOPED_TRACE(testing::Message() << t.voce << " " << misura.width() << " Back");
+            t.tendina->showPopup();
+            ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+            premi(finestra.get(), Qt::Key_Back);
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+            EXPECT_EQ(t.tendina->currentText(), prima);
+            ASSERT_EQ(nav().paginaInCima(), schermo);
+        }
+        salvaSchermata(finestra.get(), QStringLiteral("impostazioni_elenco_chiuso_dal_tasto_%1x%2")
+                                           .arg(misura.width())
+                                           .arg(misura.height()));
+    }
+    EXPECT_EQ(impostazioneSql(s().db(), "preconto_stampante"), "1");
+    EXPECT_EQ(impostazioneSql(s().db(), "blocco_secondi"), "30");
+
+    // A left click on the same entries chooses and stores them at once.
+    for (const Tendina& t : tendine) {
+        SCOPED_TRACE(t.voce);
+        vedi(t.tendina);
+        t.tendina->showPopup();
+        premiSuVoce(t.tendina, t.tendina->findText(t.voce), Qt::LeftButton);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_EQ(t.tendina->currentText(), t.voce);
+    }
+    EXPECT_TRUE(attendi([&] {
+        return impostazioneSql(s().db(), "blocco_secondi") == "600" &&
+               !impostazioneSql(s().db(), "preconto_stampante").has_value();
+    }));
+    EXPECT_TRUE(attendi([&] { return s().sessione().secondiBlocco() == 600; }));
 }

@@ -2,17 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTextLayout>
 
 #include "listino/prova_listino.h"
 #include "screens/listino/regole_listino.h"
 #include "ui/campo_modulo.h"
+#include "ui/campo_ricerca.h"
 #include "ui/chip.h"
 #include "ui/interruttore.h"
 #include "ui/widgets.h"
@@ -373,22 +374,6 @@ TEST_F(SchedaProdottoTest, PricesTypedWithADotAndAboveTheLimit) {
         999999999);
 }
 
-// The lines a label's text breaks into at the label's width.
-QStringList righeDi(const QLabel* etichetta) {
-    QTextLayout impaginato(etichetta->text(), etichetta->font());
-    QTextOption opzione;
-    opzione.setWrapMode(QTextOption::WordWrap);
-    impaginato.setTextOption(opzione);
-    impaginato.beginLayout();
-    QStringList righe;
-    for (QTextLine r = impaginato.createLine(); r.isValid(); r = impaginato.createLine()) {
-        r.setLineWidth(etichetta->contentsRect().width());
-        righe << etichetta->text().mid(r.textStart(), r.textLength()).trimmed();
-    }
-    impaginato.endLayout();
-    return righe;
-}
-
 // Only the glass price is refused: its message, under the last row of the
 // form, is scrolled whole into sight, the amount and its euro sign on one line.
 TEST_F(SchedaProdottoTest, ARefusedGlassPriceShowsItsWholeMessageInSight) {
@@ -632,4 +617,74 @@ TEST_F(SchedaProdottoTest, NewProductOnAPhone) {
     EXPECT_TRUE(bersagliPiccoli(scheda()).isEmpty());
     EXPECT_LE(scheda()->mapTo(scheda()->window(), QPoint(scheda()->width(), 0)).x(), 400);
     salvaSchermata(finestra.get(), "scheda_prodotto_nuovo_400x800");
+}
+
+// On the card's "IVA" list only a tap or a left click chooses: the mouse's
+// back button over "IVA 22%" closes the list, the card stays and the next
+// "Salva" keeps the rate it had.
+TEST_F(SchedaProdottoTest, TheBackButtonOverTheVatListChoosesNothing) {
+    for (const QSize misura : {QSize(1280, 720), QSize(400, 800)}) {
+        SCOPED_TRACE(misura.width());
+        finestra->resize(misura);
+        apriScheda(prodotto(1), 1);
+        auto* iva = trova<QComboBox>(scheda(), "iva");
+        ASSERT_NE(iva, nullptr);
+        ASSERT_EQ(iva->currentText(), "IVA 10%");
+        trova<QScrollArea>(scheda(), "area_modulo")->ensureWidgetVisible(iva);
+        iva->showPopup();
+        premiSuVoce(iva, iva->findText("IVA 22%"), Qt::BackButton);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_EQ(iva->currentText(), "IVA 10%");
+        ASSERT_NE(scheda(), nullptr);
+        salva();
+        ASSERT_TRUE(attendiChiusa());
+        EXPECT_EQ(
+            rigaSql(QStringLiteral("SELECT iva_id FROM prodotti WHERE id = 1")).value("iva_id"), 1);
+    }
+}
+
+// On a phone the card of a long name opens with its description showing the
+// start of the name, the end out of sight, not the other way round.
+TEST_F(SchedaProdottoTest, APhoneCardShowsALongNameFromItsStart) {
+    finestra->resize(400, 800);
+    apriScheda(prodotto(1000), 7);
+    QLineEdit* nome = campo("Descrizione *");
+    ASSERT_NE(nome, nullptr);
+    assesta();
+    ASSERT_EQ(nome->text(), "Amarone della Valpolicella Classico");
+    ASSERT_GT(nome->fontMetrics().horizontalAdvance(nome->text()), larghezzaTesto(*nome));
+    EXPECT_EQ(nome->cursorPosition(), 0);
+    EXPECT_LT(nome->inputMethodQuery(Qt::ImCursorRectangle).toRect().left(), nome->width() / 4);
+    salvaSchermata(finestra.get(), "scheda_vino_telefono");
+}
+
+// The wine card's caption under "Tipologia" shows whole in its quarter of
+// the row: every word on a line of its own width at most, none clipped.
+TEST_F(SchedaProdottoTest, TheWineTypeCaptionShowsWhole) {
+    for (const QSize misura : {QSize(1280, 720), QSize(400, 800)}) {
+        SCOPED_TRACE(misura.width());
+        finestra->resize(misura);
+        apriScheda(prodotto(1000), 7);
+        QLineEdit* tipologia = campo("Tipologia");
+        ASSERT_NE(tipologia, nullptr);
+        trova<QScrollArea>(scheda(), "area_modulo")->ensureWidgetVisible(tipologia);
+        assesta();
+        const QLabel* aiuto = nullptr;
+        for (const QLabel* l : tipologia->parentWidget()->findChildren<QLabel*>()) {
+            if (l->text() == QStringLiteral("Rosso, Bianco, Bollicine\u2026")) aiuto = l;
+        }
+        ASSERT_NE(aiuto, nullptr);
+        EXPECT_TRUE(aiuto->isVisible());
+        EXPECT_GE(aiuto->height(), aiuto->heightForWidth(aiuto->width()));
+        const QStringList righe = righeDi(aiuto);
+        EXPECT_EQ(righe.join(QLatin1Char(' ')), aiuto->text());
+        for (const QString& r : righe) {
+            EXPECT_LE(aiuto->fontMetrics().horizontalAdvance(r), aiuto->contentsRect().width())
+                << r.toStdString();
+        }
+        salvaSchermata(finestra.get(),
+                       QStringLiteral("scheda_vino_tipologia_%1").arg(misura.width()));
+        Sovrapposizione::chiudiDi(scheda());
+        ASSERT_TRUE(attendiChiusa());
+    }
 }
