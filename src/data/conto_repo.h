@@ -248,6 +248,9 @@ public:
         bool altriDopo = false;
     };
     QFuture<GiornaleDocumento> giornaleDocumento(qint64 documentoId);
+    // Up to `quante` journal rows written after row `rigaId`, of any
+    // document or none, oldest first.
+    QFuture<QList<RtLog>> giornaleDopo(qint64 rigaId, int quante);
 
     // A stored port as the printers use it: 1 to 65535, anything else 9100.
     // A missing fiscal-printer port stays missing (its readers take 9100).

@@ -255,4 +255,15 @@ ContoRepo::GiornaleDocumento ContoRepo::giornaleDocumento(Conn& c, qint64 docume
     return g;
 }
 
+QFuture<QList<RtLog>> ContoRepo::giornaleDopo(qint64 rigaId, int quante) {
+    return _db.run([=, this](Conn& c) {
+        const RtLogTable& l = _db.rtLog();
+        return l.select()
+            .where(l.id.greaterThan(rigaId))
+            .orderBy({l.id.asc()})
+            .limit(quante)
+            .get(c);
+    });
+}
+
 }  // namespace tavolex

@@ -62,6 +62,24 @@ QString testoDopoAnnulloDelRecupero(std::optional<qint64> numero, bool uscito) {
            QStringLiteral("Il documento non è stato emesso: riprova.");
 }
 
+QString titoloIncompleto(std::optional<qint64> numero) {
+    return QStringLiteral("Lo scontrino n. ") + QString::number(numero.value_or(0)) +
+           QStringLiteral(" è quello incompleto di questo conto?");
+}
+
+QString testoDopoIncompleto(std::optional<qint64> numero, bool suo) {
+    if (suo) return testoDopoAnnulloDelRecupero(numero, false);
+    return QStringLiteral("Lo scontrino n. ") + QString::number(numero.value_or(0)) +
+           QStringLiteral(
+               " non è di questo conto: al prossimo tentativo stampo il documento. Il documento "
+               "non è stato emesso: riprova.");
+}
+
+bool sulloScontrinoIncompleto(const RisultatoRt& risultato) {
+    return risultato.dubbio == DubbioRt::annulloDelRecupero ||
+           risultato.dubbio == DubbioRt::scontrinoIncompleto;
+}
+
 bool oltreIlLimite(const RisultatoRt& risultato) {
     return risultato.esito == EsitoRt::errore && risultato.messaggio == importoTroppoAlto();
 }
@@ -128,7 +146,7 @@ void Emissione::_esito(const CorsaPtr& corsa, const RisultatoRt& risultato) {
         case EsitoRt::incerto:
             // Asked even when the page has gone: an uncertain document is
             // never left without an answer.
-            if (risultato.dubbio == DubbioRt::annulloDelRecupero)
+            if (sulloScontrinoIncompleto(risultato))
                 return _chiediAnnulloDelRecupero(corsa, risultato);
             return _chiediSeUscito(corsa, risultato);
         case EsitoRt::errore:
@@ -173,15 +191,18 @@ void Emissione::_chiediSeUscito(const CorsaPtr& corsa, const RisultatoRt& risult
 }
 
 void Emissione::_chiediAnnulloDelRecupero(const CorsaPtr& corsa, const RisultatoRt& risultato) {
-    const std::optional<qint64> numero = risultato.numeroAnnullato;
+    const std::optional<qint64> numero = risultato.numeroIncompleto;
+    const bool incompleto = risultato.dubbio == DubbioRt::scontrinoIncompleto;
     dopoSempre(
         this, _chiediAnnullo(corsa->documentoId, risultato, corsa->presa),
-        [this, corsa, numero](bool uscito) {
+        [this, corsa, numero, incompleto](bool si) {
             // Not printed whatever the answer: shown as a failure, "Riprova"
             // issuing it again.
-            _esito(
-                corsa,
-                RisultatoRt{EsitoRt::errore, testoDopoAnnulloDelRecupero(numero, uscito), {}, {}});
+            _esito(corsa, RisultatoRt{EsitoRt::errore,
+                                      incompleto ? testoDopoIncompleto(numero, si)
+                                                 : testoDopoAnnulloDelRecupero(numero, si),
+                                      {},
+                                      {}});
         },
         // Already shown where it was asked.
         [corsa](const Errore&) { corsa->risposta(std::nullopt); });
@@ -191,19 +212,26 @@ QFuture<bool> Emissione::_chiediAnnullo(qint64 documentoId, const RisultatoRt& r
                                         PresaBlocco presa) {
     ContoRepo* conto = &_servizi.conto;
     QPointer<Navigatore> app(&_servizi.navigatore);
-    const std::optional<qint64> numero = risultato.numeroAnnullato;
-    const auto registra = [conto, documentoId, numero](bool uscito) {
-        return [conto, documentoId, numero, uscito] {
-            return conto->segnaErrore(documentoId, testoDopoAnnulloDelRecupero(numero, uscito));
+    const std::optional<qint64> numero = risultato.numeroIncompleto;
+    const bool incompleto = risultato.dubbio == DubbioRt::scontrinoIncompleto;
+    // About the number an incomplete receipt took, the answer goes to the
+    // journal too: the next attempt voids the receipt or prints by it.
+    const auto registra = [conto, documentoId, numero, incompleto](bool si) {
+        return [conto, documentoId, numero, incompleto, si] {
+            if (incompleto)
+                return StampaFiscale::registraIncompleto(*conto, documentoId, si,
+                                                         testoDopoIncompleto(numero, si));
+            return conto->segnaErrore(documentoId, testoDopoAnnulloDelRecupero(numero, si));
         };
     };
-    return chiediEsito(
-        _servizi.pendenti,
-        {{titoloAnnulloDelRecupero(numero), risultato.messaggio, kSiUscito, kNonUscitoSolo},
-         [app] { return app.data(); },
-         registra(true),
-         registra(false)},
-        std::move(presa));
+    const TestiDomanda testi = incompleto
+                                   ? TestiDomanda{titoloIncompleto(numero), risultato.messaggio,
+                                                  kSiIncompleto, kNoIncompleto}
+                                   : TestiDomanda{titoloAnnulloDelRecupero(numero),
+                                                  risultato.messaggio, kSiUscito, kNonUscitoSolo};
+    return chiediEsito(_servizi.pendenti,
+                       {testi, [app] { return app.data(); }, registra(true), registra(false)},
+                       std::move(presa));
 }
 
 QFuture<bool> Emissione::_chiediDocumento(qint64 documentoId, const TestiDomanda& testi,
@@ -255,7 +283,7 @@ QFuture<RisultatoRt> Emissione::riemetti(qint64 documentoId) {
     PresaBlocco presa = trattieniBlocco(_servizi.sessione);
     QFuture<RisultatoRt> stampa = avvia([&] { return _servizi.stampa(documentoId); });
     return _fiscale(stampa, presa, [this, documentoId, presa](const RisultatoRt& r) {
-        if (r.dubbio == DubbioRt::annulloDelRecupero) return _chiediAnnullo(documentoId, r, presa);
+        if (sulloScontrinoIncompleto(r)) return _chiediAnnullo(documentoId, r, presa);
         return _chiediDocumento(documentoId, testiDocumento(r, testoArchivio(r.messaggio), false),
                                 presa);
     });

@@ -75,6 +75,17 @@ QString titoloAnnulloDelRecupero(std::optional<qint64> numero);
 // voided or to be voided by the next attempt before it prints.
 QString testoDopoAnnulloDelRecupero(std::optional<qint64> numero, bool uscito);
 
+// The question whether the receipt numbered after an earlier retry's
+// closing is this bill's incomplete one, which only the printer's journal
+// can tell, and its answers: "Sì" has the next attempt void it, "No" print.
+QString titoloIncompleto(std::optional<qint64> numero);
+inline const QString kSiIncompleto = QStringLiteral("Sì, annullalo");
+inline const QString kNoIncompleto = QStringLiteral("No, è di un altro conto");
+// What each answer leaves: the document not printed, to be issued again.
+QString testoDopoIncompleto(std::optional<qint64> numero, bool suo);
+// The question is about an incomplete receipt, not about this document.
+bool sulloScontrinoIncompleto(const RisultatoRt& risultato);
+
 // A document the fiscal service refused before its first byte because an
 // amount does not fit the printer's fields: no attempt can succeed.
 bool oltreIlLimite(const RisultatoRt& risultato);
@@ -88,8 +99,9 @@ QString testoOltreIlLimite();
 // stored document is printed again on "Riprova" or "Non è uscito: riprova",
 // never stored twice. An uncertain outcome is asked through chiediEsito:
 // always answered, "Sì" recorded as printed and "No" as not printed; when
-// what is uncertain is a retry's void of an incomplete receipt, the question
-// is about the void and neither answer records the document printed.
+// what is uncertain is a retry's void of an incomplete receipt, or the number
+// an incomplete receipt took, the question is about that receipt and neither
+// answer records the document printed.
 // Thread-safety: UI thread only.
 class Emissione : public QObject {
     Q_OBJECT
@@ -133,15 +145,17 @@ private:
     void _stampa(const CorsaPtr& corsa);
     void _esito(const CorsaPtr& corsa, const RisultatoRt& risultato);
     void _chiediSeUscito(const CorsaPtr& corsa, const RisultatoRt& risultato);
-    // After an uncertain void of an incomplete receipt: the question about
-    // the void, then the document not issued, as after a failure.
+    // After an uncertain void of an incomplete receipt, or an incomplete
+    // receipt whose number is unprovable: the question about it, then the
+    // document not issued, as after a failure.
     void _chiediAnnulloDelRecupero(const CorsaPtr& corsa, const RisultatoRt& risultato);
     // The question about a stored document: "Sì" records it printed, "No"
     // not printed.
     QFuture<bool> _chiediDocumento(qint64 documentoId, const ui::TestiDomanda& testi,
                                    PresaBlocco presa);
-    // The question about a retry's void of an incomplete receipt: neither
-    // answer records the document printed; each is stored as its failure.
+    // The question about a retry's void of an incomplete receipt, or about
+    // the number an incomplete receipt took: neither answer records the
+    // document printed; each is stored as its failure.
     QFuture<bool> _chiediAnnullo(qint64 documentoId, const RisultatoRt& risultato,
                                  PresaBlocco presa);
     QFuture<RisultatoRt> _fiscale(QFuture<RisultatoRt> stampa, PresaBlocco presa,

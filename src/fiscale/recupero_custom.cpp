@@ -55,7 +55,7 @@ Passo decidi(const Lettura& l, const Giornale& g) {
                 case Prova::fermo:
                     return Passo::stampa;
                 case Prova::ignoto:
-                    return Passo::daProvare;
+                    return l.serviti ? Passo::chiediIncompleto : Passo::daProvare;
             }
             break;
         case ChiusuraProvata::nessuna:

@@ -41,6 +41,9 @@ struct Lettura {
     Prova prova = Prova::ignoto;
     // The state read again after a closing here that closed nothing.
     bool riletto = false;
+    // Other documents printed since an earlier recovery's closing and no
+    // counter was read before them: nothing read now can prove it.
+    bool serviti = false;
 };
 
 // The journal's side: this document's last attempt.
@@ -67,6 +70,7 @@ enum class Passo {
     nonChiuso,         // it stays open on the printer: not issued
     chiedi,            // may be this document's whole one: the paper tells
     daProvare,         // an incomplete one may have closed: the next attempt proves it
+    chiediIncompleto,  // unprovable now: the user tells from the printer's journal
 };
 
 Passo decidi(const Lettura& lettura, const Giornale& giornale);

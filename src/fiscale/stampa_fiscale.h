@@ -27,9 +27,11 @@ enum class EsitoRt { ok = 0, errore = 1, nonRaggiungibile = 2, incerto = 3 };
 QString testo(EsitoRt esito);
 
 // What an uncertain outcome leaves to the paper: the document itself (of
-// its kind), or the void of an incomplete receipt that a retry made before
-// printing the document, which then was not printed.
-enum class DubbioRt { scontrino, fattura, annulloDelRecupero };
+// its kind), the void of an incomplete receipt that a retry made before
+// printing the document, which then was not printed, or whether an
+// incomplete receipt an earlier retry closed took a number (the printer
+// printed other documents since, so no counter can tell any more).
+enum class DubbioRt { scontrino, fattura, annulloDelRecupero, scontrinoIncompleto };
 
 // The answer of emetti, annulla and chiusuraZ.
 struct RisultatoRt {
@@ -41,15 +43,16 @@ struct RisultatoRt {
           numeroDoc(doc),
           numeroZ(z),
           dubbio(d),
-          numeroAnnullato(annullato) {}
+          numeroIncompleto(annullato) {}
     EsitoRt esito = EsitoRt::errore;
     QString messaggio;
     std::optional<qint64> numeroDoc;
     std::optional<qint64> numeroZ;
     // Read only for an uncertain outcome of emetti.
     DubbioRt dubbio = DubbioRt::scontrino;
-    // With annulloDelRecupero: the printer's number of the receipt voided.
-    std::optional<qint64> numeroAnnullato;
+    // With annulloDelRecupero: the printer's number of the incomplete receipt
+    // voided; with scontrinoIncompleto: the number it took if it closed.
+    std::optional<qint64> numeroIncompleto;
     bool operator==(const RisultatoRt&) const = default;
 };
 
@@ -138,6 +141,14 @@ public:
                                                   int tipo);
     QFuture<QString> provaCollegamento();
 
+    // Journals the user's answer about an incomplete receipt an earlier retry
+    // closed without reading its number (an outcome scontrinoIncompleto),
+    // with the document's failure `messaggio`, in one transaction. `suo`: it
+    // is on the printer with the number asked about, and the next attempt
+    // voids it before printing; else the next attempt prints.
+    static QFuture<void> registraIncompleto(ContoRepo& conto, qint64 documentoId, bool suo,
+                                            const QString& messaggio);
+
     // ---- Pure rules (any thread) ----
 
     static std::optional<IndirizzoRt> indirizzoDa(const std::optional<Azienda>& azienda);
@@ -208,12 +219,16 @@ private:
                               const PrimaDelPrimoByte& primaDelPrimoByte);
     RisultatoRt _emettiCustomSu(CustomRtSessione& sessione, const DocumentoVista& vista,
                                 const QStringList& scontrino,
-                                const ContoRepo::GiornaleDocumento& giornale);
+                                const ContoRepo::GiornaleDocumento& giornale,
+                                const QList<RtLog>& dopoLaPersa);
     // Settles what an earlier attempt left on the printer before this one
     // prints: an outcome when that settles the document, none to print it.
+    // `dopoLaPersa`: the journal after a recovery's closing whose number
+    // was lost, by whoever wrote it.
     std::optional<RisultatoRt> _recuperoCustom(CustomRtSessione& sessione,
                                                const DocumentoVista& vista,
-                                               const ContoRepo::GiornaleDocumento& giornale);
+                                               const ContoRepo::GiornaleDocumento& giornale,
+                                               const QList<RtLog>& dopoLaPersa);
     // Voids an incomplete receipt a recovery closed and numbered (`numerato`
     // false: its numbers could not be read); none when it is voided, else
     // the outcome, stored. `forseGiaAnnullato`: a void begun earlier, which

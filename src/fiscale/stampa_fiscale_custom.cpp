@@ -158,14 +158,36 @@ std::optional<ScontrinoDaAnnullare> annulloSospeso(const QList<RtLog>& righe) {
     return ScontrinoDaAnnullare{n(0, 4), n(4, 4), QDateTime(giorno, QTime(0, 0))};
 }
 
-// The receipt counter read before a body that an earlier recovery closed
-// when the reading after it was lost, so its number is unknown; none when
+// The journal row of the user's answer about an incomplete receipt an
+// earlier recovery closed without its number: no printer command.
+const QString kRispostaIncompleto = QStringLiteral("SCONTRINO INCOMPLETO");
+const QString kSuo = QStringLiteral("SI");
+
+// A body an earlier recovery closed when the counter reading after it was
+// lost, so the number it took, if any, is unknown.
+struct ChiusoSenzaNumero {
+    // The receipt counter read just before the closing: if it closed
+    // numbered, it took the next one.
+    qint64 prima = 0;
+    // The journal row of the lost reading: what was read after it tells.
+    qint64 rigaPersa = 0;
+    // The day's closure read right after it, and when it was closed.
+    std::optional<qint64> z;
+    QDateTime quando;
+    // The user's answer, once asked: it is on the printer with that number.
+    std::optional<bool> suo;
+};
+
+// The last body a recovery closed without reading its number; none when
 // every body a recovery closed was proven, or dealt with since (a list
 // printed, a void sent).
-std::optional<qint64> chiusoSenzaNumero(const QList<RtLog>& righe) {
+std::optional<ChiusoSenzaNumero> chiusoSenzaNumero(const QList<RtLog>& righe) {
+    std::optional<bool> suo;
     for (qsizetype i = righe.size() - 1; i >= 1; --i) {
         const QString& c = righe.at(i).comando;
         if (inizioLista(righe, i) || c.startsWith(kPassoAnnullo)) return std::nullopt;
+        if (c == kRispostaIncompleto && !suo.has_value())
+            suo = righe.at(i).risposta.value_or(QString()) == kSuo;
         if (c != kChiudi) continue;
         qsizetype j = i - 1;
         if (righe.at(j).comando == kFinePagamenti && j >= 1) --j;
@@ -175,10 +197,46 @@ std::optional<qint64> chiusoSenzaNumero(const QList<RtLog>& righe) {
             continue;
         const auto prima = numeroDa1003(righe.at(j).risposta.value_or(QString()));
         const auto dopo = numeroDa1003(righe.at(i + 2).risposta.value_or(QString()));
-        if (prima && !dopo) return prima;
-        return std::nullopt;
+        if (!prima || dopo) return std::nullopt;
+        return ChiusoSenzaNumero{
+            *prima, righe.at(i + 2).id, zDa1104(righe.at(i + 1).risposta.value_or(QString())),
+            QDateTime::fromString(righe.at(i).eseguitoIl, Qt::ISODateWithMs), suo};
     }
     return std::nullopt;
+}
+
+// How many journal rows after a lost reading are searched for the next one.
+constexpr int kRigheDopo = 64;
+
+// The receipt counter as the printer was next read after a lost reading,
+// from the journal rows written after it by any document or by none. Only
+// readings and an invoice's abort, which numbers nothing, may come before.
+struct LetturaSeguente {
+    // The first counter read with nothing that numbers before it.
+    std::optional<qint64> numero;
+    std::optional<qint64> z;
+    // Nothing that numbers since, so the printer read now tells.
+    bool soloLetture = true;
+};
+
+LetturaSeguente letturaSeguente(const QList<RtLog>& righe, std::optional<qint64> z) {
+    LetturaSeguente l{std::nullopt, z};
+    for (const RtLog& riga : righe) {
+        const QString& c = riga.comando;
+        const QString r = riga.risposta.value_or(QString());
+        if (c == kNumeroScontrino) {
+            l.numero = numeroDa1003(r);
+            if (l.numero) return l;
+        } else if (c == kContatori) {
+            if (const auto letta = zDa1104(r)) l.z = letta;
+        } else if (c != kStato && c != kStatoFattura && c != kTotali && c != kAbbandonaFattura) {
+            l.soloLetture = false;
+            return l;
+        }
+    }
+    // Rows beyond those searched may hold anything.
+    l.soloLetture = righe.size() < kRigheDopo;
+    return l;
 }
 
 // A closing the printer refused: its own "ERR…" reply, not a link failure.
@@ -204,20 +262,27 @@ RisultatoRt StampaFiscale::_emettiCustom(const IndirizzoRt& ind, const Documento
     // Read before the session journals anything of its own.
     const ContoRepo::GiornaleDocumento giornale =
         _conto.giornaleDocumento(vista.documento.id).result();
+    // What was read after a recovery's closing whose number was lost.
+    QList<RtLog> dopoLaPersa;
+    if (const auto chiuso = chiusoSenzaNumero(giornale.righe))
+        dopoLaPersa = _conto.giornaleDopo(chiuso->rigaPersa, kRigheDopo).result();
     return _custom.sessione(
         ind.ip, ind.porta,
-        [&](CustomRtSessione& s) { return _emettiCustomSu(s, vista, scontrino, giornale); },
+        [&](CustomRtSessione& s) {
+            return _emettiCustomSu(s, vista, scontrino, giornale, dopoLaPersa);
+        },
         primaDelPrimoByte);
 }
 
 RisultatoRt StampaFiscale::_emettiCustomSu(CustomRtSessione& s, const DocumentoVista& vista,
                                            const QStringList& scontrino,
-                                           const ContoRepo::GiornaleDocumento& giornale) {
+                                           const ContoRepo::GiornaleDocumento& giornale,
+                                           const QList<RtLog>& dopoLaPersa) {
     const Documento& d = vista.documento;
     const qint64 id = d.id;
     const bool fattura = d.tipo == kFattura;
 
-    if (auto esito = _recuperoCustom(s, vista, giornale)) return *esito;
+    if (auto esito = _recuperoCustom(s, vista, giornale, dopoLaPersa)) return *esito;
     // The counter this attempt's closing moves, read before it: a later
     // retry proves by it whether this attempt's document was numbered.
     const QStringList contatore{contatoreDi(fattura)};
@@ -314,8 +379,8 @@ RisultatoRt StampaFiscale::_emettiCustomSu(CustomRtSessione& s, const DocumentoV
 // A document is voided, or taken as this one's print, only when a counter
 // proves it was numbered after this document's attempt began.
 std::optional<RisultatoRt> StampaFiscale::_recuperoCustom(
-    CustomRtSessione& s, const DocumentoVista& vista,
-    const ContoRepo::GiornaleDocumento& giornale) {
+    CustomRtSessione& s, const DocumentoVista& vista, const ContoRepo::GiornaleDocumento& giornale,
+    const QList<RtLog>& dopoLaPersa) {
     using namespace recupero;
     const Documento& d = vista.documento;
     const qint64 id = d.id;
@@ -344,6 +409,8 @@ std::optional<RisultatoRt> StampaFiscale::_recuperoCustom(
     // What the counters read around a closing told.
     std::optional<qint64> z;
     std::optional<qint64> dopo;
+    // The day of the receipt a void would cancel: the day it closed.
+    QDateTime quando = QDateTime::currentDateTime();
     QString chiusura;
     bool sospesoProvato = false;
     for (;;) {
@@ -355,6 +422,12 @@ std::optional<RisultatoRt> StampaFiscale::_recuperoCustom(
                 // Inside an invoice "3013" only ends the body: the receipt
                 // counter moves only for a receipt.
                 const auto prima = numeroDa1003(invia({kNumeroScontrino}).value(0));
+                // Unread before, a closing could never be proven: nothing is
+                // closed, and the body waits for an attempt that reads it.
+                if (!prima) {
+                    l = {Stato::illeggibile};
+                    continue;
+                }
                 chiusura = invia(l.stato == Stato::daPagare ? QStringList{kFinePagamenti, kChiudi}
                                                             : QStringList{kChiudi})
                                .last();
@@ -387,7 +460,7 @@ std::optional<RisultatoRt> StampaFiscale::_recuperoCustom(
                 if (auto esito = _annullaAbbandonatoCustom(
                         s, id,
                         {int(qMin<qint64>(z.value_or(0), 9999)),
-                         int(qMin<qint64>(dopo.value_or(0), 9999)), QDateTime::currentDateTime()},
+                         int(qMin<qint64>(dopo.value_or(0), 9999)), quando},
                         z && dopo, l.chiusura == ChiusuraProvata::delRecupero))
                     return esito;
                 sospesoProvato = true;
@@ -406,6 +479,24 @@ std::optional<RisultatoRt> StampaFiscale::_recuperoCustom(
                 return nonEmesso(
                     QStringLiteral("e non riesco a leggerne il numero per annullarlo. "
                                    "Annullalo dalla stampante, poi riprova"));
+            case Passo::chiediIncompleto: {
+                // Other documents printed since and no counter was read
+                // before them: the printer's journal shows whether the
+                // number it would have taken is this incomplete receipt.
+                const QString testo =
+                    QStringLiteral(
+                        "Un tentativo precedente ha chiuso sulla stampante fiscale uno scontrino "
+                        "incompleto di questo conto (solo le righe stampate prima "
+                        "dell'interruzione) senza poterne leggere il numero, e dopo sono stati "
+                        "stampati altri documenti. Se è stato numerato è lo scontrino n. %1%2: "
+                        "guardalo sul giornale della stampante. Questo documento non è stato "
+                        "stampato.")
+                        .arg(dopo.value_or(0))
+                        .arg(z ? QStringLiteral(" della chiusura %1").arg(*z) : QString());
+                _segnaErrore(id, testo);
+                return RisultatoRt{
+                    EsitoRt::incerto, testo, {}, {}, DubbioRt::scontrinoIncompleto, dopo};
+            }
             case Passo::chiudiFattura: {
                 // This document's whole invoice: closed by its own closing command.
                 const QString r = invia({kChiudiFattura}).value(0);
@@ -441,14 +532,33 @@ std::optional<RisultatoRt> StampaFiscale::_recuperoCustom(
                 break;
         }
         // A body an earlier recovery closed without reading its number: the
-        // receipt counter, unless someone else printed since, tells.
-        if (!sospesoProvato && !giornale.altriDopo) {
+        // receipt counter next read after it tells, whoever read it; with
+        // nothing but readings since, the printer read now; with other
+        // documents printed before any reading, only the user can.
+        if (!sospesoProvato) {
             sospesoProvato = true;
-            if (const auto prima = chiusoSenzaNumero(giornale.righe)) {
+            if (const auto chiuso = chiusoSenzaNumero(giornale.righe)) {
+                if (chiuso->quando.isValid()) quando = chiuso->quando;
+                z = chiuso->z;
+                if (chiuso->suo) {
+                    dopo = chiuso->prima + 1;
+                    l = {Stato::altro, ChiusuraProvata::delRecupero,
+                         *chiuso->suo ? Prova::mosso : Prova::fermo};
+                    continue;
+                }
+                const LetturaSeguente seguente = letturaSeguente(dopoLaPersa, z);
+                if (seguente.numero || !seguente.soloLetture) {
+                    z = seguente.z;
+                    dopo = seguente.numero ? seguente.numero : chiuso->prima + 1;
+                    l = {Stato::altro, ChiusuraProvata::delRecupero,
+                         seguente.numero ? prova(chiuso->prima, dopo) : Prova::ignoto, false,
+                         !seguente.numero};
+                    continue;
+                }
                 const QStringList letti = invia({kContatori, kNumeroScontrino});
-                z = zDa1104(letti.value(0));
+                if (const auto letta = zDa1104(letti.value(0))) z = letta;
                 dopo = numeroDa1003(letti.value(1));
-                l = {Stato::altro, ChiusuraProvata::delRecupero, prova(prima, dopo)};
+                l = {Stato::altro, ChiusuraProvata::delRecupero, prova(chiuso->prima, dopo)};
                 continue;
             }
         }
@@ -494,7 +604,7 @@ std::optional<RisultatoRt> StampaFiscale::_annullaAbbandonatoCustom(
                         "stampato: al prossimo tentativo, se l'annullo non è uscito, lo annullo "
                         "prima di stamparlo."));
         r.dubbio = DubbioRt::annulloDelRecupero;
-        r.numeroAnnullato = scontrino.numero;
+        r.numeroIncompleto = scontrino.numero;
         return r;
     }
     return nonEmesso(EsitoRt::errore,
@@ -502,6 +612,17 @@ std::optional<RisultatoRt> StampaFiscale::_annullaAbbandonatoCustom(
                          annullo.messaggio +
                          QStringLiteral(" Annullalo dalla stampante, poi riprova: il documento "
                                         "non è stato emesso."));
+}
+
+QFuture<void> StampaFiscale::registraIncompleto(ContoRepo& conto, qint64 documentoId, bool suo,
+                                                const QString& messaggio) {
+    return conto.db().run([&conto, documentoId, suo, messaggio](Conn& c) {
+        c.transaction([&] {
+            conto.logRt(c, kRispostaIncompleto, QStringLiteral("OK"),
+                        suo ? kSuo : QStringLiteral("NO"), documentoId);
+            conto.segnaErrore(c, documentoId, messaggio);
+        });
+    });
 }
 
 // ---- chiusuraZ ----

@@ -135,6 +135,14 @@ TEST(RecuperoCustom, theTable) {
          {Stato::altro, C::delRecupero, Prova::ignoto},
          scontrino,
          Passo::daProvare},
+        {"earlier recovery, unknown, others printed since",
+         {Stato::altro, C::delRecupero, Prova::ignoto, false, true},
+         scontrino,
+         Passo::chiediIncompleto},
+        {"earlier recovery, moved, others printed since",
+         {Stato::altro, C::delRecupero, Prova::mosso, false, true},
+         scontrino,
+         Passo::annulla},
     };
     for (const auto& c : casi) EXPECT_EQ(decidi(c.lettura, c.giornale), c.passo) << c.riga;
 }

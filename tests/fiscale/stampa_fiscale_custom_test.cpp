@@ -626,6 +626,25 @@ TEST_F(RiprovaCustom, anUnreadableStateSendsNothing) {
     }
 }
 
+TEST_F(RiprovaCustom, aCounterUnreadableBeforeTheRecoveryClosesNothing) {
+    // Closed now, the partial receipt could never be proven numbered or not.
+    rt.iniettaSu("1003", {G::err, "ERR_IO"});
+    const qsizetype inizio = rt.comandi().size();
+    const RisultatoRt r = emetti(id);
+    ASSERT_TRUE(rt.attendiFine());
+    EXPECT_EQ(r.esito, EsitoRt::errore);
+    EXPECT_EQ(r.messaggio,
+              "La stampante fiscale non risponde. Il documento non è stato emesso: riprova "
+              "tra poco.");
+    EXPECT_EQ(rt.comandi().mid(inizio), (QStringList{"1012", "1021", "1003"}));
+    rt.togliGuasti();
+    // The next attempt reads it and settles it.
+    const RisultatoRt ancora = emetti(id);
+    ASSERT_EQ(ancora.esito, EsitoRt::ok) << ancora.messaggio.toStdString();
+    EXPECT_TRUE(rt.annullato(42, 8));
+    unoPerVendita();
+}
+
 // The retry closes the partial receipt (n. 8), proves it by the counter and
 // voids it; the void's last step loses its reply, carried out or not.
 // Whatever the user answers, the next attempt checks the void on the printer
@@ -637,7 +656,7 @@ void RiprovaCustom::annulloIncerto(bool fatto) {
     rt.togliGuasti();
     EXPECT_EQ(r.esito, EsitoRt::incerto);
     EXPECT_EQ(r.dubbio, DubbioRt::annulloDelRecupero);
-    EXPECT_EQ(r.numeroAnnullato, 8);
+    EXPECT_EQ(r.numeroIncompleto, 8);
     EXPECT_EQ(doc(id).statoFiscale, kErrore);
     EXPECT_EQ(rt.annullato(42, 8), fatto);
 
@@ -682,6 +701,119 @@ TEST_F(RiprovaCustom, aClosedPartialWhoseNumberWasLostIsProvenAndVoidedByTheNext
     ASSERT_EQ(ancora.esito, EsitoRt::ok) << ancora.messaggio.toStdString();
     EXPECT_TRUE(rt.annullato(42, 8));
     unoPerVendita();
+}
+
+// Table 1's retry closes the partial receipt and loses the counter read
+// after it; `chiuso`: the closing was carried out (the partial is n. 8).
+// Then table 10's second bill prints before table 1 is tried again.
+struct PersaPoiAltri : RiprovaCustom {
+    qint64 secondo = 0;
+    void chiudiSenzaNumero(bool chiuso) {
+        if (!chiuso) rt.iniettaSu("3013", {G::silenzioInerte});
+        rt.iniettaSu("1003", {G::err, "ERR_IO"}, 2);
+        EXPECT_EQ(emetti(id).esito, EsitoRt::errore);
+        ASSERT_TRUE(rt.attendiFine());
+        rt.togliGuasti();
+        EXPECT_EQ(rt.documento(), chiuso ? 8 : 7);
+        secondo = scontrinoTipo(10);
+    }
+    // Table 1's retry prints after settling the partial n. 8: the printer
+    // holds table 10's two receipts and table 1's, equal to the bill.
+    void treVendite(const RisultatoRt& r, const QStringList& inviati) {
+        ASSERT_EQ(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
+        ASSERT_TRUE(rt.attendiFine());
+        EXPECT_TRUE(rt.annullato(42, 8));
+        // Settled before the bill's first line.
+        const qsizetype riga = inviati.indexOf(QRegularExpression("3101.*"));
+        EXPECT_GE(riga, 0);
+        EXPECT_TRUE(inviati.mid(riga).filter(QRegularExpression("^7101A")).isEmpty());
+        const auto v = validi(rt);
+        ASSERT_EQ(v.size(), 3u);
+        EXPECT_EQ(v[0].numero, 7);
+        EXPECT_EQ(v[1].numero, 9);
+        EXPECT_EQ(doc(secondo).rtNumeroDoc, 9);
+        const Documento d = doc(id);
+        EXPECT_EQ(d.statoFiscale, kStampato);
+        EXPECT_EQ(v[2].totaleCent, d.totaleCent);
+        EXPECT_EQ(d.rtNumeroDoc, v[2].numero);
+    }
+    void chiestoDallaCarta();
+};
+
+TEST_F(PersaPoiAltri, theReadingOfTheSaleThatPrintedNextProvesItNumbered) {
+    chiudiSenzaNumero(true);
+    // Table 10's attempt reads the counter (8) before its own receipt.
+    EXPECT_EQ(emetti(secondo).numeroDoc, 9);
+    const qsizetype inizio = rt.comandi().size();
+    const RisultatoRt r = emetti(id);
+    ASSERT_TRUE(rt.attendiFine());
+    const QStringList inviati = rt.comandi().mid(inizio);
+    // Proven by the journal, voided with its own closure, number and day.
+    EXPECT_TRUE(inviati.filter(QRegularExpression("^7101A"))
+                    .contains("7101A00420008" + QDate::currentDate().toString("ddMMyy") + "9"));
+    treVendite(r, inviati);
+}
+
+TEST_F(PersaPoiAltri, theReadingOfTheSaleThatPrintedNextProvesItNeverClosed) {
+    // The closing was never carried out: table 10's attempt finds the body
+    // open, reads 7, closes it (n. 8) and voids it itself.
+    chiudiSenzaNumero(false);
+    EXPECT_EQ(emetti(secondo).numeroDoc, 9);
+    EXPECT_TRUE(rt.annullato(42, 8));
+    const qsizetype inizio = rt.comandi().size();
+    const RisultatoRt r = emetti(id);
+    ASSERT_TRUE(rt.attendiFine());
+    const QStringList inviati = rt.comandi().mid(inizio);
+    EXPECT_TRUE(inviati.filter(QRegularExpression("^7101A")).isEmpty());
+    treVendite(r, inviati);
+}
+
+// Table 10's reading of the counter before its receipt is lost too: the
+// retry asks whether n. 8 is the incomplete receipt, sending nothing but
+// the state reading.
+void PersaPoiAltri::chiestoDallaCarta() {
+    chiudiSenzaNumero(true);
+    rt.iniettaSu("1003", {G::err, "ERR_IO"});
+    EXPECT_EQ(emetti(secondo).numeroDoc, 9);
+    ASSERT_TRUE(rt.attendiFine());
+    rt.togliGuasti();
+    for (int volta = 0; volta < 2; ++volta) {
+        // Asked again until answered.
+        const qsizetype inizio = rt.comandi().size();
+        const RisultatoRt r = emetti(id);
+        ASSERT_TRUE(rt.attendiFine());
+        EXPECT_EQ(rt.comandi().mid(inizio), (QStringList{"1012", "1021"}));
+        EXPECT_EQ(r.esito, EsitoRt::incerto);
+        EXPECT_EQ(r.dubbio, DubbioRt::scontrinoIncompleto);
+        EXPECT_EQ(r.numeroIncompleto, 8);
+        EXPECT_TRUE(r.messaggio.contains("è lo scontrino n. 8 della chiusura 42"))
+            << r.messaggio.toStdString();
+        EXPECT_EQ(doc(id).statoFiscale, kErrore);
+    }
+}
+
+TEST_F(PersaPoiAltri, withNoReadingBeforeTheNextSaleAYesHasTheNextAttemptVoidIt) {
+    chiestoDallaCarta();
+    await(StampaFiscale::registraIncompleto(conto, id, true, "Resta da annullare."));
+    EXPECT_EQ(doc(id).rtErrore, "Resta da annullare.");
+    const qsizetype inizio = rt.comandi().size();
+    const RisultatoRt r = emetti(id);
+    ASSERT_TRUE(rt.attendiFine());
+    treVendite(r, rt.comandi().mid(inizio));
+}
+
+TEST_F(PersaPoiAltri, withNoReadingBeforeTheNextSaleANoHasTheNextAttemptPrint) {
+    chiestoDallaCarta();
+    await(StampaFiscale::registraIncompleto(conto, id, false, "Non è di questo conto."));
+    EXPECT_EQ(doc(id).rtErrore, "Non è di questo conto.");
+    const qsizetype inizio = rt.comandi().size();
+    const RisultatoRt r = emetti(id);
+    ASSERT_EQ(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
+    ASSERT_TRUE(rt.attendiFine());
+    // The user's answer holds: no void is sent.
+    EXPECT_TRUE(rt.comandi().mid(inizio).filter(QRegularExpression("^7101A")).isEmpty());
+    EXPECT_EQ(r.numeroDoc, 10);
+    EXPECT_EQ(doc(id).statoFiscale, kStampato);
 }
 
 TEST_F(RiprovaCustom, aLateErrorInLowerCaseIsARefusalNotAnAcknowledgement) {

@@ -133,12 +133,13 @@ struct Sweep : StampaFiscaleFixture {
         eseguiSql(db, "PRAGMA journal_mode = MEMORY");
     }
 
-    // A counter receipt of one line paid in cash, written in one job.
-    qint64 scontrino() {
+    // A counter receipt of one line paid in cash, written in one job; `altra`:
+    // another sale's, in the same run.
+    qint64 scontrino(bool altra = false) {
         if (!contanti) contanti = modalita(1);
         return sql([&](Conn& c) {
             const qint64 o = db.comande().insert(
-                c, ComandeCompanion::insert(QStringLiteral("s-%1").arg(giri),
+                c, ComandeCompanion::insert(QString(altra ? "a-%1" : "s-%1").arg(giri),
                                             {.stato = kAperta, .apertaIl = "2026-06-01T13:00:00"}));
             db.comandaRighe().insert(c, ComandaRigheCompanion::insert(o, "Pizza", 800, 1000, 1));
             return conto.creaDocumento(
@@ -253,14 +254,34 @@ struct Sweep : StampaFiscaleFixture {
         // fiscal document for the sale, the bill's, whose numbers are stored.
         proxy.arma(std::nullopt);
         RisultatoRt ancora;
-        if constexpr (Marca::annullaNelRecupero) ancora = riprovaConSecondoGuasto(id);
+        // Another sale's receipt printed between this sale's attempts.
+        std::optional<std::size_t> altra;
+        if constexpr (Marca::annullaNelRecupero) {
+            ancora = riprovaConSecondoGuasto(id);
+            // Every other time a retry lost the counter after a closing of
+            // the recovery and refused, another sale prints before the user
+            // tries again.
+            if (ancora.esito == EsitoRt::errore && giri % 8 == 7) {
+                rt.togliGuasti();
+                const RisultatoRt r = await(paziente.emetti(scontrino(true)));
+                finito();
+                ASSERT_EQ(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
+                altra = rt.chiusi().size() - 1;
+            }
+        }
         if (ancora.esito != EsitoRt::ok) {
             ancora = await(paziente.emetti(id));
             finito();
         }
         ASSERT_EQ(ancora.esito, EsitoRt::ok) << ancora.messaggio.toStdString();
         altriIntatti(altri);
-        const auto stampati = validi(chiusiPrima);
+        auto stampati = validi(chiusiPrima);
+        if (altra) {
+            ASSERT_FALSE(rt.chiusi()[*altra].annullato) << colpito.toStdString();
+            std::erase_if(stampati, [&](const auto& c) {
+                return c.numero == rt.chiusi()[*altra].numero && !c.fattura;
+            });
+        }
         ASSERT_EQ(stampati.size(), 1u) << colpito.toStdString();
         const Documento dopo = doc(id);
         EXPECT_EQ(dopo.statoFiscale, kStampato);
@@ -309,7 +330,7 @@ struct Sweep : StampaFiscaleFixture {
             // The void may have printed: the one question asks about the void.
             EXPECT_EQ(r.esito, EsitoRt::incerto) << r.messaggio.toStdString();
             EXPECT_EQ(r.dubbio, DubbioRt::annulloDelRecupero);
-            EXPECT_TRUE(r.numeroAnnullato.has_value());
+            EXPECT_TRUE(r.numeroIncompleto.has_value());
         }
         // Whatever happened, nothing of this sale is taken as printed
         // unless it is on the printer.

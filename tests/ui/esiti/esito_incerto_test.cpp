@@ -106,6 +106,42 @@ protected:
         EXPECT_EQ(await(s().stampaFiscale().emetti(id)).esito, EsitoRt::ok);
         return id;
     }
+    // The question on top at a tablet's and a phone's size: every target a
+    // finger's size, saved as `nome`.
+    void aDueMisure(const QString& nome) {
+        for (const QSize misura : {QSize(1280, 720), QSize(400, 800)}) {
+            finestra->resize(misura);
+            EXPECT_TRUE(bersagliPiccoli(nav().inCima()).isEmpty());
+            salvaSchermata(finestra.get(), nome + QStringLiteral("_%1").arg(misura.width()));
+        }
+    }
+    // After an answer that records nothing printed: the bill's failure
+    // dialog, or the archive's outcome answered.
+    bool nonEmessoDopoLaRisposta(Operazione o) {
+        if (o == Operazione::emissione) return domanda(esiti::kNonEmesso);
+        return attendiFuturo(fatto, 15000);
+    }
+    // Issued again, from the bill's "Riprova" or the archive; true once printed.
+    bool emessoDiNuovo(Operazione o, const QFuture<std::optional<esiti::DocumentoEmesso>>& emesso,
+                       qint64 id) {
+        if (o == Operazione::emissione) {
+            clicca(trovaTesto(nav().inCima(), QStringLiteral("Riprova")));
+            return attendiFuturo(emesso, 15000) && emesso.result().has_value();
+        }
+        const QFuture<RisultatoRt> r = emissione->riemetti(id);
+        if (!attendiFuturo(r, 15000)) return false;
+        EXPECT_EQ(r.result().esito, EsitoRt::ok) << r.result().messaggio.toStdString();
+        return r.result().esito == EsitoRt::ok;
+    }
+    // The one document stored for the order.
+    qint64 documentoDi(const NuovoDocumento& n) {
+        return await(s().db().run([&](Conn& c) {
+                   const Documenti& d = s().db().documenti();
+                   return d.select().where(d.comandaId.equals(n.comandaId)).get(c);
+               }))
+            .first()
+            .id;
+    }
     Documento doc(qint64 id) {
         return await(s().db().run([this, id](Conn& c) {
             const Documenti& d = s().db().documenti();
@@ -419,12 +455,7 @@ TEST_F(EsitoIncerto, anUncertainVoidByTheRetryIsAskedAboutTheVoid) {
             // Issued from a page still shown: the failure's dialog shows there.
             emesso = emissione->emetti(nav().paginaInCima(), n);
             ASSERT_TRUE(domanda(esiti::kUscito));
-            id = await(s().db().run([&](Conn& c) {
-                     const Documenti& d = s().db().documenti();
-                     return d.select().where(d.comandaId.equals(n.comandaId)).get(c);
-                 }))
-                     .first()
-                     .id;
+            id = documentoDi(n);
             ASSERT_TRUE(annulloGuasto());
             clicca(trovaTesto(nav().inCima(), esiti::kNonUscito));
         } else {
@@ -439,12 +470,7 @@ TEST_F(EsitoIncerto, anUncertainVoidByTheRetryIsAskedAboutTheVoid) {
         ASSERT_TRUE(domanda(titolo));
         if (&caso == &casi.first()) {
             // The question at a tablet's and a phone's size.
-            for (const QSize misura : {QSize(1280, 720), QSize(400, 800)}) {
-                finestra->resize(misura);
-                EXPECT_TRUE(bersagliPiccoli(nav().inCima()).isEmpty());
-                salvaSchermata(finestra.get(),
-                               QStringLiteral("esito_annullo_del_recupero_%1").arg(misura.width()));
-            }
+            aDueMisure(QStringLiteral("esito_annullo_del_recupero"));
         }
         ASSERT_TRUE(rt.attendiFine());
         rt.togliGuasti();
@@ -452,26 +478,14 @@ TEST_F(EsitoIncerto, anUncertainVoidByTheRetryIsAskedAboutTheVoid) {
         clicca(trovaTesto(nav().inCima(), caso.uscito ? esiti::kSiUscito : esiti::kNonUscitoSolo));
 
         // Neither answer records the document printed.
-        if (caso.operazione == Operazione::emissione) {
-            ASSERT_TRUE(domanda(esiti::kNonEmesso));
-        } else {
-            ASSERT_TRUE(attendiFuturo(fatto, 15000));
-        }
+        ASSERT_TRUE(nonEmessoDopoLaRisposta(caso.operazione));
         Documento d = doc(id);
         EXPECT_EQ(d.statoFiscale, kErrore);
         EXPECT_EQ(d.rtErrore, esiti::testoDopoAnnulloDelRecupero(parziale, caso.uscito));
         EXPECT_EQ(rt.chiusi().size(), chiusiPrima + 1);
 
         // Issued again: the void checked (and made, when it was not) first.
-        if (caso.operazione == Operazione::emissione) {
-            clicca(trovaTesto(nav().inCima(), QStringLiteral("Riprova")));
-            ASSERT_TRUE(attendiFuturo(emesso, 15000));
-            ASSERT_TRUE(emesso.result().has_value());
-        } else {
-            const QFuture<RisultatoRt> r = emissione->riemetti(id);
-            ASSERT_TRUE(attendiFuturo(r, 15000));
-            ASSERT_EQ(r.result().esito, EsitoRt::ok) << r.result().messaggio.toStdString();
-        }
+        ASSERT_TRUE(emessoDiNuovo(caso.operazione, emesso, id));
         ASSERT_TRUE(rt.attendiFine());
         EXPECT_TRUE(rt.annullato(42, parziale));
         std::vector<CustomDouble::Chiuso> validi;
@@ -483,6 +497,96 @@ TEST_F(EsitoIncerto, anUncertainVoidByTheRetryIsAskedAboutTheVoid) {
         EXPECT_EQ(d.statoFiscale, kStampato);
         EXPECT_EQ(d.rtNumeroDoc, validi[0].numero);
         EXPECT_EQ(validi[0].totaleCent, d.totaleCent);
+        EXPECT_TRUE(rt.violazioni().isEmpty());
+        assesta();
+    }
+}
+
+// A retry closed the incomplete receipt and lost the number it took; then
+// another sale printed before any counter was read: only the printer's
+// journal tells whether that number is this bill's incomplete receipt. For
+// the bill and the archive's re-issue, each answer: the question names the
+// number, neither answer records the document printed, and the next attempt
+// voids that receipt ("Sì") or leaves it ("No") before printing.
+TEST_F(EsitoIncerto, anIncompleteReceiptWhoseNumberOnlyThePaperTellsIsAskedAboutIt) {
+    rt.simulaStato();
+    struct Caso {
+        Operazione operazione;
+        bool suo;
+    };
+    const Caso casi[] = {{Operazione::emissione, true},
+                         {Operazione::emissione, false},
+                         {Operazione::riemissione, true},
+                         {Operazione::riemissione, false}};
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(testing::Message() << nome(caso.operazione) << (caso.suo ? ", yes" : ", no"));
+        rt.togliGuasti();
+        const int parziale = rt.documento() + 1;
+        // The first attempt is cut on the payment; the retry closes the
+        // partial receipt and the counter read after it is lost.
+        rt.iniettaSu(QStringLiteral("3007"), {CustomDouble::Guasto::chiudi});
+        const auto persa = [&] {
+            const bool servito = rt.attendiFine();
+            rt.togliGuasti();
+            rt.iniettaSu(QStringLiteral("1003"), {CustomDouble::Guasto::err, "ERR_IO"}, 2);
+            return servito;
+        };
+        // Another sale prints, its reading of the counter before it lost.
+        const auto altraVendita = [&] {
+            EXPECT_TRUE(rt.attendiFine());
+            rt.togliGuasti();
+            rt.iniettaSu(QStringLiteral("1003"), {CustomDouble::Guasto::err, "ERR_IO"});
+            EXPECT_EQ(await(s().stampaFiscale().emetti(inErrore())).numeroDoc, parziale + 1);
+            EXPECT_TRUE(rt.attendiFine());
+            rt.togliGuasti();
+        };
+        qint64 id = 0;
+        QFuture<std::optional<esiti::DocumentoEmesso>> emesso;
+        if (caso.operazione == Operazione::emissione) {
+            const NuovoDocumento n = nuovo();
+            emesso = emissione->emetti(nav().paginaInCima(), n);
+            ASSERT_TRUE(domanda(esiti::kUscito));
+            id = documentoDi(n);
+            ASSERT_TRUE(persa());
+            clicca(trovaTesto(nav().inCima(), esiti::kNonUscito));
+            ASSERT_TRUE(domanda(esiti::kNonEmesso));
+            altraVendita();
+            clicca(trovaTesto(nav().inCima(), QStringLiteral("Riprova")));
+        } else {
+            id = inErrore();
+            EXPECT_EQ(await(s().stampaFiscale().emetti(id)).esito, EsitoRt::incerto);
+            ASSERT_TRUE(persa());
+            EXPECT_EQ(await(s().stampaFiscale().emetti(id)).esito, EsitoRt::errore);
+            altraVendita();
+            fatto = emissione->riemetti(id).then([](const RisultatoRt&) {});
+        }
+        const QString titolo = esiti::titoloIncompleto(parziale);
+        EXPECT_EQ(titolo, QStringLiteral("Lo scontrino n. %1 è quello incompleto di questo conto?")
+                              .arg(parziale));
+        ASSERT_TRUE(domanda(titolo));
+        if (&caso == &casi[0]) {
+            aDueMisure(QStringLiteral("esito_scontrino_incompleto"));
+        }
+        ASSERT_TRUE(rt.attendiFine());
+        const std::size_t chiusiPrima = rt.chiusi().size();
+        clicca(trovaTesto(nav().inCima(), caso.suo ? esiti::kSiIncompleto : esiti::kNoIncompleto));
+
+        // Neither answer records the document printed.
+        ASSERT_TRUE(nonEmessoDopoLaRisposta(caso.operazione));
+        Documento d = doc(id);
+        EXPECT_EQ(d.statoFiscale, kErrore);
+        EXPECT_EQ(d.rtErrore, esiti::testoDopoIncompleto(parziale, caso.suo));
+        EXPECT_EQ(rt.chiusi().size(), chiusiPrima);
+
+        // Issued again: the answer settles the receipt first.
+        ASSERT_TRUE(emessoDiNuovo(caso.operazione, emesso, id));
+        ASSERT_TRUE(rt.attendiFine());
+        EXPECT_EQ(rt.annullato(42, parziale), caso.suo);
+        d = doc(id);
+        EXPECT_EQ(d.statoFiscale, kStampato);
+        EXPECT_EQ(d.rtNumeroDoc, parziale + 2);
+        ASSERT_EQ(rt.chiusi().size(), chiusiPrima + 1);
+        EXPECT_EQ(rt.chiusi().back().totaleCent, d.totaleCent);
         EXPECT_TRUE(rt.violazioni().isEmpty());
         assesta();
     }
