@@ -246,6 +246,15 @@ public:
     struct GiornaleDocumento {
         QList<RtLog> righe;
         bool altriDopo = false;
+        // Whether the printer served someone else after its row `da`: a row
+        // of another document, or of none, written after it, also between
+        // its own later rows.
+        bool altriDopoLaRiga(qsizetype da) const {
+            if (altriDopo) return true;
+            for (qsizetype i = da + 1; i < righe.size(); ++i)
+                if (righe.at(i).id != righe.at(i - 1).id + 1) return true;
+            return false;
+        }
     };
     QFuture<GiornaleDocumento> giornaleDocumento(qint64 documentoId);
     // Up to `quante` journal rows written after row `rigaId`, of any

@@ -648,7 +648,6 @@ std::optional<RisultatoRt> StampaFiscale::_giaChiusoEpson(
     const Documento& d = vista.documento;
     const bool fattura = d.tipo == kFattura;
     const ContoRepo::GiornaleDocumento giornale = _conto.giornaleDocumento(d.id).result();
-    if (giornale.altriDopo) return std::nullopt;
     // The last attempt's rows: the counters, then for an invoice its counter
     // read before it, for a receipt the abort and the closure check.
     const QList<RtLog>& righe = giornale.righe;
@@ -660,7 +659,8 @@ std::optional<RisultatoRt> StampaFiscale::_giaChiusoEpson(
             righe.at(i + salto).comando == lettura &&
             (fattura || righe.at(i + 1).comando == QStringLiteral("108801")))
             inizio = i;
-    if (inizio < 0) return std::nullopt;
+    // Nobody else may have used the printer since the attempt began.
+    if (inizio < 0 || giornale.altriDopoLaRiga(inizio)) return std::nullopt;
     // A refused command leaves a document that is not the bill: never taken.
     // Its closing acknowledged proves that it closed.
     bool chiusoRisposto = false;

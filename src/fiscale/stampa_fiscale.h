@@ -217,18 +217,23 @@ private:
                                                const PrimaDelPrimoByte& primaDelPrimoByte);
     RisultatoRt _emettiCustom(const IndirizzoRt& indirizzo, const DocumentoVista& vista,
                               const PrimaDelPrimoByte& primaDelPrimoByte);
+    // The journal after an earlier attempt's rows, by whoever wrote it: after
+    // a recovery's closing whose number was lost, and after this document's
+    // own closing when other documents printed since.
+    struct Seguiti {
+        QList<RtLog> dopoLaPersa;
+        QList<RtLog> dopoLaChiusura;
+    };
     RisultatoRt _emettiCustomSu(CustomRtSessione& sessione, const DocumentoVista& vista,
                                 const QStringList& scontrino,
                                 const ContoRepo::GiornaleDocumento& giornale,
-                                const QList<RtLog>& dopoLaPersa);
+                                const Seguiti& seguiti);
     // Settles what an earlier attempt left on the printer before this one
     // prints: an outcome when that settles the document, none to print it.
-    // `dopoLaPersa`: the journal after a recovery's closing whose number
-    // was lost, by whoever wrote it.
     std::optional<RisultatoRt> _recuperoCustom(CustomRtSessione& sessione,
                                                const DocumentoVista& vista,
                                                const ContoRepo::GiornaleDocumento& giornale,
-                                               const QList<RtLog>& dopoLaPersa);
+                                               const Seguiti& seguiti);
     // Voids an incomplete receipt a recovery closed and numbered (`numerato`
     // false: its numbers could not be read); none when it is voided, else
     // the outcome, stored. `forseGiaAnnullato`: a void begun earlier, which

@@ -80,6 +80,9 @@ struct Precedente {
     std::optional<qint64> contatorePrima;
     // The invoice number, when a closing reply carried it without an error.
     std::optional<qint64> numeroFattura;
+    // The journal row of the closing its own list sent, when no later
+    // recovery sent another: what was read after it tells.
+    std::optional<qint64> rigaChiusura;
 };
 
 // A list's first row: the counters, then the invoice opening or a line.
@@ -96,7 +99,7 @@ Precedente precedente(const ContoRepo::GiornaleDocumento& giornale, bool fattura
         if (inizioLista(righe, i)) inizio = i;
     Precedente p;
     if (inizio < 0) return p;
-    p.nostro = !giornale.altriDopo;
+    p.nostro = !giornale.altriDopoLaRiga(inizio);
     p.numeroZ = zDa1104(righe.at(inizio).risposta.value_or(QString()));
     if (inizio > 0 && righe.at(inizio - 1).comando == contatoreDi(fattura))
         p.contatorePrima =
@@ -114,14 +117,20 @@ Precedente precedente(const ContoRepo::GiornaleDocumento& giornale, bool fattura
              c.startsWith(kCampoCliente) || c == kApriFattura) &&
             !riuscito(r))
             p.completo = false;
-        if (c == chiusura && tuttiPrima) p.chiusuraInviata = true;
+        if (c == chiusura && tuttiPrima) {
+            p.chiusuraInviata = true;
+            p.rigaChiusura = righe.at(i).id;
+        }
         tuttiPrima = tuttiPrima && riuscito(r);
     }
     // Later sessions' recoveries that closed it; an invoice's number comes
     // from whichever closing reply carried it.
     for (qsizetype i = inizio; i < righe.size(); ++i) {
         const QString& c = righe.at(i).comando;
-        if (i >= fine && c == chiusura) p.chiusuraInviata = true;
+        if (i >= fine && c == chiusura) {
+            p.chiusuraInviata = true;
+            p.rigaChiusura.reset();
+        }
         const QString r = righe.at(i).risposta.value_or(QString());
         if (c == kChiudiFattura && riuscito(r))
             if (const auto n = FatturaRt::numeroDaRisposta(r)) p.numeroFattura = *n;
@@ -208,28 +217,30 @@ std::optional<ChiusoSenzaNumero> chiusoSenzaNumero(const QList<RtLog>& righe) {
 // How many journal rows after a lost reading are searched for the next one.
 constexpr int kRigheDopo = 64;
 
-// The receipt counter as the printer was next read after a lost reading,
-// from the journal rows written after it by any document or by none. Only
-// readings and an invoice's abort, which numbers nothing, may come before.
+// The counter a document of the kind moves (the receipts' number, the
+// day's invoices) as the printer next read it after a row, from the journal
+// rows written after it by any document or by none. Only readings may come
+// before it, and for a receipt an invoice's abort, which numbers none.
 struct LetturaSeguente {
-    // The first counter read with nothing that numbers before it.
+    // The first reading with nothing that numbers before it.
     std::optional<qint64> numero;
     std::optional<qint64> z;
     // Nothing that numbers since, so the printer read now tells.
     bool soloLetture = true;
 };
 
-LetturaSeguente letturaSeguente(const QList<RtLog>& righe, std::optional<qint64> z) {
+LetturaSeguente letturaSeguente(const QList<RtLog>& righe, bool fattura, std::optional<qint64> z) {
     LetturaSeguente l{std::nullopt, z};
     for (const RtLog& riga : righe) {
         const QString& c = riga.comando;
         const QString r = riga.risposta.value_or(QString());
-        if (c == kNumeroScontrino) {
-            l.numero = numeroDa1003(r);
+        if (c == contatoreDi(fattura)) {
+            l.numero = leggiContatore(fattura, r);
             if (l.numero) return l;
         } else if (c == kContatori) {
             if (const auto letta = zDa1104(r)) l.z = letta;
-        } else if (c != kStato && c != kStatoFattura && c != kTotali && c != kAbbandonaFattura) {
+        } else if (c != kStato && c != kStatoFattura && c != kTotali && c != kNumeroScontrino &&
+                   (fattura || c != kAbbandonaFattura)) {
             l.soloLetture = false;
             return l;
         }
@@ -262,14 +273,18 @@ RisultatoRt StampaFiscale::_emettiCustom(const IndirizzoRt& ind, const Documento
     // Read before the session journals anything of its own.
     const ContoRepo::GiornaleDocumento giornale =
         _conto.giornaleDocumento(vista.documento.id).result();
-    // What was read after a recovery's closing whose number was lost.
-    QList<RtLog> dopoLaPersa;
+    // What was read after a recovery's closing whose number was lost, and
+    // after this document's closing when others printed since.
+    Seguiti seguiti;
     if (const auto chiuso = chiusoSenzaNumero(giornale.righe))
-        dopoLaPersa = _conto.giornaleDopo(chiuso->rigaPersa, kRigheDopo).result();
+        seguiti.dopoLaPersa = _conto.giornaleDopo(chiuso->rigaPersa, kRigheDopo).result();
+    const Precedente p = precedente(giornale, vista.documento.tipo == kFattura);
+    if (!p.nostro && p.chiusuraInviata && p.rigaChiusura)
+        seguiti.dopoLaChiusura = _conto.giornaleDopo(*p.rigaChiusura, kRigheDopo).result();
     return _custom.sessione(
         ind.ip, ind.porta,
         [&](CustomRtSessione& s) {
-            return _emettiCustomSu(s, vista, scontrino, giornale, dopoLaPersa);
+            return _emettiCustomSu(s, vista, scontrino, giornale, seguiti);
         },
         primaDelPrimoByte);
 }
@@ -277,12 +292,12 @@ RisultatoRt StampaFiscale::_emettiCustom(const IndirizzoRt& ind, const Documento
 RisultatoRt StampaFiscale::_emettiCustomSu(CustomRtSessione& s, const DocumentoVista& vista,
                                            const QStringList& scontrino,
                                            const ContoRepo::GiornaleDocumento& giornale,
-                                           const QList<RtLog>& dopoLaPersa) {
+                                           const Seguiti& seguiti) {
     const Documento& d = vista.documento;
     const qint64 id = d.id;
     const bool fattura = d.tipo == kFattura;
 
-    if (auto esito = _recuperoCustom(s, vista, giornale, dopoLaPersa)) return *esito;
+    if (auto esito = _recuperoCustom(s, vista, giornale, seguiti)) return *esito;
     // The counter this attempt's closing moves, read before it: a later
     // retry proves by it whether this attempt's document was numbered.
     const QStringList contatore{contatoreDi(fattura)};
@@ -380,7 +395,7 @@ RisultatoRt StampaFiscale::_emettiCustomSu(CustomRtSessione& s, const DocumentoV
 // proves it was numbered after this document's attempt began.
 std::optional<RisultatoRt> StampaFiscale::_recuperoCustom(
     CustomRtSessione& s, const DocumentoVista& vista, const ContoRepo::GiornaleDocumento& giornale,
-    const QList<RtLog>& dopoLaPersa) {
+    const Seguiti& seguiti) {
     using namespace recupero;
     const Documento& d = vista.documento;
     const qint64 id = d.id;
@@ -406,6 +421,7 @@ std::optional<RisultatoRt> StampaFiscale::_recuperoCustom(
 
     QStringList stato = invia({kStato, kStatoFattura});
     Lettura l{recupero::stato(stato.value(0), stato.value(1))};
+    const Stato statoLetto = l.stato;
     // What the counters read around a closing told.
     std::optional<qint64> z;
     std::optional<qint64> dopo;
@@ -413,6 +429,7 @@ std::optional<RisultatoRt> StampaFiscale::_recuperoCustom(
     QDateTime quando = QDateTime::currentDateTime();
     QString chiusura;
     bool sospesoProvato = false;
+    bool tentativoProvato = false;
     for (;;) {
         switch (decidi(l, g)) {
             case Passo::fermati:
@@ -546,7 +563,7 @@ std::optional<RisultatoRt> StampaFiscale::_recuperoCustom(
                          *chiuso->suo ? Prova::mosso : Prova::fermo};
                     continue;
                 }
-                const LetturaSeguente seguente = letturaSeguente(dopoLaPersa, z);
+                const LetturaSeguente seguente = letturaSeguente(seguiti.dopoLaPersa, false, z);
                 if (seguente.numero || !seguente.soloLetture) {
                     z = seguente.z;
                     dopo = seguente.numero ? seguente.numero : chiuso->prima + 1;
@@ -559,6 +576,20 @@ std::optional<RisultatoRt> StampaFiscale::_recuperoCustom(
                 if (const auto letta = zDa1104(letti.value(0))) z = letta;
                 dopo = numeroDa1003(letti.value(1));
                 l = {Stato::altro, ChiusuraProvata::delRecupero, prova(chiuso->prima, dopo)};
+                continue;
+            }
+        }
+        // This document's whole one closed by its attempt, nothing open now,
+        // and other documents printed since: the counter its closing moves,
+        // as the printer next read it after that closing, tells.
+        if (!tentativoProvato && statoLetto == Stato::nessuno && !p.nostro && p.chiusuraInviata &&
+            p.contatorePrima) {
+            tentativoProvato = true;
+            const LetturaSeguente seguente =
+                letturaSeguente(seguiti.dopoLaChiusura, fattura, p.numeroZ);
+            if (seguente.numero) {
+                dopo = seguente.numero;
+                l = {Stato::nessuno, ChiusuraProvata::delTentativo, prova(p.contatorePrima, dopo)};
                 continue;
             }
         }

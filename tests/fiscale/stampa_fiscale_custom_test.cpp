@@ -835,6 +835,71 @@ TEST_F(RiprovaCustom, aLateErrorInLowerCaseIsARefusalNotAnAcknowledgement) {
     unoPerVendita();
 }
 
+// A document's closing goes out and its reply is lost, the closing carried
+// out or not; whatever the user answers, another sale of the same kind
+// prints before the retry. The reading that sale's attempt made first, of
+// the counter the closing moves, tells the retry what to do.
+struct ChiusuraPoiAltri : StampaCustom {
+    ChiusuraPoiAltri() { rt.simulaStato(); }
+    // Each sale's documents standing on the printer: numbers by sale.
+    void caso(bool fattura, bool fatto) {
+        const auto nuovo = [&](qint64 tavolo) {
+            return fattura ? fatturaTipo() : scontrinoTipo(tavolo);
+        };
+        const qint64 primo = nuovo(10);
+        EXPECT_EQ(emetti(primo).esito, EsitoRt::ok);
+        const qint64 id = nuovo(1);
+        rt.iniettaSu(fattura ? "71043R" : "3013", {fatto ? G::silenzio : G::silenzioInerte});
+        EXPECT_EQ(emetti(id).esito, EsitoRt::incerto);
+        ASSERT_TRUE(rt.attendiFine());
+        rt.togliGuasti();
+        const qint64 altro = nuovo(5);
+        EXPECT_EQ(emetti(altro).esito, EsitoRt::ok);
+        ASSERT_TRUE(rt.attendiFine());
+        const std::size_t chiusiPrima = rt.chiusi().size();
+        const qsizetype inizio = rt.comandi().size();
+
+        const RisultatoRt r = emetti(id);
+        ASSERT_EQ(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
+        ASSERT_TRUE(rt.attendiFine());
+        const bool stampato =
+            !rt.comandi().mid(inizio).filter(QRegularExpression("^3101")).isEmpty();
+        // Printed again only when its closing was never carried out.
+        EXPECT_EQ(stampato, !fatto);
+        EXPECT_EQ(rt.chiusi().size(), chiusiPrima + (fatto ? 0 : 1));
+        // One document standing for each sale, the database's.
+        const auto v = validi(rt);
+        ASSERT_EQ(v.size(), 3u);
+        for (const qint64 documento : {primo, altro, id}) {
+            const Documento d = doc(documento);
+            EXPECT_EQ(d.statoFiscale, kStampato);
+            const auto suo = std::count_if(v.begin(), v.end(), [&](const auto& c) {
+                return d.rtNumeroDoc == (fattura ? c.fattura : std::optional<int>(c.numero));
+            });
+            // A number lost with a reply is none rather than a wrong one.
+            if (d.rtNumeroDoc) {
+                EXPECT_EQ(suo, 1) << documento;
+            }
+        }
+        if (!fattura) {
+            EXPECT_EQ(doc(id).rtNumeroDoc, fatto ? 8 : 10);
+        }
+    }
+};
+
+TEST_F(ChiusuraPoiAltri, aReceiptsClosingCarriedOutIsTakenAsPrinted) {
+    caso(false, true);
+}
+TEST_F(ChiusuraPoiAltri, aReceiptsClosingNotCarriedOutPrintsItOnce) {
+    caso(false, false);
+}
+TEST_F(ChiusuraPoiAltri, anInvoicesClosingCarriedOutIsTakenAsPrinted) {
+    caso(true, true);
+}
+TEST_F(ChiusuraPoiAltri, anInvoicesClosingNotCarriedOutPrintsItOnce) {
+    caso(true, false);
+}
+
 TEST_F(StampaCustom, anInvoiceWhoseCountCannotBeReadIsAskedNeverPrintedTwice) {
     // The invoice's closing carried out, its reply lost; the retry's reading
     // of the day's invoices comes without its second block.

@@ -254,20 +254,27 @@ struct Sweep : StampaFiscaleFixture {
         // fiscal document for the sale, the bill's, whose numbers are stored.
         proxy.arma(std::nullopt);
         RisultatoRt ancora;
-        // Another sale's receipt printed between this sale's attempts.
+        // Another sale's document printed between this sale's attempts.
         std::optional<std::size_t> altra;
+        const auto altraVendita = [&](bool comeQuesta) {
+            rt.togliGuasti();
+            const RisultatoRt r =
+                await(paziente.emetti(comeQuesta && fattura ? fatturaTipo() : scontrino(true)));
+            finito();
+            ASSERT_EQ(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
+            altra = rt.chiusi().size() - 1;
+        };
+        if constexpr (Marca::annullaNelRecupero) {
+            // Every other time an outcome was uncertain, another sale of the
+            // same kind prints before the user tries again ("Non è uscito").
+            if (r.esito == EsitoRt::incerto && giri % 8 == 1) altraVendita(true);
+        }
         if constexpr (Marca::annullaNelRecupero) {
             ancora = riprovaConSecondoGuasto(id);
             // Every other time a retry lost the counter after a closing of
             // the recovery and refused, another sale prints before the user
             // tries again.
-            if (ancora.esito == EsitoRt::errore && giri % 8 == 7) {
-                rt.togliGuasti();
-                const RisultatoRt r = await(paziente.emetti(scontrino(true)));
-                finito();
-                ASSERT_EQ(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
-                altra = rt.chiusi().size() - 1;
-            }
+            if (ancora.esito == EsitoRt::errore && giri % 8 == 7) altraVendita(false);
         }
         if (ancora.esito != EsitoRt::ok) {
             ancora = await(paziente.emetti(id));
@@ -278,8 +285,9 @@ struct Sweep : StampaFiscaleFixture {
         auto stampati = validi(chiusiPrima);
         if (altra) {
             ASSERT_FALSE(rt.chiusi()[*altra].annullato) << colpito.toStdString();
+            const auto a = rt.chiusi()[*altra];
             std::erase_if(stampati, [&](const auto& c) {
-                return c.numero == rt.chiusi()[*altra].numero && !c.fattura;
+                return c.numero == a.numero && c.fattura == a.fattura;
             });
         }
         ASSERT_EQ(stampati.size(), 1u) << colpito.toStdString();

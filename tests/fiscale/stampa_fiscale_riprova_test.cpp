@@ -40,6 +40,9 @@ struct Custom {
             {"a sale line refused", "3101", 2, {G::err, "ERR 12"}, true},
         };
     }
+    // The closing never carried out, and a retry's first reading lost.
+    static Caso chiusuraMaiFatta() { return casi().front(); }
+    static void letturaPersa(CustomDouble& rt) { rt.iniettaSu("1012", {G::err, "err 05"}); }
 };
 
 struct Epson {
@@ -63,6 +66,8 @@ struct Epson {
             {"the last payment's reply lost", "108401", 2, {G::chiudi}, true},
         };
     }
+    static Caso chiusuraMaiFatta() { return casi().at(1); }
+    static void letturaPersa(EpsonDouble& rt) { rt.iniettaSu("107001", {G::vuota}); }
 };
 
 template <class Marca>
@@ -129,6 +134,42 @@ TYPED_TEST(Riprova, aRetryLeavesOneReceiptEqualToTheBillWithItsNumberStored) {
         EXPECT_EQ(d.rtNumeroZ, 42);
         this->rt.togliGuasti();
     }
+}
+
+// The bill's closing never carried out; another sale prints; a retry of the
+// bill reads the printer once and fails: its reading, after the other sale,
+// must not make the printer look unused since the bill's attempt. The next
+// retry prints the bill, never taking the other sale's receipt.
+TYPED_TEST(Riprova, aReadingAfterAnotherSaleDoesNotHideIt) {
+    const auto caso = TypeParam::chiusuraMaiFatta();
+    SCOPED_TRACE(caso.nome);
+    const qint64 id = this->scontrinoTipo(1);
+    this->rt.iniettaSu(caso.prefisso, caso.guasto, caso.volta);
+    EXPECT_NE(this->emetti(id).esito, EsitoRt::ok);
+    ASSERT_TRUE(this->rt.attendiFine());
+    this->rt.togliGuasti();
+    const qint64 altro = this->scontrinoTipo(5);
+    const RisultatoRt suo = this->emetti(altro);
+    ASSERT_EQ(suo.esito, EsitoRt::ok) << suo.messaggio.toStdString();
+    ASSERT_TRUE(this->rt.attendiFine());
+    TypeParam::letturaPersa(this->rt);
+    EXPECT_NE(this->emetti(id).esito, EsitoRt::ok);
+    ASSERT_TRUE(this->rt.attendiFine());
+    this->rt.togliGuasti();
+
+    const RisultatoRt ancora = this->emetti(id);
+    ASSERT_EQ(ancora.esito, EsitoRt::ok) << ancora.messaggio.toStdString();
+    ASSERT_TRUE(this->rt.attendiFine());
+    std::vector<typename TypeParam::Doppio::Chiuso> validi;
+    for (const auto& c : this->rt.chiusi())
+        if (!c.annullato) validi.push_back(c);
+    ASSERT_EQ(validi.size(), 2u);
+    EXPECT_EQ(this->doc(altro).rtNumeroDoc, validi[0].numero);
+    const Documento d = this->doc(id);
+    EXPECT_EQ(d.statoFiscale, kStampato);
+    EXPECT_EQ(d.rtNumeroDoc, validi[1].numero);
+    EXPECT_NE(d.rtNumeroDoc, suo.numeroDoc);
+    EXPECT_EQ(validi[1].totaleCent, d.totaleCent);
 }
 
 TYPED_TEST(Riprova, anAmountAboveNineDigitsOfCentsNeverReachesThePrinter) {
