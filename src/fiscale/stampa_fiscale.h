@@ -222,6 +222,9 @@ private:
     // own closing when other documents printed since.
     struct Seguiti {
         QList<RtLog> dopoLaPersa;
+        // The closure and number of the receipt that closed first after the
+        // lost reading, as stored.
+        std::optional<std::pair<qint64, qint64>> primoNumerato;
         QList<RtLog> dopoLaChiusura;
     };
     RisultatoRt _emettiCustomSu(CustomRtSessione& sessione, const DocumentoVista& vista,

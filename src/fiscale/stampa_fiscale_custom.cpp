@@ -250,6 +250,23 @@ LetturaSeguente letturaSeguente(const QList<RtLog>& righe, bool fattura, std::op
     return l;
 }
 
+// The document whose list closed the first receipt after a lost reading,
+// when nothing before that closing could number one: none when a void, a
+// day close or anything else the printer may number came first.
+std::optional<qint64> primaChiusuraDopo(const QList<RtLog>& righe) {
+    for (const RtLog& riga : righe) {
+        const QString& c = riga.comando;
+        if (c == kChiudi) return riga.documentoId;
+        const bool nonNumera = c == kStato || c == kStatoFattura || c == kContatori ||
+                               c == kTotali || c == kNumeroScontrino || c == kAbbandonaFattura ||
+                               c.startsWith(kRiga) || c == kPrimaDelloSconto ||
+                               c.startsWith(kPagamento) || c == kFinePagamenti ||
+                               c.startsWith(kPiede);
+        if (!nonNumera) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 // A closing the printer refused: its own "ERR…" reply, not a link failure.
 bool chiusuraRifiutata(const QString& r) {
     return rispostaDiErrore(r) && !linkCaduto(r);
@@ -276,8 +293,15 @@ RisultatoRt StampaFiscale::_emettiCustom(const IndirizzoRt& ind, const Documento
     // What was read after a recovery's closing whose number was lost, and
     // after this document's closing when others printed since.
     Seguiti seguiti;
-    if (const auto chiuso = chiusoSenzaNumero(giornale.righe))
+    if (const auto chiuso = chiusoSenzaNumero(giornale.righe)) {
         seguiti.dopoLaPersa = _conto.giornaleDopo(chiuso->rigaPersa, kRigheDopo).result();
+        // The receipt that closed first after it holds the number after it.
+        if (const auto altro = primaChiusuraDopo(seguiti.dopoLaPersa)) {
+            const Documento a = _conto.caricaDocumento(*altro).result().documento;
+            if (a.tipo != kFattura && a.statoFiscale == kStampato && a.rtNumeroDoc && a.rtNumeroZ)
+                seguiti.primoNumerato = {*a.rtNumeroZ, *a.rtNumeroDoc};
+        }
+    }
     const Precedente p = precedente(giornale, vista.documento.tipo == kFattura);
     if (!p.nostro && p.chiusuraInviata && p.rigaChiusura)
         seguiti.dopoLaChiusura = _conto.giornaleDopo(*p.rigaChiusura, kRigheDopo).result();
@@ -566,10 +590,14 @@ std::optional<RisultatoRt> StampaFiscale::_recuperoCustom(
                 const LetturaSeguente seguente = letturaSeguente(seguiti.dopoLaPersa, false, z);
                 if (seguente.numero || !seguente.soloLetture) {
                     z = seguente.z;
-                    dopo = seguente.numero ? seguente.numero : chiuso->prima + 1;
+                    // Unread before the next receipt closed: that receipt's
+                    // own number, on the same day, is the counter's plus one.
+                    std::optional<qint64> letto = seguente.numero;
+                    if (!letto && z && seguiti.primoNumerato && seguiti.primoNumerato->first == *z)
+                        letto = seguiti.primoNumerato->second - 1;
+                    dopo = letto ? letto : chiuso->prima + 1;
                     l = {Stato::altro, ChiusuraProvata::delRecupero,
-                         seguente.numero ? prova(chiuso->prima, dopo) : Prova::ignoto, false,
-                         !seguente.numero};
+                         letto ? prova(chiuso->prima, dopo) : Prova::ignoto, false, !letto};
                     continue;
                 }
                 const QStringList letti = invia({kContatori, kNumeroScontrino});

@@ -731,7 +731,9 @@ struct PersaPoiAltri : RiprovaCustom {
         ASSERT_EQ(v.size(), 3u);
         EXPECT_EQ(v[0].numero, 7);
         EXPECT_EQ(v[1].numero, 9);
-        EXPECT_EQ(doc(secondo).rtNumeroDoc, 9);
+        // Table 10's second receipt, n. 9, stored with its number or none.
+        EXPECT_EQ(doc(secondo).statoFiscale, kStampato);
+        EXPECT_EQ(doc(secondo).rtNumeroDoc.value_or(9), 9);
         const Documento d = doc(id);
         EXPECT_EQ(d.statoFiscale, kStampato);
         EXPECT_EQ(v[2].totaleCent, d.totaleCent);
@@ -768,15 +770,31 @@ TEST_F(PersaPoiAltri, theReadingOfTheSaleThatPrintedNextProvesItNeverClosed) {
     treVendite(r, inviati);
 }
 
-// Table 10's reading of the counter before its receipt is lost too: the
-// retry asks whether n. 8 is the incomplete receipt, sending nothing but
-// the state reading.
-void PersaPoiAltri::chiestoDallaCarta() {
+TEST_F(PersaPoiAltri, theNumberTheNextReceiptTookProvesItWhenNoCounterWasReadBefore) {
     chiudiSenzaNumero(true);
+    // Table 10's reading before its receipt is lost; its receipt is n. 9.
     rt.iniettaSu("1003", {G::err, "ERR_IO"});
     EXPECT_EQ(emetti(secondo).numeroDoc, 9);
     ASSERT_TRUE(rt.attendiFine());
     rt.togliGuasti();
+    const qsizetype inizio = rt.comandi().size();
+    const RisultatoRt r = emetti(id);
+    ASSERT_TRUE(rt.attendiFine());
+    treVendite(r, rt.comandi().mid(inizio));
+}
+
+// Table 10's readings of the counter before and after its receipt are lost
+// too (the user told its receipt came out): the retry asks whether n. 8 is
+// the incomplete receipt, sending nothing but the state reading.
+void PersaPoiAltri::chiestoDallaCarta() {
+    chiudiSenzaNumero(true);
+    // Each fault waits for the one before it to fire.
+    rt.iniettaSu("1003", {G::err, "ERR_IO"});
+    rt.iniettaSu("1003", {G::err, "ERR_IO"});
+    EXPECT_EQ(emetti(secondo).esito, EsitoRt::incerto);
+    ASSERT_TRUE(rt.attendiFine());
+    rt.togliGuasti();
+    await(conto.segnaStampato(secondo));
     for (int volta = 0; volta < 2; ++volta) {
         // Asked again until answered.
         const qsizetype inizio = rt.comandi().size();

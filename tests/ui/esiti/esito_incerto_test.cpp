@@ -531,12 +531,18 @@ TEST_F(EsitoIncerto, anIncompleteReceiptWhoseNumberOnlyThePaperTellsIsAskedAbout
             rt.iniettaSu(QStringLiteral("1003"), {CustomDouble::Guasto::err, "ERR_IO"}, 2);
             return servito;
         };
-        // Another sale prints, its reading of the counter before it lost.
+        // Another sale prints, its readings of the counter before and after
+        // it lost: its receipt is stored without number, as "Sì, è uscito"
+        // stores it.
         const auto altraVendita = [&] {
             EXPECT_TRUE(rt.attendiFine());
             rt.togliGuasti();
+            // Each fault waits for the one before it to fire.
             rt.iniettaSu(QStringLiteral("1003"), {CustomDouble::Guasto::err, "ERR_IO"});
-            EXPECT_EQ(await(s().stampaFiscale().emetti(inErrore())).numeroDoc, parziale + 1);
+            rt.iniettaSu(QStringLiteral("1003"), {CustomDouble::Guasto::err, "ERR_IO"});
+            const qint64 altra = inErrore();
+            EXPECT_EQ(await(s().stampaFiscale().emetti(altra)).esito, EsitoRt::incerto);
+            await(s().conto().segnaStampato(altra));
             EXPECT_TRUE(rt.attendiFine());
             rt.togliGuasti();
         };
