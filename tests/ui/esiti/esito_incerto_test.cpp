@@ -133,6 +133,26 @@ protected:
         EXPECT_EQ(r.result().esito, EsitoRt::ok) << r.result().messaggio.toStdString();
         return r.result().esito == EsitoRt::ok;
     }
+    // A new document's first attempt cut on the payment: for the bill,
+    // issued from the page still shown, "Lo scontrino è uscito?" answered
+    // "Non è uscito: riprova" once `guastoDelRiprova` set the retry's fault;
+    // for the archive, stored, printed directly and left uncertain, then the
+    // fault set. Answers the document's id, 0 when a step failed.
+    qint64 primoTentativoTagliato(Operazione o,
+                                  QFuture<std::optional<esiti::DocumentoEmesso>>& emesso,
+                                  const std::function<bool()>& guastoDelRiprova) {
+        rt.iniettaSu(QStringLiteral("3007"), {CustomDouble::Guasto::chiudi});
+        if (o == Operazione::emissione) {
+            const NuovoDocumento n = nuovo();
+            emesso = emissione->emetti(nav().paginaInCima(), n);
+            if (!domanda(esiti::kUscito) || !guastoDelRiprova()) return 0;
+            clicca(trovaTesto(nav().inCima(), esiti::kNonUscito));
+            return documentoDi(n);
+        }
+        const qint64 id = inErrore();
+        EXPECT_EQ(await(s().stampaFiscale().emetti(id)).esito, EsitoRt::incerto);
+        return guastoDelRiprova() ? id : 0;
+    }
     // The one document stored for the order.
     qint64 documentoDi(const NuovoDocumento& n) {
         return await(s().db().run([&](Conn& c) {
@@ -437,7 +457,6 @@ TEST_F(EsitoIncerto, anUncertainVoidByTheRetryIsAskedAboutTheVoid) {
         const int parziale = rt.documento() + 1;
         // The first attempt cut on the payment leaves a receipt open whose
         // payment nobody saw acknowledged.
-        rt.iniettaSu(QStringLiteral("3007"), {CustomDouble::Guasto::chiudi});
         // The retry's void loses the reply to its last step.
         const auto annulloGuasto = [&] {
             const bool servito = rt.attendiFine();
@@ -448,22 +467,11 @@ TEST_F(EsitoIncerto, anUncertainVoidByTheRetryIsAskedAboutTheVoid) {
                          3);
             return servito;
         };
-        qint64 id = 0;
         QFuture<std::optional<esiti::DocumentoEmesso>> emesso;
-        if (caso.operazione == Operazione::emissione) {
-            const NuovoDocumento n = nuovo();
-            // Issued from a page still shown: the failure's dialog shows there.
-            emesso = emissione->emetti(nav().paginaInCima(), n);
-            ASSERT_TRUE(domanda(esiti::kUscito));
-            id = documentoDi(n);
-            ASSERT_TRUE(annulloGuasto());
-            clicca(trovaTesto(nav().inCima(), esiti::kNonUscito));
-        } else {
-            id = inErrore();
-            EXPECT_EQ(await(s().stampaFiscale().emetti(id)).esito, EsitoRt::incerto);
-            ASSERT_TRUE(annulloGuasto());
+        const qint64 id = primoTentativoTagliato(caso.operazione, emesso, annulloGuasto);
+        ASSERT_NE(id, 0);
+        if (caso.operazione == Operazione::riemissione)
             fatto = emissione->riemetti(id).then([](const RisultatoRt&) {});
-        }
         const QString titolo = esiti::titoloAnnulloDelRecupero(parziale);
         EXPECT_EQ(titolo,
                   QStringLiteral("È uscito l'annullo dello scontrino n. %1?").arg(parziale));
@@ -524,7 +532,6 @@ TEST_F(EsitoIncerto, anIncompleteReceiptWhoseNumberOnlyThePaperTellsIsAskedAbout
         const int parziale = rt.documento() + 1;
         // The first attempt is cut on the payment; the retry closes the
         // partial receipt and the counter read after it is lost.
-        rt.iniettaSu(QStringLiteral("3007"), {CustomDouble::Guasto::chiudi});
         const auto persa = [&] {
             const bool servito = rt.attendiFine();
             rt.togliGuasti();
@@ -546,22 +553,14 @@ TEST_F(EsitoIncerto, anIncompleteReceiptWhoseNumberOnlyThePaperTellsIsAskedAbout
             EXPECT_TRUE(rt.attendiFine());
             rt.togliGuasti();
         };
-        qint64 id = 0;
         QFuture<std::optional<esiti::DocumentoEmesso>> emesso;
+        const qint64 id = primoTentativoTagliato(caso.operazione, emesso, persa);
+        ASSERT_NE(id, 0);
         if (caso.operazione == Operazione::emissione) {
-            const NuovoDocumento n = nuovo();
-            emesso = emissione->emetti(nav().paginaInCima(), n);
-            ASSERT_TRUE(domanda(esiti::kUscito));
-            id = documentoDi(n);
-            ASSERT_TRUE(persa());
-            clicca(trovaTesto(nav().inCima(), esiti::kNonUscito));
             ASSERT_TRUE(domanda(esiti::kNonEmesso));
             altraVendita();
             clicca(trovaTesto(nav().inCima(), QStringLiteral("Riprova")));
         } else {
-            id = inErrore();
-            EXPECT_EQ(await(s().stampaFiscale().emetti(id)).esito, EsitoRt::incerto);
-            ASSERT_TRUE(persa());
             EXPECT_EQ(await(s().stampaFiscale().emetti(id)).esito, EsitoRt::errore);
             altraVendita();
             fatto = emissione->riemetti(id).then([](const RisultatoRt&) {});
