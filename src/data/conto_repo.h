@@ -257,9 +257,11 @@ public:
         }
     };
     QFuture<GiornaleDocumento> giornaleDocumento(qint64 documentoId);
-    // Up to `quante` journal rows written after row `rigaId`, of any
-    // document or none, oldest first.
-    QFuture<QList<RtLog>> giornaleDopo(qint64 rigaId, int quante);
+    // The journal's last `quante` rows, of any document or none, oldest first.
+    QFuture<QList<RtLog>> giornaleRecente(int quante);
+    // Of the given documents, those printed (or since voided), with the
+    // printer's number stored for each.
+    QFuture<QHash<qint64, std::optional<qint64>>> stampati(const QList<qint64>& documentiIds);
 
     // A stored port as the printers use it: 1 to 65535, anything else 9100.
     // A missing fiscal-printer port stays missing (its readers take 9100).
@@ -288,7 +290,8 @@ public:
     QFuture<qint64> creaDocumento(const NuovoDocumento& nuovo);
 
     // Deletes the order's documents in "DA_STAMPARE" or "ERRORE" (their
-    // journal rows stay, detached). Printed documents are never touched.
+    // journal rows stay, detached; creaDocumento gives them to the document
+    // that replaces them). Printed documents are never touched.
     QFuture<void> scartaNonStampati(qint64 comandaId);
 
     // Records a document in "DA_STAMPARE" or "ERRORE" as printed, then closes
@@ -361,7 +364,8 @@ public:
 
     qint64 creaDocumento(Conn& c, const NuovoDocumento& nuovo,
                          const std::optional<QString>& operatore);
-    void scartaNonStampati(Conn& c, qint64 comandaId);
+    // Answers the journal rows it detached.
+    QList<qint64> scartaNonStampati(Conn& c, qint64 comandaId);
     void segnaStampato(Conn& c, qint64 documentoId, std::optional<qint64> numeroDoc,
                        std::optional<qint64> numeroZ);
     void segnaErrore(Conn& c, qint64 documentoId, const QString& messaggio);

@@ -130,7 +130,9 @@ qint64 ContoRepo::creaDocumento(Conn& c, const NuovoDocumento& nuovo,
     const std::optional<CodiceIva> iva = _ivaCoperto(c);
 
     return c.transaction([&] {
-        scartaNonStampati(c, nuovo.comandaId);
+        // The exchanges of the documents it replaces become this one's: a
+        // retry settles what they left on the printer.
+        const QList<qint64> giornale = scartaNonStampati(c, nuovo.comandaId);
 
         const Documenti& d = _db.documenti();
         const qint64 id = d.insert(
@@ -192,6 +194,10 @@ qint64 ContoRepo::creaDocumento(Conn& c, const NuovoDocumento& nuovo,
                              .restoCent = pagamento.restoCent,
                          });
         }
+        if (!giornale.isEmpty()) {
+            const RtLogTable& log = _db.rtLog();
+            log.updateWhere(c, RtLogCompanion{.documentoId = id}, log.id.isIn(giornale));
+        }
         return id;
     });
 }
@@ -200,19 +206,23 @@ QFuture<void> ContoRepo::scartaNonStampati(qint64 comandaId) {
     return _db.run([this, comandaId](Conn& c) { scartaNonStampati(c, comandaId); });
 }
 
-void ContoRepo::scartaNonStampati(Conn& c, qint64 comandaId) {
+QList<qint64> ContoRepo::scartaNonStampati(Conn& c, qint64 comandaId) {
     const Documenti& d = _db.documenti();
     const RtLogTable& log = _db.rtLog();
+    QList<qint64> righe;
     c.transaction([&] {
         const QList<Documento> daScartare =
             d.select().where(d.comandaId.equals(comandaId) && nonStampato(d)).get(c);
         for (const Documento& doc : daScartare) {
+            for (const RtLog& r : log.select().where(log.documentoId.equals(doc.id)).get(c))
+                righe << r.id;
             // The journal keeps its exchanges; its key has no delete action.
             log.updateWhere(c, RtLogCompanion{.documentoId = std::nullopt},
                             log.documentoId.equals(doc.id));
             d.deleteWhere(c, d.id.equals(doc.id) && nonStampato(d));
         }
     });
+    return righe;
 }
 
 // ---- Printer outcomes ----
@@ -426,14 +436,13 @@ QList<DocumentoInterrotto> ContoRepo::documentiInterrotti(Conn& c) {
     // never the whole history. A print is only ever interrupted on an order
     // still open, since only its recording closes it.
     QList<DocumentoInterrotto> out;
-    for (const SqlRow& r : c.select(
-             QStringLiteral(
-                 "SELECT d.id, d.tipo, d.totale_cent, t.descrizione AS tavolo "
-                 "FROM comande co JOIN documenti d ON d.comanda_id = co.id "
-                 "LEFT JOIN tavoli t ON t.id = co.tavolo_id "
-                 "WHERE co.stato IN ('APERTA', 'PRECONTO') AND d.stato_fiscale = ? "
-                 "AND d.rt_errore = ? ORDER BY d.id"),
-             {kErrore, kStampaInterrotta})) {
+    for (const SqlRow& r :
+         c.select(QStringLiteral("SELECT d.id, d.tipo, d.totale_cent, t.descrizione AS tavolo "
+                                 "FROM comande co JOIN documenti d ON d.comanda_id = co.id "
+                                 "LEFT JOIN tavoli t ON t.id = co.tavolo_id "
+                                 "WHERE co.stato IN ('APERTA', 'PRECONTO') AND d.stato_fiscale = ? "
+                                 "AND d.rt_errore = ? ORDER BY d.id"),
+                  {kErrore, kStampaInterrotta})) {
         DocumentoInterrotto d;
         d.id = r.value(QStringLiteral("id")).toLongLong();
         d.tipo = r.value(QStringLiteral("tipo")).toString();

@@ -255,14 +255,27 @@ ContoRepo::GiornaleDocumento ContoRepo::giornaleDocumento(Conn& c, qint64 docume
     return g;
 }
 
-QFuture<QList<RtLog>> ContoRepo::giornaleDopo(qint64 rigaId, int quante) {
+QFuture<QList<RtLog>> ContoRepo::giornaleRecente(int quante) {
     return _db.run([=, this](Conn& c) {
         const RtLogTable& l = _db.rtLog();
-        return l.select()
-            .where(l.id.greaterThan(rigaId))
-            .orderBy({l.id.asc()})
-            .limit(quante)
-            .get(c);
+        QList<RtLog> righe = l.select().orderBy({l.id.desc()}).limit(quante).get(c);
+        std::reverse(righe.begin(), righe.end());
+        return righe;
+    });
+}
+
+QFuture<QHash<qint64, std::optional<qint64>>> ContoRepo::stampati(
+    const QList<qint64>& documentiIds) {
+    return _db.run([=, this](Conn& c) {
+        QHash<qint64, std::optional<qint64>> stampati;
+        if (documentiIds.isEmpty()) return stampati;
+        const Documenti& d = _db.documenti();
+        for (const Documento& doc :
+             d.select()
+                 .where(d.id.isIn(documentiIds) && d.statoFiscale.isIn({kStampato, kAnnullato}))
+                 .get(c))
+            stampati.insert(doc.id, doc.rtNumeroDoc);
+        return stampati;
     });
 }
 

@@ -56,7 +56,9 @@ QString testoDopoAnnulloDelRecupero(std::optional<qint64> numero, bool uscito) {
         QStringLiteral("Lo scontrino incompleto") +
         (numero ? QStringLiteral(" n. ") + QString::number(*numero) : QString());
     return scontrino +
-           (uscito ? QStringLiteral(" è annullato. ")
+           (uscito ? QStringLiteral(
+                         " dovrebbe essere annullato: al prossimo tentativo lo verifico sulla "
+                         "stampante prima di stampare il documento. ")
                    : QStringLiteral(" resta da annullare: lo annullo al prossimo tentativo, "
                                     "prima di stampare il documento. ")) +
            QStringLiteral("Il documento non è stato emesso: riprova.");

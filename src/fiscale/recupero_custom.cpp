@@ -1,6 +1,7 @@
 #include "fiscale/recupero_custom.h"
 
 #include "fiscale/custom_rt_client.h"
+#include "fiscale/registro_rt.h"
 #include "util/numero_cifre.h"
 
 namespace tavolex::recupero {
@@ -13,6 +14,9 @@ Stato stato(const QString& risposta1012, const QString& risposta1021) {
     if (*n == 5 || *n == 6) return Stato::pagato;
     if (*n == 8) return Stato::bloccato;
     if (*n != 0) return Stato::altro;
+    // Whether an invoice is open must be read, not assumed.
+    if (risposta1021.trimmed().isEmpty() || rispostaDiErrore(risposta1021))
+        return Stato::illeggibile;
     if (risposta1021.trimmed() == QStringLiteral("04")) return Stato::fatturaAperta;
     return Stato::nessuno;
 }
@@ -27,39 +31,16 @@ Prova prova(std::optional<qint64> prima, std::optional<qint64> dopo) {
 Passo decidi(const Lettura& l, const Giornale& g) {
     // This document's whole receipt: once closed it is its print.
     const bool intero = g.suo && !g.fattura;
-    switch (l.chiusura) {
-        case ChiusuraProvata::qui:
-            switch (l.prova) {
-                case Prova::mosso:
-                    return intero ? Passo::prendi : Passo::annulla;
-                case Prova::fermo:
-                    return Passo::rileggi;
-                case Prova::ignoto:
-                    return intero ? Passo::chiedi : Passo::daProvare;
-            }
-            break;
-        case ChiusuraProvata::delTentativo:
-            switch (l.prova) {
-                case Prova::mosso:
-                    return Passo::prendi;
-                case Prova::fermo:
-                    return Passo::stampa;
-                case Prova::ignoto:
-                    return Passo::chiedi;
-            }
-            break;
-        case ChiusuraProvata::delRecupero:
-            switch (l.prova) {
-                case Prova::mosso:
-                    return Passo::annulla;
-                case Prova::fermo:
-                    return Passo::stampa;
-                case Prova::ignoto:
-                    return l.serviti ? Passo::chiediIncompleto : Passo::daProvare;
-            }
-            break;
-        case ChiusuraProvata::nessuna:
-            break;
+    if (l.chiusura == ChiusuraProvata::qui) {
+        switch (l.prova) {
+            case Prova::mosso:
+                // Anything else closed here is a receipt the ledger voids.
+                return intero ? Passo::prendi : Passo::registro;
+            case Prova::fermo:
+                return Passo::rileggi;
+            case Prova::ignoto:
+                return intero ? Passo::chiedi : Passo::registro;
+        }
     }
     switch (l.stato) {
         case Stato::illeggibile:
@@ -73,11 +54,47 @@ Passo decidi(const Lettura& l, const Giornale& g) {
             return g.fattura && g.suo ? Passo::chiudiFattura : Passo::abbandonaFattura;
         case Stato::nessuno:
         case Stato::altro:
-            if (l.riletto) return Passo::nonChiuso;
-            return l.stato == Stato::nessuno && g.suo && g.chiusuraInviata ? Passo::verifica
-                                                                           : Passo::stampa;
+            return l.riletto ? Passo::nonChiuso : Passo::registro;
     }
     return Passo::fermati;
+}
+
+Passo decidi(const registro::Voce& v, const Contesto& c) {
+    using Tipo = registro::Voce::Tipo;
+    // A reading now can still prove it: read before deciding anything.
+    const bool daLeggere = v.prova == Prova::ignoto && v.leggibile && !c.letto;
+    if (v.tipo == Tipo::chiusura && !c.corrente) {
+        // Another document's closing is its own attempt's to settle; one
+        // whose row was discarded, proven standing, is voided.
+        if (v.documentoId || v.fattura) return Passo::salta;
+        if (daLeggere) return Passo::leggiContatori;
+        if (v.prova != Prova::mosso) return Passo::salta;
+    }
+    if (v.tipo == Tipo::chiusura && c.corrente) {
+        switch (v.prova) {
+            case Prova::mosso:
+                if (c.uguale) return Passo::prendi;
+                if (v.fattura) return Passo::diversa;
+                break;
+            case Prova::fermo:
+                return Passo::salta;
+            case Prova::ignoto:
+                if (daLeggere) return Passo::leggiContatori;
+                // Read and unreadable, or contradicted: only the paper tells.
+                // Otherwise the user already said it did not come out.
+                if (v.leggibile || v.incoerente) return Passo::chiedi;
+                return Passo::salta;
+        }
+    }
+    if (v.tipo == Tipo::parziale && v.prova != Prova::mosso) {
+        if (daLeggere) return Passo::leggiContatori;
+        // The reading failed now: the next attempt can still read it.
+        if (v.leggibile) return Passo::daProvare;
+        return Passo::chiediVoce;
+    }
+    // Standing (or begun to void), and no printed row holds it.
+    if (v.z) return Passo::annullaVoce;
+    return c.letto ? Passo::annullaAMano : Passo::leggiContatori;
 }
 
 }  // namespace tavolex::recupero

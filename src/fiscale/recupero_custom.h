@@ -3,9 +3,14 @@
 #include <QString>
 #include <optional>
 
-// The retry's recovery on the Custom printer as a table: what the printer's
-// readings and the journal of this document's attempts say decide the next
-// step; the service's session carries the step out and reads again.
+// The recovery on the Custom printer as a table: what the printer's readings,
+// the journal of this document's attempts and each item the printer still
+// owes say decide the next step; the service's session carries the step out
+// and reads again.
+namespace tavolex::registro {
+struct Voce;
+}  // namespace tavolex::registro
+
 namespace tavolex::recupero {
 
 // The printer's document in progress, as "1012" and "1021" tell it.
@@ -26,12 +31,10 @@ enum class Prova { mosso, fermo, ignoto };
 // someone else printed).
 Prova prova(std::optional<qint64> prima, std::optional<qint64> dopo);
 
-// Which closing the counters were read around.
+// Whether the counters were read around a body this session closed.
 enum class ChiusuraProvata {
-    nessuna,       // none: the state decides
-    qui,           // the body this session just closed
-    delTentativo,  // this document's own closing, sent by its last attempt
-    delRecupero,   // a body an earlier recovery closed without reading its number
+    nessuna,  // none: the state decides
+    qui,      // the body this session just closed
 };
 
 // The printer's side of a decision.
@@ -41,19 +44,14 @@ struct Lettura {
     Prova prova = Prova::ignoto;
     // The state read again after a closing here that closed nothing.
     bool riletto = false;
-    // Other documents printed since an earlier recovery's closing and no
-    // counter was read before them: nothing read now can prove it.
-    bool serviti = false;
 };
 
 // The journal's side: this document's last attempt.
 struct Giornale {
     bool fattura = false;
-    // Its whole document (every line and payment acknowledged), and nobody
-    // used the printer since.
+    // Its whole document (every line and payment acknowledged, the same
+    // commands this document sends now), and nobody used the printer since.
     bool suo = false;
-    // Its closing went out after the whole document.
-    bool chiusuraInviata = false;
 };
 
 enum class Passo {
@@ -62,17 +60,33 @@ enum class Passo {
     sblocca,           // "4004"
     chiudiFattura,     // this document's whole invoice: its own closing "71043R"
     abbandonaFattura,  // any other invoice left open: "71020", then print
-    verifica,          // read the counter this document's closing must have moved
-    stampa,            // nothing left: print the document
-    prendi,            // this document's whole one closed: taken as printed
-    annulla,           // an incomplete receipt closed and numbered: void it
     rileggi,           // closed nothing: read the state again
     nonChiuso,         // it stays open on the printer: not issued
     chiedi,            // may be this document's whole one: the paper tells
-    daProvare,         // an incomplete one may have closed: the next attempt proves it
-    chiediIncompleto,  // unprovable now: the user tells from the printer's journal
+    prendi,            // this document's whole one closed: taken as printed
+    registro,          // nothing open: settle what the printer owes, then print
+    // The steps of one item of what the printer owes.
+    salta,           // nothing to do for it now
+    leggiContatori,  // the counter read now proves it
+    annullaVoce,     // a receipt standing that no printed row holds: void it
+    daProvare,       // a receipt a recovery closed, its reading failed: the next attempt proves it
+    chiediVoce,      // a receipt a recovery closed, unprovable: the user tells
+    annullaAMano,    // standing, its closure unknown: voided from the printer
+    diversa,         // this bill's invoice stands with other amounts: not printed again
 };
 
 Passo decidi(const Lettura& lettura, const Giornale& giornale);
+
+// What the attempt knows of an item beside the journal.
+struct Contesto {
+    // The item is of the document issued now.
+    bool corrente = false;
+    // Its list sent the same commands this document sends now.
+    bool uguale = false;
+    // This attempt read the counters for it already.
+    bool letto = false;
+};
+
+Passo decidi(const registro::Voce& voce, const Contesto& contesto);
 
 }  // namespace tavolex::recupero

@@ -586,7 +586,7 @@ RisultatoRt StampaFiscale::_emettiEpson(const IndirizzoRt& ind, const DocumentoV
                                    "Riprova."),
                     {},
                     {}};
-        return {EsitoRt::incerto, kInterrottaStampa, {}, {}};
+        return {EsitoRt::incerto, interrottaStampa(fattura), {}, {}};
     }
 
     // Everything after the end of the body only reads the printer's counters:
@@ -611,7 +611,7 @@ RisultatoRt StampaFiscale::_emettiEpson(const IndirizzoRt& ind, const DocumentoV
             // The check itself failed, or a command went unanswered and the
             // check cannot tell: the document may be on paper.
             _segnaErrore(id, archiviato);
-            return {EsitoRt::incerto, kInterrottaStampa, {}, {}};
+            return {EsitoRt::incerto, interrottaStampa(fattura), {}, {}};
         }
         if (vuota && prova.stato == Prova::Stato::chiuso) break;  // unanswered, but it closed
         _segnaErrore(id, archiviato);
@@ -628,9 +628,10 @@ RisultatoRt StampaFiscale::_emettiEpson(const IndirizzoRt& ind, const DocumentoV
 
     switch (prova.stato) {
         case Prova::Stato::ignoto:
-            // No reading proves either way: the document may be on paper.
+            // No reading proves either way: the document may be on paper. No
+            // link broke: the count was not given.
             _segnaErrore(id, prova.archiviato);
-            return {EsitoRt::incerto, kInterrottaStampa, {}, {}};
+            return {EsitoRt::incerto, conteggioIlleggibile(fattura), {}, {}};
         case Prova::Stato::nonChiuso:
             _segnaErrore(id, prova.archiviato);
             return {EsitoRt::errore, prova.messaggio, {}, {}};

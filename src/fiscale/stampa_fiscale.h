@@ -217,35 +217,28 @@ private:
                                                const PrimaDelPrimoByte& primaDelPrimoByte);
     RisultatoRt _emettiCustom(const IndirizzoRt& indirizzo, const DocumentoVista& vista,
                               const PrimaDelPrimoByte& primaDelPrimoByte);
-    // The journal after an earlier attempt's rows, by whoever wrote it: after
-    // a recovery's closing whose number was lost, and after this document's
-    // own closing when other documents printed since.
-    struct Seguiti {
-        QList<RtLog> dopoLaPersa;
-        // The closure and number of the receipt that closed first after the
-        // lost reading, as stored.
-        std::optional<std::pair<qint64, qint64>> primoNumerato;
-        QList<RtLog> dopoLaChiusura;
-    };
+    // `lista`: the commands this document sends, from the counters on.
     RisultatoRt _emettiCustomSu(CustomRtSessione& sessione, const DocumentoVista& vista,
-                                const QStringList& scontrino,
-                                const ContoRepo::GiornaleDocumento& giornale,
-                                const Seguiti& seguiti);
-    // Settles what an earlier attempt left on the printer before this one
-    // prints: an outcome when that settles the document, none to print it.
+                                const QStringList& lista,
+                                const ContoRepo::GiornaleDocumento& giornale);
+    // Settles what an earlier attempt, of this document or any other, left on
+    // the printer before this one prints: an outcome when that settles the
+    // document or stops it, none to print it.
     std::optional<RisultatoRt> _recuperoCustom(CustomRtSessione& sessione,
                                                const DocumentoVista& vista,
-                                               const ContoRepo::GiornaleDocumento& giornale,
-                                               const Seguiti& seguiti);
+                                               const QStringList& lista,
+                                               const ContoRepo::GiornaleDocumento& giornale);
+    // What the printer still owes by its journal, settled item by item.
+    std::optional<RisultatoRt> _saldaRegistroCustom(CustomRtSessione& sessione,
+                                                    const DocumentoVista& vista,
+                                                    const QStringList& lista);
     // Voids an incomplete receipt a recovery closed and numbered (`numerato`
     // false: its numbers could not be read); none when it is voided, else
-    // the outcome, stored. `forseGiaAnnullato`: a void begun earlier, which
-    // the printer's check may find made already.
-    std::optional<RisultatoRt> _annullaAbbandonatoCustom(CustomRtSessione& sessione,
-                                                         qint64 documentoId,
-                                                         const ScontrinoDaAnnullare& scontrino,
-                                                         bool numerato,
-                                                         bool forseGiaAnnullato = false);
+    // the outcome, stored. `forseGiaAnnullato`: voided already (by hand, or a
+    // void begun earlier) is settled; `forseMancante`: so is no such receipt.
+    std::optional<RisultatoRt> _annullaAbbandonatoCustom(
+        CustomRtSessione& sessione, qint64 documentoId, const ScontrinoDaAnnullare& scontrino,
+        bool numerato, bool forseGiaAnnullato = false, bool forseMancante = false);
     // The void's numbers arrive clamped to 1 … 9999.
     RisultatoRt _annullaEpson(qint64 documentoId, const IndirizzoRt& indirizzo, int numeroZ,
                               int numeroDoc, const QDateTime& data,
@@ -253,11 +246,12 @@ private:
     RisultatoRt _annullaCustom(qint64 documentoId, const IndirizzoRt& indirizzo, int numeroZ,
                                int numeroDoc, const QDateTime& data,
                                const PrimaDelPrimoByte& primaDelPrimoByte);
-    // `forseGiaAnnullato`: a check that finds it voided already, or no such
-    // receipt, answers ok (nothing is left standing).
+    // `forseGiaAnnullato`: a check that finds it voided already answers ok;
+    // `forseMancante`: so does one that finds no such receipt (nothing is
+    // left standing).
     RisultatoRt _annullaCustomSu(CustomRtSessione& sessione, qint64 documentoId, int numeroZ,
                                  int numeroDoc, const QDateTime& data,
-                                 bool forseGiaAnnullato = false);
+                                 bool forseGiaAnnullato = false, bool forseMancante = false);
     RisultatoRt _chiusuraEpson(const IndirizzoRt& indirizzo,
                                const PrimaDelPrimoByte& primaDelPrimoByte);
     RisultatoRt _chiusuraCustom(const IndirizzoRt& indirizzo,

@@ -11,9 +11,23 @@ namespace tavolex::testi_rt {
 inline const QString kImpostaIndirizzo =
     QStringLiteral("Imposta l'indirizzo della stampante fiscale nelle Impostazioni.");
 
-inline const QString kInterrottaStampa = QStringLiteral(
-    "La comunicazione con la stampante fiscale si è interrotta durante la stampa. Guarda la "
-    "stampante: se lo scontrino è uscito segnalo come emesso, altrimenti riprova.");
+inline QString interrottaStampa(bool fattura) {
+    return QStringLiteral(
+               "La comunicazione con la stampante fiscale si è interrotta durante la stampa. "
+               "Guarda la stampante: ") +
+           (fattura ? QStringLiteral("se la fattura è uscita segnala come emessa")
+                    : QStringLiteral("se lo scontrino è uscito segnalo come emesso")) +
+           QStringLiteral(", altrimenti riprova.");
+}
+// A closing whose count the printer did not give when read: no link broke.
+inline QString conteggioIlleggibile(bool fattura) {
+    return QStringLiteral(
+               "La stampante fiscale non ha dato il conteggio che dice se il documento si è "
+               "chiuso. Guarda la stampante: ") +
+           (fattura ? QStringLiteral("se la fattura è uscita segnala come emessa")
+                    : QStringLiteral("se lo scontrino è uscito segnalo come emesso")) +
+           QStringLiteral(", altrimenti riprova.");
+}
 
 // A retry whose reading of the printer's state went unanswered: nothing was sent.
 inline const QString kNonRispondeNienteEmesso = QStringLiteral(

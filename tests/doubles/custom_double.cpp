@@ -306,8 +306,11 @@ QByteArray CustomDouble::modello(const QString& comando) {
 
 void CustomDouble::annulla(int numeroZ, int numeroDoc) {
     _annullati.insert(QString::fromLatin1(cifre(numeroZ, 4) + cifre(numeroDoc, 4)));
+    // The void is a document of its own, numbered in the day's sequence.
+    ++_documento;
+    // Only a receipt: invoices are numbered apart.
     for (Chiuso& c : _chiusi)
-        if (c.numeroZ == numeroZ && c.numero == numeroDoc) c.annullato = true;
+        if (c.numeroZ == numeroZ && c.numero == numeroDoc && !c.fattura) c.annullato = true;
 }
 
 void CustomDouble::annullaAMano(int numeroZ, int numeroDoc) {

@@ -79,7 +79,8 @@ public:
 
     // A fiscal document the printer closed: a receipt by "3013", an invoice by
     // "71043R". Invoices are numbered apart from receipts (an invoice's
-    // `numero` is its invoice number) and move no receipt counter ("1003").
+    // `numero` is its invoice number) and move no receipt counter ("1003");
+    // a void, by command or by hand, is numbered there as the next document.
     using Chiuso = DocumentoChiuso;
     // Every document closed in the double's life, oldest first.
     std::vector<Chiuso> chiusi() const;

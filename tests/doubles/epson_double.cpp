@@ -248,6 +248,8 @@ QByteArray EpsonDouble::modello(const QString& comando) {
         _annullati.insert(chiaveAnnullo(z, doc));
         for (Chiuso& c : _chiusi)
             if (c.numeroZ == z && c.numero == doc) c.annullato = true;
+        // The void is a document of its own, numbered in the day's sequence.
+        ++_documento;
         return "107851";
     }
     return comando.left(4).toLatin1() + "00";

@@ -1,8 +1,10 @@
-// The table of the Custom retry's recovery: the printer's readings and what
-// the journal says of this document's last attempt give the next step.
+// The table of the Custom recovery: the printer's readings, what the journal
+// says of this document's last attempt, and each item the printer still owes
+// give the next step.
 #include <gtest/gtest.h>
 
 #include "fiscale/recupero_custom.h"
+#include "fiscale/registro_rt.h"
 
 namespace tavolex::recupero {
 namespace {
@@ -18,8 +20,9 @@ TEST(RecuperoCustom, theStateReading) {
         {"1", "00", Stato::daPagare},      {" 4 ", "00", Stato::daPagare},
         {"5", "00", Stato::pagato},        {"6", "00", Stato::pagato},
         {"8", "00", Stato::bloccato},      {"0", " 04 ", Stato::fatturaAperta},
-        {"0", "00", Stato::nessuno},       {"0", "ERR", Stato::nessuno},
-        {"9", "04", Stato::altro},         {"1012", "1021", Stato::altro},
+        {"0", "00", Stato::nessuno},       {"0", "ERR", Stato::illeggibile},
+        {"0", "", Stato::illeggibile},     {"9", "04", Stato::altro},
+        {"1012", "1021", Stato::altro},
     };
     for (const auto& c : casi)
         EXPECT_EQ(stato(c.r1012, c.r1021), c.stato) << c.r1012 << " / " << c.r1021;
@@ -38,13 +41,11 @@ TEST(RecuperoCustom, aCounterProvesOnlyAMoveOfOne) {
 TEST(RecuperoCustom, theTable) {
     using C = ChiusuraProvata;
     // The journal's side: a receipt or an invoice; this document's whole one
-    // (nobody printed since); its closing sent.
-    const Giornale scontrino{false, false, false};
-    const Giornale scontrinoIntero{false, true, false};
-    const Giornale scontrinoChiuso{false, true, true};
-    const Giornale fattura{true, false, false};
-    const Giornale fatturaIntera{true, true, false};
-    const Giornale fatturaChiusa{true, true, true};
+    // (nobody printed since, the same commands).
+    const Giornale scontrino{false, false};
+    const Giornale scontrinoIntero{false, true};
+    const Giornale fattura{true, false};
+    const Giornale fatturaIntera{true, true};
     const struct {
         const char* riga;
         Lettura lettura;
@@ -62,29 +63,23 @@ TEST(RecuperoCustom, theTable) {
          {Stato::fatturaAperta},
          scontrinoIntero,
          Passo::abbandonaFattura},
-        {"nothing open, this receipt's closing sent",
-         {Stato::nessuno},
-         scontrinoChiuso,
-         Passo::verifica},
-        {"nothing open, this invoice's closing sent",
-         {Stato::nessuno},
-         fatturaChiusa,
-         Passo::verifica},
-        {"nothing open, no closing sent", {Stato::nessuno}, scontrinoIntero, Passo::stampa},
-        {"another state", {Stato::altro}, scontrinoChiuso, Passo::stampa},
+        // Nothing open: what the printer owes is settled, whatever was sent.
+        {"nothing open", {Stato::nessuno}, scontrinoIntero, Passo::registro},
+        {"nothing open, an invoice", {Stato::nessuno}, fatturaIntera, Passo::registro},
+        {"another state", {Stato::altro}, scontrino, Passo::registro},
         // A body closed here: the receipt counter read around it.
         {"closed here, moved, this whole receipt",
          {Stato::pagato, C::qui, Prova::mosso},
          scontrinoIntero,
          Passo::prendi},
-        {"closed here, moved, incomplete",
+        {"closed here, moved, incomplete: the ledger voids it",
          {Stato::pagato, C::qui, Prova::mosso},
          scontrino,
-         Passo::annulla},
+         Passo::registro},
         {"closed here, moved, the document an invoice",
          {Stato::pagato, C::qui, Prova::mosso},
          fatturaIntera,
-         Passo::annulla},
+         Passo::registro},
         {"closed here, unchanged",
          {Stato::daPagare, C::qui, Prova::fermo},
          scontrinoIntero,
@@ -93,10 +88,10 @@ TEST(RecuperoCustom, theTable) {
          {Stato::pagato, C::qui, Prova::ignoto},
          scontrinoIntero,
          Passo::chiedi},
-        {"closed here, unknown, incomplete",
+        {"closed here, unknown, incomplete: the ledger proves it",
          {Stato::pagato, C::qui, Prova::ignoto},
          scontrino,
-         Passo::daProvare},
+         Passo::registro},
         {"read again: an invoice open",
          {Stato::fatturaAperta, C::nessuna, Prova::ignoto, true},
          fatturaIntera,
@@ -107,44 +102,83 @@ TEST(RecuperoCustom, theTable) {
          Passo::nonChiuso},
         {"read again: nothing open",
          {Stato::nessuno, C::nessuna, Prova::ignoto, true},
-         scontrinoChiuso,
+         scontrino,
          Passo::nonChiuso},
-        // This document's closing, the counter it moves read by its attempt and now.
-        {"its closing, moved",
-         {Stato::nessuno, C::delTentativo, Prova::mosso},
-         fatturaChiusa,
-         Passo::prendi},
-        {"its closing, unchanged",
-         {Stato::nessuno, C::delTentativo, Prova::fermo},
-         fatturaChiusa,
-         Passo::stampa},
-        {"its closing, unknown",
-         {Stato::nessuno, C::delTentativo, Prova::ignoto},
-         fatturaChiusa,
-         Passo::chiedi},
-        // A body an earlier recovery closed, its number lost.
-        {"earlier recovery, moved",
-         {Stato::altro, C::delRecupero, Prova::mosso},
-         scontrino,
-         Passo::annulla},
-        {"earlier recovery, unchanged",
-         {Stato::altro, C::delRecupero, Prova::fermo},
-         scontrino,
-         Passo::stampa},
-        {"earlier recovery, unknown",
-         {Stato::altro, C::delRecupero, Prova::ignoto},
-         scontrino,
-         Passo::daProvare},
-        {"earlier recovery, unknown, others printed since",
-         {Stato::altro, C::delRecupero, Prova::ignoto, false, true},
-         scontrino,
-         Passo::chiediIncompleto},
-        {"earlier recovery, moved, others printed since",
-         {Stato::altro, C::delRecupero, Prova::mosso, false, true},
-         scontrino,
-         Passo::annulla},
     };
     for (const auto& c : casi) EXPECT_EQ(decidi(c.lettura, c.giornale), c.passo) << c.riga;
+}
+
+// One item of what the printer owes and what this attempt knows of it.
+TEST(RecuperoCustom, theLedgerRows) {
+    using T = registro::Voce::Tipo;
+    const auto voce = [](T tipo, Prova prova, bool leggibile, std::optional<qint64> z = 42,
+                         std::optional<qint64> documento = 7, bool fattura = false,
+                         bool incoerente = false) {
+        registro::Voce v;
+        v.tipo = tipo;
+        v.prova = prova;
+        v.leggibile = leggibile;
+        v.z = z;
+        v.documentoId = documento;
+        v.fattura = fattura;
+        v.incoerente = incoerente;
+        v.prima = 10;
+        if (prova == Prova::mosso && !fattura) v.numero = 11;
+        return v;
+    };
+    const Contesto altro{false, false, false};
+    const Contesto altroLetto{false, false, true};
+    const Contesto suo{true, true, false};
+    const Contesto suoLetto{true, true, true};
+    const Contesto suoDiverso{true, false, false};
+    const struct {
+        const char* riga;
+        registro::Voce voce;
+        Contesto contesto;
+        Passo passo;
+    } casi[] = {
+        // A receipt a recovery closed: whoever's attempt comes next.
+        {"partial numbered", voce(T::parziale, Prova::mosso, false), altro, Passo::annullaVoce},
+        {"partial numbered, closure unknown", voce(T::parziale, Prova::mosso, false, std::nullopt),
+         altro, Passo::leggiContatori},
+        {"partial numbered, closure unknown once read",
+         voce(T::parziale, Prova::mosso, false, std::nullopt), altroLetto, Passo::annullaAMano},
+        {"partial unproven, readable now", voce(T::parziale, Prova::ignoto, true), altro,
+         Passo::leggiContatori},
+        {"partial unproven, its reading failed now", voce(T::parziale, Prova::ignoto, true),
+         altroLetto, Passo::daProvare},
+        {"partial unproven, contradicted",
+         voce(T::parziale, Prova::ignoto, false, 42, 7, false, true), altro, Passo::chiediVoce},
+        {"partial unproven, others numbered unknown since", voce(T::parziale, Prova::ignoto, false),
+         altro, Passo::chiediVoce},
+        // This document's own closing.
+        {"its closing, moved, same commands", voce(T::chiusura, Prova::mosso, false), suo,
+         Passo::prendi},
+        {"its closing, moved, another bill's commands", voce(T::chiusura, Prova::mosso, false),
+         suoDiverso, Passo::annullaVoce},
+        {"its invoice, moved, other amounts", voce(T::chiusura, Prova::mosso, false, 42, 7, true),
+         suoDiverso, Passo::diversa},
+        {"its closing, readable now", voce(T::chiusura, Prova::ignoto, true), suo,
+         Passo::leggiContatori},
+        {"its closing, read now and unreadable", voce(T::chiusura, Prova::ignoto, true), suoLetto,
+         Passo::chiedi},
+        {"its closing, contradicted", voce(T::chiusura, Prova::ignoto, false, 42, 7, false, true),
+         suo, Passo::chiedi},
+        {"its closing, unprovable: the user said it did not come out",
+         voce(T::chiusura, Prova::ignoto, false), suo, Passo::salta},
+        // Another document's closing.
+        {"another's closing: its own attempt settles it", voce(T::chiusura, Prova::mosso, false),
+         altro, Passo::salta},
+        {"a discarded receipt's closing, standing",
+         voce(T::chiusura, Prova::mosso, false, 42, std::nullopt), altro, Passo::annullaVoce},
+        {"a discarded receipt's closing, readable",
+         voce(T::chiusura, Prova::ignoto, true, 42, std::nullopt), altro, Passo::leggiContatori},
+        {"a discarded receipt's closing, unprovable",
+         voce(T::chiusura, Prova::ignoto, false, 42, std::nullopt), altro, Passo::salta},
+        {"a discarded invoice's closing",
+         voce(T::chiusura, Prova::mosso, false, 42, std::nullopt, true), altro, Passo::salta},
+    };
+    for (const auto& c : casi) EXPECT_EQ(decidi(c.voce, c.contesto), c.passo) << c.riga;
 }
 
 }  // namespace

@@ -237,6 +237,11 @@ TEST_F(StampaCustom, anAbandonedReceiptThatCannotBeVoidedStopsTheIssue) {
     EXPECT_EQ(doc(id).statoFiscale, kErrore);
 }
 
+// A list cut before its closing: nothing the printer holds closed.
+const QString kPrimaDellaChiusura = QStringLiteral(
+    "La comunicazione con la stampante fiscale si è interrotta (ERR_TIMEOUT) prima della "
+    "chiusura del documento: il documento non è stato emesso. Riprova tra poco.");
+
 TEST_F(StampaCustom, outcomesByWhereThePrinterFailed) {
     // Commands of the counter receipt: 3 the counter read first, 4 "1104",
     // 5 the covers, 6 a sale line, 14 "3013" (the close), 15 "1003".
@@ -258,9 +263,9 @@ TEST_F(StampaCustom, outcomesByWhereThePrinterFailed) {
          {G::silenzio},
          EsitoRt::errore,
          // A link that failed is no refusal: paper and cover are not the matter.
-         "La comunicazione con la stampante fiscale si è interrotta (ERR_TIMEOUT) prima della "
-         "stampa: il documento non è stato emesso. Riprova tra poco."},
-        {"no reply to a later line", 6, {G::silenzio}, EsitoRt::incerto, kTestoInterrotta},
+         kPrimaDellaChiusura},
+        // Before the closing the printer cannot hold it closed: not issued.
+        {"no reply to a later line", 6, {G::silenzio}, EsitoRt::errore, kPrimaDellaChiusura},
         {"a line refused",
          6,
          {G::err, "ERR12"},
@@ -273,18 +278,19 @@ TEST_F(StampaCustom, outcomesByWhereThePrinterFailed) {
          EsitoRt::errore,
          "La stampante fiscale ha rifiutato il comando 3101 (ERR_NACK): il documento non è "
          "stato emesso. Controlla carta e coperchio, poi riprova."},
-        {"closed without a reply", 7, {G::chiudi}, EsitoRt::incerto, kTestoInterrotta},
+        {"closed without a reply",
+         7,
+         {G::chiudi},
+         EsitoRt::errore,
+         "La comunicazione con la stampante fiscale si è interrotta (nessuna risposta) prima della "
+         "chiusura del documento: il documento non è stato emesso. Riprova tra poco."},
+        {"no reply to the close", 14, {G::silenzio}, EsitoRt::incerto, kTestoInterrotta},
         {"the close refused: the paper tells, and the refusal is said",
          14,
          {G::err, "ERR01"},
          EsitoRt::incerto,
          "La stampante fiscale ha rifiutato la chiusura del documento (ERR01). Guarda la "
          "stampante: se il documento è uscito segnalo come emesso, altrimenti riprova."},
-        {"the number read refused after the close",
-         15,
-         {G::err, "ERR"},
-         EsitoRt::incerto,
-         kTestoInterrotta},
     };
     for (const Caso& caso : casi) {
         SCOPED_TRACE(caso.nome);
@@ -294,7 +300,7 @@ TEST_F(StampaCustom, outcomesByWhereThePrinterFailed) {
         const qint64 id = scontrinoTipo(std::nullopt);
         const RisultatoRt r = emetti(id);
         EXPECT_EQ(r.esito, caso.esito);
-        EXPECT_EQ(r.messaggio, caso.messaggio);
+        EXPECT_EQ(r.messaggio, caso.messaggio) << r.messaggio.toStdString();
         const Documento d = doc(id);
         EXPECT_EQ(d.statoFiscale, kErrore);
         EXPECT_TRUE(d.rtErrore->startsWith(stampante.comandi().at(caso.comando - 1) + " → "));
@@ -302,6 +308,20 @@ TEST_F(StampaCustom, outcomesByWhereThePrinterFailed) {
         EXPECT_EQ(giornale(id).size(), 15);
         EXPECT_EQ(stampante.comandi().size(), caso.comando);
     }
+}
+
+TEST_F(StampaCustom, aNumberLostAfterAnAcknowledgedCloseIsIssuedWithoutIt) {
+    // "3013" answered: the receipt closed. Only "1003" after it is refused:
+    // issued, with no number rather than a guessed one, and no question.
+    rt.inietta(15, {G::err, "ERR"});
+    const qint64 id = scontrinoTipo(std::nullopt);
+    const RisultatoRt r = emetti(id);
+    EXPECT_EQ(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
+    EXPECT_EQ(r.numeroDoc, std::nullopt);
+    const Documento d = doc(id);
+    EXPECT_EQ(d.statoFiscale, kStampato);
+    EXPECT_EQ(d.rtNumeroDoc, std::nullopt);
+    EXPECT_EQ(rt.chiusi().size(), 1u);
 }
 
 TEST_F(StampaCustom, anInvoiceThatFailsBeforeItsLinesIsAborted) {
@@ -685,116 +705,123 @@ TEST_F(RiprovaCustom, anUncertainVoidThatDidNotPrintIsMadeByTheNextAttempt) {
     annulloIncerto(false);
 }
 
-TEST_F(RiprovaCustom, aClosedPartialWhoseNumberWasLostIsProvenAndVoidedByTheNextAttempt) {
-    // The retry closes the partial receipt; the counter read after it is lost.
+TEST_F(RiprovaCustom, aClosedPartialWhoseNumberWasLostIsReadAgainAndVoided) {
+    // The retry closes the partial receipt and loses the counter read after
+    // it: read again at once, the counter proves it numbered (n. 8), so it is
+    // voided before the bill's first line, in the same attempt.
     rt.iniettaSu("1003", {G::err, "ERR_IO"}, 2);
     const qsizetype inizio = rt.comandi().size();
     const RisultatoRt r = emetti(id);
+    ASSERT_EQ(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
     ASSERT_TRUE(rt.attendiFine());
-    rt.togliGuasti();
-    EXPECT_EQ(r.esito, EsitoRt::errore);
-    EXPECT_TRUE(rt.comandi().mid(inizio).filter(QRegularExpression("^3101")).isEmpty());
-    EXPECT_EQ(rt.documento(), 8);
-    EXPECT_FALSE(rt.annullato(42, 8));
-
-    const RisultatoRt ancora = emetti(id);
-    ASSERT_EQ(ancora.esito, EsitoRt::ok) << ancora.messaggio.toStdString();
     EXPECT_TRUE(rt.annullato(42, 8));
+    const QStringList inviati = rt.comandi().mid(inizio);
+    const qsizetype annullo = inviati.indexOf(QRegularExpression("^7101A00420008.*1$"));
+    ASSERT_GE(annullo, 0);
+    EXPECT_LT(annullo, inviati.indexOf(QRegularExpression("^3101.*")));
+    // The void is numbered too: the bill is n. 10.
+    EXPECT_EQ(r.numeroDoc, 10);
     unoPerVendita();
 }
 
 // Table 1's retry closes the partial receipt and loses the counter read
-// after it; `chiuso`: the closing was carried out (the partial is n. 8).
-// Then table 10's second bill prints before table 1 is tried again.
+// after it and again when read at once; `chiuso`: the closing was carried
+// out (the partial is n. 8). The retry is not issued.
 struct PersaPoiAltri : RiprovaCustom {
     qint64 secondo = 0;
     void chiudiSenzaNumero(bool chiuso) {
         if (!chiuso) rt.iniettaSu("3013", {G::silenzioInerte});
+        // The second fault waits for the first to fire.
         rt.iniettaSu("1003", {G::err, "ERR_IO"}, 2);
-        EXPECT_EQ(emetti(id).esito, EsitoRt::errore);
+        rt.iniettaSu("1003", {G::err, "ERR_IO"}, 2);
+        const RisultatoRt r = emetti(id);
+        EXPECT_EQ(r.esito, EsitoRt::errore);
+        EXPECT_TRUE(r.messaggio.contains("non riesco a leggerne il numero"))
+            << r.messaggio.toStdString();
         ASSERT_TRUE(rt.attendiFine());
         rt.togliGuasti();
         EXPECT_EQ(rt.documento(), chiuso ? 8 : 7);
         secondo = scontrinoTipo(10);
     }
-    // Table 1's retry prints after settling the partial n. 8: the printer
-    // holds table 10's two receipts and table 1's, equal to the bill.
-    void treVendite(const RisultatoRt& r, const QStringList& inviati) {
-        ASSERT_EQ(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
+    // At the end the printer holds table 10's two receipts and table 1's,
+    // each equal to its bill, and the partial n. 8 voided.
+    void treVendite() {
         ASSERT_TRUE(rt.attendiFine());
         EXPECT_TRUE(rt.annullato(42, 8));
-        // Settled before the bill's first line.
-        const qsizetype riga = inviati.indexOf(QRegularExpression("3101.*"));
-        EXPECT_GE(riga, 0);
-        EXPECT_TRUE(inviati.mid(riga).filter(QRegularExpression("^7101A")).isEmpty());
         const auto v = validi(rt);
         ASSERT_EQ(v.size(), 3u);
         EXPECT_EQ(v[0].numero, 7);
-        EXPECT_EQ(v[1].numero, 9);
-        // Table 10's second receipt, n. 9, stored with its number or none.
-        EXPECT_EQ(doc(secondo).statoFiscale, kStampato);
-        EXPECT_EQ(doc(secondo).rtNumeroDoc.value_or(9), 9);
-        const Documento d = doc(id);
-        EXPECT_EQ(d.statoFiscale, kStampato);
-        EXPECT_EQ(v[2].totaleCent, d.totaleCent);
-        EXPECT_EQ(d.rtNumeroDoc, v[2].numero);
+        for (const auto& [documento, chiuso] : {std::pair{secondo, v[1]}, std::pair{id, v[2]}}) {
+            const Documento d = doc(documento);
+            EXPECT_EQ(d.statoFiscale, kStampato);
+            EXPECT_EQ(chiuso.totaleCent, d.totaleCent);
+            EXPECT_EQ(d.rtNumeroDoc.value_or(chiuso.numero), chiuso.numero);
+        }
     }
     void chiestoDallaCarta();
 };
 
-TEST_F(PersaPoiAltri, theReadingOfTheSaleThatPrintedNextProvesItNumbered) {
+TEST_F(PersaPoiAltri, anotherSalesAttemptVoidsThePartialBeforeItsOwnLines) {
     chiudiSenzaNumero(true);
-    // Table 10's attempt reads the counter (8) before its own receipt.
-    EXPECT_EQ(emetti(secondo).numeroDoc, 9);
+    // Table 10's attempt settles what the printer owes first: it reads the
+    // counter, which proves n. 8 standing, and voids it with its own
+    // closure, number and day.
     const qsizetype inizio = rt.comandi().size();
-    const RisultatoRt r = emetti(id);
+    const RisultatoRt r = emetti(secondo);
+    ASSERT_EQ(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
     ASSERT_TRUE(rt.attendiFine());
     const QStringList inviati = rt.comandi().mid(inizio);
-    // Proven by the journal, voided with its own closure, number and day.
-    EXPECT_TRUE(inviati.filter(QRegularExpression("^7101A"))
-                    .contains("7101A00420008" + QDate::currentDate().toString("ddMMyy") + "9"));
-    treVendite(r, inviati);
+    const qsizetype annullo =
+        inviati.indexOf("7101A00420008" + QDate::currentDate().toString("ddMMyy") + "1");
+    ASSERT_GE(annullo, 0);
+    EXPECT_LT(annullo, inviati.indexOf(QRegularExpression("^3101.*")));
+    EXPECT_EQ(r.numeroDoc, 10);
+    // Table 1 has nothing left to settle.
+    const qsizetype poi = rt.comandi().size();
+    ASSERT_EQ(emetti(id).esito, EsitoRt::ok);
+    ASSERT_TRUE(rt.attendiFine());
+    EXPECT_TRUE(rt.comandi().mid(poi).filter(QRegularExpression("^7101A")).isEmpty());
+    treVendite();
 }
 
-TEST_F(PersaPoiAltri, theReadingOfTheSaleThatPrintedNextProvesItNeverClosed) {
+TEST_F(PersaPoiAltri, aPartialThatNeverClosedIsClosedAndVoidedByTheNextSale) {
     // The closing was never carried out: table 10's attempt finds the body
-    // open, reads 7, closes it (n. 8) and voids it itself.
+    // open, reads 7, closes it (n. 8) and voids it; the first closing is
+    // proven to have closed nothing.
     chiudiSenzaNumero(false);
-    EXPECT_EQ(emetti(secondo).numeroDoc, 9);
+    EXPECT_EQ(emetti(secondo).numeroDoc, 10);
     EXPECT_TRUE(rt.annullato(42, 8));
     const qsizetype inizio = rt.comandi().size();
-    const RisultatoRt r = emetti(id);
+    ASSERT_EQ(emetti(id).esito, EsitoRt::ok);
     ASSERT_TRUE(rt.attendiFine());
-    const QStringList inviati = rt.comandi().mid(inizio);
-    EXPECT_TRUE(inviati.filter(QRegularExpression("^7101A")).isEmpty());
-    treVendite(r, inviati);
+    EXPECT_TRUE(rt.comandi().mid(inizio).filter(QRegularExpression("^7101A")).isEmpty());
+    treVendite();
 }
 
-TEST_F(PersaPoiAltri, theNumberTheNextReceiptTookProvesItWhenNoCounterWasReadBefore) {
+TEST_F(PersaPoiAltri, aLostReadingOfAnotherSaleStopsItUntilTheCounterIsRead) {
     chiudiSenzaNumero(true);
-    // Table 10's reading before its receipt is lost; its receipt is n. 9.
+    // Table 10's reading for the partial is lost: nothing numbers before it
+    // is proven, so table 10 is not issued; its retry proves and voids it.
     rt.iniettaSu("1003", {G::err, "ERR_IO"});
-    EXPECT_EQ(emetti(secondo).numeroDoc, 9);
+    const qsizetype inizio = rt.comandi().size();
+    const RisultatoRt r = emetti(secondo);
+    EXPECT_EQ(r.esito, EsitoRt::errore);
     ASSERT_TRUE(rt.attendiFine());
     rt.togliGuasti();
-    const qsizetype inizio = rt.comandi().size();
-    const RisultatoRt r = emetti(id);
-    ASSERT_TRUE(rt.attendiFine());
-    treVendite(r, rt.comandi().mid(inizio));
+    EXPECT_TRUE(rt.comandi().mid(inizio).filter(QRegularExpression("^3101")).isEmpty());
+    EXPECT_EQ(rt.documento(), 8);
+    ASSERT_EQ(emetti(secondo).esito, EsitoRt::ok);
+    ASSERT_EQ(emetti(id).esito, EsitoRt::ok);
+    treVendite();
 }
 
-// Table 10's readings of the counter before and after its receipt are lost
-// too (the user told its receipt came out): the retry asks whether n. 8 is
-// the incomplete receipt, sending nothing but the state reading.
+// A day close comes between (its counters reset the count the proof needs):
+// nothing read can prove whether the partial took n. 8, so the retry asks,
+// sending nothing but the state reading.
 void PersaPoiAltri::chiestoDallaCarta() {
     chiudiSenzaNumero(true);
-    // Each fault waits for the one before it to fire.
-    rt.iniettaSu("1003", {G::err, "ERR_IO"});
-    rt.iniettaSu("1003", {G::err, "ERR_IO"});
-    EXPECT_EQ(emetti(secondo).esito, EsitoRt::incerto);
+    ASSERT_EQ(await(stampa.chiusuraZ()).esito, EsitoRt::ok);
     ASSERT_TRUE(rt.attendiFine());
-    rt.togliGuasti();
-    await(conto.segnaStampato(secondo));
     for (int volta = 0; volta < 2; ++volta) {
         // Asked again until answered.
         const qsizetype inizio = rt.comandi().size();
@@ -810,17 +837,22 @@ void PersaPoiAltri::chiestoDallaCarta() {
     }
 }
 
-TEST_F(PersaPoiAltri, withNoReadingBeforeTheNextSaleAYesHasTheNextAttemptVoidIt) {
+TEST_F(PersaPoiAltri, afterADayCloseAYesHasTheNextAttemptVoidIt) {
     chiestoDallaCarta();
     await(StampaFiscale::registraIncompleto(conto, id, true, "Resta da annullare."));
     EXPECT_EQ(doc(id).rtErrore, "Resta da annullare.");
     const qsizetype inizio = rt.comandi().size();
     const RisultatoRt r = emetti(id);
+    ASSERT_EQ(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
     ASSERT_TRUE(rt.attendiFine());
-    treVendite(r, rt.comandi().mid(inizio));
+    const QStringList inviati = rt.comandi().mid(inizio);
+    EXPECT_LT(inviati.indexOf(QRegularExpression("^7101A00420008.*1$")),
+              inviati.indexOf(QRegularExpression("^3101.*")));
+    EXPECT_TRUE(rt.annullato(42, 8));
+    unoPerVendita();
 }
 
-TEST_F(PersaPoiAltri, withNoReadingBeforeTheNextSaleANoHasTheNextAttemptPrint) {
+TEST_F(PersaPoiAltri, afterADayCloseANoHasTheNextAttemptPrint) {
     chiestoDallaCarta();
     await(StampaFiscale::registraIncompleto(conto, id, false, "Non è di questo conto."));
     EXPECT_EQ(doc(id).rtErrore, "Non è di questo conto.");
@@ -830,7 +862,6 @@ TEST_F(PersaPoiAltri, withNoReadingBeforeTheNextSaleANoHasTheNextAttemptPrint) {
     ASSERT_TRUE(rt.attendiFine());
     // The user's answer holds: no void is sent.
     EXPECT_TRUE(rt.comandi().mid(inizio).filter(QRegularExpression("^7101A")).isEmpty());
-    EXPECT_EQ(r.numeroDoc, 10);
     EXPECT_EQ(doc(id).statoFiscale, kStampato);
 }
 
@@ -845,11 +876,12 @@ TEST_F(RiprovaCustom, aLateErrorInLowerCaseIsARefusalNotAnAcknowledgement) {
     rt.togliGuasti();
     EXPECT_NE(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
     EXPECT_NE(doc(id).statoFiscale, kStampato);
-    EXPECT_EQ(rt.documento(), 8);
+    // The partial n. 8 and its void, n. 9.
+    EXPECT_EQ(rt.documento(), 9);
 
     const RisultatoRt ancora = emetti(id);
     ASSERT_EQ(ancora.esito, EsitoRt::ok) << ancora.messaggio.toStdString();
-    EXPECT_EQ(ancora.numeroDoc, 9);
+    EXPECT_EQ(ancora.numeroDoc, 10);
     unoPerVendita();
 }
 
@@ -900,7 +932,9 @@ struct ChiusuraPoiAltri : StampaCustom {
             }
         }
         if (!fattura) {
-            EXPECT_EQ(doc(id).rtNumeroDoc, fatto ? 8 : 10);
+            // Not carried out: the next sale closed the body left open (n. 8),
+            // voided it (n. 9) and printed (n. 10).
+            EXPECT_EQ(doc(id).rtNumeroDoc, fatto ? 8 : 11);
         }
     }
 };

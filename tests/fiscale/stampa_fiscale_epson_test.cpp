@@ -313,7 +313,8 @@ TEST_F(StampaEpson, aClosureIsProvedOnlyByACounterThatMovedPastTheOneReadBefore)
         const RisultatoRt r = emetti(id);
         EXPECT_EQ(r.esito, caso.esito) << r.messaggio.toStdString();
         if (caso.esito == EsitoRt::incerto) {
-            EXPECT_EQ(r.messaggio, kTestoInterrotta);
+            // No link broke: the count that proves it was not given.
+            EXPECT_EQ(r.messaggio, kTestoConteggio);
         } else {
             EXPECT_EQ(r.messaggio,
                       "La RT non ha aperto lo scontrino (numero fermo a 6): il documento non è "
@@ -346,8 +347,8 @@ TEST_F(StampaEpson, anInvoiceWhoseCounterCannotBeReadIsUncertainNeverGivenANumbe
         const qint64 id = fatturaTipo();
         const RisultatoRt r = emetti(id);
         // The question names the invoice.
-        EXPECT_EQ(r, (RisultatoRt{EsitoRt::incerto, kTestoInterrotta, std::nullopt, std::nullopt,
-                                  DubbioRt::fattura}));
+        EXPECT_EQ(r, (RisultatoRt{EsitoRt::incerto, kTestoConteggioFattura, std::nullopt,
+                                  std::nullopt, DubbioRt::fattura}));
         EXPECT_EQ(stampante.fattura(), 10);  // it is on paper: only the user can say
         EXPECT_EQ(doc(id).statoFiscale, kErrore);
         EXPECT_EQ(doc(id).rtErrore, caso.archiviato);

@@ -1,0 +1,268 @@
+#include "fiscale/registro_rt.h"
+
+#include <QSet>
+
+#include "fiscale/comandi_custom.h"
+#include "fiscale/custom_rt_client.h"
+#include "util/numero_cifre.h"
+
+namespace tavolex::registro {
+
+using namespace comandi_custom;
+using recupero::Prova;
+
+std::optional<qint64> zDa1104(const QString& risposta) {
+    if (risposta.size() < 4 || rispostaDiErrore(risposta)) return std::nullopt;
+    const std::optional<qint64> z = numeroDaCifre(risposta.left(4));
+    if (!z) return std::nullopt;
+    return *z + 1;
+}
+
+std::optional<qint64> numeroDa1003(const QString& r) {
+    if (r.size() < 60 || rispostaDiErrore(r)) return std::nullopt;
+    return numeroDaCifre(r.mid(56, 4));
+}
+
+std::optional<qint64> fattureDa1004(const QString& risposta) {
+    const QString r = risposta.trimmed();
+    if (r.size() < 26 || rispostaDiErrore(r)) return std::nullopt;
+    return numeroDaCifre(r.mid(13, 4));
+}
+
+bool riuscito(const QString& r) {
+    return !r.isEmpty() && !rispostaDiErrore(r);
+}
+
+bool inizioLista(const QList<RtLog>& righe, qsizetype i) {
+    if (i < 0 || i + 1 >= righe.size() || righe.at(i).comando != kContatori) return false;
+    const QString& dopo = righe.at(i + 1).comando;
+    return dopo == kApriFattura || dopo.startsWith(kRiga);
+}
+
+namespace {
+
+QString risposta(const RtLog& riga) {
+    return riga.risposta.value_or(QString());
+}
+
+// The link failed or no reply came: the printer may or may not have carried
+// the command out. A printer's own refusal carried out nothing.
+bool forse(const QString& r) {
+    if (r.trimmed().isEmpty()) return true;
+    const std::optional<GuastoLink> g = CustomRtSessione::guasto(r);
+    return g && *g != GuastoLink::frameRifiutato;
+}
+
+// The counter a document of the kind moves, as a reading tells it.
+bool letturaDi(bool fattura, const QString& comando) {
+    return comando == (fattura ? kTotali : kNumeroScontrino);
+}
+std::optional<qint64> leggi(bool fattura, const QString& r) {
+    return fattura ? fattureDa1004(r) : numeroDa1003(r);
+}
+
+// A void step: the receipt's closure and number (8 digits) and its flag.
+struct PassoAnnullo {
+    QString chiave;
+    QChar flag;
+};
+std::optional<PassoAnnullo> passoAnnullo(const QString& c) {
+    if (!c.startsWith(kPassoAnnullo) || c.size() < 20) return std::nullopt;
+    return PassoAnnullo{c.mid(5, 8), c.at(19)};
+}
+QString chiave(qint64 z, qint64 numero) {
+    return QStringLiteral("%1%2").arg(z, 4, 10, QChar('0')).arg(numero, 4, 10, QChar('0'));
+}
+
+// What a row does to the counter of the kind: nothing, one more document,
+// or it may have numbered one (or restarted the day's count).
+enum class Effetto { nulla, numera, forse };
+Effetto effetto(const RtLog& riga, bool fattura, bool fatturaAperta) {
+    const QString& c = riga.comando;
+    const QString r = risposta(riga);
+    if (c == kChiusuraGiornaliera) return Effetto::forse;
+    if (fattura) {
+        if (c == kChiudiFattura) return riuscito(r) ? Effetto::numera : Effetto::forse;
+        if (c == kAbbandonaFattura) return Effetto::forse;
+        return Effetto::nulla;
+    }
+    // Inside an invoice "3013" only ends the body.
+    if (c == kChiudi && !fatturaAperta) return riuscito(r) ? Effetto::numera : Effetto::forse;
+    // A void is a numbered document of the day's sequence.
+    if (const auto p = passoAnnullo(c); p && p->flag == QChar('1')) {
+        if (r.trimmed() == QStringLiteral("1")) return Effetto::numera;
+        return forse(r) ? Effetto::forse : Effetto::nulla;
+    }
+    return Effetto::nulla;
+}
+
+void seguiFattura(const QString& comando, bool& aperta) {
+    if (comando == kApriFattura) aperta = true;
+    if (comando == kChiudiFattura || comando == kAbbandonaFattura) aperta = false;
+}
+
+// What the rows after an item's closing prove of it; the answers it takes.
+void prova(const QList<RtLog>& righe, qsizetype da, Voce& v, QSet<qsizetype>& risposteUsate) {
+    qint64 numerati = 0;
+    bool certo = v.prima.has_value();
+    bool aperta = false;
+    bool chiusuraGiornaliera = false;
+    for (qsizetype j = da + 1; j < righe.size(); ++j) {
+        const RtLog& r = righe.at(j);
+        const QString& c = r.comando;
+        if (!v.z && !chiusuraGiornaliera && c == kContatori) v.z = zDa1104(risposta(r));
+        if (c == kChiusuraGiornaliera) chiusuraGiornaliera = true;
+        if (c == kRispostaIncompleto && v.tipo == Voce::Tipo::parziale &&
+            v.prova == Prova::ignoto && !v.risposta && !risposteUsate.contains(j)) {
+            risposteUsate.insert(j);
+            v.risposta = risposta(r) == kSi;
+        }
+        if (certo && v.prova == Prova::ignoto && !v.incoerente && letturaDi(v.fattura, c)) {
+            if (const auto n = leggi(v.fattura, risposta(r))) {
+                if (*n == *v.prima + numerati + 1)
+                    v.prova = Prova::mosso;
+                else if (*n == *v.prima + numerati)
+                    v.prova = Prova::fermo;
+                else
+                    v.incoerente = true;
+            }
+        }
+        switch (effetto(r, v.fattura, aperta)) {
+            case Effetto::nulla:
+                break;
+            case Effetto::numera:
+                ++numerati;
+                break;
+            case Effetto::forse:
+                certo = false;
+                break;
+        }
+        seguiFattura(c, aperta);
+    }
+    v.leggibile = certo && v.prova == Prova::ignoto && !v.incoerente;
+}
+
+// Whether a void of the receipt was proven made, or the printer found none
+// to void; `iniziato`: a void step went out with no such proof.
+bool annullato(const QList<RtLog>& righe, qsizetype da, const QString& k, bool& iniziato) {
+    for (qsizetype j = da + 1; j < righe.size(); ++j) {
+        const auto p = passoAnnullo(righe.at(j).comando);
+        if (!p || p->chiave != k) continue;
+        const QString r = risposta(righe.at(j)).trimmed();
+        if (p->flag == QChar('1') && r == QStringLiteral("1")) return true;
+        if (p->flag == QChar('9') && (r == QStringLiteral("2") || r == QStringLiteral("0")))
+            return true;
+        iniziato = true;
+    }
+    return false;
+}
+
+QDateTime quando(const RtLog& riga) {
+    return QDateTime::fromString(riga.eseguitoIl, Qt::ISODateWithMs);
+}
+
+}  // namespace
+
+QList<qint64> documenti(const QList<RtLog>& righe) {
+    QList<qint64> ids;
+    for (const RtLog& r : righe)
+        if (r.documentoId && !ids.contains(*r.documentoId)) ids << *r.documentoId;
+    return ids;
+}
+
+QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati) {
+    QList<Voce> voci;
+    QSet<qsizetype> risposteUsate;
+    bool aperta = false;
+    // The start of the last invoice's list: a recovery closes that invoice.
+    qsizetype ultimaFattura = -1;
+    // A closing of the list starting at `inizio`, at row `j`, not proven.
+    const auto chiusuraDi = [&](qsizetype inizio, qsizetype j, bool fattura) {
+        Voce chiusa;
+        chiusa.tipo = Voce::Tipo::chiusura;
+        chiusa.riga = righe.at(j).id;
+        chiusa.documentoId = righe.at(j).documentoId;
+        chiusa.fattura = fattura;
+        if (inizio > 0 && letturaDi(fattura, righe.at(inizio - 1).comando))
+            chiusa.prima = leggi(fattura, risposta(righe.at(inizio - 1)));
+        chiusa.z = zDa1104(risposta(righe.at(inizio)));
+        chiusa.quando = quando(righe.at(j));
+        const QString& fine = fattura ? kChiudiFattura : kChiudi;
+        for (qsizetype k = inizio + 1; k < j && righe.at(k).comando != fine; ++k) {
+            if (k > inizio + 1 && (righe.at(k).comando == kStato || inizioLista(righe, k))) break;
+            chiusa.lista << righe.at(k).comando;
+        }
+        chiusa.lista << fine;
+        prova(righe, j, chiusa, risposteUsate);
+        return chiusa;
+    };
+    for (qsizetype i = 0; i < righe.size(); ++i) {
+        const RtLog& riga = righe.at(i);
+        const QString& c = riga.comando;
+        std::optional<Voce> v;
+        if (inizioLista(righe, i) && righe.at(i + 1).comando == kApriFattura) ultimaFattura = i;
+        if (c == kChiudiFattura && i >= 1 && righe.at(i - 1).comando == kStatoFattura &&
+            ultimaFattura >= 0) {
+            // A recovery's closing of the invoice left open.
+            v = chiusuraDi(ultimaFattura, i, true);
+            if (riuscito(risposta(riga))) v->prova = Prova::mosso;
+        } else if (inizioLista(righe, i)) {
+            // A list: its closing counts as sent when every row before it
+            // was acknowledged.
+            const bool fattura = righe.at(i + 1).comando == kApriFattura;
+            const QString& chiusura = fattura ? kChiudiFattura : kChiudi;
+            bool tuttiPrima = true;
+            for (qsizetype j = i; j < righe.size() && tuttiPrima; ++j) {
+                const QString& cj = righe.at(j).comando;
+                if (j > i && (cj == kStato || inizioLista(righe, j))) break;
+                if (cj == chiusura) {
+                    v = chiusuraDi(i, j, fattura);
+                    // Acknowledged: closed, whether or not its document was
+                    // recorded printed.
+                    if (riuscito(risposta(righe.at(j)))) v->prova = Prova::mosso;
+                    break;
+                }
+                tuttiPrima = riuscito(risposta(righe.at(j)));
+            }
+        } else if (c == kChiudi && !aperta && i >= 1) {
+            // A recovery's closing of a body left open: the receipt counter
+            // read just before it.
+            qsizetype j = i - 1;
+            if (righe.at(j).comando == kFinePagamenti && j >= 1) --j;
+            if (righe.at(j).comando == kNumeroScontrino) {
+                if (const auto prima = numeroDa1003(risposta(righe.at(j)))) {
+                    Voce p;
+                    p.riga = riga.id;
+                    p.documentoId = riga.documentoId;
+                    p.prima = prima;
+                    p.quando = quando(riga);
+                    prova(righe, i, p, risposteUsate);
+                    v = p;
+                }
+            }
+        }
+        seguiFattura(c, aperta);
+        if (!v || v->prova == Prova::fermo) continue;
+        // The user's answer stands in for a proof no counter can give.
+        if (v->prova == Prova::ignoto && v->risposta) {
+            if (!*v->risposta) continue;
+            v->prova = Prova::mosso;
+        }
+        const bool tenuto = v->documentoId && stampati.contains(*v->documentoId);
+        if (v->prova == Prova::mosso && !v->fattura) v->numero = *v->prima + 1;
+        if (v->tipo == Voce::Tipo::chiusura) {
+            // The database holds the document printed.
+            if (tenuto) continue;
+        } else if (tenuto) {
+            // Taken as its document's print (or confirmed by the user).
+            const std::optional<qint64> n = stampati.value(*v->documentoId);
+            if (!n || n == v->numero) continue;
+        }
+        if (v->numero && v->z && annullato(righe, i, chiave(*v->z, *v->numero), v->annulloIniziato))
+            continue;
+        voci << *v;
+    }
+    return voci;
+}
+
+}  // namespace tavolex::registro

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QStringList>
+#include <optional>
+
+#include "db/database_g.h"
+#include "fiscale/recupero_custom.h"
+
+// What the Custom fiscal printer still owes, read from its journal: every
+// row, whichever document wrote it or none. A document discarded or replaced
+// keeps its exchanges here, so whichever attempt comes next settles them.
+namespace tavolex::registro {
+
+// The journal row of the user's answer about a receipt a recovery closed
+// whose number no counter can prove: no printer command. "SI": it is on the
+// printer with the number asked about, to void; "NO": it is not.
+inline const QString kRispostaIncompleto = QStringLiteral("SCONTRINO INCOMPLETO");
+inline const QString kSi = QStringLiteral("SI");
+
+struct Voce {
+    enum class Tipo {
+        // A receipt body a recovery closed: not the bill, so voided once numbered.
+        parziale,
+        // A document's own closing ("3013", "71043R") sent with no reply
+        // proving it.
+        chiusura,
+    };
+    Tipo tipo = Tipo::parziale;
+    // The closing's journal row.
+    qint64 riga = 0;
+    // The document whose attempt sent it; none once discarded.
+    std::optional<qint64> documentoId;
+    bool fattura = false;
+    // The counter the closing moves (the receipts' number, the day's
+    // invoices), read just before it.
+    std::optional<qint64> prima;
+    // The number it took, once proven standing.
+    std::optional<qint64> numero;
+    // Its closure: read with it, else the first "1104" read after it with no
+    // daily closure between.
+    std::optional<qint64> z;
+    // When it was closed: a void names that day.
+    QDateTime quando;
+    // What the counter next read after it proves, the documents numbered in
+    // between (sales, voids) counted.
+    recupero::Prova prova = recupero::Prova::ignoto;
+    // Nothing the printer may have numbered without a proof since: the
+    // counter read now proves.
+    bool leggibile = false;
+    // A counter read since that neither proves nor disproves it (moved by
+    // more than the documents known): someone else printed.
+    bool incoerente = false;
+    // For a list's closing: the commands of its list after the counters
+    // reading, to compare with the document printed now.
+    QStringList lista;
+    // The user's answer, once asked.
+    std::optional<bool> risposta;
+    // A void of it begun and not proven done.
+    bool annulloIniziato = false;
+};
+
+// The documents the database holds printed, by id, with the number stored.
+using Stampati = QHash<qint64, std::optional<qint64>>;
+
+// The open items, oldest first: receipts a recovery closed that stand or may
+// stand and that no printed row holds, and documents' closings not proven.
+// `righe`: the journal's last rows, oldest first.
+QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati);
+
+// The ids of the documents the rows name.
+QList<qint64> documenti(const QList<RtLog>& righe);
+
+// Readings of the Custom printer's replies; none for an error or a reply
+// cut short.
+// The first 4 characters of a counters reply ("1104") as the closure they
+// tell, plus 1.
+std::optional<qint64> zDa1104(const QString& risposta);
+// The last receipt's number, in a "1003" reply.
+std::optional<qint64> numeroDa1003(const QString& risposta);
+// The day's invoices, the second block of a "1004" reply.
+std::optional<qint64> fattureDa1004(const QString& risposta);
+// A reply the printer gave to a command it carried out.
+bool riuscito(const QString& risposta);
+// A list's first row: the counters, then the invoice opening or a line.
+bool inizioLista(const QList<RtLog>& righe, qsizetype i);
+
+// How many of the journal's last rows are read: items older than that were
+// settled long ago, since every attempt settles them first.
+inline constexpr int kRigheLette = 512;
+
+}  // namespace tavolex::registro
