@@ -34,7 +34,8 @@
 namespace tavolex::test {
 namespace {
 
-constexpr int kGiriPredefiniti = 120;
+// About a minute on two cores in a debug build.
+constexpr int kGiriPredefiniti = 90;
 
 // A fault of the sweep: its name for the trace, and whether it waits for a
 // limit (a reply that never comes).
@@ -263,6 +264,10 @@ struct Giro : StampaFiscaleFixture {
             guasto = QString::fromLatin1(g.nome);
         }
         const RisultatoRt r = await(servizio->emetti(*v.documento));
+        const QString stato = doc(*v.documento).statoFiscale;
+        if ((r.esito == EsitoRt::ok) != (stato == kStampato))
+            difetto(QStringLiteral("outcome %1 with the document stored %2")
+                        .arg(testo(r.esito), stato));
         if (!rt.attendiFine()) difetto(QStringLiteral("the double still serves a connection"));
         rt.togliGuasti();
         const QStringList inviati = rt.comandi().mid(inizio);
@@ -407,7 +412,7 @@ struct Giro : StampaFiscaleFixture {
                  .arg(*v.documento));
         bool riprova = false;
         for (;;) {
-            if (!guasti && v.tentativiSenzaGuasti >= 6) return false;
+            if (guasti ? tentativiConGuasti >= 40 : v.tentativiSenzaGuasti >= 6) return false;
             const RisultatoRt r = tentativo(v, riprova);
             riprova = true;
             QString messaggio = r.messaggio;
@@ -635,7 +640,13 @@ template <class Marca>
 std::optional<QString> giro(unsigned seme) {
     Giro<Marca> g(seme);
     g.nota(QStringLiteral("round %1 on %2").arg(seme).arg(QLatin1String(Marca::nome)));
-    g.gioca();
+    try {
+        g.gioca();
+    } catch (const std::exception& e) {
+        g.difetto(QStringLiteral("exception: ") + QString::fromStdString(e.what()));
+    } catch (...) {
+        g.difetto(QStringLiteral("exception"));
+    }
     if (g.difetti.isEmpty()) return std::nullopt;
     return g.traccia.join('\n');
 }
