@@ -19,6 +19,7 @@
 #include "doubles/epson_double.h"
 #include "doubles/taglio_proxy.h"
 #include "fiscale/stampa_fiscale_fixture.h"
+#include "fiscale/tempi_guasti.h"
 
 namespace tavolex::test {
 namespace {
@@ -85,18 +86,6 @@ struct Custom {
     // the third void command, decides.
     static constexpr bool annullaNelRecupero = true;
 };
-
-// A Custom reply ends after 1 ms of quiet: the double writes each reply in
-// one piece, and the relay hands a cut one over together with the closing.
-// Only the runs that silence a command wait for a limit, 300 ms, which a
-// loaded machine may also overrun at another command: that is as safe as a
-// silence there. Every other run gets limits that no load can overrun.
-TempiStampaFiscale tempiSweep(std::chrono::milliseconds limite) {
-    TempiStampaFiscale t;
-    t.epson = {limite, limite, limite};
-    t.custom = {limite, limite, limite, limite, 1ms};
-    return t;
-}
 
 // Prints the runs a sweep made and the time they took.
 struct Cronometro {
