@@ -51,16 +51,25 @@ QString titoloAnnulloDelRecupero(std::optional<qint64> numero) {
            QLatin1Char('?');
 }
 
+namespace {
+const QString kScontrinoIncompleto = QStringLiteral("Lo scontrino incompleto");
+const QString kResta = QStringLiteral(" resta da annullare: ");
+}  // namespace
+
+bool incompletoDaAnnullare(const std::optional<QString>& rtErrore) {
+    return rtErrore && rtErrore->startsWith(kScontrinoIncompleto) && rtErrore->contains(kResta);
+}
+
 QString testoDopoAnnulloDelRecupero(std::optional<qint64> numero, bool uscito) {
     const QString scontrino =
-        QStringLiteral("Lo scontrino incompleto") +
+        kScontrinoIncompleto +
         (numero ? QStringLiteral(" n. ") + QString::number(*numero) : QString());
     return scontrino +
            (uscito ? QStringLiteral(
                          " dovrebbe essere annullato: al prossimo tentativo lo verifico sulla "
                          "stampante prima di stampare il documento. ")
-                   : QStringLiteral(" resta da annullare: lo annullo al prossimo tentativo, "
-                                    "prima di stampare il documento. ")) +
+                   : kResta + QStringLiteral("lo annullo al prossimo tentativo, prima di "
+                                             "stampare il documento. ")) +
            QStringLiteral("Il documento non è stato emesso: riprova.");
 }
 

@@ -75,6 +75,10 @@ QString titoloAnnulloDelRecupero(std::optional<qint64> numero);
 // voided or to be voided by the next attempt before it prints.
 QString testoDopoAnnulloDelRecupero(std::optional<qint64> numero, bool uscito);
 
+// Whether a document's stored failure says an incomplete receipt is still
+// to be voided by its next attempt.
+bool incompletoDaAnnullare(const std::optional<QString>& rtErrore);
+
 // The question whether the receipt numbered after an earlier retry's
 // closing is this bill's incomplete one, which only the printer's journal
 // can tell, and its answers: "Sì" has the next attempt void it, "No" print.

@@ -106,7 +106,8 @@ bool EpsonRtClient::ping(const QString& ip, quint16 porta) const {
 EpsonRtClient::Esito EpsonRtClient::run(const QString& ip, quint16 porta,
                                         const QStringList& comandi,
                                         std::optional<std::chrono::milliseconds> attesa,
-                                        const PrimaDelPrimoByte& primaDelPrimoByte) const {
+                                        const PrimaDelPrimoByte& primaDelPrimoByte,
+                                        const std::function<bool(qsizetype)>& vuotaFerma) const {
     const std::unique_ptr<_Sessione> s =
         _Sessione::connect(ip, porta, _tempi.connessione, primaDelPrimoByte);
     Esito esito;
@@ -114,6 +115,7 @@ EpsonRtClient::Esito EpsonRtClient::run(const QString& ip, quint16 porta,
         for (const QString& comando : comandi) {
             const QString risposta = s->send(comando, attesa.value_or(_tempi.attesa));
             esito.risposte << risposta;
+            if (risposta.isEmpty() && vuotaFerma && vuotaFerma(esito.risposte.size() - 1)) break;
             // A refused 1087 is not a failure of the document.
             if (EpsonReceiptBuilder::isError(risposta) &&
                 !comando.startsWith(QStringLiteral("1087")))

@@ -48,10 +48,13 @@ public:
     explicit EpsonRtClient(TempiEpson tempi = {}) : _tempi(tempi) {}
 
     bool ping(const QString& ip, quint16 porta) const;
-    // Throws ErroreRt (connessione) when the connection does not open.
+    // Throws ErroreRt (connessione) when the connection does not open. The
+    // run stops at an error reply, and at an empty reply to a command whose
+    // position `vuotaFerma` tells (none: never).
     Esito run(const QString& ip, quint16 porta, const QStringList& comandi,
               std::optional<std::chrono::milliseconds> attesa = std::nullopt,
-              const PrimaDelPrimoByte& primaDelPrimoByte = {}) const;
+              const PrimaDelPrimoByte& primaDelPrimoByte = {},
+              const std::function<bool(qsizetype)>& vuotaFerma = {}) const;
     // Runs the body over one connection; the connection is closed on every path.
     void sessione(const QString& ip, quint16 porta, const std::function<void(const Invia&)>& corpo,
                   const PrimaDelPrimoByte& primaDelPrimoByte = {}) const;

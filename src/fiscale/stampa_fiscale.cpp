@@ -541,7 +541,7 @@ RisultatoRt StampaFiscale::_emettiEpson(const IndirizzoRt& ind, const DocumentoV
 
     // An earlier attempt whose document may have closed with its reply lost:
     // the retry takes that document rather than print the sale again.
-    if (auto preso = _giaChiusoEpson(ind, vista, primaDelPrimoByte)) return *preso;
+    if (auto preso = _giaChiusoEpson(ind, vista, scontrino, primaDelPrimoByte)) return *preso;
 
     // The reading that the printer's state after the run is compared with:
     // the invoice counter, or for a receipt the closure check read right after
@@ -559,9 +559,21 @@ RisultatoRt StampaFiscale::_emettiEpson(const IndirizzoRt& ind, const DocumentoV
         lista << kVerifica << scontrino.mid(1) << kVerifica;
     }
 
+    qsizetype ultimoPagamento = -1;
+    for (qsizetype i = 0; i < lista.size(); ++i)
+        if (lista.at(i).startsWith(QStringLiteral("1084"))) ultimoPagamento = i;
+    // An empty reply to a command of the body, or to the abort of what an
+    // earlier attempt left open, may mean it was not carried out: the
+    // document would close without it (or with the earlier lines), so nothing
+    // more is sent before the last payment; the next attempt aborts the open
+    // document. The readings decide by themselves.
+    const auto vuotaFerma = [&](qsizetype i) {
+        return i > 0 && i != lettura && i < ultimoPagamento;
+    };
+
     EpsonRtClient::Esito esito;
     try {
-        esito = _epson.run(ind.ip, ind.porta, lista, std::nullopt, primaDelPrimoByte);
+        esito = _epson.run(ind.ip, ind.porta, lista, std::nullopt, primaDelPrimoByte, vuotaFerma);
     } catch (const ErroreRt& e) {
         _segnaErrore(id, QStringLiteral("RT non raggiungibile: ") + e.testo());
         return {EsitoRt::nonRaggiungibile,
@@ -574,11 +586,22 @@ RisultatoRt StampaFiscale::_emettiEpson(const IndirizzoRt& ind, const DocumentoV
     const qsizetype k = risposte.size();
     _logTutti(lista.mid(0, k), risposte, id);
 
+    if (k > 0 && k < lista.size() && risposte.last().isEmpty() && vuotaFerma(k - 1)) {
+        const QString archiviato = lista.at(k - 1) + QStringLiteral(" → ");
+        _segnaErrore(id, archiviato);
+        const QString& comando = lista.at(k - 1);
+        const bool set24 = comando.startsWith(QStringLiteral("1089")) ||
+                           (fattura && comando.startsWith(QStringLiteral("1078")));
+        return {EsitoRt::errore,
+                QStringLiteral("La stampante fiscale non ha risposto al comando ") +
+                    comando.left(4) +
+                    QStringLiteral(" prima del pagamento: il documento non è stato emesso. ") +
+                    (set24 ? kSet24 : QStringLiteral("Riprova.")),
+                {},
+                {}};
+    }
     if (esito.errore) {
         _segnaErrore(id, QStringLiteral("Comunicazione interrotta: ") + esito.errore->testo());
-        qsizetype ultimoPagamento = -1;
-        for (qsizetype i = 0; i < lista.size(); ++i)
-            if (lista.at(i).startsWith(QStringLiteral("1084"))) ultimoPagamento = i;
         if (ultimoPagamento >= 0 && k < ultimoPagamento)
             return {EsitoRt::errore,
                     QStringLiteral("La comunicazione con la stampante fiscale si è interrotta "
@@ -644,7 +667,7 @@ RisultatoRt StampaFiscale::_emettiEpson(const IndirizzoRt& ind, const DocumentoV
 }
 
 std::optional<RisultatoRt> StampaFiscale::_giaChiusoEpson(
-    const IndirizzoRt& ind, const DocumentoVista& vista,
+    const IndirizzoRt& ind, const DocumentoVista& vista, const QStringList& scontrino,
     const PrimaDelPrimoByte& primaDelPrimoByte) {
     const Documento& d = vista.documento;
     const bool fattura = d.tipo == kFattura;
@@ -662,6 +685,18 @@ std::optional<RisultatoRt> StampaFiscale::_giaChiusoEpson(
             inizio = i;
     // Nobody else may have used the printer since the attempt began.
     if (inizio < 0 || giornale.altriDopoLaRiga(inizio)) return std::nullopt;
+    // The attempt may be a replaced document's: its sale lines must be this
+    // one's, or what it closed is not this bill.
+    const auto righeVendita = [](const QStringList& comandi) {
+        QStringList v;
+        for (const QString& c : comandi)
+            if (c.startsWith(QStringLiteral("1080")) || c.startsWith(QStringLiteral("1083")))
+                v << c;
+        return v;
+    };
+    QStringList inviati;
+    for (qsizetype i = inizio; i < righe.size(); ++i) inviati << righe.at(i).comando;
+    if (righeVendita(inviati) != righeVendita(scontrino)) return std::nullopt;
     // A refused command leaves a document that is not the bill: never taken.
     // Its closing acknowledged proves that it closed.
     bool chiusoRisposto = false;
@@ -808,7 +843,8 @@ RisultatoRt StampaFiscale::_chiusuraEpson(const IndirizzoRt& ind,
                     QStringLiteral("): nessuna chiusura registrata. Riprova."),
                 {},
                 {}};
-    return {EsitoRt::incerto, kChiusuraInterrotta, {}, {}};
+    const bool linkCaduto = esito.errore || lettura.errore;
+    return {EsitoRt::incerto, linkCaduto ? kChiusuraInterrotta : kChiusuraNonLetta, {}, {}};
 }
 
 // ---- annulla ----

@@ -214,6 +214,7 @@ private:
     // tells: a counter moved by one is this document, taken as printed.
     std::optional<RisultatoRt> _giaChiusoEpson(const IndirizzoRt& indirizzo,
                                                const DocumentoVista& vista,
+                                               const QStringList& scontrino,
                                                const PrimaDelPrimoByte& primaDelPrimoByte);
     RisultatoRt _emettiCustom(const IndirizzoRt& indirizzo, const DocumentoVista& vista,
                               const PrimaDelPrimoByte& primaDelPrimoByte);

@@ -529,7 +529,9 @@ RisultatoRt StampaFiscale::_chiusuraCustom(const IndirizzoRt& ind,
     // read after it: that is the closure's number.
     if (!prima && dopo && riuscito(chiusura))
         return {EsitoRt::ok, QStringLiteral("Chiusura eseguita."), {}, dopo};
-    return {EsitoRt::incerto, kChiusuraInterrotta, {}, {}};
+    // Acknowledged, and only the counter read after it not given: no link broke.
+    const bool soloLettura = riuscito(chiusura) && !linkCaduto(risposte.value(2));
+    return {EsitoRt::incerto, soloLettura ? kChiusuraNonLetta : kChiusuraInterrotta, {}, {}};
 }
 
 // ---- annulla ----

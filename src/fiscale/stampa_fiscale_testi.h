@@ -46,6 +46,10 @@ inline const QString kChiusuraInterrotta = QStringLiteral(
     "La comunicazione con la stampante fiscale si è interrotta durante la chiusura. Guarda la "
     "stampante: se il rapporto di chiusura è uscito registralo come eseguito.");
 
+// A closure whose link held, but whose counter read again was not given.
+inline const QString kChiusuraNonLetta = QStringLiteral(
+    "La stampante fiscale non ha dato il contatore che dice se la chiusura è stata eseguita. "
+    "Guarda la stampante: se il rapporto di chiusura è uscito registralo come eseguito.");
 // A closure whose printer did not answer the reach check.
 inline QString chiusuraSenzaRisposta(const QString& ip) {
     return QStringLiteral("La stampante fiscale (") + ip + QStringLiteral(") non risponde.");

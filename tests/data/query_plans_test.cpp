@@ -103,7 +103,8 @@ struct QueryPlans : ContoFixture {
         await(conto.caricaDocumento(doc));
         await(conto.logRt(QStringLiteral("stampa"), QStringLiteral("OK"), std::nullopt, doc));
         await(conto.giornaleDocumento(doc));
-        await(conto.giornaleDopo(1, 64));
+        await(conto.giornaleRecente(512));
+        await(conto.stampati({doc}));
         await(conto.registraAnnullo(doc, true));
         const qint64 errato = await(conto.creaDocumento({.comandaId = banco,
                                                          .pagamenti = {{modalita(1), 120, 0}},

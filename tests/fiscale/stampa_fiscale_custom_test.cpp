@@ -378,6 +378,14 @@ TEST_F(StampaCustom, aDailyClosureIsDoneOnlyWhenTheClosureCounterMovedByOne) {
          {{2, {G::chiudi}}, {3, {G::err, "ERR_IO"}}},
          {EsitoRt::incerto, kTestoChiusuraInterrotta, std::nullopt, std::nullopt},
          true},
+        {"acknowledged, and only the counter after it refused",
+         {{3, {G::err, "ERR12"}}},
+         {EsitoRt::incerto,
+          "La stampante fiscale non ha dato il contatore che dice se la chiusura è stata "
+          "eseguita. Guarda la stampante: se il rapporto di chiusura è uscito registralo come "
+          "eseguito.",
+          std::nullopt, std::nullopt},
+         true},
         {"the counter before unreadable and the reply lost",
          {{1, {G::err, "ERR12"}}, {2, {G::chiudiInerte}}},
          {EsitoRt::incerto, kTestoChiusuraInterrotta, std::nullopt, std::nullopt},

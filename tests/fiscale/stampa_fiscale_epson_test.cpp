@@ -201,13 +201,27 @@ TEST_F(StampaEpson, outcomesByWhereThePrinterFailed) {
          EsitoRt::incerto,
          kTestoInterrotta,
          "107001 → ERR"},
-        {"empty reply, closure check says closed", {{7, {G::vuota}}}, {}, EsitoRt::ok, "", ""},
-        {"empty reply, closure check says open",
+        // The line may not have been carried out: the receipt must not close
+        // without it, so nothing more goes before the payment.
+        {"empty reply to a sale line",
          {{7, {G::vuota}}},
+         {},
+         EsitoRt::errore,
+         "La stampante fiscale non ha risposto al comando 1080 prima del pagamento: il documento "
+         "non è stato emesso. Riprova.",
+         "108001ACQUA0002000000000250011 → "},
+        {"empty reply to the last payment, closure check says closed",
+         {{11, {G::vuota}}},
+         {},
+         EsitoRt::ok,
+         "",
+         ""},
+        {"empty reply to the last payment, closure check says open",
+         {{11, {G::vuota}}},
          {{"107001", "107001000800000"}},
          EsitoRt::errore,
-         rifiutata + "1080 (nessuna risposta): il documento non è stato emesso. " + carta,
-         "108001ACQUA0002000000000250011 → "},
+         rifiutata + "1084 (nessuna risposta): il documento non è stato emesso. " + carta,
+         "1084"},
         {"closure check says open",
          {},
          {{"107001", "107001000800000"}},
@@ -250,8 +264,8 @@ TEST_F(StampaEpson, anOpeningAnsweredEmptyAndNotDoneIsNotIssuedAndTakesNoEarlier
     const RisultatoRt r = emetti(id);
     EXPECT_EQ(r.esito, EsitoRt::errore);
     EXPECT_EQ(r.messaggio,
-              "La stampante fiscale ha rifiutato il comando 1085 (nessuna risposta): il documento "
-              "non è stato emesso. Controlla carta e coperchio, poi riprova.");
+              "La stampante fiscale non ha risposto al comando 1085 prima del pagamento: il "
+              "documento non è stato emesso. Riprova.");
     EXPECT_EQ(rt.documento(), 6);
     const Documento d = doc(id);
     EXPECT_EQ(d.statoFiscale, kErrore);
@@ -362,8 +376,8 @@ TEST_F(StampaEpson, anInvoiceWhoseCounterCannotBeReadIsUncertainNeverGivenANumbe
     const RisultatoRt r = emetti(id);
     EXPECT_EQ(r.esito, EsitoRt::errore);
     EXPECT_TRUE(r.messaggio.startsWith(
-        "La stampante fiscale ha rifiutato il comando 1089 (nessuna risposta): il documento non "
-        "è stato emesso. Sulla RT devono essere abilitati i documenti"));
+        "La stampante fiscale non ha risposto al comando 1089 prima del pagamento: il documento "
+        "non è stato emesso. Sulla RT devono essere abilitati i documenti"));
     EXPECT_EQ(stampante.fattura(), 9);
     EXPECT_EQ(doc(id).statoFiscale, kErrore);
     EXPECT_EQ(doc(id).rtNumeroDoc, std::nullopt);
@@ -556,8 +570,14 @@ TEST_F(StampaEpson, theDailyClosureOutcomeByFailure) {
         {"the link cut before it was carried out", 2, G::chiudiInerte, EsitoRt::errore,
          "La stampante fiscale non ha eseguito la chiusura (comunicazione interrotta): nessuna "
          "chiusura registrata. Riprova."},
-        {"carried out, its reply empty, the counter then unreadable", 2, G::vuota, EsitoRt::incerto,
-         interrotta, std::nullopt, G::chiudi},
+        {"carried out, its reply empty, the link cut reading the counter", 2, G::vuota,
+         EsitoRt::incerto, interrotta, std::nullopt, G::chiudi},
+        // No link broke: only the count was not given.
+        {"carried out, its reply empty, the counter then refused", 2, G::vuota, EsitoRt::incerto,
+         "La stampante fiscale non ha dato il contatore che dice se la chiusura è stata "
+         "eseguita. Guarda la stampante: se il rapporto di chiusura è uscito registralo come "
+         "eseguito.",
+         std::nullopt, G::err},
         {"the link cut at once", 1, G::chiudi, EsitoRt::nonRaggiungibile,
          "La stampante fiscale non risponde. Nessuna chiusura eseguita."},
     };

@@ -156,6 +156,11 @@ void AzioniDocumento::riemetti() {
             "\nAttenzione: la sua stampa si era interrotta e il documento "
             "potrebbe essere già uscito. Controlla la stampante prima di "
             "riemetterlo.");
+    // What an earlier attempt left on the printer goes first.
+    if (esiti::incompletoDaAnnullare(d.rtErrore))
+        testo += QStringLiteral(
+            "\nSulla stampante fiscale resta da annullare lo scontrino incompleto di un "
+            "tentativo precedente: lo annullo prima di stampare il documento.");
     const TestiConferma testi{QStringLiteral("Riemettere il documento?"), testo,
                               QStringLiteral("Riemetti")};
     const QString inCorso = d.tipo == kFattura ? QStringLiteral("Emissione della fattura…")
