@@ -1,13 +1,22 @@
 #include "ui/barra_avvisi.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
+#include <QDebug>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollBar>
+#include <QTextEdit>
 #include <algorithm>
 #include <functional>
 #include <optional>
@@ -16,6 +25,7 @@
 #include "ui/bottone_testo.h"
 #include "ui/colori_kit.h"
 #include "ui/misure.h"
+#include "ui/tocco.h"
 
 namespace tavolex::ui {
 
@@ -39,41 +49,10 @@ std::vector<QPointer<QWidget>>& zone() {
     return tutte;
 }
 
-// Places the snack bar of the band's navigator again when the band moves,
-// changes size, shows or hides while a message is up.
-class SeguiFasce : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* oggetto, QEvent* event) override {
-        switch (event->type()) {
-            case QEvent::Move:
-            case QEvent::Resize:
-            case QEvent::Show:
-            case QEvent::Hide:
-                break;
-            default:
-                return false;
-        }
-        for (QWidget* w = static_cast<QWidget*>(oggetto)->parentWidget(); w != nullptr;
-             w = w->parentWidget()) {
-            if (auto* barra = w->findChild<BarraAvvisi*>(QString(), Qt::FindDirectChildrenOnly)) {
-                if (barra->isVisible()) barra->posiziona();
-                break;
-            }
-        }
-        return false;
-    }
-};
-
-// Keeps the widget in the list and the bar following it.
-void segui(std::vector<QPointer<QWidget>>& elenco, QWidget* widget) {
-    static QPointer<SeguiFasce> filtro;
-    if (filtro == nullptr) filtro = new SeguiFasce(qApp);
+// Keeps the widget in the list.
+void registra(std::vector<QPointer<QWidget>>& elenco, QWidget* widget) {
     std::erase_if(elenco, [](const QPointer<QWidget>& f) { return f == nullptr; });
     elenco.emplace_back(widget);
-    widget->installEventFilter(filtro);
 }
 
 // The rectangle in `genitore` of a widget of the list that lies inside it
@@ -83,38 +62,110 @@ std::optional<QRect> mostrato(const QWidget* genitore, const QPointer<QWidget>& 
     return QRect(w->mapTo(genitore, QPoint(0, 0)), w->size());
 }
 
-// The rectangles in `genitore` of the shown buttons a tap would reach there,
-// cut to what of them shows (a list's viewport hides the rest), that meet
-// `dove`. A button under a dialog's veil or scrolled out of sight is none.
-std::vector<QRect> pulsantiVisibili(const QWidget* genitore, const QWidget* barra,
-                                    const QRect& dove) {
-    std::vector<QRect> elenco;
-    for (QAbstractButton* b : genitore->findChildren<QAbstractButton*>()) {
-        if (!b->isVisible() || b->testAttribute(Qt::WA_TransparentForMouseEvents) ||
-            barra->isAncestorOf(b) || b->window() != genitore->window()) {
+// A control that a tap would reach in `genitore`: the rectangle of it that
+// shows (cut by its parents, as a list's viewport hides the rest), and
+// whether it is a plain row of a list: across the list, holding no control
+// of its own and not checked, so a tap on it only opens or chooses it (the
+// order's rows but the chosen one, with its actions).
+struct Controllo {
+    const QWidget* widget;
+    QRect r;
+    bool riga = false;
+};
+
+// Whether the widget spans most of the list that scrolls it.
+bool attraversoLista(const QWidget* w) {
+    for (const QWidget* p = w->parentWidget(); p != nullptr; p = p->parentWidget()) {
+        if (auto* area = qobject_cast<const QAbstractScrollArea*>(p)) {
+            return w->width() * 4 >= area->viewport()->width() * 3;
+        }
+    }
+    return false;
+}
+
+// The controls a tap would reach in `genitore` that meet `dove`. One under
+// a dialog's veil, scrolled out of sight or hidden by another is none.
+std::vector<Controllo> controlliToccabili(const QWidget* genitore, const QWidget* barra,
+                                          const QRect& dove) {
+    std::vector<Controllo> elenco;
+    for (QWidget* c : genitore->findChildren<QWidget*>()) {
+        if (!controlloToccabile(c) || !c->isVisible() ||
+            c->testAttribute(Qt::WA_TransparentForMouseEvents) || barra->isAncestorOf(c) ||
+            c->window() != genitore->window()) {
             continue;
         }
-        QRect r(b->mapTo(genitore, QPoint(0, 0)), b->size());
-        for (const QWidget* w = b->parentWidget(); w != nullptr && w != genitore && !r.isEmpty();
+        QRect r(c->mapTo(genitore, QPoint(0, 0)), c->size());
+        for (const QWidget* w = c->parentWidget(); w != nullptr && w != genitore && !r.isEmpty();
              w = w->parentWidget()) {
             r &= QRect(w->mapTo(genitore, QPoint(0, 0)), w->size());
         }
         r &= genitore->rect();
         if (!r.intersects(dove)) continue;
-        const QWidget* sopra = genitore->childAt(r.center());
-        if (sopra == b || b->isAncestorOf(sopra)) elenco.push_back(r);
+        // A finger anywhere on a grid over it: one that reaches it is enough
+        // (a control half under a sheet still takes taps on its other half).
+        bool raggiunto = false;
+        for (int i = 0; i < 3 && !raggiunto; ++i) {
+            for (int j = 0; j < 3 && !raggiunto; ++j) {
+                const QPoint punto(r.left() + (r.width() - 1) * j / 2,
+                                   r.top() + (r.height() - 1) * i / 2);
+                const QWidget* sopra = genitore->childAt(punto);
+                raggiunto = sopra == c || c->isAncestorOf(sopra);
+            }
+        }
+        if (raggiunto) elenco.push_back({c, r});
+    }
+    for (Controllo& a : elenco) {
+        const auto* b = qobject_cast<const QAbstractButton*>(a.widget);
+        a.riga = b != nullptr && !b->isChecked() && attraversoLista(b) &&
+                 std::none_of(elenco.begin(), elenco.end(), [&](const Controllo& c) {
+                     return c.widget != a.widget && a.widget->isAncestorOf(c.widget);
+                 });
     }
     return elenco;
 }
 
+// The foot nearest to `fondo`, up to `cima`, of a bar `altezza` high that
+// covers none of `ostacoli` (already grown by the gap to keep); none when
+// there is no such place.
+std::optional<int> fondoLibero(const std::vector<QRect>& ostacoli, int x, int larghezza,
+                               int altezza, int cima, int fondo) {
+    std::vector<int> fondi{fondo};
+    for (const QRect& r : ostacoli) {
+        if (r.top() < fondo) fondi.push_back(r.top());
+    }
+    std::sort(fondi.begin(), fondi.end(), std::greater<>());
+    for (const int f : fondi) {
+        const QRect qui(x, f - altezza, larghezza, altezza);
+        if (qui.top() < cima) break;
+        if (std::none_of(ostacoli.begin(), ostacoli.end(),
+                         [&](const QRect& r) { return r.intersects(qui); })) {
+            return f;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
+// A list's scroll bar is only dragged, and would make a whole list one.
+bool controlloToccabile(const QWidget* w) {
+    if (qobject_cast<const QScrollBar*>(w) != nullptr) return false;
+    return qobject_cast<const QAbstractButton*>(w) != nullptr ||
+           qobject_cast<const QComboBox*>(w) != nullptr ||
+           qobject_cast<const QLineEdit*>(w) != nullptr ||
+           qobject_cast<const QAbstractSpinBox*>(w) != nullptr ||
+           qobject_cast<const QAbstractSlider*>(w) != nullptr ||
+           qobject_cast<const QTextEdit*>(w) != nullptr ||
+           qobject_cast<const QPlainTextEdit*>(w) != nullptr ||
+           w->findChild<PressioneLunga*>(QString(), Qt::FindDirectChildrenOnly) != nullptr;
+}
+
 void fasciaAzioni(QWidget* fascia) {
-    segui(fasce(), fascia);
+    registra(fasce(), fascia);
 }
 
 void zonaAvvisi(QWidget* zona) {
-    segui(zone(), zona);
+    registra(zone(), zona);
 }
 
 BarraAvvisi::BarraAvvisi(QWidget* parent)
@@ -172,14 +223,9 @@ void BarraAvvisi::_mostra(const QString& testo, Tipo tipo, int durataMs) {
     show();
     raise();
     posiziona();
-    // Once more after the layouts the caller's change asked for: the buttons
-    // it avoids may still move.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (isVisible()) posiziona();
-        },
-        Qt::QueuedConnection);
+    // Once more after the layouts the caller's change asked for: the
+    // controls it avoids may still move.
+    QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
     _timer.start(durataMs);
 }
 
@@ -224,32 +270,68 @@ void BarraAvvisi::posiziona() {
         setGeometry(x, std::max(0, fondo - altezza), larghezza, altezza);
         return;
     }
-    // Up from there to the nearest place where it covers no button (a page
-    // without bands declared for it, a list's row actions, a sheet), clear
-    // of them by the same gap; where there is none, it stays at the foot.
+    // Up from there to the nearest place where it covers no control a tap
+    // reaches (a page without bands declared for it, a selector, a list's
+    // row and its actions, a sheet), clear of them by the same gap. Where
+    // there is none, the nearest that covers only plain rows of a list,
+    // which scroll from under it; where there is none either, at the foot.
     const int cima = spazioBarra.top() + kMargine;
     const bool trasparente = testAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_TransparentForMouseEvents, true);
-    std::vector<QRect> ostacoli = pulsantiVisibili(
+    const std::vector<Controllo> controlli = controlliToccabili(
         genitore, this,
         QRect(x, cima, larghezza, fondo - cima).adjusted(0, -kSopraFascia, 0, kSopraFascia));
     setAttribute(Qt::WA_TransparentForMouseEvents, trasparente);
-    for (QRect& r : ostacoli) r.adjust(0, -kSopraFascia, 0, kSopraFascia);
-    std::vector<int> fondi{fondo};
-    for (const QRect& r : ostacoli) {
-        if (r.top() < fondo) fondi.push_back(r.top());
+    std::vector<QRect> tutti, soli;
+    for (const Controllo& c : controlli) {
+        const QRect r = c.r.adjusted(0, -kSopraFascia, 0, kSopraFascia);
+        tutti.push_back(r);
+        if (!c.riga) soli.push_back(r);
     }
-    std::sort(fondi.begin(), fondi.end(), std::greater<>());
-    for (const int f : fondi) {
-        const QRect qui(x, f - altezza, larghezza, altezza);
-        if (qui.top() < cima) break;
-        if (std::none_of(ostacoli.begin(), ostacoli.end(),
-                         [&](const QRect& r) { return r.intersects(qui); })) {
-            fondo = f;
-            break;
-        }
+    if (const std::optional<int> f = fondoLibero(tutti, x, larghezza, altezza, cima, fondo)) {
+        fondo = *f;
+    } else if (const std::optional<int> g = fondoLibero(soli, x, larghezza, altezza, cima, fondo)) {
+        fondo = *g;
     }
     setGeometry(x, std::max(0, fondo - altezza), larghezza, altezza);
+}
+
+bool BarraAvvisi::event(QEvent* event) {
+    // Posted when what lies under the bar moved, showed or hid: once for
+    // all the changes a layout pass made, after them.
+    if (event->type() == QEvent::LayoutRequest && isVisible()) posiziona();
+    return QWidget::event(event);
+}
+
+bool BarraAvvisi::eventFilter(QObject* oggetto, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+            break;
+        default:
+            return false;
+    }
+    if (!oggetto->isWidgetType() || oggetto == this) return false;
+    const auto* w = static_cast<QWidget*>(oggetto);
+    const QWidget* genitore = parentWidget();
+    if (genitore != nullptr && (w == genitore || genitore->isAncestorOf(w)) && !isAncestorOf(w)) {
+        QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
+    }
+    return false;
+}
+
+void BarraAvvisi::showEvent(QShowEvent* event) {
+    // While a message shows, every change of the page under it places it
+    // again: a dialog that closes, a row chosen, a list reloaded.
+    qApp->installEventFilter(this);
+    QWidget::showEvent(event);
+}
+
+void BarraAvvisi::hideEvent(QHideEvent* event) {
+    qApp->removeEventFilter(this);
+    QWidget::hideEvent(event);
 }
 
 void BarraAvvisi::paintEvent(QPaintEvent*) {

@@ -12,8 +12,11 @@ namespace tavolex::ui {
 
 // The snack bar of one navigator: one short message at a time at the bottom
 // centre, above the action bands its pages declare (fasciaAzioni), and
-// higher up where a button would lie under it (the nearest place clear of
-// every shown button, else at the foot), a new one
+// higher up where a control would lie under it: the nearest place, for the
+// message's height as wrapped, clear of every control a tap reaches
+// (buttons of any kind, selectors, switches, stars, rows and their actions,
+// fields, drop-downs), else clear of all but a list's plain rows, else at
+// the foot. It follows the page under it while it shows. A new one
 // replacing the one shown; it goes by itself after
 // `durata` ms (4,000 unless a test sets it), or after the message's own time.
 // A message may carry one action button, which runs it and hides the bar;
@@ -51,12 +54,17 @@ public:
     // Milliseconds until the message goes; -1 when none is shown.
     int restante() const { return _timer.isActive() ? _timer.remainingTime() : -1; }
 
-    // Places the bar inside its parent; the parent calls it on resize, the
-    // action bands when they move, change size, show or hide.
+    // Places the bar inside its parent; the parent calls it on resize, and
+    // the bar itself after any widget of the parent moves, changes size,
+    // shows or hides while a message is up.
     void posiziona();
 
 protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* oggetto, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void _mostra(const QString& testo, Tipo tipo, int durataMs);
@@ -68,6 +76,12 @@ private:
     Tipo _tipo = Tipo::normale;
     int _durata = kDurata;
 };
+
+// Whether a tap on the widget does something of its own, what a message
+// keeps clear of: a button of any kind (a switch, a star, a chip, a segment
+// of a selector, a row and its actions), a field, a drop-down, a spin box,
+// a slider, a long-press target.
+bool controlloToccabile(const QWidget* widget);
 
 // Marks where a page's band of main actions starts: a bottom bar, a panel's
 // footer, a floating button. While it is shown, the snack bar of its

@@ -157,10 +157,13 @@ TEST_F(AvvisiTest, TheBarKeepsAboveTheActionBandsItWouldOverlapAndFollowsThem) {
         EXPECT_GE(r.left(), 0);
         EXPECT_LE(r.right(), nav.width());
 
-        // The band grows, then goes, while the message is up.
+        // The band grows, then goes, while the message is up: once the
+        // layout settled, the bar follows.
         disponi(200);
+        assestaGeometria(&nav);
         EXPECT_EQ(barra()->geometry().bottom() + 1, fondo(200));
         barraAzioni->hide();
+        assestaGeometria(&nav);
         EXPECT_EQ(barra()->geometry().bottom() + 1, sotto ? fondo(0) : nav.height() - 16);
         barraAzioni->show();
     }
@@ -184,7 +187,7 @@ TEST_F(AvvisiTest, TheBarRisesToTheNearestPlaceWhereItCoversNoButton) {
         barra()->mostra("Comanda inviata.");
         assestaGeometria(&nav);
         const int piede = barra()->geometry().bottom() + 1;
-        EXPECT_TRUE(pulsantiSottoAvviso(&nav).isEmpty() || piede == misura.height() - 88);
+        EXPECT_TRUE(controlliSottoAvviso(&nav).isEmpty() || piede == misura.height() - 88);
         nav.chiudi(pagina);
         barra()->nascondi();
         return piede;

@@ -260,7 +260,7 @@ TEST_F(AzioniCucinaTest, TheSentMessageCoversNoButton) {
         clicca(trova<QAbstractButton>(p, "invia"));
         ASSERT_TRUE(attendi([&] { return avviso() == "Comanda inviata."; }));
         ASSERT_TRUE(tile(ultima)->scelta());
-        EXPECT_TRUE(pulsantiSottoAvviso(finestra.get()).isEmpty());
+        EXPECT_TRUE(controlliSottoAvviso(finestra.get()).isEmpty());
         salvaSchermata(finestra.get(),
                        misura.width() < 600 ? "comanda_inviata_telefono" : "comanda_inviata");
         nav().avvisi()->nascondi();

@@ -281,7 +281,7 @@ TEST_F(EmissioneTest, TheBillsMessagesCoverNoButton) {
         trova<QLineEdit>(inCima(), "importo_quota")->setText("100");
         clicca(trovaTesto(inCima(), "Paga quota"));
         ASSERT_EQ(avviso(), "L'importo copre tutto il conto: si paga il conto intero.");
-        EXPECT_TRUE(pulsantiSottoAvviso(finestra.get()).isEmpty());
+        EXPECT_TRUE(controlliSottoAvviso(finestra.get()).isEmpty());
         salvaSchermata(finestra.get(),
                        telefono ? "conto_avviso_quota_telefono" : "conto_avviso_quota");
 
@@ -292,7 +292,7 @@ TEST_F(EmissioneTest, TheBillsMessagesCoverNoButton) {
         ASSERT_TRUE(attendi([&] { return avviso().startsWith("Scontrino n. "); }));
         EXPECT_TRUE(avviso().endsWith(" emesso · da pagare ancora 66,67 €"));
         ASSERT_TRUE(attendiLibera());
-        EXPECT_TRUE(pulsantiSottoAvviso(finestra.get()).isEmpty());
+        EXPECT_TRUE(controlliSottoAvviso(finestra.get()).isEmpty());
         salvaSchermata(finestra.get(), telefono ? "conto_avviso_quota_emessa_telefono"
                                                 : "conto_avviso_quota_emessa");
         nav().avvisi()->nascondi();

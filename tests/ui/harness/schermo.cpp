@@ -11,6 +11,7 @@
 #include <QTextLayout>
 #include <QToolTip>
 #include <QWindow>
+#include <algorithm>
 
 #include "ui/barra_avvisi.h"
 #include "ui/risorse.h"
@@ -279,24 +280,36 @@ QList<QWidget*> bersagliPiccoli(const QWidget* radice) {
     return piccoli;
 }
 
-QList<QAbstractButton*> pulsantiSottoAvviso(QWidget* finestra) {
+QStringList controlliSottoAvviso(QWidget* finestra) {
     assestaGeometria(finestra);
-    QList<QAbstractButton*> sotto;
-    const auto* barra = finestra->findChild<ui::BarraAvvisi*>();
+    QStringList sotto;
+    auto* barra = finestra->findChild<ui::BarraAvvisi*>();
     if (barra == nullptr || !barra->isVisible()) return sotto;
     const QRect r(barra->mapTo(finestra, QPoint(0, 0)), barra->size());
-    // A finger on every few pixels of the bar: what the window gives the tap.
-    for (int y = r.top(); y <= r.bottom(); y += 4) {
-        for (int x = r.left(); x <= r.right(); x += 4) {
-            for (QWidget* w = finestra->childAt(x, y); w != nullptr && w != finestra;
+    // A message with an action takes the taps itself: looked through.
+    const bool trasparente = barra->testAttribute(Qt::WA_TransparentForMouseEvents);
+    barra->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    QList<const QWidget*> visti;
+    // A finger on every other pixel of the bar, its edges included.
+    for (int y = r.top(); y <= r.bottom() + 1; y += 2) {
+        for (int x = r.left(); x <= r.right() + 1; x += 2) {
+            const QPoint p(std::min(x, r.right()), std::min(y, r.bottom()));
+            for (QWidget* w = finestra->childAt(p); w != nullptr && w != finestra;
                  w = w->parentWidget()) {
-                if (auto* b = qobject_cast<QAbstractButton*>(w)) {
-                    if (!sotto.contains(b)) sotto.append(b);
-                    break;
+                if (!ui::controlloToccabile(w)) continue;
+                if (!visti.contains(w)) {
+                    visti.append(w);
+                    const auto* b = qobject_cast<const QAbstractButton*>(w);
+                    QString nome =
+                        b != nullptr && !b->text().isEmpty() ? b->text() : w->accessibleName();
+                    if (nome.isEmpty()) nome = w->objectName();
+                    sotto << QStringLiteral("%1 \"%2\"").arg(w->metaObject()->className(), nome);
                 }
+                break;
             }
         }
     }
+    barra->setAttribute(Qt::WA_TransparentForMouseEvents, trasparente);
     return sotto;
 }
 

@@ -122,9 +122,10 @@ QStringList righeDi(const QLabel* etichetta);
 // Shown clickable widgets under `radice` smaller than a finger's target.
 QList<QWidget*> bersagliPiccoli(const QWidget* radice);
 
-// The buttons that a finger on the snack bar shown in the window would
-// reach under it (a message without an action lets taps through); empty
-// when no message shows.
-QList<QAbstractButton*> pulsantiSottoAvviso(QWidget* finestra);
+// The controls lying under the snack bar shown in the window that a finger
+// would reach there were the bar not in the way (buttons of any kind, the
+// segments of a selector, switches, stars, rows, fields, drop-downs), each
+// as its class and its text or name; empty when no message shows.
+QStringList controlliSottoAvviso(QWidget* finestra);
 
 }  // namespace tavolex::test
