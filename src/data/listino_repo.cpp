@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "data/importi.h"
+#include "util/conteggio.h"
 #include "util/euro.h"
 #include "util/ids.h"
 
@@ -339,8 +340,9 @@ void ListinoRepo::eliminaCategoria(Conn& c, qint64 categoriaId) {
     const Prodotti& p = _db.prodotti();
     const qsizetype quanti = p.select().where(p.categoriaId.equals(categoriaId)).get(c).size();
     if (quanti > 0)
-        throw Rifiuto(QStringLiteral("La categoria contiene ") + QString::number(quanti) +
-                      QStringLiteral(" prodotti: spostali o eliminali prima."));
+        throw Rifiuto(QStringLiteral("La categoria contiene ") +
+                      conteggio(quanti, QStringLiteral("prodotto: spostalo o eliminalo prima."),
+                                QStringLiteral("prodotti: spostali o eliminali prima.")));
     const Categorie& cat = _db.categorie();
     try {
         cat.deleteWhere(c, cat.id.equals(categoriaId));

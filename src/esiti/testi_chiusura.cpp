@@ -1,12 +1,13 @@
 #include "esiti/testi_chiusura.h"
 
+#include "util/conteggio.h"
 #include "util/euro.h"
 
 namespace tavolex::esiti {
 
 QString cifreChiusura(const StatoChiusura& stato) {
-    return QString::number(stato.documenti) + QStringLiteral(" documenti · ") +
-           euro(stato.totaleCent) + QStringLiteral(" €");
+    return conteggio(stato.documenti, QStringLiteral("documento"), QStringLiteral("documenti")) +
+           QStringLiteral(" · ") + euro(stato.totaleCent) + QStringLiteral(" €");
 }
 
 QString titoloFinale(std::optional<qint64> numeroZ) {

@@ -15,6 +15,7 @@
 #endif
 
 #include "stampa/foglio.h"
+#include "util/conteggio.h"
 #include "util/euro.h"
 #include "util/sul_pool.h"
 
@@ -204,7 +205,7 @@ QByteArray StampaCucina::_ticket(const ComandaVista& vista, const TicketCucina& 
     if (ristampa) b += codifica(QStringLiteral("RISTAMPA\n"));
     grande(b, false);
     const QString descrizione = ticket.stampante ? ticket.stampante->descrizione : QString();
-    b += codifica(descrizione % u" · " % QString::number(vista.comanda.coperti) % u" coperti\n");
+    b += codifica(descrizione % u" · " % testoCoperti(vista.comanda.coperti) % u'\n');
     b += codifica(ora(adesso) % (operatore ? u" · " % *operatore : QString()) % u'\n');
     b += escpos::allinea(false);
     b += codifica(QString(std::max(larghezza, 0), u'-') % u'\n');
@@ -234,8 +235,7 @@ QByteArray StampaCucina::_preconto(const ComandaVista& vista, const std::optiona
     f.testo(QStringLiteral("\n"));
     f.titolo(QStringLiteral("PRECONTO"));
     const qint64 coperti = vista.comanda.coperti;
-    f.testo(vista.titolo() %
-            (coperti >= 1 ? u" · " % QString::number(coperti) % u" coperti" : QString()) % u'\n');
+    f.testo(vista.titolo() % (coperti >= 1 ? u" · " % testoCoperti(coperti) : QString()) % u'\n');
     f.testo(Foglio::data(adesso) % u'\n');
     f.centro(false);
     f.linea();
@@ -274,7 +274,7 @@ QByteArray StampaCucina::_avvisoCambio(const ComandaVista& vista, const CambioTa
     if (cambio.salaDa != cambio.salaA)
         b += codifica(u"da " % cambio.salaDa % u" a " % cambio.salaA % u'\n');
     b += codifica(u"Aperto alle " % oraDa(vista.comanda.apertaIl) % u" · " %
-                  QString::number(vista.comanda.coperti) % u" coperti\n");
+                  testoCoperti(vista.comanda.coperti) % u'\n');
     b += codifica(u"Stampato alle " % ora(adesso) % u'\n');
     return b + escpos::fine();
 }
@@ -292,7 +292,7 @@ QByteArray StampaCucina::_copia(const DocumentoVista& vista, const std::optional
     f.testo(Foglio::data(QDateTime::fromString(d.emessoIl, Qt::ISODate)) % u'\n');
     QStringList dove;
     if (vista.tavoloNome) dove << u"Tavolo " % *vista.tavoloNome;
-    if (d.coperti > 0) dove << QString::number(d.coperti) % u" coperti";
+    if (d.coperti > 0) dove << testoCoperti(d.coperti);
     if (!dove.isEmpty()) f.testo(dove.join(u" · ") % u'\n');
     if (d.clienteJson) {
         // A snapshot that does not parse prints no customer rather than no copy.

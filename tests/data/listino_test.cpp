@@ -466,7 +466,7 @@ TEST_F(ListinoTest, CategoryWithProductsIsRefusedWithTheirCount) {
     const qint64 pizze = nuovaCategoria("Pizze");
     await(listino.impostaAttivo(nuovoProdotto(pizze, "Margherita"), false));
     EXPECT_EQ(messaggioRifiuto(listino.eliminaCategoria(pizze)),
-              "La categoria contiene 1 prodotti: spostali o eliminali prima.");
+              "La categoria contiene 1 prodotto: spostalo o eliminalo prima.");
     EXPECT_EQ(categoria(pizze).descrizione, "Pizze");
     EXPECT_EQ(categoria(kPrimi).descrizione, "Primi");
 

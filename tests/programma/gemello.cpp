@@ -999,7 +999,7 @@ private:
     void esito() {
         poi({}, [this] {
             static const QRegularExpression emesso(
-                QStringLiteral("^Scontrino(?: n\\. (\\d+))? emesso, tavolo libero\\.$"));
+                QStringLiteral("^Scontrino(?: n\\. (\\d+))? emesso(?:, tavolo libero)?\\.$"));
             static const QRegularExpression quota(QStringLiteral(
                 "^Scontrino(?: n\\. (\\d+))? emesso · da pagare ancora (.+) €$"));
             for (QWidget* w : conTesto(QStringLiteral("Scontrino"), true)) {

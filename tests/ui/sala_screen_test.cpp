@@ -155,7 +155,7 @@ TEST_F(SalaScreenTest, TabletShowsCountsTileColoursNamesAndTheOpenBills) {
 
     auto* conteggi = trova<QLabel>(schermo, "conteggi");
     ASSERT_NE(conteggi, nullptr);
-    EXPECT_EQ(conteggi->text(), "8 liberi · 1 occupati · 1 al conto");
+    EXPECT_EQ(conteggi->text(), "8 liberi · 1 occupato · 1 al conto");
 
     struct Caso {
         const char* nome;
@@ -484,6 +484,25 @@ TEST_F(SalaScreenTest, RoomCardCreatesAndChoosesTheRoomAndShowsRefusals) {
         return r != nullptr && r->text() == "Terrazza";
     }));
     EXPECT_EQ(trova<QLabel>(schermo, "riepilogo_sala")->text(), "0 tavoli · 0 coperti");
+}
+
+// One table taken is written in the singular, in the tablet's header and in
+// the phone's.
+TEST_F(SalaScreenTest, OneTakenTableIsCountedInTheSingular) {
+    apriConto(1, 1250);
+    for (const QSize misura : {QSize(1280, 800), QSize(400, 800)}) {
+        SCOPED_TRACE(misura.width());
+        finestra->resize(misura);
+        if (schermo == nullptr) apri();
+        ASSERT_TRUE(attendiStato("1", "occupato"));
+        // The header is made again when the arrangement changes.
+        ASSERT_TRUE(attendi([&] {
+            auto* conteggi = trova<QLabel>(schermo, "conteggi");
+            return conteggi != nullptr && conteggi->isVisible() &&
+                   conteggi->text() == "9 liberi · 1 occupato · 0 al conto";
+        })) << trova<QLabel>(schermo, "conteggi")->text().toStdString();
+        salvaSchermata(finestra.get(), QStringLiteral("sala_singolare_%1x800").arg(misura.width()));
+    }
 }
 
 TEST_F(SalaScreenTest, PhoneGridByResizingTheWindow) {

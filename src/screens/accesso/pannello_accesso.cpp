@@ -15,6 +15,7 @@
 #include "ui/misure.h"
 #include "ui/superfici.h"
 #include "ui/theme.h"
+#include "util/conteggio.h"
 
 namespace tavolex::ui {
 
@@ -203,10 +204,11 @@ QWidget* PannelloAccesso::_creaIntestazione(QWidget* schermata) {
 }
 
 void PannelloAccesso::_aggiornaConti() {
-    const QString n = QString::number(contiAperti());
-    _contiPannello->setText(n);
-    _contiIntestazione->setText(kProdotto + QStringLiteral(" · ") + n +
-                                QStringLiteral(" conti aperti"));
+    const qint64 n = contiAperti();
+    _contiPannello->setText(QString::number(n));
+    _contiIntestazione->setText(
+        kProdotto + QStringLiteral(" · ") +
+        conteggio(n, QStringLiteral("conto aperto"), QStringLiteral("conti aperti")));
 }
 
 void PannelloAccesso::_aggiornaAzienda() {

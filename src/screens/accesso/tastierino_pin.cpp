@@ -16,6 +16,7 @@
 #include "ui/misure.h"
 #include "ui/navigatore.h"
 #include "ui/theme.h"
+#include "util/conteggio.h"
 
 namespace tavolex::ui {
 
@@ -183,7 +184,8 @@ QRect TastierinoPin::punto(int i) const {
 
 std::optional<QString> testoFermo(int secondi) {
     if (secondi < 1) return std::nullopt;
-    return QStringLiteral("Troppi PIN sbagliati: riprova tra %1 secondi").arg(secondi);
+    return QStringLiteral("Troppi PIN sbagliati: riprova tra ") +
+           conteggio(secondi, QStringLiteral("secondo"), QStringLiteral("secondi"));
 }
 
 std::optional<QString> TastierinoPin::_testoFermo() const {

@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QStringList>
 
+#include "util/conteggio.h"
+
 namespace tavolex::ui::aggiornamento {
 
 bool nuova(qint64 build, const std::optional<VersioneOnline>& online) {
@@ -66,11 +68,9 @@ QString ricevuti(qint64 ricevuti, qint64 totale) {
 
 QString contiAperti(int quanti) {
     if (quanti <= 0) return {};
-    if (quanti == 1) {
-        return QStringLiteral("1 conto aperto: resta salvato e lo ritrovi dopo l'aggiornamento.");
-    }
-    return QString::number(quanti) +
-           QStringLiteral(" conti aperti: restano salvati e li ritrovi dopo l'aggiornamento.");
+    return conteggio(quanti, QStringLiteral("conto aperto: resta salvato e lo ritrovi"),
+                     QStringLiteral("conti aperti: restano salvati e li ritrovi")) +
+           QStringLiteral(" dopo l'aggiornamento.");
 }
 
 }  // namespace tavolex::ui::aggiornamento

@@ -19,6 +19,7 @@
 #include "ui/superfici.h"
 #include "ui/theme.h"
 #include "ui/tocco.h"
+#include "util/conteggio.h"
 #include "util/euro.h"
 
 namespace tavolex::ui::analisi_screen {
@@ -253,10 +254,11 @@ void Kpi::resizeEvent(QResizeEvent* event) {
 }
 
 QList<TestiKpi> testiKpi(const Analisi& a) {
-    QString documenti = QString::number(a.documenti) + QStringLiteral(" documenti");
+    QString documenti =
+        conteggio(a.documenti, QStringLiteral("documento"), QStringLiteral("documenti"));
     if (a.fatture >= 1)
-        documenti +=
-            QStringLiteral(" · ") + QString::number(a.fatture) + QStringLiteral(" fatture");
+        documenti += QStringLiteral(" · ") +
+                     conteggio(a.fatture, QStringLiteral("fattura"), QStringLiteral("fatture"));
     return {
         {QStringLiteral("Incasso"), euro(a.incassoCent) + QStringLiteral(" €"), documenti},
         {QStringLiteral("Coperti"), QString::number(a.coperti),
@@ -266,7 +268,8 @@ QList<TestiKpi> testiKpi(const Analisi& a) {
          a.coperti < 1 ? QStringLiteral("—") : euro(a.medioCopertoCent()) + QStringLiteral(" €"),
          QStringLiteral("coperto incluso")},
         {QStringLiteral("Vini venduti"), qta(a.bottiglie) + QStringLiteral(" bott."),
-         QStringLiteral("+ ") + qta(a.calici) + QStringLiteral(" calici")},
+         QStringLiteral("+ ") +
+             conteggioQta(a.calici, QStringLiteral("calice"), QStringLiteral("calici"))},
     };
 }
 

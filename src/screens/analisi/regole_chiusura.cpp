@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 
+#include "util/conteggio.h"
 #include "util/euro.h"
 
 namespace tavolex::ui::analisi_screen {
@@ -23,8 +24,9 @@ std::optional<RigaStato> rigaStato(const StatoChiusura& stato,
                                    const std::optional<TotaliRt>& totali) {
     using T = RigaStato::Tipo;
     if (stato.nonEmessi >= 1)
-        return RigaStato{T::nonEmessi, QString::number(stato.nonEmessi) +
-                                           QStringLiteral(" documenti non emessi")};
+        return RigaStato{T::nonEmessi,
+                         conteggio(stato.nonEmessi, QStringLiteral("documento non emesso"),
+                                   QStringLiteral("documenti non emessi"))};
     if (!totali) return std::nullopt;
     if (!coincidono(stato, totali))
         return RigaStato{T::diversi, QStringLiteral("I totali non coincidono")};
@@ -39,20 +41,18 @@ std::optional<RigaStato> rigaStato(const StatoChiusura& stato,
 
 std::optional<QString> rigaContiAperti(const StatoChiusura& stato) {
     if (stato.contiAperti < 1) return std::nullopt;
-    return QString::number(stato.contiAperti) + QLatin1Char(' ') +
-           (stato.contiAperti == 1 ? QStringLiteral("conto ancora aperto")
-                                   : QStringLiteral("conti ancora aperti"));
+    return conteggio(stato.contiAperti, QStringLiteral("conto ancora aperto"),
+                     QStringLiteral("conti ancora aperti"));
 }
 
 QStringList avvisiChiusura(const StatoChiusura& stato, const std::optional<TotaliRt>& totali) {
     QStringList avvisi;
     // Not only the printer leaves a document unissued (one over the amount
     // limit never reaches it): the warning names no cause.
-    if (stato.nonEmessi == 1)
-        avvisi << QStringLiteral("1 documento non emesso non entra nella chiusura.");
-    else if (stato.nonEmessi > 1)
-        avvisi << QString::number(stato.nonEmessi) +
-                      QStringLiteral(" documenti non emessi non entrano nella chiusura.");
+    if (stato.nonEmessi > 0)
+        avvisi << conteggio(stato.nonEmessi,
+                            QStringLiteral("documento non emesso non entra nella chiusura."),
+                            QStringLiteral("documenti non emessi non entrano nella chiusura."));
     if (stato.contiAperti > 0)
         avvisi << (stato.contiAperti == 1 ? QStringLiteral("Un conto è ancora aperto.")
                                           : QString::number(stato.contiAperti) +
@@ -80,8 +80,9 @@ QString testoUltimaChiusura(const std::optional<tavolex::Chiusura>& ultima) {
 QString testoDocumenti(const StatoChiusura& stato) {
     QString testo = QString::number(stato.documenti);
     if (stato.fatture >= 1)
-        testo +=
-            QStringLiteral(" (") + QString::number(stato.fatture) + QStringLiteral(" fatture)");
+        testo += QStringLiteral(" (") +
+                 conteggio(stato.fatture, QStringLiteral("fattura"), QStringLiteral("fatture")) +
+                 QLatin1Char(')');
     return testo;
 }
 

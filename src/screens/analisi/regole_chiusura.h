@@ -41,7 +41,7 @@ QStringList avvisiChiusura(const StatoChiusura& stato, const std::optional<Total
 
 // "Nessuna chiusura registrata", or "Ultima chiusura n. 212 · 14/03 23:41".
 QString testoUltimaChiusura(const std::optional<tavolex::Chiusura>& ultima);
-// "12", or "12 (2 fatture)".
+// "12", or "12 (2 fatture)", "12 (1 fattura)".
 QString testoDocumenti(const StatoChiusura& stato);
 
 }  // namespace tavolex::ui::analisi_screen

@@ -23,6 +23,7 @@
 #include "ui/superfici.h"
 #include "ui/theme.h"
 #include "ui/tocco.h"
+#include "util/conteggio.h"
 #include "util/euro.h"
 
 namespace tavolex::ui {
@@ -181,8 +182,9 @@ void CaricoMultiplo::_aggiornaCarica() {
     double somma = 0;
     for (const auto& [id, bottiglie] : _quantita) somma += bottiglie;
     _carica->setEnabled(somma > 0);
-    _carica->setText(somma > 0 ? QStringLiteral("Carica ") + qta(somma) +
-                                     QStringLiteral(" bottiglie")
+    _carica->setText(somma > 0 ? QStringLiteral("Carica ") +
+                                     conteggioQta(somma, QStringLiteral("bottiglia"),
+                                                  QStringLiteral("bottiglie"))
                                : QStringLiteral("Carica"));
     _carica->updateGeometry();
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "util/conteggio.h"
 #include "util/decimale.h"
 #include "util/euro.h"
 
@@ -123,8 +124,11 @@ QString conSegno(double quantita) {
 QString testoCaricate(const Quantita& quantita, int vini) {
     double somma = 0;
     for (const auto& [id, bottiglie] : quantita) somma += bottiglie;
-    return QStringLiteral("Caricate ") + qta(somma) + QStringLiteral(" bottiglie su ") +
-           QString::number(vini) + QStringLiteral(" vini.");
+    // The participle agrees with the bottles.
+    return perQuantita(somma, QStringLiteral("Caricata "), QStringLiteral("Caricate ")) +
+           conteggioQta(somma, QStringLiteral("bottiglia"), QStringLiteral("bottiglie")) +
+           QStringLiteral(" su ") +
+           conteggio(vini, QStringLiteral("vino"), QStringLiteral("vini")) + QLatin1Char('.');
 }
 
 std::optional<Categoria> categoriaNuovoVino(QList<Categoria> categorie) {

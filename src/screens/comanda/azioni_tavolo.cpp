@@ -7,6 +7,7 @@
 #include "ui/barra_avvisi.h"
 #include "ui/navigatore.h"
 #include "ui/sovrapposizioni.h"
+#include "util/conteggio.h"
 #include "util/euro.h"
 
 namespace tavolex::ui {
@@ -111,9 +112,9 @@ void AzioniTavolo::_unisci(const ComandaVista& comanda, const TavoloStato& scelt
                           QStringLiteral(" (") + euro(destinazione.daPagareCent()) +
                           QStringLiteral(" €). Resta un solo conto sul tavolo ") + a +
                           QStringLiteral(", con ") +
-                          QString::number(destinazione.comanda.coperti + comanda.comanda.coperti) +
-                          QStringLiteral(" coperti, e il tavolo ") + da +
-                          QStringLiteral(" si libera.") + notaCoperto;
+                          testoCoperti(destinazione.comanda.coperti + comanda.comanda.coperti) +
+                          QStringLiteral(", e il tavolo ") + da + QStringLiteral(" si libera.") +
+                          notaCoperto;
             testi.conferma = QStringLiteral("Unisci");
             const qint64 daId = comanda.comanda.id;
             const qint64 aId = destinazione.comanda.id;

@@ -21,6 +21,7 @@
 #include "ui/sovrapposizioni.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
+#include "util/conteggio.h"
 #include "util/euro.h"
 
 namespace tavolex::ui {
@@ -264,9 +265,8 @@ QFuture<std::optional<qint64>> chiediPrezzoCoperto(Navigatore& navigatore,
     auto* campo =
         campoModulo(QStringLiteral("prezzo_coperto"), euro(comanda.comanda.costoCopertoCent), true);
     m.colonna->addWidget(campo);
-    m.colonna->addWidget(
-        etichetta(QString::number(comanda.comanda.coperti) + QStringLiteral(" coperti"),
-                  Testo::didascalia, colori::kTestoSecondario));
+    m.colonna->addWidget(etichetta(testoCoperti(comanda.comanda.coperti), Testo::didascalia,
+                                   colori::kTestoSecondario));
     auto* errore = rigaErroreCampo(QStringLiteral("errore_coperto"));
     m.colonna->addWidget(errore);
 

@@ -21,6 +21,7 @@
 #include "ui/superfici.h"
 #include "ui/theme.h"
 #include "ui/tocco.h"
+#include "util/conteggio.h"
 #include "util/euro.h"
 
 namespace tavolex::ui {
@@ -205,7 +206,8 @@ void Listino::imposta(const DatiListino& dati) {
     if (_titolo != nullptr && dati.comanda != nullptr) {
         const Comanda& c = dati.comanda->comanda;
         _titolo->setTesto(dati.comanda->titolo());
-        _coperti->setText(QStringLiteral("%1 coperti · dalle ").arg(c.coperti) + oraDa(c.apertaIl));
+        _coperti->setText(testoCoperti(c.coperti) + QStringLiteral(" · dalle ") +
+                          oraDa(c.apertaIl));
     }
     mostraProdotti();
 }

@@ -24,6 +24,7 @@
 #include "ui/theme.h"
 #include "ui/tocco.h"
 #include "ui/widgets.h"
+#include "util/conteggio.h"
 #include "util/euro.h"
 
 namespace tavolex::ui {
@@ -60,9 +61,8 @@ StatoUscita statoUscita(const QList<RigaVista>& righe) {
 QString testoInvio(bool occupato, int daInviare) {
     if (occupato) return QStringLiteral("Invio in corso…");
     if (daInviare > 0) {
-        return QStringLiteral("Invia in cucina · %1 %2")
-            .arg(daInviare)
-            .arg(daInviare == 1 ? QStringLiteral("nuovo") : QStringLiteral("nuovi"));
+        return QStringLiteral("Invia in cucina · ") +
+               conteggio(daInviare, QStringLiteral("nuovo"), QStringLiteral("nuovi"));
     }
     return QStringLiteral("Invia in cucina");
 }

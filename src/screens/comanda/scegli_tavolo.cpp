@@ -22,6 +22,7 @@
 #include "ui/theme.h"
 #include "ui/tocco.h"
 #include "ui/widgets.h"
+#include "util/conteggio.h"
 #include "util/euro.h"
 
 namespace tavolex::ui {
@@ -124,9 +125,8 @@ QString SceltaTile::secondaRigaDi(const TavoloStato& stato, bool corrente) {
         case Caso::libero:
             break;
     }
-    const QString coperti =
-        stato.tavolo.coperti ? QString::number(*stato.tavolo.coperti) : QStringLiteral("-");
-    return coperti + QStringLiteral(" coperti");
+    if (!stato.tavolo.coperti) return QStringLiteral("- coperti");
+    return testoCoperti(*stato.tavolo.coperti);
 }
 
 QString SceltaTile::voceDi(const TavoloStato& stato, bool corrente) {

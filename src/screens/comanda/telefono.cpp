@@ -17,6 +17,7 @@
 #include "ui/superfici.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
+#include "util/conteggio.h"
 #include "util/euro.h"
 
 namespace tavolex::ui {
@@ -27,13 +28,11 @@ namespace {
 QString nuovi(const ComandaVista& comanda) {
     const int k = comanda.daInviare();
     if (k <= 0) return {};
-    return QStringLiteral(" · %1 %2")
-        .arg(k)
-        .arg(k == 1 ? QStringLiteral("nuovo") : QStringLiteral("nuovi"));
+    return QStringLiteral(" · ") + conteggio(k, QStringLiteral("nuovo"), QStringLiteral("nuovi"));
 }
 
 QString base(const ComandaVista& comanda) {
-    QString testo = QString::number(comanda.righe.size()) + QStringLiteral(" voci");
+    QString testo = conteggio(comanda.righe.size(), QStringLiteral("voce"), QStringLiteral("voci"));
     if (comanda.comanda.coperti > 0) testo += QStringLiteral(" + coperto");
     return testo;
 }

@@ -3,6 +3,7 @@
 #include <limits>
 #include <set>
 
+#include "util/conteggio.h"
 #include "util/euro.h"
 
 namespace tavolex::ui::conto {
@@ -140,9 +141,12 @@ int vociDaPagare(const Residuo& residuo) {
 }
 
 QString rigaTestata(const Residuo& residuo) {
-    QString riga = QStringLiteral("%1 coperti · %2 voci da pagare")
-                       .arg(residuo.vista.comanda.coperti)
-                       .arg(vociDaPagare(residuo));
+    // A counter sale has no covers to name.
+    QString riga = residuo.vista.comanda.tavoloId
+                       ? testoCoperti(residuo.vista.comanda.coperti) + QStringLiteral(" · ")
+                       : QString();
+    riga += conteggio(vociDaPagare(residuo), QStringLiteral("voce da pagare"),
+                      QStringLiteral("voci da pagare"));
     if (residuo.pagatoCent >= 1)
         riga += QStringLiteral(" · già pagato ") + euro(residuo.pagatoCent);
     return riga;

@@ -462,7 +462,7 @@ void ContoScreen::_suAzione() {
         case TipoAzione::emetti:
             return _emetti(_res(), c.daPagare);
         case TipoAzione::chiudi:
-            return _documento->chiudiSaldato();
+            return _documento->chiudiSaldato(_res());
     }
 }
 

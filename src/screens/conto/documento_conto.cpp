@@ -12,6 +12,15 @@
 
 namespace tavolex::ui::conto {
 
+namespace {
+
+// How a closing message ends: a counter sale frees no table.
+QString liberato(const Comanda& comanda) {
+    return comanda.tavoloId ? QStringLiteral(", tavolo libero.") : QStringLiteral(".");
+}
+
+}  // namespace
+
 DocumentoConto::DocumentoConto(qint64 comandaId, Servizi servizi, Risposte risposte,
                                QWidget* schermata)
     : QObject(schermata),
@@ -75,7 +84,7 @@ void DocumentoConto::_fatto(qint64 restoCent, std::optional<qint64> numero,
              [this, numero, presa](const Residuo& r) {
                  QString testo = _fattura ? QStringLiteral("Fattura") : QStringLiteral("Scontrino");
                  if (numero) testo += QStringLiteral(" n. ") + QString::number(*numero);
-                 testo += QStringLiteral(" emesso");
+                 testo += _fattura ? QStringLiteral(" emessa") : QStringLiteral(" emesso");
                  const qint64 resta = r.totaleCent();
                  if (resta > 0) {
                      // The page follows the order again, with every part reset.
@@ -86,7 +95,7 @@ void DocumentoConto::_fatto(qint64 restoCent, std::optional<qint64> numero,
                              QStringLiteral(" €"));
                      return;
                  }
-                 _avviso(testo + QStringLiteral(", tavolo libero."));
+                 _avviso(testo + liberato(r.vista.comanda));
                  _servizi.navigatore.chiudi(_schermata, true);
              });
     };
@@ -95,11 +104,12 @@ void DocumentoConto::_fatto(qint64 restoCent, std::optional<qint64> numero,
          [dopoIlResto](const std::optional<bool>&) { dopoIlResto(); });
 }
 
-void DocumentoConto::chiudiSaldato() {
+void DocumentoConto::chiudiSaldato(const Residuo& residuo) {
     // A refusal (the remainder grew since the last redraw) shows in the snack
     // bar and the page stays open.
-    dopo(_schermata, _servizi.conto.chiudiSaldato(_comandaId), [this] {
-        _avviso(QStringLiteral("Conto chiuso senza scontrino, tavolo libero."));
+    const QString fine = liberato(residuo.vista.comanda);
+    dopo(_schermata, _servizi.conto.chiudiSaldato(_comandaId), [this, fine] {
+        _avviso(QStringLiteral("Conto chiuso senza scontrino") + fine);
         _servizi.navigatore.chiudi(_schermata, true);
     });
 }

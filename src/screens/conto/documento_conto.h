@@ -59,7 +59,7 @@ public:
     // to hand back, `presa` keeps the page busy until the end.
     void emetti(NuovoDocumento nuovo, qint64 resto, std::shared_ptr<void> presa);
     // Closes an order with nothing left to pay, without a document.
-    void chiudiSaldato();
+    void chiudiSaldato(const Residuo& residuo);
 
 private:
     void _scegliTipo(bool fattura);

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "data/codici.h"
+#include "util/conteggio.h"
 #include "util/euro.h"
 
 namespace tavolex::ui::documenti {
@@ -51,15 +52,15 @@ QString etichettaGiorno(const QDate& giorno, const QDate& oggi) {
 }
 
 QString Riepilogo::parteGrigia() const {
-    return QString::number(emessi) + QLatin1Char(' ') +
-           (emessi == 1 ? QStringLiteral("documento emesso") : QStringLiteral("documenti emessi")) +
+    return conteggio(emessi, QStringLiteral("documento emesso"),
+                     QStringLiteral("documenti emessi")) +
            QStringLiteral(" · ") + euro(sommaCent) + QStringLiteral(" €");
 }
 
 QString Riepilogo::parteRossa() const {
     if (nonEmessi < 1) return {};
-    return QStringLiteral(" · ") + QString::number(nonEmessi) + QStringLiteral(" non ") +
-           (nonEmessi == 1 ? QStringLiteral("emesso") : QStringLiteral("emessi"));
+    return QStringLiteral(" · ") +
+           conteggio(nonEmessi, QStringLiteral("non emesso"), QStringLiteral("non emessi"));
 }
 
 QString Riepilogo::testo() const {

@@ -23,6 +23,7 @@
 #include "ui/theme.h"
 #include "ui/tocco.h"
 #include "ui/widgets.h"
+#include "util/conteggio.h"
 #include "util/euro.h"
 
 namespace tavolex::ui {
@@ -102,8 +103,7 @@ _PiattiConto::_PiattiConto(const ComandaVista& vista, QWidget* parent) : QWidget
     const qint64 copertoTotale = vista.comanda.coperti * vista.comanda.costoCopertoCent;
     const qint64 intero = vista.righeCent() + copertoTotale;
     const int n = static_cast<int>(vista.righe.size());
-    _sottotitolo = QString::number(n) + QLatin1Char(' ') +
-                   (n == 1 ? QStringLiteral("voce") : QStringLiteral("voci")) +
+    _sottotitolo = conteggio(n, QStringLiteral("voce"), QStringLiteral("voci")) +
                    QStringLiteral(" · conto intero ") + euro(intero) + QStringLiteral(" €");
 
     auto* colonna = new QVBoxLayout(this);
@@ -257,7 +257,7 @@ void _Dettaglio::_disegna() {
     // 4. Table, covers, operator.
     QStringList dove{v.tavoloNome ? QStringLiteral("Tavolo ") + *v.tavoloNome
                                   : QStringLiteral("Banco")};
-    if (d.coperti > 0) dove << QString::number(d.coperti) + QStringLiteral(" coperti");
+    if (d.coperti > 0) dove << testoCoperti(d.coperti);
     // A document that never reached the printer was made, not issued, by them.
     if (d.operatore && !d.operatore->isEmpty()) {
         dove << (_daRiemettere(d) ? QStringLiteral("creato da ") : QStringLiteral("emesso da ")) +

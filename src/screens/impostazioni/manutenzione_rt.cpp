@@ -1,5 +1,7 @@
 #include "screens/impostazioni/manutenzione_rt.h"
 
+#include "util/conteggio.h"
+
 namespace tavolex::ui {
 
 namespace {
@@ -33,12 +35,14 @@ qint64 scartoMinuti(const QDateTime& rt, const QDateTime& dispositivo) {
 
 QString testoScarto(qint64 minuti) {
     if (minuti > 0) {
-        return QStringLiteral("La RT è avanti di ") + QString::number(minuti) +
-               QStringLiteral(" minuti rispetto a questo dispositivo.");
+        return QStringLiteral("La RT è avanti di ") +
+               conteggio(minuti, QStringLiteral("minuto"), QStringLiteral("minuti")) +
+               QStringLiteral(" rispetto a questo dispositivo.");
     }
     if (minuti < 0) {
-        return QStringLiteral("La RT è indietro di ") + QString::number(-minuti) +
-               QStringLiteral(" minuti rispetto a questo dispositivo.");
+        return QStringLiteral("La RT è indietro di ") +
+               conteggio(-minuti, QStringLiteral("minuto"), QStringLiteral("minuti")) +
+               QStringLiteral(" rispetto a questo dispositivo.");
     }
     return {};
 }

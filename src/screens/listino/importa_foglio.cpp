@@ -26,6 +26,7 @@
 #include "ui/sovrapposizioni.h"
 #include "ui/superfici.h"
 #include "ui/theme.h"
+#include "util/conteggio.h"
 
 namespace tavolex::ui {
 
@@ -100,15 +101,17 @@ public:
         auto* cifre = new QWidget;
         cifre->setObjectName(QStringLiteral("cifre"));
         auto* flusso = new LayoutFlusso(cifre, spazio::normale, spazio::normale);
-        flusso->addWidget(
-            voce(QStringLiteral("prodotti da importare"), QString::number(a.righe.size())));
-        flusso->addWidget(
-            voce(QStringLiteral("nuovi"), QString::number(a.nuovi), colori::kSuccesso));
-        flusso->addWidget(
-            voce(QStringLiteral("aggiornati"), QString::number(a.aggiornati), C.petrolio));
+        // Each figure's label agrees with its number.
+        auto cifra = [flusso](qint64 n, const QString& uno, const QString& piu, QRgb colore) {
+            flusso->addWidget(voce(perQuanti(n, uno, piu), QString::number(n), colore));
+        };
+        cifra(a.righe.size(), QStringLiteral("prodotto da importare"),
+              QStringLiteral("prodotti da importare"), coloreTesto);
+        cifra(a.nuovi, QStringLiteral("nuovo"), QStringLiteral("nuovi"), colori::kSuccesso);
+        cifra(a.aggiornati, QStringLiteral("aggiornato"), QStringLiteral("aggiornati"), C.petrolio);
         if (!a.avvisi.isEmpty()) {
-            flusso->addWidget(voce(QStringLiteral("righe con avvisi"),
-                                   QString::number(a.avvisi.size()), colori::kErrore));
+            cifra(a.avvisi.size(), QStringLiteral("riga con avvisi"),
+                  QStringLiteral("righe con avvisi"), colori::kErrore);
         }
         colonna->addWidget(cifre);
 
@@ -156,10 +159,10 @@ public:
         pulsanti->setSpacing(spazio::normale);
         pulsanti->addStretch(1);
         pulsanti->addWidget(pulsanteAnnulla(this, false));
-        auto* importa =
-            new PulsanteAccento(QStringLiteral("Importa ") + QString::number(a.righe.size()) +
-                                    QStringLiteral(" prodotti"),
-                                PulsanteAccento::Tipo::pieno, this);
+        auto* importa = new PulsanteAccento(
+            QStringLiteral("Importa ") +
+                conteggio(a.righe.size(), QStringLiteral("prodotto"), QStringLiteral("prodotti")),
+            PulsanteAccento::Tipo::pieno, this);
         importa->setEnabled(!a.righe.isEmpty());
         connect(importa, &QAbstractButton::clicked, this,
                 [this] { Sovrapposizione::chiudiDi(this, true); });
@@ -180,13 +183,18 @@ QFuture<std::optional<bool>> apriAnteprimaImport(Navigatore& navigatore,
 namespace listino {
 
 QString testoEsito(const EsitoImport& esito) {
-    QStringList parti{QStringLiteral("Importati ") + QString::number(esito.creati) +
-                      QStringLiteral(" prodotti nuovi e ") + QString::number(esito.aggiornati) +
-                      QStringLiteral(" aggiornati")};
+    QStringList parti{
+        QStringLiteral("Importati ") +
+        conteggio(esito.creati, QStringLiteral("prodotto nuovo"),
+                  QStringLiteral("prodotti nuovi")) +
+        QStringLiteral(" e ") +
+        conteggio(esito.aggiornati, QStringLiteral("aggiornato"), QStringLiteral("aggiornati"))};
     if (esito.categorie > 0)
-        parti << QString::number(esito.categorie) + QStringLiteral(" categorie nuove");
+        parti << conteggio(esito.categorie, QStringLiteral("categoria nuova"),
+                           QStringLiteral("categorie nuove"));
     if (esito.giacenze > 0)
-        parti << QString::number(esito.giacenze) + QStringLiteral(" giacenze vini");
+        parti << conteggio(esito.giacenze, QStringLiteral("giacenza vini"),
+                           QStringLiteral("giacenze vini"));
     return parti.join(QStringLiteral(", "));
 }
 

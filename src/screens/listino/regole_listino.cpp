@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include "util/conteggio.h"
 #include "util/euro.h"
 
 namespace tavolex::ui::listino {
@@ -15,7 +16,8 @@ QString nomeTipo(const QString& tipo) {
 }
 
 QString dettagliCategoria(const CategoriaListino& c) {
-    QStringList parti{QString::number(c.numeroProdotti) + QStringLiteral(" prodotti")};
+    QStringList parti{
+        conteggio(c.numeroProdotti, QStringLiteral("prodotto"), QStringLiteral("prodotti"))};
     if (c.categoria.stampaComanda == 1) {
         parti << (c.stampanteNome ? QStringLiteral("stampa su ") + *c.stampanteNome
                                   : QStringLiteral("nessuna stampante comande"));

@@ -22,6 +22,7 @@
 #include "ui/theme.h"
 #include "ui/tocco.h"
 #include "ui/widgets.h"
+#include "util/conteggio.h"
 #include "util/euro.h"
 
 namespace tavolex::ui {
@@ -104,8 +105,7 @@ QString testoOpzioni(const QList<OpzioneScelta>& opzioni) {
 
 QString testoProdotti(qsizetype quanti) {
     if (quanti == 0) return QStringLiteral("nessun prodotto");
-    return QString::number(quanti) +
-           (quanti == 1 ? QStringLiteral(" prodotto") : QStringLiteral(" prodotti"));
+    return conteggio(quanti, QStringLiteral("prodotto"), QStringLiteral("prodotti"));
 }
 
 QString riassuntoProdotti(const QList<std::pair<Prodotto, Categoria>>& elenco,

@@ -18,6 +18,7 @@
 #include "ui/superfici.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
+#include "util/conteggio.h"
 
 namespace tavolex::ui {
 
@@ -80,10 +81,8 @@ QWidget* ModificaSala::pannello(QWidget* parent) {
 
 void ModificaSala::riepilogo(qsizetype tavoli, qint64 coperti) {
     if (!_riepilogo) return;
-    _riepilogo->setText(QStringLiteral("%1 %2 · %3 coperti")
-                            .arg(tavoli)
-                            .arg(tavoli == 1 ? QStringLiteral("tavolo") : QStringLiteral("tavoli"))
-                            .arg(coperti));
+    _riepilogo->setText(conteggio(tavoli, QStringLiteral("tavolo"), QStringLiteral("tavoli")) +
+                        QStringLiteral(" · ") + testoCoperti(coperti));
 }
 
 void ModificaSala::nuovaSala() {
@@ -109,10 +108,9 @@ void ModificaSala::eliminaSala() {
     const QString nome = sala->descrizione;
     const qsizetype n = _vista.tavoli();
     const QString testo =
-        n > 0 ? QStringLiteral(
-                    "Con la sala si tolgono anche i suoi %1 tavoli. I conti già fatti "
-                    "restano.")
-                    .arg(n)
+        n > 0 ? perQuanti(n, QStringLiteral("Con la sala si toglie anche il suo tavolo."),
+                          QStringLiteral("Con la sala si tolgono anche i suoi %1 tavoli.").arg(n)) +
+                    QStringLiteral(" I conti già fatti restano.")
               : QStringLiteral("La sala non ha tavoli.");
     // A destructive confirmation: "Annulla" answers false, the red "Elimina"
     // true, and closing it any other way false.

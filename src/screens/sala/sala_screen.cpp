@@ -31,6 +31,7 @@
 #include "ui/theme.h"
 #include "ui/tocco.h"
 #include "ui/widgets.h"
+#include "util/conteggio.h"
 #include "util/euro.h"
 
 namespace tavolex::ui {
@@ -325,10 +326,11 @@ void SalaScreen::_aggiornaTavoli() {
         coperti += s.tavolo.coperti.value_or(0);
     }
     if (_conteggi) {
-        _conteggi->setText(QStringLiteral("%1 liberi · %2 occupati · %3 al conto")
-                               .arg(liberi)
-                               .arg(occupati)
-                               .arg(alConto));
+        _conteggi->setText(
+            conteggio(liberi, QStringLiteral("libero"), QStringLiteral("liberi")) +
+            QStringLiteral(" · ") +
+            conteggio(occupati, QStringLiteral("occupato"), QStringLiteral("occupati")) +
+            QStringLiteral(" · %1 al conto").arg(alConto));
     }
     if (_somma) _somma->setText(euro(somma) + QStringLiteral(" €"));
     _edita->riepilogo(stati.size(), coperti);

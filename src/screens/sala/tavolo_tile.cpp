@@ -15,6 +15,7 @@
 #include "ui/etichetta_adattata.h"
 #include "ui/icone.h"
 #include "ui/theme.h"
+#include "util/conteggio.h"
 #include "util/euro.h"
 
 namespace tavolex::ui {
@@ -336,8 +337,9 @@ TavoloTile::Riga TavoloTile::importoCompatto(const QRectF& r) const {
 }
 
 TavoloTile::Disposizione TavoloTile::disponiPieno(const QRectF& r) const {
-    QStringList testi{_stato.tavolo.descrizione,
-                      copertiDi(_stato.tavolo, QStringLiteral(" coperti"))};
+    QStringList testi{_stato.tavolo.descrizione, _stato.tavolo.coperti
+                                                     ? testoCoperti(*_stato.tavolo.coperti)
+                                                     : QStringLiteral("- coperti")};
     if (_stato.comandaId) {
         testi << euro(_stato.totaleCent) + QStringLiteral(" €")
               << QStringLiteral("da ") + oraDa(_stato.apertaIl);

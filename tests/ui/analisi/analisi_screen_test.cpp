@@ -63,6 +63,28 @@ protected:
 
 }  // namespace
 
+// One invoice and one glass of wine are written in the singular, on a tablet
+// and on a phone.
+TEST_F(AnalisiScreenTest, OneInvoiceAndOneGlassReadInTheSingular) {
+    documento(il(2026, 3, 14, 13), 60000);
+    const qint64 calice =
+        documento(il(2026, 3, 14, 20), 900, "FATTURA", "STAMPATO", 0, 1003, "Lugana", 1);
+    eseguiSql(s().db(),
+              QStringLiteral("UPDATE documento_righe SET calice = 1 WHERE documento_id = ?"),
+              {calice});
+    for (const QSize misura : {QSize(1280, 800), QSize(400, 800)}) {
+        SCOPED_TRACE(misura.width());
+        apri(misura);
+        ASSERT_TRUE(attendi([&] { return valore(0) == "609,00 €"; })) << valore(0).toStdString();
+        EXPECT_EQ(nota(0), "2 documenti · 1 fattura");
+        EXPECT_EQ(nota(3), "+ 1 calice");
+        salvaSchermata(finestra.get(),
+                       QStringLiteral("analisi_singolare_%1x800").arg(misura.width()));
+        nav().popToFirst();
+        eliminaRimandati();
+    }
+}
+
 TEST_F(AnalisiScreenTest, AProgressIndicatorUntilTheFirstFigures) {
     ASSERT_TRUE(mostra(finestra.get()));
     schermo = new AnalisiScreen({s().analisi(), *chiusura, nav()});
@@ -77,7 +99,7 @@ TEST_F(AnalisiScreenTest, EachPeriodsFiguresTrendAndTitles) {
     storia();
     apri();
     ASSERT_TRUE(attendi([&] { return valore(0) == "1.000,00 €"; }));
-    EXPECT_EQ(nota(0), "2 documenti · 1 fatture");
+    EXPECT_EQ(nota(0), "2 documenti · 1 fattura");
     EXPECT_EQ(valore(1), "5");
     EXPECT_EQ(nota(1), "pranzo 2 · cena 3");
     EXPECT_EQ(valore(2), "200,00 €");

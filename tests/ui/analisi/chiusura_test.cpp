@@ -106,7 +106,7 @@ TEST_F(ChiusuraTest, TheBoxShowsTheStateAndThePrintersTotals) {
 
         SoloChiusura* pagina = apriSolo();
         ASSERT_TRUE(
-            attendi([&] { return testoDi(pagina, "documenti_da_chiudere") == "2 (1 fatture)"; }));
+            attendi([&] { return testoDi(pagina, "documenti_da_chiudere") == "2 (1 fattura)"; }));
         EXPECT_EQ(testoDi(pagina, "totale_app"), "1.000,00 €");
         EXPECT_EQ(testoDi(pagina, "ultima_chiusura"), "Nessuna chiusura registrata");
         EXPECT_EQ(statoDi(pagina, "stato_chiusura"), "");
@@ -121,7 +121,7 @@ TEST_F(ChiusuraTest, TheBoxShowsTheStateAndThePrintersTotals) {
         // A new state keeps the reading.
         documento(oggiAlle(20, 15), 0, QStringLiteral("COMMERCIALE"), QStringLiteral("ERRORE"));
         ASSERT_TRUE(
-            attendi([&] { return statoDi(pagina, "stato_chiusura") == "1 documenti non emessi"; }));
+            attendi([&] { return statoDi(pagina, "stato_chiusura") == "1 documento non emesso"; }));
         EXPECT_EQ(testoDi(pagina, "totale_rt"), euro(c.stampante) + " €");
         nav().popToFirst();
         eliminaRimandati();
@@ -143,7 +143,7 @@ TEST_F(ChiusuraTest, AnEpsonPrinterGivesNoTotalsAndTheCloseStillRuns) {
     esegui(pagina);
     const auto [titolo, testo] = finale();
     EXPECT_EQ(titolo, QStringLiteral("Chiusura n. %1 eseguita").arg(epson.z()));
-    EXPECT_EQ(testo, "1 documenti · 25,00 €.\nBackup del database salvato sul dispositivo.");
+    EXPECT_EQ(testo, "1 documento · 25,00 €.\nBackup del database salvato sul dispositivo.");
     ASSERT_EQ(chiusure().size(), 1);
     EXPECT_EQ(chiusure().first().totaleRtCent, std::nullopt);
     EXPECT_EQ(chiusuraDi(doc), chiusure().first().id);
@@ -244,7 +244,7 @@ TEST_F(ChiusuraTest, AnUncertainReportIsRecordedOnlyWhenItCameOut) {
     ASSERT_TRUE(rispondi(kUscita, QStringLiteral("Sì, è uscita")));
     const auto [titolo, testo] = finale();
     EXPECT_EQ(titolo, "Chiusura registrata");
-    EXPECT_EQ(testo, "1 documenti · 25,00 €.\nBackup del database salvato sul dispositivo.");
+    EXPECT_EQ(testo, "1 documento · 25,00 €.\nBackup del database salvato sul dispositivo.");
     ASSERT_EQ(chiusure().size(), 1);
     EXPECT_EQ(chiusure().first().rtNumeroZ, std::nullopt);
     EXPECT_EQ(chiusuraDi(doc), chiusure().first().id);
@@ -327,6 +327,33 @@ TEST_F(ChiusuraTest, TheConfirmationKeepsAmountsWithTheirSignAndBlamesNoPrinter)
     }
 }
 
+// One of each is written in the singular: the box's status line and figures
+// and the confirmation, on a tablet and on a phone.
+TEST_F(ChiusuraTest, OneDocumentOfEachReadsInTheSingular) {
+    documento(oggiAlle(13), 2500, QStringLiteral("FATTURA"));
+    documento(oggiAlle(14), 800, QStringLiteral("COMMERCIALE"), QStringLiteral("ERRORE"));
+    for (const QSize misura : {QSize(1280, 800), QSize(400, 800)}) {
+        SCOPED_TRACE(misura.width());
+        finestra->resize(misura);
+        SoloChiusura* pagina = apriSolo();
+        ASSERT_TRUE(
+            attendi([&] { return testoDi(pagina, "documenti_da_chiudere") == "1 (1 fattura)"; }));
+        EXPECT_EQ(statoDi(pagina, "stato_chiusura"), "1 documento non emesso");
+        salvaSchermata(finestra.get(),
+                       QStringLiteral("chiusura_singolare_%1x800").arg(misura.width()));
+        tocca(trovaTesto(pagina, QStringLiteral("Esegui chiusura")));
+        ASSERT_TRUE(attendi(
+            [&] { return dialogo() != nullptr && trovaTesto(dialogo(), "Chiusura giornaliera"); }));
+        EXPECT_NE(trovaTesto(dialogo(), "1 documento · 25,00 €"), nullptr);
+        EXPECT_NE(trovaTesto(dialogo(), "1 documento non emesso non entra nella chiusura."),
+                  nullptr);
+        clicca(trovaTesto(dialogo(), QStringLiteral("Annulla")));
+        ASSERT_TRUE(attendi([&] { return dialogo() == nullptr; }));
+        nav().popToFirst();
+        eliminaRimandati();
+    }
+}
+
 TEST_F(ChiusuraTest, TheCloudCopyFollowsItsConfigurationAndAFailedCopyKeepsTheClose) {
     struct Caso {
         const char* nome;
@@ -364,7 +391,7 @@ TEST_F(ChiusuraTest, TheCloudCopyFollowsItsConfigurationAndAFailedCopyKeepsTheCl
         esegui(pagina);
         const auto [titolo, testo] = finale();
         EXPECT_EQ(titolo, QStringLiteral("Chiusura n. %1 eseguita").arg(42 + fatte));
-        EXPECT_EQ(testo, "1 documenti · 25,00 €.\n" + c.messaggio);
+        EXPECT_EQ(testo, "1 documento · 25,00 €.\n" + c.messaggio);
         ++fatte;
         // The close is recorded whatever happened to its copies.
         ASSERT_EQ(chiusure().size(), fatte);

@@ -251,10 +251,17 @@ TEST(Cruscotto, KeyFiguresTexts) {
     a.copertiCena = 2;
     a.bottiglie = 2.5;
     a.calici = 3.004;
-    EXPECT_EQ(testiKpi(a), (QList<TestiKpi>{{"Incasso", "100,00 €", "4 documenti · 1 fatture"},
+    EXPECT_EQ(testiKpi(a), (QList<TestiKpi>{{"Incasso", "100,00 €", "4 documenti · 1 fattura"},
                                             {"Coperti", "3", "pranzo 1 · cena 2"},
                                             {"Medio a coperto", "33,33 €", "coperto incluso"},
                                             {"Vini venduti", "2,5 bott.", "+ 3 calici"}}));
+    // One of each reads in the singular.
+    Analisi uno;
+    uno.documenti = 1;
+    uno.fatture = 1;
+    uno.calici = 1;
+    EXPECT_EQ(testiKpi(uno)[0].nota, "1 documento · 1 fattura");
+    EXPECT_EQ(testiKpi(uno)[3].nota, "+ 1 calice");
     EXPECT_EQ(titoloGrafico(Periodo::oggi), "Incasso per ora");
     EXPECT_EQ(titoloGrafico(Periodo::settimana), "Incasso per giorno");
     EXPECT_EQ(titoloGrafico(Periodo::mese), "Incasso per giorno");

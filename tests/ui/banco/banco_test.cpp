@@ -605,7 +605,7 @@ TEST_F(BancoTest, AWholeCounterSale) {
         << titoloDialogo().toStdString() << " / " << testoDialogo().toStdString() << " / "
         << avviso().toStdString() << " / " << nav().voci();
     ASSERT_TRUE(attendi([&] { return stato(id) == kChiusa; }));
-    EXPECT_EQ(avviso(), "Scontrino n. 7 emesso, tavolo libero.");
+    EXPECT_EQ(avviso(), "Scontrino n. 7 emesso.");
     EXPECT_TRUE(await(s().repo().contiBancoAperti()).isEmpty());
     EXPECT_TRUE(custom.violazioni().isEmpty());
 

@@ -385,7 +385,7 @@ TEST_F(ComandaScreenTest, PhoneBarSummarisesTheOrder) {
         bool invia;  // the filled, enabled "Invia in cucina"
     };
     const Caso casi[] = {
-        {1, 0, 2, "1 voci + coperto", false},
+        {1, 0, 2, "1 voce + coperto", false},
         {2, 1, 2, "3 voci + coperto · 1 nuovo", true},
         {0, 2, 0, "2 voci · 2 nuovi", true},
         {0, 0, 0, "0 voci", false},

@@ -92,6 +92,15 @@ protected:
         return id;
     }
 
+    // A table's order whose covers cost nothing: its amounts are its rows'.
+    qint64 ordineAlTavolo(qint64 coperti, const QList<std::pair<QString, qint64>>& righe,
+                          qint64 tavolo) {
+        const qint64 id = ordine(coperti, righe, tavolo);
+        eseguiSql(s().db(), QStringLiteral("UPDATE comande SET costo_coperto_cent = 0 WHERE id = ?"),
+                  {id});
+        return id;
+    }
+
     // Opens the page of the order and waits for its data.
     ui::ContoScreen* apri(qint64 comandaId) {
         schermo = new ui::ContoScreen(comandaId, servizi());

@@ -107,7 +107,8 @@ TEST_F(ContoScreenTest, TitlesOfATableAndOfACounterBill) {
 }
 
 TEST_F(ContoScreenTest, HeaderLineAndModeLabelFollowAPrintedDocument) {
-    const qint64 id = ordine(4, {{"Primo", 1000}, {"Secondo", 2000}, {"Dolce", 500}, {"Vino", 1200}});
+    const qint64 id =
+        ordineAlTavolo(4, {{"Primo", 1000}, {"Secondo", 2000}, {"Dolce", 500}, {"Vino", 1200}}, 3);
     apri(id);
     EXPECT_EQ(testoDi("riga_testata"), "4 coperti · 4 voci da pagare");
     EXPECT_EQ(testoDi("etichetta_modo"), "Totale");

@@ -80,7 +80,7 @@ TEST_F(EmissioneStampanteTest, OneReceiptInCashOnEachMake) {
         await(s().conto().salvaRt(
             QStringLiteral("127.0.0.1"), QString::fromLatin1(caso.modello),
             QString::fromLatin1(caso.modello) == "CUSTOM" ? custom.porta() : epson.porta()));
-        const qint64 id = ordine(2, {{"Margherita", 800}, {"Acqua", 250}});
+        const qint64 id = ordineAlTavolo(2, {{"Margherita", 800}, {"Acqua", 250}}, 3);
         apri(id);
         clicca(azione());
         ASSERT_TRUE(attendiFuturo(chiusa, 10000));
@@ -99,7 +99,7 @@ TEST_F(EmissioneStampanteTest, OneReceiptInCashOnEachMake) {
 
 TEST_F(EmissioneStampanteTest, ALinkLostAfterPrintingBeganAsksWhetherItCameOut) {
     custom.inietta(7, {CustomDouble::Guasto::chiudi});
-    const qint64 id = ordine(2, {{"Margherita", 800}});
+    const qint64 id = ordineAlTavolo(2, {{"Margherita", 800}}, 3);
     apri(id);
     clicca(azione());
     ASSERT_TRUE(attendi([&] { return titoloInCima() == kUscito; }, 10000));

@@ -130,6 +130,16 @@ protected:
             << avviso().toStdString();
     }
 
+    // "Fattura" tapped and the picker's first customer chosen.
+    void fatturaAlPrimoCliente() {
+        tocca("Fattura");
+        auto* picker = nav().inCima()->findChild<_SceltaCliente*>();
+        ASSERT_NE(picker, nullptr);
+        ASSERT_TRUE(attendi([&] { return !picker->elenco()->righe().isEmpty(); }));
+        clicca(picker->elenco()->righe().first(), QPoint(40, 20));
+        ASSERT_TRUE(attendi([&] { return schermo->documento().cliente().has_value(); }));
+    }
+
     std::unique_ptr<Inattivita> inattivita;
 };
 
@@ -138,7 +148,7 @@ protected:
 // ---- Whole bills
 
 TEST_F(EmissioneTest, AWholeBillInCashWithChangeThenByCard) {
-    const qint64 id = ordine(2, {{"Conto", 3250}});
+    const qint64 id = ordineAlTavolo(2, {{"Conto", 3250}}, 3);
     apri(id);
     tasti({"5", "0"});
     EXPECT_EQ(azione()->text(), "Emetti scontrino · 32,50 €");
@@ -170,7 +180,7 @@ TEST_F(EmissioneTest, AWholeBillInCashWithChangeThenByCard) {
     EXPECT_FALSE(s().sessione().trattenuta());
 
     // By card: no change, no dialog.
-    const qint64 altro = ordine(2, {{"Conto", 1800}});
+    const qint64 altro = ordineAlTavolo(2, {{"Conto", 1800}}, 4);
     apri(altro);
     clicca(tessera("Carta"));
     emetti();
@@ -186,7 +196,7 @@ TEST_F(EmissioneTest, AWholeBillInCashWithChangeThenByCard) {
 }
 
 TEST_F(EmissioneTest, TheChangeDialogDismissedEndsTheBillAsFattoDoes) {
-    const qint64 id = ordine(2, {{"Conto", 3250}});
+    const qint64 id = ordineAlTavolo(2, {{"Conto", 3250}}, 3);
     apri(id);
     tasti({"5", "0"});
     emetti();
@@ -230,7 +240,7 @@ TEST_F(EmissioneTest, TwoPartialPaymentsGoOnOneDocument) {
 // ---- Divided bills
 
 TEST_F(EmissioneTest, EqualSharesOneReceiptEachToTheEnd) {
-    const qint64 id = ordine(2, {{"Conto", 10000}});
+    const qint64 id = ordineAlTavolo(2, {{"Conto", 10000}}, 3);
     apri(id);
     tocca("Quota conto");
     ASSERT_NE(inCima(), nullptr);
@@ -384,13 +394,59 @@ TEST_F(EmissioneTest, AnInvoiceNeedsACustomerChosenInThePicker) {
 
     emetti();
     ASSERT_TRUE(attendiChiusa());
-    EXPECT_EQ(avviso(), "Fattura n. 123 emesso, tavolo libero.");
+    EXPECT_EQ(avviso(), "Fattura n. 123 emessa.");
     const QList<Documento> docs = documenti(id);
     ASSERT_EQ(docs.size(), 1);
     EXPECT_EQ(docs[0].tipo, "FATTURA");
     EXPECT_EQ(docs[0].clienteId, clienteId);
     ASSERT_TRUE(docs[0].clienteJson.has_value());
     EXPECT_TRUE(docs[0].clienteJson->contains("Bianchi Srl"));
+}
+
+// The message after a document agrees with its kind; a counter sale names no
+// table and no covers, in the tablet's header as in the message. On a tablet
+// and on a phone.
+TEST_F(EmissioneTest, TheMessagesAgreeWithTheDocumentAndACounterSaleNamesNoTable) {
+    ClientiCompanion r;
+    r.ragioneSociale = "Bianchi Srl";
+    r.partitaIva = "01234567897";
+    await(s().conto().salvaCliente(r, std::nullopt));
+    struct Caso {
+        const char* nome;
+        std::optional<qint64> tavolo;
+        qint64 coperti;
+        bool fattura;
+        const char* testata;
+        const char* avviso;
+    };
+    const Caso casi[] = {
+        {"banco_scontrino", std::nullopt, 0, false, "2 voci da pagare", "Scontrino n. %1 emesso."},
+        {"banco_fattura", std::nullopt, 0, true, "2 voci da pagare", "Fattura n. %1 emessa."},
+        {"tavolo_fattura", 3, 1, true, "1 coperto · 2 voci da pagare",
+         "Fattura n. %1 emessa, tavolo libero."},
+    };
+    for (const QSize misura : {QSize(1280, 800), QSize(400, 800)}) {
+        finestra->resize(misura);
+        for (const Caso& c : casi) {
+            SCOPED_TRACE(std::string(c.nome) + " " + std::to_string(misura.width()));
+            apri(ordine(c.coperti, {{"Caffè", 120}, {"Tiramisù", 500}}, c.tavolo));
+            // The phone's bar shows the title alone.
+            if (misura.width() >= 600) {
+                EXPECT_EQ(testoDi("riga_testata"), c.testata);
+            }
+            if (c.fattura) {
+                ASSERT_NO_FATAL_FAILURE(fatturaAlPrimoCliente());
+            }
+            salvaSchermata(finestra.get(),
+                           QStringLiteral("conto_%1_%2x800").arg(c.nome).arg(misura.width()));
+            emetti();
+            ASSERT_TRUE(attendiChiusa());
+            EXPECT_EQ(avviso(), QString::fromUtf8(c.avviso).arg(numero));
+            salvaSchermata(finestra.get(),
+                           QStringLiteral("conto_%1_fatto_%2x800").arg(c.nome).arg(misura.width()));
+            eliminaRimandati();
+        }
+    }
 }
 
 TEST_F(EmissioneTest, AReceiptAfterChoosingACustomerCarriesNoCustomer) {
@@ -400,12 +456,7 @@ TEST_F(EmissioneTest, AReceiptAfterChoosingACustomerCarriesNoCustomer) {
     await(s().conto().salvaCliente(r, std::nullopt));
     const qint64 id = ordine(2, {{"Conto", 1000}});
     apri(id);
-    tocca("Fattura");
-    auto* picker = nav().inCima()->findChild<_SceltaCliente*>();
-    ASSERT_NE(picker, nullptr);
-    ASSERT_TRUE(attendi([&] { return !picker->elenco()->righe().isEmpty(); }));
-    clicca(picker->elenco()->righe().first(), QPoint(40, 20));
-    ASSERT_TRUE(attendi([&] { return schermo->documento().cliente().has_value(); }));
+    ASSERT_NO_FATAL_FAILURE(fatturaAlPrimoCliente());
     EXPECT_EQ(trova<conto::CasellaCliente>(schermo, "casella_cliente")->dettaglio(),
               "CF VRDMRA80A01H501U");
     tocca("Scontrino");
@@ -421,15 +472,25 @@ TEST_F(EmissioneTest, AReceiptAfterChoosingACustomerCarriesNoCustomer) {
 // ---- Nothing to pay
 
 TEST_F(EmissioneTest, NothingToPayClosesTheOrderWithoutADocument) {
-    const qint64 id = ordine(0, {{"Caffè", 120}});
-    await(s().repo().omaggio(ids[0], 1));
-    apri(id);
-    EXPECT_EQ(azione()->text(), "Chiudi il conto · niente da pagare");
-    clicca(azione());
-    ASSERT_TRUE(attendiChiusa());
-    EXPECT_EQ(avviso(), "Conto chiuso senza scontrino, tavolo libero.");
-    EXPECT_EQ(statoComanda(id), "CHIUSA");
-    EXPECT_TRUE(documenti(id).isEmpty());
+    // A counter sale frees no table.
+    const std::pair<std::optional<qint64>, const char*> casi[] = {
+        {std::nullopt, "Conto chiuso senza scontrino."},
+        {3, "Conto chiuso senza scontrino, tavolo libero."},
+    };
+    for (const auto& [tavolo, testo] : casi) {
+        SCOPED_TRACE(testo);
+        ids.clear();
+        const qint64 id = ordine(0, {{"Caffè", 120}}, tavolo);
+        await(s().repo().omaggio(ids[0], 1));
+        apri(id);
+        EXPECT_EQ(azione()->text(), "Chiudi il conto · niente da pagare");
+        clicca(azione());
+        ASSERT_TRUE(attendiChiusa());
+        EXPECT_EQ(avviso(), QString::fromUtf8(testo));
+        EXPECT_EQ(statoComanda(id), "CHIUSA");
+        EXPECT_TRUE(documenti(id).isEmpty());
+        eliminaRimandati();
+    }
     EXPECT_TRUE(stampati.isEmpty());
 }
 
@@ -453,7 +514,7 @@ TEST_F(EmissioneTest, ARefusedCloseLeavesThePageOpenWithItsMessage) {
 // ---- Outcomes of the print
 
 TEST_F(EmissioneTest, AnUncertainOutcomeAsksAndEachAnswerIsKept) {
-    const qint64 id = ordine(2, {{"Conto", 2000}});
+    const qint64 id = ordineAlTavolo(2, {{"Conto", 2000}}, 3);
     apri(id);
     esiti = {{EsitoRt::incerto, "Collegamento interrotto durante la stampa.", {}, {}}};
     emetti();
@@ -479,7 +540,7 @@ TEST_F(EmissioneTest, AnUncertainOutcomeAsksAndEachAnswerIsKept) {
     EXPECT_EQ(avviso(), "Scontrino n. 123 emesso, tavolo libero.");
 
     // "Sì, è uscito": printed without numbers.
-    const qint64 altro = ordine(2, {{"Conto", 1500}});
+    const qint64 altro = ordineAlTavolo(2, {{"Conto", 1500}}, 4);
     apri(altro);
     esiti = {{EsitoRt::incerto, "Risposta mancante.", {}, {}}};
     emetti();

@@ -95,7 +95,7 @@ TEST(ManutenzioneRt, TheDriftIsWholeMinutesOnTheCalendarTruncatedTowardZero) {
         EXPECT_EQ(scartoMinuti(c.rt, c.dispositivo), c.minuti)
             << c.rt.toString(Qt::ISODate).toStdString();
     }
-    EXPECT_EQ(testoScarto(1), "La RT è avanti di 1 minuti rispetto a questo dispositivo.");
+    EXPECT_EQ(testoScarto(1), "La RT è avanti di 1 minuto rispetto a questo dispositivo.");
     EXPECT_EQ(testoScarto(-2), "La RT è indietro di 2 minuti rispetto a questo dispositivo.");
     EXPECT_EQ(testoScarto(0), "");
     EXPECT_EQ(alMinuto(QDateTime(sab, QTime(20, 30, 59, 999))), QDateTime(sab, QTime(20, 30)));
@@ -144,7 +144,7 @@ TEST_F(ManutenzioneRtTest, TheClockIsReadOnlyWhenAskedAndTheDriftLineFollowsTheR
         QTime rt;
         QString scarto;
     } casi[] = {
-        {QTime(20, 31), "La RT è avanti di 1 minuti rispetto a questo dispositivo."},
+        {QTime(20, 31), "La RT è avanti di 1 minuto rispetto a questo dispositivo."},
         {QTime(20, 28), "La RT è indietro di 2 minuti rispetto a questo dispositivo."},
         {QTime(20, 30), ""},
     };
@@ -168,7 +168,7 @@ TEST_F(ManutenzioneRtTest, TheClockIsReadOnlyWhenAskedAndTheDriftLineFollowsTheR
     orologio->set(QDateTime(sab, QTime(21, 0)));
     tocca(bottone(carta, "adesso"));
     EXPECT_EQ(testo(carta, "scarto_rt"),
-              "La RT è avanti di 1 minuti rispetto a questo dispositivo.");
+              "La RT è avanti di 1 minuto rispetto a questo dispositivo.");
     EXPECT_EQ(bottone(carta, "ora_nuova")->text(), "21:00");
 
     // A read that fails keeps the time of the one before, and its line.

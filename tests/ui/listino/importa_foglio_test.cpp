@@ -22,7 +22,7 @@ TEST(EsitoImport, TheResultTextHasItsOptionalPartsOnlyWhenThereAreSome) {
     };
     const Caso casi[] = {
         {{4, 0, 0, 0}, "Importati 4 prodotti nuovi e 0 aggiornati"},
-        {{0, 1, 1, 0}, "Importati 0 prodotti nuovi e 1 aggiornati, 1 categorie nuove"},
+        {{0, 1, 1, 0}, "Importati 0 prodotti nuovi e 1 aggiornato, 1 categoria nuova"},
         {{12, 3, 0, 5}, "Importati 12 prodotti nuovi e 3 aggiornati, 5 giacenze vini"},
         {{12, 3, 2, 5},
          "Importati 12 prodotti nuovi e 3 aggiornati, 2 categorie nuove, 5 giacenze vini"},
@@ -113,7 +113,7 @@ TEST_F(ImportaFoglioTest, ACsvIsPreviewedAndImportedWithItsCategoryAndWineStock)
     ASSERT_TRUE(attendiAnteprima());
     EXPECT_NE(trovaTesto(anteprima(), "Importa listino"), nullptr);
     EXPECT_EQ(trova<QLabel>(anteprima(), "nome_file")->text(), "Listino Estate.CSV");
-    EXPECT_EQ(cifre(), (QStringList{"4 prodotti da importare", "3 nuovi", "1 aggiornati"}));
+    EXPECT_EQ(cifre(), (QStringList{"4 prodotti da importare", "3 nuovi", "1 aggiornato"}));
     EXPECT_NE(trovaTesto(anteprima(), "Categorie nuove: Food · Pizze"), nullptr);
     EXPECT_EQ(trova(anteprima(), "avvisi"), nullptr);
     EXPECT_EQ(pulsanteImporta()->text(), "Importa 4 prodotti");
@@ -122,7 +122,7 @@ TEST_F(ImportaFoglioTest, ACsvIsPreviewedAndImportedWithItsCategoryAndWineStock)
     clicca(pulsanteImporta());
     ASSERT_TRUE(attendiFuturo(flusso));
     EXPECT_EQ(avviso(),
-              "Importati 3 prodotti nuovi e 1 aggiornati, 1 categorie nuove, 1 giacenze vini");
+              "Importati 3 prodotti nuovi e 1 aggiornato, 1 categoria nuova, 1 giacenza vini");
     EXPECT_EQ(prodotti(), prima + 3);
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) AS n FROM categorie WHERE descrizione = "
                                    "'Pizze' AND tipo = 'FOOD'")),
@@ -143,6 +143,47 @@ TEST_F(ImportaFoglioTest, ACsvIsPreviewedAndImportedWithItsCategoryAndWineStock)
               600);
 }
 
+// A sheet of one product, imported on a tablet then again on a phone: the
+// figures, the button and the result read in the singular.
+TEST_F(ImportaFoglioTest, OneProductIsWrittenInTheSingular) {
+    const QString percorso = file(
+        "uno.csv", csv({"Tipologia;Categoria;Descrizione;Prezzo", "Food;Pizze;Margherita;7,50"}));
+    const struct {
+        QSize misura;
+        QStringList cifre;
+        const char* esito;
+    } casi[] = {
+        {{1280, 800},
+         {"1 prodotto da importare", "1 nuovo", "0 aggiornati"},
+         "Importati 1 prodotto nuovo e 0 aggiornati, 1 categoria nuova"},
+        {{400, 800},
+         {"1 prodotto da importare", "0 nuovi", "1 aggiornato"},
+         "Importati 0 prodotti nuovi e 1 aggiornato"},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.misura.width());
+        finestra->resize(c.misura);
+        if (schermo != nullptr) {
+            // The page's commands are made again for the new size.
+            ASSERT_TRUE(attendi([&] {
+                QWidget* comando = trovaTesto(schermo, "Importa da Excel");
+                return comando != nullptr && comando->isVisible();
+            }));
+            assestaGeometria(finestra.get());
+        }
+        importaFile(percorso);
+        ASSERT_TRUE(attendiAnteprima());
+        EXPECT_EQ(cifre(), c.cifre);
+        EXPECT_EQ(pulsanteImporta()->text(), "Importa 1 prodotto");
+        salvaSchermata(finestra.get(),
+                       QStringLiteral("anteprima_import_uno_%1x800").arg(c.misura.width()));
+        clicca(pulsanteImporta());
+        ASSERT_TRUE(attendiFuturo(flusso));
+        EXPECT_EQ(avviso(), c.esito);
+        nav().avvisi()->nascondi();
+    }
+}
+
 TEST_F(ImportaFoglioTest, AWorkbookWithWarningsOnAPhoneAndItsDismissalWritesNothing) {
     QFile xlsx(QStringLiteral(TAVOLEX_SOURCE_DIR "/tests/data/data/listino.xlsx"));
     ASSERT_TRUE(xlsx.open(QIODevice::ReadOnly));
@@ -150,8 +191,8 @@ TEST_F(ImportaFoglioTest, AWorkbookWithWarningsOnAPhoneAndItsDismissalWritesNoth
     const qint64 prima = prodotti();
     importaFile(file("listino.xlsx", xlsx.readAll()));
     ASSERT_TRUE(attendiAnteprima());
-    EXPECT_EQ(cifre(), (QStringList{"2 prodotti da importare", "1 nuovi", "1 aggiornati",
-                                    "1 righe con avvisi"}));
+    EXPECT_EQ(cifre(), (QStringList{"2 prodotti da importare", "1 nuovo", "1 aggiornato",
+                                    "1 riga con avvisi"}));
     EXPECT_NE(
         trovaTesto(anteprima(), "Avvisi (queste righe non vengono importate, tranne le ripetute):"),
         nullptr);

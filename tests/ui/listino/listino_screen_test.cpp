@@ -122,7 +122,7 @@ TEST(RegoleListino, KindLabelsAndCategoryDetails) {
         {0, 1, std::nullopt, 1, 1, "0 prodotti · nessuna stampante comande · 1ª uscita"},
         // Not printing: the printer, if any, is not named.
         {3, 0, QStringLiteral("Bar"), 4, 1, "3 prodotti · non stampa in comanda · 4ª uscita"},
-        {1, 0, std::nullopt, 1, 0, "1 prodotti · non stampa in comanda · 1ª uscita · non attiva"},
+        {1, 0, std::nullopt, 1, 0, "1 prodotto · non stampa in comanda · 1ª uscita · non attiva"},
     };
     for (const Caso& c : casi) {
         CategoriaListino cat;
