@@ -234,7 +234,7 @@ TEST_F(CantinaScreenTest, MultiLoadCancelledLoadsNothing) {
     toccaRiga(1003, QStringLiteral("+6"));
     clicca(trovaTesto(inCima(), QStringLiteral("Annulla")));
     ASSERT_TRUE(attendi([&] { return carico() == nullptr; }));
-    assesta();
+    attendiDatabase();
     EXPECT_EQ(movimentiSql(1003).size(), 1);
 }
 
@@ -298,7 +298,7 @@ TEST_F(CantinaScreenTest, Schermate) {
 
     finestra->resize(400, 800);
     ASSERT_TRUE(attendi([&] { return trova(schermo, QStringLiteral("schede_vini")) != nullptr; }));
-    assesta();
+    attendiDatabase();
     EXPECT_TRUE(bersagliPiccoli(schermo).isEmpty());
     salvaSchermata(finestra.get(), QStringLiteral("cantina_400x800"));
     toccaVino(1004);

@@ -98,7 +98,7 @@ protected:
     // Waits for everything started so far: the order is then as it stays.
     void assestato() {
         for (int i = 0; i < 3; ++i) {
-            assesta();
+            attendiDatabase();
             QCoreApplication::processEvents();
         }
     }

@@ -192,7 +192,7 @@ TEST_F(ClientePickerTest, ListsActiveCustomersByNameAndSearchesNameVatNumberAndT
     picker()->campoRicerca()->setFocus();
     scrivi(finestra.get(), "bia");
     attendiElenco({"Bianchi Srl"});
-    assesta();
+    attendiDatabase();
     QCoreApplication::processEvents();
     EXPECT_EQ(mostrati(), QStringList{"Bianchi Srl"});
     EXPECT_FALSE(futuro.isFinished());
@@ -438,10 +438,10 @@ TEST_F(ClientePickerTest, ChecksRunOnlyOnSaveAndShowUnderTheirFields) {
 TEST_F(ClientePickerTest, RefusedChecksSaveNothing) {
     auto futuro = apriScheda();
     compila({{"ragione", "Rossi"}, {"piva", kPivaGiusta}, {"sdi", "123"}});
-    assesta();
+    attendiDatabase();
     salva();
     EXPECT_EQ(erroreSotto("sdi"), "7 caratteri");
-    assesta();
+    attendiDatabase();
     QCoreApplication::processEvents();
     EXPECT_FALSE(futuro.isFinished());
     EXPECT_EQ(tuttiIClienti().size(), 0);
@@ -486,7 +486,7 @@ TEST_F(ClientePickerTest, AFailedSaveKeepsTheCardOpenWithWhatWasTyped) {
     }));
     auto futuro = apriScheda();
     compila({{"ragione", "Rossi"}, {"piva", kPivaGiusta}});
-    assesta();
+    attendiDatabase();
     salva();
     auto* errore = trova<QLabel>(scheda(), "errore_scheda");
     ASSERT_TRUE(attendi([&] { return errore->isVisible(); }));
@@ -572,7 +572,7 @@ TEST_F(ClientePickerTest, AWrongCheckDigitIsNeverSent) {
     // "IT" and eleven digits: thirteen characters, no automatic lookup.
     scheda()->campo("piva")->setText("IT" + kPivaGiusta);
     EXPECT_FALSE(scheda()->occupato());
-    assesta();
+    attendiDatabase();
     QCoreApplication::processEvents();
     EXPECT_EQ(vies.richieste().size(), 0u);
 }
@@ -770,7 +770,7 @@ TEST_F(ClientePickerTest, TheSearchHintShowsWholeOnAPhone) {
         finestra->resize(misura);
         auto futuro = apriPicker();
         QLineEdit* cerca = picker()->campoRicerca();
-        assesta();
+        attendiDatabase();
         EXPECT_LE(cerca->fontMetrics().horizontalAdvance(cerca->placeholderText()),
                   larghezzaTesto(*cerca));
         EXPECT_GE(cerca->font().pixelSize(), Testo::didascalia.px);
@@ -793,7 +793,7 @@ TEST_F(ClientePickerTest, TheVatNumberShowsWholeAndALongNameItsStart) {
         auto futuro = apriScheda(clienteDb(id));
         QLineEdit* piva = scheda()->campo("piva");
         QLineEdit* ragione = scheda()->campo("ragione");
-        assesta();
+        attendiDatabase();
         EXPECT_LE(piva->fontMetrics().horizontalAdvance(piva->text()), larghezzaTesto(*piva));
         // The VIES button stays at the field's end, clear of the digits.
         QWidget* cerca = trova(scheda(), "cerca_vies");
