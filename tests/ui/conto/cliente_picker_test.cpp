@@ -762,20 +762,37 @@ TEST_F(ClienteViesLentoTest, ASlowReplyShowsTheTimeOutMessage) {
 
 // ---- Looks
 
-// The search hint shows whole on a phone too: the field's font shrinks
-// before the hint is cut, never below the caption's size.
+// The search hint shows whole on a phone too, in the focused field as the
+// picker opens and once the focus left it: the field's font shrinks before
+// the hint is cut, never below the caption's size.
 TEST_F(ClientePickerTest, TheSearchHintShowsWholeOnAPhone) {
-    for (const QSize misura : {QSize(1280, 720), QSize(400, 800)}) {
+    for (const QSize misura : {QSize(1280, 800), QSize(400, 800)}) {
         SCOPED_TRACE(misura.width());
         finestra->resize(misura);
         auto futuro = apriPicker();
         QLineEdit* cerca = picker()->campoRicerca();
         attendiDatabase();
-        EXPECT_LE(cerca->fontMetrics().horizontalAdvance(cerca->placeholderText()),
-                  larghezzaTesto(*cerca));
-        EXPECT_GE(cerca->font().pixelSize(), Testo::didascalia.px);
-        salvaSchermata(finestra.get(),
-                       QStringLiteral("cliente_picker_suggerimento_%1").arg(misura.width()));
+        // The window active, as the program's is: the picker's field then
+        // has the focus.
+        ASSERT_TRUE(mostra(finestra.get()));
+        cerca->setFocus();
+        for (const bool fuoco : {true, false}) {
+            SCOPED_TRACE(fuoco);
+            ASSERT_EQ(cerca->hasFocus(), fuoco);
+            assestaGeometria(cerca);
+            EXPECT_EQ(
+                cerca->fontMetrics()
+                    .elidedText(cerca->placeholderText(), Qt::ElideRight, larghezzaTesto(*cerca))
+                    .toStdString(),
+                cerca->placeholderText().toStdString());
+            EXPECT_GE(cerca->font().pixelSize(), Testo::didascalia.px);
+            if (fuoco) {
+                salvaSchermata(
+                    finestra.get(),
+                    QStringLiteral("cliente_picker_suggerimento_%1").arg(misura.width()));
+                cerca->clearFocus();
+            }
+        }
         clicca(trova(picker(), "Chiudi"));
         ASSERT_TRUE(attendiFuturo(futuro));
     }
