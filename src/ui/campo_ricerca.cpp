@@ -44,6 +44,21 @@ QSize CampoRicerca::sizeHint() const {
 
 void CampoRicerca::resizeEvent(QResizeEvent* event) {
     QLineEdit::resizeEvent(event);
+    adatta();
+}
+
+// The focused border is wider and leaves the text less room.
+void CampoRicerca::focusInEvent(QFocusEvent* event) {
+    QLineEdit::focusInEvent(event);
+    adatta();
+}
+
+void CampoRicerca::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    adatta();
+}
+
+void CampoRicerca::adatta() {
     const QFont f =
         fontCheEntra(_pieno, placeholderText(), larghezzaTesto(*this), Testo::didascalia.px);
     if (f.pixelSize() != font().pixelSize()) setFont(f);

@@ -22,8 +22,13 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // The font that shows the whole hint in the room the field has now.
+    void adatta();
+
     QFont _pieno;
 };
 

@@ -131,7 +131,8 @@ bool GestoIndietro::eventFilter(QObject* oggetto, QEvent* event) {
     if (oggetto != _finestra) return false;
     bool indietro = false;
     if (event->type() == QEvent::KeyPress) {
-        indietro = static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape;
+        const int tasto = static_cast<QKeyEvent*>(event)->key();
+        indietro = tasto == Qt::Key_Escape || tasto == Qt::Key_Back;
     } else if (event->type() == QEvent::MouseButtonPress) {
         indietro = static_cast<QMouseEvent*>(event)->button() == Qt::BackButton;
     }

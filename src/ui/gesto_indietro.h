@@ -9,8 +9,8 @@ class QWidget;
 
 namespace tavolex::ui {
 
-// The system's back gesture for a page that has a back control: Escape, or
-// the mouse's back button, that nothing on the page took, runs the page's
+// The system's back gesture for a page that has a back control: Escape, the
+// Back key or the mouse's back button, that nothing on the page took, runs the page's
 // back action, as the control would. Only while the page is the topmost
 // entry of its navigator (a dialog or sheet above it handles Escape itself)
 // and is not covered (the lock layer disables the layers below it).

@@ -53,7 +53,7 @@ TEST_F(AvvisiComandaTest, TheSnackBarNeverCoversTheOrdersMainButtons) {
         SCOPED_TRACE(misura.width());
         finestra->resize(misura);
         ASSERT_TRUE(attendi([&] { return caricata(); }));
-        assesta();
+        attendiDatabase();
         nav().avvisi()->mostra(kMessaggio);
         QCoreApplication::processEvents();
         const QWidget* fascia = misura.width() > 600 ? trova(schermo, "piede_conto")
@@ -71,7 +71,7 @@ TEST_F(AvvisiContoTest, TheSnackBarNeverCoversTheBillsMainButton) {
         SCOPED_TRACE(misura.width());
         finestra->resize(misura);
         ASSERT_TRUE(pronta());
-        assesta();
+        attendiDatabase();
         nav().avvisi()->errore(kMessaggio);
         QCoreApplication::processEvents();
         ASSERT_NE(azione(), nullptr);
@@ -112,7 +112,7 @@ TEST_F(AvvisiComandaTest, OnATabletTheSnackBarShowsOverTheCatalogueNotTheOrderPa
         SCOPED_TRACE(misura.height());
         finestra->resize(misura);
         ASSERT_TRUE(attendi([&] { return caricata() && pannello()->titoli().size() == 3; }));
-        assesta();
+        attendiDatabase();
         nav().avvisi()->mostra(kMessaggio);
         QCoreApplication::processEvents();
         const QRect barra = inFinestra(nav().avvisi());
@@ -135,7 +135,7 @@ TEST_F(AvvisiComandaTest, OnAPhoneTheSnackBarCoversNoButtonOfTheOrdersSheet) {
     clicca(trovaTesto(schermo->barra(), "Conto"));
     ASSERT_TRUE(
         attendi([&] { return schermo->foglio() != nullptr && schermo->foglio()->pronto(); }));
-    assesta();
+    attendiDatabase();
     nav().avvisi()->mostra(kMessaggio);
     QCoreApplication::processEvents();
     EXPECT_EQ(coperti(nav(), schermo->foglio()->pannello()), "");
@@ -149,7 +149,7 @@ TEST_F(AvvisiListinoTest, TheSnackBarCoversNoButtonOfThePriceList) {
     for (const QSize misura : {QSize(1280, 720), QSize(1280, 800), QSize(400, 800)}) {
         SCOPED_TRACE(misura.width() * 10000 + misura.height());
         finestra->resize(misura);
-        assesta();
+        attendiDatabase();
         nav().avvisi()->mostra(FileTroppoGrande().messaggio());
         QCoreApplication::processEvents();
         EXPECT_EQ(coperti(nav(), schermo), "");

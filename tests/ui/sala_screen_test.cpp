@@ -232,7 +232,7 @@ TEST_F(SalaScreenTest, OpeningAFreeTableAsksTheCoversThenOpensItsOrder) {
         rotte.aperte.clear();
         // The order of the case before is left empty, as its page would.
         if (const auto aperta = apertaDi(3)) await(repo->annullaSeVuota(aperta->id));
-        assesta();
+        attendiDatabase();
         ASSERT_TRUE(attendiStato("3", "libero"));
         eliminaRimandati();
         clicca(tile("3"));

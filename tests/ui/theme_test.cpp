@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "harness/schermo.h"
 #include "percorsi_prova.h"
 #include "ui/icone.h"
 #include "ui/risorse.h"
@@ -314,7 +315,7 @@ TEST_F(ConPalette, PaletteChangeRepaintsEveryWindow) {
     QCoreApplication::processEvents();
     const int disegniPrima = tessera->disegni;
     aspetto.applica(QStringLiteral("radoruderu"), std::nullopt);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return tessera->disegni > disegniPrima; }, 2000));
+    EXPECT_TRUE(tavolex::test::attendi([&] { return tessera->disegni > disegniPrima; }));
     EXPECT_EQ(hex(pixel(pagina, inTessera)), hex(paletteRadoruderu.petrolio));
     EXPECT_EQ(hex(pixel(pagina, fondoPagina)), hex(paletteRadoruderu.fondo));
     EXPECT_EQ(hex(pixel(sopra, {100, 50})), hex(paletteRadoruderu.fondo));

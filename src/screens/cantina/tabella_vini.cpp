@@ -71,6 +71,14 @@ void dueRighe(QPainter& p, const QRect& r, const QFont& base, const QString& pri
                p.fontMetrics().elidedText(seconda, Qt::ElideRight, r.width()));
 }
 
+// A phone card inside its row, and the room for its texts inside the card.
+QRect cartaScheda(const QRect& riga) {
+    return riga.adjusted(12, 4, -12, -4);
+}
+QRect internoScheda(const QRect& carta) {
+    return carta.adjusted(14, 0, -14, 0);
+}
+
 const VinoCantina* vinoDi(const QModelIndex& indice) {
     const auto* modello = qobject_cast<const ModelloVini*>(indice.model());
     return modello != nullptr ? modello->vino(indice.row()) : nullptr;
@@ -134,15 +142,31 @@ QVariant ModelloVini::data(const QModelIndex& indice, int ruolo) const {
 
 // ---- Painting
 
+namespace {
+
+constexpr int kPrimaIcona = 6;
+
+QFont fontGiacenza(const QFont& base) {
+    return fontDa(base, Testo::evidenza, QFont::Bold);
+}
+
+// The width the stock cell's figure and icon take.
+int larghezzaGiacenza(const QFont& base, const VinoCantina& vino) {
+    const int cifre = qCeil(larghezzaCifre(fontGiacenza(base), cantina::giacenza(vino.giacenza)));
+    return cantina::sottoScorta(vino) ? cifre + kPrimaIcona + kIcona : cifre;
+}
+
+}  // namespace
+
 void disegnaGiacenza(QPainter& p, const QRect& area, const QFont& base, const VinoCantina& vino) {
     const bool basso = cantina::sottoScorta(vino);
     const QString testo = cantina::giacenza(vino.giacenza);
-    const QFont font = fontDa(base, Testo::evidenza, QFont::Bold);
+    const QFont font = fontGiacenza(base);
     const int larghezza = qCeil(larghezzaCifre(font, testo));
     p.setPen(basso ? colori::errore() : colori::testo());
     disegnaCifre(p, QRectF(area), Qt::AlignRight, font, testo);
     if (basso) {
-        const QRect icona(area.right() - larghezza - 6 - kIcona,
+        const QRect icona(area.right() - larghezza - kPrimaIcona - kIcona,
                           area.top() + (area.height() - kIcona) / 2, kIcona, kIcona);
         disegnaIcona(p, icona, Icona::warning, colori::errore());
     }
@@ -184,16 +208,20 @@ void DelegatoScheda::paint(QPainter* p, const QStyleOptionViewItem& opzione,
     if (v == nullptr) return;
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
-    const QRect carta = opzione.rect.adjusted(12, 4, -12, -4);
+    const QRect carta = cartaScheda(opzione.rect);
     disegnaRiquadro(*p, QRectF(carta).adjusted(0.5, 0.5, -0.5, -0.5), 12, colori::bianco(),
                     QColor::fromRgba(C.linea));
-    const QRect interno = carta.adjusted(14, 0, -14, 0);
-    const QRect cella(interno.right() - 96 + 1, interno.top(), 96, interno.height());
-    dueRighe(*p, QRect(interno.left(), interno.top(), cella.left() - interno.left() - kSpazio,
-                       interno.height()),
-             opzione.font, v->prodotto.descrizione, colori::testo(), cantina::sotto(*v));
-    disegnaGiacenza(*p, cella, opzione.font, *v);
+    dueRighe(*p, areaNome(opzione.rect, opzione.font, *v), opzione.font, v->prodotto.descrizione,
+             colori::testo(), cantina::sotto(*v));
+    disegnaGiacenza(*p, internoScheda(carta), opzione.font, *v);
     p->restore();
+}
+
+QRect DelegatoScheda::areaNome(const QRect& riga, const QFont& base, const VinoCantina& vino) {
+    // The name takes all the card leaves beside the stock as drawn, which
+    // is most often a figure or two.
+    const QRect interno = internoScheda(cartaScheda(riga));
+    return interno.adjusted(0, 0, -(larghezzaGiacenza(base, vino) + kSpazio), 0);
 }
 
 QSize DelegatoScheda::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {

@@ -75,6 +75,9 @@ public:
     void paint(QPainter* p, const QStyleOptionViewItem& opzione,
                const QModelIndex& indice) const override;
     QSize sizeHint(const QStyleOptionViewItem& opzione, const QModelIndex& indice) const override;
+
+    // Where the card in the row `riga` puts the wine's name and subtitle.
+    static QRect areaNome(const QRect& riga, const QFont& base, const VinoCantina& vino);
 };
 
 // The tablet's table: a header row over the wines, which scroll under it.

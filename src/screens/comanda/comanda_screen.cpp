@@ -232,8 +232,8 @@ void ComandaScreen::_serviScorrimento() {
     _richiestaScorrimento = false;
     if (!_pannello) return;
     // After this frame: the list has already taken its new height.
-    QTimer::singleShot(0, _pannello.data(), [p = _pannello] {
-        if (p) p->scorriInFondo();
+    QTimer::singleShot(0, _pannello.data(), [p = _pannello, riga = _rigaScelta] {
+        if (p) p->scorriA(riga);
     });
 }
 

@@ -485,8 +485,25 @@ void PannelloConto::aggiornaPiede(const ComandaVista& comanda, bool occupato) {
     _invia->setEnabled(daInviare > 0 && !occupato);
 }
 
-void PannelloConto::scorriInFondo() {
+void PannelloConto::scorriA(std::optional<qint64> rigaId) {
     QScrollBar* barra = _area->verticalScrollBar();
+    int meta = barra->maximum();
+    const QMap<qint64, QList<RigaVista>> perUscita = _comanda.perUscita();
+    RigaTile* rt = rigaId ? _tile.value(*rigaId) : nullptr;
+    const bool ultimaUscita = rt == nullptr || perUscita.isEmpty() ||
+                              std::any_of(perUscita.last().cbegin(), perUscita.last().cend(),
+                                          [&](const RigaVista& r) { return r.riga.id == *rigaId; });
+    if (!ultimaUscita) {
+        // A row of an earlier course sits among the others: the end would
+        // leave it out of sight.
+        const int cima = rt->mapTo(_area->widget(), QPoint()).y();
+        const int fondo = cima + rt->height();
+        const int vista = _area->viewport()->height();
+        meta = barra->value();
+        if (fondo > meta + vista) meta = fondo - vista;
+        if (cima < meta) meta = cima;
+        meta = std::clamp(meta, barra->minimum(), barra->maximum());
+    }
     if (_scorrimento == nullptr) {
         _scorrimento = new QVariantAnimation(this);
         _scorrimento->setDuration(250);
@@ -496,7 +513,7 @@ void PannelloConto::scorriInFondo() {
     }
     _scorrimento->stop();
     _scorrimento->setStartValue(barra->value());
-    _scorrimento->setEndValue(barra->maximum());
+    _scorrimento->setEndValue(meta);
     _scorrimento->start();
 }
 

@@ -95,8 +95,10 @@ public:
 
     void imposta(const ComandaVista& comanda, std::optional<qint64> scelta, bool occupato);
 
-    // Scrolls the list to its end in 250 ms (ease-out).
-    void scorriInFondo();
+    // Brings the row's tile into view in 250 ms (ease-out): the list's end
+    // for a row of the last course (or one not shown), else just as far as
+    // the whole tile shows.
+    void scorriA(std::optional<qint64> rigaId);
 
     bool foglio() const { return _foglio; }
     const ComandaVista& comanda() const { return _comanda; }

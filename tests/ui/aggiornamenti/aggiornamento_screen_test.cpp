@@ -227,7 +227,7 @@ TEST_F(PaginaAggiornamento, ARefusedPermissionLeavesEverythingAsItWas) {
     clicca(tasto(p, "Aggiorna"));
     disponi();
     clicca(tasto(p, "Chiusura giornaliera"));
-    assesta();
+    attendiDatabase();
     QCoreApplication::processEvents();
     EXPECT_EQ(permessiChiesti, (QList<Permesso>{Permesso::gestione, Permesso::chiusura}));
     EXPECT_EQ(servizio->fase(), FaseAggiornamento::disponibile);
@@ -295,7 +295,7 @@ TEST_F(PaginaAggiornamento, TheOpenBillsNoticeCountsTablesAndCounterBillsOnce) {
                   nullptr);
         const qint64 banco = await(repo.apriComanda(0));
         await(repo.aggiungiVoceLibera(banco, "Caffè", 120, 0));
-        assesta();
+        attendiDatabase();
         QCoreApplication::processEvents();
         EXPECT_EQ(p->contiAperti(), 1);
         nav().pop();

@@ -258,7 +258,7 @@ TEST_F(AnalisiScreenTest, ABestSellersEightDigitAmountKeepsClearOfItsQuantity) {
         QWidget* scheda = trova(schermo, "scheda_venduti");
         // The phone's column scrolled down to the list.
         if (auto* area = trova<QScrollArea>(schermo, "scorrimento_analisi"))
-            area->ensureWidgetVisible(scheda);
+            mostraInArea(area, scheda);
         salvaSchermata(
             finestra.get(),
             QString("analisi_venduti_milioni_%1x%2").arg(misura.width()).arg(misura.height()));

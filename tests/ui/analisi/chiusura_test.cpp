@@ -308,7 +308,7 @@ TEST_F(ChiusuraTest, TheConfirmationKeepsAmountsWithTheirSignAndBlamesNoPrinter)
         EXPECT_NE(trovaTesto(dialogo(), "2 documenti · 19.999.999,98 €"), nullptr);
         auto* cifre = trova<QLabel>(dialogo(), "cifre_chiusura");
         ASSERT_NE(cifre, nullptr);
-        assesta();
+        attendiDatabase();
         QList<const QLabel*> etichette{cifre};
         for (const QLabel* l : dialogo()->findChildren<QLabel*>()) {
             if (l->isVisible() && l->text().contains(QStringLiteral("\u20AC"))) etichette << l;

@@ -403,7 +403,7 @@ TEST_P(BancoMisure, TheChooserListsTheOpenCounterBillsAndOpensTheChosenOne) {
     EXPECT_EQ(paginaComanda()->comandaId(), inviato);
     premi(finestra.get(), Qt::Key_Escape);
     ASSERT_TRUE(attendi([&] { return soloCornice(); }));
-    assesta();
+    attendiDatabase();
     EXPECT_EQ(stato(inviato), kAperta);
 }
 
@@ -528,7 +528,7 @@ TEST_F(BancoTest, DeletingTheOnlyBillOpensNothing) {
     nelDialogo(QStringLiteral("Elimina il conto"));
     ASSERT_TRUE(attendi([&] { return stato(id) == kAnnullata; }));
     ASSERT_TRUE(attendi([&] { return soloCornice(); }));
-    assesta();
+    attendiDatabase();
     QCoreApplication::processEvents();
     EXPECT_TRUE(soloCornice());
     EXPECT_EQ(ordini(), prima);
@@ -644,9 +644,9 @@ TEST_F(BancoFlusso, ANewCounterOrderWhosePageCannotOpenIsCancelled) {
     ASSERT_TRUE(nav().pop());
     secondo->release();
     ASSERT_TRUE(attendiFuturo(fatto));
-    assesta();
+    attendiDatabase();
     QCoreApplication::processEvents();
-    assesta();
+    attendiDatabase();
     EXPECT_TRUE(rotte.aperte.isEmpty());
     const QList<Comanda> banco = await(s().db().run([this](Conn& c) {
         const Comande& co = s().db().comande();

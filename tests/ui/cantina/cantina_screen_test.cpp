@@ -12,7 +12,9 @@
 #include "ui/bottone_icona.h"
 #include "ui/bottone_testo.h"
 #include "ui/colori_kit.h"
+#include "ui/etichette.h"
 #include "ui/interruttore.h"
+#include "ui/misure.h"
 
 using namespace tavolex;
 using namespace tavolex::ui;
@@ -234,7 +236,7 @@ TEST_F(CantinaScreenTest, MultiLoadCancelledLoadsNothing) {
     toccaRiga(1003, QStringLiteral("+6"));
     clicca(trovaTesto(inCima(), QStringLiteral("Annulla")));
     ASSERT_TRUE(attendi([&] { return carico() == nullptr; }));
-    assesta();
+    attendiDatabase();
     EXPECT_EQ(movimentiSql(1003).size(), 1);
 }
 
@@ -249,6 +251,39 @@ TEST_F(CantinaScreenTest, PhoneFormListsCardsAndItsButtons) {
     EXPECT_TRUE(trova(schermo, QStringLiteral("nuovo_vino"))->isVisible());
     toccaChip(QStringLiteral("Sotto scorta (2)"));
     EXPECT_TRUE(attendiNomi({"Custoza", "Valpolicella Ripasso Superiore"}));
+}
+
+// A phone card gives the name all the room the stock figure leaves: every
+// wine's name shows whole beside its stock, a below-stock icon included.
+TEST_F(CantinaScreenTest, APhoneCardShowsTheWholeNameBesideTheStock) {
+    apri();
+    for (const QSize misura : {QSize(1280, 800), QSize(400, 800)}) {
+        SCOPED_TRACE(misura.width());
+        finestra->resize(misura);
+        const bool telefono = misura.width() < 600;
+        QListView* elenco = nullptr;
+        ASSERT_TRUE(attendi([&] {
+            elenco = trova<QListView>(
+                schermo, telefono ? QStringLiteral("schede_vini") : QStringLiteral("righe_vini"));
+            return elenco != nullptr && elenco->isVisible();
+        }));
+        ASSERT_TRUE(attendiNomi(kTutti));
+        assestaGeometria(finestra.get());
+        salvaSchermata(
+            finestra.get(),
+            QStringLiteral("cantina_nomi_%1x%2").arg(misura.width()).arg(misura.height()));
+        if (!telefono) continue;
+        QListView* schede = elenco;
+        const QFont grassetto = fontDa(schede->font(), Testo::corpo, QFont::Bold);
+        for (int r = 0; r < schermo->modello()->rowCount(); ++r) {
+            const VinoCantina& v = *schermo->modello()->vino(r);
+            SCOPED_TRACE(v.prodotto.descrizione.toStdString());
+            const QRect nome = DelegatoScheda::areaNome(
+                schede->visualRect(schermo->modello()->index(r)), schede->font(), v);
+            EXPECT_LE(QFontMetrics(grassetto).horizontalAdvance(v.prodotto.descrizione),
+                      nome.width());
+        }
+    }
 }
 
 TEST_F(CantinaScreenTest, ImportRunsFromBothForms) {
@@ -298,7 +333,7 @@ TEST_F(CantinaScreenTest, Schermate) {
 
     finestra->resize(400, 800);
     ASSERT_TRUE(attendi([&] { return trova(schermo, QStringLiteral("schede_vini")) != nullptr; }));
-    assesta();
+    attendiDatabase();
     EXPECT_TRUE(bersagliPiccoli(schermo).isEmpty());
     salvaSchermata(finestra.get(), QStringLiteral("cantina_400x800"));
     toccaVino(1004);

@@ -113,7 +113,7 @@ TEST_F(DettaglioVinoTest, CancelledDialogWritesNothing) {
     ASSERT_TRUE(attendiDialogo());
     clicca(trovaTesto(inCima(), QStringLiteral("Annulla")));
     ASSERT_TRUE(attendi([&] { return dialogoQuantita() == nullptr; }));
-    assesta();
+    attendiDatabase();
     EXPECT_EQ(movimentiSql(1003).size(), 1);
 }
 

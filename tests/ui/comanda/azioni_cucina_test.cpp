@@ -55,7 +55,7 @@ TEST_F(AzioniCucinaTest, SendPrintsEachPrintersRowsThenTheReprintPrintsThemAgain
               "Esce di nuovo tutta la comanda (Tavolo 5) con la scritta RISTAMPA, così in cucina "
               "sanno che non sono piatti nuovi.");
     scegli("Annulla");
-    assesta();
+    attendiDatabase();
     EXPECT_EQ(cucina.fogli().size(), 1u);
 
     clicca(bottone("reinvia"));
@@ -97,7 +97,7 @@ TEST_F(AzioniCucinaTest, AnUnreachablePrinterIsNamedAndItsRowsAreMarkedOnlyWhenT
 
     scegli("Riprova dopo");
     EXPECT_FALSE(schermo->occupato());
-    assesta();
+    attendiDatabase();
     EXPECT_FALSE(inviata(id, acqua));
     ASSERT_TRUE(attendi([&] { return bottone("invia")->text() == "Invia in cucina · 1 nuovo"; }));
     EXPECT_TRUE(bottone("invia")->isEnabled());
@@ -149,7 +149,7 @@ TEST_F(AzioniCucinaTest, TheBusyFlagHoldsTheTicketControlsUntilTheJobEndsAndANew
     ASSERT_TRUE(attendiFuturo(fermo));
     ASSERT_TRUE(attendi([&] { return caricata(); }));
     ASSERT_TRUE(cucina.attendiFogli(1, std::chrono::seconds(5)));
-    assesta();
+    attendiDatabase();
     ASSERT_TRUE(attendi([&] { return bottone("reinvia")->isVisible(); }));
     // The closed page's job shows nothing.
     EXPECT_NE(avviso(), "Comanda inviata.");
@@ -177,7 +177,7 @@ TEST_F(AzioniCucinaTest, CourseCallsAskBeforeCallingAgainAndSayWhenNothingPrints
     ASSERT_TRUE(attendiDialogo("La 1ª uscita è già in marcia"));
     EXPECT_EQ(testoDialogo(), "Rimandare in cucina il foglio MARCIA?");
     scegli("Annulla");
-    assesta();
+    attendiDatabase();
     EXPECT_EQ(cucina.fogli().size(), 1u);
     marcia(0);
     ASSERT_TRUE(attendiDialogo("La 1ª uscita è già in marcia"));
@@ -230,7 +230,7 @@ TEST_F(AzioniCucinaTest, ThePreBillNeedsAChosenPrinterThatAnswersBeforeTheOrderC
             EXPECT_TRUE(foglio(cucina, 0).contains("PRECONTO"));
             EXPECT_EQ(avviso(), "");
         }
-        assesta();
+        attendiDatabase();
         EXPECT_EQ(stato(id), c.stato);
     }
 }
@@ -256,7 +256,7 @@ TEST_F(AzioniCucinaTest, TheSentMessageCoversNoButton) {
         ASSERT_TRUE(attendi([&] { return ferma(tile(ultima)); }));
         tocca(ultima);
         ASSERT_TRUE(attendi([&] { return tile(ultima)->scelta() && ferma(tile(ultima)); }));
-        p->elenco()->ensureWidgetVisible(tile(ultima)->strumenti(), 0, 0);
+        mostraInArea(p->elenco(), tile(ultima)->strumenti(), 0, 0);
         clicca(trova<QAbstractButton>(p, "invia"));
         ASSERT_TRUE(attendi([&] { return avviso() == "Comanda inviata."; }));
         ASSERT_TRUE(tile(ultima)->scelta());

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPromise>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <future>
 
 #include "comanda/prova_comanda.h"
@@ -98,7 +99,7 @@ protected:
     // Waits for everything started so far: the order is then as it stays.
     void assestato() {
         for (int i = 0; i < 3; ++i) {
-            assesta();
+            attendiDatabase();
             QCoreApplication::processEvents();
         }
     }
@@ -627,6 +628,54 @@ TEST_F(AzioniRigheTest, CoversAndTheCoverPrice) {
     ASSERT_TRUE(
         attendiOrdine(id, [](const ComandaVista& v) { return v.comanda.costoCopertoCent == 0; }));
     EXPECT_EQ(ordine(id).comanda.coperti, 4);
+}
+
+// A row added to an earlier course comes into view where it lands; one added
+// to the last course takes the list to its end. On a phone the list is in
+// the sheet and nothing scrolls.
+TEST_F(AzioniRigheTest, AnAddedRowComesIntoView) {
+    const qint64 id = await(repo->apriComanda(2, 5));
+    aggiungi(id, 2, 1);
+    for (qint64 p = 3; p <= 12; ++p) aggiungi(id, p, 3);
+    finestra->resize(1280, 800);
+    apri(id);
+    QScrollBar* barra = pannello()->elenco()->verticalScrollBar();
+    const auto inVista = [&](qint64 rigaId) {
+        RigaTile* t = tile(rigaId);
+        if (t == nullptr || !ferma(t)) return false;
+        QWidget* vista = pannello()->elenco()->viewport();
+        return vista->rect().contains(QRect(t->mapTo(vista, QPoint()), t->size()));
+    };
+    const auto nuovaRiga = [&](qint64 prodottoId) -> qint64 {
+        for (const RigaVista& r : ordine(id).righe) {
+            if (r.riga.prodottoId == prodottoId && r.riga.quantita > 0) return r.riga.id;
+        }
+        return 0;
+    };
+    for (const auto& [prodotto, ultima] : {std::pair{1, false}, std::pair{13, true}}) {
+        SCOPED_TRACE(prodotto);
+        assestaGeometria(pannello());
+        ASSERT_GT(barra->maximum(), 0);
+        barra->setValue(ultima ? 0 : barra->maximum());
+        toccaProdotto(prodotto);
+        qint64 rigaId = 0;
+        ASSERT_TRUE(attendi([&] { return (rigaId = nuovaRiga(prodotto)) != 0; }));
+        EXPECT_TRUE(attendi([&] {
+            assestaGeometria(pannello());
+            return inVista(rigaId) && (!ultima || barra->value() == barra->maximum());
+        }));
+        salvaSchermata(finestra.get(),
+                       QStringLiteral("comanda_riga_aggiunta_%1_1280x800").arg(prodotto));
+    }
+
+    finestra->resize(400, 800);
+    ASSERT_TRUE(
+        attendi([&] { return schermo->barra() != nullptr && schermo->barra()->isVisible(); }));
+    ASSERT_TRUE(attendi([&] {
+        QWidget* piatto = trovaTesto(schermo, "Antipasto della casa");
+        return piatto != nullptr && piatto->isVisible();
+    }));
+    salvaSchermata(finestra.get(), QStringLiteral("comanda_riga_aggiunta_400x800"));
 }
 
 TEST_F(AzioniRigheTest, PiecesUpAndDownAndTheCourseButtons) {

@@ -186,7 +186,7 @@ TEST_F(AzioniTavoloTest, MergingReplacesThePageWithTheTargetsAndAnswersTheOpener
 
     // "Annulla" merges nothing.
     scegli("Annulla");
-    assesta();
+    attendiDatabase();
     EXPECT_EQ(stato(da), kAperta);
     EXPECT_EQ(nav().paginaInCima(), schermo);
 
@@ -221,7 +221,7 @@ TEST_F(AzioniTavoloTest, MergingReplacesThePageWithTheTargetsAndAnswersTheOpener
     // Closed with its rows, the new page cancels nothing.
     nav().chiudi(schermo);
     eliminaRimandati();
-    assesta();
+    attendiDatabase();
     EXPECT_EQ(stato(a), kAperta);
 }
 
@@ -325,8 +325,8 @@ TEST_F(AzioniTavoloTest, BehindTheMergesKitchenQuestionThePageKeepsWhatItShowed)
         ASSERT_TRUE(attendiDialogo("Avvisare la cucina?"));
         // The emptied order has been read and delivered by now.
         ASSERT_TRUE(attendi([&] { return stato(da) == kAnnullata; }));
-        assesta();
-        assesta();
+        attendiDatabase();
+        attendiDatabase();
         salvaSchermata(finestra.get(),
                        caso.telefono ? "unione_domanda_400x800" : "unione_domanda_1280x720");
         EXPECT_NE(tile(riga), nullptr);

@@ -548,6 +548,16 @@ TEST_F(ComandaScreenTest, BackGesturesCloseThePageOnlyWhenItIsOnTop) {
     apri(id);
     premi(finestra.get(), Qt::Key_Escape);
     EXPECT_FALSE(nav().contiene(schermo));
+
+    // The Back key, with no list open, leaves the page as the mouse's back
+    // button does.
+    for (const QSize misura : {QSize(1280, 800), QSize(400, 800)}) {
+        SCOPED_TRACE(misura.width());
+        finestra->resize(misura);
+        apri(id);
+        premi(finestra.get(), Qt::Key_Back);
+        EXPECT_FALSE(nav().contiene(schermo));
+    }
 }
 
 TEST_F(ComandaScreenTest, ALongNoteTakesAtMostThreeLinesOfItsRowOnBothLayouts) {

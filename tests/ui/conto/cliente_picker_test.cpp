@@ -192,7 +192,7 @@ TEST_F(ClientePickerTest, ListsActiveCustomersByNameAndSearchesNameVatNumberAndT
     picker()->campoRicerca()->setFocus();
     scrivi(finestra.get(), "bia");
     attendiElenco({"Bianchi Srl"});
-    assesta();
+    attendiDatabase();
     QCoreApplication::processEvents();
     EXPECT_EQ(mostrati(), QStringList{"Bianchi Srl"});
     EXPECT_FALSE(futuro.isFinished());
@@ -438,10 +438,10 @@ TEST_F(ClientePickerTest, ChecksRunOnlyOnSaveAndShowUnderTheirFields) {
 TEST_F(ClientePickerTest, RefusedChecksSaveNothing) {
     auto futuro = apriScheda();
     compila({{"ragione", "Rossi"}, {"piva", kPivaGiusta}, {"sdi", "123"}});
-    assesta();
+    attendiDatabase();
     salva();
     EXPECT_EQ(erroreSotto("sdi"), "7 caratteri");
-    assesta();
+    attendiDatabase();
     QCoreApplication::processEvents();
     EXPECT_FALSE(futuro.isFinished());
     EXPECT_EQ(tuttiIClienti().size(), 0);
@@ -486,7 +486,7 @@ TEST_F(ClientePickerTest, AFailedSaveKeepsTheCardOpenWithWhatWasTyped) {
     }));
     auto futuro = apriScheda();
     compila({{"ragione", "Rossi"}, {"piva", kPivaGiusta}});
-    assesta();
+    attendiDatabase();
     salva();
     auto* errore = trova<QLabel>(scheda(), "errore_scheda");
     ASSERT_TRUE(attendi([&] { return errore->isVisible(); }));
@@ -572,7 +572,7 @@ TEST_F(ClientePickerTest, AWrongCheckDigitIsNeverSent) {
     // "IT" and eleven digits: thirteen characters, no automatic lookup.
     scheda()->campo("piva")->setText("IT" + kPivaGiusta);
     EXPECT_FALSE(scheda()->occupato());
-    assesta();
+    attendiDatabase();
     QCoreApplication::processEvents();
     EXPECT_EQ(vies.richieste().size(), 0u);
 }
@@ -762,20 +762,37 @@ TEST_F(ClienteViesLentoTest, ASlowReplyShowsTheTimeOutMessage) {
 
 // ---- Looks
 
-// The search hint shows whole on a phone too: the field's font shrinks
-// before the hint is cut, never below the caption's size.
+// The search hint shows whole on a phone too, in the focused field as the
+// picker opens and once the focus left it: the field's font shrinks before
+// the hint is cut, never below the caption's size.
 TEST_F(ClientePickerTest, TheSearchHintShowsWholeOnAPhone) {
-    for (const QSize misura : {QSize(1280, 720), QSize(400, 800)}) {
+    for (const QSize misura : {QSize(1280, 800), QSize(400, 800)}) {
         SCOPED_TRACE(misura.width());
         finestra->resize(misura);
         auto futuro = apriPicker();
         QLineEdit* cerca = picker()->campoRicerca();
-        assesta();
-        EXPECT_LE(cerca->fontMetrics().horizontalAdvance(cerca->placeholderText()),
-                  larghezzaTesto(*cerca));
-        EXPECT_GE(cerca->font().pixelSize(), Testo::didascalia.px);
-        salvaSchermata(finestra.get(),
-                       QStringLiteral("cliente_picker_suggerimento_%1").arg(misura.width()));
+        attendiDatabase();
+        // The window active, as the program's is: the picker's field then
+        // has the focus.
+        ASSERT_TRUE(mostra(finestra.get()));
+        cerca->setFocus();
+        for (const bool fuoco : {true, false}) {
+            SCOPED_TRACE(fuoco);
+            ASSERT_EQ(cerca->hasFocus(), fuoco);
+            assestaGeometria(cerca);
+            EXPECT_EQ(
+                cerca->fontMetrics()
+                    .elidedText(cerca->placeholderText(), Qt::ElideRight, larghezzaTesto(*cerca))
+                    .toStdString(),
+                cerca->placeholderText().toStdString());
+            EXPECT_GE(cerca->font().pixelSize(), Testo::didascalia.px);
+            if (fuoco) {
+                salvaSchermata(
+                    finestra.get(),
+                    QStringLiteral("cliente_picker_suggerimento_%1").arg(misura.width()));
+                cerca->clearFocus();
+            }
+        }
         clicca(trova(picker(), "Chiudi"));
         ASSERT_TRUE(attendiFuturo(futuro));
     }
@@ -793,7 +810,7 @@ TEST_F(ClientePickerTest, TheVatNumberShowsWholeAndALongNameItsStart) {
         auto futuro = apriScheda(clienteDb(id));
         QLineEdit* piva = scheda()->campo("piva");
         QLineEdit* ragione = scheda()->campo("ragione");
-        assesta();
+        attendiDatabase();
         EXPECT_LE(piva->fontMetrics().horizontalAdvance(piva->text()), larghezzaTesto(*piva));
         // The VIES button stays at the field's end, clear of the digits.
         QWidget* cerca = trova(scheda(), "cerca_vies");

@@ -50,7 +50,7 @@ TEST_F(ContoScreenTest, WithoutAnActiveMethodItWaitsUntilOneIsSwitchedOn) {
     schermo = new ContoScreen(id, servizi());
     nav().push(schermo);
     ASSERT_TRUE(mostra(finestra.get()));
-    assesta();
+    attendiDatabase();
     QCoreApplication::processEvents();
     EXPECT_TRUE(trova(schermo, "progresso")->isVisible());
     EXPECT_FALSE(schermo->calcolo().has_value());
@@ -74,7 +74,7 @@ TEST_F(ContoScreenTest, TheDefaultMethodIsChosenOnceEvenWhenNotFirst) {
     // A later list never moves it.
     await(s().conto().salvaModalita(true, "Carta", 2, true, "ELETTRONICO"));
     ASSERT_TRUE(attendi([&] { return tessera("Carta") != nullptr; }));
-    assesta();
+    attendiDatabase();
     QCoreApplication::processEvents();
     EXPECT_EQ(schermo->incasso().modalitaScelta()->descrizione, "Buoni pasto");
 }

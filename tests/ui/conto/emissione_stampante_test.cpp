@@ -183,7 +183,7 @@ TEST_F(EmissioneStampanteTest, AfterTheFirstLogInEachInterruptedPrintIsAskedAbou
     const qint64 anna = await(s().operatori().salva("Anna", true)).id;
     ASSERT_TRUE(attendiFuturo(s().sessione().carica()));
     emissione->chiediInterrottiDopoAccesso();
-    assesta();
+    attendiDatabase();
     EXPECT_NE(titoloInCima(), kUscito);
     ASSERT_TRUE(attendiFuturo(s().sessione().entraCome(anna, "4821")));
 
@@ -196,7 +196,7 @@ TEST_F(EmissioneStampanteTest, AfterTheFirstLogInEachInterruptedPrintIsAskedAbou
         [&] { return testoInCima().startsWith("Conto al banco · scontrino di 1,20 €."); }, 10000));
     clicca(trovaTesto(nav().inCima(), kNonUscitoDalConto));
     ASSERT_TRUE(attendi([&] { return titoloInCima() != kUscito; }, 10000));
-    assesta();
+    attendiDatabase();
 
     const Documento registrato = unico(tavolo);
     EXPECT_EQ(registrato.statoFiscale, "STAMPATO");

@@ -282,7 +282,7 @@ TEST_F(EmissioneTest, TheBillsMessagesCoverNoButton) {
         const auto quota = [&] {
             QWidget* b = trova(schermo, "quota");
             if (auto* area = trova<QScrollArea>(schermo, "scorrimento_conto")) {
-                area->ensureWidgetVisible(b);
+                mostraInArea(area, b);
             }
             clicca(b);
         };

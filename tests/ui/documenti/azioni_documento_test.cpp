@@ -41,7 +41,7 @@ protected:
     }
     void attendiLibero(_Dettaglio* d) {
         ASSERT_TRUE(attendi([&] { return !d->occupato(); }, 15000));
-        assesta();
+        attendiDatabase();
     }
 };
 
@@ -112,7 +112,7 @@ TEST_F(AzioniDocumento, reissueOfAnInterruptedPrintWarnsItMayBeOnPaper) {
         EXPECT_TRUE(testo->text().startsWith("La stampante fiscale emette scontrino da "));
         if (id == interrotto) salvaSchermata(finestra.get(), "documenti_riemetti_interrotto");
         rispondi("Annulla");
-        assesta();
+        attendiDatabase();
         EXPECT_EQ(doc(id).statoFiscale, kErrore);
     }
     EXPECT_TRUE(custom.comandi().isEmpty());
@@ -235,7 +235,7 @@ TEST_F(AzioniDocumento, theQuestionIsAskedAndRecordedAfterTheSectionWasLeft) {
     ASSERT_TRUE(attendiDialogo("Lo scontrino è uscito?"));
     rispondi("Sì, è uscito");
     ASSERT_TRUE(attendi([&] {
-        assesta();
+        attendiDatabase();
         return doc(id).statoFiscale == kStampato;
     }));
 }
@@ -309,7 +309,7 @@ TEST_F(AzioniDocumento, aVoidAsksThePermissionFirst) {
     _Dettaglio* d = scegli(id);
     concedi = false;
     premi(d->bottoneAnnulla());
-    assesta();
+    attendiDatabase();
     QCoreApplication::processEvents();
     EXPECT_EQ(permessiChiesti, QList<Permesso>{Permesso::annulli});
     EXPECT_EQ(dialogo(), nav().paginaInCima());
@@ -335,7 +335,7 @@ TEST_F(AzioniDocumento, aReceiptWithoutNumbersIsRefusedWithoutContactingThePrint
                          "(li trovi sullo scontrino)."),
               nullptr);
     rispondi("OK");
-    assesta();
+    attendiDatabase();
     EXPECT_TRUE(custom.comandi().isEmpty());
     EXPECT_EQ(doc(id).statoFiscale, kStampato);
 }
@@ -407,7 +407,7 @@ TEST_F(AzioniDocumento, theReopenCheckBoxTakesATapAnywhereOnItsRow) {
             attendi([&] { return dialogo()->findChild<ui::_ModuloAnnullo*>() != nullptr; }));
         QCheckBox* riapri = dialogo()->findChild<ui::_ModuloAnnullo*>()->riapri();
         ASSERT_NE(riapri, nullptr);
-        assesta();
+        attendiDatabase();
         EXPECT_GE(riapri->height(), ui::kBersaglioMinimo);
         ASSERT_TRUE(riapri->isChecked());
         const int h = riapri->height();

@@ -378,7 +378,7 @@ TEST_F(EsitoIncerto, oneFlowForEveryFiscalOperation) {
         clicca(b);
         ASSERT_TRUE(finito(caso.operazione, caso.uscito));
         ASSERT_TRUE(rt.attendiFine());
-        assesta();
+        attendiDatabase();
         EXPECT_FALSE(s().sessione().trattenuta());
 
         switch (caso.operazione) {
@@ -506,7 +506,7 @@ TEST_F(EsitoIncerto, anUncertainVoidByTheRetryIsAskedAboutTheVoid) {
         EXPECT_EQ(d.rtNumeroDoc, validi[0].numero);
         EXPECT_EQ(validi[0].totaleCent, d.totaleCent);
         EXPECT_TRUE(rt.violazioni().isEmpty());
-        assesta();
+        attendiDatabase();
     }
 }
 
@@ -593,7 +593,7 @@ TEST_F(EsitoIncerto, anIncompleteReceiptWhoseNumberOnlyThePaperTellsIsAskedAbout
         ASSERT_EQ(rt.chiusi().size(), chiusiPrima + 1);
         EXPECT_EQ(rt.chiusi().back().totaleCent, d.totaleCent);
         EXPECT_TRUE(rt.violazioni().isEmpty());
-        assesta();
+        attendiDatabase();
     }
 }
 

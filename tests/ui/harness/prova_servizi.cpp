@@ -70,7 +70,7 @@ void ProvaServizi::pagina(QWidget* schermo) {
     finestra->navigatore()->push(schermo);
 }
 
-void ProvaServizi::assesta() {
+void ProvaServizi::attendiDatabase() {
     settle(_servizi->db());
 }
 

@@ -37,8 +37,10 @@ protected:
     ui::ChiediPermesso permesso();
     // The first page of the window, as the shell is in the program.
     void pagina(QWidget* schermo);
-    // Lets every job posted so far run, then delivers what they posted.
-    void assesta();
+    // Lets every database job posted so far run, then delivers their answers
+    // (the live queries' new values). It settles no layout: assestaGeometria
+    // does.
+    void attendiDatabase();
 
     std::shared_ptr<ScriptedRandom> casuale = std::make_shared<ScriptedRandom>();
     std::unique_ptr<ui::Pendenti> pendenti;

@@ -254,6 +254,7 @@ QString salvaSchermata(QWidget* widget, const QString& nome) {
 }
 
 QStringList righeDi(const QLabel* etichetta) {
+    assestaGeometria(const_cast<QLabel*>(etichetta));
     QTextLayout impaginato(etichetta->text(), etichetta->font());
     QTextOption opzione;
     opzione.setWrapMode(QTextOption::WordWrap);

@@ -116,7 +116,8 @@ QColor coloreIn(QWidget* widget, QPoint punto);
 // when that is set; answers the file written, or empty.
 QString salvaSchermata(QWidget* widget, const QString& nome);
 
-// The lines a label's text breaks into at the label's width.
+// The lines a label's text breaks into at the label's width, once the layout
+// settled.
 QStringList righeDi(const QLabel* etichetta);
 
 // Shown clickable widgets under `radice` smaller than a finger's target.

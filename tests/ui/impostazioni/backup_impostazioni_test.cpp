@@ -95,7 +95,7 @@ protected:
         if (finestra) {
             nav().popToFirst();
             eliminaRimandati();
-            assesta();
+            attendiDatabase();
         }
         cloud.reset();
         ImpostazioniFixture::TearDown();
@@ -264,7 +264,7 @@ TEST_F(BackupImpostazioniTest, ARefusedAddressStopsBothActionsBeforeAnyRequest) 
         EXPECT_EQ(scheda->indirizzo()->text(), "backup.example.com");
         EXPECT_EQ(url(), doppio.indirizzo());
     }
-    assesta();
+    attendiDatabase();
     EXPECT_TRUE(doppio.richieste().empty());
     EXPECT_FALSE(trova(finestra.get(), "scelta_backup"));
 }
@@ -407,7 +407,7 @@ TEST_F(BackupImpostazioniTest, TheChooserListsTheCopiesAndCancellingAnyStepChang
               "adesso resta sul dispositivo.");
     conferma(false);
     eliminaRimandati();
-    assesta();
+    attendiDatabase();
 
     EXPECT_EQ(scheda->messaggio(), std::nullopt);
     EXPECT_EQ(testo("messaggio_backup"), "<nascosta>");
@@ -428,7 +428,7 @@ TEST_F(BackupImpostazioniTest, ADamagedCopyIsRefusedAndNothingIsStaged) {
     ASSERT_TRUE(attendi([&] { return !scheda->occupata(); }));
     EXPECT_EQ(testo("messaggio_backup"), "Il backup scaricato è rovinato.");
     EXPECT_TRUE(staged().isEmpty());
-    assesta();
+    attendiDatabase();
     EXPECT_EQ(ripristino->avviso(), nullptr);
     EXPECT_TRUE(fini.isEmpty());
     EXPECT_TRUE(scheda->ripristina()->isEnabled());
@@ -458,7 +458,7 @@ TEST_F(BackupImpostazioniTest, AGoodCopyIsStagedAndOnlyTheNoticesButtonEndsThePr
     // Neither the scrim nor Escape closes it.
     cliccaFinestra(finestra.get(), QPoint(5, 5));
     premi(finestra.get(), Qt::Key_Escape);
-    assesta();
+    attendiDatabase();
     EXPECT_EQ(nav().inCima(), avviso);
     EXPECT_TRUE(fini.isEmpty());
 

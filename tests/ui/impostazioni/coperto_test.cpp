@@ -41,7 +41,7 @@ protected:
     void rispondi(_PrezzoCoperto* d, const QString& prezzo, const char* bottone) {
         d->campo()->setText(prezzo);
         clicca(trovaTesto(d, bottone));
-        assesta();
+        attendiDatabase();
     }
     QList<CopertoGiorno> settimana() {
         return await(s().db().run([this](Conn& c) { return s().repo().copertoSettimana(c); }));
@@ -87,7 +87,7 @@ TEST_F(CopertoTest, TheTableShowsOpenHalfClosedAndClosedDaysAndTheSwitchClosesAn
 
     // Monday closed at once; the table follows.
     tocca(c->chiuso(1));
-    assesta();
+    attendiDatabase();
     ASSERT_TRUE(attendi([&] { return c->chiuso(1)->isChecked(); }));
     EXPECT_EQ(prezzi().value(0), "-/-");
     EXPECT_EQ(cella(c->cellaPrezzo(1, true)), "Chiuso (chiusa)");
@@ -104,7 +104,7 @@ TEST_F(CopertoTest, TheTableShowsOpenHalfClosedAndClosedDaysAndTheSwitchClosesAn
     c = card();
     ASSERT_TRUE(c->chiuso(7)->isChecked());
     tocca(c->chiuso(7));
-    assesta();
+    attendiDatabase();
     ASSERT_TRUE(attendi([&] { return !c->chiuso(7)->isChecked(); }));
     EXPECT_EQ(prezzi().value(6), "250/400");
     EXPECT_EQ(cella(c->cellaPrezzo(7, false)), "4,00 €");
@@ -124,7 +124,7 @@ TEST_F(CopertoTest, ThePriceDialogStoresOneDayOrEveryDayAndClosesAService) {
     d->campo()->selectAll();
     scrivi(finestra.get(), "2,5");
     premi(finestra.get(), Qt::Key_Return);
-    assesta();
+    attendiDatabase();
     ASSERT_TRUE(attendi([&] { return chiuso(); }));
     EXPECT_EQ(prezzi(), QStringList({"200/250", "250/250", "200/250", "200/250", "200/250",
                                      "200/250", "200/250"}));
@@ -157,7 +157,7 @@ TEST_F(CopertoTest, ThePriceDialogStoresOneDayOrEveryDayAndClosesAService) {
     clicca(trova(d, "chiuso"));
     EXPECT_FALSE(d->campo()->isEnabled());
     clicca(trovaTesto(d, "Tutti i giorni"));
-    assesta();
+    attendiDatabase();
     ASSERT_TRUE(attendi([&] { return chiuso(); }));
     EXPECT_EQ(prezzi(),
               QStringList({"-/300", "-/300", "-/300", "-/300", "-/300", "-/300", "-/300"}));
@@ -185,7 +185,7 @@ TEST_F(CopertoTest, AWindowEndChangedThroughThePickerAndTheOutOfHoursPrice) {
     ora->campoMinuti()->setText("30");
     Q_EMIT ora->campoMinuti()->textEdited("30");
     clicca(trovaTesto(nav().inCima(), "OK"));
-    assesta();
+    attendiDatabase();
     ASSERT_TRUE(attendi([&] { return c->cellaOrario(true, true)->text() == "11:30"; }));
     EXPECT_EQ(impostazioneSql(s().db(), "coperto_pranzo"), "11:30-16:00");
     EXPECT_EQ(impostazioneSql(s().db(), "coperto_cena"), "18:00-02:00");
@@ -197,7 +197,7 @@ TEST_F(CopertoTest, AWindowEndChangedThroughThePickerAndTheOutOfHoursPrice) {
     ora->campoOre()->setText("9");
     Q_EMIT ora->campoOre()->textEdited("9");
     clicca(trovaTesto(nav().inCima(), "OK"));
-    assesta();
+    attendiDatabase();
     ASSERT_TRUE(attendi([&] { return c->cellaOrario(true, false)->text() == "09:00"; }));
     EXPECT_EQ(impostazioneSql(s().db(), "coperto_pranzo"), "11:30-09:00");
 
@@ -220,7 +220,7 @@ TEST_F(CopertoTest, AFailedStoreShowsTheGenericMessageAndTheCardStays) {
     _Coperto* c = card();
     guastaTabella("coperto_settimana");
     tocca(c->chiuso(1));
-    assesta();
+    attendiDatabase();
     ASSERT_TRUE(attendi([&] { return nav().avvisi()->testo() == kErroreGenerico; }));
     EXPECT_EQ(nav().avvisi()->tipo(), BarraAvvisi::Tipo::errore);
     EXPECT_FALSE(c->chiuso(1)->isChecked());

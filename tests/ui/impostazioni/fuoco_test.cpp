@@ -30,7 +30,7 @@ TEST_F(FuocoTest, ABusyPrinterCardKeepsTheKeyboardAndThePageWhereTheyWere) {
     apri();
     for (const QSize misura : {QSize(1280, 720), QSize(400, 800)}) {
         finestra->resize(misura);
-        assesta();
+        attendiDatabase();
         for (_SchedaStampante* scheda : {fiscale(), comanda(1)}) {
             SCOPED_TRACE(testing::Message()
                          << scheda->bottone()->text().toStdString() << " " << misura.width());
@@ -45,7 +45,7 @@ TEST_F(FuocoTest, ABusyPrinterCardKeepsTheKeyboardAndThePageWhereTheyWere) {
             EXPECT_EQ(area()->verticalScrollBar()->value(), posizione);
 
             ASSERT_TRUE(attendi([&] { return !scheda->occupata(); }, 8000));
-            assesta();
+            attendiDatabase();
             EXPECT_EQ(fuoriDalla(scheda), "");
             EXPECT_EQ(area()->verticalScrollBar()->value(), posizione);
             // The outcome where the tap was, in sight.

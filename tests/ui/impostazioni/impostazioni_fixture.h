@@ -102,7 +102,7 @@ protected:
     void salvaEProva(ui::_SchedaStampante* scheda, int ms = 8000) {
         tocca(scheda->bottone());
         ASSERT_TRUE(attendi([&] { return !scheda->occupata(); }, ms));
-        assesta();
+        attendiDatabase();
     }
     Azienda azienda() { return *await(s().conto().azienda()); }
     Stampante stampante(qint64 id) {

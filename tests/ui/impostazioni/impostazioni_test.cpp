@@ -253,7 +253,7 @@ TEST_F(ImpostazioniTest, BusinessDataShowTheStoredRowAndAreNeverReadAgain) {
 
     // A change of the row elsewhere does not refill what is shown.
     await(s().conto().salvaAzienda({.ragioneSociale = "Altro nome"}));
-    assesta();
+    attendiDatabase();
     EXPECT_EQ(campo("nome_locale")->text(), "Trattoria Zelto");
 }
 
@@ -325,7 +325,7 @@ TEST_F(ImpostazioniTest, BusinessDataOnAPhoneCutNoLabelAndTheExtraLinesFollowThe
     finestra->resize(400, 800);
     apri();
     ASSERT_TRUE(attendi([&] { return dati()->caricato(); }));
-    assesta();
+    attendiDatabase();
     const auto flush = [] {
         for (int i = 0; i < 10; ++i) {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
@@ -388,7 +388,7 @@ TEST_F(ImpostazioniTest, ThePreBillDropDownOffersEveryPrinterAndStoresOnlyTheUse
     // A new emission of the list refills the box and stores nothing.
     await(s().conto().salvaStampante(1, "Cucina", "127.0.0.1", 9100));
     ASSERT_TRUE(attendi([&] { return scatola()->itemText(1) == "Cucina (127.0.0.1)"; }));
-    assesta();
+    attendiDatabase();
     EXPECT_EQ(precontoSalvato(), "99");
 
     // The user's choices: an inactive printer, then none.
@@ -481,7 +481,7 @@ TEST_F(ImpostazioniTest, TicketCardsKeepTheirTypingAndResultsAcrossANewList) {
     cucinaScheda->campoIp()->setText("10.0.");
     // Another write to the printers table: the list comes again.
     await(s().conto().salvaStampante(2, "Bar", "127.0.0.1", 9200));
-    assesta();
+    attendiDatabase();
     EXPECT_EQ(comanda(1), cucinaScheda);
     EXPECT_EQ(comanda(2), bar);
     EXPECT_EQ(cucinaScheda->campoIp()->text(), "10.0.");
@@ -525,7 +525,7 @@ TEST_F(ImpostazioniTest, TheFiscalTestRunsAgainstWhatWasJustStoredAndItsColourFo
     EXPECT_EQ(spiegazione->text(),
               "Epson FP-81 II RT / FP-90 III RT, protocollo nativo. Per le fatture: SET 24 "
               "\"Abilita documenti = SI\".");
-    assesta();
+    attendiDatabase();
     EXPECT_EQ(azienda().rtModello, "CUSTOM");
     // ...until the button stores it, and the test then speaks Epson.
     scheda->campoPorta()->setText(QString::number(epson.porta()));

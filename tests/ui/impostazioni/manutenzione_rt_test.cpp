@@ -136,7 +136,7 @@ TEST_F(ManutenzioneRtTest, TheClockIsReadOnlyWhenAskedAndTheDriftLineFollowsTheR
     EXPECT_EQ(bottone(carta, "data_nuova")->text(), "14/03/2026");
     EXPECT_EQ(bottone(carta, "ora_nuova")->text(), "20:30");
     EXPECT_FALSE(in(carta, "scarto_rt")->isVisible());
-    assesta();
+    attendiDatabase();
     EXPECT_TRUE(comandi("1001").isEmpty());
 
     const QDate sab(2026, 3, 14);
@@ -219,7 +219,7 @@ TEST_F(ManutenzioneRtTest, TheNewTimeIsChosenWithThePickersAndSetAfterTheConfirm
               "La stampante fiscale passa a 25/10/2026  02:30 e stampa uno scontrino di cambio "
               "data e ora. Lo accetta solo con la giornata fiscale chiusa.");
     rispondiConferma("Annulla");
-    assesta();
+    attendiDatabase();
     EXPECT_TRUE(comandi("2001").isEmpty());
     EXPECT_TRUE(stato(carta, "stato_data_ora")->text().isEmpty());
 
@@ -382,7 +382,7 @@ TEST_F(ManutenzioneRtTest, TheOutOfServiceNoticeIsConfirmedSentAndReported) {
               "fiscale: la RT la trasmette all'Agenzia delle Entrate, stampa la ricevuta e non si "
               "annulla.");
     rispondiConferma("Annulla");
-    assesta();
+    attendiDatabase();
     EXPECT_TRUE(comandi("6402").isEmpty());
 
     // Type 3, code 00600 and a note: sent, the note emptied, type and code kept.

@@ -75,7 +75,7 @@ protected:
     }
     void fatto() {
         clicca(trovaTesto(nav().inCima(), "Fatto"));
-        assesta();
+        attendiDatabase();
     }
     QList<Operatore> tabella() {
         return await(s().db().run([this](Conn& c) { return s().operatori().tutti(c); }));
@@ -155,7 +155,7 @@ TEST_F(OperatoriTest, TheFirstOperatorIsAManagerLoggedInAtOnceWhoSeesTheirOwnPin
     scrivi(finestra.get(), " Mario ");
     casuale->script({4821});
     clicca(trova(sc, "salva"));
-    assesta();
+    attendiDatabase();
     const auto pin = pinMostrato();
     ASSERT_TRUE(pin);
     EXPECT_EQ(pin->first, "Il tuo PIN");
@@ -201,7 +201,7 @@ TEST_F(OperatoriTest, AManagerAddsEditsSwitchesOffAndDeletesOperators) {
     clicca(trova(sc, "permesso_0"));
     casuale->script({5613});
     clicca(trova(sc, "salva"));
-    assesta();
+    attendiDatabase();
     const auto pin = pinMostrato();
     ASSERT_TRUE(pin);
     EXPECT_EQ(pin->first, "PIN di Carla");
@@ -227,7 +227,7 @@ TEST_F(OperatoriTest, AManagerAddsEditsSwitchesOffAndDeletesOperators) {
     EXPECT_TRUE(trova<QAbstractButton>(sc, "permesso_0")->isChecked());
     EXPECT_FALSE(trova<QAbstractButton>(sc, "permesso_0")->isEnabled());
     clicca(trova(sc, "salva"));
-    assesta();
+    attendiDatabase();
     ASSERT_TRUE(attendi([&] { return chiusa(); }));
     EXPECT_EQ(salvato(bruno).responsabile, 1);
     EXPECT_EQ(salvato(bruno).puoChiusura, 1);
@@ -237,7 +237,7 @@ TEST_F(OperatoriTest, AManagerAddsEditsSwitchesOffAndDeletesOperators) {
     sc = apriScheda(carla);
     clicca(trova(sc, "attivo"));
     clicca(trova(sc, "salva"));
-    assesta();
+    attendiDatabase();
     ASSERT_TRUE(attendi([&] { return chiusa(); }));
     EXPECT_EQ(salvato(carla).attivo, 0);
     ASSERT_TRUE(attendi([&] { return riga(carla)->riga() == "Sconti, omaggi e prezzi · spento"; }));
@@ -248,7 +248,7 @@ TEST_F(OperatoriTest, AManagerAddsEditsSwitchesOffAndDeletesOperators) {
                          "Le comande e i documenti che ha fatto restano con il suo nome."),
               nullptr);
     clicca(trovaTesto(nav().inCima(), "Elimina"));
-    assesta();
+    attendiDatabase();
     ASSERT_TRUE(attendi([&] { return chiusa(); }));
     EXPECT_EQ(tabella().size(), 2);
     EXPECT_EQ(s().sessione().operatore()->id, anna);
@@ -296,7 +296,7 @@ TEST_F(OperatoriTest, RefusalsShowOnTheErrorLineAndNothingIsStored) {
         } else {
             clicca(trova(sc, "salva"));
         }
-        assesta();
+        attendiDatabase();
         ASSERT_TRUE(attendi([&] { return !sc->errore().isEmpty(); }));
         EXPECT_EQ(sc->errore(), QString::fromUtf8(c.messaggio));
         EXPECT_FALSE(chiusa());
@@ -323,7 +323,7 @@ TEST_F(OperatoriTest, ANewPinChangesTheHashNotWhoIsLoggedInAndADeletedOperatorIs
         attendi([&] { return trovaTesto(nav().inCima(), "Nuovo PIN per Bruno?") != nullptr; }));
     casuale->script({9173});
     clicca(trovaTesto(nav().inCima(), "Nuovo PIN"));
-    assesta();
+    attendiDatabase();
     const auto pin = pinMostrato();
     ASSERT_TRUE(pin);
     EXPECT_EQ(pin->first, "PIN di Bruno");
@@ -341,7 +341,7 @@ TEST_F(OperatoriTest, ANewPinChangesTheHashNotWhoIsLoggedInAndADeletedOperatorIs
     clicca(trova(sc, "nuovo_pin"));
     ASSERT_TRUE(attendi([&] { return trovaTesto(nav().inCima(), "Nuovo PIN") != nullptr; }));
     clicca(trovaTesto(nav().inCima(), "Nuovo PIN"));
-    assesta();
+    attendiDatabase();
     ASSERT_TRUE(attendi([&] { return !sc->errore().isEmpty(); }));
     EXPECT_EQ(sc->errore(), "Questo operatore non esiste più.");
     EXPECT_EQ(trova(nav().inCima(), "mostra_pin"), nullptr);
@@ -354,7 +354,7 @@ TEST_F(OperatoriTest, ANewPinChangesTheHashNotWhoIsLoggedInAndADeletedOperatorIs
     ASSERT_TRUE(attendi([&] { return trovaTesto(nav().inCima(), "Nuovo PIN") != nullptr; }));
     casuale->script({8642});
     clicca(trovaTesto(nav().inCima(), "Nuovo PIN"));
-    assesta();
+    attendiDatabase();
     const auto proprio = pinMostrato();
     ASSERT_TRUE(proprio);
     EXPECT_EQ(proprio->first, "Il tuo PIN");
@@ -405,7 +405,7 @@ TEST_F(OperatoriTest, TheLockDropDownShowsMaiForAnyOtherValueAndAChoiceIsStored)
     EXPECT_TRUE(t->isEnabled());
     t->setCurrentIndex(3);
     Q_EMIT t->activated(3);
-    assesta();
+    attendiDatabase();
     ASSERT_TRUE(attendi([&] { return s().sessione().secondiBlocco() == 120; }));
     EXPECT_EQ(impostazioneSql(s().db(), "blocco_secondi"), "120");
     ASSERT_TRUE(attendi([&] { return t->currentText() == "2 minuti"; }));
@@ -439,10 +439,10 @@ TEST_F(OperatoriTest, ScreenshotsOfTheCardTheOperatorCardAndThePin) {
         ASSERT_NE(sc, nullptr);
         sc->nome()->setText("Anna");
         clicca(trova(sc, "salva"));
-        assesta();
+        attendiDatabase();
         ASSERT_TRUE(attendi([&] { return !sc->errore().isEmpty(); }));
         // The card measures itself again once the error line is laid out.
-        assesta();
+        attendiDatabase();
         EXPECT_TRUE(bersagliPiccoli(finestra.get()).isEmpty());
         salvaSchermata(finestra.get(), "operatori_scheda_" + misura);
         nav().popToFirst();
@@ -463,7 +463,7 @@ TEST_F(OperatoriTest, ScreenshotsOfTheCardTheOperatorCardAndThePin) {
     // And as someone who is not a manager.
     s().sessione().esci();
     entra(bruno, "2468");
-    assesta();
+    attendiDatabase();
     vedi(c->tendinaBlocco());
     salvaSchermata(finestra.get(), "operatori_non_responsabile_400x800");
     finestra->resize(1280, 720);

@@ -60,7 +60,7 @@ protected:
     void tappa(_SchedaPagamento* sc, const char* nome) { clicca(trova(sc, nome)); }
     void salva(_SchedaPagamento* sc) {
         clicca(trova(sc, "salva"));
-        assesta();
+        attendiDatabase();
     }
     bool chiusa() {
         eliminaRimandati();
@@ -194,7 +194,7 @@ TEST_F(PagamentiTest, EditingMovesTheDefaultSwitchesOffAndDeletes) {
     // Deleted without a question; the list follows.
     sc = apriScheda(4);
     tappa(sc, "elimina");
-    assesta();
+    attendiDatabase();
     ASSERT_TRUE(attendi([&] { return chiusa(); }));
     EXPECT_EQ(tabella().size(), 3);
     ASSERT_TRUE(attendi([&] { return righe().size() == 3; }));
@@ -255,7 +255,7 @@ TEST_F(PagamentiTest, EveryRefusalShowsInTheCardWhichKeepsWhatWasTypedAndNothing
         if (c.tocchi) tappa(sc, c.tocchi);
         if (c.elimina) {
             tappa(sc, "elimina");
-            assesta();
+            attendiDatabase();
         } else {
             salva(sc);
         }

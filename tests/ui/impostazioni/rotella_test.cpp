@@ -49,7 +49,7 @@ protected:
         QWheelEvent e(dove, tendina->mapToGlobal(dove), {}, QPoint(0, verso), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(tendina, &e);
-        assesta();
+        attendiDatabase();
     }
 };
 
@@ -73,7 +73,7 @@ TEST_F(RotellaTest, TheWheelOverADropDownScrollsThePageAndStoresNothing) {
     };
     for (const QSize misura : {QSize(1280, 720), QSize(400, 800)}) {
         finestra->resize(misura);
-        assesta();
+        attendiDatabase();
         for (const Tendina& t : tendine) {
             SCOPED_TRACE(testing::Message() << t.nome << " " << misura.width());
             QComboBox* tendina = t.trova();
@@ -116,7 +116,7 @@ TEST_F(TendinaApertaTest, OnlyALeftClickChoosesFromAnOpenList) {
     };
     for (const QSize misura : {QSize(1280, 720), QSize(400, 800)}) {
         finestra->resize(misura);
-        assesta();
+        attendiDatabase();
         for (const Tendina& t : tendine) {
             ASSERT_NE(t.tendina, nullptr);
             vedi(t.tendina);

@@ -201,7 +201,7 @@ TEST_F(ImportaFoglioTest, AWorkbookWithWarningsOnAPhoneAndItsDismissalWritesNoth
     salvaSchermata(finestra.get(), "anteprima_import_avvisi_400x800");
     premi(finestra.get(), Qt::Key_Escape);
     ASSERT_TRUE(attendiFuturo(flusso));
-    assesta();
+    attendiDatabase();
     EXPECT_EQ(prodotti(), prima);
     EXPECT_EQ(avviso(), "");
 }
@@ -297,7 +297,7 @@ TEST_F(ImportaFoglioTest, APageClosedBeforeThePreviewEndsTheFlowQuietly) {
     flusso = importaDaFoglio(pagina, servizi());
     nav().pop();
     ASSERT_TRUE(attendiFuturo(flusso));
-    assesta();
+    attendiDatabase();
     EXPECT_EQ(anteprima(), nullptr);
     EXPECT_EQ(avviso(), "");
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) AS n FROM categorie WHERE descrizione = "

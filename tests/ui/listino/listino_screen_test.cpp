@@ -318,7 +318,7 @@ TEST_F(ListinoScreenTest, StarAndSwitchWriteTheProductAndTheRowFollowsWithoutANe
     // tablet form, a tap on the shown tile) keeps the running watches.
     finestra->resize(1100, 700);
     clicca(tile("Antipasti"));
-    assesta();
+    attendiDatabase();
     EXPECT_EQ(osservazioni().size(), 2);
     for (const QPointer<WatchHandle>& g : guardie) EXPECT_FALSE(g.isNull());
     // Neither star nor switch opened the card.
@@ -564,7 +564,7 @@ TEST_F(ListinoScreenTest, CategoryCardChecksTheNameAndStartsFromTheScreensKind) 
     trova<QLineEdit>(s, "Nome categoria *")->setText("   ");
     clicca(trovaTesto(s, "Salva"));
     EXPECT_NE(trovaTesto(s, "Obbligatorio"), nullptr);
-    assesta();
+    attendiDatabase();
     EXPECT_EQ(scheda(), s);
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) AS n FROM categorie")), prima);
     trova<QLineEdit>(s, "Nome categoria *")->setText("Amari");
@@ -639,7 +639,7 @@ TEST_F(ListinoScreenTest, CategoryCardDeletesOrShowsTheRefusalAndDismissalAnswer
     EXPECT_TRUE(trova<QLabel>(scheda(), "errore_scheda")->isVisible());
     premi(finestra.get(), Qt::Key_Escape);
     ASSERT_TRUE(attendi([&] { return scheda() == nullptr; }));
-    assesta();
+    attendiDatabase();
     EXPECT_EQ(schermo->categoriaScelta(), 2);
     EXPECT_EQ(rigaSql(QStringLiteral("SELECT attivo FROM categorie WHERE id = 2")).value("attivo"),
               1);
@@ -692,7 +692,7 @@ TEST_F(ListinoScreenTest, OnlyANewCategoryFocusesItsName) {
         clicca(nuova ? trovaTesto(schermo, "Nuova categoria")
                      : trovaTesto(schermo, "Modifica categoria"));
         ASSERT_TRUE(attendi([&] { return nav().voci() == voci + 1 && scheda() != nullptr; }));
-        assesta();
+        attendiDatabase();
         QWidget* fuoco = QApplication::focusWidget();
         const bool nelNome =
             qobject_cast<QLineEdit*>(fuoco) != nullptr && scheda()->isAncestorOf(fuoco);

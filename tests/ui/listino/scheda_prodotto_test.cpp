@@ -214,7 +214,7 @@ TEST_F(SchedaProdottoTest, NewFoodProductChecksItsFieldsOnlyAtSaveThenSavesEvery
     scrivi("Prezzo € *", "-3");
     salva();
     EXPECT_EQ(errore("Prezzo € *"), "Importo non valido");
-    assesta();
+    attendiDatabase();
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) AS n FROM prodotti")), prima);
 
     scrivi("Descrizione *", "  Spaghetti allo scoglio ");
@@ -233,7 +233,7 @@ TEST_F(SchedaProdottoTest, NewFoodProductChecksItsFieldsOnlyAtSaveThenSavesEvery
     salva();
     clicca(pulsante);
     ASSERT_TRUE(attendiChiusa());
-    assesta();
+    attendiDatabase();
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) AS n FROM prodotti")), prima + 1);
     const SqlRow p =
         rigaSql(QStringLiteral("SELECT * FROM prodotti WHERE descrizione = "
@@ -270,8 +270,8 @@ TEST_F(SchedaProdottoTest, DefaultVatIsTenPercentElseTheLowestAndWithoutAnyTheCa
     eliminaRimandati();
     chiusa = SchedaProdotto::apri(nav(), *listino, std::nullopt, 1, false);
     ASSERT_TRUE(attendi([&] { return scheda() != nullptr; }));
-    assesta();
-    assesta();
+    attendiDatabase();
+    attendiDatabase();
     EXPECT_FALSE(scheda()->pronta());
     EXPECT_NE(trova(scheda(), "progresso"), nullptr);
     EXPECT_EQ(trovaTesto(scheda(), "Salva"), nullptr);
@@ -346,7 +346,7 @@ TEST_F(SchedaProdottoTest, PricesTypedWithADotAndAboveTheLimit) {
     EXPECT_EQ(errore("Prezzo bottiglia € *"), troppo);
     EXPECT_EQ(errore("Prezzo calice €"), troppo);
     EXPECT_EQ(campo("Prezzo bottiglia € *")->text(), "10.000.000,00");
-    assesta();
+    attendiDatabase();
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) AS n FROM prodotti WHERE descrizione = "
                                    "'Amarone'")),
               0);
@@ -398,7 +398,7 @@ TEST_F(SchedaProdottoTest, ARefusedGlassPriceShowsItsWholeMessageInSight) {
         }
         ASSERT_NE(messaggio, nullptr);
         // Judged once the form has grown with the message.
-        assesta();
+        attendiDatabase();
         EXPECT_TRUE(attendi([&] {
             const QRect dove(messaggio->mapTo(area->viewport(), QPoint()), messaggio->size());
             return area->viewport()->rect().contains(dove);
@@ -427,7 +427,7 @@ TEST_F(SchedaProdottoTest, TheCellarsNewWineStartsAsAWineWithSixBottlesOfMinimum
     EXPECT_EQ(campo("Scorta minima")->text(), "6");
     EXPECT_EQ(campo("Annata")->text(), "");
     finestra->resize(400, 800);
-    assesta();
+    attendiDatabase();
     EXPECT_TRUE(bersagliPiccoli(scheda()).isEmpty());
     salvaSchermata(finestra.get(), "scheda_prodotto_vino_400x800");
     scrivi("Descrizione *", "Garganega");
@@ -630,7 +630,7 @@ TEST_F(SchedaProdottoTest, TheBackButtonOverTheVatListChoosesNothing) {
         auto* iva = trova<QComboBox>(scheda(), "iva");
         ASSERT_NE(iva, nullptr);
         ASSERT_EQ(iva->currentText(), "IVA 10%");
-        trova<QScrollArea>(scheda(), "area_modulo")->ensureWidgetVisible(iva);
+        mostraInArea(trova<QScrollArea>(scheda(), "area_modulo"), iva);
         iva->showPopup();
         premiSuVoce(iva, iva->findText("IVA 22%"), Qt::BackButton);
         EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
@@ -650,7 +650,7 @@ TEST_F(SchedaProdottoTest, APhoneCardShowsALongNameFromItsStart) {
     apriScheda(prodotto(1000), 7);
     QLineEdit* nome = campo("Descrizione *");
     ASSERT_NE(nome, nullptr);
-    assesta();
+    attendiDatabase();
     ASSERT_EQ(nome->text(), "Amarone della Valpolicella Classico");
     ASSERT_GT(nome->fontMetrics().horizontalAdvance(nome->text()), larghezzaTesto(*nome));
     EXPECT_EQ(nome->cursorPosition(), 0);
@@ -667,8 +667,8 @@ TEST_F(SchedaProdottoTest, TheWineTypeCaptionShowsWhole) {
         apriScheda(prodotto(1000), 7);
         QLineEdit* tipologia = campo("Tipologia");
         ASSERT_NE(tipologia, nullptr);
-        trova<QScrollArea>(scheda(), "area_modulo")->ensureWidgetVisible(tipologia);
-        assesta();
+        mostraInArea(trova<QScrollArea>(scheda(), "area_modulo"), tipologia);
+        attendiDatabase();
         const QLabel* aiuto = nullptr;
         for (const QLabel* l : tipologia->parentWidget()->findChildren<QLabel*>()) {
             if (l->text() == QStringLiteral("Rosso, Bianco, Bollicine\u2026")) aiuto = l;

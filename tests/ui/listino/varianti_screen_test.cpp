@@ -178,7 +178,7 @@ TEST_F(VariantiTest, ThePageShowsEachChoiceAndFollowsTheList) {
     EXPECT_TRUE(trova(pagina_, "nuova_variante") != nullptr);
     salvaSchermata(finestra.get(), "varianti_1280x720");
     finestra->resize(400, 800);
-    assesta();
+    attendiDatabase();
     EXPECT_TRUE(bersagliPiccoli(pagina_).isEmpty());
     salvaSchermata(finestra.get(), "varianti_400x800");
 
@@ -357,7 +357,7 @@ TEST_F(VariantiTest, ThePickerHasThreeStatesAndHandsBackItsSetOnlyOnFatto) {
     EXPECT_EQ(primo->checkState(0), Qt::Unchecked);
     EXPECT_TRUE(picker->scelti().isEmpty());
     picker->tocca(primo->child(1));
-    assesta();
+    attendiDatabase();
     EXPECT_EQ(albero->height(), 520);
     // Boxes a finger can aim at: a taken line's box is filled in the accent
     // across 28 pixels, a free one's is white inside.
@@ -386,7 +386,7 @@ TEST_F(VariantiTest, ThePickerHasThreeStatesAndHandsBackItsSetOnlyOnFatto) {
         return picker != nullptr;
     }));
     finestra->resize(400, 800);
-    assesta();
+    attendiDatabase();
     picker->tocca(picker->albero()->topLevelItem(0));
     const qsizetype n = picker->scelti().size();
     auto* fatto = trovaTesto(picker, QStringLiteral("Fatto · %1").arg(n));
@@ -413,7 +413,7 @@ TEST_F(VariantiTest, TheColumnTakesThePageWidthUpToItsMaximumAtBothSizes) {
     for (const Caso c : {Caso{{1280, 720}, 760}, Caso{{400, 800}, 368}}) {
         SCOPED_TRACE(c.colonna);
         finestra->resize(c.finestra);
-        assesta();
+        attendiDatabase();
         QWidget* spiega = trova(pagina_, "spiegazione");
         ASSERT_NE(spiega, nullptr);
         EXPECT_EQ(spiega->width(), c.colonna);
@@ -433,7 +433,7 @@ TEST_F(VariantiTest, AStoredChoiceOpensWithoutTheKeyboardAndARefusalIsScrolledIn
     ASSERT_TRUE(attendi([&] { return tiles().size() == 1; }));
     clicca(tiles()[0]);
     ASSERT_TRUE(attendiScheda());
-    assesta();
+    attendiDatabase();
     QWidget* fuoco = QApplication::focusWidget();
     EXPECT_FALSE(fuoco != nullptr && qobject_cast<QLineEdit*>(fuoco) != nullptr)
         << fuoco->objectName().toStdString();
@@ -442,7 +442,7 @@ TEST_F(VariantiTest, AStoredChoiceOpensWithoutTheKeyboardAndARefusalIsScrolledIn
     for (int i = 0; i < 8; ++i) tocca(trovaTesto(scheda(), "Aggiungi opzione"));
     supplementi()[0]->setText("abc");
     auto* area = trova<QScrollArea>(scheda(), "area_modulo");
-    assesta();
+    attendiDatabase();
     ASSERT_GT(area->verticalScrollBar()->maximum(), 0);
     area->verticalScrollBar()->setValue(0);
     clicca(trovaTesto(scheda(), "Salva"));
@@ -462,7 +462,7 @@ TEST_F(VariantiTest, ASupplementAboveTheLimitShowsWholeAndIsRefusedAsTooHigh) {
     for (const QSize misura : {QSize(1280, 720), QSize(400, 800)}) {
         SCOPED_TRACE(misura.width());
         finestra->resize(misura);
-        assesta();
+        attendiDatabase();
         clicca(trova(pagina_, "nuova_variante"));
         ASSERT_TRUE(attendiScheda());
         trova<QLineEdit>(scheda(), "Domanda")->setText("Cottura");
@@ -472,7 +472,7 @@ TEST_F(VariantiTest, ASupplementAboveTheLimitShowsWholeAndIsRefusedAsTooHigh) {
         campo->setFocus();
         campo->setText("10.000.000,00");
         campo->end(false);
-        assesta();
+        attendiDatabase();
         // The first digit is still under the text's first pixel.
         const int inizio = campo->textMargins().left() + campo->contentsMargins().left() +
                            campo->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 4;
