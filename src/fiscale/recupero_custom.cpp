@@ -34,12 +34,15 @@ Passo decidi(const Lettura& l, const Giornale& g) {
     if (l.chiusura == ChiusuraProvata::qui) {
         switch (l.prova) {
             case Prova::mosso:
-                // Anything else closed here is a receipt the ledger voids.
-                return intero ? Passo::prendi : Passo::registro;
+            case Prova::ignoto:
+                // This document's whole receipt is its print, or only the
+                // paper tells; anything else closed here is the ledger's to
+                // void, once the state shows nothing more open (inside an
+                // invoice "3013" only ended its body).
+                if (intero) return l.prova == Prova::mosso ? Passo::prendi : Passo::chiedi;
+                return Passo::rileggiStato;
             case Prova::fermo:
                 return Passo::rileggi;
-            case Prova::ignoto:
-                return intero ? Passo::chiedi : Passo::registro;
         }
     }
     switch (l.stato) {
@@ -51,6 +54,8 @@ Passo decidi(const Lettura& l, const Giornale& g) {
         case Stato::bloccato:
             return l.riletto ? Passo::nonChiuso : Passo::sblocca;
         case Stato::fatturaAperta:
+            // Read again after its closing or its abort: it stays open.
+            if (l.abbandonata) return Passo::nonChiuso;
             return g.fattura && g.suo ? Passo::chiudiFattura : Passo::abbandonaFattura;
         case Stato::nessuno:
         case Stato::altro:

@@ -44,6 +44,8 @@ struct Lettura {
     Prova prova = Prova::ignoto;
     // The state read again after a closing here that closed nothing.
     bool riletto = false;
+    // The state read after an invoice's closing or abort failed.
+    bool abbandonata = false;
 };
 
 // The journal's side: this document's last attempt.
@@ -61,6 +63,7 @@ enum class Passo {
     chiudiFattura,     // this document's whole invoice: its own closing "71043R"
     abbandonaFattura,  // any other invoice left open: "71020", then print
     rileggi,           // closed nothing: read the state again
+    rileggiStato,      // closed what is not this document: read the state before the ledger
     nonChiuso,         // it stays open on the printer: not issued
     chiedi,            // may be this document's whole one: the paper tells
     prendi,            // this document's whole one closed: taken as printed

@@ -238,8 +238,15 @@ std::optional<RisultatoRt> StampaFiscale::_recuperoCustom(
     std::optional<qint64> z;
     std::optional<qint64> dopo;
     QString chiusura;
+    int chiusureQui = 0;
+    // The state read after an invoice's abort: one still open stays so.
+    const auto dopoLAbbandono = [&] {
+        const Stato letto = recupero::stato(stato.value(0), stato.value(1));
+        return Lettura{letto, ChiusuraProvata::nessuna, Prova::ignoto, false, true};
+    };
     for (;;) {
-        switch (decidi(l, g)) {
+        const Passo passo = decidi(l, g);
+        switch (passo) {
             case Passo::fermati:
                 _segnaErrore(id, kNonRispondeNienteEmesso);
                 return RisultatoRt{EsitoRt::errore, kNonRispondeNienteEmesso, {}, {}};
@@ -267,16 +274,25 @@ std::optional<RisultatoRt> StampaFiscale::_recuperoCustom(
                 l = {Stato::altro};
                 continue;
             case Passo::rileggi:
+            case Passo::rileggiStato:
+                // The state read again: after a closing that closed nothing,
+                // a body still open stays so. A closing here can only be
+                // repeated a few times.
                 stato = invia({kStato, kStatoFattura});
                 l = {recupero::stato(stato.value(0), stato.value(1)), ChiusuraProvata::nessuna,
-                     Prova::ignoto, true};
+                     Prova::ignoto, passo == Passo::rileggi || ++chiusureQui > 2};
                 continue;
             case Passo::nonChiuso: {
                 const QString testo =
-                    QStringLiteral(
-                        "Sulla stampante fiscale era rimasto aperto uno scontrino incompleto e non "
-                        "si è chiuso (") +
-                    chiusura + QStringLiteral("). Riprova: il documento non è stato emesso.");
+                    l.stato == Stato::fatturaAperta
+                        ? QStringLiteral(
+                              "Sulla stampante fiscale è rimasta aperta una fattura incompleta e "
+                              "non si è chiusa né annullata. Riprova: il documento non è stato "
+                              "emesso.")
+                        : QStringLiteral("Sulla stampante fiscale era rimasto aperto uno scontrino "
+                                         "incompleto e non si è chiuso (") +
+                              chiusura +
+                              QStringLiteral("). Riprova: il documento non è stato emesso.");
                 _segnaErrore(id, testo);
                 return RisultatoRt{EsitoRt::errore, testo, {}, {}};
             }
@@ -297,16 +313,19 @@ std::optional<RisultatoRt> StampaFiscale::_recuperoCustom(
                     return _emesso(id, true, numero, p.numeroZ);
                 }
                 stato = invia({kStato, kStatoFattura});
-                if (recupero::stato(stato.value(0), stato.value(1)) == Stato::fatturaAperta)
+                if (recupero::stato(stato.value(0), stato.value(1)) == Stato::fatturaAperta) {
                     invia({kAbbandonaFattura});
+                    stato = invia({kStato, kStatoFattura});
+                }
                 // Closed or not, the day's invoices prove it in what the
-                // printer owes.
-                l = {Stato::altro};
+                // printer owes; still open, it is not issued.
+                l = dopoLAbbandono();
                 continue;
             }
             case Passo::abbandonaFattura:
                 invia({kAbbandonaFattura});
-                l = {Stato::altro};
+                stato = invia({kStato, kStatoFattura});
+                l = dopoLAbbandono();
                 continue;
             case Passo::registro:
                 return _saldaRegistroCustom(s, vista, lista);

@@ -705,6 +705,74 @@ void RiprovaCustom::annulloIncerto(bool fatto) {
     unoPerVendita();
 }
 
+// "Chiudi", then the bill's button again: a new document for the same bill
+// replaces the one the attempts were made for, and settles what they left.
+TEST_F(RiprovaCustom, theBillsButtonAgainVoidsWhatTheReplacedDocumentLeft) {
+    // The retry closes the partial (n. 8); its void's last step is not
+    // carried out and its reply lost; the cashier answers "Non è uscito".
+    rt.iniettaSu("7101A", {G::silenzioInerte}, 3);
+    EXPECT_EQ(emetti(id).dubbio, DubbioRt::annulloDelRecupero);
+    ASSERT_TRUE(rt.attendiFine());
+    rt.togliGuasti();
+    ASSERT_FALSE(rt.annullato(42, 8));
+    const qint64 comanda = *doc(id).comandaId;
+    const qint64 nuovo = documento({.comandaId = comanda,
+                                    .pagamenti = {{modalita(2), 1000, 0}, {modalita(1), 700, 300}},
+                                    .scontoCent = 100,
+                                    .tipo = kCommerciale});
+    const qsizetype inizio = rt.comandi().size();
+    const RisultatoRt r = emetti(nuovo);
+    ASSERT_EQ(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
+    ASSERT_TRUE(rt.attendiFine());
+    EXPECT_TRUE(rt.annullato(42, 8));
+    const QStringList inviati = rt.comandi().mid(inizio);
+    EXPECT_LT(inviati.indexOf(QRegularExpression("^7101A00420008.*1$")),
+              inviati.indexOf(QRegularExpression("^3101.*")));
+    id = nuovo;
+    unoPerVendita();
+}
+
+TEST_F(StampaCustom, theBillsButtonAgainAfterAWrongNoFindsTheReceiptStanding) {
+    // The closing carried out and its reply lost; the cashier answers "Non è
+    // uscito" by mistake, then makes the bill again, with the same payment
+    // or another one. Either way one receipt stands for the sale.
+    for (const bool stessoPagamento : {true, false}) {
+        SCOPED_TRACE(stessoPagamento ? "same payment" : "payment changed");
+        CustomDouble stampante;
+        stampante.simulaStato();
+        stampante.impostaZ(41);
+        puntaA(stampante.porta(), "CUSTOM");
+        const qint64 id = scontrinoTipo();
+        stampante.iniettaSu("3013", {G::chiudi});
+        ASSERT_EQ(emetti(id).esito, EsitoRt::incerto);
+        ASSERT_TRUE(stampante.attendiFine());
+        await(conto.segnaErrore(id, kStampaNonAvvenuta));
+        const qint64 nuovo = documento(
+            {.comandaId = *doc(id).comandaId,
+             .pagamenti = stessoPagamento
+                              ? QList<PagamentoConto>{{modalita(2), 1000, 0},
+                                                      {modalita(1), 700, 300}}
+                              : QList<PagamentoConto>{{modalita(1), 1700, 300}},
+             .scontoCent = 100,
+             .tipo = kCommerciale});
+        const qsizetype inizio = stampante.comandi().size();
+        const RisultatoRt r = emetti(nuovo);
+        ASSERT_EQ(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
+        ASSERT_TRUE(stampante.attendiFine());
+        // The same commands: taken as it stands. Another payment: voided and
+        // printed again, so the paper says what the database holds.
+        const QStringList inviati = stampante.comandi().mid(inizio);
+        EXPECT_EQ(inviati.filter(QRegularExpression("^3101")).isEmpty(), stessoPagamento);
+        EXPECT_EQ(stampante.annullato(42, 1), !stessoPagamento);
+        const auto v = validi(stampante);
+        ASSERT_EQ(v.size(), 1u);
+        const Documento d = doc(nuovo);
+        EXPECT_EQ(d.statoFiscale, kStampato);
+        EXPECT_EQ(d.rtNumeroDoc, v[0].numero);
+        EXPECT_EQ(d.totaleCent, v[0].totaleCent);
+    }
+}
+
 TEST_F(RiprovaCustom, anUncertainVoidThatPrintedIsFoundMadeByTheNextAttempt) {
     annulloIncerto(true);
 }

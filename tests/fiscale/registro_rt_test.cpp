@@ -1,0 +1,158 @@
+// What the Custom printer still owes, read from journals written by several
+// sales' attempts: the items left open and what the rows after them prove.
+#include <gtest/gtest.h>
+
+#include "fiscale/registro_rt.h"
+
+namespace tavolex::registro {
+namespace {
+
+using recupero::Prova;
+
+// A journal written row by row, ids in order.
+struct Giornale {
+    QList<RtLog> righe;
+    Giornale& riga(const QString& comando, const QString& risposta,
+                   std::optional<qint64> documento = 1) {
+        RtLog r;
+        r.id = righe.size() + 1;
+        r.comando = comando;
+        r.risposta = risposta;
+        r.documentoId = documento;
+        r.eseguitoIl = QStringLiteral("2026-06-01T14:03:00.000");
+        righe << r;
+        return *this;
+    }
+    // A receipt counter reading, as "1003" answers it.
+    Giornale& numero(qint64 n, std::optional<qint64> documento = 1) {
+        return riga("1003", QString(56, '0') + QString::number(n).rightJustified(4, '0'),
+                    documento);
+    }
+    // A recovery closes the body left open: the counter read before it, then
+    // the closure's counters; the number read after it is lost.
+    Giornale& parzialeSenzaNumero(qint64 prima) {
+        return numero(prima).riga("3013", "3013").riga("1104", "004100070000").riga("1003",
+                                                                                   "ERR_IO");
+    }
+    // Another sale's whole receipt, its counter read before its list.
+    Giornale& vendita(qint64 prima, qint64 documento) {
+        numero(prima, documento).riga("1104", "004100000000", documento);
+        riga("3101 riga", "3101", documento).riga("3013", "3013", documento);
+        return numero(prima + 1, documento);
+    }
+};
+
+TEST(RegistroRt, whatTheRowsAfterAPartialProve) {
+    struct Caso {
+        const char* nome;
+        Giornale giornale;
+        Stampati stampati;
+        // Of the first item: none when nothing is open.
+        std::optional<Prova> prova;
+        std::optional<qint64> numero;
+        bool leggibile = false;
+    };
+    const Caso casi[] = {
+        {"nothing read since: the printer read now proves it",
+         Giornale{}.parzialeSenzaNumero(7),
+         {},
+         Prova::ignoto,
+         std::nullopt,
+         true},
+        {"read on a reconnect, moved by one: standing, to void",
+         Giornale{}.parzialeSenzaNumero(7).riga("1104", "004100080000").numero(8),
+         {},
+         Prova::mosso,
+         8},
+        {"read unchanged: it closed nothing", Giornale{}.parzialeSenzaNumero(7).numero(7), {},
+         std::nullopt, std::nullopt},
+        {"read by another sale after its own receipt: that receipt counted",
+         Giornale{}.parzialeSenzaNumero(7).vendita(8, 2),
+         {{2, 9}},
+         Prova::mosso,
+         8},
+        {"a void made in between is a numbered document too",
+         Giornale{}
+             .parzialeSenzaNumero(7)
+             .riga("7101A004100050106261", "1", 3)
+             .numero(9, 3),
+         {},
+         Prova::mosso,
+         8},
+        {"a reading that moved by more: someone printed at the keys",
+         Giornale{}.parzialeSenzaNumero(7).numero(10),
+         {},
+         Prova::ignoto,
+         std::nullopt,
+         false},
+        {"a day close in between: no counter can prove it",
+         Giornale{}.parzialeSenzaNumero(7).riga("2002", "20020042").numero(8),
+         {},
+         Prova::ignoto,
+         std::nullopt,
+         false},
+        {"the user said it is on the printer",
+         Giornale{}.parzialeSenzaNumero(7).riga("2002", "20020042").riga(kRispostaIncompleto,
+                                                                         kSi),
+         {},
+         Prova::mosso,
+         8},
+        {"the user said it is not",
+         Giornale{}.parzialeSenzaNumero(7).riga("2002", "20020042").riga(kRispostaIncompleto,
+                                                                         "NO"),
+         {},
+         std::nullopt,
+         std::nullopt},
+        {"its void proven: settled",
+         Giornale{}.parzialeSenzaNumero(7).numero(8).riga("7101A004200080106261", "1"),
+         {},
+         std::nullopt,
+         std::nullopt},
+        {"taken as its document's print", Giornale{}.parzialeSenzaNumero(7).numero(8), {{1, 8}},
+         std::nullopt, std::nullopt},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const QList<Voce> voci = aperte(c.giornale.righe, c.stampati);
+        if (!c.prova) {
+            EXPECT_TRUE(voci.isEmpty());
+            continue;
+        }
+        ASSERT_FALSE(voci.isEmpty());
+        const Voce& v = voci.first();
+        EXPECT_EQ(v.tipo, Voce::Tipo::parziale);
+        EXPECT_EQ(v.prova, *c.prova);
+        EXPECT_EQ(v.numero, c.numero);
+        EXPECT_EQ(v.z, 42);
+        EXPECT_EQ(v.leggibile, c.leggibile);
+    }
+}
+
+TEST(RegistroRt, aListsClosingStaysOpenUntilItsDocumentIsHeldPrinted) {
+    // A receipt's list whose closing reply was lost, its document discarded
+    // since (its rows detached), then another sale's reading.
+    Giornale g;
+    g.numero(7, std::nullopt).riga("1104", "004100070000", std::nullopt);
+    g.riga("3101 riga", "3101", std::nullopt).riga("3013", "", std::nullopt);
+    const QList<Voce> ignota = aperte(g.righe, {});
+    ASSERT_EQ(ignota.size(), 1);
+    EXPECT_EQ(ignota.first().tipo, Voce::Tipo::chiusura);
+    EXPECT_EQ(ignota.first().documentoId, std::nullopt);
+    EXPECT_EQ(ignota.first().prova, Prova::ignoto);
+    EXPECT_TRUE(ignota.first().leggibile);
+    EXPECT_EQ(ignota.first().lista, (QStringList{"3101 riga", "3013"}));
+    g.numero(8, 2);
+    const QList<Voce> provata = aperte(g.righe, {});
+    ASSERT_EQ(provata.size(), 1);
+    EXPECT_EQ(provata.first().prova, Prova::mosso);
+    EXPECT_EQ(provata.first().numero, 8);
+
+    // Acknowledged but not recorded: standing until a printed row holds it.
+    Giornale h;
+    h.numero(7).riga("1104", "004100070000").riga("3101 riga", "3101").riga("3013", "3013");
+    EXPECT_EQ(aperte(h.righe, {}).value(0).prova, Prova::mosso);
+    EXPECT_TRUE(aperte(h.righe, {{1, std::nullopt}}).isEmpty());
+}
+
+}  // namespace
+}  // namespace tavolex::registro
