@@ -277,7 +277,7 @@ TYPED_TEST(AvvisoSuiControlli, TheMessageLiesOverNoControlATapReaches) {
         this->finestra->resize(misura);
         assestaGeometria(this->finestra.get());
         ASSERT_NO_FATAL_FAILURE(this->porta(telefono));
-        this->assesta();
+        this->attendiDatabase();
         BarraAvvisi* barra = this->nav().avvisi();
         ASSERT_TRUE(barra->isVisible());
         ASSERT_TRUE(barra->testo().startsWith(QString::fromUtf8(TypeParam::kMessaggio)))
