@@ -34,13 +34,15 @@ Passo decidi(const Lettura& l, const Giornale& g) {
     if (l.chiusura == ChiusuraProvata::qui) {
         switch (l.prova) {
             case Prova::mosso:
+                // A receipt closed: this document's whole one is its print;
+                // anything else is the ledger's to void.
+                return intero ? Passo::prendi : Passo::registro;
             case Prova::ignoto:
-                // This document's whole receipt is its print, or only the
-                // paper tells; anything else closed here is the ledger's to
-                // void, once the state shows nothing more open (inside an
-                // invoice "3013" only ended its body).
-                if (intero) return l.prova == Prova::mosso ? Passo::prendi : Passo::chiedi;
-                return Passo::rileggiStato;
+                // Only the paper tells whether this document's whole one
+                // closed. Anything else may have been an invoice's body, which
+                // "3013" only ends: the state, read again, tells what is open
+                // before the ledger settles what closed.
+                return intero ? Passo::chiedi : Passo::rileggiStato;
             case Prova::fermo:
                 return Passo::rileggi;
         }

@@ -289,8 +289,9 @@ std::optional<RisultatoRt> StampaFiscale::_recuperoCustom(
                               "Sulla stampante fiscale è rimasta aperta una fattura incompleta e "
                               "non si è chiusa né annullata. Riprova: il documento non è stato "
                               "emesso.")
-                        : QStringLiteral("Sulla stampante fiscale era rimasto aperto uno scontrino "
-                                         "incompleto e non si è chiuso (") +
+                        : QStringLiteral(
+                              "Sulla stampante fiscale era rimasto aperto uno scontrino "
+                              "incompleto e non si è chiuso (") +
                               chiusura +
                               QStringLiteral("). Riprova: il documento non è stato emesso.");
                 _segnaErrore(id, testo);

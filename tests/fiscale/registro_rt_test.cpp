@@ -31,8 +31,10 @@ struct Giornale {
     // A recovery closes the body left open: the counter read before it, then
     // the closure's counters; the number read after it is lost.
     Giornale& parzialeSenzaNumero(qint64 prima) {
-        return numero(prima).riga("3013", "3013").riga("1104", "004100070000").riga("1003",
-                                                                                   "ERR_IO");
+        return numero(prima)
+            .riga("3013", "3013")
+            .riga("1104", "004100070000")
+            .riga("1003", "ERR_IO");
     }
     // Another sale's whole receipt, its counter read before its list.
     Giornale& vendita(qint64 prima, qint64 documento) {
@@ -64,18 +66,18 @@ TEST(RegistroRt, whatTheRowsAfterAPartialProve) {
          {},
          Prova::mosso,
          8},
-        {"read unchanged: it closed nothing", Giornale{}.parzialeSenzaNumero(7).numero(7), {},
-         std::nullopt, std::nullopt},
+        {"read unchanged: it closed nothing",
+         Giornale{}.parzialeSenzaNumero(7).numero(7),
+         {},
+         std::nullopt,
+         std::nullopt},
         {"read by another sale after its own receipt: that receipt counted",
          Giornale{}.parzialeSenzaNumero(7).vendita(8, 2),
          {{2, 9}},
          Prova::mosso,
          8},
         {"a void made in between is a numbered document too",
-         Giornale{}
-             .parzialeSenzaNumero(7)
-             .riga("7101A004100050106261", "1", 3)
-             .numero(9, 3),
+         Giornale{}.parzialeSenzaNumero(7).riga("7101A004100050106261", "1", 3).numero(9, 3),
          {},
          Prova::mosso,
          8},
@@ -92,14 +94,12 @@ TEST(RegistroRt, whatTheRowsAfterAPartialProve) {
          std::nullopt,
          false},
         {"the user said it is on the printer",
-         Giornale{}.parzialeSenzaNumero(7).riga("2002", "20020042").riga(kRispostaIncompleto,
-                                                                         kSi),
+         Giornale{}.parzialeSenzaNumero(7).riga("2002", "20020042").riga(kRispostaIncompleto, kSi),
          {},
          Prova::mosso,
          8},
         {"the user said it is not",
-         Giornale{}.parzialeSenzaNumero(7).riga("2002", "20020042").riga(kRispostaIncompleto,
-                                                                         "NO"),
+         Giornale{}.parzialeSenzaNumero(7).riga("2002", "20020042").riga(kRispostaIncompleto, "NO"),
          {},
          std::nullopt,
          std::nullopt},
@@ -108,8 +108,11 @@ TEST(RegistroRt, whatTheRowsAfterAPartialProve) {
          {},
          std::nullopt,
          std::nullopt},
-        {"taken as its document's print", Giornale{}.parzialeSenzaNumero(7).numero(8), {{1, 8}},
-         std::nullopt, std::nullopt},
+        {"taken as its document's print",
+         Giornale{}.parzialeSenzaNumero(7).numero(8),
+         {{1, 8}},
+         std::nullopt,
+         std::nullopt},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);

@@ -138,7 +138,6 @@ TEST_F(StampaCustom, theRecoveryClosesOrAbortsWhatThePrinterLeftOpen) {
         {"2", "00", QStringList{"1003", "3011", "3013"} + contatori + annullo},
         {"5", "00", QStringList{"1003", "3013"} + contatori + annullo},
         {"8", "00", {"4004"}},
-        {"0", " 04 ", {"71020"}},
         {"9", "00", {}},
     };
     for (const Caso& caso : casi) {
@@ -156,6 +155,18 @@ TEST_F(StampaCustom, theRecoveryClosesOrAbortsWhatThePrinterLeftOpen) {
             EXPECT_TRUE(stampante.annullato(1, 1));
         }
     }
+}
+
+TEST_F(StampaCustom, anInvoiceThatStaysOpenAfterItsAbortGetsNothingPrintedIntoIt) {
+    // An invoice open with no line in progress: "71020", then the state read
+    // again; still open, the document is not printed into it.
+    rt.rispondi("1012", "0");
+    rt.rispondi("1021", "04");
+    const qint64 id = scontrinoTipo(std::nullopt);
+    const RisultatoRt r = emetti(id);
+    EXPECT_EQ(r.esito, EsitoRt::errore) << r.messaggio.toStdString();
+    EXPECT_EQ(rt.comandi().mid(2), (QStringList{"71020", "1012", "1021"}));
+    EXPECT_EQ(doc(id).statoFiscale, kErrore);
 }
 
 TEST_F(StampaCustom, aRetriedInvoiceActsOnlyOnWhatItsOwnAttemptLeft) {
@@ -749,10 +760,9 @@ TEST_F(StampaCustom, theBillsButtonAgainAfterAWrongNoFindsTheReceiptStanding) {
         await(conto.segnaErrore(id, kStampaNonAvvenuta));
         const qint64 nuovo = documento(
             {.comandaId = *doc(id).comandaId,
-             .pagamenti = stessoPagamento
-                              ? QList<PagamentoConto>{{modalita(2), 1000, 0},
-                                                      {modalita(1), 700, 300}}
-                              : QList<PagamentoConto>{{modalita(1), 1700, 300}},
+             .pagamenti = stessoPagamento ? QList<PagamentoConto>{{modalita(2), 1000, 0},
+                                                                  {modalita(1), 700, 300}}
+                                          : QList<PagamentoConto>{{modalita(1), 1700, 300}},
              .scontoCent = 100,
              .tipo = kCommerciale});
         const qsizetype inizio = stampante.comandi().size();
@@ -812,7 +822,10 @@ struct PersaPoiAltri : RiprovaCustom {
         rt.iniettaSu("1003", {G::err, "ERR_IO"}, 2);
         const RisultatoRt r = emetti(id);
         EXPECT_EQ(r.esito, EsitoRt::errore);
-        EXPECT_TRUE(r.messaggio.contains("non riesco a leggerne il numero"))
+        // Not carried out, the body is still open and its counter unreadable
+        // when the state is read again: nothing more is closed.
+        EXPECT_TRUE(
+            r.messaggio.contains(chiuso ? "non riesco a leggerne il numero" : "non risponde"))
             << r.messaggio.toStdString();
         ASSERT_TRUE(rt.attendiFine());
         rt.togliGuasti();
