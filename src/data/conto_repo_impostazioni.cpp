@@ -257,10 +257,13 @@ ContoRepo::GiornaleDocumento ContoRepo::giornaleDocumento(Conn& c, qint64 docume
 
 QFuture<QList<RtLog>> ContoRepo::giornaleRecente(int quante) {
     return _db.run([=, this](Conn& c) {
+        // By the key's range: the rows are numbered in the order written.
+        const qint64 ultima = c.select(QStringLiteral("SELECT MAX(id) AS id FROM rt_log"))
+                                  .value(0)
+                                  .value(QStringLiteral("id"))
+                                  .toLongLong();
         const RtLogTable& l = _db.rtLog();
-        QList<RtLog> righe = l.select().orderBy({l.id.desc()}).limit(quante).get(c);
-        std::reverse(righe.begin(), righe.end());
-        return righe;
+        return l.select().where(l.id.greaterThan(ultima - quante)).orderBy({l.id.asc()}).get(c);
     });
 }
 

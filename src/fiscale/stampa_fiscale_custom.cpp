@@ -418,9 +418,9 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroCustom(CustomRtSessione&
                     QStringLiteral(
                         "Un tentativo precedente ha chiuso sulla stampante fiscale uno scontrino "
                         "incompleto (solo le righe stampate prima dell'interruzione) senza poterne "
-                        "leggere il numero, e dopo sono stati stampati altri documenti. Se è stato "
-                        "numerato è lo scontrino n. %1%2: guardalo sul giornale della stampante. "
-                        "Questo documento non è stato stampato.")
+                        "leggere il numero, e i contatori della stampante non lo possono più dire. "
+                        "Se è stato numerato è lo scontrino n. %1%2: guardalo sul giornale della "
+                        "stampante. Questo documento non è stato stampato.")
                         .arg(numero)
                         .arg(v.z ? QStringLiteral(" della chiusura %1").arg(*v.z) : QString());
                 _segnaErrore(id, testo);

@@ -404,7 +404,9 @@ TEST_F(DocumentiFiscali, ANewDocumentOfTheOrderReplacesItsUnprintedOneAndReusesT
         const RtLogTable& t = db.rtLog();
         return t.select().where(t.id.equals(log)).getSingle(c);
     });
-    EXPECT_EQ(journal.documentoId, std::nullopt) << "the journal row stays, detached";
+    // The printer's exchanges stay, and pass to the document that replaces
+    // it: its first attempt settles what they left on the printer.
+    EXPECT_EQ(journal.documentoId, secondo);
     EXPECT_EQ(journal.risposta, "NAK");
 
     // When the discarded document was not the highest, the number moves on.

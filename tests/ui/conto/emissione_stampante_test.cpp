@@ -97,8 +97,8 @@ TEST_F(EmissioneStampanteTest, OneReceiptInCashOnEachMake) {
     EXPECT_TRUE(custom.violazioni().isEmpty());
 }
 
-TEST_F(EmissioneStampanteTest, ALinkLostAfterPrintingBeganAsksWhetherItCameOut) {
-    custom.inietta(7, {CustomDouble::Guasto::chiudi});
+TEST_F(EmissioneStampanteTest, ALinkLostAtTheClosingAsksWhetherItCameOut) {
+    custom.iniettaSu(QStringLiteral("3013"), {CustomDouble::Guasto::chiudi});
     const qint64 id = ordineAlTavolo(2, {{"Margherita", 800}}, 3);
     apri(id);
     clicca(azione());

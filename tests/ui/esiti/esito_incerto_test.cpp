@@ -141,16 +141,17 @@ protected:
     qint64 primoTentativoTagliato(Operazione o,
                                   QFuture<std::optional<esiti::DocumentoEmesso>>& emesso,
                                   const std::function<bool()>& guastoDelRiprova) {
+        // Cut before its closing: not issued, no question; "Riprova".
         rt.iniettaSu(QStringLiteral("3007"), {CustomDouble::Guasto::chiudi});
         if (o == Operazione::emissione) {
             const NuovoDocumento n = nuovo();
             emesso = emissione->emetti(nav().paginaInCima(), n);
-            if (!domanda(esiti::kUscito) || !guastoDelRiprova()) return 0;
-            clicca(trovaTesto(nav().inCima(), esiti::kNonUscito));
+            if (!domanda(esiti::kNonEmesso) || !guastoDelRiprova()) return 0;
+            clicca(trovaTesto(nav().inCima(), QStringLiteral("Riprova")));
             return documentoDi(n);
         }
         const qint64 id = inErrore();
-        EXPECT_EQ(await(s().stampaFiscale().emetti(id)).esito, EsitoRt::incerto);
+        EXPECT_EQ(await(s().stampaFiscale().emetti(id)).esito, EsitoRt::errore);
         return guastoDelRiprova() ? id : 0;
     }
     // The one document stored for the order.
@@ -510,12 +511,13 @@ TEST_F(EsitoIncerto, anUncertainVoidByTheRetryIsAskedAboutTheVoid) {
     }
 }
 
-// A retry closed the incomplete receipt and lost the number it took; then
-// another sale printed before any counter was read: only the printer's
-// journal tells whether that number is this bill's incomplete receipt. For
-// the bill and the archive's re-issue, each answer: the question names the
-// number, neither answer records the document printed, and the next attempt
-// voids that receipt ("Sì") or leaves it ("No") before printing.
+// A retry closed the incomplete receipt and lost the number it took, read
+// again at once and lost again; then a day close came before any counter
+// was read: only the printer's journal tells whether that number is this
+// bill's incomplete receipt. For the bill and the archive's re-issue, each
+// answer: the question names the number, neither answer records the
+// document printed, and the next attempt voids that receipt ("Sì") or
+// leaves it ("No") before printing.
 TEST_F(EsitoIncerto, anIncompleteReceiptWhoseNumberOnlyThePaperTellsIsAskedAboutIt) {
     rt.simulaStato();
     struct Caso {
@@ -530,39 +532,34 @@ TEST_F(EsitoIncerto, anIncompleteReceiptWhoseNumberOnlyThePaperTellsIsAskedAbout
         SCOPED_TRACE(testing::Message() << nome(caso.operazione) << (caso.suo ? ", yes" : ", no"));
         rt.togliGuasti();
         const int parziale = rt.documento() + 1;
+        const int z = rt.z() + 1;
         // The first attempt is cut on the payment; the retry closes the
-        // partial receipt and the counter read after it is lost.
+        // partial receipt and the counter read after it is lost, twice.
         const auto persa = [&] {
             const bool servito = rt.attendiFine();
             rt.togliGuasti();
+            // The second fault waits for the first to fire.
+            rt.iniettaSu(QStringLiteral("1003"), {CustomDouble::Guasto::err, "ERR_IO"}, 2);
             rt.iniettaSu(QStringLiteral("1003"), {CustomDouble::Guasto::err, "ERR_IO"}, 2);
             return servito;
         };
-        // Another sale prints, its readings of the counter before and after
-        // it lost: its receipt is stored without number, as "Sì, è uscito"
-        // stores it.
-        const auto altraVendita = [&] {
+        // The day close: the count restarts, so no later reading proves it.
+        const auto chiusura = [&] {
             EXPECT_TRUE(rt.attendiFine());
             rt.togliGuasti();
-            // Each fault waits for the one before it to fire.
-            rt.iniettaSu(QStringLiteral("1003"), {CustomDouble::Guasto::err, "ERR_IO"});
-            rt.iniettaSu(QStringLiteral("1003"), {CustomDouble::Guasto::err, "ERR_IO"});
-            const qint64 altra = inErrore();
-            EXPECT_EQ(await(s().stampaFiscale().emetti(altra)).esito, EsitoRt::incerto);
-            await(s().conto().segnaStampato(altra));
+            EXPECT_EQ(await(s().stampaFiscale().chiusuraZ()).esito, EsitoRt::ok);
             EXPECT_TRUE(rt.attendiFine());
-            rt.togliGuasti();
         };
         QFuture<std::optional<esiti::DocumentoEmesso>> emesso;
         const qint64 id = primoTentativoTagliato(caso.operazione, emesso, persa);
         ASSERT_NE(id, 0);
         if (caso.operazione == Operazione::emissione) {
             ASSERT_TRUE(domanda(esiti::kNonEmesso));
-            altraVendita();
+            chiusura();
             clicca(trovaTesto(nav().inCima(), QStringLiteral("Riprova")));
         } else {
             EXPECT_EQ(await(s().stampaFiscale().emetti(id)).esito, EsitoRt::errore);
-            altraVendita();
+            chiusura();
             fatto = emissione->riemetti(id).then([](const RisultatoRt&) {});
         }
         const QString titolo = esiti::titoloIncompleto(parziale);
@@ -586,10 +583,11 @@ TEST_F(EsitoIncerto, anIncompleteReceiptWhoseNumberOnlyThePaperTellsIsAskedAbout
         // Issued again: the answer settles the receipt first.
         ASSERT_TRUE(emessoDiNuovo(caso.operazione, emesso, id));
         ASSERT_TRUE(rt.attendiFine());
-        EXPECT_EQ(rt.annullato(42, parziale), caso.suo);
+        EXPECT_EQ(rt.annullato(z, parziale), caso.suo);
         d = doc(id);
         EXPECT_EQ(d.statoFiscale, kStampato);
-        EXPECT_EQ(d.rtNumeroDoc, parziale + 2);
+        // After the void, itself numbered, when there was one.
+        EXPECT_EQ(d.rtNumeroDoc, parziale + (caso.suo ? 2 : 1));
         ASSERT_EQ(rt.chiusi().size(), chiusiPrima + 1);
         EXPECT_EQ(rt.chiusi().back().totaleCent, d.totaleCent);
         EXPECT_TRUE(rt.violazioni().isEmpty());
