@@ -440,8 +440,7 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroCustom(CustomRtSessione&
                 const QString testo = QStringLiteral(
                     "Sulla stampante fiscale è già uscita la fattura di un tentativo precedente di "
                     "questo conto, con importi diversi da questo documento: non la stampo di "
-                    "nuovo. "
-                    "Controlla la fattura sulla stampante.");
+                    "nuovo. Controlla la fattura sulla stampante.");
                 _segnaErrore(id, testo);
                 return RisultatoRt{EsitoRt::errore, testo, {}, {}};
             }
