@@ -99,9 +99,10 @@ Passo decidi(const registro::Voce& v, const Contesto& c) {
         if (v.leggibile) return Passo::daProvare;
         return Passo::chiediVoce;
     }
-    // Standing (or begun to void), and no printed row holds it.
-    if (v.z) return Passo::annullaVoce;
-    return c.letto ? Passo::annullaAMano : Passo::leggiContatori;
+    // Standing (or begun to void), and no printed row holds it: voided by
+    // its closure and number, the closure read now when it was lost.
+    if (v.z && v.numero) return Passo::annullaVoce;
+    return c.letto || !v.numero ? Passo::annullaAMano : Passo::leggiContatori;
 }
 
 }  // namespace tavolex::recupero

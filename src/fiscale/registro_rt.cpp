@@ -249,7 +249,8 @@ QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati) {
             v->prova = Prova::mosso;
         }
         const bool tenuto = v->documentoId && stampati.contains(*v->documentoId);
-        if (v->prova == Prova::mosso && !v->fattura) v->numero = *v->prima + 1;
+        // The number it took, when the counter before it was read.
+        if (v->prova == Prova::mosso && !v->fattura && v->prima) v->numero = *v->prima + 1;
         if (v->tipo == Voce::Tipo::chiusura) {
             // The database holds the document printed.
             if (tenuto) continue;

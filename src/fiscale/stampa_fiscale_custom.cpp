@@ -433,9 +433,11 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroCustom(CustomRtSessione&
                     "stato numerato, lo annullo prima di stampare il documento"));
             case Passo::annullaAMano:
                 return nonEmesso(
-                    QStringLiteral("n. %1, e non riesco a leggerne la chiusura per "
-                                   "annullarlo. Annullalo dalla stampante, poi riprova")
-                        .arg(v.numero.value_or(0)));
+                    v.numero ? QStringLiteral("n. %1, e non riesco a leggerne la chiusura per "
+                                              "annullarlo. Annullalo dalla stampante, poi riprova")
+                                   .arg(*v.numero)
+                             : QStringLiteral("e non riesco a leggerne il numero per annullarlo. "
+                                              "Annullalo dalla stampante, poi riprova"));
             case Passo::diversa: {
                 const QString testo = QStringLiteral(
                     "Sulla stampante fiscale è già uscita la fattura di un tentativo precedente di "

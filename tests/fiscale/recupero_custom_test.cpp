@@ -179,6 +179,13 @@ TEST(RecuperoCustom, theLedgerRows) {
          altro, Passo::salta},
         {"a discarded receipt's closing, standing",
          voce(T::chiusura, Prova::mosso, false, 42, std::nullopt), altro, Passo::annullaVoce},
+        {"a discarded receipt's closing, standing, its number never read",
+         [&] {
+             registro::Voce v = voce(T::chiusura, Prova::mosso, false, 42, std::nullopt);
+             v.numero.reset();
+             return v;
+         }(),
+         altro, Passo::annullaAMano},
         {"a discarded receipt's closing, readable",
          voce(T::chiusura, Prova::ignoto, true, 42, std::nullopt), altro, Passo::leggiContatori},
         {"a discarded receipt's closing, unprovable",

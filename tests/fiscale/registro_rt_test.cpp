@@ -154,7 +154,17 @@ TEST(RegistroRt, aListsClosingStaysOpenUntilItsDocumentIsHeldPrinted) {
     Giornale h;
     h.numero(7).riga("1104", "004100070000").riga("3101 riga", "3101").riga("3013", "3013");
     EXPECT_EQ(aperte(h.righe, {}).value(0).prova, Prova::mosso);
+    EXPECT_EQ(aperte(h.righe, {}).value(0).numero, 8);
     EXPECT_TRUE(aperte(h.righe, {{1, std::nullopt}}).isEmpty());
+
+    // The counter before it refused: closed, its number unknown.
+    Giornale senza;
+    senza.riga("1003", "ERR12").riga("1104", "004100070000").riga("3101 riga", "3101");
+    senza.riga("3013", "3013");
+    const QList<Voce> ignoto = aperte(senza.righe, {});
+    ASSERT_EQ(ignoto.size(), 1);
+    EXPECT_EQ(ignoto.first().prova, Prova::mosso);
+    EXPECT_EQ(ignoto.first().numero, std::nullopt);
 }
 
 }  // namespace
