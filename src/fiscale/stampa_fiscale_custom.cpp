@@ -179,19 +179,12 @@ RisultatoRt StampaFiscale::_emettiCustomSu(CustomRtSessione& s, const DocumentoV
         return {EsitoRt::incerto,
                 QStringLiteral("La stampante fiscale ha rifiutato la chiusura del documento (") +
                     r +
-                    (fattura ? QStringLiteral("). Guarda la stampante: se la fattura è uscita "
-                                              "segnala come emessa, altrimenti riprova.")
+                    (fattura ? QStringLiteral("). ") + guardaLaStampante(true)
                              : QStringLiteral("). Guarda la stampante: se il documento è uscito "
                                               "segnalo come emesso, altrimenti riprova.")),
                 {},
-                {},
-                fattura ? DubbioRt::fattura : DubbioRt::scontrino};
-    if (e >= chiusura)
-        return {EsitoRt::incerto,
-                interrottaStampa(fattura),
-                {},
-                {},
-                fattura ? DubbioRt::fattura : DubbioRt::scontrino};
+                {}};
+    if (e >= chiusura) return {EsitoRt::incerto, interrottaStampa(fattura), {}, {}};
     if (e == 0 && nonRaggiunta(r))
         return {EsitoRt::nonRaggiungibile,
                 QStringLiteral("La stampante fiscale non risponde. Riprova tra poco."),
@@ -404,11 +397,8 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroCustom(CustomRtSessione&
             case Passo::chiedi: {
                 // Its own closing went out and no counter tells any more.
                 _segnaErrore(id, QStringLiteral("Numero del documento non verificabile"));
-                return RisultatoRt{EsitoRt::incerto,
-                                   conteggioIlleggibile(fattura),
-                                   {},
-                                   {},
-                                   fattura ? DubbioRt::fattura : DubbioRt::scontrino};
+                // The question names the kind (set for every issue's outcome).
+                return RisultatoRt{EsitoRt::incerto, conteggioIlleggibile(fattura), {}, {}};
             }
             case Passo::chiediVoce: {
                 // Nothing read can prove whether it took the number after

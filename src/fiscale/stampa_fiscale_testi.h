@@ -11,22 +11,24 @@ namespace tavolex::testi_rt {
 inline const QString kImpostaIndirizzo =
     QStringLiteral("Imposta l'indirizzo della stampante fiscale nelle Impostazioni.");
 
-inline QString interrottaStampa(bool fattura) {
-    return QStringLiteral(
-               "La comunicazione con la stampante fiscale si è interrotta durante la stampa. "
-               "Guarda la stampante: ") +
+// What the user is asked to do when only the paper tells, by the kind.
+inline QString guardaLaStampante(bool fattura) {
+    return QStringLiteral("Guarda la stampante: ") +
            (fattura ? QStringLiteral("se la fattura è uscita segnala come emessa")
                     : QStringLiteral("se lo scontrino è uscito segnalo come emesso")) +
            QStringLiteral(", altrimenti riprova.");
+}
+inline QString interrottaStampa(bool fattura) {
+    return QStringLiteral(
+               "La comunicazione con la stampante fiscale si è interrotta durante la stampa. ") +
+           guardaLaStampante(fattura);
 }
 // A closing whose count the printer did not give when read: no link broke.
 inline QString conteggioIlleggibile(bool fattura) {
     return QStringLiteral(
                "La stampante fiscale non ha dato il conteggio che dice se il documento si è "
-               "chiuso. Guarda la stampante: ") +
-           (fattura ? QStringLiteral("se la fattura è uscita segnala come emessa")
-                    : QStringLiteral("se lo scontrino è uscito segnalo come emesso")) +
-           QStringLiteral(", altrimenti riprova.");
+               "chiuso. ") +
+           guardaLaStampante(fattura);
 }
 
 // A retry whose reading of the printer's state went unanswered: nothing was sent.

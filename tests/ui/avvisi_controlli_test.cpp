@@ -225,16 +225,7 @@ protected:
             apri();
         }
         ASSERT_TRUE(attendi([&] { return schermo->elencoDocumenti()->riga(id) != nullptr; }));
-        _Dettaglio* d = nullptr;
-        if (telefono) {
-            clicca(schermo->elencoDocumenti()->riga(id));
-            ASSERT_TRUE(attendi([&] {
-                d = nav().paginaInCima()->findChild<_Dettaglio*>();
-                return d != nullptr && d->vista().has_value();
-            }));
-        } else {
-            d = scegli(id);
-        }
+        _Dettaglio* d = apriDettaglio(id, telefono);
         ASSERT_NE(d, nullptr);
         clicca(d->bottoneAnnulla());
         _ModuloAnnullo* modulo = nullptr;

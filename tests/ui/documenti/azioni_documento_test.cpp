@@ -258,18 +258,9 @@ TEST_F(AzioniDocumento, aFiscalActionCoversThePageWithTheBusyVeil) {
             if (schermo == nullptr) apri();
             finestra->resize(misura);
             ASSERT_TRUE(attendi([&] { return schermo->elencoDocumenti()->riga(id) != nullptr; }));
-            QWidget* pagina = schermo;
-            _Dettaglio* d = nullptr;
-            if (telefono) {
-                clicca(schermo->elencoDocumenti()->riga(id));
-                ASSERT_TRUE(attendi([&] {
-                    d = nav().paginaInCima()->findChild<_Dettaglio*>();
-                    return d != nullptr && d->vista().has_value();
-                }));
-                pagina = nav().paginaInCima();
-            } else {
-                d = scegli(id);
-            }
+            _Dettaglio* d = apriDettaglio(id, telefono);
+            ASSERT_NE(d, nullptr);
+            QWidget* pagina = telefono ? nav().paginaInCima() : schermo;
             QCoreApplication::processEvents();
             if (annullo) {
                 premi(d->bottoneAnnulla());
@@ -392,15 +383,7 @@ TEST_F(AzioniDocumento, theReopenCheckBoxTakesATapAnywhereOnItsRow) {
         SCOPED_TRACE(misura.width());
         finestra->resize(misura);
         apri();
-        _Dettaglio* d = nullptr;
-        if (misura.width() >= 600) {
-            d = scegli(id);
-        } else {
-            clicca(schermo->elencoDocumenti()->riga(id));
-            ASSERT_TRUE(attendi([&] { return nav().paginaInCima() != schermo; }));
-            d = nav().paginaInCima()->findChild<_Dettaglio*>();
-            ASSERT_TRUE(attendi([&] { return d->vista().has_value(); }));
-        }
+        _Dettaglio* d = apriDettaglio(id, misura.width() < 600);
         ASSERT_NE(d, nullptr);
         premi(d->bottoneAnnulla());
         ASSERT_TRUE(

@@ -151,6 +151,19 @@ protected:
         QCoreApplication::processEvents();
         return schermo->dettaglio();
     }
+    // Opens the document's detail: the tablet's panel, or on a phone the
+    // page it pushes; waits until it shows the document.
+    ui::_Dettaglio* apriDettaglio(qint64 id, bool telefono) {
+        if (!telefono) return scegli(id);
+        attendi([&] { return schermo->elencoDocumenti()->riga(id) != nullptr; });
+        clicca(schermo->elencoDocumenti()->riga(id));
+        ui::_Dettaglio* d = nullptr;
+        EXPECT_TRUE(attendi([&] {
+            d = nav().paginaInCima()->findChild<ui::_Dettaglio*>();
+            return d != nullptr && d->vista().has_value();
+        }));
+        return d;
+    }
     // The detail reloaded after an action.
     bool ricaricato(ui::_Dettaglio* d, const QString& stato) {
         return attendi([&] { return d->vista() && d->vista()->documento.statoFiscale == stato; });
