@@ -36,4 +36,9 @@ inline const QString kAbbandonaAnnullo = QStringLiteral("71010");
 
 inline const QString kChiusuraGiornaliera = QStringLiteral("2002");
 
+// The counter a document of the kind moves.
+inline const QString& contatoreDi(bool fattura) {
+    return fattura ? kTotali : kNumeroScontrino;
+}
+
 }  // namespace tavolex::comandi_custom

@@ -1,0 +1,178 @@
+#include "data/codici.h"
+#include "fiscale/annullo_rt.h"
+#include "fiscale/comandi_custom.h"
+#include "fiscale/fattura_rt.h"
+#include "fiscale/fiscal_receipt_builder.h"
+#include "fiscale/recupero_custom.h"
+#include "fiscale/registro_rt.h"
+#include "fiscale/stampa_fiscale.h"
+#include "fiscale/stampa_fiscale_testi.h"
+#include "util/numero_cifre.h"
+
+namespace tavolex {
+
+using namespace testi_rt;
+using namespace comandi_custom;
+
+// What the printer still owes, settled one item at a time, each decided by
+// the table from the journal as it stands after the last step: receipts a
+// recovery closed are voided, closings proven; none left, the document prints.
+std::optional<RisultatoRt> StampaFiscale::_saldaRegistroCustom(CustomRtSessione& s,
+                                                               const DocumentoVista& vista,
+                                                               const QStringList& lista) {
+    using namespace recupero;
+    using registro::Voce;
+    const qint64 id = vista.documento.id;
+    const bool fattura = vista.documento.tipo == kFattura;
+    const auto nonEmesso = [&](const QString& causa) {
+        const QString testo =
+            QStringLiteral("Sulla stampante fiscale era rimasto uno scontrino incompleto ") +
+            causa + QStringLiteral(": il documento non è stato emesso.");
+        _segnaErrore(id, testo);
+        return RisultatoRt{EsitoRt::errore, testo, {}, {}};
+    };
+    // The items whose counters this attempt read already: read once each.
+    QSet<qint64> letti;
+    for (int passi = 0; passi < 64; ++passi) {
+        const QList<RtLog> righe = _conto.giornaleRecente(registro::kRigheLette).result();
+        const registro::Stampati stampati = _conto.stampati(registro::documenti(righe)).result();
+        std::optional<Voce> voce;
+        Passo passo = Passo::salta;
+        for (const Voce& v : registro::aperte(righe, stampati)) {
+            const Contesto c{v.documentoId == id, v.lista == lista.mid(1, v.lista.size()),
+                             letti.contains(v.riga)};
+            passo = decidi(v, c);
+            if (passo != Passo::salta) {
+                voce = v;
+                break;
+            }
+        }
+        if (!voce) return std::nullopt;
+        const Voce& v = *voce;
+        const auto numeri = [&] {
+            return ScontrinoDaAnnullare{
+                int(qMin<qint64>(v.z.value_or(0), 9999)),
+                int(qMin<qint64>(v.numero.value_or(0), 9999)),
+                v.quando.isValid() ? v.quando : QDateTime::currentDateTime()};
+        };
+        switch (passo) {
+            case Passo::leggiContatori: {
+                letti.insert(v.riga);
+                const QStringList comandi{kContatori, contatoreDi(v.fattura)};
+                _logTutti(comandi, s.run(comandi, false), id);
+                continue;
+            }
+            case Passo::annullaVoce:
+                // Found voided already: by hand, or by an earlier void whose
+                // reply was lost. Found missing: trusted only where no counter
+                // proved it numbered.
+                if (auto esito = _annullaAbbandonatoCustom(s, id, numeri(), true, true,
+                                                           v.annulloIniziato || v.risposta))
+                    return esito;
+                continue;
+            case Passo::prendi:
+                return _emesso(id, v.fattura, v.fattura ? std::nullopt : v.numero, v.z);
+            case Passo::chiedi: {
+                // Its own closing went out and no counter tells any more.
+                _segnaErrore(id, QStringLiteral("Numero del documento non verificabile"));
+                // The question names the kind (set for every issue's outcome).
+                return RisultatoRt{EsitoRt::incerto, conteggioIlleggibile(fattura), {}, {}};
+            }
+            case Passo::chiediVoce: {
+                // Nothing read can prove whether it took the number after
+                // the counter read before it: the printer's journal shows it.
+                const qint64 numero = v.prima.value_or(0) + 1;
+                const QString testo =
+                    QStringLiteral(
+                        "Un tentativo precedente ha chiuso sulla stampante fiscale uno scontrino "
+                        "incompleto (solo le righe stampate prima dell'interruzione) senza poterne "
+                        "leggere il numero, e i contatori della stampante non lo possono più dire. "
+                        "Se è stato numerato è lo scontrino n. %1%2: guardalo sul giornale della "
+                        "stampante. Questo documento non è stato stampato.")
+                        .arg(numero)
+                        .arg(v.z ? QStringLiteral(" della chiusura %1").arg(*v.z) : QString());
+                _segnaErrore(id, testo);
+                return RisultatoRt{
+                    EsitoRt::incerto, testo, {}, {}, DubbioRt::scontrinoIncompleto, numero};
+            }
+            case Passo::daProvare:
+                return nonEmesso(QStringLiteral(
+                    "e, chiuso da un tentativo, non riesco a leggerne il numero. Riprova: se è "
+                    "stato numerato, lo annullo prima di stampare il documento"));
+            case Passo::annullaAMano:
+                return nonEmesso(
+                    v.numero ? QStringLiteral("n. %1, e non riesco a leggerne la chiusura per "
+                                              "annullarlo. Annullalo dalla stampante, poi riprova")
+                                   .arg(*v.numero)
+                             : QStringLiteral("e non riesco a leggerne il numero per annullarlo. "
+                                              "Annullalo dalla stampante, poi riprova"));
+            case Passo::diversa: {
+                const QString testo = QStringLiteral(
+                    "Sulla stampante fiscale è già uscita la fattura di un tentativo precedente di "
+                    "questo conto, con importi diversi da questo documento: non la stampo di "
+                    "nuovo. Controlla la fattura sulla stampante.");
+                _segnaErrore(id, testo);
+                return RisultatoRt{EsitoRt::errore, testo, {}, {}};
+            }
+            default:
+                return std::nullopt;
+        }
+    }
+    _segnaErrore(id, kNonRispondeNienteEmesso);
+    return RisultatoRt{EsitoRt::errore, kNonRispondeNienteEmesso, {}, {}};
+}
+
+std::optional<RisultatoRt> StampaFiscale::_annullaAbbandonatoCustom(
+    CustomRtSessione& s, qint64 documentoId, const ScontrinoDaAnnullare& scontrino, bool numerato,
+    bool forseGiaAnnullato, bool forseMancante) {
+    const auto nonEmesso = [&](EsitoRt esito, const QString& causa) {
+        const QString testo =
+            QStringLiteral("Sulla stampante fiscale era rimasto aperto uno scontrino incompleto ") +
+            causa;
+        _segnaErrore(documentoId, testo);
+        return RisultatoRt{esito, testo, {}, {}};
+    };
+    if (!numerato)
+        return nonEmesso(EsitoRt::errore,
+                         QStringLiteral("e non riesco a leggerne il numero per annullarlo. "
+                                        "Annullalo dalla stampante, poi riprova: il documento "
+                                        "non è stato emesso."));
+    const RisultatoRt annullo =
+        _annullaCustomSu(s, documentoId, scontrino.numeroZ, scontrino.numero, scontrino.data,
+                         forseGiaAnnullato, forseMancante);
+    if (annullo.esito == EsitoRt::ok) return std::nullopt;
+    const QString quale =
+        QStringLiteral("(chiusura %1, numero %2)").arg(scontrino.numeroZ).arg(scontrino.numero);
+    // The void may have printed: the question asks about the void, and
+    // whatever the answer the next attempt checks it on the printer first.
+    if (annullo.esito == EsitoRt::incerto) {
+        RisultatoRt r = nonEmesso(
+            EsitoRt::incerto,
+            quale + QStringLiteral(
+                        ": la comunicazione si è interrotta mentre lo annullavo, e il documento "
+                        "di annullo può essere uscito o no. Questo documento non è stato "
+                        "stampato: al prossimo tentativo, se l'annullo non è uscito, lo annullo "
+                        "prima di stamparlo."));
+        r.dubbio = DubbioRt::annulloDelRecupero;
+        r.numeroIncompleto = scontrino.numero;
+        return r;
+    }
+    return nonEmesso(EsitoRt::errore,
+                     quale + QStringLiteral(" e non sono riuscito ad annullarlo: ") +
+                         annullo.messaggio +
+                         QStringLiteral(" Annullalo dalla stampante, poi riprova: il documento "
+                                        "non è stato emesso."));
+}
+
+QFuture<void> StampaFiscale::registraIncompleto(ContoRepo& conto, qint64 documentoId, bool suo,
+                                                const QString& messaggio) {
+    return conto.db().run([&conto, documentoId, suo, messaggio](Conn& c) {
+        c.transaction([&] {
+            conto.logRt(c, registro::kRispostaIncompleto, QStringLiteral("OK"),
+                        suo ? registro::kSi : QStringLiteral("NO"), documentoId);
+            conto.segnaErrore(c, documentoId, messaggio);
+        });
+    });
+}
+
+}  // namespace tavolex
