@@ -783,6 +783,55 @@ TEST_F(StampaCustom, theBillsButtonAgainAfterAWrongNoFindsTheReceiptStanding) {
     }
 }
 
+TEST_F(StampaCustom, aReplacingDocumentWithANewNumberTakesTheSaleThatStands) {
+    // The closing carried out and its reply lost; another document of the
+    // kind is made for another table, so the bill made again gets a new
+    // number, printed in its footer. The same sale: taken as it stands.
+    for (const bool fattura : {false, true}) {
+        SCOPED_TRACE(fattura ? "invoice" : "receipt");
+        CustomDouble stampante;
+        stampante.simulaStato();
+        stampante.impostaZ(41);
+        stampante.impostaFattura(9);
+        puntaA(stampante.porta(), "CUSTOM");
+        const qint64 id = fattura ? fatturaTipo() : scontrinoTipo();
+        stampante.iniettaSu(fattura ? "71043R" : "3013", {G::chiudi});
+        ASSERT_EQ(emetti(id).esito, EsitoRt::incerto);
+        ASSERT_TRUE(stampante.attendiFine());
+        stampante.togliGuasti();
+        await(conto.segnaErrore(id, kStampaNonAvvenuta));
+        const Documento prima = doc(id);
+        if (fattura)
+            fatturaTipo();
+        else
+            scontrinoTipo(5);
+        NuovoDocumento di = {.comandaId = *prima.comandaId,
+                             .pagamenti = {{modalita(2), 1000, 0}, {modalita(1), 700, 300}},
+                             .scontoCent = 100,
+                             .tipo = kCommerciale};
+        if (fattura)
+            di = {.comandaId = *prima.comandaId,
+                  .clienteId = prima.clienteId,
+                  .clienteJson = prima.clienteJson,
+                  .pagamenti = {{modalita(1), 1500, 0}},
+                  .tipo = kFattura};
+        const qint64 nuovo = documento(di);
+        ASSERT_NE(doc(nuovo).numero, prima.numero);
+        const qsizetype inizio = stampante.comandi().size();
+        const RisultatoRt r = emetti(nuovo);
+        ASSERT_EQ(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
+        ASSERT_TRUE(stampante.attendiFine());
+        EXPECT_TRUE(
+            stampante.comandi().mid(inizio).filter(QRegularExpression("^(3101|7102)")).isEmpty());
+        const auto v = validi(stampante);
+        ASSERT_EQ(v.size(), 1u);
+        const Documento d = doc(nuovo);
+        EXPECT_EQ(d.statoFiscale, kStampato);
+        // An invoice's number comes only with its closing's reply, lost here.
+        EXPECT_EQ(d.rtNumeroDoc, fattura ? std::nullopt : std::optional<qint64>(v[0].numero));
+    }
+}
+
 TEST_F(RiprovaCustom, anUncertainVoidThatPrintedIsFoundMadeByTheNextAttempt) {
     annulloIncerto(true);
 }
