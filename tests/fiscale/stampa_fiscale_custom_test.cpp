@@ -832,6 +832,38 @@ TEST_F(StampaCustom, aReplacingDocumentWithANewNumberTakesTheSaleThatStands) {
     }
 }
 
+TEST_F(StampaCustom, theNextShareIsASaleOfItsOwnNeverTheFailedShares) {
+    // Share 1/2's invoice closes and its reply is lost; the cashier goes on
+    // with share 2/2, which is issued as itself: the failed share's
+    // exchanges are not this share's attempt.
+    rt.simulaStato();
+    const qint64 primo = fatturaTipo();
+    const Documento d = doc(primo);
+    const auto quota = [&](const QString& etichetta) {
+        return documento({.comandaId = *d.comandaId,
+                          .clienteId = d.clienteId,
+                          .clienteJson = d.clienteJson,
+                          .quota = etichetta,
+                          .pagamenti = {{modalita(1), 750, 0}},
+                          .importoQuota = 750,
+                          .tipo = kFattura});
+    };
+    const qint64 uno = quota("1/2");
+    rt.iniettaSu("71043R", {G::chiudi});
+    ASSERT_EQ(emetti(uno).esito, EsitoRt::incerto);
+    ASSERT_TRUE(rt.attendiFine());
+    rt.togliGuasti();
+    ASSERT_EQ(rt.fattura(), 10);
+    await(conto.segnaErrore(uno, kStampaNonAvvenuta));
+    const qint64 due = quota("2/2");
+    const RisultatoRt r = emetti(due);
+    ASSERT_EQ(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
+    ASSERT_TRUE(rt.attendiFine());
+    EXPECT_EQ(r.numeroDoc, 11);
+    EXPECT_EQ(doc(due).statoFiscale, kStampato);
+    EXPECT_EQ(rt.chiusi().back().totaleCent, 750);
+}
+
 TEST_F(RiprovaCustom, anUncertainVoidThatPrintedIsFoundMadeByTheNextAttempt) {
     annulloIncerto(true);
 }
