@@ -13,7 +13,8 @@
 // next ones the following numbers), TAVOLEX_CASSA_GIRI sets the rounds.
 //
 // TAVOLEX_CASSA_SCENARI lists the families played beside the plain one,
-// comma-separated ("tutti": every one); without it, kScenariPredefiniti:
+// comma-separated ("tutti": every one); without it, kScenariPredefiniti. A
+// seed replays a round with the same families only:
 //   pagamenti  a document's payments and an invoice's customer are compared
 //              with the database's, not only kind, total and numbers;
 //   doppi      a second fault in the same attempt;
@@ -30,9 +31,13 @@
 //   arresti    the program killed at a random command of an attempt (a child
 //              process), then either answer at the restart.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
 #include <algorithm>
 #include <chrono>
@@ -53,6 +58,9 @@
 
 namespace tavolex::test {
 namespace {
+
+// Programs the `arresti` family killed in this run.
+int uccisi = 0;
 
 // About a minute on two cores in a debug build.
 constexpr int kGiriPredefiniti = 90;
@@ -123,6 +131,8 @@ struct Epson {
     }
     // A void at the printer's keyboard.
     static void annullaAMano(EpsonDouble& rt, int z, int numero) { rt.segnaAnnullato(z, numero); }
+    // A command carried out whose reply never comes: the program is killed waiting.
+    static EpsonDouble::Iniezione attesa() { return {G::silenzio}; }
     // The command that closes and numbers a document.
     static bool chiude(const QString& comando, bool) { return comando == QStringLiteral("108701"); }
     static constexpr int comandiTipici = 10;
@@ -145,6 +155,7 @@ struct Custom {
                 {"lower-case error", {G::err, "err 05"}}};
     }
     static void annullaAMano(CustomDouble& rt, int z, int numero) { rt.annullaAMano(z, numero); }
+    static CustomDouble::Iniezione attesa() { return {G::silenzio}; }
     static bool chiude(const QString& comando, bool fattura) {
         return comando == (fattura ? QStringLiteral("71043R") : QStringLiteral("3013"));
     }
@@ -213,7 +224,8 @@ struct Giro : StampaFiscaleFixture {
         rt.impostaZ(41);
         Marca::prepara(rt);
         eseguiSql(db, "PRAGMA synchronous = OFF");
-        eseguiSql(db, "PRAGMA journal_mode = MEMORY");
+        // A killed child's transaction is rolled back from the journal file.
+        if (!sc.arresti) eseguiSql(db, "PRAGMA journal_mode = MEMORY");
         for (int i = 0; i < 2; ++i)
             clienti[i] = sql([&](Conn& c) {
                 return db.clienti().insert(
@@ -402,6 +414,7 @@ struct Giro : StampaFiscaleFixture {
         std::optional<int> colpito;
         std::optional<int> secondo;
         QString guasto;
+        QString guasto2;
         bool eseguito = false;
         if (guasti && !moneta(4)) {
             const auto tutti = Marca::guasti();
@@ -419,7 +432,7 @@ struct Giro : StampaFiscaleFixture {
                 secondo = n + 1 + a(lunghezza);
                 rt.inietta(int(inizio) + *secondo, h.iniezione);
                 if (h.silenzio) servizio = &veloce;
-                guasto += QStringLiteral("' and '%1' at command %2").arg(QLatin1String(h.nome)).arg(*secondo);
+                guasto2 = QString::fromLatin1(h.nome);
             }
         }
         const RisultatoRt r = await(servizio->emetti(*v.documento));
@@ -454,6 +467,12 @@ struct Giro : StampaFiscaleFixture {
                         .arg(guasto)
                         .arg(*colpito)
                         .arg(*colpito <= inviati.size() ? inviati.at(*colpito - 1).left(12)
+                                                        : QStringLiteral("not reached"));
+        if (secondo)
+            riga += QStringLiteral(", fault '%1' at command %2 (%3)")
+                        .arg(guasto2)
+                        .arg(*secondo)
+                        .arg(*secondo <= inviati.size() ? inviati.at(*secondo - 1).left(12)
                                                         : QStringLiteral("not reached"));
         nota(riga);
         static const char* dubbi[] = {"receipt", "invoice", "recovery's void",
@@ -595,9 +614,17 @@ struct Giro : StampaFiscaleFixture {
     // discards the order's unprinted ones, then prints it; "Riprova" and
     // "Non è uscito: riprova" print the same document again. True once the
     // document came out; false when the cashier closed the failure.
+    // A new document of the order discards the order's unprinted ones: the
+    // other shares' too.
+    void crea(Vendita& v) {
+        v.documento = await(conto.creaDocumento(nuovo(v)));
+        for (const auto& w : vendite)
+            if (w.get() != &v && w->comanda == v.comanda && !w->emessa) w->documento.reset();
+    }
+
     bool dalConto(Vendita& v, bool altroPagamento) {
         if (altroPagamento) v.pagamento = (v.pagamento + 1 + a(2)) % 3;
-        v.documento = await(conto.creaDocumento(nuovo(v)));
+        crea(v);
         nota(QStringLiteral("%1: the bill's button, payment %2 → doc %3")
                  .arg(nome(v))
                  .arg(v.pagamento)
@@ -627,6 +654,76 @@ struct Giro : StampaFiscaleFixture {
             }
             nota(QStringLiteral("    cashier: Chiudi"));
             return false;
+        }
+    }
+
+    // The bill's button in a child process killed once the printer got a
+    // random command (carried out, its reply held back); then the restart's
+    // question about the interrupted document (Emissione::_chiediInterrotti),
+    // answered either way: a wrong "Sì" is the user's word, a wrong "No"
+    // leaves the counters to prove what came out.
+    void arresto(Vendita& v) {
+        crea(v);
+        const qsizetype inizio = rt.comandi().size();
+        const int n = 1 + a(lunghezza + 2);
+        rt.inietta(int(inizio) + n, Marca::attesa());
+        QProcess figlio;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TAVOLEX_CASSA_FIGLIO"),
+                   t.documents() + QChar('\n') + QString::number(*v.documento));
+        figlio.setProcessEnvironment(env);
+        figlio.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        figlio.start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--gtest_filter=Cassa.DISABLED_figlio"),
+                      QStringLiteral("--gtest_also_run_disabled_tests")});
+        if (!figlio.waitForStarted()) {
+            difetto(QStringLiteral("the child process did not start"));
+            return;
+        }
+        while (figlio.state() != QProcess::NotRunning && rt.comandi().size() < inizio + n)
+            figlio.waitForFinished(5);
+        const bool ucciso = figlio.state() != QProcess::NotRunning;
+        if (ucciso) {
+            ::kill(pid_t(figlio.processId()), SIGKILL);
+            ++uccisi;
+        }
+        figlio.waitForFinished(-1);
+        if (!rt.attendiFine()) difetto(QStringLiteral("the double still serves a connection"));
+        rt.togliGuasti();
+        ++tentativiConGuasti;
+        const QStringList inviati = rt.comandi().mid(inizio);
+        nota(QStringLiteral("%1: the bill's button on doc %2, %3 at command %4 (%5)")
+                 .arg(nome(v))
+                 .arg(*v.documento)
+                 .arg(ucciso ? QStringLiteral("program killed") : QStringLiteral("ended before"))
+                 .arg(n)
+                 .arg(n <= inviati.size() ? inviati.at(n - 1).left(12) : QString()));
+        if (doc(*v.documento).statoFiscale == kStampato) v.emessa = true;
+        const QList<DocumentoInterrotto> interrotti = await(conto.documentiInterrotti());
+        for (const DocumentoInterrotto& d : interrotti) {
+            Vendita* w = nullptr;
+            for (const auto& x : vendite)
+                if (x->documento == d.id) w = x.get();
+            if (!w) {
+                difetto(QStringLiteral("the restart asks about doc %1, no sale's").arg(d.id));
+                continue;
+            }
+            bool vero = false;
+            for (const Chiuso& c : rt.chiusi())
+                if (inPiedi(c) && interoDi(c, *w)) vero = true;
+            const bool uscito = moneta();
+            nota(QStringLiteral("  restart: \"%1\" about doc %2: %3%4")
+                     .arg(esiti::Emissione::testoInterrotto(d).section(QChar('\n'), 0, 0))
+                     .arg(d.id)
+                     .arg(uscito ? esiti::kSiUscito : QStringLiteral("No"))
+                     .arg(uscito != vero ? QStringLiteral(" (wrong)") : QString()));
+            if (uscito && !vero) w->perParola = true;
+            if (uscito) {
+                await(conto.segnaStampato(d.id));
+                w->emessa = true;
+            } else {
+                await(conto.segnaErrore(d.id, kStampaNonAvvenuta));
+            }
         }
     }
 
@@ -670,6 +767,10 @@ struct Giro : StampaFiscaleFixture {
     // A pending sale, by one of the ways the program offers after "Chiudi".
     void dopoChiudi(Vendita& v, bool altreVendite) {
         if (moneta(6)) chiusura();
+        if (sc.arresti && moneta(4)) {
+            arresto(v);
+            return;
+        }
         if (sc.tastiera && moneta(8)) {
             rt.chiusuraAMano();
             nota(QStringLiteral("the cashier makes a daily closure at the printer's keys"));
@@ -707,6 +808,15 @@ struct Giro : StampaFiscaleFixture {
         }
     }
 
+    void emettiNuova() {
+        Vendita& v = nuovaVendita();
+        if (sc.arresti && moneta(3)) {
+            arresto(v);
+        } else {
+            dalConto(v, false);
+        }
+    }
+
     std::vector<Vendita*> sospese() {
         std::vector<Vendita*> out;
         for (const auto& v : vendite)
@@ -719,12 +829,12 @@ struct Giro : StampaFiscaleFixture {
     void gioca() {
         const int previste = 2 + a(3);
         const int limite = 3 + a(6);
-        dalConto(nuovaVendita(), false);
+        emettiNuova();
         while (tentativiConGuasti < limite) {
             const auto aperte = sospese();
             if (aperte.empty()) {
                 if (int(vendite.size()) >= previste) break;
-                dalConto(nuovaVendita(), false);
+                emettiNuova();
                 continue;
             }
             Vendita& v = *aperte.at(std::size_t(a(int(aperte.size()))));
@@ -930,6 +1040,23 @@ std::optional<QString> giro(unsigned seme, Scenari scenari) {
     return g.traccia.join('\n');
 }
 
+// The program the `arresti` family kills: the bill's print of one document on
+// the database of the round, in a process of its own.
+TEST(Cassa, DISABLED_figlio) {
+    const QStringList parti =
+        QString::fromUtf8(qgetenv("TAVOLEX_CASSA_FIGLIO")).split(QChar('\n'));
+    ASSERT_EQ(parti.size(), 2);
+    TavolexDb db{DbConnection{DbLocation::inFolder(parti.at(0), QDir::tempPath())},
+                 TavolexDb::defaultRules()};
+    const auto orologio =
+        std::make_shared<FixedClock>(QDateTime(QDate(2026, 6, 1), QTime(14, 3, 7), Qt::LocalTime));
+    ZeltoRepo zelto{db, orologio};
+    zelto.setOperatore(QStringLiteral("Anna"));
+    ContoRepo conto{db, zelto, orologio};
+    StampaFiscale stampa{conto, tempiSweep(std::chrono::seconds(60))};
+    (void)await(stampa.emetti(parti.at(1).toLongLong()));
+}
+
 TEST(Cassa, aCashierModelLeavesThePrinterEqualToTheDatabase) {
     const QByteArray semeTesto = qgetenv("TAVOLEX_CASSA_SEME");
     const unsigned seme = semeTesto.isEmpty() ? std::random_device{}() : semeTesto.toUInt();
@@ -946,14 +1073,17 @@ TEST(Cassa, aCashierModelLeavesThePrinterEqualToTheDatabase) {
         falliti << QString::number(s);
         ADD_FAILURE() << traccia->toStdString()
                       << "\nReplay this round with TAVOLEX_CASSA_SEME=" << s
-                      << " TAVOLEX_CASSA_GIRI=1";
+                      << " TAVOLEX_CASSA_GIRI=1 TAVOLEX_CASSA_SCENARI="
+                      << (qEnvironmentVariableIsSet("TAVOLEX_CASSA_SCENARI")
+                              ? qgetenv("TAVOLEX_CASSA_SCENARI").constData()
+                              : kScenariPredefiniti);
     }
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                         std::chrono::steady_clock::now() - inizio)
                         .count();
-    std::printf("cashier sweep: seed %u, %d rounds in %lld ms, %d failed%s%s\n", seme, giri,
-                static_cast<long long>(ms), int(falliti.size()), falliti.isEmpty() ? "" : ": ",
-                falliti.join(' ').toUtf8().constData());
+    std::printf("cashier sweep: seed %u, %d rounds in %lld ms, %d killed, %d failed%s%s\n", seme,
+                giri, static_cast<long long>(ms), uccisi, int(falliti.size()),
+                falliti.isEmpty() ? "" : ": ", falliti.join(' ').toUtf8().constData());
 }
 
 }  // namespace
