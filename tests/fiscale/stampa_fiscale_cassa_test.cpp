@@ -67,7 +67,7 @@ constexpr int kGiriPredefiniti = 90;
 
 // The families that hold on the program as it stands; the others are turned
 // on as the program learns them.
-constexpr const char* kScenariPredefiniti = "";
+constexpr const char* kScenariPredefiniti = "doppi,bugie,modifiche,quote,tastiera,messaggi";
 
 struct Scenari {
     bool pagamenti = false;
@@ -89,16 +89,20 @@ struct Scenari {
             const QString n = nome.trimmed();
             const bool tutti = n == QStringLiteral("tutti");
             bool noto = tutti;
-            for (auto [chiave, campo] :
-                 {std::pair{"pagamenti", &Scenari::pagamenti}, {"doppi", &Scenari::doppi},
-                  {"bugie", &Scenari::bugie}, {"modifiche", &Scenari::modifiche},
-                  {"quote", &Scenari::quote}, {"tastiera", &Scenari::tastiera},
-                  {"messaggi", &Scenari::messaggi}, {"arresti", &Scenari::arresti}}) {
+            for (auto [chiave, campo] : {std::pair{"pagamenti", &Scenari::pagamenti},
+                                         {"doppi", &Scenari::doppi},
+                                         {"bugie", &Scenari::bugie},
+                                         {"modifiche", &Scenari::modifiche},
+                                         {"quote", &Scenari::quote},
+                                         {"tastiera", &Scenari::tastiera},
+                                         {"messaggi", &Scenari::messaggi},
+                                         {"arresti", &Scenari::arresti}}) {
                 if (!tutti && n != QLatin1String(chiave)) continue;
                 s.*campo = true;
                 noto = true;
             }
-            if (!noto) ADD_FAILURE() << "unknown family in TAVOLEX_CASSA_SCENARI: " << n.toStdString();
+            if (!noto)
+                ADD_FAILURE() << "unknown family in TAVOLEX_CASSA_SCENARI: " << n.toStdString();
         }
         return s;
     }
@@ -265,7 +269,8 @@ struct Giro : StampaFiscaleFixture {
     bool inPiedi(const Chiuso& c) const { return c.fattura || !rt.annullato(c.numeroZ, c.numero); }
     static QString descrivi(const Chiuso& c) {
         QStringList pagati;
-        for (const auto& p : c.pagamenti) pagati << QStringLiteral("%1:%2").arg(p.tipo).arg(p.importo);
+        for (const auto& p : c.pagamenti)
+            pagati << QStringLiteral("%1:%2").arg(p.tipo).arg(p.importo);
         return QStringLiteral("%1 n. %2 (closure %3, %4 €%5; paid %6%7)")
             .arg(c.fattura ? QStringLiteral("invoice") : QStringLiteral("receipt"))
             .arg(c.fattura ? *c.fattura : c.numero)
@@ -295,9 +300,9 @@ struct Giro : StampaFiscaleFixture {
         });
         return std::any_of(stampati.begin(), stampati.end(), [&](const Documento& d) {
             return d.tipo == kCommerciale &&
-                   (d.rtNumeroDoc ? *d.rtNumeroDoc == c.numero &&
-                                        (!d.rtNumeroZ || *d.rtNumeroZ == c.numeroZ)
-                                  : d.totaleCent == c.totaleCent);
+                   (d.rtNumeroDoc
+                        ? *d.rtNumeroDoc == c.numero && (!d.rtNumeroZ || *d.rtNumeroZ == c.numeroZ)
+                        : d.totaleCent == c.totaleCent);
         });
     }
     std::optional<Chiuso> scontrino(qint64 numero) const {
@@ -323,9 +328,9 @@ struct Giro : StampaFiscaleFixture {
     // keeps the cents of its number; the order holds their sum.
     Vendita& quote() {
         const int n = 2 + a(2);
-        const std::optional<qint64> tavolo =
-            vendite.size() < 4 && !moneta(4) ? std::optional<qint64>(vendite.size() + 1)
-                                             : std::nullopt;
+        const std::optional<qint64> tavolo = vendite.size() < 4 && !moneta(4)
+                                                 ? std::optional<qint64>(vendite.size() + 1)
+                                                 : std::nullopt;
         const qint64 comanda = ordine(tavolo);
         qint64 somma = 0;
         const std::size_t primo = vendite.size();
@@ -538,7 +543,8 @@ struct Giro : StampaFiscaleFixture {
                     : QStringLiteral(" (no such receipt)")));
             const QString dopo = esiti::testoDopoIncompleto(numero, suo);
             await(StampaFiscale::registraIncompleto(conto, *v.documento, suo, dopo));
-            if (suo) promessi.push_back({*numero, c ? std::optional(c->numeroZ) : std::nullopt, dopo});
+            if (suo)
+                promessi.push_back({*numero, c ? std::optional(c->numeroZ) : std::nullopt, dopo});
             return dopo;
         }
         const bool vero = c && !inPiedi(*c);
@@ -583,7 +589,12 @@ struct Giro : StampaFiscaleFixture {
                             .arg(n));
                 return;
             }
-            if (inPiedi(*trovato) && registrato(*trovato)) {
+            // A document recorded printed by a wrong "Sì" may be the open
+            // receipt a recovery closed and voids: the user's word.
+            const bool perParola = std::any_of(vendite.begin(), vendite.end(), [&](const auto& w) {
+                return w->perParola && diVendita(*trovato, *w);
+            });
+            if (inPiedi(*trovato) && registrato(*trovato) && !perParola) {
                 difetto(QStringLiteral("a message asks to void the printer's %1, a printed "
                                        "document")
                             .arg(descrivi(*trovato)));
@@ -891,7 +902,7 @@ struct Giro : StampaFiscaleFixture {
         for (const auto& [p, m] : vista.pagamenti)
             pagati.push_back({m.tipoRt == QStringLiteral("CONTANTI")       ? 1
                               : m.tipoRt == QStringLiteral("NON_RISCOSSO") ? 51
-                                                                          : 3,
+                                                                           : 3,
                               p.importoCent});
         const auto attesi = pareggiati(pagati, d.totaleCent);
         const auto stampati = pareggiati(c.pagamenti, c.totaleCent);
@@ -899,14 +910,14 @@ struct Giro : StampaFiscaleFixture {
             difetto(nome(v) + QStringLiteral(" stored paid %1, the printer's %2")
                                   .arg(descrivi(attesi), descrivi(c)));
         if (!c.fattura) return;
-        const QJsonObject o = QJsonDocument::fromJson(d.clienteJson.value_or(QString()).toUtf8())
-                                  .object();
-        const QString cliente = o.value(QStringLiteral("ragione_sociale")).toString() +
-                                QChar('|') + o.value(QStringLiteral("partita_iva")).toString();
+        const QJsonObject o =
+            QJsonDocument::fromJson(d.clienteJson.value_or(QString()).toUtf8()).object();
+        const QString cliente = o.value(QStringLiteral("ragione_sociale")).toString() + QChar('|') +
+                                o.value(QStringLiteral("partita_iva")).toString();
         // The printers print it in capitals.
         if (cliente.toUpper() != c.cliente.toUpper())
-            difetto(nome(v) + QStringLiteral(" stored to %1, the printer's %2")
-                                  .arg(cliente, descrivi(c)));
+            difetto(nome(v) +
+                    QStringLiteral(" stored to %1, the printer's %2").arg(cliente, descrivi(c)));
     }
 
     // The printer's documents standing equal the database's printed ones,
@@ -939,8 +950,7 @@ struct Giro : StampaFiscaleFixture {
                     suoi.push_back(d);
             std::vector<Chiuso> carta;
             for (const Chiuso& c : inPiediOra)
-                if (v->perParola ? diVendita(c, *v) : c.totaleCent == v->totale)
-                    carta.push_back(c);
+                if (v->perParola ? diVendita(c, *v) : c.totaleCent == v->totale) carta.push_back(c);
             if (v->perParola) {
                 if (suoi.size() != 1 || carta.size() > 1)
                     difetto(nome(*v) + QStringLiteral(" recorded by the cashier's word has %1 "
@@ -1043,8 +1053,7 @@ std::optional<QString> giro(unsigned seme, Scenari scenari) {
 // The program the `arresti` family kills: the bill's print of one document on
 // the database of the round, in a process of its own.
 TEST(Cassa, DISABLED_figlio) {
-    const QStringList parti =
-        QString::fromUtf8(qgetenv("TAVOLEX_CASSA_FIGLIO")).split(QChar('\n'));
+    const QStringList parti = QString::fromUtf8(qgetenv("TAVOLEX_CASSA_FIGLIO")).split(QChar('\n'));
     ASSERT_EQ(parti.size(), 2);
     TavolexDb db{DbConnection{DbLocation::inFolder(parti.at(0), QDir::tempPath())},
                  TavolexDb::defaultRules()};
@@ -1068,7 +1077,8 @@ TEST(Cassa, aCashierModelLeavesThePrinterEqualToTheDatabase) {
     for (int i = 0; i < giri; ++i) {
         const unsigned s = seme + unsigned(i);
         // Each round's make by its own seed, so a replay of it alone agrees.
-        const std::optional<QString> traccia = s % 2 ? giro<Custom>(s, scenari) : giro<Epson>(s, scenari);
+        const std::optional<QString> traccia =
+            s % 2 ? giro<Custom>(s, scenari) : giro<Epson>(s, scenari);
         if (!traccia) continue;
         falliti << QString::number(s);
         ADD_FAILURE() << traccia->toStdString()
