@@ -335,12 +335,14 @@ void CustomDouble::annullaAMano(int numeroZ, int numeroDoc) {
     annulla(numeroZ, numeroDoc);
 }
 
-void CustomDouble::chiusuraAMano() {
+bool CustomDouble::chiusuraAMano() {
     std::lock_guard lock(_mutex);
+    if (_stato != 0 || _fatturaInCorso) return false;
     ++_z;
     _documento = 0;
     _scontriniGiorno = _fattureGiorno = 0;
     _totaleScontrini = _totaleFatture = 0;
+    return true;
 }
 
 bool CustomDouble::annullato(int numeroZ, int numeroDoc) const {

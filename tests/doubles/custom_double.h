@@ -104,8 +104,9 @@ public:
     // A void made at the printer's keyboard.
     void annullaAMano(int numeroZ, int numeroDoc);
     // A daily closure made at the printer's keyboard: the closure number
-    // moves and the receipt counter starts again from 0.
-    void chiusuraAMano();
+    // moves and the receipt counter starts again from 0. Refused (false) while
+    // a document is open.
+    bool chiusuraAMano();
     // Whether the receipt of that closure and number was voided.
     bool annullato(int numeroZ, int numeroDoc) const;
 

@@ -330,10 +330,12 @@ void EpsonDouble::segnaAnnullato(int numeroZ, int numeroDoc) {
     _annullati.insert(chiaveAnnullo(numeroZ, numeroDoc));
 }
 
-void EpsonDouble::chiusuraAMano() {
+bool EpsonDouble::chiusuraAMano() {
     std::lock_guard lock(_mutex);
+    if (!_chiuso) return false;
     ++_z;
     _documento = 0;
+    return true;
 }
 
 QStringList EpsonDouble::comandi() const {

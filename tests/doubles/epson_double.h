@@ -65,8 +65,9 @@ public:
     void impostaFattura(int numero);
     void segnaAnnullato(int numeroZ, int numeroDoc);
     // A daily closure made at the printer's keyboard: the closure number
-    // moves and the document counter starts again from 0.
-    void chiusuraAMano();
+    // moves and the document counter starts again from 0. Refused (false)
+    // while a document is open.
+    bool chiusuraAMano();
 
     // Waits until every connection has been served to its end (none open,
     // none waiting to be accepted): what a closed client sent is then in

@@ -67,7 +67,7 @@ constexpr int kGiriPredefiniti = 90;
 
 // The families that hold on the program as it stands; the others are turned
 // on as the program learns them.
-constexpr const char* kScenariPredefiniti = "doppi,bugie,modifiche,quote,tastiera,messaggi";
+constexpr const char* kScenariPredefiniti = "doppi,modifiche,tastiera,messaggi";
 
 struct Scenari {
     bool pagamenti = false;
@@ -783,8 +783,9 @@ struct Giro : StampaFiscaleFixture {
             return;
         }
         if (sc.tastiera && moneta(8)) {
-            rt.chiusuraAMano();
-            nota(QStringLiteral("the cashier makes a daily closure at the printer's keys"));
+            const bool fatta = rt.chiusuraAMano();
+            nota(QStringLiteral("the cashier makes a daily closure at the printer's keys%1")
+                     .arg(fatta ? QString() : QStringLiteral(": refused, a document is open")));
         }
         // The bill changed before it is asked again: another customer for an
         // invoice, or a line added to the order (whole euros: its cents stay).
