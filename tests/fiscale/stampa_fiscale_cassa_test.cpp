@@ -67,7 +67,7 @@ constexpr int kGiriPredefiniti = 90;
 
 // The families that hold on the program as it stands; the others are turned
 // on as the program learns them.
-constexpr const char* kScenariPredefiniti = "doppi,modifiche,tastiera,messaggi";
+constexpr const char* kScenariPredefiniti = "doppi,modifiche,quote,tastiera,messaggi";
 
 struct Scenari {
     bool pagamenti = false;
