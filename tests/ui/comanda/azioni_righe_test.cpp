@@ -640,7 +640,7 @@ TEST_F(AzioniRigheTest, CoversAndTheCoverPrice) {
 
 // A row added to an earlier course comes into view where it lands; one added
 // to the last course takes the list to its end. On a phone the list is in
-// the sheet and nothing scrolls.
+// the sheet: "Conto" opens it with the row just added in view.
 TEST_F(AzioniRigheTest, AnAddedRowComesIntoView) {
     const qint64 id = await(repo->apriComanda(2, 5));
     aggiungi(id, 2, 1);
@@ -673,10 +673,27 @@ TEST_F(AzioniRigheTest, AnAddedRowComesIntoView) {
     finestra->resize(400, 800);
     ASSERT_TRUE(
         attendi([&] { return schermo->barra() != nullptr && schermo->barra()->isVisible(); }));
+    // Tiramisù: a dessert, in a course of its own at the list's end.
+    ProdottoRiga* tiramisu = nullptr;
     ASSERT_TRUE(attendi([&] {
-        QWidget* piatto = trovaTesto(schermo, "Antipasto della casa");
-        return piatto != nullptr && piatto->isVisible();
+        for (ProdottoRiga* r : schermo->listino()->elenco()->righe()) {
+            if (r->prodotto().prodotto.id == 19 && r->isVisible()) tiramisu = r;
+        }
+        return tiramisu != nullptr;
     }));
+    mostraInArea(schermo->listino()->elenco(), tiramisu, 0, 0);
+    clicca(tiramisu->piu());
+    qint64 rigaId = 0;
+    ASSERT_TRUE(attendi([&] { return (rigaId = nuovaRiga(19)) != 0; }));
+    ASSERT_TRUE(attendi([&] { return schermo->rigaScelta() == rigaId; }));
+    clicca(trovaTesto(schermo->barra(), "Conto"));
+    ASSERT_TRUE(attendi([&] { return schermo->foglio() != nullptr && tile(rigaId) != nullptr; }));
+    QScrollBar* foglio = schermo->foglio()->pannello()->elenco()->verticalScrollBar();
+    EXPECT_TRUE(attendi([&] {
+        assestaGeometria(schermo->foglio());
+        return inVista(rigaId) && foglio->value() == foglio->maximum();
+    }));
+    EXPECT_GT(foglio->maximum(), 0);
     salvaSchermata(finestra.get(), QStringLiteral("comanda_riga_aggiunta_400x800"));
 }
 
