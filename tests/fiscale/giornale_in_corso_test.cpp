@@ -137,6 +137,90 @@ TEST_F(GiornaleCustom, aVoidStepAndARecoveryClosingAreJournalledBeforeTheirReply
     }
 }
 
+// A program stopped while the printer held one of its commands: the journal
+// and the document as it left them, then the next start against the printer
+// as it stands.
+struct Riavvio : StampaFiscaleFixture {
+    std::optional<CustomDouble> rt{std::in_place};
+    StampaFiscale lenta{conto, tempiLunghi()};
+    qint64 id = 0;
+
+    Riavvio() { accendi(6); }
+
+    // The printer (again), its last receipt numbered `documento`.
+    void accendi(int documento) {
+        rt.emplace();
+        puntaA(rt->porta(), "CUSTOM");
+        rt->impostaZ(41);
+        rt->impostaDocumento(documento);
+    }
+
+    // Issues a receipt and stops the program once the printer holds the
+    // command: the journal rows written so far and the document's stored
+    // error are put back as they were at that moment.
+    void fermaSu(const QString& prefisso, int volta = 1) {
+        id = scontrinoTipo();
+        rt->iniettaSu(prefisso, {CustomDouble::Guasto::trattenuta}, volta);
+        QFuture<RisultatoRt> esito = lenta.emetti(id);
+        ASSERT_TRUE(pumpUntil([&] { return rt->trattenute() > 0; }));
+        const QList<RtLog> righe = giornale();
+        rt.reset();
+        await(esito);
+        sql([&](Conn& c) {
+            c.execute(QStringLiteral("DELETE FROM rt_log"));
+            for (const RtLog& r : righe)
+                db.rtLog().insert(c, RtLogCompanion{.id = r.id,
+                                                    .documentoId = r.documentoId,
+                                                    .eseguitoIl = r.eseguitoIl,
+                                                    .comando = r.comando,
+                                                    .risposta = r.risposta,
+                                                    .esito = r.esito});
+            c.execute(QStringLiteral("UPDATE documenti SET rt_errore = ? WHERE id = ?"),
+                      {kStampaInterrotta, id});
+            return 0;
+        });
+        ASSERT_EQ(doc(id).statoFiscale, kErrore);
+    }
+};
+
+TEST_F(Riavvio, aClosingThatNumberedIsRecordedWithItsNumberWithoutAQuestion) {
+    fermaSu(QStringLiteral("3013"));
+    accendi(7);
+    EXPECT_FALSE(await(lenta.saldaInterrotto(id)));
+    EXPECT_EQ(doc(id).statoFiscale, kStampato);
+    EXPECT_EQ(doc(id).rtNumeroDoc, 7);
+    EXPECT_EQ(doc(id).rtNumeroZ, 42);
+    // Issued again, nothing more prints.
+    EXPECT_EQ(await(lenta.emetti(id)).esito, EsitoRt::errore);
+    EXPECT_TRUE(rt->chiusi().empty());
+}
+
+TEST_F(Riavvio, aClosingThatDidNotNumberIsNotIssuedAndTheNextIssuePrintsIt) {
+    fermaSu(QStringLiteral("3013"));
+    accendi(6);
+    EXPECT_FALSE(await(lenta.saldaInterrotto(id)));
+    EXPECT_EQ(doc(id).statoFiscale, kErrore);
+    EXPECT_EQ(doc(id).rtErrore, kStampaNonAvvenuta);
+    EXPECT_EQ(await(lenta.emetti(id)).esito, EsitoRt::ok);
+    EXPECT_EQ(rt->chiusi().size(), 1u);
+}
+
+TEST_F(Riavvio, stoppedInTheBodyNothingCanStandAndThePrinterIsNotRead) {
+    fermaSu(QStringLiteral("3101"), 2);
+    accendi(6);
+    EXPECT_FALSE(await(lenta.saldaInterrotto(id)));
+    EXPECT_EQ(doc(id).rtErrore, kStampaNonAvvenuta);
+    EXPECT_TRUE(rt->comandi().isEmpty());
+}
+
+TEST_F(Riavvio, aCounterThatCannotBeReadLeavesTheQuestion) {
+    fermaSu(QStringLiteral("3013"));
+    accendi(7);
+    rt->iniettaSu(QStringLiteral("1003"), {CustomDouble::Guasto::err, "ERR16"});
+    EXPECT_TRUE(await(lenta.saldaInterrotto(id)));
+    EXPECT_EQ(doc(id).rtErrore, kStampaInterrotta);
+}
+
 struct GiornaleEpson : StampaFiscaleFixture {
     EpsonDouble rt;
     StampaFiscale lenta{conto, tempiLunghi()};
