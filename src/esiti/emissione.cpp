@@ -365,18 +365,28 @@ void Emissione::_chiediInterrotti(QList<DocumentoInterrotto> documenti) {
     const auto poi = [io, resto = documenti.mid(1)] {
         if (io) io->_chiediInterrotti(resto);
     };
-    // Nothing printing: no hold on the lock. A failed record was shown
-    // where it was asked; the next document is asked all the same.
+    const DocumentoInterrotto primo = documenti.first();
+    const auto chiedi = [io, primo, poi] {
+        if (!io) return;
+        // Nothing printing: no hold on the lock. A failed record was shown
+        // where it was asked; the next document is asked all the same.
+        dopoSempre(
+            &io->_servizi.pendenti,
+            io->_chiediDocumento(
+                primo.id,
+                primo.tipo == QStringLiteral("FATTURA")
+                    ? TestiDomanda{kUscitaFattura, testoInterrotto(primo), kSiUscita,
+                                   kNonUscitoDalConto}
+                    : TestiDomanda{kUscito, testoInterrotto(primo), kSiUscito, kNonUscitoDalConto},
+                {}),
+            [poi](bool) { poi(); }, [poi](const Errore&) { poi(); });
+    };
+    if (!_servizi.saldaInterrotto) return chiedi();
+    // What the printer's counters prove is never asked.
     dopoSempre(
-        &_servizi.pendenti,
-        _chiediDocumento(documenti.first().id,
-                         documenti.first().tipo == QStringLiteral("FATTURA")
-                             ? TestiDomanda{kUscitaFattura, testoInterrotto(documenti.first()),
-                                            kSiUscita, kNonUscitoDalConto}
-                             : TestiDomanda{kUscito, testoInterrotto(documenti.first()), kSiUscito,
-                                            kNonUscitoDalConto},
-                         {}),
-        [poi](bool) { poi(); }, [poi](const Errore&) { poi(); });
+        this, _servizi.saldaInterrotto(primo.id),
+        [chiedi, poi](bool daChiedere) { daChiedere ? chiedi() : poi(); },
+        [chiedi](const Errore&) { chiedi(); });
 }
 
 }  // namespace tavolex::esiti

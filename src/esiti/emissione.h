@@ -29,6 +29,10 @@ using StampaDocumento = std::function<QFuture<RisultatoRt>(qint64 documentoId)>;
 // Voids a printed receipt on the fiscal printer (StampaFiscale::annulla).
 using AnnullaDocumento = std::function<QFuture<RisultatoRt>(
     qint64 documentoId, qint64 numeroZ, const QDateTime& data, qint64 numeroDoc, bool riapri)>;
+// Settles a document a stopped program was printing by what the printer's
+// counters prove (StampaFiscale::saldaInterrotto): true when it is still to
+// be asked about.
+using SaldaInterrotto = std::function<QFuture<bool>(qint64 documentoId)>;
 
 struct ServiziEmissione {
     ContoRepo& conto;
@@ -43,6 +47,8 @@ struct ServiziEmissione {
     ui::Pendenti& pendenti;
     // None: nothing is voided (a void answers nonRaggiungibile).
     AnnullaDocumento annulla{};
+    // None: every interrupted document is asked about.
+    SaldaInterrotto saldaInterrotto{};
 };
 
 // A document that came out: its id and the printer's number, when known.

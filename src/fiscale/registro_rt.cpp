@@ -176,6 +176,11 @@ QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati) {
     bool aperta = false;
     // The start of the last invoice's list: a recovery closes that invoice.
     qsizetype ultimaFattura = -1;
+    // The start of each document's last list.
+    QHash<qint64, qsizetype> ultimaLista;
+    for (qsizetype i = 0; i < righe.size(); ++i)
+        if (righe.at(i).documentoId && inizioLista(righe, i))
+            ultimaLista.insert(*righe.at(i).documentoId, i);
     // A closing of the list starting at `inizio`, at row `j`, not proven.
     const auto chiusuraDi = [&](qsizetype inizio, qsizetype j, bool fattura) {
         Voce chiusa;
@@ -255,9 +260,13 @@ QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati) {
             // The database holds the document printed.
             if (tenuto) continue;
         } else if (tenuto) {
-            // Taken as its document's print (or confirmed by the user).
+            // Taken as its document's print (or confirmed by the user). A
+            // list of the document sent after it printed the document: an
+            // answer about that list, or its print without a number, leaves
+            // this receipt standing to void.
             const std::optional<qint64> n = stampati.value(*v->documentoId);
-            if (!n || n == v->numero) continue;
+            const bool listaDopo = ultimaLista.value(*v->documentoId, -1) > i;
+            if ((!n && !listaDopo) || (n && n == v->numero)) continue;
         }
         if (v->numero && v->z && annullato(righe, i, chiave(*v->z, *v->numero), v->annulloIniziato))
             continue;

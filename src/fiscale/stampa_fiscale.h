@@ -141,6 +141,12 @@ public:
                                                   int tipo);
     QFuture<QString> provaCollegamento();
 
+    // A document a stopped program was printing ("Stampa interrotta"),
+    // settled by the journal and the printer's counters where they prove it:
+    // recorded printed, or stored "Stampa non avvenuta.". True when only the
+    // paper can tell and the user is to be asked.
+    QFuture<bool> saldaInterrotto(qint64 documentoId);
+
     // Journals the user's answer about an incomplete receipt an earlier retry
     // closed without reading its number (an outcome scontrinoIncompleto),
     // with the document's failure `messaggio`, in one transaction. `suo`: it
@@ -183,6 +189,7 @@ public:
     RisultatoRt annullaOra(qint64 documentoId, qint64 numeroZ, const QDateTime& data,
                            qint64 numeroDoc, bool riapri, const std::optional<QString>& operatore);
     RisultatoRt chiusuraZOra();
+    bool saldaInterrottoOra(qint64 documentoId);
     std::optional<TotaliRt> totaliGiornalieriOra();
     DataOraRt leggiDataOraOra();
     std::optional<QString> impostaDataOraOra(const QDateTime& ora);

@@ -3,6 +3,7 @@
 #include "fiscale/comandi_custom.h"
 #include "fiscale/fattura_rt.h"
 #include "fiscale/fiscal_receipt_builder.h"
+#include "fiscale/giornale_in_corso.h"
 #include "fiscale/recupero_custom.h"
 #include "fiscale/registro_rt.h"
 #include "fiscale/stampa_fiscale.h"
@@ -117,9 +118,15 @@ RisultatoRt StampaFiscale::_emettiCustomSu(CustomRtSessione& s, const DocumentoV
     if (auto esito = _recuperoCustom(s, vista, lista, giornale)) return *esito;
     // The counter this attempt's closing moves, read before it: whichever
     // attempt comes next proves by it whether this one's document was numbered.
-    const QStringList contatore{contatoreDi(fattura)};
-    _logTutti(contatore, s.run(contatore, false), id);
+    inviaGiornalato(_conto, s, {contatoreDi(fattura)}, id);
 
+    const qsizetype chiusura = lista.indexOf(fattura ? kChiudiFattura : kChiudi);
+    // The whole list is in the journal before its first command goes out, and
+    // the replies so far before its closing does: a program stopped once the
+    // closing went out leaves a closing the next attempt proves by the
+    // counters, as one whose reply was lost.
+    GiornaleInCorso inCorso(_conto, lista, id);
+    qsizetype scritte = 0;
     // One command at a time, stopping at the first reply that reports a
     // failure or that never came: a command left unanswered must not be
     // followed by the rest of the document on a new connection.
@@ -131,12 +138,16 @@ RisultatoRt StampaFiscale::_emettiCustomSu(CustomRtSessione& s, const DocumentoV
             risposte << QString();
             continue;
         }
+        if (risposte.size() == chiusura) {
+            inCorso.rispondi(0, risposte);
+            scritte = risposte.size();
+        }
         const QString r = s.run({comando}, true).value(0);
         ultimaChiusa = s.ultimaChiusa();
         risposte << r;
         if (r.isEmpty() || rispostaDiErrore(r)) e = risposte.size() - 1;
     }
-    _logTutti(lista, risposte, id);
+    inCorso.rispondi(scritte, risposte.mid(scritte));
     if (e < 0) {
         std::optional<qint64> numeroDoc;
         if (fattura) {
@@ -152,7 +163,6 @@ RisultatoRt StampaFiscale::_emettiCustomSu(CustomRtSessione& s, const DocumentoV
 
     const QString& comando = lista.at(e);
     const QString& r = risposte.at(e);
-    const qsizetype chiusura = lista.indexOf(fattura ? kChiudiFattura : kChiudi);
     // Only the number read after an acknowledged closing failed: the receipt
     // is issued, stored without a number rather than with a guessed one.
     if (e > chiusura && riuscito(risposte.at(chiusura)))
@@ -162,10 +172,7 @@ RisultatoRt StampaFiscale::_emettiCustomSu(CustomRtSessione& s, const DocumentoV
             if (lista.at(i).startsWith(kRiga)) return i;
         return lista.size();
     }();
-    if (fattura && e < prima3101) {
-        const QStringList annulla{kAbbandonaFattura};
-        _logTutti(annulla, s.run(annulla, false), id);
-    }
+    if (fattura && e < prima3101) inviaGiornalato(_conto, s, {kAbbandonaFattura}, id);
     _segnaErrore(id, comando + QStringLiteral(" → ") + r);
     // From the document's closing command on ("3013" closes a receipt,
     // "71043R" an invoice), it may be closed: whatever the reply, only the
@@ -214,9 +221,7 @@ std::optional<RisultatoRt> StampaFiscale::_recuperoCustom(
     const qint64 id = d.id;
     const bool fattura = d.tipo == kFattura;
     const auto invia = [&](const QStringList& comandi) {
-        const QStringList risposte = s.run(comandi, false);
-        _logTutti(comandi, risposte, id);
-        return risposte;
+        return inviaGiornalato(_conto, s, comandi, id);
     };
     const Precedente p = precedente(giornale, lista);
     const Giornale g{fattura, p.nostro && p.intero};
@@ -397,9 +402,7 @@ RisultatoRt StampaFiscale::_annullaCustomSu(CustomRtSessione& s, qint64 document
                                             int numeroDoc, const QDateTime& data,
                                             bool forseGiaAnnullato, bool forseMancante) {
     const auto uno = [&](const QString& comando) {
-        const QString r = s.run({comando}, false).value(0);
-        _log(comando, r, esitoDocumento(r), documentoId);
-        return r.trimmed();
+        return inviaGiornalato(_conto, s, {comando}, documentoId).value(0).trimmed();
     };
     const auto passo = [&](int flag) {
         return uno(AnnulloRt::custom(numeroZ, data, numeroDoc, flag));

@@ -2,6 +2,7 @@
 #include "fiscale/annullo_rt.h"
 #include "fiscale/epson_receipt_builder.h"
 #include "fiscale/fattura_epson.h"
+#include "fiscale/giornale_in_corso.h"
 #include "fiscale/stampa_fiscale.h"
 #include "fiscale/stampa_fiscale_testi.h"
 #include "util/numero_cifre.h"
@@ -152,10 +153,17 @@ RisultatoRt StampaFiscale::_emettiEpson(const IndirizzoRt& ind, const DocumentoV
         return i > 0 && i != lettura && i < ultimoPagamento;
     };
 
+    // The list is in the journal before its first byte goes out (see the Custom's).
+    std::optional<GiornaleInCorso> inCorso;
+    const PrimaDelPrimoByte giornalata = [&] {
+        if (primaDelPrimoByte) primaDelPrimoByte();
+        inCorso.emplace(_conto, lista, id);
+    };
     EpsonRtClient::Esito esito;
     try {
-        esito = _epson.run(ind.ip, ind.porta, lista, std::nullopt, primaDelPrimoByte, vuotaFerma);
+        esito = _epson.run(ind.ip, ind.porta, lista, std::nullopt, giornalata, vuotaFerma);
     } catch (const ErroreRt& e) {
+        if (inCorso) inCorso->concludi({});
         _segnaErrore(id, QStringLiteral("RT non raggiungibile: ") + e.testo());
         return {EsitoRt::nonRaggiungibile,
                 QStringLiteral("La stampante fiscale (") + ind.ip +
@@ -165,7 +173,7 @@ RisultatoRt StampaFiscale::_emettiEpson(const IndirizzoRt& ind, const DocumentoV
     }
     const QStringList& risposte = esito.risposte;
     const qsizetype k = risposte.size();
-    _logTutti(lista.mid(0, k), risposte, id);
+    if (inCorso) inCorso->concludi(risposte);
 
     if (k > 0 && k < lista.size() && risposte.last().isEmpty() && vuotaFerma(k - 1)) {
         const QString archiviato = lista.at(k - 1) + QStringLiteral(" → ");

@@ -3,6 +3,7 @@
 #include "fiscale/comandi_custom.h"
 #include "fiscale/fattura_rt.h"
 #include "fiscale/fiscal_receipt_builder.h"
+#include "fiscale/giornale_in_corso.h"
 #include "fiscale/recupero_custom.h"
 #include "fiscale/registro_rt.h"
 #include "fiscale/stampa_fiscale.h"
@@ -59,8 +60,7 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroCustom(CustomRtSessione&
         switch (passo) {
             case Passo::leggiContatori: {
                 letti.insert(v.riga);
-                const QStringList comandi{kContatori, contatoreDi(v.fattura)};
-                _logTutti(comandi, s.run(comandi, false), id);
+                inviaGiornalato(_conto, s, {kContatori, contatoreDi(v.fattura)}, id);
                 continue;
             }
             case Passo::annullaVoce:

@@ -113,6 +113,17 @@ TEST(RegistroRt, whatTheRowsAfterAPartialProve) {
          {{1, 8}},
          std::nullopt,
          std::nullopt},
+        {"confirmed by the user as its document's print",
+         Giornale{}.parzialeSenzaNumero(7),
+         {{1, std::nullopt}},
+         std::nullopt,
+         std::nullopt},
+        {"its document printed after it by a list of its own, held without a number (\"Sì\" "
+         "after a stopped print): still to void",
+         Giornale{}.parzialeSenzaNumero(7).numero(8).riga("7101A004200080106261", "").vendita(9, 1),
+         {{1, std::nullopt}},
+         Prova::mosso,
+         8},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
