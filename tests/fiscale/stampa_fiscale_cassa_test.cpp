@@ -288,8 +288,8 @@ struct Giro : StampaFiscaleFixture {
                         .arg(*colpito <= inviati.size() ? inviati.at(*colpito - 1).left(12)
                                                         : QStringLiteral("not reached"));
         nota(riga);
-        static const char* dubbi[] = {"receipt", "invoice", "recovery's void",
-                                      "incomplete receipt"};
+        static const char* dubbi[] = {"receipt", "invoice", "recovery's void", "incomplete receipt",
+                                      "void at the keys"};
         nota(QStringLiteral("    → %1%2: %3")
                  .arg(testo(r.esito))
                  .arg(r.esito == EsitoRt::incerto
@@ -332,8 +332,8 @@ struct Giro : StampaFiscaleFixture {
                  (suo ? esiti::kSiIncompleto : esiti::kNoIncompleto) +
                  (c ? QStringLiteral(" (the printer's ") + descrivi(*c) + ')'
                     : QStringLiteral(" (no such receipt)")));
-            const QString dopo = esiti::testoDopoIncompleto(numero, suo);
-            await(StampaFiscale::registraIncompleto(conto, *v.documento, suo, dopo));
+            const QString dopo = esiti::testoDopoIncompleto(r, suo);
+            await(StampaFiscale::registraIncompleto(conto, *v.documento, r, suo, dopo));
             if (suo) promessi.emplace_back(*numero, dopo);
             return dopo;
         }
