@@ -84,6 +84,14 @@ struct Flusso : std::enable_shared_from_this<Flusso> {
             return chiediIncompleto(r);
         if (r.esito == EsitoRt::errore && r.dubbio == DubbioRt::annulloAMano)
             return chiediAnnullo(r);
+        // A void the settling made, uncertain: the next close checks it on
+        // the printer first, so nothing is recorded.
+        if (r.esito == EsitoRt::incerto && r.dubbio == DubbioRt::annulloDelRecupero) {
+            libera();
+            if (Navigatore* n = navigatore())
+                avvisa(*n, QStringLiteral("Chiusura non eseguita"), r.messaggio);
+            return;
+        }
         switch (r.esito) {
             case EsitoRt::ok:
                 numeroZ = r.numeroZ;

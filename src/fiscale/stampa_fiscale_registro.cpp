@@ -193,11 +193,16 @@ std::optional<RisultatoRt> StampaFiscale::_annullaAbbandonatoCustom(
     if (annullo.esito == EsitoRt::incerto) {
         RisultatoRt r = nonEmesso(
             EsitoRt::incerto,
-            quale + QStringLiteral(
-                        ": la comunicazione si è interrotta mentre lo annullavo, e il documento "
-                        "di annullo può essere uscito o no. Questo documento non è stato "
-                        "stampato: al prossimo tentativo, se l'annullo non è uscito, lo annullo "
-                        "prima di stamparlo."));
+            quale +
+                QStringLiteral(
+                    ": la comunicazione si è interrotta mentre lo annullavo, e il documento di "
+                    "annullo può essere uscito o no. ") +
+                (documentoId
+                     ? QStringLiteral("Questo documento non è stato stampato: al prossimo "
+                                      "tentativo, se l'annullo non è uscito, lo annullo prima di "
+                                      "stamparlo.")
+                     : QStringLiteral("La chiusura non è stata eseguita: riprovala, e se l'annullo "
+                                      "non è uscito lo annullo prima della chiusura.")));
         r.dubbio = DubbioRt::annulloDelRecupero;
         r.numeroIncompleto = scontrino.numero;
         return r;
