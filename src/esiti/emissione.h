@@ -84,7 +84,7 @@ bool incompletoDaAnnullare(const std::optional<QString>& rtErrore);
 // or day close meets it, and its answers: "Sì" has the next attempt void it,
 // "No" settles it. Either settles only that receipt.
 QString titoloIncompleto(const RisultatoRt& risultato);
-inline const QString kSiIncompleto = QStringLiteral("Sì, è uscito: annullalo");
+inline const QString kSiIncompleto = QStringLiteral("Sì, annullalo");
 inline const QString kNoIncompleto = QStringLiteral("No, non è uscito");
 // What each answer leaves; `documento`: asked by a document's issue, which
 // was not printed and is to be issued again.
