@@ -7,6 +7,7 @@
 #include "fiscale/registro_rt.h"
 #include "fiscale/stampa_fiscale.h"
 #include "fiscale/stampa_fiscale_testi.h"
+#include "fiscale/vendita_rt.h"
 #include "util/numero_cifre.h"
 
 namespace tavolex {
@@ -60,7 +61,7 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroCustom(CustomRtSessione&
         std::optional<Voce> voce;
         Passo passo = Passo::salta;
         for (const Voce& v : registro::aperte(righe, stampati)) {
-            const Contesto c{id && v.documentoId == id, v.lista == lista.mid(1, v.lista.size()),
+            const Contesto c{id && v.documentoId == id, vendita::stessa(v.lista, lista),
                              letti.contains(v.riga)};
             passo = decidi(v, c);
             if (passo != Passo::salta) {
