@@ -1,6 +1,7 @@
 #include "fiscale/registro_rt.h"
 
 #include <QSet>
+#include <algorithm>
 
 #include "fiscale/comandi_custom.h"
 #include "fiscale/custom_rt_client.h"
@@ -112,6 +113,7 @@ void prova(const QList<RtLog>& righe, qsizetype da, Voce& v, QSet<qsizetype>& ri
         const QString& c = r.comando;
         if (!v.z && !chiusuraGiornaliera && c == kContatori) v.z = zDa1104(risposta(r));
         if (c == kChiusuraGiornaliera) chiusuraGiornaliera = true;
+        // Rows written before answers named their receipt: by position.
         if (c == kRispostaIncompleto && v.tipo == Voce::Tipo::parziale &&
             v.prova == Prova::ignoto && !v.risposta && !risposteUsate.contains(j)) {
             risposteUsate.insert(j);
@@ -143,18 +145,80 @@ void prova(const QList<RtLog>& righe, qsizetype da, Voce& v, QSet<qsizetype>& ri
 }
 
 // Whether a void of the receipt was proven made, or the printer found none
-// to void; `iniziato`: a void step went out with no such proof.
-bool annullato(const QList<RtLog>& righe, qsizetype da, const QString& k, bool& iniziato) {
+// to void; `iniziato`: a void step went out with no such proof. A receipt a
+// counter proved numbered exists: a check finding none means its closure is
+// wrong, and `rifiutata` gives the check's row.
+bool annullato(const QList<RtLog>& righe, qsizetype da, const QString& k, const Voce& v,
+               bool& iniziato, qsizetype& rifiutata) {
+    const bool provato = !v.perRisposta && !v.annullatoAMano;
     for (qsizetype j = da + 1; j < righe.size(); ++j) {
         const auto p = passoAnnullo(righe.at(j).comando);
         if (!p || p->chiave != k) continue;
         const QString r = risposta(righe.at(j)).trimmed();
         if (p->flag == QChar('1') && r == QStringLiteral("1")) return true;
-        if (p->flag == QChar('9') && (r == QStringLiteral("2") || r == QStringLiteral("0")))
-            return true;
+        if (p->flag == QChar('9') && r == QStringLiteral("2")) return true;
+        if (p->flag == QChar('9') && r == QStringLiteral("0")) {
+            if (!provato) return true;
+            rifiutata = j;
+            continue;
+        }
         iniziato = true;
     }
     return false;
+}
+
+// An answer's or an act's key: (closure, number) or the closing's row.
+struct Chiave {
+    std::optional<qint64> z;
+    std::optional<qint64> numero;
+    std::optional<qint64> riga;
+};
+std::optional<Chiave> chiaveDi(const QString& comando, const QString& testo) {
+    if (!comando.startsWith(testo + QLatin1Char(' '))) return std::nullopt;
+    const QString k = comando.mid(testo.size() + 1);
+    if (k.startsWith(QLatin1Char('R'))) {
+        const std::optional<qint64> riga = numeroDaCifre(k.mid(1));
+        if (!riga) return std::nullopt;
+        return Chiave{{}, {}, riga};
+    }
+    const std::optional<qint64> z = numeroDaCifre(k.left(4));
+    const std::optional<qint64> n = numeroDaCifre(k.mid(4));
+    if (k.size() != 8 || !z || !n) return std::nullopt;
+    return Chiave{*z > 0 ? z : std::nullopt, n, {}};
+}
+
+// The number an answer about the item names: the one it took, or for a
+// receipt a recovery closed the one it took if it was numbered.
+std::optional<qint64> numeroChiesto(const Voce& v) {
+    if (v.numero) return v.numero;
+    if (!v.fattura && v.prima) return *v.prima + 1;
+    return std::nullopt;
+}
+
+bool nomina(const Chiave& k, const Voce& v) {
+    if (k.riga) return !numeroChiesto(v) && *k.riga == v.riga;
+    return k.numero == numeroChiesto(v) && (!k.z || !v.z || k.z == v.z);
+}
+
+// The last row of `testo` after `da` that names the item.
+std::optional<qsizetype> ultimaSu(const QList<RtLog>& righe, qsizetype da, const QString& testo,
+                                  const Voce& v) {
+    std::optional<qsizetype> trovata;
+    for (qsizetype j = da + 1; j < righe.size(); ++j)
+        if (const auto k = chiaveDi(righe.at(j).comando, testo); k && nomina(*k, v)) trovata = j;
+    return trovata;
+}
+
+// The counter before a list starting at `inizio`: the last reading of it
+// that succeeded, with nothing between that may have numbered.
+std::optional<qint64> primaDi(const QList<RtLog>& righe, qsizetype inizio, bool fattura) {
+    for (qsizetype j = inizio - 1; j >= 0; --j) {
+        const RtLog& r = righe.at(j);
+        if (letturaDi(fattura, r.comando))
+            if (const auto n = leggi(fattura, risposta(r))) return n;
+        if (effetto(r, fattura, false) != Effetto::nulla) return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 QDateTime quando(const RtLog& riga) {
@@ -162,6 +226,15 @@ QDateTime quando(const RtLog& riga) {
 }
 
 }  // namespace
+
+QString chiaveVoce(const Voce& v) {
+    if (const auto n = numeroChiesto(v)) return chiave(v.z.value_or(0), *n);
+    return QStringLiteral("R%1").arg(v.riga);
+}
+
+QString rigaChiave(const QString& testo, const Voce& v) {
+    return testo + QLatin1Char(' ') + chiaveVoce(v);
+}
 
 QList<qint64> documenti(const QList<RtLog>& righe) {
     QList<qint64> ids;
@@ -188,8 +261,7 @@ QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati) {
         chiusa.riga = righe.at(j).id;
         chiusa.documentoId = righe.at(j).documentoId;
         chiusa.fattura = fattura;
-        if (inizio > 0 && letturaDi(fattura, righe.at(inizio - 1).comando))
-            chiusa.prima = leggi(fattura, risposta(righe.at(inizio - 1)));
+        chiusa.prima = primaDi(righe, inizio, fattura);
         chiusa.z = zDa1104(risposta(righe.at(inizio)));
         chiusa.quando = quando(righe.at(j));
         const QString& fine = fattura ? kChiudiFattura : kChiudi;
@@ -248,10 +320,15 @@ QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati) {
         }
         seguiFattura(c, aperta);
         if (!v || v->prova == Prova::fermo) continue;
+        // An answer naming the receipt it is about, the last one given.
+        if (v->tipo == Voce::Tipo::parziale)
+            if (const auto j = ultimaSu(righe, i, kRispostaIncompleto, *v))
+                v->risposta = risposta(righe.at(*j)) == kSi;
         // The user's answer stands in for a proof no counter can give.
         if (v->prova == Prova::ignoto && v->risposta) {
             if (!*v->risposta) continue;
             v->prova = Prova::mosso;
+            v->perRisposta = true;
         }
         const bool tenuto = v->documentoId && stampati.contains(*v->documentoId);
         // The number it took, when the counter before it was read.
@@ -268,8 +345,34 @@ QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati) {
             const bool listaDopo = ultimaLista.value(*v->documentoId, -1) > i;
             if ((!n && !listaDopo) || (n && n == v->numero)) continue;
         }
-        if (v->numero && v->z && annullato(righe, i, chiave(*v->z, *v->numero), v->annulloIniziato))
-            continue;
+        const std::optional<qsizetype> atto = ultimaSu(righe, i, kAnnullatoAMano, *v);
+        v->annullatoAMano = atto.has_value();
+        if (v->numero && v->z) {
+            // The closures a check found no such receipt in: the closure is
+            // taken again from a reading after that check, another one.
+            QSet<qint64> rifiutate;
+            bool chiuso = false;
+            while (v->z && !chiuso) {
+                qsizetype rifiutata = -1;
+                chiuso = annullato(righe, i, chiave(*v->z, *v->numero), *v, v->annulloIniziato,
+                                   rifiutata);
+                if (chiuso || rifiutata < 0) break;
+                rifiutate.insert(*v->z);
+                v->z.reset();
+                for (qsizetype j = rifiutata + 1; j < righe.size() && !v->z; ++j) {
+                    if (righe.at(j).comando != kContatori) continue;
+                    const auto letta = zDa1104(risposta(righe.at(j)));
+                    if (letta && !rifiutate.contains(*letta)) v->z = letta;
+                }
+            }
+            if (chiuso) continue;
+        }
+        // Voided at the keys, and the closure read again after it cannot
+        // give one to check it by: the cashier's act settles it.
+        if (atto && !v->z)
+            if (std::any_of(righe.begin() + *atto + 1, righe.end(),
+                            [](const RtLog& r) { return r.comando == kContatori; }))
+                continue;
         voci << *v;
     }
     return voci;

@@ -16,9 +16,15 @@ namespace tavolex::registro {
 
 // The journal row of the user's answer about a receipt a recovery closed
 // whose number no counter can prove: no printer command. "SI": it is on the
-// printer with the number asked about, to void; "NO": it is not.
+// printer with the number asked about, to void; "NO": it is not. The command
+// names the receipt it answers (`chiaveVoce`); rows written before carry the
+// bare text and are read by position.
 inline const QString kRispostaIncompleto = QStringLiteral("SCONTRINO INCOMPLETO");
 inline const QString kSi = QStringLiteral("SI");
+// The journal row of the cashier's void made at the printer's keys, asked
+// for a receipt whose closure no reading gives: no printer command, keyed
+// the same way.
+inline const QString kAnnullatoAMano = QStringLiteral("SCONTRINO ANNULLATO A MANO");
 
 struct Voce {
     enum class Tipo {
@@ -60,7 +66,19 @@ struct Voce {
     std::optional<bool> risposta;
     // A void of it begun and not proven done.
     bool annulloIniziato = false;
+    // Proven standing by the user's answer, no counter: a void check that
+    // finds no such receipt settles it.
+    bool perRisposta = false;
+    // The cashier said it was voided at the printer's keys.
+    bool annullatoAMano = false;
 };
+
+// What an answer or an act about the item names: its closure and number as
+// the void steps write them (0000 for a closure not known), or, with no
+// number, its closing's journal row.
+QString chiaveVoce(const Voce& voce);
+// The journal command of an answer or an act (`testo`) about the item.
+QString rigaChiave(const QString& testo, const Voce& voce);
 
 // The documents the database holds printed, by id, with the number stored.
 using Stampati = QHash<qint64, std::optional<qint64>>;

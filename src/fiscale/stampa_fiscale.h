@@ -31,7 +31,9 @@ QString testo(EsitoRt esito);
 // printing the document, which then was not printed, or whether an
 // incomplete receipt an earlier retry closed took a number (the printer
 // printed other documents since, so no counter can tell any more).
-enum class DubbioRt { scontrino, fattura, annulloDelRecupero, scontrinoIncompleto };
+// With an error, annulloAMano: a receipt the printer owes whose closure no
+// reading gives, to be voided at the printer's keys ("L'ho annullato").
+enum class DubbioRt { scontrino, fattura, annulloDelRecupero, scontrinoIncompleto, annulloAMano };
 
 // The answer of emetti, annulla and chiusuraZ.
 struct RisultatoRt {
@@ -53,6 +55,10 @@ struct RisultatoRt {
     // With annulloDelRecupero: the printer's number of the incomplete receipt
     // voided; with scontrinoIncompleto: the number it took if it closed.
     std::optional<qint64> numeroIncompleto;
+    // With scontrinoIncompleto and annulloAMano: the receipt's closure when
+    // known, and the key the answer or the act is journalled by.
+    std::optional<qint64> zIncompleto;
+    QString chiaveIncompleto;
     bool operator==(const RisultatoRt&) const = default;
 };
 
@@ -129,7 +135,10 @@ public:
     // Voids a printed receipt on the printer and, on success, records it.
     QFuture<RisultatoRt> annulla(qint64 documentoId, qint64 numeroZ, const QDateTime& data,
                                  qint64 numeroDoc, bool riapri);
-    // The daily fiscal closure; stores nothing but its journal.
+    // The daily fiscal closure; stores nothing but its journal. What the
+    // printer owes is settled first, the last moment a counter proves the
+    // day's receipts: an item that stops it answers as an issue would (a
+    // question about a receipt, a void asked at the printer's keys).
     QFuture<RisultatoRt> chiusuraZ();
 
     QFuture<std::optional<TotaliRt>> totaliGiornalieri();
@@ -152,8 +161,17 @@ public:
     // with the document's failure `messaggio`, in one transaction. `suo`: it
     // is on the printer with the number asked about, and the next attempt
     // voids it before printing; else the next attempt prints.
-    static QFuture<void> registraIncompleto(ContoRepo& conto, qint64 documentoId, bool suo,
+    // The answer names the receipt (`risultato.chiaveIncompleto`) and
+    // settles only that item; `documentoId`: the document whose attempt
+    // asked, none for the day close.
+    static QFuture<void> registraIncompleto(ContoRepo& conto, std::optional<qint64> documentoId,
+                                            const RisultatoRt& risultato, bool suo,
                                             const QString& messaggio);
+    // Journals the cashier's void at the printer's keys of the receipt an
+    // outcome annulloAMano named: the next attempt checks it on the printer
+    // where its closure can be read, else takes it as voided.
+    static QFuture<void> registraAnnulloAMano(ContoRepo& conto, std::optional<qint64> documentoId,
+                                              const RisultatoRt& risultato);
 
     // ---- Pure rules (any thread) ----
 
@@ -236,17 +254,25 @@ private:
                                                const DocumentoVista& vista,
                                                const QStringList& lista,
                                                const ContoRepo::GiornaleDocumento& giornale);
-    // What the printer still owes by its journal, settled item by item.
+    // What the printer still owes by its journal, settled item by item
+    // before anything that numbers. `documentoId`: the document issued now,
+    // whose `lista` (from the counters on) may stand already; none for the
+    // day close, which settles before its own commands.
     std::optional<RisultatoRt> _saldaRegistroCustom(CustomRtSessione& sessione,
-                                                    const DocumentoVista& vista,
+                                                    std::optional<qint64> documentoId, bool fattura,
                                                     const QStringList& lista);
     // Voids an incomplete receipt a recovery closed and numbered (`numerato`
     // false: its numbers could not be read); none when it is voided, else
     // the outcome, stored. `forseGiaAnnullato`: voided already (by hand, or a
-    // void begun earlier) is settled; `forseMancante`: so is no such receipt.
+    // void begun earlier) is settled; `forseMancante`: so is no such receipt,
+    // else none found means its closure is wrong (none answered, the ledger
+    // reads it again). `diChi`: whose bill left it, between spaces.
     std::optional<RisultatoRt> _annullaAbbandonatoCustom(
-        CustomRtSessione& sessione, qint64 documentoId, const ScontrinoDaAnnullare& scontrino,
-        bool numerato, bool forseGiaAnnullato = false, bool forseMancante = false);
+        CustomRtSessione& sessione, std::optional<qint64> documentoId,
+        const ScontrinoDaAnnullare& scontrino, bool numerato, bool forseGiaAnnullato = false,
+        bool forseMancante = false, const QString& diChi = QStringLiteral(" "));
+    // The session's half of the day close, once the ledger is settled.
+    RisultatoRt _chiusuraCustomSu(CustomRtSessione& sessione);
     // The void's numbers arrive clamped to 1 … 9999.
     RisultatoRt _annullaEpson(qint64 documentoId, const IndirizzoRt& indirizzo, int numeroZ,
                               int numeroDoc, const QDateTime& data,
@@ -257,9 +283,11 @@ private:
     // `forseGiaAnnullato`: a check that finds it voided already answers ok;
     // `forseMancante`: so does one that finds no such receipt (nothing is
     // left standing).
-    RisultatoRt _annullaCustomSu(CustomRtSessione& sessione, qint64 documentoId, int numeroZ,
-                                 int numeroDoc, const QDateTime& data,
-                                 bool forseGiaAnnullato = false, bool forseMancante = false);
+    // `nessuno`: set when the check found no such receipt.
+    RisultatoRt _annullaCustomSu(CustomRtSessione& sessione, std::optional<qint64> documentoId,
+                                 int numeroZ, int numeroDoc, const QDateTime& data,
+                                 bool forseGiaAnnullato = false, bool forseMancante = false,
+                                 bool* nessuno = nullptr);
     RisultatoRt _chiusuraEpson(const IndirizzoRt& indirizzo,
                                const PrimaDelPrimoByte& primaDelPrimoByte);
     RisultatoRt _chiusuraCustom(const IndirizzoRt& indirizzo,

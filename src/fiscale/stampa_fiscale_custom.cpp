@@ -323,7 +323,7 @@ std::optional<RisultatoRt> StampaFiscale::_recuperoCustom(
                 l = dopoLAbbandono();
                 continue;
             case Passo::registro:
-                return _saldaRegistroCustom(s, vista, lista);
+                return _saldaRegistroCustom(s, id, fattura, lista);
             case Passo::salta:
             case Passo::leggiContatori:
             case Passo::annullaVoce:
@@ -333,7 +333,7 @@ std::optional<RisultatoRt> StampaFiscale::_recuperoCustom(
             case Passo::diversa:
                 break;
         }
-        return _saldaRegistroCustom(s, vista, lista);
+        return _saldaRegistroCustom(s, id, fattura, lista);
     }
 }
 
@@ -341,10 +341,22 @@ std::optional<RisultatoRt> StampaFiscale::_recuperoCustom(
 
 RisultatoRt StampaFiscale::_chiusuraCustom(const IndirizzoRt& ind,
                                            const PrimaDelPrimoByte& primaDelPrimoByte) {
+    return _custom.sessione(
+        ind.ip, ind.porta,
+        [&](CustomRtSessione& s) {
+            // The last moment a counter proves the day's receipts: what the
+            // printer owes is settled before the close.
+            if (auto esito = _saldaRegistroCustom(s, std::nullopt, false, {})) return *esito;
+            return _chiusuraCustomSu(s);
+        },
+        primaDelPrimoByte);
+}
+
+RisultatoRt StampaFiscale::_chiusuraCustomSu(CustomRtSessione& s) {
     // The closure counter read before and after: a close is done only when
     // it moved by one, whatever the reply to "2002" said or did not say.
     const QStringList lista{kContatori, kChiusuraGiornaliera, kContatori};
-    const QStringList risposte = _custom.run(ind.ip, ind.porta, lista, false, primaDelPrimoByte);
+    const QStringList risposte = s.run(lista, false);
     for (qsizetype i = 0; i < lista.size(); ++i)
         _log(lista.at(i), risposte.value(i), esitoChiusura(risposte.value(i)), std::nullopt);
     const auto contatore = [](const QString& risposta) -> std::optional<qint64> {
@@ -398,9 +410,10 @@ RisultatoRt StampaFiscale::_annullaCustom(qint64 documentoId, const IndirizzoRt&
         primaDelPrimoByte);
 }
 
-RisultatoRt StampaFiscale::_annullaCustomSu(CustomRtSessione& s, qint64 documentoId, int numeroZ,
-                                            int numeroDoc, const QDateTime& data,
-                                            bool forseGiaAnnullato, bool forseMancante) {
+RisultatoRt StampaFiscale::_annullaCustomSu(CustomRtSessione& s, std::optional<qint64> documentoId,
+                                            int numeroZ, int numeroDoc, const QDateTime& data,
+                                            bool forseGiaAnnullato, bool forseMancante,
+                                            bool* nessuno) {
     const auto uno = [&](const QString& comando) {
         return inviaGiornalato(_conto, s, {comando}, documentoId).value(0).trimmed();
     };
@@ -416,7 +429,10 @@ RisultatoRt StampaFiscale::_annullaCustomSu(CustomRtSessione& s, qint64 document
     if ((forseGiaAnnullato && verifica == QStringLiteral("2")) ||
         (forseMancante && verifica == QStringLiteral("0")))
         return {EsitoRt::ok, QStringLiteral("Scontrino annullato."), {}, {}};
-    if (verifica == QStringLiteral("0")) return {EsitoRt::errore, kNonTrova, {}, {}};
+    if (verifica == QStringLiteral("0")) {
+        if (nessuno) *nessuno = true;
+        return {EsitoRt::errore, kNonTrova, {}, {}};
+    }
     if (verifica == QStringLiteral("2"))
         return {EsitoRt::errore,
                 QStringLiteral("La stampante fiscale non permette di annullare questo scontrino "
@@ -424,9 +440,25 @@ RisultatoRt StampaFiscale::_annullaCustomSu(CustomRtSessione& s, qint64 document
                 {},
                 {}};
 
+    // The printer's own refusal of the check: its next steps would be
+    // refused too, and would not say why.
+    if (rispostaDiErrore(verifica))
+        return {EsitoRt::errore,
+                QStringLiteral("La stampante fiscale ha rifiutato la verifica dell'annullo (") +
+                    verifica + QStringLiteral("): nessun annullo fatto."),
+                {},
+                {}};
+
     const QString prepara = passo(0);
     if (prepara != QStringLiteral("1")) {
         uno(kAbbandonaAnnullo);
+        // The link failed before the void was printed: no refusal.
+        if (linkCaduto(prepara) || prepara.isEmpty())
+            return {EsitoRt::errore,
+                    QStringLiteral("La comunicazione con la stampante fiscale si è interrotta "
+                                   "prima dell'annullo: nessun annullo fatto. Riprova."),
+                    {},
+                    {}};
         if (prepara == QStringLiteral("0")) return {EsitoRt::errore, kNonTrova, {}, {}};
         if (prepara == QStringLiteral("2"))
             return {EsitoRt::errore,

@@ -35,6 +35,11 @@ inline QString conteggioIlleggibile(bool fattura) {
 inline const QString kNonRispondeNienteEmesso = QStringLiteral(
     "La stampante fiscale non risponde. Il documento non è stato emesso: riprova tra poco.");
 
+// What the cashier does when a receipt the printer owes cannot be voided
+// from here; "L'ho annullato" has the next attempt check it.
+inline const QString kAnnullaDallaStampante =
+    QStringLiteral("Annullalo dalla stampante, poi tocca «L'ho annullato»");
+
 inline const QString kCartaCoperchio = QStringLiteral("Controlla carta e coperchio, poi riprova.");
 
 inline QString nonRisponde(const QString& ip) {
