@@ -36,19 +36,13 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroCustom(CustomRtSessione&
     for (int passi = 0; passi < 64; ++passi) {
         const QList<RtLog> righe = _conto.giornaleRecente(registro::kRigheLette).result();
         const registro::Stampati stampati = _conto.stampati(registro::documenti(righe)).result();
-        std::optional<Voce> voce;
-        Passo passo = Passo::salta;
-        for (const Voce& v : registro::aperte(righe, stampati)) {
-            const Contesto c{v.documentoId == id, v.lista == lista.mid(1, v.lista.size()),
-                             letti.contains(v.riga)};
-            passo = decidi(v, c);
-            if (passo != Passo::salta) {
-                voce = v;
-                break;
-            }
-        }
-        if (!voce) return std::nullopt;
-        const Voce& v = *voce;
+        const auto prossima =
+            registro::prossima(registro::aperte(righe, stampati), [&](const Voce& v) {
+                return Contesto{v.documentoId == id, v.lista == lista.mid(1, v.lista.size()),
+                                letti.contains(v.riga)};
+            });
+        if (!prossima) return std::nullopt;
+        const auto& [v, passo] = *prossima;
         const auto numeri = [&] {
             return ScontrinoDaAnnullare{
                 int(qMin<qint64>(v.z.value_or(0), 9999)),
@@ -106,14 +100,9 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroCustom(CustomRtSessione&
                                    .arg(*v.numero)
                              : QStringLiteral("e non riesco a leggerne il numero per annullarlo. "
                                               "Annullalo dalla stampante, poi riprova"));
-            case Passo::diversa: {
-                const QString testo = QStringLiteral(
-                    "Sulla stampante fiscale è già uscita la fattura di un tentativo precedente di "
-                    "questo conto, con importi diversi da questo documento: non la stampo di "
-                    "nuovo. Controlla la fattura sulla stampante.");
-                _segnaErrore(id, testo);
-                return RisultatoRt{EsitoRt::errore, testo, {}, {}};
-            }
+            case Passo::diversa:
+                _segnaErrore(id, kFatturaDiversa);
+                return RisultatoRt{EsitoRt::errore, kFatturaDiversa, {}, {}};
             default:
                 return std::nullopt;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QtGlobal>
 #include <optional>
 
@@ -14,6 +15,9 @@ struct DocumentoChiuso {
     qint64 totaleCent = 0;
     std::optional<int> fattura;
     bool annullato = false;
+    // The payments it carried out, as sent after the command code (kept by
+    // the doubles that model them).
+    QStringList pagamenti{};
 };
 
 }  // namespace tavolex::test

@@ -211,6 +211,7 @@ QByteArray EpsonDouble::modello(const QString& comando) {
     if ((comando == QStringLiteral("108501") || _fatturaAperta) && _chiuso) {
         _chiuso = false;
         _totale = 0;
+        _pagamenti.clear();
     }
     // A sale, read from its end: quantity in thousandths, unit price,
     // department and a flag; then a discount.
@@ -220,12 +221,13 @@ QByteArray EpsonDouble::modello(const QString& comando) {
     }
     if (comando.startsWith(QStringLiteral("108301")) && comando.size() >= 21)
         _totale -= comando.mid(12, 9).toLongLong();
+    if (comando.startsWith(QStringLiteral("108401")) && !_chiuso) _pagamenti << comando.mid(6);
     // Only an open document is closed and counted.
     if (comando == QStringLiteral("108701") && !_chiuso) {
         ++_documento;
         std::optional<int> fattura;
         if (_fatturaAperta) fattura = _fattura++;
-        _chiusi.push_back({int(_z + 1), _documento, _totale, fattura, false});
+        _chiusi.push_back({int(_z + 1), _documento, _totale, fattura, false, _pagamenti});
         _fatturaAperta = false;
         _chiuso = true;
     }

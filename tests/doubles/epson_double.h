@@ -126,8 +126,9 @@ private:
     int _fattura = 0;
     bool _fatturaAperta = false;
     bool _chiuso = true;
-    // The total of the document in progress.
+    // The total and the payments of the document in progress.
     qint64 _totale = 0;
+    QStringList _pagamenti;
     std::vector<Chiuso> _chiusi;
     QSet<QString> _annullati;
 };
