@@ -67,8 +67,9 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroEpson(
                                        "che dice se un tentativo precedente ha chiuso il "
                                        "documento (") +
                             lettura + QStringLiteral(" → ") +
-                            (r.trimmed().isEmpty() ? QStringLiteral("nessuna risposta")
-                                                   : r.trimmed()) +
+                            (esito.risposte.size() < 2 ? QStringLiteral("nessuna risposta")
+                             : r.trimmed().isEmpty()   ? QStringLiteral("risposta vuota")
+                                                       : r.trimmed()) +
                             QStringLiteral("): il documento non è stato emesso. Riprova."));
                 continue;
             }

@@ -3,10 +3,12 @@
 // the services and repositories the bill and the archive call. Faults hit a
 // random command of any attempt (sometimes the retry's recovery too); after
 // each failure the cashier does at random what the program offers, and
-// answers every question truthfully from the double's state. Then the faults
-// stop and every sale is settled; the printer must then hold exactly the
-// database's printed documents, one per sale, every promised void made, and
-// no sale may need more than two fault-free attempts.
+// answers every question truthfully from the double's state; after
+// "Chiudi" the bill may come again with its payment changed or a line added.
+// Then the faults stop and every sale is settled; the printer must then hold
+// exactly the database's printed documents, one per sale (paid as stored,
+// where the double keeps payments), every promised void made, and no sale
+// may need more than two fault-free attempts.
 //
 // Each round runs on a fresh database and double, seeded by its own number:
 // TAVOLEX_CASSA_SEME replays a run (its first round takes that seed, the
@@ -27,6 +29,7 @@
 #include "doubles/custom_double.h"
 #include "doubles/epson_double.h"
 #include "esiti/emissione.h"
+#include "fiscale/epson_receipt_builder.h"
 #include "fiscale/stampa_fiscale_fixture.h"
 #include "fiscale/tempi_guasti.h"
 #include "util/euro.h"
@@ -63,6 +66,8 @@ struct Epson {
     // A void at the printer's keyboard.
     static void annullaAMano(EpsonDouble& rt, int z, int numero) { rt.segnaAnnullato(z, numero); }
     static constexpr int comandiTipici = 10;
+    // The double keeps each document's payments.
+    static constexpr bool pagamenti = true;
 };
 
 struct Custom {
@@ -83,6 +88,7 @@ struct Custom {
     }
     static void annullaAMano(CustomDouble& rt, int z, int numero) { rt.annullaAMano(z, numero); }
     static constexpr int comandiTipici = 18;
+    static constexpr bool pagamenti = false;
 };
 
 // One sale: an order of its own whose total is unique in the round. Its
@@ -403,8 +409,15 @@ struct Giro : StampaFiscaleFixture {
     // discards the order's unprinted ones, then prints it; "Riprova" and
     // "Non è uscito: riprova" print the same document again. True once the
     // document came out; false when the cashier closed the failure.
-    bool dalConto(Vendita& v, bool altroPagamento) {
+    bool dalConto(Vendita& v, bool altroPagamento, bool rigaAggiunta = false) {
         if (altroPagamento) v.pagamento = (v.pagamento + 1 + a(2)) % 3;
+        // Whole tens of euros: the first line's cents still tell the sale.
+        if (rigaAggiunta) {
+            const qint64 prezzo = 1000 * (1 + a(3));
+            riga(v.comanda, QStringLiteral("Caffè"), prezzo);
+            v.totale += prezzo;
+            nota(QStringLiteral("%1: a line added to the order").arg(nome(v)));
+        }
         v.documento = await(conto.creaDocumento(nuovo(v)));
         nota(QStringLiteral("%1: the bill's button, payment %2 → doc %3")
                  .arg(nome(v))
@@ -478,12 +491,15 @@ struct Giro : StampaFiscaleFixture {
     // A pending sale, by one of the ways the program offers after "Chiudi".
     void dopoChiudi(Vendita& v, bool altreVendite) {
         if (moneta(6)) chiusura();
-        switch (a(4)) {
+        switch (a(5)) {
             case 0:
                 dalConto(v, false);
                 return;
             case 1:
                 dalConto(v, true);
+                return;
+            case 2:
+                dalConto(v, moneta(), true);
                 return;
             default:
                 if (altreVendite) dalConto(nuovaVendita(), false);
@@ -547,6 +563,28 @@ struct Giro : StampaFiscaleFixture {
         verifica();
     }
 
+    // The payment methods the printer's document carried out, in order, are
+    // the stored document's.
+    void pagatoCome(const Vendita& v, const Documento& d, const Chiuso& c) {
+        const QStringList nomi = sql([&](Conn& conn) {
+            QStringList n;
+            for (const auto& row : conn.select(
+                     QStringLiteral("SELECT m.descrizione AS nome FROM documento_pagamenti p JOIN "
+                                    "modalita_pagamento m ON m.id = p.modalita_id WHERE "
+                                    "p.documento_id = %1 ORDER BY p.id")
+                         .arg(d.id)))
+                n << EpsonReceiptBuilder::_descr(row.value(QStringLiteral("nome")).toString(), 20);
+            return n;
+        });
+        bool uguali = nomi.size() == c.pagamenti.size();
+        for (qsizetype i = 0; uguali && i < nomi.size(); ++i)
+            uguali = c.pagamenti.at(i).startsWith(nomi.at(i));
+        if (!uguali)
+            difetto(nome(v) + QStringLiteral(" paid on the printer by %1, stored as %2")
+                                  .arg(c.pagamenti.join(QStringLiteral(" + ")),
+                                       nomi.join(QStringLiteral(" + "))));
+    }
+
     // The printer's documents standing equal the database's printed ones,
     // one per sale, with kind, total and the numbers stored; promises kept.
     void verifica() {
@@ -585,6 +623,7 @@ struct Giro : StampaFiscaleFixture {
                 difetto(nome(*v) + QStringLiteral(" printed as the other kind: ") + descrivi(c));
             if (d.totaleCent != c.totaleCent)
                 difetto(nome(*v) + QStringLiteral(" stored with total %1").arg(d.totaleCent));
+            if (Marca::pagamenti) pagatoCome(*v, d, c);
             const qint64 numero = c.fattura ? *c.fattura : c.numero;
             if (d.rtNumeroDoc && *d.rtNumeroDoc != numero)
                 difetto(nome(*v) + QStringLiteral(" stored with number %1, the printer's is %2")
