@@ -141,7 +141,11 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroEpson(
                 return std::nullopt;
         }
     }
-    return fermo(EsitoRt::errore, kNonRispondeNienteEmesso);
+    // The printer answered every step and the ledger did not settle.
+    return fermo(EsitoRt::errore,
+                 QStringLiteral("Non riesco a chiarire cosa un tentativo precedente ha lasciato "
+                                "sulla stampante fiscale: il documento non è stato emesso. "
+                                "Riprova."));
 }
 
 }  // namespace tavolex
