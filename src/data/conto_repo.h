@@ -291,7 +291,7 @@ public:
 
     // Deletes the order's documents in "DA_STAMPARE" or "ERRORE" (their
     // journal rows stay, detached; creaDocumento gives them to the document
-    // that replaces them). Printed documents are never touched.
+    // that replaces them, of the same share). Printed documents are never touched.
     QFuture<void> scartaNonStampati(qint64 comandaId);
 
     // Records a document in "DA_STAMPARE" or "ERRORE" as printed, then closes
@@ -364,8 +364,12 @@ public:
 
     qint64 creaDocumento(Conn& c, const NuovoDocumento& nuovo,
                          const std::optional<QString>& operatore);
-    // Answers the journal rows it detached.
-    QList<qint64> scartaNonStampati(Conn& c, qint64 comandaId);
+    // A discarded document's share label and the journal rows it detached.
+    struct Scartato {
+        std::optional<QString> quota;
+        QList<qint64> righe;
+    };
+    QList<Scartato> scartaNonStampati(Conn& c, qint64 comandaId);
     void segnaStampato(Conn& c, qint64 documentoId, std::optional<qint64> numeroDoc,
                        std::optional<qint64> numeroZ);
     void segnaErrore(Conn& c, qint64 documentoId, const QString& messaggio);

@@ -131,8 +131,13 @@ qint64 ContoRepo::creaDocumento(Conn& c, const NuovoDocumento& nuovo,
 
     return c.transaction([&] {
         // The exchanges of the documents it replaces become this one's: a
-        // retry settles what they left on the printer.
-        const QList<qint64> giornale = scartaNonStampati(c, nuovo.comandaId);
+        // retry settles what they left on the printer. A share is a sale of
+        // its own, known by its label ("k/n", a free amount, or none for the
+        // rest of the bill): another share's stay detached, never taken for
+        // this one's.
+        QList<qint64> giornale;
+        for (const Scartato& s : scartaNonStampati(c, nuovo.comandaId))
+            if (s.quota == parte.quota) giornale << s.righe;
 
         const Documenti& d = _db.documenti();
         const qint64 id = d.insert(
@@ -206,23 +211,25 @@ QFuture<void> ContoRepo::scartaNonStampati(qint64 comandaId) {
     return _db.run([this, comandaId](Conn& c) { scartaNonStampati(c, comandaId); });
 }
 
-QList<qint64> ContoRepo::scartaNonStampati(Conn& c, qint64 comandaId) {
+QList<ContoRepo::Scartato> ContoRepo::scartaNonStampati(Conn& c, qint64 comandaId) {
     const Documenti& d = _db.documenti();
     const RtLogTable& log = _db.rtLog();
-    QList<qint64> righe;
+    QList<Scartato> scartati;
     c.transaction([&] {
         const QList<Documento> daScartare =
             d.select().where(d.comandaId.equals(comandaId) && nonStampato(d)).get(c);
         for (const Documento& doc : daScartare) {
+            Scartato s{doc.quota, {}};
             for (const RtLog& r : log.select().where(log.documentoId.equals(doc.id)).get(c))
-                righe << r.id;
+                s.righe << r.id;
+            scartati << s;
             // The journal keeps its exchanges; its key has no delete action.
             log.updateWhere(c, RtLogCompanion{.documentoId = std::nullopt},
                             log.documentoId.equals(doc.id));
             d.deleteWhere(c, d.id.equals(doc.id) && nonStampato(d));
         }
     });
-    return righe;
+    return scartati;
 }
 
 // ---- Printer outcomes ----

@@ -84,7 +84,7 @@ Passo decidi(const Lettura& lettura, const Giornale& giornale);
 struct Contesto {
     // The item is of the document issued now.
     bool corrente = false;
-    // Its list sent the same commands this document sends now.
+    // Its list sold what this document sells now (its number aside).
     bool uguale = false;
     // This attempt read the counters for it already.
     bool letto = false;

@@ -7,6 +7,7 @@
 #include "fiscale/registro_rt.h"
 #include "fiscale/stampa_fiscale.h"
 #include "fiscale/stampa_fiscale_testi.h"
+#include "fiscale/vendita_rt.h"
 #include "util/numero_cifre.h"
 
 namespace tavolex {
@@ -41,7 +42,7 @@ struct Precedente {
     // document the printer holds open is this one.
     bool nostro = false;
     // Every line, payment and customer field of it was acknowledged, and its
-    // list sent what this document sends now: what it left holds the bill.
+    // list sold what this document sells now: what it left holds the bill.
     bool intero = false;
     std::optional<qint64> numeroZ;
 };
@@ -58,16 +59,16 @@ Precedente precedente(const ContoRepo::GiornaleDocumento& giornale, const QStrin
     // The list's rows run until the next session's state reading.
     qsizetype fine = inizio + 1;
     while (fine < righe.size() && righe.at(fine).comando != kStato) ++fine;
-    p.intero = true;
+    QStringList inviati;
+    bool riusciti = true;
     for (qsizetype i = inizio; i < fine; ++i) {
         const QString& c = righe.at(i).comando;
-        const QString r = righe.at(i).risposta.value_or(QString());
-        if ((c.startsWith(kRiga) || c == kPrimaDelloSconto || c.startsWith(kPagamento) ||
-             c.startsWith(kCampoCliente) || c == kApriFattura) &&
-            !riuscito(r))
-            p.intero = false;
-        if (i - inizio >= lista.size() || c != lista.at(i - inizio)) p.intero = false;
+        inviati << c;
+        if (!vendita::di({c}).isEmpty() && !riuscito(righe.at(i).risposta.value_or(QString())))
+            riusciti = false;
     }
+    // The same sale, whatever number the program gave the document it was for.
+    p.intero = riusciti && vendita::stessa(inviati, lista);
     return p;
 }
 

@@ -7,6 +7,7 @@
 #include "fiscale/registro_rt.h"
 #include "fiscale/stampa_fiscale.h"
 #include "fiscale/stampa_fiscale_testi.h"
+#include "fiscale/vendita_rt.h"
 #include "util/numero_cifre.h"
 
 namespace tavolex {
@@ -38,7 +39,7 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroCustom(CustomRtSessione&
         const registro::Stampati stampati = _conto.stampati(registro::documenti(righe)).result();
         const auto prossima =
             registro::prossima(registro::aperte(righe, stampati), [&](const Voce& v) {
-                return Contesto{v.documentoId == id, v.lista == lista.mid(1, v.lista.size()),
+                return Contesto{v.documentoId == id, vendita::stessa(v.lista, lista),
                                 letti.contains(v.riga)};
             });
         if (!prossima) return std::nullopt;

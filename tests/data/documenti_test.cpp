@@ -416,6 +416,34 @@ TEST_F(DocumentiFiscali, ANewDocumentOfTheOrderReplacesItsUnprintedOneAndReusesT
     EXPECT_EQ(doc(saldo(o))->numero, 3);
 }
 
+TEST_F(DocumentiFiscali, AShareTakesTheJournalOfTheSameShareOnlyNeverAnothers) {
+    const qint64 o = ordine(std::nullopt);
+    riga(o, 1000);
+    const auto quota = [&](const QString& etichetta) {
+        return await(conto.creaDocumento({.comandaId = o,
+                                          .quota = etichetta,
+                                          .pagamenti = contanti(500),
+                                          .importoQuota = 500,
+                                          .tipo = "COMMERCIALE"}));
+    };
+    const auto diChi = [&](qint64 riga) {
+        return sql([&](Conn& c) {
+            const RtLogTable& t = db.rtLog();
+            return t.select().where(t.id.equals(riga)).getSingle(c).documentoId;
+        });
+    };
+    const qint64 primo = quota("1/2");
+    const qint64 log = await(conto.logRt("3013", "ERRORE", QString(), primo));
+    // The same share made again replaces it and settles what it left.
+    const qint64 ancora = quota("1/2");
+    EXPECT_EQ(diChi(log), ancora);
+    // The next share is a sale of its own: the failed share's exchanges
+    // stay the printer's, never this share's.
+    const qint64 secondo = quota("2/2");
+    EXPECT_EQ(diChi(log), std::nullopt);
+    EXPECT_TRUE(await(conto.giornaleDocumento(secondo)).righe.isEmpty());
+}
+
 TEST_F(DocumentiFiscali, NoPrintedDocumentIsEverLostOrRenumbered) {
     const qint64 o = ordine(std::nullopt);
     riga(o, 3000);

@@ -745,42 +745,144 @@ TEST_F(RiprovaCustom, theBillsButtonAgainVoidsWhatTheReplacedDocumentLeft) {
 
 TEST_F(StampaCustom, theBillsButtonAgainAfterAWrongNoFindsTheReceiptStanding) {
     // The closing carried out and its reply lost; the cashier answers "Non è
-    // uscito" by mistake, then makes the bill again, with the same payment
-    // or another one. Either way one receipt stands for the sale.
-    for (const bool stessoPagamento : {true, false}) {
-        SCOPED_TRACE(stessoPagamento ? "same payment" : "payment changed");
+    // uscito" by mistake, then makes the bill again: the same, with another
+    // payment, with a line added, or as an invoice. Whichever, one document
+    // stands for the sale, the database's.
+    enum class Cambio { niente, pagamento, riga, fattura };
+    for (const Cambio cambio : {Cambio::niente, Cambio::pagamento, Cambio::riga, Cambio::fattura}) {
+        SCOPED_TRACE(int(cambio));
         CustomDouble stampante;
         stampante.simulaStato();
         stampante.impostaZ(41);
+        stampante.impostaFattura(9);
         puntaA(stampante.porta(), "CUSTOM");
         const qint64 id = scontrinoTipo();
         stampante.iniettaSu("3013", {G::chiudi});
         ASSERT_EQ(emetti(id).esito, EsitoRt::incerto);
         ASSERT_TRUE(stampante.attendiFine());
         await(conto.segnaErrore(id, kStampaNonAvvenuta));
-        const qint64 nuovo = documento(
-            {.comandaId = *doc(id).comandaId,
-             .pagamenti = stessoPagamento ? QList<PagamentoConto>{{modalita(2), 1000, 0},
-                                                                  {modalita(1), 700, 300}}
-                                          : QList<PagamentoConto>{{modalita(1), 1700, 300}},
-             .scontoCent = 100,
-             .tipo = kCommerciale});
+        const qint64 comanda = *doc(id).comandaId;
+        if (cambio == Cambio::riga) riga(comanda, QStringLiteral("Caffè"), 150);
+        NuovoDocumento di{.comandaId = comanda,
+                          .pagamenti = {{modalita(2), 1000, 0}, {modalita(1), 700, 300}},
+                          .scontoCent = 100,
+                          .tipo = kCommerciale};
+        if (cambio == Cambio::pagamento) di.pagamenti = {{modalita(1), 1700, 300}};
+        if (cambio == Cambio::riga) di.pagamenti = {{modalita(1), 1850, 150}};
+        if (cambio == Cambio::fattura) {
+            di.clienteId = sql([&](Conn& c) {
+                return db.clienti().insert(
+                    c,
+                    ClientiCompanion::insert(QStringLiteral("cli-1"), QStringLiteral("Rossi Srl"),
+                                             {.partitaIva = QStringLiteral("01234567890")}));
+            });
+            di.clienteJson = QStringLiteral("{\"ragione_sociale\":\"Rossi Srl\"}");
+            di.tipo = kFattura;
+        }
+        const qint64 nuovo = documento(di);
         const qsizetype inizio = stampante.comandi().size();
         const RisultatoRt r = emetti(nuovo);
         ASSERT_EQ(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
         ASSERT_TRUE(stampante.attendiFine());
-        // The same commands: taken as it stands. Another payment: voided and
-        // printed again, so the paper says what the database holds.
+        // The same sale: taken as it stands. Anything else: voided before
+        // the bill prints, so the paper says what the database holds.
+        const bool stessa = cambio == Cambio::niente;
         const QStringList inviati = stampante.comandi().mid(inizio);
-        EXPECT_EQ(inviati.filter(QRegularExpression("^3101")).isEmpty(), stessoPagamento);
-        EXPECT_EQ(stampante.annullato(42, 1), !stessoPagamento);
+        EXPECT_EQ(inviati.filter(QRegularExpression("^3101")).isEmpty(), stessa);
+        EXPECT_EQ(stampante.annullato(42, 1), !stessa);
+        if (!stessa) {
+            EXPECT_LT(inviati.indexOf(QRegularExpression("^7101A00420001.*1$")),
+                      inviati.indexOf(QRegularExpression("^3101.*")));
+        }
         const auto v = validi(stampante);
         ASSERT_EQ(v.size(), 1u);
         const Documento d = doc(nuovo);
         EXPECT_EQ(d.statoFiscale, kStampato);
-        EXPECT_EQ(d.rtNumeroDoc, v[0].numero);
+        EXPECT_EQ(d.rtNumeroDoc,
+                  cambio == Cambio::fattura ? v[0].fattura : std::optional<int>(v[0].numero));
         EXPECT_EQ(d.totaleCent, v[0].totaleCent);
     }
+}
+
+TEST_F(StampaCustom, aReplacingDocumentWithANewNumberTakesTheSaleThatStands) {
+    // The closing carried out and its reply lost; another document of the
+    // kind is made for another table, so the bill made again gets a new
+    // number, printed in its footer. The same sale: taken as it stands.
+    for (const bool fattura : {false, true}) {
+        SCOPED_TRACE(fattura ? "invoice" : "receipt");
+        CustomDouble stampante;
+        stampante.simulaStato();
+        stampante.impostaZ(41);
+        stampante.impostaFattura(9);
+        puntaA(stampante.porta(), "CUSTOM");
+        const qint64 id = fattura ? fatturaTipo() : scontrinoTipo();
+        stampante.iniettaSu(fattura ? "71043R" : "3013", {G::chiudi});
+        ASSERT_EQ(emetti(id).esito, EsitoRt::incerto);
+        ASSERT_TRUE(stampante.attendiFine());
+        stampante.togliGuasti();
+        await(conto.segnaErrore(id, kStampaNonAvvenuta));
+        const Documento prima = doc(id);
+        if (fattura)
+            fatturaTipo();
+        else
+            scontrinoTipo(5);
+        NuovoDocumento di = {.comandaId = *prima.comandaId,
+                             .pagamenti = {{modalita(2), 1000, 0}, {modalita(1), 700, 300}},
+                             .scontoCent = 100,
+                             .tipo = kCommerciale};
+        if (fattura)
+            di = {.comandaId = *prima.comandaId,
+                  .clienteId = prima.clienteId,
+                  .clienteJson = prima.clienteJson,
+                  .pagamenti = {{modalita(1), 1500, 0}},
+                  .tipo = kFattura};
+        const qint64 nuovo = documento(di);
+        ASSERT_NE(doc(nuovo).numero, prima.numero);
+        const qsizetype inizio = stampante.comandi().size();
+        const RisultatoRt r = emetti(nuovo);
+        ASSERT_EQ(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
+        ASSERT_TRUE(stampante.attendiFine());
+        EXPECT_TRUE(
+            stampante.comandi().mid(inizio).filter(QRegularExpression("^(3101|7102)")).isEmpty());
+        const auto v = validi(stampante);
+        ASSERT_EQ(v.size(), 1u);
+        const Documento d = doc(nuovo);
+        EXPECT_EQ(d.statoFiscale, kStampato);
+        // An invoice's number comes only with its closing's reply, lost here.
+        EXPECT_EQ(d.rtNumeroDoc, fattura ? std::nullopt : std::optional<qint64>(v[0].numero));
+    }
+}
+
+TEST_F(StampaCustom, theNextShareIsASaleOfItsOwnNeverTheFailedShares) {
+    // Share 1/2's invoice closes and its reply is lost; the cashier goes on
+    // with share 2/2, which is issued as itself: the failed share's
+    // exchanges are not this share's attempt.
+    rt.simulaStato();
+    const qint64 primo = fatturaTipo();
+    const Documento d = doc(primo);
+    const auto quota = [&](const QString& etichetta) {
+        return documento({.comandaId = *d.comandaId,
+                          .clienteId = d.clienteId,
+                          .clienteJson = d.clienteJson,
+                          .quota = etichetta,
+                          .pagamenti = {{modalita(1), 750, 0}},
+                          .importoQuota = 750,
+                          .tipo = kFattura});
+    };
+    const qint64 uno = quota("1/2");
+    rt.iniettaSu("71043R", {G::chiudi});
+    ASSERT_EQ(emetti(uno).esito, EsitoRt::incerto);
+    ASSERT_TRUE(rt.attendiFine());
+    rt.togliGuasti();
+    ASSERT_EQ(rt.fattura(), 10);
+    await(conto.segnaErrore(uno, kStampaNonAvvenuta));
+    const qint64 due = quota("2/2");
+    const RisultatoRt r = emetti(due);
+    ASSERT_EQ(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
+    ASSERT_TRUE(rt.attendiFine());
+    EXPECT_EQ(r.numeroDoc, 11);
+    EXPECT_EQ(doc(due).statoFiscale, kStampato);
+    EXPECT_EQ(rt.chiusi().back().totaleCent, 750);
 }
 
 TEST_F(RiprovaCustom, anUncertainVoidThatPrintedIsFoundMadeByTheNextAttempt) {
