@@ -77,7 +77,6 @@ QString chiave(qint64 z, qint64 numero) {
 
 // What a row does to the counter of the kind: nothing, one more document,
 // or it may have numbered one (or restarted the day's count).
-enum class Effetto { nulla, numera, forse };
 Effetto effetto(const RtLog& riga, bool fattura, bool fatturaAperta) {
     const QString& c = riga.comando;
     const QString r = risposta(riga);
@@ -104,8 +103,7 @@ void seguiFattura(const QString& comando, bool& aperta) {
 
 // What the rows after an item's closing prove of it; the answers it takes.
 void prova(const QList<RtLog>& righe, qsizetype da, Voce& v, QSet<qsizetype>& risposteUsate) {
-    qint64 numerati = 0;
-    bool certo = v.prima.has_value();
+    Conteggio conteggio{0, v.prima.has_value()};
     bool aperta = false;
     bool chiusuraGiornaliera = false;
     for (qsizetype j = da + 1; j < righe.size(); ++j) {
@@ -119,29 +117,11 @@ void prova(const QList<RtLog>& righe, qsizetype da, Voce& v, QSet<qsizetype>& ri
             risposteUsate.insert(j);
             v.risposta = risposta(r) == kSi;
         }
-        if (certo && v.prova == Prova::ignoto && !v.incoerente && letturaDi(v.fattura, c)) {
-            if (const auto n = leggi(v.fattura, risposta(r))) {
-                if (*n == *v.prima + numerati + 1)
-                    v.prova = Prova::mosso;
-                else if (*n == *v.prima + numerati)
-                    v.prova = Prova::fermo;
-                else
-                    v.incoerente = true;
-            }
-        }
-        switch (effetto(r, v.fattura, aperta)) {
-            case Effetto::nulla:
-                break;
-            case Effetto::numera:
-                ++numerati;
-                break;
-            case Effetto::forse:
-                certo = false;
-                break;
-        }
+        conta(v, conteggio, letturaDi(v.fattura, c) ? leggi(v.fattura, risposta(r)) : std::nullopt,
+              effetto(r, v.fattura, aperta));
         seguiFattura(c, aperta);
     }
-    v.leggibile = certo && v.prova == Prova::ignoto && !v.incoerente;
+    finisci(v, conteggio);
 }
 
 // Whether a void of the receipt was proven made, or the printer found none
@@ -234,6 +214,40 @@ QString chiaveVoce(const Voce& v) {
 
 QString rigaChiave(const QString& testo, const Voce& v) {
     return testo + QLatin1Char(' ') + chiaveVoce(v);
+}
+
+void conta(Voce& v, Conteggio& k, std::optional<qint64> letto, Effetto e) {
+    if (k.certo && v.prova == Prova::ignoto && !v.incoerente && letto) {
+        if (*letto == *v.prima + k.numerati + 1)
+            v.prova = Prova::mosso;
+        else if (*letto == *v.prima + k.numerati)
+            v.prova = Prova::fermo;
+        else
+            v.incoerente = true;
+    }
+    switch (e) {
+        case Effetto::nulla:
+            break;
+        case Effetto::numera:
+            ++k.numerati;
+            break;
+        case Effetto::forse:
+            k.certo = false;
+            break;
+    }
+}
+
+void finisci(Voce& v, const Conteggio& k) {
+    v.leggibile = k.certo && v.prova == Prova::ignoto && !v.incoerente;
+}
+
+std::optional<std::pair<Voce, recupero::Passo>> prossima(
+    const QList<Voce>& voci, const std::function<recupero::Contesto(const Voce&)>& contesto) {
+    for (const Voce& v : voci) {
+        const recupero::Passo passo = recupero::decidi(v, contesto(v));
+        if (passo != recupero::Passo::salta) return std::pair{v, passo};
+    }
+    return std::nullopt;
 }
 
 QList<qint64> documenti(const QList<RtLog>& righe) {

@@ -4,7 +4,9 @@
 #include <QHash>
 #include <QList>
 #include <QStringList>
+#include <functional>
 #include <optional>
+#include <utility>
 
 #include "db/database_g.h"
 #include "fiscale/recupero_custom.h"
@@ -90,6 +92,24 @@ QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati);
 
 // The ids of the documents the rows name.
 QList<qint64> documenti(const QList<RtLog>& righe);
+
+// The oldest item with something to do now, and its step, by the table.
+std::optional<std::pair<Voce, recupero::Passo>> prossima(
+    const QList<Voce>& voci, const std::function<recupero::Contesto(const Voce&)>& contesto);
+
+// The counting that proves an item, one journal row after its closing at a
+// time, for either make: the row's reading of the item's counter (none when
+// it reads none), then what the row did to that counter.
+enum class Effetto { nulla, numera, forse };
+struct Conteggio {
+    // The documents numbered since the closing.
+    qint64 numerati = 0;
+    // No row since may have numbered one unseen.
+    bool certo = false;
+};
+void conta(Voce& voce, Conteggio& conteggio, std::optional<qint64> letto, Effetto effetto);
+// Once every row was counted: whether a reading now can still prove it.
+void finisci(Voce& voce, const Conteggio& conteggio);
 
 // Readings of the Custom printer's replies; none for an error or a reply
 // cut short.

@@ -234,13 +234,13 @@ private:
     // nothing can have been printed, whatever fails.
     RisultatoRt _emettiEpson(const IndirizzoRt& indirizzo, const DocumentoVista& vista,
                              const PrimaDelPrimoByte& primaDelPrimoByte);
-    // When the journal shows that this document's last attempt may have
-    // closed it and nobody used the printer since, the printer's counter
-    // tells: a counter moved by one is this document, taken as printed.
-    std::optional<RisultatoRt> _giaChiusoEpson(const IndirizzoRt& indirizzo,
-                                               const DocumentoVista& vista,
-                                               const QStringList& scontrino,
-                                               const PrimaDelPrimoByte& primaDelPrimoByte);
+    // What the Epson still owes by its journal, settled item by item before
+    // the document's list `lista` goes out: an outcome when that settles the
+    // document or stops it, none to print it.
+    std::optional<RisultatoRt> _saldaRegistroEpson(const IndirizzoRt& indirizzo,
+                                                   const DocumentoVista& vista,
+                                                   const QStringList& lista,
+                                                   const PrimaDelPrimoByte& primaDelPrimoByte);
     RisultatoRt _emettiCustom(const IndirizzoRt& indirizzo, const DocumentoVista& vista,
                               const PrimaDelPrimoByte& primaDelPrimoByte);
     // `lista`: the commands this document sends, from the counters on.

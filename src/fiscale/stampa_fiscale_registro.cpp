@@ -59,19 +59,13 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroCustom(CustomRtSessione&
     for (int passi = 0; passi < 64; ++passi) {
         const QList<RtLog> righe = _conto.giornaleRecente(registro::kRigheLette).result();
         const registro::Stampati stampati = _conto.stampati(registro::documenti(righe)).result();
-        std::optional<Voce> voce;
-        Passo passo = Passo::salta;
-        for (const Voce& v : registro::aperte(righe, stampati)) {
-            const Contesto c{id && v.documentoId == id, vendita::stessa(v.lista, lista),
-                             letti.contains(v.riga)};
-            passo = decidi(v, c);
-            if (passo != Passo::salta) {
-                voce = v;
-                break;
-            }
-        }
-        if (!voce) return std::nullopt;
-        const Voce& v = *voce;
+        const auto prossima =
+            registro::prossima(registro::aperte(righe, stampati), [&](const Voce& v) {
+                return Contesto{id && v.documentoId == id, vendita::stessa(v.lista, lista),
+                                letti.contains(v.riga)};
+            });
+        if (!prossima) return std::nullopt;
+        const auto& [v, passo] = *prossima;
         const auto numeri = [&] {
             return ScontrinoDaAnnullare{
                 int(qMin<qint64>(v.z.value_or(0), 9999)),
@@ -148,14 +142,9 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroCustom(CustomRtSessione&
                                                            "annullarlo. ") +
                                                 kAnnullaDallaStampante),
                     DubbioRt::annulloAMano, v.numero);
-            case Passo::diversa: {
-                const QString testo = QStringLiteral(
-                    "Sulla stampante fiscale è già uscita la fattura di un tentativo precedente di "
-                    "questo conto, con importi diversi da questo documento: non la stampo di "
-                    "nuovo. Controlla la fattura sulla stampante.");
-                segna(testo);
-                return RisultatoRt{EsitoRt::errore, testo, {}, {}};
-            }
+            case Passo::diversa:
+                segna(kFatturaDiversa);
+                return RisultatoRt{EsitoRt::errore, kFatturaDiversa, {}, {}};
             default:
                 return std::nullopt;
         }

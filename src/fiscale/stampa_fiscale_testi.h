@@ -39,6 +39,12 @@ inline const QString kNonRispondeNienteEmesso = QStringLiteral(
 // from here; "L'ho annullato" has the next attempt check it.
 inline const QString kAnnullaDallaStampante =
     QStringLiteral("Annullalo dalla stampante, poi tocca «L'ho annullato»");
+// This bill's invoice an earlier attempt left on the printer, not what the
+// bill sells now: the printer cannot void it.
+inline const QString kFatturaDiversa = QStringLiteral(
+    "Sulla stampante fiscale è già uscita la fattura di un tentativo precedente di questo conto, "
+    "con importi diversi da questo documento: non la stampo di nuovo. Controlla la fattura sulla "
+    "stampante.");
 
 inline const QString kCartaCoperchio = QStringLiteral("Controlla carta e coperchio, poi riprova.");
 

@@ -137,7 +137,7 @@ private:
     int _fattura = 0;
     bool _fatturaAperta = false;
     bool _chiuso = true;
-    // The total of the document in progress.
+    // The total and the payments of the document in progress.
     qint64 _totale = 0;
     std::vector<Chiuso::Pagamento> _pagamenti;
     // The customer lines sent since the last abort, and the open invoice's.

@@ -3,10 +3,12 @@
 // the services and repositories the bill and the archive call. Faults hit a
 // random command of any attempt (sometimes the retry's recovery too); after
 // each failure the cashier does at random what the program offers, and
-// answers every question truthfully from the double's state. Then the faults
-// stop and every sale is settled; the printer must then hold exactly the
-// database's printed documents, one per sale, every promised void made, and
-// no sale may need more than two fault-free attempts.
+// answers every question truthfully from the double's state; after
+// "Chiudi" the bill may come again with its payment changed or a line added.
+// Then the faults stop and every sale is settled; the printer must then hold
+// exactly the database's printed documents, one per sale (paid as stored,
+// where the double keeps payments), every promised void made, and no sale
+// may need more than two fault-free attempts.
 //
 // Each round runs on a fresh database and double, seeded by its own number:
 // TAVOLEX_CASSA_SEME replays a run (its first round takes that seed, the
@@ -53,6 +55,7 @@
 #include "doubles/custom_double.h"
 #include "doubles/epson_double.h"
 #include "esiti/emissione.h"
+#include "fiscale/epson_receipt_builder.h"
 #include "fiscale/stampa_fiscale_fixture.h"
 #include "fiscale/tempi_guasti.h"
 #include "util/euro.h"
