@@ -16,6 +16,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +26,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -33,6 +36,8 @@
 #include <vector>
 #include <functional>
 #include <optional>
+
+#include <sqlite3.h>
 
 #include "runner/run_qt.h"
 
@@ -295,23 +300,46 @@ private:
 
     // The next question a stopped print left, or the room once none is left.
     // A print the printer's counters settle at the start is not asked about:
-    // the room shown five seconds without a question has none left.
+    // once the file holds no print left to ask about and none is asked, the
+    // room is served.
     bool prossimaDomanda() {
         if (_domandeAttese > 0 && titoloDomanda() == kUscito) {
-            _senzaDomandaDa = -1;
             domanda();
             return true;
         }
         if (_domandeAttese > 0) {
-            if (diClasse("TavoloTile").isEmpty() || titoloDomanda() == kUscito) return false;
-            if (_senzaDomandaDa < 0) _senzaDomandaDa = _orologio.elapsed();
-            if (_orologio.elapsed() - _senzaDomandaDa <= 5000) return false;
+            if (diClasse("TavoloTile").isEmpty() || stampeInterrotte() != 0) return false;
+            if (titoloDomanda() == kUscito) return false;
             riga(QStringLiteral("SALDATE ") + QString::number(_domandeAttese));
             _domandeAttese = 0;
         }
-        _senzaDomandaDa = -1;
         sala();
         return true;
+    }
+
+    // The documents of open orders still left "Stampa interrotta" in the
+    // program's file, read as the program reads them; -1 while the file
+    // cannot be read (the program is writing it).
+    static int stampeInterrotte() {
+        const QString percorso =
+            QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                .filePath(QStringLiteral("tavolex_zelto.sqlite"));
+        sqlite3* db = nullptr;
+        int n = -1;
+        if (sqlite3_open_v2(QFile::encodeName(percorso).constData(), &db, SQLITE_OPEN_READONLY,
+                            nullptr) == SQLITE_OK) {
+            sqlite3_stmt* st = nullptr;
+            const char* sql =
+                "SELECT COUNT(*) FROM comande co JOIN documenti d ON d.comanda_id = co.id "
+                "WHERE co.stato IN ('APERTA', 'PRECONTO') AND d.stato_fiscale = 'ERRORE' "
+                "AND d.rt_errore LIKE 'Stampa interrotta%'";
+            if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK &&
+                sqlite3_step(st) == SQLITE_ROW)
+                n = sqlite3_column_int(st, 0);
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(db);
+        return n;
     }
 
     // One "did it come out?" left by the last run, answered as told.
@@ -1065,8 +1093,6 @@ private:
     bool _uscito = false;
     qint64 _pinBattuto = -10000;
     int _domandeAttese = 0;
-    // Since when the room shows with questions expected and none asked.
-    qint64 _senzaDomandaDa = -1;
     int _serviti = 0;
     QString _tavolo;
     QString _importo;
