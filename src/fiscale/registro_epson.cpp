@@ -1,5 +1,7 @@
 #include "fiscale/registro_epson.h"
 
+#include <algorithm>
+
 #include "fiscale/annullo_rt.h"
 #include "fiscale/epson_receipt_builder.h"
 #include "fiscale/fattura_epson.h"
@@ -173,6 +175,14 @@ QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati) {
         if (v.documentoId && stampati.contains(*v.documentoId)) continue;
         if (v.prova == Prova::mosso && !fattura && v.prima) v.numero = *v.prima + 1;
         if (v.numero && v.z && annullato(righe, j, *v.z, *v.numero, v.annulloIniziato)) continue;
+        // Voided at the keys, and the closure read again after it cannot give
+        // one to check it by: the cashier's act settles it.
+        const std::optional<qsizetype> atto = ultimaRiga(righe, j, kAnnullatoAMano, v);
+        v.annullatoAMano = atto.has_value();
+        if (atto && !v.z &&
+            std::any_of(righe.begin() + *atto + 1, righe.end(),
+                        [](const RtLog& r) { return r.comando == kZ; }))
+            continue;
         voci << v;
     }
     return voci;

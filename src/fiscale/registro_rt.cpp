@@ -216,6 +216,11 @@ QString rigaChiave(const QString& testo, const Voce& v) {
     return testo + QLatin1Char(' ') + chiaveVoce(v);
 }
 
+std::optional<qsizetype> ultimaRiga(const QList<RtLog>& righe, qsizetype da, const QString& testo,
+                                    const Voce& v) {
+    return ultimaSu(righe, da, testo, v);
+}
+
 void conta(Voce& v, Conteggio& k, std::optional<qint64> letto, Effetto e) {
     if (k.certo && v.prova == Prova::ignoto && !v.incoerente && letto) {
         if (*letto == *v.prima + k.numerati + 1)

@@ -81,6 +81,9 @@ struct Voce {
 QString chiaveVoce(const Voce& voce);
 // The journal command of an answer or an act (`testo`) about the item.
 QString rigaChiave(const QString& testo, const Voce& voce);
+// The last row of an answer or an act (`testo`) after row `da` that names the item.
+std::optional<qsizetype> ultimaRiga(const QList<RtLog>& righe, qsizetype da, const QString& testo,
+                                    const Voce& voce);
 
 // The documents the database holds printed, by id, with the number stored.
 using Stampati = QHash<qint64, std::optional<qint64>>;

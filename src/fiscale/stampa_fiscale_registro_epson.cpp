@@ -40,6 +40,15 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroEpson(
         _logTutti(comandi.mid(0, esito.risposte.size()), esito.risposte, id);
         return esito;
     };
+    // A receipt the cashier is asked to void at the printer: "L'ho annullato"
+    // journals the act by its key, and the next attempt checks it.
+    const auto aMano = [](RisultatoRt r, const Voce& v) {
+        r.dubbio = DubbioRt::annulloAMano;
+        r.numeroIncompleto = v.numero;
+        r.zIncompleto = v.z;
+        r.chiaveIncompleto = registro::chiaveVoce(v);
+        return r;
+    };
     QSet<qint64> letti;
     QSet<qint64> annulliTentati;
     for (int passi = 0; passi < 64; ++passi) {
@@ -56,8 +65,13 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroEpson(
             case Passo::leggiContatori: {
                 letti.insert(v.riga);
                 const QString& lettura = ep::letturaDi(v.fattura);
-                const EpsonRtClient::Esito esito = leggi({ep::kZ, lettura});
-                const QString r = esito.risposte.value(1);
+                // The closure on a run of its own: its refusal must not keep
+                // the counter unread.
+                const EpsonRtClient::Esito chiusura = leggi({ep::kZ});
+                if (chiusura.risposte.isEmpty() && chiusura.errore)
+                    return fermo(EsitoRt::errore, kNonRispondeNienteEmesso);
+                const EpsonRtClient::Esito esito = leggi({lettura});
+                const QString r = esito.risposte.value(0);
                 if (esito.risposte.isEmpty() && esito.errore)
                     return fermo(EsitoRt::errore, kNonRispondeNienteEmesso);
                 if (!ep::contatore(v.fattura, r))
@@ -67,7 +81,7 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroEpson(
                                        "che dice se un tentativo precedente ha chiuso il "
                                        "documento (") +
                             lettura + QStringLiteral(" → ") +
-                            (esito.risposte.size() < 2 ? QStringLiteral("nessuna risposta")
+                            (esito.risposte.isEmpty()  ? QStringLiteral("nessuna risposta")
                              : r.trimmed().isEmpty()   ? QStringLiteral("risposta vuota")
                                                        : r.trimmed()) +
                             QStringLiteral("): il documento non è stato emesso. Riprova."));
@@ -86,10 +100,12 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroEpson(
                 // Tried once: a check that found it voided already settles it
                 // by its journal row; anything else stops.
                 if (annulliTentati.contains(v.riga))
-                    return fermo(EsitoRt::errore,
-                                 quale + QStringLiteral(", e non sono riuscito ad annullarlo. "
-                                                        "Annullalo dalla stampante, poi riprova: "
-                                                        "il documento non è stato emesso."));
+                    return aMano(fermo(EsitoRt::errore,
+                                       quale + QStringLiteral(", e non sono riuscito ad "
+                                                              "annullarlo. ") +
+                                           kAnnullaDallaStampante +
+                                           QStringLiteral(": il documento non è stato emesso.")),
+                                 v);
                 annulliTentati.insert(v.riga);
                 const RisultatoRt annullo =
                     _annullaEpson(id, ind, zv, numero,
@@ -124,19 +140,20 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroEpson(
             case Passo::diversa:
                 return fermo(EsitoRt::errore, kFatturaDiversa);
             case Passo::annullaAMano:
-                return fermo(
-                    EsitoRt::errore,
-                    v.numero ? QStringLiteral("Sulla stampante fiscale è rimasto lo scontrino n. "
-                                              "%1 di un tentativo precedente, che non è questo "
-                                              "conto, e non riesco a leggerne la chiusura per "
-                                              "annullarlo. Annullalo dalla stampante, poi "
-                                              "riprova: il documento non è stato emesso.")
-                                   .arg(*v.numero)
-                             : QStringLiteral("Sulla stampante fiscale è rimasto uno scontrino di "
-                                              "un tentativo precedente, che non è questo conto, e "
-                                              "non riesco a leggerne il numero per annullarlo. "
-                                              "Annullalo dalla stampante, poi riprova: il "
-                                              "documento non è stato emesso."));
+                return aMano(
+                    fermo(EsitoRt::errore,
+                          (v.numero ? QStringLiteral("Sulla stampante fiscale è rimasto lo "
+                                                     "scontrino n. %1 di un tentativo precedente, "
+                                                     "che non è questo conto, e non riesco a "
+                                                     "leggerne la chiusura per annullarlo. ")
+                                          .arg(*v.numero)
+                                    : QStringLiteral("Sulla stampante fiscale è rimasto uno "
+                                                     "scontrino di un tentativo precedente, che "
+                                                     "non è questo conto, e non riesco a leggerne "
+                                                     "il numero per annullarlo. ")) +
+                              kAnnullaDallaStampante +
+                              QStringLiteral(": il documento non è stato emesso.")),
+                    v);
             default:
                 return std::nullopt;
         }

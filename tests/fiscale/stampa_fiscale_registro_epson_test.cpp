@@ -38,12 +38,14 @@ struct RegistroEpson : StampaFiscaleFixture {
         return documento({.comandaId = *comanda, .pagamenti = p, .tipo = kCommerciale});
     }
 
-    // The printer's documents not voided, from the `da`-th closed on.
+    // The printer's documents not voided (from here or at its keys), from
+    // the `da`-th closed on.
     std::vector<EpsonDouble::Chiuso> validi(std::size_t da = 0) {
         std::vector<EpsonDouble::Chiuso> v;
         const auto chiusi = rt.chiusi();
         for (std::size_t i = da; i < chiusi.size(); ++i)
-            if (!chiusi[i].annullato) v.push_back(chiusi[i]);
+            if (!chiusi[i].annullato && !rt.annullato(chiusi[i].numeroZ, chiusi[i].numero))
+                v.push_back(chiusi[i]);
         return v;
     }
 
@@ -75,7 +77,9 @@ struct RegistroEpson : StampaFiscaleFixture {
         ASSERT_EQ(c.pagamenti.size(), pagati.size());
         for (std::size_t i = 0; i < pagati.size(); ++i) {
             EXPECT_EQ(c.pagamenti[i].tipo, pagati[i].tipo) << i;
-            if (i + 1 < pagati.size()) EXPECT_EQ(c.pagamenti[i].importo, pagati[i].importo) << i;
+            if (i + 1 < pagati.size()) {
+                EXPECT_EQ(c.pagamenti[i].importo, pagati[i].importo) << i;
+            }
         }
     }
 };
@@ -232,6 +236,51 @@ TEST_F(RegistroEpson, aClosureUnreadBeforeTheReceiptIsReadAgainAfterIt) {
     const auto v = validi();
     ASSERT_EQ(v.size(), 1u);
     uguale(id, v[0]);
+}
+
+TEST_F(RegistroEpson, aReceiptToVoidAtThePrinterIsSettledByTheCashiersActNotAskedForEver) {
+    // The bill's closing carried out, its reply lost, its closure never
+    // readable; "Chiudi", a line added, the bill again: the receipt standing
+    // cannot be voided from here, and the cashier is asked to void it at the
+    // printer. Asked again until the act is told; "L'ho annullato" then has
+    // the next attempt check it and print the bill once.
+    const qint64 comanda = ordine(3);
+    riga(comanda, QStringLiteral("Cena"), 1700);
+    const qint64 id = conto1({{1, 1700}}, comanda);
+    rt.iniettaSu("20502700", {G::vuota});
+    rt.iniettaSu("108701", {G::silenzio});
+    ASSERT_EQ(emetti(id).esito, EsitoRt::incerto);
+    ASSERT_TRUE(rt.attendiFine());
+    // Its closure refused to the next two attempts' readings.
+    rt.iniettaSu("20502700", {G::err});
+    rt.iniettaSu("20502700", {G::err});
+    ASSERT_EQ(rt.chiusi().size(), 1u);
+    const DocumentoChiuso prima = rt.chiusi().back();
+    await(conto.scartaNonStampati(comanda));
+    riga(comanda, QStringLiteral("Caffè"), 150);
+    const qint64 nuovo = conto1({{1, 1850}}, comanda);
+
+    RisultatoRt r;
+    for (int volta = 0; volta < 2; ++volta) {
+        r = emetti(nuovo);
+        ASSERT_TRUE(rt.attendiFine());
+        EXPECT_EQ(r.esito, EsitoRt::errore) << r.messaggio.toStdString();
+        EXPECT_EQ(r.dubbio, DubbioRt::annulloAMano) << r.messaggio.toStdString();
+        EXPECT_TRUE(r.messaggio.contains(QStringLiteral("L'ho annullato")));
+        EXPECT_EQ(r.numeroIncompleto, prima.numero);
+    }
+    rt.segnaAnnullato(prima.numeroZ, prima.numero);
+    await(StampaFiscale::registraAnnulloAMano(conto, nuovo, r));
+    // The closure readable again: the void check finds it voided.
+    rt.togliGuasti();
+
+    const RisultatoRt fatto = emetti(nuovo);
+    ASSERT_EQ(fatto.esito, EsitoRt::ok) << fatto.messaggio.toStdString();
+    ASSERT_TRUE(rt.attendiFine());
+    const auto v = validi();
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_EQ(v[0].totaleCent, 1850);
+    EXPECT_EQ(doc(nuovo).statoFiscale, kStampato);
 }
 
 }  // namespace
