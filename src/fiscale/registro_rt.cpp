@@ -170,7 +170,8 @@ QList<qint64> documenti(const QList<RtLog>& righe) {
     return ids;
 }
 
-QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati) {
+QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati,
+                   const QSet<qint64>& sostituite) {
     QList<Voce> voci;
     QSet<qsizetype> risposteUsate;
     bool aperta = false;
@@ -242,7 +243,9 @@ QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati) {
             }
         }
         seguiFattura(c, aperta);
-        if (!v || v->prova == Prova::fermo) continue;
+        if (!v) continue;
+        const bool sostituita = v->documentoId && sostituite.contains(*v->documentoId);
+        if (v->prova == Prova::fermo && !sostituita) continue;
         // The user's answer stands in for a proof no counter can give.
         if (v->prova == Prova::ignoto && v->risposta) {
             if (!*v->risposta) continue;

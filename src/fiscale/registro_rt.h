@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QStringList>
 #include <optional>
 
@@ -67,8 +68,11 @@ using Stampati = QHash<qint64, std::optional<qint64>>;
 
 // The open items, oldest first: receipts a recovery closed that stand or may
 // stand and that no printed row holds, and documents' closings not proven.
-// `righe`: the journal's last rows, oldest first.
-QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati);
+// `righe`: the journal's last rows, oldest first. The closings of replaced
+// invoices kept (`sostituite`) stay items while their document stands, also
+// proven not printed, so their document is settled either way.
+QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati,
+                   const QSet<qint64>& sostituite = {});
 
 // The ids of the documents the rows name.
 QList<qint64> documenti(const QList<RtLog>& righe);

@@ -15,6 +15,10 @@
 #include "fiscale/epson_rt_client.h"
 #include "fiscale/fiscal_records.h"
 
+namespace tavolex::registro {
+struct Voce;
+}  // namespace tavolex::registro
+
 namespace tavolex {
 
 class Sessione;
@@ -53,6 +57,10 @@ struct RisultatoRt {
     // With annulloDelRecupero: the printer's number of the incomplete receipt
     // voided; with scontrinoIncompleto: the number it took if it closed.
     std::optional<qint64> numeroIncompleto;
+    // Not issued: an earlier attempt's invoice of the same bill was found
+    // printed and recorded in its place, so the bill is made again from
+    // what is left to pay (numeroDoc: that invoice's number, when known).
+    bool daRifare = false;
     bool operator==(const RisultatoRt&) const = default;
 };
 
@@ -230,6 +238,11 @@ private:
                                                const QStringList& lista,
                                                const ContoRepo::GiornaleDocumento& giornale);
     // What the printer still owes by its journal, settled item by item.
+    // A replaced invoice proven printed, recorded as it was; of this bill's
+    // order, the document issued now is dropped and the outcome says so.
+    std::optional<RisultatoRt> _registraSostituita(const QList<RtLog>& righe,
+                                                   const registro::Voce& voce,
+                                                   const DocumentoVista& vista);
     std::optional<RisultatoRt> _saldaRegistroCustom(CustomRtSessione& sessione,
                                                     const DocumentoVista& vista,
                                                     const QStringList& lista);

@@ -36,12 +36,22 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroCustom(CustomRtSessione&
     QSet<qint64> letti;
     for (int passi = 0; passi < 64; ++passi) {
         const QList<RtLog> righe = _conto.giornaleRecente(registro::kRigheLette).result();
-        const registro::Stampati stampati = _conto.stampati(registro::documenti(righe)).result();
+        const QList<qint64> ids = registro::documenti(righe);
+        const registro::Stampati stampati = _conto.stampati(ids).result();
+        const QHash<qint64, Documento> sostituite = _conto.sostituite(ids).result();
+        const QList<qint64> chiavi = sostituite.keys();
         std::optional<Voce> voce;
         Passo passo = Passo::salta;
-        for (const Voce& v : registro::aperte(righe, stampati)) {
+        for (const Voce& v :
+             registro::aperte(righe, stampati, QSet<qint64>(chiavi.begin(), chiavi.end()))) {
+            const std::optional<Documento> s =
+                v.documentoId && v.documentoId != id && sostituite.contains(*v.documentoId)
+                    ? std::optional(sostituite.value(*v.documentoId))
+                    : std::nullopt;
             const Contesto c{v.documentoId == id, vendita::stessa(v.lista, lista),
-                             letti.contains(v.riga)};
+                             letti.contains(v.riga), s.has_value(),
+                             s && s->comandaId == vista.documento.comandaId &&
+                                 s->quota == vista.documento.quota};
             passo = decidi(v, c);
             if (passo != Passo::salta) {
                 voce = v;
@@ -107,6 +117,15 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroCustom(CustomRtSessione&
                                    .arg(*v.numero)
                              : QStringLiteral("e non riesco a leggerne il numero per annullarlo. "
                                               "Annullalo dalla stampante, poi riprova"));
+            case Passo::riprendi:
+                _conto.lasciaSostituita(*v.documentoId, id).waitForFinished();
+                continue;
+            case Passo::lasciaSostituita:
+                _conto.lasciaSostituita(*v.documentoId, std::nullopt).waitForFinished();
+                continue;
+            case Passo::registraSostituita:
+                if (auto esito = _registraSostituita(righe, v, vista)) return esito;
+                continue;
             case Passo::diversa: {
                 const QString testo = QStringLiteral(
                     "Sulla stampante fiscale è già uscita la fattura di un tentativo precedente di "
@@ -121,6 +140,40 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroCustom(CustomRtSessione&
     }
     _segnaErrore(id, kNonRispondeNienteEmesso);
     return RisultatoRt{EsitoRt::errore, kNonRispondeNienteEmesso, {}, {}};
+}
+
+std::optional<RisultatoRt> StampaFiscale::_registraSostituita(const QList<RtLog>& righe,
+                                                              const registro::Voce& voce,
+                                                              const DocumentoVista& vista) {
+    const qint64 sostituita = *voce.documentoId;
+    const DocumentoVista fattura = _conto.caricaDocumento(sostituita).result();
+    // Its number only where the closing's reply carried it.
+    std::optional<qint64> numero;
+    for (const RtLog& r : righe)
+        if (r.id == voce.riga && registro::riuscito(r.risposta.value_or(QString())))
+            if (const auto n = FatturaRt::numeroDaRisposta(*r.risposta)) numero = *n;
+    // The document issued now was computed without it: where the two sell
+    // the same rows it is dropped, and the bill made again from what is left.
+    if (!_conto.registraSostituita(sostituita, numero, voce.z, vista.documento.id).result())
+        return std::nullopt;
+    QString cliente;
+    try {
+        cliente = _cliente(fattura.documento.clienteJson).ragioneSociale.trimmed();
+    } catch (const std::exception&) {
+    }
+    QString quale = QStringLiteral("la fattura");
+    if (numero) quale += QStringLiteral(" n. %1").arg(*numero);
+    if (!cliente.isEmpty()) quale += QStringLiteral(" intestata a ") + cliente;
+    RisultatoRt r{EsitoRt::errore,
+                  QStringLiteral("Sulla stampante fiscale è già uscita ") + quale +
+                      QStringLiteral(
+                          ", da un tentativo precedente di questo conto: l'ho registrata come è "
+                          "stata stampata. Questo documento non è stato emesso: rifai il conto "
+                          "per quello che resta da pagare."),
+                  numero,
+                  voce.z};
+    r.daRifare = true;
+    return r;
 }
 
 std::optional<RisultatoRt> StampaFiscale::_annullaAbbandonatoCustom(
