@@ -11,9 +11,9 @@ class QLabel;
 namespace tavolex::ui {
 
 // The top bar of a full page: a back arrow and the page's title in the
-// heading style, on white with a 1 px C.linea line under it. The page's
-// Escape key and the mouse's Back button take the same way back, as long as
-// the keyboard is inside the page (a dialog above it keeps its own Escape).
+// heading style, on white with a 1 px C.linea line under it. Escape, the
+// Back key and the mouse's back button take the same way back while the page
+// is on top of its navigator (a dialog above it keeps its own Escape).
 // Thread-safety: UI thread only.
 class BarraTitolo : public QWidget {
     Q_OBJECT
@@ -27,7 +27,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    bool eventFilter(QObject* oggetto, QEvent* event) override;
 
 private:
     std::function<void()> _indietro;

@@ -49,7 +49,7 @@ Interruttore::Interruttore(QWidget* parent) : QAbstractButton(parent) {
 }
 
 QSize Interruttore::sizeHint() const {
-    return {kLarghezzaPista + 8, kBersaglioMinimo};
+    return {kLarghezza, kBersaglioMinimo};
 }
 
 void Interruttore::paintEvent(QPaintEvent*) {

@@ -18,6 +18,9 @@ class Interruttore : public QAbstractButton {
     Q_OBJECT
 
 public:
+    // Its width; its height is a finger's target.
+    static constexpr int kLarghezza = 60;
+
     explicit Interruttore(QWidget* parent = nullptr);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

@@ -6,15 +6,20 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QLocale>
+#include <QStylePainter>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "ui/misure.h"
 #include "ui/navigatore.h"
@@ -66,6 +71,33 @@ public:
     }
 };
 
+// What the look-in field shows of the open folder's path in `larghezza`
+// pixels: the whole path where it fits, else its end from a separator on,
+// else the folder's own name (shortened only when that alone is wider).
+QString testoCartella(const QString& percorso, const QFontMetrics& metrica, int larghezza) {
+    if (metrica.horizontalAdvance(percorso) <= larghezza) return percorso;
+    const QString puntini = QStringLiteral("…");
+    const QChar separatore = QDir::separator();
+    // From the separator nearest the start: the longest end that fits.
+    for (qsizetype i = percorso.indexOf(separatore, 1); i > 0 && i < percorso.size() - 1;
+         i = percorso.indexOf(separatore, i + 1)) {
+        const QString fine = puntini + percorso.mid(i);
+        if (metrica.horizontalAdvance(fine) <= larghezza) return fine;
+    }
+    const QString nome = percorso.section(separatore, -1, -1, QString::SectionSkipEmpty);
+    return metrica.elidedText(nome.isEmpty() ? percorso : nome, Qt::ElideRight, larghezza);
+}
+
+// Reads a combo box's style option as its own paint event does.
+class OpzioniTendina : public QComboBox {
+public:
+    static QStyleOptionComboBox di(const QComboBox* tendina) {
+        QStyleOptionComboBox opzione;
+        (tendina->*(&OpzioniTendina::initStyleOption))(&opzione);
+        return opzione;
+    }
+};
+
 // Gives the dialog's own controls a finger's size and room between them, and
 // keeps its columns and its top row inside the card at every width: the name
 // takes what the other columns leave, and a narrow card shows the names
@@ -87,10 +119,24 @@ public:
         _dialogo->setStyleSheet(QStringLiteral("QFileDialog { background: transparent; } "
                                                "QAbstractItemView::item { min-height: %1px; }")
                                     .arg(kBersaglioMinimo));
-        if (auto* cerca = _dialogo->findChild<QComboBox*>(QStringLiteral("lookInCombo"))) {
-            if (auto* riga = qobject_cast<QHBoxLayout*>(layoutDi(cerca))) {
-                riga->setSpacing(spazio::normale);
-            }
+        _cerca = _dialogo->findChild<QComboBox*>(QStringLiteral("lookInCombo"));
+        if (_cerca != nullptr) {
+            _rigaCerca = qobject_cast<QHBoxLayout*>(layoutDi(_cerca));
+            if (_rigaCerca != nullptr) _rigaCerca->setSpacing(spazio::normale);
+            // Its own delegate ignores the style sheet's row height; a path
+            // too long for its list keeps its end, the folder's name.
+            _cerca->setItemDelegate(new QStyledItemDelegate(_cerca));
+            _cerca->view()->setTextElideMode(Qt::ElideLeft);
+            connect(_cerca, &QComboBox::currentTextChanged, this, &DialogoAdattato::nominaCartella);
+            _cerca->installEventFilter(this);
+        }
+        _luoghi = _dialogo->findChild<QListView*>(QStringLiteral("sidebar"));
+        if (_luoghi != nullptr && _luoghi->model() != nullptr) {
+            // A place added or renamed may be the longest.
+            connect(_luoghi->model(), &QAbstractItemModel::rowsInserted, this,
+                    &DialogoAdattato::allargaLuoghi);
+            connect(_luoghi->model(), &QAbstractItemModel::dataChanged, this,
+                    &DialogoAdattato::allargaLuoghi);
         }
         if (auto* layout = _dialogo->layout()) layout->setSpacing(spazio::normale);
         if (QTreeView* elenco = _dialogo->findChild<QTreeView*>(QStringLiteral("treeView"))) {
@@ -107,6 +153,11 @@ public:
 protected:
     bool eventFilter(QObject* oggetto, QEvent* event) override {
         if (oggetto == _dialogo && event->type() == QEvent::Resize) adatta();
+        if (oggetto == _cerca && event->type() == QEvent::Resize) nominaCartella();
+        if (oggetto == _cerca && event->type() == QEvent::Paint) {
+            dipingiCerca();
+            return true;
+        }
         return false;
     }
 
@@ -121,8 +172,23 @@ private:
 
     void adatta() {
         const bool stretta = _dialogo->width() < kLarghezzaPiena;
-        if (QWidget* luoghi = _dialogo->findChild<QWidget*>(QStringLiteral("sidebar"))) {
-            luoghi->setVisible(!stretta);
+        if (_luoghi != nullptr) _luoghi->setVisible(!stretta);
+        allargaLuoghi();
+        // On a phone the folder's field takes the label's room too, so the
+        // open folder's name shows whole beside back and up.
+        if (QWidget* etichetta = _dialogo->findChild<QWidget*>(QStringLiteral("lookInLabel"))) {
+            etichetta->setVisible(!stretta);
+        }
+        auto* griglia = qobject_cast<QGridLayout*>(_dialogo->layout());
+        const int indice = griglia != nullptr ? griglia->indexOf(_rigaCerca) : -1;
+        if (indice >= 0) {
+            int riga = 0, colonna = 0, righe = 0, colonne = 0;
+            griglia->getItemPosition(indice, &riga, &colonna, &righe, &colonne);
+            const int inizio = stretta ? 0 : 1;
+            if (colonna != inizio) {
+                griglia->takeAt(indice);
+                griglia->addItem(_rigaCerca, riga, inizio, righe, colonna + colonne - inizio);
+            }
         }
         // Forward, a new folder and the two views do not fit beside the
         // folder list on a phone; back and up are what moving around needs.
@@ -139,7 +205,43 @@ private:
         }
     }
 
+    // The places list as wide as its longest entry and a gap after it,
+    // leaving the files most of the card.
+    void allargaLuoghi() {
+        if (_luoghi == nullptr) return;
+        const int serve =
+            _luoghi->sizeHintForColumn(0) + 2 * _luoghi->frameWidth() + spazio::normale;
+        _luoghi->setMinimumWidth(std::min(serve, _dialogo->width() / 3));
+    }
+
+    QString testoCerca(const QStyleOptionComboBox& opzione) const {
+        const QRect campo = _cerca->style()->subControlRect(QStyle::CC_ComboBox, &opzione,
+                                                            QStyle::SC_ComboBoxEditField, _cerca);
+        // The icon and its gap, as the combo box lays its label out.
+        const int larghezza = campo.width() - opzione.iconSize.width() - 4;
+        return testoCartella(opzione.currentText, opzione.fontMetrics, larghezza);
+    }
+
+    // What the field shows is its name for a reader too.
+    void nominaCartella() {
+        const QString testo = testoCerca(OpzioniTendina::di(_cerca));
+        if (_cerca->accessibleName() != testo) _cerca->setAccessibleName(testo);
+    }
+
+    // The combo box's own painting with the folder's text of testoCartella.
+    void dipingiCerca() {
+        QStylePainter pittore(_cerca);
+        pittore.setPen(_cerca->palette().color(QPalette::Text));
+        QStyleOptionComboBox opzione = OpzioniTendina::di(_cerca);
+        opzione.currentText = testoCerca(opzione);
+        pittore.drawComplexControl(QStyle::CC_ComboBox, opzione);
+        pittore.drawControl(QStyle::CE_ComboBoxLabel, opzione);
+    }
+
     QFileDialog* _dialogo;
+    QComboBox* _cerca = nullptr;
+    QHBoxLayout* _rigaCerca = nullptr;
+    QListView* _luoghi = nullptr;
 };
 
 }  // namespace

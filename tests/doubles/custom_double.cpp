@@ -241,14 +241,27 @@ QByteArray CustomDouble::modello(const QString& comando) {
         _fatturaInCorso = true;
         _corpoFinito = false;
         _totale = _pagato = 0;
+        _pagamenti.clear();
+        _nomeCliente.clear();
+        _partitaIva.clear();
     }
     if (comando == QStringLiteral("71020") && _stato == 0) {
         _fatturaInCorso = _corpoFinito = false;
         _totale = _pagato = 0;
+        _pagamenti.clear();
+    }
+    // A customer field: code, length, text; the name is field 00, the VAT number 07.
+    if (comando.startsWith(QStringLiteral("7100")) && comando.size() >= 8 && _fatturaInCorso) {
+        const QString codice = comando.mid(4, 2);
+        if (codice == QStringLiteral("00")) _nomeCliente = comando.mid(8);
+        if (codice == QStringLiteral("07")) _partitaIva = comando.mid(8);
     }
     if (comando == QStringLiteral("4004") && _stato == 8) _stato = 0;
     if (comando.startsWith(QStringLiteral("3101")) && comando.size() > 13) {
-        if (_stato == 0 && !_fatturaInCorso) _totale = _pagato = 0;
+        if (_stato == 0 && !_fatturaInCorso) {
+            _totale = _pagato = 0;
+            _pagamenti.clear();
+        }
         const bool sconto = comando.at(4) == QChar('3');
         _totale += sconto ? -importo() : importo();
         _stato = sconto ? 2 : 1;
@@ -256,6 +269,7 @@ QByteArray CustomDouble::modello(const QString& comando) {
     if (comando == QStringLiteral("3003") && _stato >= 1 && _stato <= 4) _stato = 2;
     if (comando.startsWith(QStringLiteral("3007")) && _stato >= 1 && _stato <= 4) {
         _pagato += importo();
+        _pagamenti.push_back({comando.mid(4, 2).toInt(), importo()});
         _stato = _pagato >= _totale ? 4 : 3;
     }
     if (comando == QStringLiteral("3011") && _stato >= 1 && _stato <= 4) _stato = 5;
@@ -270,9 +284,10 @@ QByteArray CustomDouble::modello(const QString& comando) {
         ++_documento;
         ++_scontriniGiorno;
         _totaleScontrini += _totale;
-        _chiusi.push_back({_z + 1, _documento, _totale, std::nullopt, false});
+        _chiusi.push_back({_z + 1, _documento, _totale, std::nullopt, false, _pagamenti, {}});
         _stato = 0;
         _totale = _pagato = 0;
+        _pagamenti.clear();
         return "3013";
     }
     // The number of the last document closed sits at positions 56 to 59.
@@ -283,9 +298,11 @@ QByteArray CustomDouble::modello(const QString& comando) {
         ++_fattura;
         ++_fattureGiorno;
         _totaleFatture += _totale;
-        _chiusi.push_back({_z + 1, _fattura, _totale, _fattura, false});
+        _chiusi.push_back({_z + 1, _fattura, _totale, _fattura, false, _pagamenti,
+                           _nomeCliente + QChar('|') + _partitaIva});
         _fatturaInCorso = _corpoFinito = false;
         _totale = _pagato = 0;
+        _pagamenti.clear();
         return "71043R " + cifre(_fattura, 4) + " ";
     }
     // A void step: 7101A, closure and document (4 digits each), date, flag.
@@ -316,6 +333,16 @@ void CustomDouble::annulla(int numeroZ, int numeroDoc) {
 void CustomDouble::annullaAMano(int numeroZ, int numeroDoc) {
     std::lock_guard lock(_mutex);
     annulla(numeroZ, numeroDoc);
+}
+
+bool CustomDouble::chiusuraAMano() {
+    std::lock_guard lock(_mutex);
+    if (_stato != 0 || _fatturaInCorso) return false;
+    ++_z;
+    _documento = 0;
+    _scontriniGiorno = _fattureGiorno = 0;
+    _totaleScontrini = _totaleFatture = 0;
+    return true;
 }
 
 bool CustomDouble::annullato(int numeroZ, int numeroDoc) const {

@@ -103,6 +103,10 @@ public:
     int fattura() const;
     // A void made at the printer's keyboard.
     void annullaAMano(int numeroZ, int numeroDoc);
+    // A daily closure made at the printer's keyboard: the closure number
+    // moves and the receipt counter starts again from 0. Refused (false) while
+    // a document is open.
+    bool chiusuraAMano();
     // Whether the receipt of that closure and number was voided.
     bool annullato(int numeroZ, int numeroDoc) const;
 
@@ -170,6 +174,10 @@ private:
     int _stato = 0;
     qint64 _totale = 0;
     qint64 _pagato = 0;
+    std::vector<Chiuso::Pagamento> _pagamenti;
+    // The invoice's customer fields in progress: name and VAT number.
+    QString _nomeCliente;
+    QString _partitaIva;
     std::vector<Chiuso> _chiusi;
     QSet<QString> _annullati;
 };

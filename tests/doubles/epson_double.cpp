@@ -206,11 +206,38 @@ QByteArray EpsonDouble::modello(const QString& comando) {
         _fatturaAperta = false;
         _chiuso = true;
         _totale = 0;
+        _pagamenti.clear();
+        _nomeCliente.clear();
+        _partitaIva.clear();
     }
-    if (comando == QStringLiteral("10890100000")) _fatturaAperta = true;
+    // An invoice's customer line: number, "01", text; the first is the name.
+    if (comando.startsWith(QStringLiteral("1078016")) && comando.size() >= 11) {
+        const QString testo = comando.mid(11).trimmed();
+        if (comando.mid(7, 2) == QStringLiteral("01")) _nomeCliente = testo;
+        if (testo.startsWith(QStringLiteral("P.IVA "))) _partitaIva = testo.mid(6);
+    }
+    if (comando == QStringLiteral("10890100000")) {
+        _fatturaAperta = true;
+        _cliente = _nomeCliente + QChar('|') + _partitaIva;
+    }
     if ((comando == QStringLiteral("108501") || _fatturaAperta) && _chiuso) {
         _chiuso = false;
         _totale = 0;
+        _pagamenti.clear();
+    }
+    // A payment, read from its end: amount (0: what is left), kind, flag.
+    if (comando.startsWith(QStringLiteral("108401")) && comando.size() >= 20 && !_chiuso) {
+        const qsizetype n = comando.size();
+        qint64 importo = comando.mid(n - 13, 9).toLongLong();
+        if (importo == 0) {
+            importo = _totale;
+            for (const Chiuso::Pagamento& p : _pagamenti) importo -= p.importo;
+        }
+        const QString indice = comando.mid(n - 4, 3);
+        const int tipo = indice == QStringLiteral("000")   ? 1
+                         : indice == QStringLiteral("503") ? 51
+                                                           : 3;
+        _pagamenti.push_back({tipo, importo});
     }
     // A sale, read from its end: quantity in thousandths, unit price,
     // department and a flag; then a discount.
@@ -225,7 +252,9 @@ QByteArray EpsonDouble::modello(const QString& comando) {
         ++_documento;
         std::optional<int> fattura;
         if (_fatturaAperta) fattura = _fattura++;
-        _chiusi.push_back({int(_z + 1), _documento, _totale, fattura, false});
+        _chiusi.push_back({int(_z + 1), _documento, _totale, fattura, false, _pagamenti,
+                           fattura ? _cliente : QString()});
+        _pagamenti.clear();
         _fatturaAperta = false;
         _chiuso = true;
     }
@@ -299,6 +328,14 @@ std::vector<EpsonDouble::Chiuso> EpsonDouble::chiusi() const {
 void EpsonDouble::segnaAnnullato(int numeroZ, int numeroDoc) {
     std::lock_guard lock(_mutex);
     _annullati.insert(chiaveAnnullo(numeroZ, numeroDoc));
+}
+
+bool EpsonDouble::chiusuraAMano() {
+    std::lock_guard lock(_mutex);
+    if (!_chiuso) return false;
+    ++_z;
+    _documento = 0;
+    return true;
 }
 
 QStringList EpsonDouble::comandi() const {

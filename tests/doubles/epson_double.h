@@ -64,6 +64,10 @@ public:
     void impostaDocumento(int numero);
     void impostaFattura(int numero);
     void segnaAnnullato(int numeroZ, int numeroDoc);
+    // A daily closure made at the printer's keyboard: the closure number
+    // moves and the document counter starts again from 0. Refused (false)
+    // while a document is open.
+    bool chiusuraAMano();
 
     // Waits until every connection has been served to its end (none open,
     // none waiting to be accepted): what a closed client sent is then in
@@ -128,6 +132,11 @@ private:
     bool _chiuso = true;
     // The total of the document in progress.
     qint64 _totale = 0;
+    std::vector<Chiuso::Pagamento> _pagamenti;
+    // The customer lines sent since the last abort, and the open invoice's.
+    QString _nomeCliente;
+    QString _partitaIva;
+    QString _cliente;
     std::vector<Chiuso> _chiusi;
     QSet<QString> _annullati;
 };

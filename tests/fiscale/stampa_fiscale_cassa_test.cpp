@@ -11,8 +11,33 @@
 // Each round runs on a fresh database and double, seeded by its own number:
 // TAVOLEX_CASSA_SEME replays a run (its first round takes that seed, the
 // next ones the following numbers), TAVOLEX_CASSA_GIRI sets the rounds.
+//
+// TAVOLEX_CASSA_SCENARI lists the families played beside the plain one,
+// comma-separated ("tutti": every one); without it, kScenariPredefiniti. A
+// seed replays a round with the same families only:
+//   pagamenti  a document's payments and an invoice's customer are compared
+//              with the database's, not only kind, total and numbers;
+//   doppi      a second fault in the same attempt;
+//   bugie      wrong answers: "No" about a document whose closing a counter
+//              read before it proves, and anywhere a wrong "Sì" or a wrong
+//              word about an incomplete receipt or a void, which the
+//              invariant then follows (see Giro::verifica);
+//   modifiche  after "Chiudi" a line added to the order or the invoice's
+//              customer changed before the bill again;
+//   quote      bills split in shares, each share a sale of its own;
+//   tastiera   daily closures made at the printer's keys;
+//   messaggi   a message that asks the cashier to act at the printer, once
+//              acted on, is followed by an attempt that issues;
+//   arresti    the program killed at a random command of an attempt (a child
+//              process), then either answer at the restart.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
 #include <algorithm>
 #include <chrono>
@@ -34,8 +59,54 @@
 namespace tavolex::test {
 namespace {
 
+// Programs the `arresti` family killed in this run.
+int uccisi = 0;
+
 // About a minute on two cores in a debug build.
 constexpr int kGiriPredefiniti = 90;
+
+// The families that hold on the program as it stands; the others are turned
+// on as the program learns them.
+constexpr const char* kScenariPredefiniti = "doppi,modifiche,quote,tastiera,messaggi";
+
+struct Scenari {
+    bool pagamenti = false;
+    bool doppi = false;
+    bool bugie = false;
+    bool modifiche = false;
+    bool quote = false;
+    bool tastiera = false;
+    bool messaggi = false;
+    bool arresti = false;
+
+    static Scenari daAmbiente() {
+        const QByteArray ambiente = qgetenv("TAVOLEX_CASSA_SCENARI");
+        const QString testo = qEnvironmentVariableIsSet("TAVOLEX_CASSA_SCENARI")
+                                  ? QString::fromUtf8(ambiente)
+                                  : QString::fromLatin1(kScenariPredefiniti);
+        Scenari s;
+        for (const QString& nome : testo.split(QChar(','), Qt::SkipEmptyParts)) {
+            const QString n = nome.trimmed();
+            const bool tutti = n == QStringLiteral("tutti");
+            bool noto = tutti;
+            for (auto [chiave, campo] : {std::pair{"pagamenti", &Scenari::pagamenti},
+                                         {"doppi", &Scenari::doppi},
+                                         {"bugie", &Scenari::bugie},
+                                         {"modifiche", &Scenari::modifiche},
+                                         {"quote", &Scenari::quote},
+                                         {"tastiera", &Scenari::tastiera},
+                                         {"messaggi", &Scenari::messaggi},
+                                         {"arresti", &Scenari::arresti}}) {
+                if (!tutti && n != QLatin1String(chiave)) continue;
+                s.*campo = true;
+                noto = true;
+            }
+            if (!noto)
+                ADD_FAILURE() << "unknown family in TAVOLEX_CASSA_SCENARI: " << n.toStdString();
+        }
+        return s;
+    }
+};
 
 // A fault of the sweep: its name for the trace, and whether it waits for a
 // limit (a reply that never comes).
@@ -44,6 +115,8 @@ struct Guasto {
     const char* nome;
     Iniezione iniezione;
     bool silenzio = false;
+    // The printer carried the command out.
+    bool eseguito = false;
 };
 
 struct Epson {
@@ -54,14 +127,18 @@ struct Epson {
     static void prepara(EpsonDouble&) {}
     static std::vector<Guasto<EpsonDouble::Iniezione>> guasti() {
         return {{"link cut before the command", {G::chiudiInerte}},
-                {"link cut after the command", {G::chiudi}},
-                {"reply lost", {G::silenzio}, true},
+                {"link cut after the command", {G::chiudi}, false, true},
+                {"reply lost", {G::silenzio}, true, true},
                 {"refused", {G::err}},
-                {"empty reply, carried out", {G::vuota}},
+                {"empty reply, carried out", {G::vuota}, false, true},
                 {"empty reply, not carried out", {G::vuotaInerte}}};
     }
     // A void at the printer's keyboard.
     static void annullaAMano(EpsonDouble& rt, int z, int numero) { rt.segnaAnnullato(z, numero); }
+    // A command carried out whose reply never comes: the program is killed waiting.
+    static EpsonDouble::Iniezione attesa() { return {G::silenzio}; }
+    // The command that closes and numbers a document.
+    static bool chiude(const QString& comando, bool) { return comando == QStringLiteral("108701"); }
     static constexpr int comandiTipici = 10;
 };
 
@@ -74,14 +151,18 @@ struct Custom {
     static void prepara(CustomDouble& rt) { rt.simulaStato(); }
     static std::vector<Guasto<CustomDouble::Iniezione>> guasti() {
         return {{"link cut before the command", {G::chiudiInerte}},
-                {"link cut after the command", {G::chiudi}},
-                {"reply lost", {G::silenzio}, true},
+                {"link cut after the command", {G::chiudi}, false, true},
+                {"reply lost", {G::silenzio}, true, true},
                 {"reply never came, not carried out", {G::silenzioInerte}, true},
                 {"refused", {G::err, "ERR"}},
                 {"empty reply", {G::err, ""}},
                 {"lower-case error", {G::err, "err 05"}}};
     }
     static void annullaAMano(CustomDouble& rt, int z, int numero) { rt.annullaAMano(z, numero); }
+    static CustomDouble::Iniezione attesa() { return {G::silenzio}; }
+    static bool chiude(const QString& comando, bool fattura) {
+        return comando == (fattura ? QStringLiteral("71043R") : QStringLiteral("3013"));
+    }
     static constexpr int comandiTipici = 18;
 };
 
@@ -96,6 +177,14 @@ struct Vendita {
     qint64 totale = 0;
     std::optional<qint64> tavolo;
     int pagamento = 0;
+    // An invoice's customer: 0 or 1.
+    int cliente = 0;
+    // A share of a split bill ("1/3"): its total is its amount.
+    std::optional<QString> quota;
+    // Recorded printed by a wrong "Sì, è uscito": the user's word.
+    bool perParola = false;
+    // A message asked the cashier to act at the printer, and the cashier did.
+    std::optional<QString> atto;
     // The stored document the bill and the archive print.
     std::optional<qint64> documento;
     bool emessa = false;
@@ -119,24 +208,39 @@ struct Giro : StampaFiscaleFixture {
     int tentativiConGuasti = 0;
     int lunghezza = Marca::comandiTipici;
     // A void some message said the next attempt makes: the receipt's number.
-    std::vector<std::pair<qint64, QString>> promessi;
+    // Its closure when the printer holds it (numbers repeat after a closure
+    // made at the keys).
+    struct Promessa {
+        qint64 numero;
+        std::optional<int> z;
+        QString messaggio;
+    };
+    std::vector<Promessa> promessi;
     // Sales whose incomplete receipts a message said would be voided.
     std::set<int> senzaIncompleti;
-    qint64 cliente = 0;
+    // Incomplete receipts a wrong answer leaves standing: closure and number.
+    std::set<std::pair<int, int>> lasciati;
+    const Scenari sc;
+    qint64 clienti[2] = {0, 0};
 
-    explicit Giro(unsigned seme) : caso(seme) {
+    Giro(unsigned seme, Scenari scenari) : caso(seme), sc(scenari) {
         puntaA(rt.porta(), Marca::modello());
         rt.impostaZ(41);
         Marca::prepara(rt);
         eseguiSql(db, "PRAGMA synchronous = OFF");
-        eseguiSql(db, "PRAGMA journal_mode = MEMORY");
-        cliente = sql([&](Conn& c) {
-            return db.clienti().insert(
-                c,
-                ClientiCompanion::insert(QStringLiteral("cli-cassa"), QStringLiteral("Rossi Srl"),
-                                         {.partitaIva = QStringLiteral("01234567890")}));
-        });
+        // A killed child's transaction is rolled back from the journal file.
+        if (!sc.arresti) eseguiSql(db, "PRAGMA journal_mode = MEMORY");
+        for (int i = 0; i < 2; ++i)
+            clienti[i] = sql([&](Conn& c) {
+                return db.clienti().insert(
+                    c, ClientiCompanion::insert(QStringLiteral("cli-cassa-%1").arg(i),
+                                                kNomiClienti[i], {.partitaIva = kPartiteIva[i]}));
+            });
     }
+    static inline const QString kNomiClienti[2] = {QStringLiteral("Rossi Srl"),
+                                                   QStringLiteral("Bianchi Spa")};
+    static inline const QString kPartiteIva[2] = {QStringLiteral("01234567890"),
+                                                  QStringLiteral("09876543210")};
     void TestBody() override {}
 
     int a(int n) { return int(caso() % unsigned(n)); }
@@ -148,11 +252,14 @@ struct Giro : StampaFiscaleFixture {
     }
 
     static QString nome(const Vendita& v) {
-        return QStringLiteral("sale %1 (%2 %3 €, %4)")
+        return QStringLiteral("sale %1 (%2 %3 €, %4%5)")
             .arg(v.numero)
-            .arg(v.fattura ? QStringLiteral("invoice") : QStringLiteral("receipt"))
+            .arg(v.fattura ? QStringLiteral("invoice to %1").arg(kNomiClienti[v.cliente])
+                           : QStringLiteral("receipt"))
             .arg(euro(v.totale))
-            .arg(v.tavolo ? QStringLiteral("table %1").arg(*v.tavolo) : QStringLiteral("counter"));
+            .arg(v.tavolo ? QStringLiteral("table %1").arg(*v.tavolo) : QStringLiteral("counter"))
+            .arg(v.quota ? QStringLiteral(", share %1 of order %2").arg(*v.quota).arg(v.comanda)
+                         : QString());
     }
 
     // ---- The double's state, as the cashier reads it on paper ----
@@ -161,12 +268,17 @@ struct Giro : StampaFiscaleFixture {
     // the voided number, an invoice of that number too.
     bool inPiedi(const Chiuso& c) const { return c.fattura || !rt.annullato(c.numeroZ, c.numero); }
     static QString descrivi(const Chiuso& c) {
-        return QStringLiteral("%1 n. %2 (closure %3, %4 €%5)")
+        QStringList pagati;
+        for (const auto& p : c.pagamenti)
+            pagati << QStringLiteral("%1:%2").arg(p.tipo).arg(p.importo);
+        return QStringLiteral("%1 n. %2 (closure %3, %4 €%5; paid %6%7)")
             .arg(c.fattura ? QStringLiteral("invoice") : QStringLiteral("receipt"))
             .arg(c.fattura ? *c.fattura : c.numero)
             .arg(c.numeroZ)
             .arg(euro(c.totaleCent))
-            .arg(c.annullato ? QStringLiteral(", voided") : QString());
+            .arg(c.annullato ? QStringLiteral(", voided") : QString())
+            .arg(pagati.join(QChar(' ')))
+            .arg(c.cliente.isEmpty() ? QString() : QStringLiteral("; to ") + c.cliente);
     }
     // A document with the sale's first line: its whole one or an incomplete one.
     static bool diVendita(const Chiuso& c, const Vendita& v) {
@@ -188,7 +300,9 @@ struct Giro : StampaFiscaleFixture {
         });
         return std::any_of(stampati.begin(), stampati.end(), [&](const Documento& d) {
             return d.tipo == kCommerciale &&
-                   (d.rtNumeroDoc ? *d.rtNumeroDoc == c.numero : d.totaleCent == c.totaleCent);
+                   (d.rtNumeroDoc
+                        ? *d.rtNumeroDoc == c.numero && (!d.rtNumeroZ || *d.rtNumeroZ == c.numeroZ)
+                        : d.totaleCent == c.totaleCent);
         });
     }
     std::optional<Chiuso> scontrino(qint64 numero) const {
@@ -198,14 +312,55 @@ struct Giro : StampaFiscaleFixture {
         return trovato;
     }
 
+    // A stored document; none once a later document of its order replaced it.
+    std::optional<Documento> cerca(qint64 id) {
+        const QList<Documento> trovati = sql([&](Conn& c) {
+            const Documenti& d = db.documenti();
+            return d.select().where(d.id.equals(id)).get(c);
+        });
+        if (trovati.isEmpty()) return std::nullopt;
+        return trovati.front();
+    }
+
     // ---- Sales ----
 
+    // A bill split in two or three shares, each a sale of its own whose total
+    // keeps the cents of its number; the order holds their sum.
+    Vendita& quote() {
+        const int n = 2 + a(2);
+        const std::optional<qint64> tavolo = vendite.size() < 4 && !moneta(4)
+                                                 ? std::optional<qint64>(vendite.size() + 1)
+                                                 : std::nullopt;
+        const qint64 comanda = ordine(tavolo);
+        qint64 somma = 0;
+        const std::size_t primo = vendite.size();
+        for (int k = 1; k <= n; ++k) {
+            auto v = std::make_unique<Vendita>();
+            v->numero = int(vendite.size()) + 1;
+            v->fattura = moneta(4);
+            v->cliente = a(2);
+            v->tavolo = tavolo;
+            v->comanda = comanda;
+            v->quota = QStringLiteral("%1/%2").arg(k).arg(n);
+            v->totale = 700 + v->numero + 1000 * (1 + a(3));
+            v->pagamento = a(3);
+            somma += v->totale;
+            vendite.push_back(std::move(v));
+        }
+        riga(comanda, QStringLiteral("Menù"), somma);
+        return *vendite.at(primo);
+    }
+
     Vendita& nuovaVendita() {
+        if (sc.quote && moneta(4)) return quote();
         auto v = std::make_unique<Vendita>();
         v->numero = int(vendite.size()) + 1;
         v->fattura = moneta(3);
+        v->cliente = a(2);
         // Tables 1 to 4 hold one open order each; later sales at the counter.
         if (v->numero <= 4 && !moneta(4)) v->tavolo = v->numero;
+        for (const auto& altra : vendite)
+            if (v->tavolo && altra->tavolo == v->tavolo) v->tavolo.reset();
         v->comanda = ordine(v->tavolo);
         v->totale = 700 + v->numero;
         riga(v->comanda, QStringLiteral("Pizza %1").arg(v->numero), v->totale);
@@ -223,6 +378,10 @@ struct Giro : StampaFiscaleFixture {
     // The bill's payment: cash, card, or half by card and the rest cash with change.
     NuovoDocumento nuovo(const Vendita& v) {
         NuovoDocumento n{.comandaId = v.comanda, .tipo = v.fattura ? kFattura : kCommerciale};
+        if (v.quota) {
+            n.quota = *v.quota;
+            n.importoQuota = v.totale;
+        }
         switch (v.pagamento) {
             case 0:
                 n.pagamenti = {{modalita(1), v.totale, 0}};
@@ -236,23 +395,32 @@ struct Giro : StampaFiscaleFixture {
                 break;
         }
         if (v.fattura) {
-            n.clienteId = cliente;
-            n.clienteJson = QStringLiteral(
-                "{\"ragione_sociale\":\"Rossi Srl\",\"partita_iva\":\"01234567890\","
-                "\"codice_fiscale\":null,\"indirizzo\":\"Via Roma 1\",\"cap\":\"20100\","
-                "\"citta\":\"Milano\",\"provincia\":\"MI\",\"nazione\":\"IT\",\"codice_sdi\":"
-                "\"ABC1234\",\"pec\":null}");
+            n.clienteId = clienti[v.cliente];
+            n.clienteJson =
+                QStringLiteral(
+                    "{\"ragione_sociale\":\"%1\",\"partita_iva\":\"%2\","
+                    "\"codice_fiscale\":null,\"indirizzo\":\"Via Roma 1\",\"cap\":\"20100\","
+                    "\"citta\":\"Milano\",\"provincia\":\"MI\",\"nazione\":\"IT\",\"codice_sdi\":"
+                    "\"ABC1234\",\"pec\":null}")
+                    .arg(kNomiClienti[v.cliente], kPartiteIva[v.cliente]);
         }
         return n;
     }
 
     // ---- One attempt on the printer ----
 
+    // The last attempt's faults: whether it had one only, on the command that
+    // closes the document, carried out (a counter read before it proves it).
+    bool provatoDalContatore = false;
+
     RisultatoRt tentativo(Vendita& v, bool riprova) {
         const qsizetype inizio = rt.comandi().size();
         StampaFiscale* servizio = &paziente;
         std::optional<int> colpito;
+        std::optional<int> secondo;
         QString guasto;
+        QString guasto2;
+        bool eseguito = false;
         if (guasti && !moneta(4)) {
             const auto tutti = Marca::guasti();
             const auto& g = tutti.at(std::size_t(a(int(tutti.size()))));
@@ -262,6 +430,15 @@ struct Giro : StampaFiscaleFixture {
             if (g.silenzio) servizio = &veloce;
             colpito = n;
             guasto = QString::fromLatin1(g.nome);
+            eseguito = g.eseguito;
+            // A second fault further on, reached when the first one does not end the run.
+            if (sc.doppi && moneta()) {
+                const auto& h = tutti.at(std::size_t(a(int(tutti.size()))));
+                secondo = n + 1 + a(lunghezza);
+                rt.inietta(int(inizio) + *secondo, h.iniezione);
+                if (h.silenzio) servizio = &veloce;
+                guasto2 = QString::fromLatin1(h.nome);
+            }
         }
         const RisultatoRt r = await(servizio->emetti(*v.documento));
         const QString stato = doc(*v.documento).statoFiscale;
@@ -272,11 +449,20 @@ struct Giro : StampaFiscaleFixture {
         rt.togliGuasti();
         const QStringList inviati = rt.comandi().mid(inizio);
         if (!colpito) lunghezza = std::max(lunghezza, int(inviati.size()));
+        const bool secondoRaggiunto = secondo && *secondo <= inviati.size();
+        provatoDalContatore = colpito && !secondoRaggiunto && eseguito &&
+                              *colpito <= inviati.size() &&
+                              Marca::chiude(inviati.at(*colpito - 1), v.fattura);
         if (guasti) {
             ++tentativiConGuasti;
         } else {
             ++v.tentativiSenzaGuasti;
             v.messaggiSenzaGuasti << r.messaggio;
+            if (sc.messaggi && v.atto && r.esito != EsitoRt::ok)
+                difetto(QStringLiteral("the cashier acted on \"%1\", and the next fault-free "
+                                       "attempt did not issue: %2")
+                            .arg(*v.atto, r.messaggio));
+            v.atto.reset();
         }
         QString riga = QStringLiteral("  attempt on doc %1, %2 commands")
                            .arg(*v.documento)
@@ -286,6 +472,12 @@ struct Giro : StampaFiscaleFixture {
                         .arg(guasto)
                         .arg(*colpito)
                         .arg(*colpito <= inviati.size() ? inviati.at(*colpito - 1).left(12)
+                                                        : QStringLiteral("not reached"));
+        if (secondo)
+            riga += QStringLiteral(", fault '%1' at command %2 (%3)")
+                        .arg(guasto2)
+                        .arg(*secondo)
+                        .arg(*secondo <= inviati.size() ? inviati.at(*secondo - 1).left(12)
                                                         : QStringLiteral("not reached"));
         nota(riga);
         static const char* dubbi[] = {"receipt", "invoice", "recovery's void",
@@ -306,12 +498,19 @@ struct Giro : StampaFiscaleFixture {
 
     // "Lo scontrino è uscito?" / "La fattura è uscita?": "Sì" records it
     // printed, "No" not printed (Emissione::_chiediDocumento).
+    // With wrong answers, a "No" about a document that came out where a
+    // counter read before its closing proves it, and a "Sì" about one that
+    // did not come out anywhere (the user's word: see verifica).
     bool rispondiDocumento(Vendita& v) {
-        bool uscito = false;
+        bool vero = false;
         for (const Chiuso& c : rt.chiusi())
-            if (inPiedi(c) && interoDi(c, v)) uscito = true;
-        nota(uscito ? QStringLiteral("    cashier: ") + esiti::kSiUscito
-                    : QStringLiteral("    cashier: no, it did not come out"));
+            if (inPiedi(c) && interoDi(c, v)) vero = true;
+        bool uscito = vero;
+        if (sc.bugie && moneta(4) && (!vero || provatoDalContatore)) uscito = !vero;
+        nota((uscito ? QStringLiteral("    cashier: ") + esiti::kSiUscito
+                     : QStringLiteral("    cashier: no, it did not come out")) +
+             (uscito != vero ? QStringLiteral(" (wrong)") : QString()));
+        if (uscito && !vero) v.perParola = true;
         if (uscito) {
             await(conto.segnaStampato(*v.documento));
         } else {
@@ -327,23 +526,40 @@ struct Giro : StampaFiscaleFixture {
         const std::optional<qint64> numero = r.numeroIncompleto;
         const std::optional<Chiuso> c = numero ? scontrino(*numero) : std::nullopt;
         if (r.dubbio == DubbioRt::scontrinoIncompleto) {
-            const bool suo = c && diVendita(*c, v);
+            const bool vero = c && diVendita(*c, v);
+            bool suo = vero;
+            // A wrong word: the sale's own incomplete receipt called another
+            // bill's (it may then stand), or an incomplete receipt of nobody's
+            // whole document called this bill's (its void is then owed).
+            const bool diNessuno =
+                c && std::none_of(vendite.begin(), vendite.end(),
+                                  [&](const auto& w) { return interoDi(*c, *w); });
+            if (sc.bugie && moneta(4) && (vero || diNessuno)) suo = !vero;
+            if (vero && !suo) lasciati.insert({c->numeroZ, c->numero});
             nota(QStringLiteral("    cashier: ") +
                  (suo ? esiti::kSiIncompleto : esiti::kNoIncompleto) +
+                 (suo != vero ? QStringLiteral(" (wrong)") : QString()) +
                  (c ? QStringLiteral(" (the printer's ") + descrivi(*c) + ')'
                     : QStringLiteral(" (no such receipt)")));
             const QString dopo = esiti::testoDopoIncompleto(numero, suo);
             await(StampaFiscale::registraIncompleto(conto, *v.documento, suo, dopo));
-            if (suo) promessi.emplace_back(*numero, dopo);
+            if (suo)
+                promessi.push_back({*numero, c ? std::optional(c->numeroZ) : std::nullopt, dopo});
             return dopo;
         }
-        const bool annullato = c && !inPiedi(*c);
-        nota(QStringLiteral("    cashier: the void %1").arg(annullato ? "came out" : "did not"));
+        const bool vero = c && !inPiedi(*c);
+        bool annullato = vero;
+        // A wrong word: a void that did not come out said made leaves its receipt standing.
+        if (sc.bugie && moneta(4)) annullato = !vero;
+        if (annullato && !vero && c) lasciati.insert({c->numeroZ, c->numero});
+        nota(QStringLiteral("    cashier: the void %1%2")
+                 .arg(annullato ? "came out" : "did not")
+                 .arg(annullato != vero ? " (wrong)" : ""));
         const QString dopo = esiti::testoDopoAnnulloDelRecupero(numero, annullato);
         await(conto.segnaErrore(*v.documento, dopo));
         if (!annullato) {
             if (numero) {
-                promessi.emplace_back(*numero, dopo);
+                promessi.push_back({*numero, c ? std::optional(c->numeroZ) : std::nullopt, dopo});
             } else {
                 senzaIncompleti.insert(v.numero);
             }
@@ -373,7 +589,12 @@ struct Giro : StampaFiscaleFixture {
                             .arg(n));
                 return;
             }
-            if (inPiedi(*trovato) && registrato(*trovato)) {
+            // A document recorded printed by a wrong "Sì" may be the open
+            // receipt a recovery closed and voids: the user's word.
+            const bool perParola = std::any_of(vendite.begin(), vendite.end(), [&](const auto& w) {
+                return w->perParola && diVendita(*trovato, *w);
+            });
+            if (inPiedi(*trovato) && registrato(*trovato) && !perParola) {
                 difetto(QStringLiteral("a message asks to void the printer's %1, a printed "
                                        "document")
                             .arg(descrivi(*trovato)));
@@ -391,6 +612,7 @@ struct Giro : StampaFiscaleFixture {
                 }
         }
         if (daAnnullare.empty()) nota(QStringLiteral("    cashier: nothing to void by hand"));
+        v.atto = messaggio;
         for (const Chiuso& c : daAnnullare) {
             nota(QStringLiteral("    cashier voids by hand the ") + descrivi(c));
             Marca::annullaAMano(rt, c.numeroZ, c.numero);
@@ -403,9 +625,17 @@ struct Giro : StampaFiscaleFixture {
     // discards the order's unprinted ones, then prints it; "Riprova" and
     // "Non è uscito: riprova" print the same document again. True once the
     // document came out; false when the cashier closed the failure.
+    // A new document of the order discards the order's unprinted ones: the
+    // other shares' too.
+    void crea(Vendita& v) {
+        v.documento = await(conto.creaDocumento(nuovo(v)));
+        for (const auto& w : vendite)
+            if (w.get() != &v && w->comanda == v.comanda && !w->emessa) w->documento.reset();
+    }
+
     bool dalConto(Vendita& v, bool altroPagamento) {
         if (altroPagamento) v.pagamento = (v.pagamento + 1 + a(2)) % 3;
-        v.documento = await(conto.creaDocumento(nuovo(v)));
+        crea(v);
         nota(QStringLiteral("%1: the bill's button, payment %2 → doc %3")
                  .arg(nome(v))
                  .arg(v.pagamento)
@@ -435,6 +665,76 @@ struct Giro : StampaFiscaleFixture {
             }
             nota(QStringLiteral("    cashier: Chiudi"));
             return false;
+        }
+    }
+
+    // The bill's button in a child process killed once the printer got a
+    // random command (carried out, its reply held back); then the restart's
+    // question about the interrupted document (Emissione::_chiediInterrotti),
+    // answered either way: a wrong "Sì" is the user's word, a wrong "No"
+    // leaves the counters to prove what came out.
+    void arresto(Vendita& v) {
+        crea(v);
+        const qsizetype inizio = rt.comandi().size();
+        const int n = 1 + a(lunghezza + 2);
+        rt.inietta(int(inizio) + n, Marca::attesa());
+        QProcess figlio;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TAVOLEX_CASSA_FIGLIO"),
+                   t.documents() + QChar('\n') + QString::number(*v.documento));
+        figlio.setProcessEnvironment(env);
+        figlio.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        figlio.start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--gtest_filter=Cassa.DISABLED_figlio"),
+                      QStringLiteral("--gtest_also_run_disabled_tests")});
+        if (!figlio.waitForStarted()) {
+            difetto(QStringLiteral("the child process did not start"));
+            return;
+        }
+        while (figlio.state() != QProcess::NotRunning && rt.comandi().size() < inizio + n)
+            figlio.waitForFinished(5);
+        const bool ucciso = figlio.state() != QProcess::NotRunning;
+        if (ucciso) {
+            ::kill(pid_t(figlio.processId()), SIGKILL);
+            ++uccisi;
+        }
+        figlio.waitForFinished(-1);
+        if (!rt.attendiFine()) difetto(QStringLiteral("the double still serves a connection"));
+        rt.togliGuasti();
+        ++tentativiConGuasti;
+        const QStringList inviati = rt.comandi().mid(inizio);
+        nota(QStringLiteral("%1: the bill's button on doc %2, %3 at command %4 (%5)")
+                 .arg(nome(v))
+                 .arg(*v.documento)
+                 .arg(ucciso ? QStringLiteral("program killed") : QStringLiteral("ended before"))
+                 .arg(n)
+                 .arg(n <= inviati.size() ? inviati.at(n - 1).left(12) : QString()));
+        if (doc(*v.documento).statoFiscale == kStampato) v.emessa = true;
+        const QList<DocumentoInterrotto> interrotti = await(conto.documentiInterrotti());
+        for (const DocumentoInterrotto& d : interrotti) {
+            Vendita* w = nullptr;
+            for (const auto& x : vendite)
+                if (x->documento == d.id) w = x.get();
+            if (!w) {
+                difetto(QStringLiteral("the restart asks about doc %1, no sale's").arg(d.id));
+                continue;
+            }
+            bool vero = false;
+            for (const Chiuso& c : rt.chiusi())
+                if (inPiedi(c) && interoDi(c, *w)) vero = true;
+            const bool uscito = moneta();
+            nota(QStringLiteral("  restart: \"%1\" about doc %2: %3%4")
+                     .arg(esiti::Emissione::testoInterrotto(d).section(QChar('\n'), 0, 0))
+                     .arg(d.id)
+                     .arg(uscito ? esiti::kSiUscito : QStringLiteral("No"))
+                     .arg(uscito != vero ? QStringLiteral(" (wrong)") : QString()));
+            if (uscito && !vero) w->perParola = true;
+            if (uscito) {
+                await(conto.segnaStampato(d.id));
+                w->emessa = true;
+            } else {
+                await(conto.segnaErrore(d.id, kStampaNonAvvenuta));
+            }
         }
     }
 
@@ -471,13 +771,37 @@ struct Giro : StampaFiscaleFixture {
 
     bool riemettibile(const Vendita& v) {
         if (!v.documento) return false;
-        const Documento d = doc(*v.documento);
-        return d.statoFiscale == kErrore || d.statoFiscale == kDaStampare;
+        const std::optional<Documento> d = cerca(*v.documento);
+        return d && (d->statoFiscale == kErrore || d->statoFiscale == kDaStampare);
     }
 
     // A pending sale, by one of the ways the program offers after "Chiudi".
     void dopoChiudi(Vendita& v, bool altreVendite) {
         if (moneta(6)) chiusura();
+        if (sc.arresti && moneta(4)) {
+            arresto(v);
+            return;
+        }
+        if (sc.tastiera && moneta(8)) {
+            const bool fatta = rt.chiusuraAMano();
+            nota(QStringLiteral("the cashier makes a daily closure at the printer's keys%1")
+                     .arg(fatta ? QString() : QStringLiteral(": refused, a document is open")));
+        }
+        // The bill changed before it is asked again: another customer for an
+        // invoice, or a line added to the order (whole euros: its cents stay).
+        if (sc.modifiche && !v.quota && moneta(3)) {
+            if (v.fattura && moneta()) {
+                v.cliente = 1 - v.cliente;
+                nota(nome(v) + QStringLiteral(": the customer changed"));
+            } else {
+                const qint64 prezzo = 1000 * (1 + a(3));
+                riga(v.comanda, QStringLiteral("Caffè"), prezzo);
+                v.totale += prezzo;
+                nota(nome(v) + QStringLiteral(": a line of %1 € added").arg(euro(prezzo)));
+            }
+            dalConto(v, moneta(3));
+            return;
+        }
         switch (a(4)) {
             case 0:
                 dalConto(v, false);
@@ -496,6 +820,15 @@ struct Giro : StampaFiscaleFixture {
         }
     }
 
+    void emettiNuova() {
+        Vendita& v = nuovaVendita();
+        if (sc.arresti && moneta(3)) {
+            arresto(v);
+        } else {
+            dalConto(v, false);
+        }
+    }
+
     std::vector<Vendita*> sospese() {
         std::vector<Vendita*> out;
         for (const auto& v : vendite)
@@ -508,12 +841,12 @@ struct Giro : StampaFiscaleFixture {
     void gioca() {
         const int previste = 2 + a(3);
         const int limite = 3 + a(6);
-        dalConto(nuovaVendita(), false);
+        emettiNuova();
         while (tentativiConGuasti < limite) {
             const auto aperte = sospese();
             if (aperte.empty()) {
                 if (int(vendite.size()) >= previste) break;
-                dalConto(nuovaVendita(), false);
+                emettiNuova();
                 continue;
             }
             Vendita& v = *aperte.at(std::size_t(a(int(aperte.size()))));
@@ -547,8 +880,60 @@ struct Giro : StampaFiscaleFixture {
         verifica();
     }
 
+    // A list of payments as both sides tell it: the last one's amount is what
+    // was left to pay (change and the Epson's "0" alike).
+    static std::vector<DocumentoChiuso::Pagamento> pareggiati(
+        std::vector<DocumentoChiuso::Pagamento> p, qint64 totale) {
+        if (p.empty()) return p;
+        qint64 prima = 0;
+        for (std::size_t i = 0; i + 1 < p.size(); ++i) prima += p[i].importo;
+        p.back().importo = totale - prima;
+        return p;
+    }
+    static QString descrivi(const std::vector<DocumentoChiuso::Pagamento>& p) {
+        QStringList t;
+        for (const auto& x : p) t << QStringLiteral("%1:%2").arg(x.tipo).arg(x.importo);
+        return t.join(QChar(' '));
+    }
+
+    // The database's payments and customer against the printer's document.
+    void confronta(const Vendita& v, const Documento& d, const Chiuso& c) {
+        const DocumentoVista vista = await(conto.caricaDocumento(d.id));
+        std::vector<DocumentoChiuso::Pagamento> pagati;
+        for (const auto& [p, m] : vista.pagamenti)
+            pagati.push_back({m.tipoRt == QStringLiteral("CONTANTI")       ? 1
+                              : m.tipoRt == QStringLiteral("NON_RISCOSSO") ? 51
+                                                                           : 3,
+                              p.importoCent});
+        const auto attesi = pareggiati(pagati, d.totaleCent);
+        const auto stampati = pareggiati(c.pagamenti, c.totaleCent);
+        if (attesi != stampati)
+            difetto(nome(v) + QStringLiteral(" stored paid %1, the printer's %2")
+                                  .arg(descrivi(attesi), descrivi(c)));
+        if (!c.fattura) return;
+        const QJsonObject o =
+            QJsonDocument::fromJson(d.clienteJson.value_or(QString()).toUtf8()).object();
+        const QString cliente = o.value(QStringLiteral("ragione_sociale")).toString() + QChar('|') +
+                                o.value(QStringLiteral("partita_iva")).toString();
+        // The printers print it in capitals.
+        if (cliente.toUpper() != c.cliente.toUpper())
+            difetto(nome(v) +
+                    QStringLiteral(" stored to %1, the printer's %2").arg(cliente, descrivi(c)));
+    }
+
     // The printer's documents standing equal the database's printed ones,
-    // one per sale, with kind, total and the numbers stored; promises kept.
+    // one per sale, with kind, total and the numbers stored (with
+    // `pagamenti`, payments and customer too); promises kept.
+    //
+    // A wrong answer, where no reading could prove the truth, moves the
+    // invariant as the user's word does: a sale a wrong "Sì, è uscito"
+    // recorded printed holds exactly one printed row and at most one
+    // document of its own standing on paper (none, or the one the printer
+    // closed by itself later), whose numbers and payments are not compared;
+    // an incomplete receipt a wrong word kept from its void (called another
+    // bill's, or its void said made) may stand. Every other invariant holds
+    // as it is: a wrong "No" about a document a counter proves closed changes
+    // nothing.
     void verifica() {
         const std::vector<Chiuso> chiusi = rt.chiusi();
         const QList<Documento> stampati = sql([&](Conn& c) {
@@ -562,10 +947,19 @@ struct Giro : StampaFiscaleFixture {
         for (const auto& v : vendite) {
             std::vector<Documento> suoi;
             for (const Documento& d : stampati)
-                if (d.comandaId == v->comanda) suoi.push_back(d);
+                if (d.comandaId == v->comanda && d.totaleCent % 1000 == 700 + v->numero)
+                    suoi.push_back(d);
             std::vector<Chiuso> carta;
             for (const Chiuso& c : inPiediOra)
-                if (c.totaleCent == v->totale) carta.push_back(c);
+                if (v->perParola ? diVendita(c, *v) : c.totaleCent == v->totale) carta.push_back(c);
+            if (v->perParola) {
+                if (suoi.size() != 1 || carta.size() > 1)
+                    difetto(nome(*v) + QStringLiteral(" recorded by the cashier's word has %1 "
+                                                      "printed document(s) and %2 on the printer")
+                                           .arg(suoi.size())
+                                           .arg(carta.size()));
+                continue;
+            }
             if (suoi.size() > 1) difetto(nome(*v) + QStringLiteral(" has two printed documents"));
             if (carta.size() > 1)
                 difetto(nome(*v) + QStringLiteral(" stands twice on the printer"));
@@ -594,25 +988,31 @@ struct Giro : StampaFiscaleFixture {
                 difetto(nome(*v) + QStringLiteral(" stored with closure %1, the printer's is %2")
                                        .arg(*d.rtNumeroZ)
                                        .arg(c.numeroZ));
+            if (sc.pagamenti) confronta(*v, d, c);
         }
         // Nothing else stands: no incomplete receipt, no document of nobody's.
         for (const Chiuso& c : inPiediOra) {
             const bool diUnaVendita =
-                std::any_of(vendite.begin(), vendite.end(),
-                            [&](const auto& v) { return c.totaleCent == v->totale; });
+                lasciati.contains({c.numeroZ, c.numero}) ||
+                std::any_of(vendite.begin(), vendite.end(), [&](const auto& v) {
+                    return v->perParola ? diVendita(c, *v) : c.totaleCent == v->totale;
+                });
             if (!diUnaVendita)
                 difetto(QStringLiteral("the printer's ") + descrivi(c) +
                         QStringLiteral(" stands, no sale's whole document"));
         }
-        for (const auto& [numero, messaggio] : promessi) {
-            const std::optional<Chiuso> c = scontrino(numero);
+        for (const auto& [numero, z, messaggio] : promessi) {
+            std::optional<Chiuso> c = scontrino(numero);
+            for (const Chiuso& k : chiusi)
+                if (z && !k.fattura && k.numero == numero && k.numeroZ == *z) c = k;
             if (!c || inPiedi(*c))
                 difetto(QStringLiteral("receipt n. %1 not voided, promised by: ").arg(numero) +
                         messaggio);
         }
         for (const int n : senzaIncompleti)
             for (const Chiuso& c : inPiediOra)
-                if (incompletoDi(c, *vendite.at(std::size_t(n - 1))))
+                if (incompletoDi(c, *vendite.at(std::size_t(n - 1))) &&
+                    !lasciati.contains({c.numeroZ, c.numero}))
                     difetto(QStringLiteral("sale %1's incomplete ").arg(n) + descrivi(c) +
                             QStringLiteral(" stands after a message promised its void"));
         if (!difetti.isEmpty()) {
@@ -637,8 +1037,8 @@ struct Giro : StampaFiscaleFixture {
 
 // Plays one round; answers its trace when an invariant failed.
 template <class Marca>
-std::optional<QString> giro(unsigned seme) {
-    Giro<Marca> g(seme);
+std::optional<QString> giro(unsigned seme, Scenari scenari) {
+    Giro<Marca> g(seme, scenari);
     g.nota(QStringLiteral("round %1 on %2").arg(seme).arg(QLatin1String(Marca::nome)));
     try {
         g.gioca();
@@ -651,29 +1051,50 @@ std::optional<QString> giro(unsigned seme) {
     return g.traccia.join('\n');
 }
 
+// The program the `arresti` family kills: the bill's print of one document on
+// the database of the round, in a process of its own.
+TEST(Cassa, DISABLED_figlio) {
+    const QStringList parti = QString::fromUtf8(qgetenv("TAVOLEX_CASSA_FIGLIO")).split(QChar('\n'));
+    ASSERT_EQ(parti.size(), 2);
+    TavolexDb db{DbConnection{DbLocation::inFolder(parti.at(0), QDir::tempPath())},
+                 TavolexDb::defaultRules()};
+    const auto orologio =
+        std::make_shared<FixedClock>(QDateTime(QDate(2026, 6, 1), QTime(14, 3, 7), Qt::LocalTime));
+    ZeltoRepo zelto{db, orologio};
+    zelto.setOperatore(QStringLiteral("Anna"));
+    ContoRepo conto{db, zelto, orologio};
+    StampaFiscale stampa{conto, tempiSweep(std::chrono::seconds(60))};
+    (void)await(stampa.emetti(parti.at(1).toLongLong()));
+}
+
 TEST(Cassa, aCashierModelLeavesThePrinterEqualToTheDatabase) {
     const QByteArray semeTesto = qgetenv("TAVOLEX_CASSA_SEME");
     const unsigned seme = semeTesto.isEmpty() ? std::random_device{}() : semeTesto.toUInt();
     const QByteArray giriTesto = qgetenv("TAVOLEX_CASSA_GIRI");
     const int giri = giriTesto.isEmpty() ? kGiriPredefiniti : giriTesto.toInt();
+    const Scenari scenari = Scenari::daAmbiente();
     const auto inizio = std::chrono::steady_clock::now();
     QStringList falliti;
     for (int i = 0; i < giri; ++i) {
         const unsigned s = seme + unsigned(i);
         // Each round's make by its own seed, so a replay of it alone agrees.
-        const std::optional<QString> traccia = s % 2 ? giro<Custom>(s) : giro<Epson>(s);
+        const std::optional<QString> traccia =
+            s % 2 ? giro<Custom>(s, scenari) : giro<Epson>(s, scenari);
         if (!traccia) continue;
         falliti << QString::number(s);
         ADD_FAILURE() << traccia->toStdString()
                       << "\nReplay this round with TAVOLEX_CASSA_SEME=" << s
-                      << " TAVOLEX_CASSA_GIRI=1";
+                      << " TAVOLEX_CASSA_GIRI=1 TAVOLEX_CASSA_SCENARI="
+                      << (qEnvironmentVariableIsSet("TAVOLEX_CASSA_SCENARI")
+                              ? qgetenv("TAVOLEX_CASSA_SCENARI").constData()
+                              : kScenariPredefiniti);
     }
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                         std::chrono::steady_clock::now() - inizio)
                         .count();
-    std::printf("cashier sweep: seed %u, %d rounds in %lld ms, %d failed%s%s\n", seme, giri,
-                static_cast<long long>(ms), int(falliti.size()), falliti.isEmpty() ? "" : ": ",
-                falliti.join(' ').toUtf8().constData());
+    std::printf("cashier sweep: seed %u, %d rounds in %lld ms, %d killed, %d failed%s%s\n", seme,
+                giri, static_cast<long long>(ms), uccisi, int(falliti.size()),
+                falliti.isEmpty() ? "" : ": ", falliti.join(' ').toUtf8().constData());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QTreeView>
 
@@ -110,7 +111,8 @@ TEST_F(ScegliFileTest, TheChooserFollowsTheKitAtBothSizes) {
         }
         EXPECT_EQ(pulsante(dialogo, QDialogButtonBox::Open)->text().remove(u'&'), "Apri");
         EXPECT_EQ(pulsante(dialogo, QDialogButtonBox::Cancel)->text().remove(u'&'), "Annulla");
-        EXPECT_FALSE(conTesto(dialogo, "Cerca in:").isEmpty());
+        // On a phone the folder's field takes its label's room.
+        EXPECT_EQ(conTesto(dialogo, "Cerca in:").isEmpty(), misura.width() < 1280);
 
         // Nothing overlaps, nothing touches, nothing leaves the dialog.
         const auto posti = controlli(dialogo);
@@ -132,6 +134,32 @@ TEST_F(ScegliFileTest, TheChooserFollowsTheKitAtBothSizes) {
         EXPECT_LE(colonne, elenco->viewport()->width());
         const QModelIndex primo = elenco->model()->index(0, 0, elenco->rootIndex());
         EXPECT_GE(elenco->visualRect(primo).height(), kBersaglioMinimo);
+
+        // The folder field's list: its rows as tall as the files'.
+        auto* cerca = dialogo->findChild<QComboBox*>(QStringLiteral("lookInCombo"));
+        ASSERT_NE(cerca, nullptr);
+        cerca->showPopup();
+        ASSERT_TRUE(cerca->view()->isVisible());
+        assestaGeometria(cerca->view());
+        ASSERT_GE(cerca->count(), 2);
+        for (int r = 0; r < cerca->count(); ++r) {
+            EXPECT_GE(cerca->view()->visualRect(cerca->model()->index(r, 0)).height(),
+                      kBersaglioMinimo)
+                << cerca->itemText(r).toStdString();
+        }
+        cerca->hidePopup();
+
+        // The places beside the files, where they show, are whole.
+        auto* luoghi = dialogo->findChild<QListView*>(QStringLiteral("sidebar"));
+        ASSERT_NE(luoghi, nullptr);
+        EXPECT_EQ(luoghi->isVisible(), misura.width() == 1280);
+        if (luoghi->isVisible()) {
+            for (int r = 0; r < luoghi->model()->rowCount(); ++r) {
+                const QModelIndex luogo = luoghi->model()->index(r, 0);
+                EXPECT_LE(luoghi->sizeHintForIndex(luogo).width(), luoghi->viewport()->width())
+                    << luogo.data().toString().toStdString();
+            }
+        }
     }
 
     // The size column, at a tablet's width where it shows, speaks Italian.
@@ -177,4 +205,49 @@ TEST_F(ScegliFileTest, APhoneOpensTheFileTapped) {
     ASSERT_TRUE(scelto.result().has_value());
     EXPECT_EQ(QFileInfo(*scelto.result()).canonicalFilePath(),
               QFileInfo(QDir::home().filePath("Vini.csv")).canonicalFilePath());
+}
+
+// The folder's field names the open folder at both sizes: its whole path
+// where it fits, else the path's end from a separator on, the folder's own
+// name always whole.
+TEST_F(ScegliFileTest, TheFolderFieldNamesTheOpenFolderWhole) {
+    const QString profonda = QDir::home().filePath("Documents/Listini fornitori/Primavera 2026");
+    ASSERT_TRUE(QDir().mkpath(profonda));
+    QFileDialog* dialogo = apri();
+    ASSERT_NE(dialogo, nullptr);
+    auto* cerca = dialogo->findChild<QComboBox*>(QStringLiteral("lookInCombo"));
+    ASSERT_NE(cerca, nullptr);
+    for (const QSize misura : {QSize(1280, 800), QSize(400, 800)}) {
+        finestra->resize(misura);
+        for (const QString& cartella :
+             {QDir::homePath(), QDir::home().filePath("Documents"), profonda}) {
+            SCOPED_TRACE(testing::Message() << misura.width() << " " << cartella.toStdString());
+            const QString percorso = QDir::toNativeSeparators(cartella);
+            dialogo->setDirectory(cartella);
+            ASSERT_TRUE(attendi([&] { return cerca->currentText() == percorso; }));
+            assestaGeometria(finestra.get());
+            const std::string mostrato = cerca->accessibleName().toStdString();
+            // A path well inside the field (a tablet's, but for the icon and
+            // the arrow) shows whole; a longer one its end from a separator.
+            const bool entra = cerca->fontMetrics().horizontalAdvance(percorso) <
+                               cerca->width() - 3 * kBersaglioMinimo;
+            if (entra) {
+                EXPECT_EQ(mostrato, percorso.toStdString());
+            } else if (mostrato != percorso.toStdString()) {
+                EXPECT_TRUE(
+                    cerca->accessibleName().startsWith(QStringLiteral("…") + QDir::separator()));
+                EXPECT_TRUE(percorso.endsWith(cerca->accessibleName().mid(1))) << mostrato;
+            }
+            EXPECT_TRUE(cerca->accessibleName().endsWith(QDir::separator() +
+                                                         QFileInfo(cartella).fileName()))
+                << mostrato;
+            // The deepest folder's path does not fit a phone's field.
+            if (misura.width() == 400 && cartella == profonda) {
+                EXPECT_NE(mostrato, percorso.toStdString());
+            }
+        }
+        salvaSchermata(
+            finestra.get(),
+            QStringLiteral("scegli_file_cartella_%1x%2").arg(misura.width()).arg(misura.height()));
+    }
 }

@@ -20,13 +20,39 @@
 #include "ui/navigatore.h"
 #include "ui/pulsante_accento.h"
 #include "ui/sovrapposizioni.h"
-#include "ui/superfici.h"
 #include "ui/theme.h"
 #include "ui/tocco.h"
 #include "util/conteggio.h"
 #include "util/euro.h"
 
 namespace tavolex::ui {
+
+namespace {
+
+// A line of the dialog with a thin rule under it: the wine's texts beside
+// its controls, or over them (the controls at the right) where the line is
+// too narrow for both, so the name keeps the line's whole width.
+class RigaCarico : public QWidget {
+public:
+    RigaCarico() : _fila(new QBoxLayout(QBoxLayout::LeftToRight, this)) {}
+    QBoxLayout* fila() const { return _fila; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        const auto verso =
+            width() < CaricoMultiplo::kStretta ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+        if (_fila->direction() != verso) _fila->setDirection(verso);
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter(this).fillRect(QRect(0, height() - 1, width(), 1), QColor::fromRgba(C.linea));
+    }
+
+private:
+    QBoxLayout* _fila;
+};
+
+}  // namespace
 
 CaricoMultiplo::CaricoMultiplo(Navigatore& navigatore, const QList<VinoCantina>& vini)
     : _vini(vini) {
@@ -116,25 +142,24 @@ QList<qint64> CaricoMultiplo::mostrati() const {
 
 QWidget* CaricoMultiplo::_riga(const VinoCantina& vino) {
     const qint64 id = vino.prodotto.id;
-    // A thin rule under each line.
-    auto* riga = new Sfondo([](QPainter& p, const QRect& r) {
-        p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), QColor::fromRgba(C.linea));
-    });
+    auto* riga = new RigaCarico;
     riga->setObjectName(QStringLiteral("riga_carico"));
-    auto* fila = new QHBoxLayout(riga);
+    QBoxLayout* fila = riga->fila();
     fila->setContentsMargins(margini::verticali(spazio::ridotto));
     fila->setSpacing(spazio::stretto);
     auto* testi = new QVBoxLayout;
     testi->setSpacing(spazio::fine);
-    auto* nome = new EtichettaUnaRiga(vino.prodotto.descrizione);
+    // Whole, on more lines only where even the line's width is too little.
+    auto* nome = new QLabel(vino.prodotto.descrizione);
+    aCapo(nome);
     nome->setFont(fontDa(font(), Testo::corpo, QFont::Bold));
     colora(nome, [] { return colori::testo(); });
     testi->addWidget(nome);
     const QString sotto = cantina::sotto(vino);
-    const QString inCantina =
-        QStringLiteral("in cantina ") + cantina::giacenza(vino.giacenza);
-    auto* dettagli = new EtichettaUnaRiga(
-        sotto.isEmpty() ? inCantina : sotto + QStringLiteral(" · ") + inCantina);
+    const QString inCantina = QStringLiteral("in cantina ") + cantina::giacenza(vino.giacenza);
+    auto* dettagli =
+        new QLabel(sotto.isEmpty() ? inCantina : sotto + QStringLiteral(" · ") + inCantina);
+    aCapo(dettagli);
     dettagli->setFont(fontDa(font(), Testo::didascalia));
     colora(dettagli, [] { return colori::testoSecondario(); });
     testi->addWidget(dettagli);
@@ -151,10 +176,15 @@ QWidget* CaricoMultiplo::_riga(const VinoCantina& vino) {
     connect(piu, &QAbstractButton::clicked, this, [this, id] { cambia(id, 1); });
     auto* sei = new BottoneTesto(QStringLiteral("+6"), std::nullopt, accento);
     connect(sei, &QAbstractButton::clicked, this, [this, id] { cambia(id, 6); });
-    fila->addWidget(meno);
-    fila->addWidget(quantita);
-    fila->addWidget(piu);
-    fila->addWidget(sei);
+    auto* comandi = new QWidget;
+    auto* tasti = new QHBoxLayout(comandi);
+    tasti->setContentsMargins(0, 0, 0, 0);
+    tasti->setSpacing(spazio::stretto);
+    tasti->addWidget(meno);
+    tasti->addWidget(quantita);
+    tasti->addWidget(piu);
+    tasti->addWidget(sei);
+    fila->addWidget(comandi, 0, Qt::AlignRight);
 
     _righe.insert(id, riga);
     _parti.insert(id, Riga{riga, quantita, meno});

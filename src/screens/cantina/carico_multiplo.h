@@ -28,6 +28,8 @@ class CaricoMultiplo : public QWidget {
 public:
     static constexpr int kLarghezza = 560;
     static constexpr int kAltezza = 520;
+    // Lines narrower than this put a wine's controls under its name.
+    static constexpr int kStretta = 440;
 
     CaricoMultiplo(Navigatore& navigatore, const QList<VinoCantina>& vini);
 

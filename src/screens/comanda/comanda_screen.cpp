@@ -227,12 +227,16 @@ void ComandaScreen::_ridisegna() {
 
 void ComandaScreen::_serviScorrimento() {
     if (!_richiestaScorrimento) return;
+    // The rows' list: the tablet's panel, or the phone's sheet once it shows
+    // the order (until then the request waits for it).
+    PannelloConto* p = _pannello;
+    if (p == nullptr && _foglio && _foglio->mostraComanda()) p = _foglio->pannello();
+    if (p == nullptr) return;
     // Served once the order holding the new row is shown.
-    if (_rigaScelta && !_rigaVista()) return;
+    if (_rigaScelta && p->tile(*_rigaScelta) == nullptr) return;
     _richiestaScorrimento = false;
-    if (!_pannello) return;
     // After this frame: the list has already taken its new height.
-    QTimer::singleShot(0, _pannello.data(), [p = _pannello, riga = _rigaScelta] {
+    QTimer::singleShot(0, p, [p = QPointer(p), riga = _rigaScelta] {
         if (p) p->scorriA(riga);
     });
 }
@@ -256,6 +260,9 @@ void ComandaScreen::_apriFoglio() {
                              [guardia] { return guardia && guardia->occupato(); },
                              [guardia]() -> const ComandaVista* {
                                  return guardia && guardia->_tenuta ? &*guardia->_tenuta : nullptr;
+                             },
+                             [guardia] {
+                                 if (guardia) guardia->_serviScorrimento();
                              }};
     auto* foglio = new FoglioConto(_servizi.repo, _comandaId, std::move(azioni), std::move(stato));
     _foglio = foglio;

@@ -129,8 +129,8 @@ private:
     // The order shown instead of the live one while a merge hands over: the
     // live order is already emptied behind the kitchen's question.
     std::optional<ComandaVista> _tenuta;
-    // Set after a row was added: the tablet list scrolls to its end once the
-    // order holding it is shown.
+    // Set after a row was added: the list scrolls to it once the order
+    // holding it is shown (on a phone, once the sheet opens on it).
     bool _richiestaScorrimento = false;
 
     SegueTablet* _tablet;

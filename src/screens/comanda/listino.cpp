@@ -206,8 +206,10 @@ void Listino::imposta(const DatiListino& dati) {
     if (_titolo != nullptr && dati.comanda != nullptr) {
         const Comanda& c = dati.comanda->comanda;
         _titolo->setTesto(dati.comanda->titolo());
-        _coperti->setText(testoCoperti(c.coperti) + QStringLiteral(" · dalle ") +
-                          oraDa(c.apertaIl));
+        // A counter sale has no covers to name.
+        const QString dalle = QStringLiteral("dalle ") + oraDa(c.apertaIl);
+        _coperti->setText(c.tavoloId ? testoCoperti(c.coperti) + QStringLiteral(" · ") + dalle
+                                     : dalle);
     }
     mostraProdotti();
 }

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <algorithm>
@@ -389,10 +390,17 @@ QWidget* PannelloConto::creaPiede() {
 
 void PannelloConto::imposta(const ComandaVista& comanda, std::optional<qint64> scelta,
                             bool occupato) {
+    // Only a row chosen on the list shown: a list opening on a chosen row
+    // is placed by whoever opens it.
+    const bool sceltaNuova = _impostato && scelta && scelta != _scelta;
+    _impostato = true;
+    _scelta = scelta;
     _comanda = comanda;
     aggiornaTestata(comanda);
     aggiornaElenco(comanda, scelta, occupato);
     aggiornaPiede(comanda, occupato);
+    // A chosen row opens its tools under it: they come into view with it.
+    if (sceltaNuova) mostraScelta(*scelta);
 }
 
 void PannelloConto::aggiornaTestata(const ComandaVista& comanda) {
@@ -487,22 +495,41 @@ void PannelloConto::aggiornaPiede(const ComandaVista& comanda, bool occupato) {
 
 void PannelloConto::scorriA(std::optional<qint64> rigaId) {
     QScrollBar* barra = _area->verticalScrollBar();
-    int meta = barra->maximum();
     const QMap<qint64, QList<RigaVista>> perUscita = _comanda.perUscita();
     RigaTile* rt = rigaId ? _tile.value(*rigaId) : nullptr;
     const bool ultimaUscita = rt == nullptr || perUscita.isEmpty() ||
                               std::any_of(perUscita.last().cbegin(), perUscita.last().cend(),
                                           [&](const RigaVista& r) { return r.riga.id == *rigaId; });
-    if (!ultimaUscita) {
-        // A row of an earlier course sits among the others: the end would
-        // leave it out of sight.
-        const int cima = rt->mapTo(_area->widget(), QPoint()).y();
-        const int fondo = cima + rt->height();
-        const int vista = _area->viewport()->height();
-        meta = barra->value();
-        if (fondo > meta + vista) meta = fondo - vista;
-        if (cima < meta) meta = cima;
-        meta = std::clamp(meta, barra->minimum(), barra->maximum());
+    // A row of an earlier course sits among the others: the end would leave
+    // it out of sight.
+    scorri(ultimaUscita ? barra->maximum() : finoA(rt));
+}
+
+void PannelloConto::mostraScelta(qint64 rigaId) {
+    // After this frame: the tile has already taken the height of its tools.
+    QTimer::singleShot(0, this, [this, rigaId] {
+        if (RigaTile* rt = _tile.value(rigaId); rt != nullptr && _area->isVisible()) {
+            scorri(finoA(rt));
+        }
+    });
+}
+
+int PannelloConto::finoA(RigaTile* rt) const {
+    const QScrollBar* barra = _area->verticalScrollBar();
+    const int cima = rt->mapTo(_area->widget(), QPoint()).y();
+    const int fondo = cima + rt->height();
+    const int vista = _area->viewport()->height();
+    int meta = barra->value();
+    if (fondo > meta + vista) meta = fondo - vista;
+    if (cima < meta) meta = cima;
+    return std::clamp(meta, barra->minimum(), barra->maximum());
+}
+
+void PannelloConto::scorri(int meta) {
+    QScrollBar* barra = _area->verticalScrollBar();
+    if (meta == barra->value() &&
+        (_scorrimento == nullptr || _scorrimento->state() == QAbstractAnimation::Stopped)) {
+        return;
     }
     if (_scorrimento == nullptr) {
         _scorrimento = new QVariantAnimation(this);

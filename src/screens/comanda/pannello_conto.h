@@ -97,7 +97,8 @@ public:
 
     // Brings the row's tile into view in 250 ms (ease-out): the list's end
     // for a row of the last course (or one not shown), else just as far as
-    // the whole tile shows.
+    // the whole tile shows. A row chosen on the list shown comes into view
+    // as far as its tools show.
     void scorriA(std::optional<qint64> rigaId);
 
     bool foglio() const { return _foglio; }
@@ -116,11 +117,19 @@ private:
     void aggiornaTestata(const ComandaVista& comanda);
     void aggiornaElenco(const ComandaVista& comanda, std::optional<qint64> scelta, bool occupato);
     void aggiornaPiede(const ComandaVista& comanda, bool occupato);
+    // Brings the chosen row's whole tile into view once it is laid out.
+    void mostraScelta(qint64 rigaId);
+    // The scroll that shows the whole tile, moving the list as little as it can.
+    int finoA(RigaTile* rt) const;
+    // Scrolls the list there in 250 ms (ease-out).
+    void scorri(int meta);
 
     AzioniPannello _azioni;
     bool _foglio;
-    // The order shown, handed to the actions.
+    // The order shown, handed to the actions, and its chosen row.
     ComandaVista _comanda;
+    std::optional<qint64> _scelta;
+    bool _impostato = false;
 
     EtichettaAdattata* _titolo = nullptr;
     QLabel* _sottotitolo = nullptr;

@@ -158,6 +158,11 @@ void FoglioConto::ridisegna() {
                        _stato.scelta ? _stato.scelta() : std::nullopt,
                        _stato.occupato && _stato.occupato());
     _pila->setCurrentWidget(_pannello);
+    if (_stato.mostrata) _stato.mostrata();
+}
+
+bool FoglioConto::mostraComanda() const {
+    return _pila->currentWidget() == _pannello;
 }
 
 QRect FoglioConto::geometriaCarta(QSize area) const {

@@ -64,6 +64,8 @@ public:
         std::function<bool()> occupato;
         // The order the page keeps showing instead of the live one, or null.
         std::function<const ComandaVista*()> tenuta;
+        // Told after each redraw that shows the order.
+        std::function<void()> mostrata;
     };
 
     // `azioni` are the page's; "Indietro" is this sheet's own.
@@ -72,6 +74,8 @@ public:
     void ridisegna();
     PannelloConto* pannello() const { return _pannello; }
     bool pronto() const { return _vista->pronta(); }
+    // The panel shows an order (not the progress indicator).
+    bool mostraComanda() const;
 
 protected:
     QRect geometriaCarta(QSize area) const override;

@@ -1,10 +1,9 @@
 #include "screens/listino/elenco_prodotti.h"
 
-#include <QHBoxLayout>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollBar>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <utility>
 
@@ -55,6 +54,112 @@ protected:
 
 // ---- RigaProdotto
 
+namespace {
+
+constexpr int kBicchiere = 22;
+constexpr int kMargineSinistro = spazio::ridotto;
+constexpr int kMargineDestro = spazio::medio;
+// Above and below the texts of a row taller than the least.
+constexpr int kMargineVerticale = spazio::medio;
+// The room between the name and the details line.
+constexpr int kTraRighe = spazio::fine;
+
+QFont fontNome(const QFont& base) {
+    return fontDa(base, Testo::evidenza, QFont::Bold);
+}
+QFont fontPrezzoSotto(const QFont& base) {
+    return fontDa(base, Testo::secondario, QFont::Bold);
+}
+QFont fontDettagli(const QFont& base) {
+    return fontDa(base, Testo::didascalia);
+}
+
+QString testoPrezzo(const Prodotto& p) {
+    return euro(p.prezzoCent) + QStringLiteral(" €");
+}
+
+// The height of the text wrapped at that width, as a wrapped label shows it.
+int altoACapo(const QFont& font, const QString& testo, int larghezza) {
+    if (testo.isEmpty()) return 0;
+    return QFontMetrics(font)
+        .boundingRect(QRect(0, 0, std::max(1, larghezza), 100000), Qt::TextWordWrap, testo)
+        .height();
+}
+
+// A widget's rectangle of that size, centred on the row's height.
+QRect centrato(int x, int larghezza, int alto, int altezzaRiga) {
+    return {x, (altezzaRiga - alto) / 2, larghezza, alto};
+}
+
+}  // namespace
+
+struct RigaProdotto::Posti {
+    int altezza = kAltezza;
+    QRect stella;
+    QRect bicchiere;
+    QRect descrizione;
+    QRect dettagli;
+    // The price beside the switch, or under the name on a narrow row.
+    QRect prezzo;
+    bool prezzoSotto = false;
+    QRect interruttore;
+};
+
+RigaProdotto::Posti RigaProdotto::posti(const ProdottoScheda& scheda, int larghezza,
+                                        const QFont& base) {
+    Posti p;
+    p.prezzoSotto = larghezza < kStretta;
+    const QString prezzo = testoPrezzo(scheda.prodotto);
+    const QString dettagli = listino::rigaProdotto(scheda);
+
+    // Across: star, glass, the texts' column, price, switch.
+    int sinistra = kMargineSinistro + kBersaglioMinimo + kSpazio;
+    const int xBicchiere = sinistra;
+    if (scheda.vino) sinistra += kBicchiere + kSpazio;
+    const int xInterruttore = larghezza - kMargineDestro - Interruttore::kLarghezza;
+    int destra = xInterruttore - kSpazio;
+    int larghezzaPrezzo = 0;
+    if (!p.prezzoSotto) {
+        larghezzaPrezzo = QFontMetrics(fontNome(base)).horizontalAdvance(prezzo) + 4;
+        destra -= larghezzaPrezzo + kSpazio;
+    }
+    const int colonna = std::max(0, destra - sinistra);
+
+    // Down the column: the name, then the details (after the price on a
+    // narrow row), each whole.
+    const int altoNome = altoACapo(fontNome(base), scheda.prodotto.descrizione, colonna);
+    int xDettagli = sinistra;
+    int altoSotto = 0;
+    int altoPrezzoSotto = 0;
+    if (p.prezzoSotto) {
+        const QFontMetrics fm(fontPrezzoSotto(base));
+        altoPrezzoSotto = fm.height();
+        xDettagli += fm.horizontalAdvance(prezzo) + kSpazio;
+        altoSotto = altoPrezzoSotto;
+    }
+    const int larghezzaDettagli = std::max(0, sinistra + colonna - xDettagli);
+    const int altoDettagli = altoACapo(fontDettagli(base), dettagli, larghezzaDettagli);
+    altoSotto = std::max(altoSotto, altoDettagli);
+    const int altoTesti = altoNome + (altoSotto > 0 ? kTraRighe + altoSotto : 0);
+    p.altezza = std::max(kAltezza, altoTesti + 2 * kMargineVerticale);
+
+    const int yNome = (p.altezza - altoTesti) / 2;
+    p.descrizione = QRect(sinistra, yNome, colonna, altoNome);
+    const int ySotto = yNome + altoNome + kTraRighe;
+    p.dettagli = QRect(xDettagli, ySotto, larghezzaDettagli, altoDettagli);
+    p.stella = centrato(kMargineSinistro, kBersaglioMinimo, kBersaglioMinimo, p.altezza);
+    p.bicchiere = centrato(xBicchiere, kBicchiere, kBicchiere, p.altezza);
+    p.interruttore = centrato(xInterruttore, Interruttore::kLarghezza, kBersaglioMinimo, p.altezza);
+    p.prezzo = p.prezzoSotto
+                   ? QRect(sinistra, ySotto, xDettagli - kSpazio - sinistra, altoPrezzoSotto)
+                   : QRect(destra + kSpazio, 0, larghezzaPrezzo, p.altezza);
+    return p;
+}
+
+int RigaProdotto::altezza(const ProdottoScheda& scheda, int larghezza, const QFont& base) {
+    return posti(scheda, larghezza, base).altezza;
+}
+
 RigaProdotto::RigaProdotto(std::shared_ptr<const AzioniRigaListino> azioni, QWidget* parent)
     : QAbstractButton(parent),
       _azioni(std::move(azioni)),
@@ -66,55 +171,32 @@ RigaProdotto::RigaProdotto(std::shared_ptr<const AzioniRigaListino> azioni, QWid
           },
           this)),
       _bicchiere(new Bicchiere(this)),
-      _descrizione(new EtichettaUnaRiga(this)),
-      _dettagli(new EtichettaUnaRiga(this)),
+      _descrizione(new QLabel(this)),
+      _dettagli(new QLabel(this)),
       _prezzo(new QLabel(this)),
       _prezzoSotto(new QLabel(this)),
       _interruttore(new Interruttore(this)) {
     setObjectName(QStringLiteral("riga_prodotto"));
     setCursor(Qt::PointingHandCursor);
-    setFixedHeight(kAltezza);
 
-    QFont f = font();
-    f.setPixelSize(Testo::evidenza.px);
-    f.setWeight(QFont::Bold);
-    _descrizione->setFont(f);
-    _prezzo->setFont(f);
+    const QFont base = font();
+    _descrizione->setFont(fontNome(base));
+    _prezzo->setFont(fontNome(base));
     _prezzo->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // The price keeps its width; all the room left goes to the name.
-    _prezzo->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    _descrizione->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    f.setPixelSize(Testo::secondario.px);
-    _prezzoSotto->setFont(f);
-    _prezzoSotto->hide();
-    f.setPixelSize(Testo::didascalia.px);
-    f.setWeight(QFont::Normal);
-    _dettagli->setFont(f);
+    _prezzoSotto->setFont(fontPrezzoSotto(base));
+    _prezzoSotto->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    _dettagli->setFont(fontDettagli(base));
     tingi(_dettagli, colori::testoSecondario());
+    // Placed by posti(), which measures them wrapped as these labels wrap.
+    for (QLabel* l : {_descrizione, _dettagli}) {
+        aCapo(l);
+        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
     for (QWidget* w : {static_cast<QWidget*>(_descrizione), static_cast<QWidget*>(_dettagli),
                        static_cast<QWidget*>(_prezzo), static_cast<QWidget*>(_prezzoSotto)}) {
         w->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     _interruttore->setAccessibleName(QStringLiteral("Attivo"));
-
-    auto* fila = new QHBoxLayout(this);
-    fila->setContentsMargins(spazio::ridotto, 0, spazio::medio, 0);
-    fila->setSpacing(spazio::normale);
-    fila->addWidget(_stella);
-    fila->addWidget(_bicchiere);
-    auto* testi = new QVBoxLayout;
-    testi->setSpacing(spazio::fine);
-    testi->addStretch(1);
-    testi->addWidget(_descrizione);
-    auto* sotto = new QHBoxLayout;
-    sotto->setSpacing(spazio::normale);
-    sotto->addWidget(_prezzoSotto);
-    sotto->addWidget(_dettagli, 1);
-    testi->addLayout(sotto);
-    testi->addStretch(1);
-    fila->addLayout(testi, 1);
-    fila->addWidget(_prezzo);
-    fila->addWidget(_interruttore);
 
     // Star and switch write through the screen; the row shows what the
     // watched list then delivers. A tap on either never reaches the row.
@@ -143,29 +225,32 @@ void RigaProdotto::imposta(const ProdottoScheda& scheda) {
     _descrizione->setText(p.descrizione);
     tingi(_descrizione, attivo ? colori::testo() : colori::testoSecondario());
     _dettagli->setText(listino::rigaProdotto(scheda));
-    _prezzo->setText(euro(p.prezzoCent) + QStringLiteral(" €"));
-    _prezzo->setMinimumWidth(_prezzo->fontMetrics().horizontalAdvance(_prezzo->text()) + 4);
+    _prezzo->setText(testoPrezzo(p));
     _prezzoSotto->setText(_prezzo->text());
     const QColor colorePrezzo = attivo ? QColor::fromRgba(C.petrolio) : colori::testoSecondario();
     tingi(_prezzo, colorePrezzo);
     tingi(_prezzoSotto, colorePrezzo);
     _interruttore->setChecked(attivo);
     setAccessibleName(p.descrizione);
-    disponiPrezzo();
+    disponi();
 }
 
 void RigaProdotto::resizeEvent(QResizeEvent* event) {
     QAbstractButton::resizeEvent(event);
-    const bool stretta = width() < kStretta;
-    if (stretta == _stretta) return;
-    _stretta = stretta;
-    disponiPrezzo();
+    disponi();
 }
 
-void RigaProdotto::disponiPrezzo() {
-    _prezzo->setVisible(!_stretta);
-    _prezzoSotto->setVisible(_stretta);
+void RigaProdotto::disponi() {
+    const Posti p = posti(_scheda, width(), font());
+    _stella->setGeometry(p.stella);
+    _bicchiere->setGeometry(p.bicchiere);
+    _descrizione->setGeometry(p.descrizione);
+    _dettagli->setGeometry(p.dettagli);
     _dettagli->setVisible(!_dettagli->text().isEmpty());
+    _prezzo->setVisible(!p.prezzoSotto);
+    _prezzoSotto->setVisible(p.prezzoSotto);
+    (p.prezzoSotto ? _prezzoSotto : _prezzo)->setGeometry(p.prezzo);
+    _interruttore->setGeometry(p.interruttore);
 }
 
 QString RigaProdotto::descrizione() const {
@@ -209,6 +294,7 @@ ElencoListino::ElencoListino(AzioniRigaListino azioni, QWidget* parent)
 
 void ElencoListino::setMargini(const QMargins& margini) {
     _margini = margini;
+    _misurata = -1;
     disponi();
 }
 
@@ -216,6 +302,7 @@ void ElencoListino::svuota() {
     // The rows stay where they are, out of sight: the next list, often the
     // same products again, finds them ready.
     _prodotti.clear();
+    _misurata = -1;
     _vuoto->hide();
     _tela->hide();
 }
@@ -237,6 +324,7 @@ void ElencoListino::imposta(const QList<ProdottoScheda>& prodotti, const QString
     _vuoto->setText(testoVuoto);
     _vuoto->setVisible(n == 0 && !testoVuoto.isEmpty());
     _tela->show();
+    _misurata = -1;
     disponi();
 }
 
@@ -258,21 +346,37 @@ void ElencoListino::resizeEvent(QResizeEvent* event) {
     disponi();
 }
 
-int ElencoListino::passo() const {
-    return RigaProdotto::kAltezza + kSpazio;
+void ElencoListino::misura(int larghezzaRiga) {
+    if (larghezzaRiga == _misurata) return;
+    _misurata = larghezzaRiga;
+    _cime.clear();
+    _cime.reserve(_prodotti.size() + 1);
+    int y = _margini.top();
+    for (const ProdottoScheda& p : std::as_const(_prodotti)) {
+        _cime.append(y);
+        y += RigaProdotto::altezza(p, larghezzaRiga, font()) + kSpazio;
+    }
+    _cime.append(y);
 }
 
 void ElencoListino::disponi() {
     const int n = static_cast<int>(_prodotti.size());
     const int larghezza = viewport()->width();
-    const int alta = n == 0 ? 0 : _margini.top() + n * passo() - kSpazio + _margini.bottom();
+    const int larghezzaRiga = std::max(0, larghezza - _margini.left() - _margini.right());
+    misura(larghezzaRiga);
+    const int alta = n == 0 ? 0 : _cime.last() - kSpazio + _margini.bottom();
     _tela->resize(larghezza, std::max(alta, viewport()->height()));
     _vuoto->setGeometry(viewport()->geometry().adjusted(24, 0, -24, 0));
 
     // The rows in sight, and two more each side so a scroll step finds them ready.
-    const int cima = verticalScrollBar()->value() - _margini.top();
-    const int primo = std::max(0, cima / passo() - 2);
-    const int ultimo = std::min(n - 1, (cima + viewport()->height()) / passo() + 2);
+    const int cima = verticalScrollBar()->value();
+    const int fondo = cima + viewport()->height();
+    const auto inizio = _cime.cbegin();
+    const auto fine = inizio + n;
+    const int primoInVista = static_cast<int>(std::upper_bound(inizio, fine, cima) - inizio) - 1;
+    const int dopoInVista = static_cast<int>(std::lower_bound(inizio, fine, fondo) - inizio);
+    const int primo = std::max(0, primoInVista - 2);
+    const int ultimo = std::min(n - 1, dopoInVista + 1);
     for (auto it = _attive.begin(); it != _attive.end();) {
         if (it.key() < primo || it.key() > ultimo) {
             it.value()->hide();
@@ -282,7 +386,6 @@ void ElencoListino::disponi() {
             ++it;
         }
     }
-    const int larghezzaRiga = std::max(0, larghezza - _margini.left() - _margini.right());
     for (int i = primo; i <= ultimo; ++i) {
         RigaProdotto* riga = _attive.value(i);
         if (riga == nullptr) {
@@ -290,8 +393,8 @@ void ElencoListino::disponi() {
             riga->imposta(_prodotti.at(i));
             _attive.insert(i, riga);
         }
-        riga->setGeometry(_margini.left(), _margini.top() + i * passo(), larghezzaRiga,
-                          RigaProdotto::kAltezza);
+        riga->setGeometry(_margini.left(), _cime.at(i), larghezzaRiga,
+                          _cime.at(i + 1) - kSpazio - _cime.at(i));
         riga->show();
     }
 }

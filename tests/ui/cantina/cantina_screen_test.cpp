@@ -286,6 +286,52 @@ TEST_F(CantinaScreenTest, APhoneCardShowsTheWholeNameBesideTheStock) {
     }
 }
 
+// The load dialog gives each wine's name and details the line's width they
+// need: whole at both sizes, the name on two lines at most, none of them
+// under the wine's buttons.
+TEST_F(CantinaScreenTest, TheLoadDialogShowsNamesAndDetailsWhole) {
+    apri();
+    for (const QSize misura : {QSize(1280, 800), QSize(400, 800)}) {
+        SCOPED_TRACE(misura.width());
+        finestra->resize(misura);
+        ASSERT_TRUE(attendi([&] {
+            QWidget* b = trova(schermo, QStringLiteral("carica_bottiglie"));
+            return b != nullptr && b->isVisible();
+        }));
+        clicca(trova(schermo, QStringLiteral("carica_bottiglie")));
+        ASSERT_TRUE(attendi([&] { return carico() != nullptr; }));
+        assestaGeometria(finestra.get());
+        for (const VinoCantina& v : schermo->vini()) {
+            SCOPED_TRACE(v.prodotto.descrizione.toStdString());
+            QWidget* riga = carico()->riga(v.prodotto.id);
+            ASSERT_NE(riga, nullptr);
+            mostraInArea(trova<QScrollArea>(inCima(), QStringLiteral("righe_carico")), riga, 0, 0);
+            QList<QRect> pulsanti;
+            for (const QAbstractButton* b : riga->findChildren<QAbstractButton*>()) {
+                pulsanti << QRect(b->mapTo(riga, QPoint()), b->size());
+            }
+            ASSERT_EQ(pulsanti.size(), 3);
+            int testi = 0;
+            for (const QLabel* l : riga->findChildren<QLabel*>()) {
+                const bool nome = l->text() == v.prodotto.descrizione;
+                if (!nome && !l->text().contains(QStringLiteral("in cantina"))) continue;
+                ++testi;
+                EXPECT_TRUE(testoIntero(l)) << l->text().toStdString();
+                if (nome) {
+                    EXPECT_LE(righeDi(l).size(), 2);
+                }
+                for (const QRect& p : pulsanti) EXPECT_FALSE(p.intersects(l->geometry()));
+            }
+            EXPECT_EQ(testi, 2);
+        }
+        salvaSchermata(
+            finestra.get(),
+            QStringLiteral("cantina_carico_nomi_%1x%2").arg(misura.width()).arg(misura.height()));
+        clicca(trovaTesto(inCima(), QStringLiteral("Annulla")));
+        ASSERT_TRUE(attendi([&] { return carico() == nullptr; }));
+    }
+}
+
 TEST_F(CantinaScreenTest, ImportRunsFromBothForms) {
     QList<QWidget*> pagine;
     importa = [&](QWidget* p) { pagine << p; };

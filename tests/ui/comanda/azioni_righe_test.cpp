@@ -57,6 +57,14 @@ protected:
         return l != nullptr ? l->text() : QString();
     }
     QString avviso() const { return nav().avvisi()->testo(); }
+    // The row's whole tile lies in its list's sight, its colour change over.
+    bool inVista(qint64 rigaId) const {
+        RigaTile* t = tile(rigaId);
+        if (t == nullptr || !ferma(t)) return false;
+        PannelloConto* p = schermo->foglio() ? schermo->foglio()->pannello() : pannello();
+        QWidget* vista = p->elenco()->viewport();
+        return vista->rect().contains(QRect(t->mapTo(vista, QPoint()), t->size()));
+    }
 
     // ---- The catalogue
     ProdottoTile* tileProdotto(qint64 prodottoId) const {
@@ -632,7 +640,7 @@ TEST_F(AzioniRigheTest, CoversAndTheCoverPrice) {
 
 // A row added to an earlier course comes into view where it lands; one added
 // to the last course takes the list to its end. On a phone the list is in
-// the sheet and nothing scrolls.
+// the sheet: "Conto" opens it with the row just added in view.
 TEST_F(AzioniRigheTest, AnAddedRowComesIntoView) {
     const qint64 id = await(repo->apriComanda(2, 5));
     aggiungi(id, 2, 1);
@@ -640,12 +648,6 @@ TEST_F(AzioniRigheTest, AnAddedRowComesIntoView) {
     finestra->resize(1280, 800);
     apri(id);
     QScrollBar* barra = pannello()->elenco()->verticalScrollBar();
-    const auto inVista = [&](qint64 rigaId) {
-        RigaTile* t = tile(rigaId);
-        if (t == nullptr || !ferma(t)) return false;
-        QWidget* vista = pannello()->elenco()->viewport();
-        return vista->rect().contains(QRect(t->mapTo(vista, QPoint()), t->size()));
-    };
     const auto nuovaRiga = [&](qint64 prodottoId) -> qint64 {
         for (const RigaVista& r : ordine(id).righe) {
             if (r.riga.prodottoId == prodottoId && r.riga.quantita > 0) return r.riga.id;
@@ -671,11 +673,80 @@ TEST_F(AzioniRigheTest, AnAddedRowComesIntoView) {
     finestra->resize(400, 800);
     ASSERT_TRUE(
         attendi([&] { return schermo->barra() != nullptr && schermo->barra()->isVisible(); }));
+    // Tiramisù: a dessert, in a course of its own at the list's end.
+    ProdottoRiga* tiramisu = nullptr;
     ASSERT_TRUE(attendi([&] {
-        QWidget* piatto = trovaTesto(schermo, "Antipasto della casa");
-        return piatto != nullptr && piatto->isVisible();
+        for (ProdottoRiga* r : schermo->listino()->elenco()->righe()) {
+            if (r->prodotto().prodotto.id == 19 && r->isVisible()) tiramisu = r;
+        }
+        return tiramisu != nullptr;
     }));
+    mostraInArea(schermo->listino()->elenco(), tiramisu, 0, 0);
+    clicca(tiramisu->piu());
+    qint64 rigaId = 0;
+    ASSERT_TRUE(attendi([&] { return (rigaId = nuovaRiga(19)) != 0; }));
+    ASSERT_TRUE(attendi([&] { return schermo->rigaScelta() == rigaId; }));
+    clicca(trovaTesto(schermo->barra(), "Conto"));
+    ASSERT_TRUE(attendi([&] { return schermo->foglio() != nullptr && tile(rigaId) != nullptr; }));
+    QScrollBar* foglio = schermo->foglio()->pannello()->elenco()->verticalScrollBar();
+    EXPECT_TRUE(attendi([&] {
+        assestaGeometria(schermo->foglio());
+        return inVista(rigaId) && foglio->value() == foglio->maximum();
+    }));
+    EXPECT_GT(foglio->maximum(), 0);
     salvaSchermata(finestra.get(), QStringLiteral("comanda_riga_aggiunta_400x800"));
+}
+
+// A row chosen where only its own line shows brings its tools into view with
+// it, at both sizes (on a phone, in the sheet), none of them left under the
+// panel's foot.
+TEST_F(AzioniRigheTest, AChosenRowShowsItsToolsWhole) {
+    const qint64 id = await(repo->apriComanda(2, 5));
+    QList<qint64> righe;
+    for (qint64 p = 1; p <= 12; ++p) righe << aggiungi(id, p, 1 + (p % 3));
+    for (const QSize misura : {QSize(1280, 800), QSize(400, 800)}) {
+        SCOPED_TRACE(misura.width());
+        finestra->resize(misura);
+        apri(id);
+        if (misura.width() < 600) {
+            clicca(trovaTesto(schermo->barra(), "Conto"));
+            ASSERT_TRUE(attendi([&] { return schermo->foglio() != nullptr; }));
+        }
+        PannelloConto* p = schermo->foglio() ? schermo->foglio()->pannello() : pannello();
+        ASSERT_TRUE(attendi([&] { return tile(righe.last()) != nullptr; }));
+        assestaGeometria(p);
+        p->elenco()->verticalScrollBar()->setValue(0);
+        // The first row below the list's bottom edge, tapped once scrolled
+        // just into sight at that edge.
+        qint64 scelta = 0;
+        for (RigaTile* t : p->tiles()) {
+            QWidget* vista = p->elenco()->viewport();
+            if (t->mapTo(vista, QPoint(0, t->height())).y() > vista->height()) {
+                scelta = t->rigaId();
+                break;
+            }
+        }
+        ASSERT_NE(scelta, 0);
+        tocca(scelta);
+        ASSERT_TRUE(attendi([&] { return tile(scelta)->scelta(); }));
+        EXPECT_TRUE(attendi([&] {
+            assestaGeometria(p);
+            return inVista(scelta);
+        }));
+        for (const char* nome : {"Omaggio", "Prezzo", "Allergeni"}) {
+            QWidget* w = trovaTesto(tile(scelta)->strumenti(), nome);
+            ASSERT_NE(w, nullptr) << nome;
+            QWidget* vista = p->elenco()->viewport();
+            EXPECT_TRUE(vista->rect().contains(QRect(w->mapTo(vista, QPoint()), w->size())))
+                << nome;
+        }
+        salvaSchermata(
+            finestra.get(),
+            QStringLiteral("comanda_riga_scelta_%1x%2").arg(misura.width()).arg(misura.height()));
+        if (schermo->foglio() != nullptr) schermo->foglio()->chiudi();
+        nav().chiudi(schermo);
+        eliminaRimandati();
+    }
 }
 
 TEST_F(AzioniRigheTest, PiecesUpAndDownAndTheCourseButtons) {

@@ -349,6 +349,37 @@ TEST_F(ListinoTest, PhoneArrangement) {
     EXPECT_FALSE(nav().contiene(schermo));
 }
 
+// A counter sale names no covers at either size: the phone's header says
+// since when it is open, under "Banco".
+TEST_F(ListinoTest, ACounterOrderNamesNoCovers) {
+    const qint64 id = await(repo->apriComanda(0));
+    aggiungi(id, 1, 1);
+    apri(id);
+    const auto testiCoperti = [&] {
+        assestaGeometria(schermo);
+        QStringList trovati;
+        for (const QWidget* w : schermo->findChildren<QWidget*>()) {
+            if (!w->isVisible()) continue;
+            const auto* l = qobject_cast<const QLabel*>(w);
+            for (const QString& t : {l != nullptr ? l->text() : QString(), w->accessibleName()}) {
+                if (t.contains(QStringLiteral("copert"), Qt::CaseInsensitive)) trovati << t;
+            }
+        }
+        return trovati;
+    };
+    EXPECT_EQ(trova<QLabel>(schermo, "titolo_conto")->text(), "Banco");
+    EXPECT_EQ(testiCoperti(), QStringList());
+    salvaSchermata(schermo, "comanda_banco_1280x720");
+
+    telefono();
+    ASSERT_TRUE(attendi([&] { return listino() != nullptr && !listino()->tablet(); }));
+    ASSERT_TRUE(mostra(preferiti));
+    EXPECT_EQ(trova<QLabel>(listino(), "titolo_listino")->text(), "Banco");
+    EXPECT_EQ(trova<QLabel>(listino(), "coperti_dalle")->text(), "dalle 20:30");
+    EXPECT_EQ(testiCoperti(), QStringList());
+    salvaSchermata(schermo, "comanda_banco_400x800");
+}
+
 TEST_F(ListinoTest, LongPressOpensTheDishCardAndTheReleaseAddsNothing) {
     ProdottoDaSalvare dati;
     dati.id = 1;

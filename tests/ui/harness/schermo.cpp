@@ -269,6 +269,17 @@ QStringList righeDi(const QLabel* etichetta) {
     return righe;
 }
 
+bool testoIntero(const QLabel* etichetta) {
+    assestaGeometria(const_cast<QLabel*>(etichetta));
+    if (!etichetta->isVisible()) return false;
+    if (!etichetta->parentWidget()->rect().contains(etichetta->geometry())) return false;
+    if (etichetta->wordWrap()) {
+        return etichetta->heightForWidth(etichetta->width()) <= etichetta->height();
+    }
+    return etichetta->fontMetrics().horizontalAdvance(etichetta->text()) <=
+           etichetta->contentsRect().width();
+}
+
 QList<QWidget*> bersagliPiccoli(const QWidget* radice) {
     assestaGeometria(const_cast<QWidget*>(radice));
     QList<QWidget*> piccoli;

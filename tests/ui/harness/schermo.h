@@ -119,6 +119,10 @@ QString salvaSchermata(QWidget* widget, const QString& nome);
 // The lines a label's text breaks into at the label's width, once the layout
 // settled.
 QStringList righeDi(const QLabel* etichetta);
+// Whether the shown label's whole text shows, once the layout settled: a
+// wrapped label tall enough for all its lines, one on a line wide enough for
+// it, and either inside its parent.
+bool testoIntero(const QLabel* etichetta);
 
 // Shown clickable widgets under `radice` smaller than a finger's target.
 QList<QWidget*> bersagliPiccoli(const QWidget* radice);

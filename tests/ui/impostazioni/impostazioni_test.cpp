@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <functional>
 
 #include "app/rotte_app.h"
 #include "esiti/esiti.h"
@@ -160,6 +161,34 @@ TEST_F(ImpostazioniTest, TheSectionsComeInOrderWithTheirTextsAndTheBackArrowClos
     ASSERT_TRUE(trova<QLineEdit>(schermo, "nome_locale")->hasFocus());
     premi(finestra.get(), Qt::Key_Escape);
     EXPECT_EQ(nav().pagine(), 1);
+}
+
+// From the moment the page shows, before any tap in it, the Back key and
+// Escape leave it as the mouse's back button does, at both sizes.
+TEST_F(ImpostazioniTest, TheBackKeyLeavesThePageJustOpened) {
+    // The page opens from a shown window, as a tap in the main frame opens it.
+    pagina(new QWidget);
+    ASSERT_TRUE(mostra(finestra.get()));
+    quint64 tempo = 1000;
+    for (const QSize misura : {QSize(1280, 800), QSize(400, 800)}) {
+        finestra->resize(misura);
+        const std::pair<const char*, std::function<void()>> gesti[] = {
+            {"Back", [&] { premi(finestra.get(), Qt::Key_Back); }},
+            {"Escape", [&] { premi(finestra.get(), Qt::Key_Escape); }},
+            {"pulsante indietro", [&] { premiIndietro(finestra.get(), QPoint(8, 120), tempo++); }},
+        };
+        for (const auto& [nome, gesto] : gesti) {
+            SCOPED_TRACE(testing::Message() << misura.width() << " " << nome);
+            apri();
+            assestaGeometria(finestra.get());
+            ASSERT_EQ(nav().paginaInCima(), schermo);
+            ASSERT_FALSE(schermo->isAncestorOf(QApplication::focusWidget()));
+            gesto();
+            EXPECT_EQ(nav().pagine(), 1);
+            nav().popToFirst();
+            eliminaRimandati();
+        }
+    }
 }
 
 // Escape or the mouse's back button on an open drop-down closes its list

@@ -240,6 +240,52 @@ TEST_F(ListinoScreenTest, TabletShowsTheKindsCategoriesAndTheShownCategorysProdu
     EXPECT_TRUE(rotte.aperte.isEmpty());
 }
 
+// A wine's name and its details show whole at both sizes, the name on two
+// lines at most on a phone, so the two Valpolicella wines are told apart;
+// the rows grow for them and never overlap, the texts clear of the switch.
+TEST_F(ListinoScreenTest, WineNamesAndDetailsShowWhole) {
+    apri();
+    sceglitipo(1);
+    ASSERT_TRUE(attendi([&] { return tile("Vini") != nullptr; }));
+    clicca(tile("Vini"));
+    ASSERT_TRUE(attendi([&] { return nomi().size() == 7; }));
+    for (const QSize misura : {QSize(1280, 800), QSize(400, 800)}) {
+        SCOPED_TRACE(misura.width());
+        finestra->resize(misura);
+        const bool telefono = misura.width() < 600;
+        ASSERT_TRUE(attendi([&] {
+            return nomi().size() == 7 &&
+                   (righe().first()->width() < RigaProdotto::kStretta) == telefono;
+        }));
+        assestaGeometria(finestra.get());
+        const QList<RigaProdotto*> elenco = righe();
+        for (qsizetype i = 0; i < elenco.size(); ++i) {
+            RigaProdotto* r = elenco[i];
+            SCOPED_TRACE(r->descrizione().toStdString());
+            if (i > 0) {
+                EXPECT_GT(r->y(), elenco[i - 1]->geometry().bottom());
+            }
+            QStringList testi{r->descrizione(), r->dettagli(), r->prezzo()};
+            testi.removeAll(QString());
+            for (const QString& testo : testi) {
+                const QLabel* l = nullptr;
+                for (const QLabel* c : r->findChildren<QLabel*>()) {
+                    if (c->isVisible() && c->text() == testo) l = c;
+                }
+                ASSERT_NE(l, nullptr) << testo.toStdString();
+                EXPECT_TRUE(testoIntero(l)) << testo.toStdString();
+                EXPECT_LT(l->geometry().right(), r->interruttore()->x()) << testo.toStdString();
+                if (telefono && testo == r->descrizione()) {
+                    EXPECT_LE(righeDi(l).size(), 2);
+                }
+            }
+        }
+        salvaSchermata(
+            finestra.get(),
+            QStringLiteral("listino_vini_nomi_%1x%2").arg(misura.width()).arg(misura.height()));
+    }
+}
+
 TEST_F(ListinoScreenTest, SearchNarrowsTheShownCategoryAndTheFieldKeepsItsCursor) {
     apri();
     clicca(tile("Primi"));
