@@ -5,8 +5,8 @@
 
 #include "data/codici.h"
 #include "data/conto_repo.h"
-#include "fiscale/comandi_custom.h"
 #include "db/select.h"
+#include "fiscale/registro_rt.h"
 #include "util/euro.h"
 #include "util/ids.h"
 #include "util/json_writer.h"
@@ -222,13 +222,11 @@ QList<ContoRepo::Scartato> ContoRepo::scartaNonStampati(Conn& c, qint64 comandaI
             d.select().where(d.comandaId.equals(comandaId) && nonStampato(d)).get(c);
         for (const Documento& doc : daScartare) {
             if (doc.rtErrore == kFatturaSostituita) continue;
-            const QList<RtLog> righe = log.select().where(log.documentoId.equals(doc.id)).get(c);
+            QList<RtLog> righe = log.select().where(log.documentoId.equals(doc.id)).get(c);
+            std::sort(righe.begin(), righe.end(),
+                      [](const RtLog& a, const RtLog& b) { return a.id < b.id; });
             // An invoice whose closing went out may stand on the printer.
-            const bool chiusa =
-                doc.tipo == kFattura && std::any_of(righe.begin(), righe.end(), [](const RtLog& r) {
-                    return r.comando == comandi_custom::kChiudiFattura;
-                });
-            if (chiusa) {
+            if (doc.tipo == kFattura && registro::fatturaChiusaInviata(righe)) {
                 d.updateWhere(c, DocumentiCompanion{.rtErrore = kFatturaSostituita},
                               d.id.equals(doc.id));
                 continue;
@@ -293,7 +291,8 @@ bool ContoRepo::_nelResiduo(Conn& c, qint64 documentoId) {
 }
 
 QFuture<void> ContoRepo::lasciaSostituita(qint64 sostituitaId, std::optional<qint64> erede) {
-    return _db.run([=, this](Conn& c) { c.transaction([&] { _elimina(c, sostituitaId, erede); }); });
+    return _db.run(
+        [=, this](Conn& c) { c.transaction([&] { _elimina(c, sostituitaId, erede); }); });
 }
 
 // ---- Printer outcomes ----

@@ -33,6 +33,14 @@ bool riuscito(const QString& r) {
     return !r.isEmpty() && !rispostaDiErrore(r);
 }
 
+bool fatturaChiusaInviata(const QList<RtLog>& righe) {
+    for (qsizetype i = 1; i < righe.size(); ++i)
+        if (righe.at(i).comando == kChiudiFattura &&
+            riuscito(righe.at(i - 1).risposta.value_or(QString())))
+            return true;
+    return false;
+}
+
 bool inizioLista(const QList<RtLog>& righe, qsizetype i) {
     if (i < 0 || i + 1 >= righe.size() || righe.at(i).comando != kContatori) return false;
     const QString& dopo = righe.at(i + 1).comando;

@@ -91,6 +91,11 @@ bool riuscito(const QString& risposta);
 // A list's first row: the counters, then the invoice opening or a line.
 bool inizioLista(const QList<RtLog>& righe, qsizetype i);
 
+// Whether the rows (oldest first) show an invoice's closing sent: its row
+// after a row the printer acknowledged (a list's rows are journalled whole,
+// those after a failure unsent).
+bool fatturaChiusaInviata(const QList<RtLog>& righe);
+
 // How many of the journal's last rows are read: items older than that were
 // settled long ago, since every attempt settles them first.
 inline constexpr int kRigheLette = 512;

@@ -164,14 +164,13 @@ std::optional<RisultatoRt> StampaFiscale::_registraSostituita(const QList<RtLog>
     QString quale = QStringLiteral("la fattura");
     if (numero) quale += QStringLiteral(" n. %1").arg(*numero);
     if (!cliente.isEmpty()) quale += QStringLiteral(" intestata a ") + cliente;
-    RisultatoRt r{EsitoRt::errore,
-                  QStringLiteral("Sulla stampante fiscale è già uscita ") + quale +
-                      QStringLiteral(
-                          ", da un tentativo precedente di questo conto: l'ho registrata come è "
-                          "stata stampata. Questo documento non è stato emesso: rifai il conto "
-                          "per quello che resta da pagare."),
-                  numero,
-                  voce.z};
+    RisultatoRt r{
+        EsitoRt::errore,
+        QStringLiteral("Sulla stampante fiscale è già uscita ") + quale +
+            QStringLiteral(", da un tentativo precedente di questo conto: l'ho registrata come è "
+                           "stata stampata. Questo documento non è stato emesso: rifai il conto "
+                           "per quello che resta da pagare."),
+        numero, voce.z};
     r.daRifare = true;
     return r;
 }

@@ -200,9 +200,8 @@ TEST(RecuperoCustom, theLedgerRows) {
         // A replaced invoice kept until the printer tells.
         {"kept invoice, printed, the same sale",
          voce(T::chiusura, Prova::mosso, false, 42, 7, true), tenutaUguale, Passo::riprendi},
-        {"kept invoice, printed, another sale",
-         voce(T::chiusura, Prova::mosso, false, 42, 7, true), tenuta,
-         Passo::registraSostituita},
+        {"kept invoice, printed, another sale", voce(T::chiusura, Prova::mosso, false, 42, 7, true),
+         tenuta, Passo::registraSostituita},
         {"kept invoice of another bill, printed",
          voce(T::chiusura, Prova::mosso, false, 42, 7, true), tenutaAltrui,
          Passo::registraSostituita},

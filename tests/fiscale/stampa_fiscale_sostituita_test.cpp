@@ -65,8 +65,8 @@ TEST_F(Sostituita, aStandingInvoiceOfTheBillMadeAgainIsRecordedAsItWasAndTheRest
         bool riga;
         bool cliente;
     };
-    for (const Caso caso : {Caso{"line", true, false}, Caso{"customer", false, true},
-                            Caso{"both", true, true}}) {
+    for (const Caso caso :
+         {Caso{"line", true, false}, Caso{"customer", false, true}, Caso{"both", true, true}}) {
         SCOPED_TRACE(caso.nome);
         rt.impostaFattura(9);
         const qint64 id = fatturaPersa(true);
@@ -124,8 +124,9 @@ TEST_F(Sostituita, aStandingInvoiceOfTheBillMadeAgainIsRecordedAsItWasAndTheRest
             EXPECT_EQ(doc(ultimo).statoFiscale, kStampato);
         }
         EXPECT_EQ(
-            sql([&](Conn& c) { return db.comande().select().where(db.comande().id.equals(comanda)).getSingle(c); })
-                .stato,
+            sql([&](Conn& c) {
+                return db.comande().select().where(db.comande().id.equals(comanda)).getSingle(c);
+            }).stato,
             kChiusa);
         // One invoice per document, as the database holds them.
         EXPECT_EQ(validi().size(), chiusiPrima + (caso.riga ? 1 : 0));
