@@ -308,7 +308,7 @@ public:
     // dropped with it when it no longer fits what is left to pay of its
     // order (the two would sell the same rows); answers whether it was.
     QFuture<bool> registraSostituita(qint64 sostituitaId, std::optional<qint64> numeroDoc,
-                                     std::optional<qint64> numeroZ, qint64 corrente);
+                                     std::optional<qint64> numeroZ, std::optional<qint64> corrente);
     // A replaced invoice proven not printed is deleted, its journal detached;
     // `erede`: the document of the same sale that takes its journal instead.
     QFuture<void> lasciaSostituita(qint64 sostituitaId, std::optional<qint64> erede);

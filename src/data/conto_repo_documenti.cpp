@@ -263,12 +263,13 @@ QFuture<QHash<qint64, Documento>> ContoRepo::sostituite(const QList<qint64>& doc
 }
 
 QFuture<bool> ContoRepo::registraSostituita(qint64 sostituitaId, std::optional<qint64> numeroDoc,
-                                            std::optional<qint64> numeroZ, qint64 corrente) {
+                                            std::optional<qint64> numeroZ,
+                                            std::optional<qint64> corrente) {
     return _db.run([=, this](Conn& c) {
         return c.transaction([&] {
             segnaStampato(c, sostituitaId, numeroDoc, numeroZ);
-            if (_nelResiduo(c, corrente)) return false;
-            _elimina(c, corrente);
+            if (!corrente || _nelResiduo(c, *corrente)) return false;
+            _elimina(c, *corrente);
             return true;
         });
     });

@@ -7,6 +7,7 @@
 
 #include "data/backup_cloud.h"
 #include "esiti/dialoghi_chiusura.h"
+#include "esiti/emissione.h"
 #include "esiti/esito_incerto.h"
 #include "esiti/testi_chiusura.h"
 #include "ui/asincrono.h"
@@ -18,6 +19,11 @@ namespace tavolex::esiti {
 using namespace ui;
 
 namespace {
+
+// After the cashier voided a receipt at the printer's keys: the next close
+// checks it on the printer before its own commands.
+const QString kRiprovaChiusura = QStringLiteral(
+    "Annullo segnato: riprova la chiusura, prima controllo lo scontrino sulla stampante.");
 
 // What a copy's failure says: its own message, or the generic one.
 QString descrizione(const Errore& errore) {
@@ -72,6 +78,20 @@ struct Flusso : std::enable_shared_from_this<Flusso> {
     }
 
     void esito(const RisultatoRt& r) {
+        // The close stopped on what the printer owes: a receipt to ask
+        // about, or to void at the printer's keys.
+        if (r.esito == EsitoRt::incerto && r.dubbio == DubbioRt::scontrinoIncompleto)
+            return chiediIncompleto(r);
+        if (r.esito == EsitoRt::errore && r.dubbio == DubbioRt::annulloAMano)
+            return chiediAnnullo(r);
+        // A void the settling made, uncertain: the next close checks it on
+        // the printer first, so nothing is recorded.
+        if (r.esito == EsitoRt::incerto && r.dubbio == DubbioRt::annulloDelRecupero) {
+            libera();
+            if (Navigatore* n = navigatore())
+                avvisa(*n, QStringLiteral("Chiusura non eseguita"), r.messaggio);
+            return;
+        }
         switch (r.esito) {
             case EsitoRt::ok:
                 numeroZ = r.numeroZ;
@@ -86,6 +106,42 @@ struct Flusso : std::enable_shared_from_this<Flusso> {
         libera();
         if (Navigatore* n = navigatore())
             avvisa(*n, QStringLiteral("Chiusura non eseguita"), r.messaggio);
+    }
+
+    void chiediIncompleto(const RisultatoRt& r) {
+        auto self = shared_from_this();
+        const auto fine = [self, r](bool si) {
+            self->libera();
+            if (Navigatore* n = self->navigatore())
+                avvisa(*n, QStringLiteral("Chiusura non eseguita"),
+                       testoDopoIncompleto(r, si, false));
+        };
+        dopoSempre(pendenti(),
+                   chiediEsito(servizi.pendenti,
+                               domandaIncompleto(servizi.stampaFiscale.conto(), std::nullopt, r,
+                                                 [self] { return self->navigatore(); })),
+                   fine, [self](const Errore&) { self->libera(); });
+    }
+
+    void chiediAnnullo(const RisultatoRt& r) {
+        libera();
+        Navigatore* n = navigatore();
+        if (n == nullptr) return;
+        auto self = shared_from_this();
+        ContoRepo* conto = &servizi.stampaFiscale.conto();
+        dopoSempre(pendenti(),
+                   chiediDomanda(*n, {QStringLiteral("Chiusura non eseguita"), r.messaggio,
+                                      kLhoAnnullato, QStringLiteral("Chiudi"), true}),
+                   [self, conto, r](const std::optional<bool>& fatto) {
+                       if (!fatto.value_or(false)) return;
+                       dopoSempre(self->pendenti(),
+                                  StampaFiscale::registraAnnulloAMano(*conto, std::nullopt, r),
+                                  [self] {
+                                      if (Navigatore* n = self->navigatore())
+                                          avvisa(*n, QStringLiteral("Chiusura non eseguita"),
+                                                 kRiprovaChiusura);
+                                  });
+                   });
     }
 
     void chiedi(const QString& messaggio) {

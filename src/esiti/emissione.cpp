@@ -73,17 +73,50 @@ QString testoDopoAnnulloDelRecupero(std::optional<qint64> numero, bool uscito) {
            QStringLiteral("Il documento non è stato emesso: riprova.");
 }
 
-QString titoloIncompleto(std::optional<qint64> numero) {
-    return QStringLiteral("Lo scontrino n. ") + QString::number(numero.value_or(0)) +
-           QStringLiteral(" è quello incompleto di questo conto?");
+namespace {
+// "Lo scontrino n. 8 della chiusura 42".
+QString loScontrino(const RisultatoRt& r) {
+    return QStringLiteral("Lo scontrino n. ") + QString::number(r.numeroIncompleto.value_or(0)) +
+           (r.zIncompleto ? QStringLiteral(" della chiusura ") + QString::number(*r.zIncompleto)
+                          : QString());
+}
+}  // namespace
+
+QString titoloIncompleto(const RisultatoRt& risultato) {
+    return loScontrino(risultato) + QStringLiteral(" è uscito incompleto?");
 }
 
-QString testoDopoIncompleto(std::optional<qint64> numero, bool suo) {
-    if (suo) return testoDopoAnnulloDelRecupero(numero, false);
-    return QStringLiteral("Lo scontrino n. ") + QString::number(numero.value_or(0)) +
-           QStringLiteral(
-               " non è di questo conto: al prossimo tentativo stampo il documento. Il documento "
-               "non è stato emesso: riprova.");
+QString testoDopoIncompleto(const RisultatoRt& risultato, bool suo, bool documento) {
+    const QString chiusura = risultato.zIncompleto ? QStringLiteral(" della chiusura ") +
+                                                         QString::number(*risultato.zIncompleto)
+                                                   : QString();
+    const QString poi = documento ? QStringLiteral("Il documento non è stato emesso: riprova.")
+                                  : QStringLiteral("La chiusura non è stata eseguita: riprova.");
+    if (suo)
+        return kScontrinoIncompleto + QStringLiteral(" n. ") +
+               QString::number(risultato.numeroIncompleto.value_or(0)) + chiusura + kResta +
+               (documento ? QStringLiteral("lo annullo al prossimo tentativo, prima di stampare "
+                                           "il documento. ")
+                          : QStringLiteral("lo annullo prima della chiusura. ")) +
+               poi;
+    return loScontrino(risultato) + QStringLiteral(" non è uscito: non c'è nulla da annullare. ") +
+           poi;
+}
+
+Incerto domandaIncompleto(ContoRepo& conto, std::optional<qint64> documentoId,
+                          const RisultatoRt& risultato, std::function<Navigatore*()> dove) {
+    ContoRepo* c = &conto;
+    const auto registra = [c, documentoId, risultato](bool si) {
+        return [c, documentoId, risultato, si] {
+            return StampaFiscale::registraIncompleto(
+                *c, documentoId, risultato, si,
+                testoDopoIncompleto(risultato, si, documentoId.has_value()));
+        };
+    };
+    return {{titoloIncompleto(risultato), risultato.messaggio, kSiIncompleto, kNoIncompleto},
+            std::move(dove),
+            registra(true),
+            registra(false)};
 }
 
 bool sulloScontrinoIncompleto(const RisultatoRt& risultato) {
@@ -184,15 +217,29 @@ void Emissione::_esito(const CorsaPtr& corsa, const RisultatoRt& risultato) {
                    [corsa](const std::optional<bool>&) { corsa->risposta(std::nullopt); });
         return;
     }
-    dopoSempre(this,
-               chiediDomanda(_servizi.navigatore,
-                             {kNonEmesso, risultato.messaggio, QStringLiteral("Riprova"),
-                              QStringLiteral("Chiudi"), true}),
-               [this, corsa](const std::optional<bool>& riprova) {
-                   if (!riprova.value_or(false)) return corsa->risposta(std::nullopt);
-                   corsa->presa = trattieniBlocco(_servizi.sessione);
-                   _stampa(corsa);
-               });
+    // A receipt to void at the printer's keys: the act is journalled, and the
+    // attempt that follows checks it on the printer.
+    const bool aMano = risultato.dubbio == DubbioRt::annulloAMano;
+    dopoSempre(
+        this,
+        chiediDomanda(_servizi.navigatore, {kNonEmesso, risultato.messaggio,
+                                            aMano ? kLhoAnnullato : QStringLiteral("Riprova"),
+                                            QStringLiteral("Chiudi"), true}),
+        [this, corsa, aMano, risultato](const std::optional<bool>& riprova) {
+            if (!riprova.value_or(false)) return corsa->risposta(std::nullopt);
+            corsa->presa = trattieniBlocco(_servizi.sessione);
+            if (!aMano) return _stampa(corsa);
+            dopoSempre(
+                this,
+                StampaFiscale::registraAnnulloAMano(_servizi.conto, corsa->documentoId, risultato),
+                [this, corsa] { _stampa(corsa); },
+                [this, corsa](const Errore& e) {
+                    _esito(corsa, RisultatoRt{EsitoRt::errore,
+                                              testoPerUtente(QStringLiteral("registro"), e),
+                                              {},
+                                              {}});
+                });
+        });
 }
 
 void Emissione::_chiediSeUscito(const CorsaPtr& corsa, const RisultatoRt& risultato) {
@@ -214,11 +261,11 @@ void Emissione::_chiediAnnulloDelRecupero(const CorsaPtr& corsa, const Risultato
     const bool incompleto = risultato.dubbio == DubbioRt::scontrinoIncompleto;
     dopoSempre(
         this, _chiediAnnullo(corsa->documentoId, risultato, corsa->presa),
-        [this, corsa, numero, incompleto](bool si) {
+        [this, corsa, numero, incompleto, risultato](bool si) {
             // Not printed whatever the answer: shown as a failure, "Riprova"
             // issuing it again.
             _esito(corsa, RisultatoRt{EsitoRt::errore,
-                                      incompleto ? testoDopoIncompleto(numero, si)
+                                      incompleto ? testoDopoIncompleto(risultato, si)
                                                  : testoDopoAnnulloDelRecupero(numero, si),
                                       {},
                                       {}});
@@ -229,28 +276,26 @@ void Emissione::_chiediAnnulloDelRecupero(const CorsaPtr& corsa, const Risultato
 
 QFuture<bool> Emissione::_chiediAnnullo(qint64 documentoId, const RisultatoRt& risultato,
                                         PresaBlocco presa) {
-    ContoRepo* conto = &_servizi.conto;
     QPointer<Navigatore> app(&_servizi.navigatore);
+    if (risultato.dubbio == DubbioRt::scontrinoIncompleto)
+        return chiediEsito(
+            _servizi.pendenti,
+            domandaIncompleto(_servizi.conto, documentoId, risultato, [app] { return app.data(); }),
+            std::move(presa));
+    ContoRepo* conto = &_servizi.conto;
     const std::optional<qint64> numero = risultato.numeroIncompleto;
-    const bool incompleto = risultato.dubbio == DubbioRt::scontrinoIncompleto;
-    // About the number an incomplete receipt took, the answer goes to the
-    // journal too: the next attempt voids the receipt or prints by it.
-    const auto registra = [conto, documentoId, numero, incompleto](bool si) {
-        return [conto, documentoId, numero, incompleto, si] {
-            if (incompleto)
-                return StampaFiscale::registraIncompleto(*conto, documentoId, si,
-                                                         testoDopoIncompleto(numero, si));
+    const auto registra = [conto, documentoId, numero](bool si) {
+        return [conto, documentoId, numero, si] {
             return conto->segnaErrore(documentoId, testoDopoAnnulloDelRecupero(numero, si));
         };
     };
-    const TestiDomanda testi = incompleto
-                                   ? TestiDomanda{titoloIncompleto(numero), risultato.messaggio,
-                                                  kSiIncompleto, kNoIncompleto}
-                                   : TestiDomanda{titoloAnnulloDelRecupero(numero),
-                                                  risultato.messaggio, kSiUscito, kNonUscitoSolo};
-    return chiediEsito(_servizi.pendenti,
-                       {testi, [app] { return app.data(); }, registra(true), registra(false)},
-                       std::move(presa));
+    return chiediEsito(
+        _servizi.pendenti,
+        {{titoloAnnulloDelRecupero(numero), risultato.messaggio, kSiUscito, kNonUscitoSolo},
+         [app] { return app.data(); },
+         registra(true),
+         registra(false)},
+        std::move(presa));
 }
 
 QFuture<bool> Emissione::_chiediDocumento(qint64 documentoId, const TestiDomanda& testi,
@@ -301,11 +346,45 @@ QFuture<RisultatoRt> Emissione::riemetti(qint64 documentoId) {
     // Held from the tap to the record.
     PresaBlocco presa = trattieniBlocco(_servizi.sessione);
     QFuture<RisultatoRt> stampa = avvia([&] { return _servizi.stampa(documentoId); });
-    return _fiscale(stampa, presa, [this, documentoId, presa](const RisultatoRt& r) {
-        if (sulloScontrinoIncompleto(r)) return _chiediAnnullo(documentoId, r, presa);
-        return _chiediDocumento(documentoId, testiDocumento(r, testoArchivio(r.messaggio), false),
-                                presa);
-    });
+    QFuture<RisultatoRt> esito =
+        _fiscale(stampa, presa, [this, documentoId, presa](const RisultatoRt& r) {
+            if (sulloScontrinoIncompleto(r)) return _chiediAnnullo(documentoId, r, presa);
+            return _chiediDocumento(documentoId,
+                                    testiDocumento(r, testoArchivio(r.messaggio), false), presa);
+        });
+    // A receipt to void at the printer's keys: once the cashier did, the act
+    // is journalled and the issue tried again, which checks it first.
+    auto p = nuovaPromessa<RisultatoRt>();
+    QPointer<Emissione> io(this);
+    dopoSempre(
+        this, esito,
+        [io, p, documentoId](const RisultatoRt& r) {
+            if (!io || r.esito != EsitoRt::errore || r.dubbio != DubbioRt::annulloAMano)
+                return rispondi(p, r);
+            dopoSempre(
+                io.data(),
+                chiediDomanda(io->_servizi.navigatore, {kNonEmesso, r.messaggio, kLhoAnnullato,
+                                                        QStringLiteral("Chiudi"), true}),
+                [io, p, r, documentoId](const std::optional<bool>& fatto) {
+                    if (!io || !fatto.value_or(false)) return rispondi(p, r);
+                    dopoSempre(
+                        io.data(),
+                        StampaFiscale::registraAnnulloAMano(io->_servizi.conto, documentoId, r),
+                        [io, p, documentoId] {
+                            if (!io) return;
+                            dopoSempre(io.data(), io->riemetti(documentoId),
+                                       [p](const RisultatoRt& di) { rispondi(p, di); });
+                        },
+                        [p, r](const Errore&) { rispondi(p, r); });
+                });
+        },
+        [p](const Errore& e) {
+            rispondi(p, RisultatoRt{EsitoRt::errore,
+                                    testoPerUtente(QStringLiteral("stampante fiscale"), e),
+                                    {},
+                                    {}});
+        });
+    return p->future();
 }
 
 QFuture<RisultatoRt> Emissione::annulla(qint64 documentoId, qint64 numeroZ, const QDateTime& data,
@@ -373,18 +452,28 @@ void Emissione::_chiediInterrotti(QList<DocumentoInterrotto> documenti) {
     const auto poi = [io, resto = documenti.mid(1)] {
         if (io) io->_chiediInterrotti(resto);
     };
-    // Nothing printing: no hold on the lock. A failed record was shown
-    // where it was asked; the next document is asked all the same.
+    const DocumentoInterrotto primo = documenti.first();
+    const auto chiedi = [io, primo, poi] {
+        if (!io) return;
+        // Nothing printing: no hold on the lock. A failed record was shown
+        // where it was asked; the next document is asked all the same.
+        dopoSempre(
+            &io->_servizi.pendenti,
+            io->_chiediDocumento(
+                primo.id,
+                primo.tipo == QStringLiteral("FATTURA")
+                    ? TestiDomanda{kUscitaFattura, testoInterrotto(primo), kSiUscita,
+                                   kNonUscitoDalConto}
+                    : TestiDomanda{kUscito, testoInterrotto(primo), kSiUscito, kNonUscitoDalConto},
+                {}),
+            [poi](bool) { poi(); }, [poi](const Errore&) { poi(); });
+    };
+    if (!_servizi.saldaInterrotto) return chiedi();
+    // What the printer's counters prove is never asked.
     dopoSempre(
-        &_servizi.pendenti,
-        _chiediDocumento(documenti.first().id,
-                         documenti.first().tipo == QStringLiteral("FATTURA")
-                             ? TestiDomanda{kUscitaFattura, testoInterrotto(documenti.first()),
-                                            kSiUscita, kNonUscitoDalConto}
-                             : TestiDomanda{kUscito, testoInterrotto(documenti.first()), kSiUscito,
-                                            kNonUscitoDalConto},
-                         {}),
-        [poi](bool) { poi(); }, [poi](const Errore&) { poi(); });
+        this, _servizi.saldaInterrotto(primo.id),
+        [chiedi, poi](bool daChiedere) { daChiedere ? chiedi() : poi(); },
+        [chiedi](const Errore&) { chiedi(); });
 }
 
 }  // namespace tavolex::esiti

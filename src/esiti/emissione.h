@@ -29,6 +29,10 @@ using StampaDocumento = std::function<QFuture<RisultatoRt>(qint64 documentoId)>;
 // Voids a printed receipt on the fiscal printer (StampaFiscale::annulla).
 using AnnullaDocumento = std::function<QFuture<RisultatoRt>(
     qint64 documentoId, qint64 numeroZ, const QDateTime& data, qint64 numeroDoc, bool riapri)>;
+// Settles a document a stopped program was printing by what the printer's
+// counters prove (StampaFiscale::saldaInterrotto): true when it is still to
+// be asked about.
+using SaldaInterrotto = std::function<QFuture<bool>(qint64 documentoId)>;
 
 struct ServiziEmissione {
     ContoRepo& conto;
@@ -43,6 +47,8 @@ struct ServiziEmissione {
     ui::Pendenti& pendenti;
     // None: nothing is voided (a void answers nonRaggiungibile).
     AnnullaDocumento annulla{};
+    // None: every interrupted document is asked about.
+    SaldaInterrotto saldaInterrotto{};
 };
 
 // A document that came out: its id and the printer's number, when known.
@@ -79,14 +85,24 @@ QString testoDopoAnnulloDelRecupero(std::optional<qint64> numero, bool uscito);
 // to be voided by its next attempt.
 bool incompletoDaAnnullare(const std::optional<QString>& rtErrore);
 
-// The question whether the receipt numbered after an earlier retry's
-// closing is this bill's incomplete one, which only the printer's journal
-// can tell, and its answers: "Sì" has the next attempt void it, "No" print.
-QString titoloIncompleto(std::optional<qint64> numero);
+// The question about an incomplete receipt an earlier retry closed whose
+// number only the printer's journal can tell, whichever bill, archive issue
+// or day close meets it, and its answers: "Sì" has the next attempt void it,
+// "No" settles it. Either settles only that receipt.
+QString titoloIncompleto(const RisultatoRt& risultato);
 inline const QString kSiIncompleto = QStringLiteral("Sì, annullalo");
-inline const QString kNoIncompleto = QStringLiteral("No, è di un altro conto");
-// What each answer leaves: the document not printed, to be issued again.
-QString testoDopoIncompleto(std::optional<qint64> numero, bool suo);
+inline const QString kNoIncompleto = QStringLiteral("No, non è uscito");
+// What each answer leaves; `documento`: asked by a document's issue, which
+// was not printed and is to be issued again.
+QString testoDopoIncompleto(const RisultatoRt& risultato, bool suo, bool documento = true);
+// The question as the one flow asks it, each answer journalled by the
+// receipt's key; `documentoId`: the document whose attempt met it, whose
+// failure each answer stores.
+Incerto domandaIncompleto(ContoRepo& conto, std::optional<qint64> documentoId,
+                          const RisultatoRt& risultato, std::function<ui::Navigatore*()> dove);
+// The act asked by an outcome annulloAMano, once the cashier voided the
+// receipt at the printer's keys.
+inline const QString kLhoAnnullato = QStringLiteral("L'ho annullato");
 // The question is about an incomplete receipt, not about this document.
 bool sulloScontrinoIncompleto(const RisultatoRt& risultato);
 

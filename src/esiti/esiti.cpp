@@ -20,6 +20,9 @@ Esiti::Esiti(Servizi& servizi, ui::Navigatore& navigatore, ui::Pendenti& pendent
           [stampa = &servizi.stampaFiscale()](qint64 id, qint64 z, const QDateTime& data,
                                               qint64 numero, bool riapri) {
               return stampa->annulla(id, z, data, numero, riapri);
+          },
+          [stampa = &servizi.stampaFiscale()](qint64 id) {
+              return stampa->saldaInterrotto(id);
           }})) {
     if (backupCloud != nullptr) {
         _ripristino = std::make_unique<RipristinoCloud>(*backupCloud, servizi.db(), navigatore,

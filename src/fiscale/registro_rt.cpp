@@ -1,6 +1,7 @@
 #include "fiscale/registro_rt.h"
 
 #include <QSet>
+#include <algorithm>
 
 #include "fiscale/comandi_custom.h"
 #include "fiscale/custom_rt_client.h"
@@ -84,7 +85,6 @@ QString chiave(qint64 z, qint64 numero) {
 
 // What a row does to the counter of the kind: nothing, one more document,
 // or it may have numbered one (or restarted the day's count).
-enum class Effetto { nulla, numera, forse };
 Effetto effetto(const RtLog& riga, bool fattura, bool fatturaAperta) {
     const QString& c = riga.comando;
     const QString r = risposta(riga);
@@ -111,8 +111,7 @@ void seguiFattura(const QString& comando, bool& aperta) {
 
 // What the rows after an item's closing prove of it; the answers it takes.
 void prova(const QList<RtLog>& righe, qsizetype da, Voce& v, QSet<qsizetype>& risposteUsate) {
-    qint64 numerati = 0;
-    bool certo = v.prima.has_value();
+    Conteggio conteggio{0, v.prima.has_value()};
     bool aperta = false;
     bool chiusuraGiornaliera = false;
     for (qsizetype j = da + 1; j < righe.size(); ++j) {
@@ -120,49 +119,94 @@ void prova(const QList<RtLog>& righe, qsizetype da, Voce& v, QSet<qsizetype>& ri
         const QString& c = r.comando;
         if (!v.z && !chiusuraGiornaliera && c == kContatori) v.z = zDa1104(risposta(r));
         if (c == kChiusuraGiornaliera) chiusuraGiornaliera = true;
+        // Rows written before answers named their receipt: by position.
         if (c == kRispostaIncompleto && v.tipo == Voce::Tipo::parziale &&
             v.prova == Prova::ignoto && !v.risposta && !risposteUsate.contains(j)) {
             risposteUsate.insert(j);
             v.risposta = risposta(r) == kSi;
         }
-        if (certo && v.prova == Prova::ignoto && !v.incoerente && letturaDi(v.fattura, c)) {
-            if (const auto n = leggi(v.fattura, risposta(r))) {
-                if (*n == *v.prima + numerati + 1)
-                    v.prova = Prova::mosso;
-                else if (*n == *v.prima + numerati)
-                    v.prova = Prova::fermo;
-                else
-                    v.incoerente = true;
-            }
-        }
-        switch (effetto(r, v.fattura, aperta)) {
-            case Effetto::nulla:
-                break;
-            case Effetto::numera:
-                ++numerati;
-                break;
-            case Effetto::forse:
-                certo = false;
-                break;
-        }
+        conta(v, conteggio, letturaDi(v.fattura, c) ? leggi(v.fattura, risposta(r)) : std::nullopt,
+              effetto(r, v.fattura, aperta));
         seguiFattura(c, aperta);
     }
-    v.leggibile = certo && v.prova == Prova::ignoto && !v.incoerente;
+    finisci(v, conteggio);
 }
 
 // Whether a void of the receipt was proven made, or the printer found none
-// to void; `iniziato`: a void step went out with no such proof.
-bool annullato(const QList<RtLog>& righe, qsizetype da, const QString& k, bool& iniziato) {
+// to void; `iniziato`: a void step went out with no such proof. A receipt a
+// counter proved numbered exists: a check finding none means its closure is
+// wrong, and `rifiutata` gives the check's row.
+bool annullato(const QList<RtLog>& righe, qsizetype da, const QString& k, const Voce& v,
+               bool& iniziato, qsizetype& rifiutata) {
+    const bool provato = !v.perRisposta && !v.annullatoAMano;
     for (qsizetype j = da + 1; j < righe.size(); ++j) {
         const auto p = passoAnnullo(righe.at(j).comando);
         if (!p || p->chiave != k) continue;
         const QString r = risposta(righe.at(j)).trimmed();
         if (p->flag == QChar('1') && r == QStringLiteral("1")) return true;
-        if (p->flag == QChar('9') && (r == QStringLiteral("2") || r == QStringLiteral("0")))
-            return true;
+        if (p->flag == QChar('9') && r == QStringLiteral("2")) return true;
+        if (p->flag == QChar('9') && r == QStringLiteral("0")) {
+            if (!provato) return true;
+            rifiutata = j;
+            continue;
+        }
         iniziato = true;
     }
     return false;
+}
+
+// An answer's or an act's key: (closure, number) or the closing's row.
+struct Chiave {
+    std::optional<qint64> z;
+    std::optional<qint64> numero;
+    std::optional<qint64> riga;
+};
+std::optional<Chiave> chiaveDi(const QString& comando, const QString& testo) {
+    if (!comando.startsWith(testo + QLatin1Char(' '))) return std::nullopt;
+    const QString k = comando.mid(testo.size() + 1);
+    if (k.startsWith(QLatin1Char('R'))) {
+        const std::optional<qint64> riga = numeroDaCifre(k.mid(1));
+        if (!riga) return std::nullopt;
+        return Chiave{{}, {}, riga};
+    }
+    const std::optional<qint64> z = numeroDaCifre(k.left(4));
+    const std::optional<qint64> n = numeroDaCifre(k.mid(4));
+    if (k.size() != 8 || !z || !n) return std::nullopt;
+    return Chiave{*z > 0 ? z : std::nullopt, n, {}};
+}
+
+// The number an answer about the item names: the one it took, or for a
+// receipt a recovery closed the one it took if it was numbered.
+std::optional<qint64> numeroChiesto(const Voce& v) {
+    if (v.numero) return v.numero;
+    if (!v.fattura && v.prima) return *v.prima + 1;
+    return std::nullopt;
+}
+
+bool nomina(const Chiave& k, const Voce& v) {
+    if (k.riga) return !numeroChiesto(v) && *k.riga == v.riga;
+    return k.numero == numeroChiesto(v) && (!k.z || !v.z || k.z == v.z);
+}
+
+// The last row of `testo` after `da` that names the item.
+std::optional<qsizetype> ultimaSu(const QList<RtLog>& righe, qsizetype da, const QString& testo,
+                                  const Voce& v) {
+    std::optional<qsizetype> trovata;
+    for (qsizetype j = da + 1; j < righe.size(); ++j)
+        if (const auto k = chiaveDi(righe.at(j).comando, testo); k && nomina(*k, v)) trovata = j;
+    return trovata;
+}
+
+// The counter before a list starting at `inizio`: the last reading of it
+// that succeeded, with nothing between that may have numbered.
+std::optional<qint64> primaDi(const QList<RtLog>& righe, qsizetype inizio, bool fattura) {
+    for (qsizetype j = inizio - 1; j >= 0; --j) {
+        const RtLog& r = righe.at(j);
+        if (letturaDi(fattura, r.comando))
+            if (const auto n = leggi(fattura, risposta(r))) return n;
+        if (effetto(r, fattura, false) != Effetto::nulla) return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 QDateTime quando(const RtLog& riga) {
@@ -170,6 +214,49 @@ QDateTime quando(const RtLog& riga) {
 }
 
 }  // namespace
+
+QString chiaveVoce(const Voce& v) {
+    if (const auto n = numeroChiesto(v)) return chiave(v.z.value_or(0), *n);
+    return QStringLiteral("R%1").arg(v.riga);
+}
+
+QString rigaChiave(const QString& testo, const Voce& v) {
+    return testo + QLatin1Char(' ') + chiaveVoce(v);
+}
+
+void conta(Voce& v, Conteggio& k, std::optional<qint64> letto, Effetto e) {
+    if (k.certo && v.prova == Prova::ignoto && !v.incoerente && letto) {
+        if (*letto == *v.prima + k.numerati + 1)
+            v.prova = Prova::mosso;
+        else if (*letto == *v.prima + k.numerati)
+            v.prova = Prova::fermo;
+        else
+            v.incoerente = true;
+    }
+    switch (e) {
+        case Effetto::nulla:
+            break;
+        case Effetto::numera:
+            ++k.numerati;
+            break;
+        case Effetto::forse:
+            k.certo = false;
+            break;
+    }
+}
+
+void finisci(Voce& v, const Conteggio& k) {
+    v.leggibile = k.certo && v.prova == Prova::ignoto && !v.incoerente;
+}
+
+std::optional<std::pair<Voce, recupero::Passo>> prossima(
+    const QList<Voce>& voci, const std::function<recupero::Contesto(const Voce&)>& contesto) {
+    for (const Voce& v : voci) {
+        const recupero::Passo passo = recupero::decidi(v, contesto(v));
+        if (passo != recupero::Passo::salta) return std::pair{v, passo};
+    }
+    return std::nullopt;
+}
 
 QList<qint64> documenti(const QList<RtLog>& righe) {
     QList<qint64> ids;
@@ -185,6 +272,11 @@ QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati,
     bool aperta = false;
     // The start of the last invoice's list: a recovery closes that invoice.
     qsizetype ultimaFattura = -1;
+    // The start of each document's last list.
+    QHash<qint64, qsizetype> ultimaLista;
+    for (qsizetype i = 0; i < righe.size(); ++i)
+        if (righe.at(i).documentoId && inizioLista(righe, i))
+            ultimaLista.insert(*righe.at(i).documentoId, i);
     // A closing of the list starting at `inizio`, at row `j`, not proven.
     const auto chiusuraDi = [&](qsizetype inizio, qsizetype j, bool fattura) {
         Voce chiusa;
@@ -192,8 +284,7 @@ QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati,
         chiusa.riga = righe.at(j).id;
         chiusa.documentoId = righe.at(j).documentoId;
         chiusa.fattura = fattura;
-        if (inizio > 0 && letturaDi(fattura, righe.at(inizio - 1).comando))
-            chiusa.prima = leggi(fattura, risposta(righe.at(inizio - 1)));
+        chiusa.prima = primaDi(righe, inizio, fattura);
         chiusa.z = zDa1104(risposta(righe.at(inizio)));
         chiusa.quando = quando(righe.at(j));
         const QString& fine = fattura ? kChiudiFattura : kChiudi;
@@ -254,10 +345,15 @@ QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati,
         if (!v) continue;
         const bool sostituita = v->documentoId && sostituite.contains(*v->documentoId);
         if (v->prova == Prova::fermo && !sostituita) continue;
+        // An answer naming the receipt it is about, the last one given.
+        if (v->tipo == Voce::Tipo::parziale)
+            if (const auto j = ultimaSu(righe, i, kRispostaIncompleto, *v))
+                v->risposta = risposta(righe.at(*j)) == kSi;
         // The user's answer stands in for a proof no counter can give.
         if (v->prova == Prova::ignoto && v->risposta) {
             if (!*v->risposta) continue;
             v->prova = Prova::mosso;
+            v->perRisposta = true;
         }
         const bool tenuto = v->documentoId && stampati.contains(*v->documentoId);
         // The number it took, when the counter before it was read.
@@ -266,12 +362,42 @@ QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati,
             // The database holds the document printed.
             if (tenuto) continue;
         } else if (tenuto) {
-            // Taken as its document's print (or confirmed by the user).
+            // Taken as its document's print (or confirmed by the user). A
+            // list of the document sent after it printed the document: an
+            // answer about that list, or its print without a number, leaves
+            // this receipt standing to void.
             const std::optional<qint64> n = stampati.value(*v->documentoId);
-            if (!n || n == v->numero) continue;
+            const bool listaDopo = ultimaLista.value(*v->documentoId, -1) > i;
+            if ((!n && !listaDopo) || (n && n == v->numero)) continue;
         }
-        if (v->numero && v->z && annullato(righe, i, chiave(*v->z, *v->numero), v->annulloIniziato))
-            continue;
+        const std::optional<qsizetype> atto = ultimaSu(righe, i, kAnnullatoAMano, *v);
+        v->annullatoAMano = atto.has_value();
+        if (v->numero && v->z) {
+            // The closures a check found no such receipt in: the closure is
+            // taken again from a reading after that check, another one.
+            QSet<qint64> rifiutate;
+            bool chiuso = false;
+            while (v->z && !chiuso) {
+                qsizetype rifiutata = -1;
+                chiuso = annullato(righe, i, chiave(*v->z, *v->numero), *v, v->annulloIniziato,
+                                   rifiutata);
+                if (chiuso || rifiutata < 0) break;
+                rifiutate.insert(*v->z);
+                v->z.reset();
+                for (qsizetype j = rifiutata + 1; j < righe.size() && !v->z; ++j) {
+                    if (righe.at(j).comando != kContatori) continue;
+                    const auto letta = zDa1104(risposta(righe.at(j)));
+                    if (letta && !rifiutate.contains(*letta)) v->z = letta;
+                }
+            }
+            if (chiuso) continue;
+        }
+        // Voided at the keys, and the closure read again after it cannot
+        // give one to check it by: the cashier's act settles it.
+        if (atto && !v->z)
+            if (std::any_of(righe.begin() + *atto + 1, righe.end(),
+                            [](const RtLog& r) { return r.comando == kContatori; }))
+                continue;
         voci << *v;
     }
     return voci;

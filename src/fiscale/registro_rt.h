@@ -5,7 +5,9 @@
 #include <QList>
 #include <QSet>
 #include <QStringList>
+#include <functional>
 #include <optional>
+#include <utility>
 
 #include "db/database_g.h"
 #include "fiscale/recupero_custom.h"
@@ -17,9 +19,15 @@ namespace tavolex::registro {
 
 // The journal row of the user's answer about a receipt a recovery closed
 // whose number no counter can prove: no printer command. "SI": it is on the
-// printer with the number asked about, to void; "NO": it is not.
+// printer with the number asked about, to void; "NO": it is not. The command
+// names the receipt it answers (`chiaveVoce`); rows written before carry the
+// bare text and are read by position.
 inline const QString kRispostaIncompleto = QStringLiteral("SCONTRINO INCOMPLETO");
 inline const QString kSi = QStringLiteral("SI");
+// The journal row of the cashier's void made at the printer's keys, asked
+// for a receipt whose closure no reading gives: no printer command, keyed
+// the same way.
+inline const QString kAnnullatoAMano = QStringLiteral("SCONTRINO ANNULLATO A MANO");
 
 struct Voce {
     enum class Tipo {
@@ -61,7 +69,19 @@ struct Voce {
     std::optional<bool> risposta;
     // A void of it begun and not proven done.
     bool annulloIniziato = false;
+    // Proven standing by the user's answer, no counter: a void check that
+    // finds no such receipt settles it.
+    bool perRisposta = false;
+    // The cashier said it was voided at the printer's keys.
+    bool annullatoAMano = false;
 };
+
+// What an answer or an act about the item names: its closure and number as
+// the void steps write them (0000 for a closure not known), or, with no
+// number, its closing's journal row.
+QString chiaveVoce(const Voce& voce);
+// The journal command of an answer or an act (`testo`) about the item.
+QString rigaChiave(const QString& testo, const Voce& voce);
 
 // The documents the database holds printed, by id, with the number stored.
 using Stampati = QHash<qint64, std::optional<qint64>>;
@@ -76,6 +96,24 @@ QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati,
 
 // The ids of the documents the rows name.
 QList<qint64> documenti(const QList<RtLog>& righe);
+
+// The oldest item with something to do now, and its step, by the table.
+std::optional<std::pair<Voce, recupero::Passo>> prossima(
+    const QList<Voce>& voci, const std::function<recupero::Contesto(const Voce&)>& contesto);
+
+// The counting that proves an item, one journal row after its closing at a
+// time, for either make: the row's reading of the item's counter (none when
+// it reads none), then what the row did to that counter.
+enum class Effetto { nulla, numera, forse };
+struct Conteggio {
+    // The documents numbered since the closing.
+    qint64 numerati = 0;
+    // No row since may have numbered one unseen.
+    bool certo = false;
+};
+void conta(Voce& voce, Conteggio& conteggio, std::optional<qint64> letto, Effetto effetto);
+// Once every row was counted: whether a reading now can still prove it.
+void finisci(Voce& voce, const Conteggio& conteggio);
 
 // Readings of the Custom printer's replies; none for an error or a reply
 // cut short.

@@ -103,6 +103,10 @@ QFuture<RisultatoRt> StampaFiscale::chiusuraZ() {
     return _inCoda<RisultatoRt>([this] { return chiusuraZOra(); });
 }
 
+QFuture<bool> StampaFiscale::saldaInterrotto(qint64 documentoId) {
+    return _inCoda<bool>([this, documentoId] { return saldaInterrottoOra(documentoId); });
+}
+
 QFuture<std::optional<TotaliRt>> StampaFiscale::totaliGiornalieri() {
     return _inCoda<std::optional<TotaliRt>>([this] { return totaliGiornalieriOra(); });
 }

@@ -35,7 +35,9 @@ QString testo(EsitoRt esito);
 // printing the document, which then was not printed, or whether an
 // incomplete receipt an earlier retry closed took a number (the printer
 // printed other documents since, so no counter can tell any more).
-enum class DubbioRt { scontrino, fattura, annulloDelRecupero, scontrinoIncompleto };
+// With an error, annulloAMano: a receipt the printer owes whose closure no
+// reading gives, to be voided at the printer's keys ("L'ho annullato").
+enum class DubbioRt { scontrino, fattura, annulloDelRecupero, scontrinoIncompleto, annulloAMano };
 
 // The answer of emetti, annulla and chiusuraZ.
 struct RisultatoRt {
@@ -61,6 +63,10 @@ struct RisultatoRt {
     // printed and recorded in its place, so the bill is made again from
     // what is left to pay (numeroDoc: that invoice's number, when known).
     bool daRifare = false;
+    // With scontrinoIncompleto and annulloAMano: the receipt's closure when
+    // known, and the key the answer or the act is journalled by.
+    std::optional<qint64> zIncompleto;
+    QString chiaveIncompleto;
     bool operator==(const RisultatoRt&) const = default;
 };
 
@@ -137,7 +143,10 @@ public:
     // Voids a printed receipt on the printer and, on success, records it.
     QFuture<RisultatoRt> annulla(qint64 documentoId, qint64 numeroZ, const QDateTime& data,
                                  qint64 numeroDoc, bool riapri);
-    // The daily fiscal closure; stores nothing but its journal.
+    // The daily fiscal closure; stores nothing but its journal. What the
+    // printer owes is settled first, the last moment a counter proves the
+    // day's receipts: an item that stops it answers as an issue would (a
+    // question about a receipt, a void asked at the printer's keys).
     QFuture<RisultatoRt> chiusuraZ();
 
     QFuture<std::optional<TotaliRt>> totaliGiornalieri();
@@ -149,13 +158,28 @@ public:
                                                   int tipo);
     QFuture<QString> provaCollegamento();
 
+    // A document a stopped program was printing ("Stampa interrotta"),
+    // settled by the journal and the printer's counters where they prove it:
+    // recorded printed, or stored "Stampa non avvenuta.". True when only the
+    // paper can tell and the user is to be asked.
+    QFuture<bool> saldaInterrotto(qint64 documentoId);
+
     // Journals the user's answer about an incomplete receipt an earlier retry
     // closed without reading its number (an outcome scontrinoIncompleto),
     // with the document's failure `messaggio`, in one transaction. `suo`: it
     // is on the printer with the number asked about, and the next attempt
     // voids it before printing; else the next attempt prints.
-    static QFuture<void> registraIncompleto(ContoRepo& conto, qint64 documentoId, bool suo,
+    // The answer names the receipt (`risultato.chiaveIncompleto`) and
+    // settles only that item; `documentoId`: the document whose attempt
+    // asked, none for the day close.
+    static QFuture<void> registraIncompleto(ContoRepo& conto, std::optional<qint64> documentoId,
+                                            const RisultatoRt& risultato, bool suo,
                                             const QString& messaggio);
+    // Journals the cashier's void at the printer's keys of the receipt an
+    // outcome annulloAMano named: the next attempt checks it on the printer
+    // where its closure can be read, else takes it as voided.
+    static QFuture<void> registraAnnulloAMano(ContoRepo& conto, std::optional<qint64> documentoId,
+                                              const RisultatoRt& risultato);
 
     // ---- Pure rules (any thread) ----
 
@@ -191,6 +215,7 @@ public:
     RisultatoRt annullaOra(qint64 documentoId, qint64 numeroZ, const QDateTime& data,
                            qint64 numeroDoc, bool riapri, const std::optional<QString>& operatore);
     RisultatoRt chiusuraZOra();
+    bool saldaInterrottoOra(qint64 documentoId);
     std::optional<TotaliRt> totaliGiornalieriOra();
     DataOraRt leggiDataOraOra();
     std::optional<QString> impostaDataOraOra(const QDateTime& ora);
@@ -217,13 +242,13 @@ private:
     // nothing can have been printed, whatever fails.
     RisultatoRt _emettiEpson(const IndirizzoRt& indirizzo, const DocumentoVista& vista,
                              const PrimaDelPrimoByte& primaDelPrimoByte);
-    // When the journal shows that this document's last attempt may have
-    // closed it and nobody used the printer since, the printer's counter
-    // tells: a counter moved by one is this document, taken as printed.
-    std::optional<RisultatoRt> _giaChiusoEpson(const IndirizzoRt& indirizzo,
-                                               const DocumentoVista& vista,
-                                               const QStringList& scontrino,
-                                               const PrimaDelPrimoByte& primaDelPrimoByte);
+    // What the Epson still owes by its journal, settled item by item before
+    // the document's list `lista` goes out: an outcome when that settles the
+    // document or stops it, none to print it.
+    std::optional<RisultatoRt> _saldaRegistroEpson(const IndirizzoRt& indirizzo,
+                                                   const DocumentoVista& vista,
+                                                   const QStringList& lista,
+                                                   const PrimaDelPrimoByte& primaDelPrimoByte);
     RisultatoRt _emettiCustom(const IndirizzoRt& indirizzo, const DocumentoVista& vista,
                               const PrimaDelPrimoByte& primaDelPrimoByte);
     // `lista`: the commands this document sends, from the counters on.
@@ -237,22 +262,30 @@ private:
                                                const DocumentoVista& vista,
                                                const QStringList& lista,
                                                const ContoRepo::GiornaleDocumento& giornale);
-    // What the printer still owes by its journal, settled item by item.
-    // A replaced invoice proven printed, recorded as it was; of this bill's
-    // order, the document issued now is dropped and the outcome says so.
+    // A replaced invoice proven printed, recorded as it was; a document of
+    // its bill issued now that no longer fits what is left is dropped, and
+    // the outcome says so.
     std::optional<RisultatoRt> _registraSostituita(const QList<RtLog>& righe,
-                                                   const registro::Voce& voce,
-                                                   const DocumentoVista& vista);
+                                                   const registro::Voce& voce, qint64 id);
+    // What the printer still owes by its journal, settled item by item
+    // before anything that numbers. `documentoId`: the document issued now,
+    // whose `lista` (from the counters on) may stand already; none for the
+    // day close, which settles before its own commands.
     std::optional<RisultatoRt> _saldaRegistroCustom(CustomRtSessione& sessione,
-                                                    const DocumentoVista& vista,
+                                                    std::optional<qint64> documentoId, bool fattura,
                                                     const QStringList& lista);
     // Voids an incomplete receipt a recovery closed and numbered (`numerato`
     // false: its numbers could not be read); none when it is voided, else
     // the outcome, stored. `forseGiaAnnullato`: voided already (by hand, or a
-    // void begun earlier) is settled; `forseMancante`: so is no such receipt.
+    // void begun earlier) is settled; `forseMancante`: so is no such receipt,
+    // else none found means its closure is wrong (none answered, the ledger
+    // reads it again). `diChi`: whose bill left it, between spaces.
     std::optional<RisultatoRt> _annullaAbbandonatoCustom(
-        CustomRtSessione& sessione, qint64 documentoId, const ScontrinoDaAnnullare& scontrino,
-        bool numerato, bool forseGiaAnnullato = false, bool forseMancante = false);
+        CustomRtSessione& sessione, std::optional<qint64> documentoId,
+        const ScontrinoDaAnnullare& scontrino, bool numerato, bool forseGiaAnnullato = false,
+        bool forseMancante = false, const QString& diChi = QStringLiteral(" "));
+    // The session's half of the day close, once the ledger is settled.
+    RisultatoRt _chiusuraCustomSu(CustomRtSessione& sessione);
     // The void's numbers arrive clamped to 1 … 9999.
     RisultatoRt _annullaEpson(qint64 documentoId, const IndirizzoRt& indirizzo, int numeroZ,
                               int numeroDoc, const QDateTime& data,
@@ -263,9 +296,11 @@ private:
     // `forseGiaAnnullato`: a check that finds it voided already answers ok;
     // `forseMancante`: so does one that finds no such receipt (nothing is
     // left standing).
-    RisultatoRt _annullaCustomSu(CustomRtSessione& sessione, qint64 documentoId, int numeroZ,
-                                 int numeroDoc, const QDateTime& data,
-                                 bool forseGiaAnnullato = false, bool forseMancante = false);
+    // `nessuno`: set when the check found no such receipt.
+    RisultatoRt _annullaCustomSu(CustomRtSessione& sessione, std::optional<qint64> documentoId,
+                                 int numeroZ, int numeroDoc, const QDateTime& data,
+                                 bool forseGiaAnnullato = false, bool forseMancante = false,
+                                 bool* nessuno = nullptr);
     RisultatoRt _chiusuraEpson(const IndirizzoRt& indirizzo,
                                const PrimaDelPrimoByte& primaDelPrimoByte);
     RisultatoRt _chiusuraCustom(const IndirizzoRt& indirizzo,

@@ -3,6 +3,7 @@
 #include "fiscale/comandi_custom.h"
 #include "fiscale/fattura_rt.h"
 #include "fiscale/fiscal_receipt_builder.h"
+#include "fiscale/giornale_in_corso.h"
 #include "fiscale/recupero_custom.h"
 #include "fiscale/registro_rt.h"
 #include "fiscale/stampa_fiscale.h"
@@ -117,9 +118,15 @@ RisultatoRt StampaFiscale::_emettiCustomSu(CustomRtSessione& s, const DocumentoV
     if (auto esito = _recuperoCustom(s, vista, lista, giornale)) return *esito;
     // The counter this attempt's closing moves, read before it: whichever
     // attempt comes next proves by it whether this one's document was numbered.
-    const QStringList contatore{contatoreDi(fattura)};
-    _logTutti(contatore, s.run(contatore, false), id);
+    inviaGiornalato(_conto, s, {contatoreDi(fattura)}, id);
 
+    const qsizetype chiusura = lista.indexOf(fattura ? kChiudiFattura : kChiudi);
+    // The whole list is in the journal before its first command goes out, and
+    // the replies so far before its closing does: a program stopped once the
+    // closing went out leaves a closing the next attempt proves by the
+    // counters, as one whose reply was lost.
+    GiornaleInCorso inCorso(_conto, lista, id);
+    qsizetype scritte = 0;
     // One command at a time, stopping at the first reply that reports a
     // failure or that never came: a command left unanswered must not be
     // followed by the rest of the document on a new connection.
@@ -131,12 +138,16 @@ RisultatoRt StampaFiscale::_emettiCustomSu(CustomRtSessione& s, const DocumentoV
             risposte << QString();
             continue;
         }
+        if (risposte.size() == chiusura) {
+            inCorso.rispondi(0, risposte);
+            scritte = risposte.size();
+        }
         const QString r = s.run({comando}, true).value(0);
         ultimaChiusa = s.ultimaChiusa();
         risposte << r;
         if (r.isEmpty() || rispostaDiErrore(r)) e = risposte.size() - 1;
     }
-    _logTutti(lista, risposte, id);
+    inCorso.rispondi(scritte, risposte.mid(scritte));
     if (e < 0) {
         std::optional<qint64> numeroDoc;
         if (fattura) {
@@ -152,7 +163,6 @@ RisultatoRt StampaFiscale::_emettiCustomSu(CustomRtSessione& s, const DocumentoV
 
     const QString& comando = lista.at(e);
     const QString& r = risposte.at(e);
-    const qsizetype chiusura = lista.indexOf(fattura ? kChiudiFattura : kChiudi);
     // Only the number read after an acknowledged closing failed: the receipt
     // is issued, stored without a number rather than with a guessed one.
     if (e > chiusura && riuscito(risposte.at(chiusura)))
@@ -162,10 +172,7 @@ RisultatoRt StampaFiscale::_emettiCustomSu(CustomRtSessione& s, const DocumentoV
             if (lista.at(i).startsWith(kRiga)) return i;
         return lista.size();
     }();
-    if (fattura && e < prima3101) {
-        const QStringList annulla{kAbbandonaFattura};
-        _logTutti(annulla, s.run(annulla, false), id);
-    }
+    if (fattura && e < prima3101) inviaGiornalato(_conto, s, {kAbbandonaFattura}, id);
     _segnaErrore(id, comando + QStringLiteral(" → ") + r);
     // From the document's closing command on ("3013" closes a receipt,
     // "71043R" an invoice), it may be closed: whatever the reply, only the
@@ -214,9 +221,7 @@ std::optional<RisultatoRt> StampaFiscale::_recuperoCustom(
     const qint64 id = d.id;
     const bool fattura = d.tipo == kFattura;
     const auto invia = [&](const QStringList& comandi) {
-        const QStringList risposte = s.run(comandi, false);
-        _logTutti(comandi, risposte, id);
-        return risposte;
+        return inviaGiornalato(_conto, s, comandi, id);
     };
     const Precedente p = precedente(giornale, lista);
     const Giornale g{fattura, p.nostro && p.intero};
@@ -318,7 +323,7 @@ std::optional<RisultatoRt> StampaFiscale::_recuperoCustom(
                 l = dopoLAbbandono();
                 continue;
             case Passo::registro:
-                return _saldaRegistroCustom(s, vista, lista);
+                return _saldaRegistroCustom(s, id, fattura, lista);
             case Passo::salta:
             case Passo::leggiContatori:
             case Passo::annullaVoce:
@@ -331,7 +336,7 @@ std::optional<RisultatoRt> StampaFiscale::_recuperoCustom(
             case Passo::lasciaSostituita:
                 break;
         }
-        return _saldaRegistroCustom(s, vista, lista);
+        return _saldaRegistroCustom(s, id, fattura, lista);
     }
 }
 
@@ -339,10 +344,22 @@ std::optional<RisultatoRt> StampaFiscale::_recuperoCustom(
 
 RisultatoRt StampaFiscale::_chiusuraCustom(const IndirizzoRt& ind,
                                            const PrimaDelPrimoByte& primaDelPrimoByte) {
+    return _custom.sessione(
+        ind.ip, ind.porta,
+        [&](CustomRtSessione& s) {
+            // The last moment a counter proves the day's receipts: what the
+            // printer owes is settled before the close.
+            if (auto esito = _saldaRegistroCustom(s, std::nullopt, false, {})) return *esito;
+            return _chiusuraCustomSu(s);
+        },
+        primaDelPrimoByte);
+}
+
+RisultatoRt StampaFiscale::_chiusuraCustomSu(CustomRtSessione& s) {
     // The closure counter read before and after: a close is done only when
     // it moved by one, whatever the reply to "2002" said or did not say.
     const QStringList lista{kContatori, kChiusuraGiornaliera, kContatori};
-    const QStringList risposte = _custom.run(ind.ip, ind.porta, lista, false, primaDelPrimoByte);
+    const QStringList risposte = s.run(lista, false);
     for (qsizetype i = 0; i < lista.size(); ++i)
         _log(lista.at(i), risposte.value(i), esitoChiusura(risposte.value(i)), std::nullopt);
     const auto contatore = [](const QString& risposta) -> std::optional<qint64> {
@@ -396,13 +413,12 @@ RisultatoRt StampaFiscale::_annullaCustom(qint64 documentoId, const IndirizzoRt&
         primaDelPrimoByte);
 }
 
-RisultatoRt StampaFiscale::_annullaCustomSu(CustomRtSessione& s, qint64 documentoId, int numeroZ,
-                                            int numeroDoc, const QDateTime& data,
-                                            bool forseGiaAnnullato, bool forseMancante) {
+RisultatoRt StampaFiscale::_annullaCustomSu(CustomRtSessione& s, std::optional<qint64> documentoId,
+                                            int numeroZ, int numeroDoc, const QDateTime& data,
+                                            bool forseGiaAnnullato, bool forseMancante,
+                                            bool* nessuno) {
     const auto uno = [&](const QString& comando) {
-        const QString r = s.run({comando}, false).value(0);
-        _log(comando, r, esitoDocumento(r), documentoId);
-        return r.trimmed();
+        return inviaGiornalato(_conto, s, {comando}, documentoId).value(0).trimmed();
     };
     const auto passo = [&](int flag) {
         return uno(AnnulloRt::custom(numeroZ, data, numeroDoc, flag));
@@ -416,7 +432,10 @@ RisultatoRt StampaFiscale::_annullaCustomSu(CustomRtSessione& s, qint64 document
     if ((forseGiaAnnullato && verifica == QStringLiteral("2")) ||
         (forseMancante && verifica == QStringLiteral("0")))
         return {EsitoRt::ok, QStringLiteral("Scontrino annullato."), {}, {}};
-    if (verifica == QStringLiteral("0")) return {EsitoRt::errore, kNonTrova, {}, {}};
+    if (verifica == QStringLiteral("0")) {
+        if (nessuno) *nessuno = true;
+        return {EsitoRt::errore, kNonTrova, {}, {}};
+    }
     if (verifica == QStringLiteral("2"))
         return {EsitoRt::errore,
                 QStringLiteral("La stampante fiscale non permette di annullare questo scontrino "
@@ -424,9 +443,25 @@ RisultatoRt StampaFiscale::_annullaCustomSu(CustomRtSessione& s, qint64 document
                 {},
                 {}};
 
+    // The printer's own refusal of the check: its next steps would be
+    // refused too, and would not say why.
+    if (rispostaDiErrore(verifica))
+        return {EsitoRt::errore,
+                QStringLiteral("La stampante fiscale ha rifiutato la verifica dell'annullo (") +
+                    verifica + QStringLiteral("): nessun annullo fatto."),
+                {},
+                {}};
+
     const QString prepara = passo(0);
     if (prepara != QStringLiteral("1")) {
         uno(kAbbandonaAnnullo);
+        // The link failed before the void was printed: no refusal.
+        if (linkCaduto(prepara) || prepara.isEmpty())
+            return {EsitoRt::errore,
+                    QStringLiteral("La comunicazione con la stampante fiscale si è interrotta "
+                                   "prima dell'annullo: nessun annullo fatto. Riprova."),
+                    {},
+                    {}};
         if (prepara == QStringLiteral("0")) return {EsitoRt::errore, kNonTrova, {}, {}};
         if (prepara == QStringLiteral("2"))
             return {EsitoRt::errore,

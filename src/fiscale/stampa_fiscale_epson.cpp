@@ -2,6 +2,8 @@
 #include "fiscale/annullo_rt.h"
 #include "fiscale/epson_receipt_builder.h"
 #include "fiscale/fattura_epson.h"
+#include "fiscale/giornale_in_corso.h"
+#include "fiscale/registro_epson.h"
 #include "fiscale/stampa_fiscale.h"
 #include "fiscale/stampa_fiscale_testi.h"
 #include "util/numero_cifre.h"
@@ -9,6 +11,7 @@
 namespace tavolex {
 
 using namespace testi_rt;
+namespace ep = registro::epson;
 
 namespace {
 
@@ -17,16 +20,11 @@ const QString kSet24 = QStringLiteral(
     "tastiera, dopo una chiusura fiscale). L'ultimo documento non deve essere un reso o un "
     "annullo.");
 
-// The Epson closure check: its reply tells whether a document is open and
-// carries the printer's document counter.
-const QString kVerifica = QStringLiteral("107001");
-
 // The counter of a closure check's reply (the number the next document
 // takes, or the open one's); none when the reply is no readable check.
 std::optional<qint64> contatore1070(const QString& risposta) {
-    const QString r = risposta.trimmed();
-    if (!r.startsWith(QStringLiteral("1070")) || r.size() < 11) return std::nullopt;
-    return numeroDaCifre(r.mid(6, 4));
+    const std::optional<qint64> ultimo = registro::epson::contatore(false, risposta);
+    return ultimo ? std::optional<qint64>(*ultimo + 1) : std::nullopt;
 }
 
 // What the printer's own readings prove of a document after its run.
@@ -120,42 +118,48 @@ RisultatoRt StampaFiscale::_emettiEpson(const IndirizzoRt& ind, const DocumentoV
     if (auto rifiuto = _scontrino(vista, &EpsonReceiptBuilder::buildScontrino, scontrino))
         return *rifiuto;
 
-    // An earlier attempt whose document may have closed with its reply lost:
-    // the retry takes that document rather than print the sale again.
-    if (auto preso = _giaChiusoEpson(ind, vista, scontrino, primaDelPrimoByte)) return *preso;
-
     // The reading that the printer's state after the run is compared with:
     // the invoice counter, or for a receipt the closure check read right after
     // the receipt's first command.
-    QStringList lista{QStringLiteral("20502700")};
+    QStringList lista{ep::kZ};
     qsizetype lettura = 0;
     if (fattura) {
         lettura = lista.size();
-        lista << QStringLiteral("4225") << QStringLiteral("108801")
+        lista << ep::kFatture << ep::kAbbandona
               << FatturaEpson::righeCliente(_cliente(d.clienteJson))
-              << QStringLiteral("10890100000") << scontrino.mid(2) << QStringLiteral("4225");
+              << QStringLiteral("10890100000") << scontrino.mid(2) << ep::kFatture;
     } else {
         lista << scontrino.value(0);
         lettura = lista.size();
-        lista << kVerifica << scontrino.mid(1) << kVerifica;
+        lista << ep::kVerifica << scontrino.mid(1) << ep::kVerifica;
     }
+
+    // What earlier attempts, of this document or any other, left unproven:
+    // settled first; this document's own closing proven is its print.
+    if (auto saldato = _saldaRegistroEpson(ind, vista, lista, primaDelPrimoByte)) return *saldato;
 
     qsizetype ultimoPagamento = -1;
     for (qsizetype i = 0; i < lista.size(); ++i)
         if (lista.at(i).startsWith(QStringLiteral("1084"))) ultimoPagamento = i;
-    // An empty reply to a command of the body, or to the abort of what an
-    // earlier attempt left open, may mean it was not carried out: the
-    // document would close without it (or with the earlier lines), so nothing
-    // more is sent before the last payment; the next attempt aborts the open
+    const qsizetype fine = lista.indexOf(ep::kFine);
+    // An empty reply to a command of the body, payments included, or to the
+    // abort of what an earlier attempt left open, may mean it was not carried
+    // out: the document would close without it (or with the earlier lines),
+    // so its closing is never sent; the next attempt aborts the open
     // document. The readings decide by themselves.
-    const auto vuotaFerma = [&](qsizetype i) {
-        return i > 0 && i != lettura && i < ultimoPagamento;
-    };
+    const auto vuotaFerma = [&](qsizetype i) { return i > 0 && i != lettura && i < fine; };
 
+    // The list is in the journal before its first byte goes out (see the Custom's).
+    std::optional<GiornaleInCorso> inCorso;
+    const PrimaDelPrimoByte giornalata = [&] {
+        if (primaDelPrimoByte) primaDelPrimoByte();
+        inCorso.emplace(_conto, lista, id);
+    };
     EpsonRtClient::Esito esito;
     try {
-        esito = _epson.run(ind.ip, ind.porta, lista, std::nullopt, primaDelPrimoByte, vuotaFerma);
+        esito = _epson.run(ind.ip, ind.porta, lista, std::nullopt, giornalata, vuotaFerma);
     } catch (const ErroreRt& e) {
+        if (inCorso) inCorso->concludi({});
         _segnaErrore(id, QStringLiteral("RT non raggiungibile: ") + e.testo());
         return {EsitoRt::nonRaggiungibile,
                 QStringLiteral("La stampante fiscale (") + ind.ip +
@@ -165,7 +169,7 @@ RisultatoRt StampaFiscale::_emettiEpson(const IndirizzoRt& ind, const DocumentoV
     }
     const QStringList& risposte = esito.risposte;
     const qsizetype k = risposte.size();
-    _logTutti(lista.mid(0, k), risposte, id);
+    if (inCorso) inCorso->concludi(risposte);
 
     if (k > 0 && k < lista.size() && risposte.last().isEmpty() && vuotaFerma(k - 1)) {
         const QString archiviato = lista.at(k - 1) + QStringLiteral(" → ");
@@ -176,18 +180,24 @@ RisultatoRt StampaFiscale::_emettiEpson(const IndirizzoRt& ind, const DocumentoV
         return {EsitoRt::errore,
                 QStringLiteral("La stampante fiscale non ha risposto al comando ") +
                     comando.left(4) +
-                    QStringLiteral(" prima del pagamento: il documento non è stato emesso. ") +
+                    (comando.startsWith(QStringLiteral("1084"))
+                         ? QStringLiteral(" prima della chiusura")
+                         : QStringLiteral(" prima del pagamento")) +
+                    QStringLiteral(": il documento non è stato emesso. ") +
                     (set24 ? kSet24 : QStringLiteral("Riprova.")),
                 {},
                 {}};
     }
     if (esito.errore) {
         _segnaErrore(id, QStringLiteral("Comunicazione interrotta: ") + esito.errore->testo());
-        if (ultimoPagamento >= 0 && k < ultimoPagamento)
+        // Its closing never went out: nothing closed.
+        if (fine >= 0 && k < fine)
             return {EsitoRt::errore,
                     QStringLiteral("La comunicazione con la stampante fiscale si è interrotta "
-                                   "prima del pagamento: il documento non è stato emesso. "
-                                   "Riprova."),
+                                   "prima ") +
+                        (k < ultimoPagamento ? QStringLiteral("del pagamento")
+                                             : QStringLiteral("della chiusura")) +
+                        QStringLiteral(": il documento non è stato emesso. Riprova."),
                     {},
                     {}};
         return {EsitoRt::incerto, interrottaStampa(fattura), {}, {}};
@@ -195,7 +205,6 @@ RisultatoRt StampaFiscale::_emettiEpson(const IndirizzoRt& ind, const DocumentoV
 
     // Everything after the end of the body only reads the printer's counters:
     // a failure there leaves the document's fate to the paper.
-    const qsizetype fine = lista.indexOf(QStringLiteral("108701"));
     const std::optional<QString> dopo =
         k == lista.size() ? std::optional<QString>(risposte.last()) : std::nullopt;
     const Prova prova = fattura ? provaFattura(risposte.value(lettura), dopo)
@@ -242,87 +251,17 @@ RisultatoRt StampaFiscale::_emettiEpson(const IndirizzoRt& ind, const DocumentoV
         case Prova::Stato::chiuso:
             break;
     }
-    std::optional<qint64> numeroZ;
-    if (const auto z = EpsonReceiptBuilder::parseZCount(risposte.value(0))) numeroZ = *z + 1;
+    std::optional<qint64> numeroZ = ep::z(risposte.value(0));
+    // Its closure went unread before it: read again, no closure made since.
+    if (!numeroZ) {
+        try {
+            const EpsonRtClient::Esito z = _epson.run(ind.ip, ind.porta, {ep::kZ});
+            _logTutti(QStringList{ep::kZ}.mid(0, z.risposte.size()), z.risposte, id);
+            numeroZ = ep::z(z.risposte.value(0));
+        } catch (const ErroreRt&) {
+        }
+    }
     return _emesso(id, fattura, prova.numeroDoc, numeroZ);
-}
-
-std::optional<RisultatoRt> StampaFiscale::_giaChiusoEpson(
-    const IndirizzoRt& ind, const DocumentoVista& vista, const QStringList& scontrino,
-    const PrimaDelPrimoByte& primaDelPrimoByte) {
-    const Documento& d = vista.documento;
-    const bool fattura = d.tipo == kFattura;
-    const ContoRepo::GiornaleDocumento giornale = _conto.giornaleDocumento(d.id).result();
-    // The last attempt's rows: the counters, then for an invoice its counter
-    // read before it, for a receipt the abort and the closure check.
-    const QList<RtLog>& righe = giornale.righe;
-    const QString lettura = fattura ? QStringLiteral("4225") : kVerifica;
-    const qsizetype salto = fattura ? 1 : 2;
-    qsizetype inizio = -1;
-    for (qsizetype i = righe.size() - 1 - salto; i >= 0 && inizio < 0; --i)
-        if (righe.at(i).comando == QStringLiteral("20502700") &&
-            righe.at(i + salto).comando == lettura &&
-            (fattura || righe.at(i + 1).comando == QStringLiteral("108801")))
-            inizio = i;
-    // Nobody else may have used the printer since the attempt began.
-    if (inizio < 0 || giornale.altriDopoLaRiga(inizio)) return std::nullopt;
-    // The attempt may be a replaced document's: its sale lines must be this
-    // one's, or what it closed is not this bill.
-    const auto righeVendita = [](const QStringList& comandi) {
-        QStringList v;
-        for (const QString& c : comandi)
-            if (c.startsWith(QStringLiteral("1080")) || c.startsWith(QStringLiteral("1083")))
-                v << c;
-        return v;
-    };
-    QStringList inviati;
-    for (qsizetype i = inizio; i < righe.size(); ++i) inviati << righe.at(i).comando;
-    if (righeVendita(inviati) != righeVendita(scontrino)) return std::nullopt;
-    // A refused command leaves a document that is not the bill: never taken.
-    // Its closing acknowledged proves that it closed.
-    bool chiusoRisposto = false;
-    for (qsizetype i = inizio; i < righe.size() && !chiusoRisposto; ++i) {
-        const QString r = righe.at(i).risposta.value_or(QString());
-        if (righe.at(i).comando == QStringLiteral("108701"))
-            chiusoRisposto = !r.trimmed().isEmpty() && !EpsonReceiptBuilder::isError(r);
-        else if (EpsonReceiptBuilder::isError(r))
-            return std::nullopt;
-    }
-    const QString prima = righe.at(inizio + salto).risposta.value_or(QString());
-    const bool leggibile = fattura ? FatturaEpson::numeroDaParametri(prima).has_value()
-                                   : contatore1070(prima).has_value();
-    if (!leggibile && !chiusoRisposto) return std::nullopt;
-
-    EpsonRtClient::Esito esito;
-    try {
-        esito = _epson.run(ind.ip, ind.porta, {lettura}, std::nullopt, primaDelPrimoByte);
-    } catch (const ErroreRt&) {
-        esito.errore = ErroreRt(ErroreRt::Tipo::connessione, QString());
-    }
-    _logTutti(QStringList{lettura}.mid(0, esito.risposte.size()), esito.risposte, d.id);
-    const QString ora = esito.risposte.value(0);
-    if (esito.errore || ora.isEmpty()) {
-        _segnaErrore(d.id, kNonRispondeNienteEmesso);
-        return RisultatoRt{EsitoRt::errore, kNonRispondeNienteEmesso, {}, {}};
-    }
-    // The number of the last document closed, by the reading now.
-    std::optional<qint64> numeroDoc;
-    if (leggibile) {
-        const Prova prova = fattura ? provaFattura(prima, ora) : provaScontrino(prima, ora);
-        if (prova.stato != Prova::Stato::chiuso) return std::nullopt;
-        numeroDoc = prova.numeroDoc;
-    } else {
-        const std::optional<qint64> n =
-            fattura ? std::optional<qint64>(FatturaEpson::numeroDaParametri(ora))
-                    : contatore1070(ora);
-        const bool chiuso = fattura || ora.trimmed().mid(10, 1) == QStringLiteral("1");
-        if (!n || *n < 1 || !chiuso) return std::nullopt;
-        numeroDoc = *n - 1;
-    }
-    std::optional<qint64> numeroZ;
-    if (const auto z = EpsonReceiptBuilder::parseZCount(righe.at(inizio).risposta.value_or("")))
-        numeroZ = *z + 1;
-    return _emesso(d.id, fattura, numeroDoc, numeroZ);
 }
 
 // ---- chiusuraZ ----

@@ -3,6 +3,7 @@
 #include "fiscale/comandi_custom.h"
 #include "fiscale/fattura_rt.h"
 #include "fiscale/fiscal_receipt_builder.h"
+#include "fiscale/giornale_in_corso.h"
 #include "fiscale/recupero_custom.h"
 #include "fiscale/registro_rt.h"
 #include "fiscale/stampa_fiscale.h"
@@ -17,75 +18,105 @@ using namespace comandi_custom;
 
 // What the printer still owes, settled one item at a time, each decided by
 // the table from the journal as it stands after the last step: receipts a
-// recovery closed are voided, closings proven; none left, the document prints.
+// recovery closed are voided, closings proven; none left, the document (or
+// the day close) goes on.
 std::optional<RisultatoRt> StampaFiscale::_saldaRegistroCustom(CustomRtSessione& s,
-                                                               const DocumentoVista& vista,
+                                                               std::optional<qint64> id,
+                                                               bool fattura,
                                                                const QStringList& lista) {
     using namespace recupero;
     using registro::Voce;
-    const qint64 id = vista.documento.id;
-    const bool fattura = vista.documento.tipo == kFattura;
-    const auto nonEmesso = [&](const QString& causa) {
+    const auto segna = [&](const QString& testo) {
+        if (id) _segnaErrore(*id, testo);
+    };
+    // Whose it is, when another bill left it: " (dal conto del tavolo 2) ".
+    const auto diChi = [&](const Voce& v) -> QString {
+        if (!v.documentoId || v.documentoId == id) return QStringLiteral(" ");
+        ContoRepo& conto = _conto;
+        const std::optional<DocumentoVista> altro =
+            conto.db()
+                .run([&conto, d = *v.documentoId](Conn& c) -> std::optional<DocumentoVista> {
+                    const Documenti& t = conto.db().documenti();
+                    if (!t.select().where(t.id.equals(d)).getOptional(c)) return std::nullopt;
+                    return conto.caricaDocumento(c, d);
+                })
+                .result();
+        if (!altro) return QStringLiteral(" ");
+        return altro->tavoloNome ? QStringLiteral(" (dal conto del tavolo ") + *altro->tavoloNome +
+                                       QStringLiteral(") ")
+                                 : QStringLiteral(" (da un conto al banco) ");
+    };
+    const auto nonEmesso = [&](const Voce& v, const QString& causa) {
         const QString testo =
-            QStringLiteral("Sulla stampante fiscale era rimasto uno scontrino incompleto ") +
-            causa + QStringLiteral(": il documento non è stato emesso.");
-        _segnaErrore(id, testo);
+            QStringLiteral("Sulla stampante fiscale era rimasto uno scontrino incompleto") +
+            diChi(v) + causa +
+            (id ? QStringLiteral(": il documento non è stato emesso.") : QStringLiteral("."));
+        segna(testo);
         return RisultatoRt{EsitoRt::errore, testo, {}, {}};
     };
     // The items whose counters this attempt read already: read once each.
     QSet<qint64> letti;
+    // The document issued now: a replaced invoice of its order and share may be its own.
+    const std::optional<Documento> corrente =
+        id ? std::optional(_conto.caricaDocumento(*id).result().documento) : std::nullopt;
     for (int passi = 0; passi < 64; ++passi) {
         const QList<RtLog> righe = _conto.giornaleRecente(registro::kRigheLette).result();
         const QList<qint64> ids = registro::documenti(righe);
         const registro::Stampati stampati = _conto.stampati(ids).result();
+        // Replaced invoices kept until the printer tells, by id.
         const QHash<qint64, Documento> sostituite = _conto.sostituite(ids).result();
         const QList<qint64> chiavi = sostituite.keys();
-        std::optional<Voce> voce;
-        Passo passo = Passo::salta;
-        for (const Voce& v :
-             registro::aperte(righe, stampati, QSet<qint64>(chiavi.begin(), chiavi.end()))) {
-            const std::optional<Documento> s =
-                v.documentoId && v.documentoId != id && sostituite.contains(*v.documentoId)
-                    ? std::optional(sostituite.value(*v.documentoId))
-                    : std::nullopt;
-            const Contesto c{v.documentoId == id, vendita::stessa(v.lista, lista),
-                             letti.contains(v.riga), s.has_value(),
-                             s && s->comandaId == vista.documento.comandaId &&
-                                 s->quota == vista.documento.quota};
-            passo = decidi(v, c);
-            if (passo != Passo::salta) {
-                voce = v;
-                break;
-            }
-        }
-        if (!voce) return std::nullopt;
-        const Voce& v = *voce;
+        const auto prossima = registro::prossima(
+            registro::aperte(righe, stampati, QSet<qint64>(chiavi.begin(), chiavi.end())),
+            [&](const Voce& v) {
+                const auto tenuta = v.documentoId && v.documentoId != id
+                                        ? sostituite.constFind(*v.documentoId)
+                                        : sostituite.cend();
+                const bool sostituita = tenuta != sostituite.cend();
+                return Contesto{id && v.documentoId == id, vendita::stessa(v.lista, lista),
+                                letti.contains(v.riga), sostituita,
+                                sostituita && corrente &&
+                                    tenuta->comandaId == corrente->comandaId &&
+                                    tenuta->quota == corrente->quota};
+            });
+        if (!prossima) return std::nullopt;
+        const auto& [v, passo] = *prossima;
         const auto numeri = [&] {
             return ScontrinoDaAnnullare{
                 int(qMin<qint64>(v.z.value_or(0), 9999)),
                 int(qMin<qint64>(v.numero.value_or(0), 9999)),
                 v.quando.isValid() ? v.quando : QDateTime::currentDateTime()};
         };
+        // The receipt an answer or an act is about, named by its key.
+        const auto suVoce = [&](RisultatoRt r, DubbioRt dubbio, std::optional<qint64> numero) {
+            r.dubbio = dubbio;
+            r.numeroIncompleto = numero;
+            r.zIncompleto = v.z;
+            r.chiaveIncompleto = registro::chiaveVoce(v);
+            return r;
+        };
         switch (passo) {
             case Passo::leggiContatori: {
                 letti.insert(v.riga);
-                const QStringList comandi{kContatori, contatoreDi(v.fattura)};
-                _logTutti(comandi, s.run(comandi, false), id);
+                inviaGiornalato(_conto, s, {kContatori, contatoreDi(v.fattura)}, id);
                 continue;
             }
-            case Passo::annullaVoce:
+            case Passo::annullaVoce: {
                 // Found voided already: by hand, or by an earlier void whose
-                // reply was lost. Found missing: trusted only where no counter
-                // proved it numbered.
+                // reply was lost. Found missing: settled only where no counter
+                // proved it numbered; where one did, its closure is wrong and
+                // is read again.
+                const bool forseMancante = v.perRisposta || v.annullatoAMano;
                 if (auto esito = _annullaAbbandonatoCustom(s, id, numeri(), true, true,
-                                                           v.annulloIniziato || v.risposta))
+                                                           forseMancante, diChi(v)))
                     return esito;
                 continue;
+            }
             case Passo::prendi:
-                return _emesso(id, v.fattura, v.fattura ? std::nullopt : v.numero, v.z);
+                return _emesso(*id, v.fattura, v.fattura ? std::nullopt : v.numero, v.z);
             case Passo::chiedi: {
                 // Its own closing went out and no counter tells any more.
-                _segnaErrore(id, QStringLiteral("Numero del documento non verificabile"));
+                segna(QStringLiteral("Numero del documento non verificabile"));
                 // The question names the kind (set for every issue's outcome).
                 return RisultatoRt{EsitoRt::incerto, conteggioIlleggibile(fattura), {}, {}};
             }
@@ -96,27 +127,36 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroCustom(CustomRtSessione&
                 const QString testo =
                     QStringLiteral(
                         "Un tentativo precedente ha chiuso sulla stampante fiscale uno scontrino "
-                        "incompleto (solo le righe stampate prima dell'interruzione) senza poterne "
+                        "incompleto%4(solo le righe stampate prima dell'interruzione) senza "
+                        "poterne "
                         "leggere il numero, e i contatori della stampante non lo possono più dire. "
                         "Se è stato numerato è lo scontrino n. %1%2: guardalo sul giornale della "
-                        "stampante. Questo documento non è stato stampato.")
+                        "stampante.%3")
                         .arg(numero)
-                        .arg(v.z ? QStringLiteral(" della chiusura %1").arg(*v.z) : QString());
-                _segnaErrore(id, testo);
-                return RisultatoRt{
-                    EsitoRt::incerto, testo, {}, {}, DubbioRt::scontrinoIncompleto, numero};
+                        .arg(v.z ? QStringLiteral(" della chiusura %1").arg(*v.z) : QString())
+                        .arg(id ? QStringLiteral(" Questo documento non è stato stampato.")
+                                : QString())
+                        .arg(diChi(v));
+                segna(testo);
+                return suVoce(RisultatoRt{EsitoRt::incerto, testo, {}, {}},
+                              DubbioRt::scontrinoIncompleto, numero);
             }
             case Passo::daProvare:
-                return nonEmesso(QStringLiteral(
-                    "e, chiuso da un tentativo, non riesco a leggerne il numero. Riprova: se è "
-                    "stato numerato, lo annullo prima di stampare il documento"));
-            case Passo::annullaAMano:
                 return nonEmesso(
-                    v.numero ? QStringLiteral("n. %1, e non riesco a leggerne la chiusura per "
-                                              "annullarlo. Annullalo dalla stampante, poi riprova")
-                                   .arg(*v.numero)
-                             : QStringLiteral("e non riesco a leggerne il numero per annullarlo. "
-                                              "Annullalo dalla stampante, poi riprova"));
+                    v,
+                    QStringLiteral(
+                        "e, chiuso da un tentativo, non riesco a leggerne il numero. Riprova: se è "
+                        "stato numerato, lo annullo prima di stampare il documento"));
+            case Passo::annullaAMano:
+                return suVoce(
+                    nonEmesso(v, v.numero ? QStringLiteral("n. %1, e non riesco a leggerne la "
+                                                           "chiusura per annullarlo. %2")
+                                                .arg(*v.numero)
+                                                .arg(kAnnullaDallaStampante)
+                                          : QStringLiteral("e non riesco a leggerne il numero per "
+                                                           "annullarlo. ") +
+                                                kAnnullaDallaStampante),
+                    DubbioRt::annulloAMano, v.numero);
             case Passo::riprendi:
                 _conto.lasciaSostituita(*v.documentoId, id).waitForFinished();
                 continue;
@@ -124,27 +164,28 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroCustom(CustomRtSessione&
                 _conto.lasciaSostituita(*v.documentoId, std::nullopt).waitForFinished();
                 continue;
             case Passo::registraSostituita:
-                if (auto esito = _registraSostituita(righe, v, vista)) return esito;
+                if (!id) {
+                    // The day close: recorded, nothing of it to drop.
+                    _conto.registraSostituita(*v.documentoId, std::nullopt, v.z, std::nullopt)
+                        .waitForFinished();
+                    continue;
+                }
+                if (auto esito = _registraSostituita(righe, v, *id)) return esito;
                 continue;
-            case Passo::diversa: {
-                const QString testo = QStringLiteral(
-                    "Sulla stampante fiscale è già uscita la fattura di un tentativo precedente di "
-                    "questo conto, con importi diversi da questo documento: non la stampo di "
-                    "nuovo. Controlla la fattura sulla stampante.");
-                _segnaErrore(id, testo);
-                return RisultatoRt{EsitoRt::errore, testo, {}, {}};
-            }
+            case Passo::diversa:
+                segna(kFatturaDiversa);
+                return RisultatoRt{EsitoRt::errore, kFatturaDiversa, {}, {}};
             default:
                 return std::nullopt;
         }
     }
-    _segnaErrore(id, kNonRispondeNienteEmesso);
+    segna(kNonRispondeNienteEmesso);
     return RisultatoRt{EsitoRt::errore, kNonRispondeNienteEmesso, {}, {}};
 }
 
 std::optional<RisultatoRt> StampaFiscale::_registraSostituita(const QList<RtLog>& righe,
                                                               const registro::Voce& voce,
-                                                              const DocumentoVista& vista) {
+                                                              qint64 id) {
     const qint64 sostituita = *voce.documentoId;
     const DocumentoVista fattura = _conto.caricaDocumento(sostituita).result();
     // Its number only where the closing's reply carried it.
@@ -154,8 +195,7 @@ std::optional<RisultatoRt> StampaFiscale::_registraSostituita(const QList<RtLog>
             if (const auto n = FatturaRt::numeroDaRisposta(*r.risposta)) numero = *n;
     // The document issued now was computed without it: where the two sell
     // the same rows it is dropped, and the bill made again from what is left.
-    if (!_conto.registraSostituita(sostituita, numero, voce.z, vista.documento.id).result())
-        return std::nullopt;
+    if (!_conto.registraSostituita(sostituita, numero, voce.z, id).result()) return std::nullopt;
     QString cliente;
     try {
         cliente = _cliente(fattura.documento.clienteJson).ragioneSociale.trimmed();
@@ -176,13 +216,13 @@ std::optional<RisultatoRt> StampaFiscale::_registraSostituita(const QList<RtLog>
 }
 
 std::optional<RisultatoRt> StampaFiscale::_annullaAbbandonatoCustom(
-    CustomRtSessione& s, qint64 documentoId, const ScontrinoDaAnnullare& scontrino, bool numerato,
-    bool forseGiaAnnullato, bool forseMancante) {
+    CustomRtSessione& s, std::optional<qint64> documentoId, const ScontrinoDaAnnullare& scontrino,
+    bool numerato, bool forseGiaAnnullato, bool forseMancante, const QString& diChi) {
     const auto nonEmesso = [&](EsitoRt esito, const QString& causa) {
         const QString testo =
-            QStringLiteral("Sulla stampante fiscale era rimasto aperto uno scontrino incompleto ") +
-            causa;
-        _segnaErrore(documentoId, testo);
+            QStringLiteral("Sulla stampante fiscale era rimasto aperto uno scontrino incompleto") +
+            diChi + causa;
+        if (documentoId) _segnaErrore(*documentoId, testo);
         return RisultatoRt{esito, testo, {}, {}};
     };
     if (!numerato)
@@ -190,10 +230,14 @@ std::optional<RisultatoRt> StampaFiscale::_annullaAbbandonatoCustom(
                          QStringLiteral("e non riesco a leggerne il numero per annullarlo. "
                                         "Annullalo dalla stampante, poi riprova: il documento "
                                         "non è stato emesso."));
+    bool nessuno = false;
     const RisultatoRt annullo =
         _annullaCustomSu(s, documentoId, scontrino.numeroZ, scontrino.numero, scontrino.data,
-                         forseGiaAnnullato, forseMancante);
+                         forseGiaAnnullato, forseMancante, &nessuno);
     if (annullo.esito == EsitoRt::ok) return std::nullopt;
+    // A receipt a counter proved numbered that the check does not find: the
+    // key's closure is wrong, and the ledger reads it again.
+    if (nessuno) return std::nullopt;
     const QString quale =
         QStringLiteral("(chiusura %1, numero %2)").arg(scontrino.numeroZ).arg(scontrino.numero);
     // The void may have printed: the question asks about the void, and
@@ -201,11 +245,16 @@ std::optional<RisultatoRt> StampaFiscale::_annullaAbbandonatoCustom(
     if (annullo.esito == EsitoRt::incerto) {
         RisultatoRt r = nonEmesso(
             EsitoRt::incerto,
-            quale + QStringLiteral(
-                        ": la comunicazione si è interrotta mentre lo annullavo, e il documento "
-                        "di annullo può essere uscito o no. Questo documento non è stato "
-                        "stampato: al prossimo tentativo, se l'annullo non è uscito, lo annullo "
-                        "prima di stamparlo."));
+            quale +
+                QStringLiteral(
+                    ": la comunicazione si è interrotta mentre lo annullavo, e il documento di "
+                    "annullo può essere uscito o no. ") +
+                (documentoId
+                     ? QStringLiteral("Questo documento non è stato stampato: al prossimo "
+                                      "tentativo, se l'annullo non è uscito, lo annullo prima di "
+                                      "stamparlo.")
+                     : QStringLiteral("La chiusura non è stata eseguita: riprovala, e se l'annullo "
+                                      "non è uscito lo annullo prima della chiusura.")));
         r.dubbio = DubbioRt::annulloDelRecupero;
         r.numeroIncompleto = scontrino.numero;
         return r;
@@ -217,15 +266,27 @@ std::optional<RisultatoRt> StampaFiscale::_annullaAbbandonatoCustom(
                                         "non è stato emesso."));
 }
 
-QFuture<void> StampaFiscale::registraIncompleto(ContoRepo& conto, qint64 documentoId, bool suo,
+QFuture<void> StampaFiscale::registraIncompleto(ContoRepo& conto, std::optional<qint64> documentoId,
+                                                const RisultatoRt& risultato, bool suo,
                                                 const QString& messaggio) {
-    return conto.db().run([&conto, documentoId, suo, messaggio](Conn& c) {
+    const QString comando =
+        registro::kRispostaIncompleto + QLatin1Char(' ') + risultato.chiaveIncompleto;
+    return conto.db().run([&conto, documentoId, comando, suo, messaggio](Conn& c) {
         c.transaction([&] {
-            conto.logRt(c, registro::kRispostaIncompleto, QStringLiteral("OK"),
+            conto.logRt(c, comando, QStringLiteral("OK"),
                         suo ? registro::kSi : QStringLiteral("NO"), documentoId);
-            conto.segnaErrore(c, documentoId, messaggio);
+            if (documentoId) conto.segnaErrore(c, *documentoId, messaggio);
         });
     });
+}
+
+QFuture<void> StampaFiscale::registraAnnulloAMano(ContoRepo& conto,
+                                                  std::optional<qint64> documentoId,
+                                                  const RisultatoRt& risultato) {
+    return conto
+        .logRt(registro::kAnnullatoAMano + QLatin1Char(' ') + risultato.chiaveIncompleto,
+               QStringLiteral("OK"), QStringLiteral("OK"), documentoId)
+        .then([](qint64) {});
 }
 
 }  // namespace tavolex

@@ -35,6 +35,17 @@ inline QString conteggioIlleggibile(bool fattura) {
 inline const QString kNonRispondeNienteEmesso = QStringLiteral(
     "La stampante fiscale non risponde. Il documento non è stato emesso: riprova tra poco.");
 
+// What the cashier does when a receipt the printer owes cannot be voided
+// from here; "L'ho annullato" has the next attempt check it.
+inline const QString kAnnullaDallaStampante =
+    QStringLiteral("Annullalo dalla stampante, poi tocca «L'ho annullato»");
+// This bill's invoice an earlier attempt left on the printer, not what the
+// bill sells now: the printer cannot void it.
+inline const QString kFatturaDiversa = QStringLiteral(
+    "Sulla stampante fiscale è già uscita la fattura di un tentativo precedente di questo conto, "
+    "con importi diversi da questo documento: non la stampo di nuovo. Controlla la fattura sulla "
+    "stampante.");
+
 inline const QString kCartaCoperchio = QStringLiteral("Controlla carta e coperchio, poi riprova.");
 
 inline QString nonRisponde(const QString& ip) {

@@ -164,6 +164,9 @@ bool EpsonDouble::elabora(Cliente& c) {
                 break;
             case Guasto::silenzio:
                 break;
+            case Guasto::trattenuta:
+                _trattenute.emplace_back(c.fd, risposta(seq, testo));
+                break;
             case Guasto::chiudi:
             case Guasto::chiudiInerte:
                 return false;
@@ -303,6 +306,17 @@ void EpsonDouble::togliGuasti() {
 void EpsonDouble::rispondi(const QString& prefisso, const QByteArray& testo) {
     std::lock_guard lock(_mutex);
     _script.emplace_back(prefisso, testo);
+}
+
+void EpsonDouble::rilascia() {
+    std::lock_guard lock(_mutex);
+    for (const auto& [fd, dati] : _trattenute) scriviTutto(fd, dati);
+    _trattenute.clear();
+}
+
+int EpsonDouble::trattenute() const {
+    std::lock_guard lock(_mutex);
+    return int(_trattenute.size());
 }
 
 void EpsonDouble::impostaZ(qint64 z) {

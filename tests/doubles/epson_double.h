@@ -37,6 +37,7 @@ public:
         vuotaInerte,   // answers an empty frame and, like `err`, changes nothing
         sostituita,    // answers `extra` (framed) instead of the reply; the command acts
         chiudiInerte,  // closes the connection instead of answering; changes nothing
+        trattenuta,    // the command acts; the reply goes out only once the test calls rilascia()
     };
     struct Iniezione {
         Iniezione(Guasto g, int b = 0, QByteArray e = {})
@@ -60,6 +61,10 @@ public:
     void iniettaSu(const QString& prefisso, Iniezione iniezione, int volta = 1);
     // Commands beginning with the prefix are answered with this text.
     void rispondi(const QString& prefisso, const QByteArray& testo);
+    // Sends the replies held by `trattenuta` now.
+    void rilascia();
+    // Replies held now.
+    int trattenute() const;
     void impostaZ(qint64 z);
     void impostaDocumento(int numero);
     void impostaFattura(int numero);
@@ -122,6 +127,8 @@ private:
     };
     std::vector<GuastoSu> _guastiSu;
     std::vector<std::pair<QString, QByteArray>> _script;
+    // Replies held by `trattenuta`: the connection and the frame.
+    std::vector<std::pair<int, QByteArray>> _trattenute;
     QStringList _comandi;
     QStringList _violazioni;
     int _connessioni = 0;
@@ -130,7 +137,7 @@ private:
     int _fattura = 0;
     bool _fatturaAperta = false;
     bool _chiuso = true;
-    // The total of the document in progress.
+    // The total and the payments of the document in progress.
     qint64 _totale = 0;
     std::vector<Chiuso::Pagamento> _pagamenti;
     // The customer lines sent since the last abort, and the open invoice's.

@@ -113,6 +113,17 @@ TEST(RegistroRt, whatTheRowsAfterAPartialProve) {
          {{1, 8}},
          std::nullopt,
          std::nullopt},
+        {"confirmed by the user as its document's print",
+         Giornale{}.parzialeSenzaNumero(7),
+         {{1, std::nullopt}},
+         std::nullopt,
+         std::nullopt},
+        {"its document printed after it by a list of its own, held without a number (\"Sì\" "
+         "after a stopped print): still to void",
+         Giornale{}.parzialeSenzaNumero(7).numero(8).riga("7101A004200080106261", "").vendita(9, 1),
+         {{1, std::nullopt}},
+         Prova::mosso,
+         8},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -182,6 +193,122 @@ TEST(RegistroRt, anInvoicesClosingIsSentOnlyAfterAnAcknowledgedRow) {
     Giornale recupero;
     recupero.riga("1021", "04").riga("71043R", "");
     EXPECT_TRUE(fatturaChiusaInviata(recupero.righe));
+}
+
+// Answers and acts name the receipt they are about: each settles only that
+// receipt, whatever was asked in between, and a counter's proof outweighs them.
+TEST(RegistroRt, answersAndActsSettleOnlyTheReceiptTheyName) {
+    // Two partials no counter can prove: n. 8 of closure 42, then, after a
+    // day close, n. 4 of closure 43.
+    const auto due = [] {
+        Giornale g;
+        g.parzialeSenzaNumero(7).riga("2002", "20020042");
+        g.numero(3).riga("3013", "3013").riga("1104", "004200040000").riga("1003", "ERR_IO");
+        return g.riga("2002", "20020043");
+    };
+    const auto numeri = [](const QList<Voce>& voci) {
+        QList<std::pair<qint64, bool>> n;
+        for (const Voce& v : voci) n << std::pair{v.prima.value_or(0) + 1, v.prova == Prova::mosso};
+        return n;
+    };
+    using N = QList<std::pair<qint64, bool>>;
+    {
+        SCOPED_TRACE("asked about n. 4 first: the answer goes to it, not to the oldest");
+        Giornale g = due();
+        g.riga(kRispostaIncompleto + " 00430004", kSi, 2);
+        EXPECT_EQ(numeri(aperte(g.righe, {})), (N{{8, false}, {4, true}}));
+        const QList<Voce> voci = aperte(g.righe, {});
+        EXPECT_EQ(chiaveVoce(voci.at(0)), "00420008");
+        EXPECT_EQ(rigaChiave(kRispostaIncompleto, voci.at(1)), "SCONTRINO INCOMPLETO 00430004");
+    }
+    {
+        SCOPED_TRACE("\"No\" about n. 8 ends n. 8 only");
+        Giornale g = due();
+        g.riga(kRispostaIncompleto + " 00420008", "NO", 2);
+        EXPECT_EQ(numeri(aperte(g.righe, {})), (N{{4, false}}));
+    }
+    {
+        SCOPED_TRACE("the last answer about a receipt holds");
+        Giornale g = due();
+        g.riga(kRispostaIncompleto + " 00420008", "NO")
+            .riga(kRispostaIncompleto + " 00420008", kSi);
+        EXPECT_EQ(numeri(aperte(g.righe, {})), (N{{8, true}, {4, false}}));
+    }
+    {
+        SCOPED_TRACE("a receipt a counter proves not numbered: a \"Sì\" does not make it stand");
+        Giornale g;
+        g.parzialeSenzaNumero(7).numero(7).riga(kRispostaIncompleto + " 00420008", kSi);
+        EXPECT_TRUE(aperte(g.righe, {}).isEmpty());
+    }
+    {
+        SCOPED_TRACE("a void at the keys of a receipt whose closure no reading gives: settled");
+        Giornale g;
+        g.numero(7).riga("3013", "3013").riga("1104", "ERR_IO").numero(8);
+        ASSERT_EQ(aperte(g.righe, {}).size(), 1);
+        EXPECT_EQ(chiaveVoce(aperte(g.righe, {}).first()), "00000008");
+        g.riga(kAnnullatoAMano + " 00000008", "OK");
+        // Its closure is read again first: given, the void check decides.
+        EXPECT_EQ(aperte(g.righe, {}).size(), 1);
+        Giornale letta = g;
+        letta.riga("1104", "004100000000");
+        ASSERT_EQ(aperte(letta.righe, {}).size(), 1);
+        EXPECT_EQ(aperte(letta.righe, {}).first().z, 42);
+        EXPECT_TRUE(aperte(letta.righe, {}).first().annullatoAMano);
+        g.riga("1104", "ERR_IO");
+        EXPECT_TRUE(aperte(g.righe, {}).isEmpty());
+    }
+}
+
+// A void check that finds no such receipt: settled when only an answer said
+// it stands; where a counter proved it numbered, its closure is wrong and is
+// taken again from a reading after the check, never as settled.
+TEST(RegistroRt, aCheckFindingNoneOfAProvenReceiptDropsItsClosure) {
+    const QString data = QStringLiteral("010626");
+    Giornale provato;
+    provato.parzialeSenzaNumero(7).numero(8);
+    provato.riga("7101A00420008" + data + "9", "0");
+    ASSERT_EQ(aperte(provato.righe, {}).size(), 1);
+    EXPECT_EQ(aperte(provato.righe, {}).first().numero, 8);
+    EXPECT_EQ(aperte(provato.righe, {}).first().z, std::nullopt);
+    // The same closure read again: still unknown.
+    provato.riga("1104", "004100000000");
+    EXPECT_EQ(aperte(provato.righe, {}).first().z, std::nullopt);
+    // Another one: the check is made in it.
+    provato.riga("1104", "004000000000");
+    EXPECT_EQ(aperte(provato.righe, {}).first().z, 41);
+    provato.riga("7101A00410008" + data + "9", "2");
+    EXPECT_TRUE(aperte(provato.righe, {}).isEmpty());
+
+    Giornale risposta;
+    risposta.parzialeSenzaNumero(7).riga("2002", "20020042");
+    risposta.riga(kRispostaIncompleto + " 00420008", kSi);
+    ASSERT_EQ(aperte(risposta.righe, {}).size(), 1);
+    risposta.riga("7101A00420008" + data + "9", "0");
+    EXPECT_TRUE(aperte(risposta.righe, {}).isEmpty());
+}
+
+// A list whose own reading before it failed: the count is the last reading
+// that succeeded before it, when nothing may have numbered in between.
+TEST(RegistroRt, aFailedReadingBeforeAListTakesTheLastOneThatSucceeded) {
+    const auto lista = [](Giornale& g) {
+        g.riga("1003", "0").riga("1104", "004100070000").riga("3101 riga", "3101");
+        g.riga("3013", "");
+    };
+    Giornale g;
+    g.vendita(6, 2).riga("1012", "0", std::nullopt);
+    lista(g);
+    ASSERT_EQ(aperte(g.righe, {{2, 7}}).size(), 1);
+    EXPECT_EQ(aperte(g.righe, {{2, 7}}).first().prima, 7);
+    EXPECT_TRUE(aperte(g.righe, {{2, 7}}).first().leggibile);
+    g.numero(7);
+    EXPECT_TRUE(aperte(g.righe, {{2, 7}}).isEmpty());
+
+    // A void in between may have numbered: no count.
+    Giornale annullo;
+    annullo.vendita(6, 2).riga("7101A004100030106261", "", 3);
+    lista(annullo);
+    ASSERT_EQ(aperte(annullo.righe, {{2, 7}}).size(), 1);
+    EXPECT_EQ(aperte(annullo.righe, {{2, 7}}).first().prima, std::nullopt);
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 // the services and repositories the bill and the archive call. Faults hit a
 // random command of any attempt (sometimes the retry's recovery too); after
 // each failure the cashier does at random what the program offers, and
-// answers every question truthfully from the double's state. Then the faults
-// stop and every sale is settled; the printer must then hold exactly the
-// database's printed documents, one per sale, every promised void made, and
-// no sale may need more than two fault-free attempts.
+// answers every question truthfully from the double's state; after
+// "Chiudi" the bill may come again with its payment changed or a line added.
+// Then the faults stop and every sale is settled; the printer must then hold
+// exactly the database's printed documents, one per sale (paid as stored,
+// where the double keeps payments), every promised void made, and no sale
+// may need more than two fault-free attempts.
 //
 // Each round runs on a fresh database and double, seeded by its own number:
 // TAVOLEX_CASSA_SEME replays a run (its first round takes that seed, the
@@ -39,6 +41,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -52,6 +55,7 @@
 #include "doubles/custom_double.h"
 #include "doubles/epson_double.h"
 #include "esiti/emissione.h"
+#include "fiscale/epson_receipt_builder.h"
 #include "fiscale/stampa_fiscale_fixture.h"
 #include "fiscale/tempi_guasti.h"
 #include "util/euro.h"
@@ -480,8 +484,8 @@ struct Giro : StampaFiscaleFixture {
                         .arg(*secondo <= inviati.size() ? inviati.at(*secondo - 1).left(12)
                                                         : QStringLiteral("not reached"));
         nota(riga);
-        static const char* dubbi[] = {"receipt", "invoice", "recovery's void",
-                                      "incomplete receipt"};
+        static const char* dubbi[] = {"receipt", "invoice", "recovery's void", "incomplete receipt",
+                                      "void at the keys"};
         nota(QStringLiteral("    → %1%2: %3")
                  .arg(testo(r.esito))
                  .arg(r.esito == EsitoRt::incerto
@@ -522,15 +526,21 @@ struct Giro : StampaFiscaleFixture {
     // The question about an incomplete receipt: a retry's void of it, or the
     // number it took. Both answers record the document not printed
     // (Emissione::_chiediAnnullo); answers the text the failure then shows.
-    QString rispondiIncompleto(Vendita& v, const RisultatoRt& r) {
+    // `v`: the sale whose attempt met it, none for the day close.
+    QString rispondiIncompleto(Vendita* v, const RisultatoRt& r) {
         const std::optional<qint64> numero = r.numeroIncompleto;
         const std::optional<Chiuso> c = numero ? scontrino(*numero) : std::nullopt;
         if (r.dubbio == DubbioRt::scontrinoIncompleto) {
-            const bool vero = c && diVendita(*c, v);
+            // Asked about that receipt, whichever bill: it is out and
+            // incomplete when it stands and is some sale's partial.
+            bool vero = false;
+            if (c && inPiedi(*c) && !c->fattura)
+                for (const auto& w : vendite)
+                    if (incompletoDi(*c, *w)) vero = true;
             bool suo = vero;
-            // A wrong word: the sale's own incomplete receipt called another
-            // bill's (it may then stand), or an incomplete receipt of nobody's
-            // whole document called this bill's (its void is then owed).
+            // A wrong word: an incomplete receipt on paper said not out (it
+            // may then stand), or a receipt of nobody's whole document said
+            // out and incomplete (its void is then owed).
             const bool diNessuno =
                 c && std::none_of(vendite.begin(), vendite.end(),
                                   [&](const auto& w) { return interoDi(*c, *w); });
@@ -541,8 +551,9 @@ struct Giro : StampaFiscaleFixture {
                  (suo != vero ? QStringLiteral(" (wrong)") : QString()) +
                  (c ? QStringLiteral(" (the printer's ") + descrivi(*c) + ')'
                     : QStringLiteral(" (no such receipt)")));
-            const QString dopo = esiti::testoDopoIncompleto(numero, suo);
-            await(StampaFiscale::registraIncompleto(conto, *v.documento, suo, dopo));
+            const std::optional<qint64> documento = v ? v->documento : std::nullopt;
+            const QString dopo = esiti::testoDopoIncompleto(r, suo, v != nullptr);
+            await(StampaFiscale::registraIncompleto(conto, documento, r, suo, dopo));
             if (suo)
                 promessi.push_back({*numero, c ? std::optional(c->numeroZ) : std::nullopt, dopo});
             return dopo;
@@ -556,24 +567,30 @@ struct Giro : StampaFiscaleFixture {
                  .arg(annullato ? "came out" : "did not")
                  .arg(annullato != vero ? " (wrong)" : ""));
         const QString dopo = esiti::testoDopoAnnulloDelRecupero(numero, annullato);
-        await(conto.segnaErrore(*v.documento, dopo));
+        await(conto.segnaErrore(*v->documento, dopo));
         if (!annullato) {
             if (numero) {
                 promessi.push_back({*numero, c ? std::optional(c->numeroZ) : std::nullopt, dopo});
             } else {
-                senzaIncompleti.insert(v.numero);
+                senzaIncompleti.insert(v->numero);
             }
         }
         return dopo;
     }
 
     // What a failure's message asks of the cashier at the printer, and what
-    // it promises the next attempt does.
-    void leggiMessaggio(Vendita& v, const QString& messaggio) {
-        if (messaggio.contains(QStringLiteral("lo annullo")) ||
-            messaggio.contains(QStringLiteral("verrà annullato")))
-            senzaIncompleti.insert(v.numero);
+    // it promises the next attempt does. `r`: an outcome asking the void at the printer's keys,
+    // whose "L'ho annullato" the cashier taps once done.
+    void leggiMessaggio(Vendita* v, const QString& messaggio, const RisultatoRt* r = nullptr) {
+        if (v && (messaggio.contains(QStringLiteral("lo annullo")) ||
+                  messaggio.contains(QStringLiteral("verrà annullato"))))
+            senzaIncompleti.insert(v->numero);
         if (!messaggio.contains(QStringLiteral("Annullalo dalla stampante"))) return;
+        const auto tocca = qScopeGuard([&] {
+            if (!r || r->dubbio != DubbioRt::annulloAMano) return;
+            nota(QStringLiteral("    cashier: ") + esiti::kLhoAnnullato);
+            await(StampaFiscale::registraAnnulloAMano(conto, v ? v->documento : std::nullopt, *r));
+        });
         static const QRegularExpression numeri(QStringLiteral("chiusura (\\d+), numero (\\d+)"));
         const QRegularExpressionMatch m = numeri.match(messaggio);
         std::vector<Chiuso> daAnnullare;
@@ -602,17 +619,19 @@ struct Giro : StampaFiscaleFixture {
             }
             if (inPiedi(*trovato)) daAnnullare.push_back(*trovato);
         } else {
-            // No number: the cashier voids the last receipt on paper that no
-            // printed document holds.
+            // No closure: the cashier voids the last receipt on paper of the
+            // number named, else the last one no printed document holds.
+            const std::optional<qint64> numero = r ? r->numeroIncompleto : std::nullopt;
             const auto chiusi = rt.chiusi();
             for (auto it = chiusi.rbegin(); it != chiusi.rend(); ++it)
-                if (!it->fattura && inPiedi(*it) && !registrato(*it)) {
+                if (!it->fattura && inPiedi(*it) && !registrato(*it) &&
+                    (!numero || it->numero == *numero)) {
                     daAnnullare.push_back(*it);
                     break;
                 }
         }
         if (daAnnullare.empty()) nota(QStringLiteral("    cashier: nothing to void by hand"));
-        v.atto = messaggio;
+        if (v) v->atto = messaggio;
         for (const Chiuso& c : daAnnullare) {
             nota(QStringLiteral("    cashier voids by hand the ") + descrivi(c));
             Marca::annullaAMano(rt, c.numeroZ, c.numero);
@@ -652,13 +671,13 @@ struct Giro : StampaFiscaleFixture {
                     if (rispondiDocumento(v)) return v.emessa = true;
                     continue;
                 }
-                messaggio = rispondiIncompleto(v, r);
+                messaggio = rispondiIncompleto(&v, r);
             }
             if (esiti::oltreIlLimite(r)) {
                 difetto(QStringLiteral("refused as too large"));
                 return false;
             }
-            leggiMessaggio(v, messaggio);
+            leggiMessaggio(&v, messaggio, &r);
             if (moneta()) {
                 nota(QStringLiteral("    cashier: Riprova"));
                 continue;
@@ -746,10 +765,10 @@ struct Giro : StampaFiscaleFixture {
         if (r.esito == EsitoRt::ok) return v.emessa = true;
         if (r.esito == EsitoRt::incerto) {
             if (!esiti::sulloScontrinoIncompleto(r)) return v.emessa = rispondiDocumento(v);
-            leggiMessaggio(v, rispondiIncompleto(v, r));
+            leggiMessaggio(&v, rispondiIncompleto(&v, r));
             return false;
         }
-        leggiMessaggio(v, r.messaggio);
+        leggiMessaggio(&v, r.messaggio, &r);
         return false;
     }
 
@@ -761,6 +780,13 @@ struct Giro : StampaFiscaleFixture {
         const RisultatoRt r = await(paziente.chiusuraZ());
         if (!rt.attendiFine()) difetto(QStringLiteral("the double still serves a connection"));
         nota(QStringLiteral("day close → %1: %2").arg(testo(r.esito), r.messaggio));
+        // Stopped by what the printer owes, as the close's own flow asks it.
+        if (r.esito == EsitoRt::incerto && r.dubbio == DubbioRt::scontrinoIncompleto)
+            return leggiMessaggio(nullptr, rispondiIncompleto(nullptr, r));
+        if (r.esito == EsitoRt::errore && r.dubbio == DubbioRt::annulloAMano)
+            return leggiMessaggio(nullptr, r.messaggio, &r);
+        // A void the settling made, uncertain: the next close checks it.
+        if (r.esito == EsitoRt::incerto && r.dubbio == DubbioRt::annulloDelRecupero) return;
         const bool fatta = r.esito == EsitoRt::ok || (r.esito == EsitoRt::incerto && rt.z() != z);
         if (!fatta) return;
         (void)await(analisi.statoChiusura());

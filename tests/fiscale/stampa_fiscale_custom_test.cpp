@@ -231,19 +231,22 @@ TEST_F(StampaCustom, aRetriedInvoiceActsOnlyOnWhatItsOwnAttemptLeft) {
 }
 
 TEST_F(StampaCustom, anAbandonedReceiptThatCannotBeVoidedStopsTheIssue) {
-    // Closed but refused by the void: the document is not printed on top of
-    // it, and the message says what is left on the printer.
+    // Closed, its number proven by the counter, and the void check finds no
+    // such receipt in the closure read: the closure is read again, never
+    // taken as voided; the document is not printed on top of it, and the
+    // cashier is asked to void it at the printer.
     rt.rispondi("1012", "2");
     rt.rispondi("1021", "00");
     rt.rispondi("7101A", "0");
     const qint64 id = scontrinoTipo();
     const RisultatoRt r = emetti(id);
     EXPECT_EQ(r.esito, EsitoRt::errore);
-    EXPECT_TRUE(
-        r.messaggio.startsWith("Sulla stampante fiscale era rimasto aperto uno scontrino "
-                               "incompleto (chiusura 42, numero 7) e non sono riuscito ad "
-                               "annullarlo"))
-        << r.messaggio.toStdString();
+    EXPECT_EQ(r.dubbio, DubbioRt::annulloAMano);
+    EXPECT_EQ(r.messaggio,
+              "Sulla stampante fiscale era rimasto uno scontrino incompleto n. 7, e non riesco a "
+              "leggerne la chiusura per annullarlo. Annullalo dalla stampante, poi tocca «L'ho "
+              "annullato»: il documento non è stato emesso.");
+    EXPECT_EQ(rt.comandi().filter(QRegularExpression("^7101A")).size(), 1);
     EXPECT_TRUE(rt.comandi().filter(QRegularExpression("^3101")).isEmpty());
     EXPECT_EQ(doc(id).statoFiscale, kErrore);
 }
@@ -494,6 +497,10 @@ TEST_F(AnnulloCustom, aClosureNumberBeyondFourDigitsIsSentAs9999NeverWrapped) {
 }
 
 TEST_F(AnnulloCustom, eachStepsRepliesDecideTheOutcome) {
+    // A link that failed refused nothing.
+    const QString kInterrottaPrimaDellAnnullo = QStringLiteral(
+        "La comunicazione con la stampante fiscale si è interrotta prima dell'annullo: nessun "
+        "annullo fatto. Riprova.");
     struct Caso {
         const char* nome;
         int comando;
@@ -518,11 +525,30 @@ TEST_F(AnnulloCustom, eachStepsRepliesDecideTheOutcome) {
          "La stampante fiscale non risponde. Nessun annullo fatto.",
          {}},
         {"second step: not found", 2, {G::err, "0"}, EsitoRt::errore, kTestoNonTrova, {"71010"}},
+        {"check: refused",
+         1,
+         {G::err, "ERR05"},
+         EsitoRt::errore,
+         "La stampante fiscale ha rifiutato la verifica dell'annullo (ERR05): nessun annullo "
+         "fatto.",
+         {}},
         {"second step: no reply",
          2,
          {G::silenzio},
          EsitoRt::errore,
-         "La stampante fiscale ha rifiutato l'annullo (ERR_TIMEOUT): nessun annullo fatto.",
+         kInterrottaPrimaDellAnnullo,
+         {"71010"}},
+        {"second step: link cut",
+         2,
+         {G::chiudi},
+         EsitoRt::errore,
+         kInterrottaPrimaDellAnnullo,
+         {"71010"}},
+        {"second step: refused",
+         2,
+         {G::err, "ERR07"},
+         EsitoRt::errore,
+         "La stampante fiscale ha rifiutato l'annullo (ERR07): nessun annullo fatto.",
          {"71010"}},
         {"final step: no reply",
          3,
@@ -970,7 +996,7 @@ struct PersaPoiAltri : RiprovaCustom {
             EXPECT_EQ(d.rtNumeroDoc.value_or(chiuso.numero), chiuso.numero);
         }
     }
-    void chiestoDallaCarta();
+    RisultatoRt chiestoDallaCarta();
 };
 
 TEST_F(PersaPoiAltri, anotherSalesAttemptVoidsThePartialBeforeItsOwnLines) {
@@ -1018,6 +1044,13 @@ TEST_F(PersaPoiAltri, aLostReadingOfAnotherSaleStopsItUntilTheCounterIsRead) {
     const qsizetype inizio = rt.comandi().size();
     const RisultatoRt r = emetti(secondo);
     EXPECT_EQ(r.esito, EsitoRt::errore);
+    // Table 10's message says whose partial it is.
+    const DocumentoVista suo = await(conto.caricaDocumento(id));
+    ASSERT_TRUE(suo.tavoloNome.has_value());
+    EXPECT_TRUE(r.messaggio.startsWith(
+        "Sulla stampante fiscale era rimasto uno scontrino incompleto (dal conto del tavolo " +
+        *suo.tavoloNome + ") e, chiuso"))
+        << r.messaggio.toStdString();
     ASSERT_TRUE(rt.attendiFine());
     rt.togliGuasti();
     EXPECT_TRUE(rt.comandi().mid(inizio).filter(QRegularExpression("^3101")).isEmpty());
@@ -1027,31 +1060,36 @@ TEST_F(PersaPoiAltri, aLostReadingOfAnotherSaleStopsItUntilTheCounterIsRead) {
     treVendite();
 }
 
-// A day close comes between (its counters reset the count the proof needs):
-// nothing read can prove whether the partial took n. 8, so the retry asks,
-// sending nothing but the state reading.
-void PersaPoiAltri::chiestoDallaCarta() {
+// A day close made at the printer's own keys comes between (its counter
+// restarts): nothing read can prove whether the partial took n. 8, so the
+// retry asks about that receipt, sending nothing that numbers.
+RisultatoRt PersaPoiAltri::chiestoDallaCarta() {
     chiudiSenzaNumero(true);
-    ASSERT_EQ(await(stampa.chiusuraZ()).esito, EsitoRt::ok);
-    ASSERT_TRUE(rt.attendiFine());
+    rt.impostaZ(rt.z() + 1);
+    rt.impostaDocumento(0);
+    RisultatoRt r;
     for (int volta = 0; volta < 2; ++volta) {
         // Asked again until answered.
         const qsizetype inizio = rt.comandi().size();
-        const RisultatoRt r = emetti(id);
-        ASSERT_TRUE(rt.attendiFine());
-        EXPECT_EQ(rt.comandi().mid(inizio), (QStringList{"1012", "1021"}));
+        r = emetti(id);
+        EXPECT_TRUE(rt.attendiFine());
+        const QStringList inviati = rt.comandi().mid(inizio);
+        EXPECT_TRUE(inviati.filter(QRegularExpression("^(3101|7101A|3013)")).isEmpty())
+            << inviati.join(' ').toStdString();
         EXPECT_EQ(r.esito, EsitoRt::incerto);
         EXPECT_EQ(r.dubbio, DubbioRt::scontrinoIncompleto);
         EXPECT_EQ(r.numeroIncompleto, 8);
+        EXPECT_EQ(r.zIncompleto, 42);
         EXPECT_TRUE(r.messaggio.contains("è lo scontrino n. 8 della chiusura 42"))
             << r.messaggio.toStdString();
         EXPECT_EQ(doc(id).statoFiscale, kErrore);
     }
+    return r;
 }
 
 TEST_F(PersaPoiAltri, afterADayCloseAYesHasTheNextAttemptVoidIt) {
-    chiestoDallaCarta();
-    await(StampaFiscale::registraIncompleto(conto, id, true, "Resta da annullare."));
+    const RisultatoRt domanda = chiestoDallaCarta();
+    await(StampaFiscale::registraIncompleto(conto, id, domanda, true, "Resta da annullare."));
     EXPECT_EQ(doc(id).rtErrore, "Resta da annullare.");
     const qsizetype inizio = rt.comandi().size();
     const RisultatoRt r = emetti(id);
@@ -1065,8 +1103,8 @@ TEST_F(PersaPoiAltri, afterADayCloseAYesHasTheNextAttemptVoidIt) {
 }
 
 TEST_F(PersaPoiAltri, afterADayCloseANoHasTheNextAttemptPrint) {
-    chiestoDallaCarta();
-    await(StampaFiscale::registraIncompleto(conto, id, false, "Non è di questo conto."));
+    const RisultatoRt domanda = chiestoDallaCarta();
+    await(StampaFiscale::registraIncompleto(conto, id, domanda, false, "Non è di questo conto."));
     EXPECT_EQ(doc(id).rtErrore, "Non è di questo conto.");
     const qsizetype inizio = rt.comandi().size();
     const RisultatoRt r = emetti(id);
@@ -1075,6 +1113,91 @@ TEST_F(PersaPoiAltri, afterADayCloseANoHasTheNextAttemptPrint) {
     // The user's answer holds: no void is sent.
     EXPECT_TRUE(rt.comandi().mid(inizio).filter(QRegularExpression("^7101A")).isEmpty());
     EXPECT_EQ(doc(id).statoFiscale, kStampato);
+}
+
+TEST_F(PersaPoiAltri, theDayCloseVoidsAPartialTheCounterProvesBeforeItsOwnClose) {
+    // The last moment a counter proves the day's partials: the close settles
+    // what the printer owes before "2002".
+    chiudiSenzaNumero(true);
+    const qsizetype inizio = rt.comandi().size();
+    const RisultatoRt r = await(stampa.chiusuraZ());
+    ASSERT_EQ(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
+    ASSERT_TRUE(rt.attendiFine());
+    const QStringList inviati = rt.comandi().mid(inizio);
+    const qsizetype annullo = inviati.indexOf(QRegularExpression("^7101A00420008.*1$"));
+    ASSERT_GE(annullo, 0);
+    EXPECT_LT(annullo, inviati.indexOf("2002"));
+    EXPECT_TRUE(rt.annullato(42, 8));
+    // The bill after it: nothing to ask, nothing to void.
+    const qsizetype poi = rt.comandi().size();
+    ASSERT_EQ(emetti(id).esito, EsitoRt::ok);
+    ASSERT_TRUE(rt.attendiFine());
+    EXPECT_TRUE(rt.comandi().mid(poi).filter(QRegularExpression("^7101A")).isEmpty());
+}
+
+TEST_F(PersaPoiAltri, theDayCloseAsksAboutAPartialNoCounterProvesAndItsAnswerSettlesIt) {
+    chiudiSenzaNumero(true);
+    // A close at the printer's own keys: the count restarts.
+    rt.impostaZ(rt.z() + 1);
+    rt.impostaDocumento(0);
+    const qsizetype inizio = rt.comandi().size();
+    const RisultatoRt r = await(stampa.chiusuraZ());
+    ASSERT_TRUE(rt.attendiFine());
+    EXPECT_EQ(r.esito, EsitoRt::incerto);
+    EXPECT_EQ(r.dubbio, DubbioRt::scontrinoIncompleto);
+    EXPECT_EQ(r.numeroIncompleto, 8);
+    EXPECT_EQ(r.zIncompleto, 42);
+    EXPECT_FALSE(rt.comandi().mid(inizio).contains("2002"));
+    // The answer names the receipt, not any bill: the next close voids it
+    // first, then closes.
+    await(StampaFiscale::registraIncompleto(conto, std::nullopt, r, true, {}));
+    const qsizetype poi = rt.comandi().size();
+    ASSERT_EQ(await(stampa.chiusuraZ()).esito, EsitoRt::ok);
+    ASSERT_TRUE(rt.attendiFine());
+    const QStringList inviati = rt.comandi().mid(poi);
+    const qsizetype annullo = inviati.indexOf(QRegularExpression("^7101A00420008.*1$"));
+    ASSERT_GE(annullo, 0);
+    EXPECT_LT(annullo, inviati.indexOf("2002"));
+    EXPECT_EQ(doc(id).statoFiscale, kErrore);
+}
+
+TEST_F(RiprovaCustom, aVoidCheckFindingNoProvenReceiptAsksTheCashierNeverSettlesIt) {
+    // The retry closes the partial (n. 8, proven by the counter) and loses
+    // its closure, read after it and again at once.
+    rt.iniettaSu("1104", {G::err, "ERR_IO"});
+    rt.iniettaSu("1104", {G::err, "ERR_IO"});
+    RisultatoRt r = emetti(id);
+    EXPECT_EQ(r.esito, EsitoRt::errore);
+    EXPECT_EQ(r.dubbio, DubbioRt::annulloAMano);
+    EXPECT_EQ(r.numeroIncompleto, 8);
+    ASSERT_TRUE(rt.attendiFine());
+    rt.togliGuasti();
+    // A close at the printer's own keys: the closure read now is not the
+    // partial's, and the check finds no such receipt in it.
+    rt.impostaZ(rt.z() + 1);
+    rt.impostaDocumento(0);
+    for (int volta = 0; volta < 2; ++volta) {
+        SCOPED_TRACE(volta);
+        const qsizetype inizio = rt.comandi().size();
+        r = emetti(id);
+        ASSERT_TRUE(rt.attendiFine());
+        // Checked once in that closure, and not again.
+        const QStringList inviati = rt.comandi().mid(inizio);
+        EXPECT_EQ(inviati.filter(QRegularExpression("^7101A00430008.*9$")).size(),
+                  volta == 0 ? 1 : 0)
+            << inviati.join(' ').toStdString();
+        EXPECT_TRUE(inviati.filter(QRegularExpression("^3101")).isEmpty());
+        EXPECT_EQ(r.esito, EsitoRt::errore);
+        EXPECT_EQ(r.dubbio, DubbioRt::annulloAMano);
+        EXPECT_TRUE(r.messaggio.contains("n. 8") && r.messaggio.contains("L'ho annullato"))
+            << r.messaggio.toStdString();
+    }
+    // Voided at the keys, and said so: the next attempt prints.
+    rt.annullaAMano(42, 8);
+    await(StampaFiscale::registraAnnulloAMano(conto, id, r));
+    r = emetti(id);
+    ASSERT_EQ(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
+    unoPerVendita();
 }
 
 TEST_F(RiprovaCustom, aLateErrorInLowerCaseIsARefusalNotAnAcknowledgement) {

@@ -183,11 +183,13 @@ TEST_F(StampaEpson, outcomesByWhereThePrinterFailed) {
          "La comunicazione con la stampante fiscale si è interrotta prima del pagamento: il "
          "documento non è stato emesso. Riprova.",
          "Comunicazione interrotta: Connessione chiusa dalla stampante Epson"},
+        // Its closing never went out: nothing closed.
         {"link lost awaiting the last payment",
          {{11, {G::chiudi}}},
          {},
-         EsitoRt::incerto,
-         kTestoInterrotta,
+         EsitoRt::errore,
+         "La comunicazione con la stampante fiscale si è interrotta prima della chiusura: il "
+         "documento non è stato emesso. Riprova.",
          "Comunicazione interrotta: Connessione chiusa dalla stampante Epson"},
         {"no reply to the closure check",
          {{13, {G::silenzio}}},
@@ -202,7 +204,7 @@ TEST_F(StampaEpson, outcomesByWhereThePrinterFailed) {
          kTestoInterrotta,
          "107001 → ERR"},
         // The line may not have been carried out: the receipt must not close
-        // without it, so nothing more goes before the payment.
+        // without it, so its closing never goes out.
         {"empty reply to a sale line",
          {{7, {G::vuota}}},
          {},
@@ -210,18 +212,14 @@ TEST_F(StampaEpson, outcomesByWhereThePrinterFailed) {
          "La stampante fiscale non ha risposto al comando 1080 prima del pagamento: il documento "
          "non è stato emesso. Riprova.",
          "108001ACQUA0002000000000250011 → "},
-        {"empty reply to the last payment, closure check says closed",
+        // A payment too: the receipt would close without it.
+        {"empty reply to the last payment",
          {{11, {G::vuota}}},
          {},
-         EsitoRt::ok,
-         "",
-         ""},
-        {"empty reply to the last payment, closure check says open",
-         {{11, {G::vuota}}},
-         {{"107001", "107001000800000"}},
          EsitoRt::errore,
-         rifiutata + "1084 (nessuna risposta): il documento non è stato emesso. " + carta,
-         "1084"},
+         "La stampante fiscale non ha risposto al comando 1084 prima della chiusura: il documento "
+         "non è stato emesso. Riprova.",
+         "108401"},
         {"closure check says open",
          {},
          {{"107001", "107001000800000"}},

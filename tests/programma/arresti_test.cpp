@@ -584,7 +584,10 @@ protected:
     // "stampa_chiusa" once the fiscal printer has closed a receipt, else just
     // after the named step; then the file and the next start are checked.
     void uccidiA(QString momento, int giro) {
-        // The question is only asked when the last kill left a print in flight.
+        // The question is only asked when the last kill left a print in flight
+        // that no counter proves: the Custom's counters settle it at the start.
+        if (momento == QLatin1String("risposta") && !_epsonAttiva)
+            momento = QStringLiteral("stampa_chiusa");
         if (momento == QLatin1String("risposta")) {
             File f(_casa.fileDb());
             if (f.numero(QStringLiteral("SELECT COUNT(*) FROM documenti WHERE stato_fiscale = "

@@ -9,7 +9,8 @@
 //
 // Environment: TAVOLEX_GEMELLO_PIN (the operator's PIN), TAVOLEX_GEMELLO_GIRI
 // (tables served before it closes the window), TAVOLEX_GEMELLO_DOMANDE (how
-// many "did it come out?" questions the last run left) and
+// many "did it come out?" questions the last run left at most: the printer's
+// counters may settle some before any question) and
 // TAVOLEX_GEMELLO_USCITO ("si" or "no": their answer).
 
 #include <QAbstractButton>
@@ -289,15 +290,28 @@ private:
             if (QWidget* anna = uno(QStringLiteral("Anna"))) tocca(anna);
             return false;
         });
-        poi({}, [this] {
-            if (_domandeAttese == 0) {
-                sala();
-                return true;
-            }
-            if (titoloDomanda() != kUscito) return false;
+        poi({}, [this] { return prossimaDomanda(); });
+    }
+
+    // The next question a stopped print left, or the room once none is left.
+    // A print the printer's counters settle at the start is not asked about:
+    // the room shown five seconds without a question has none left.
+    bool prossimaDomanda() {
+        if (_domandeAttese > 0 && titoloDomanda() == kUscito) {
+            _senzaDomandaDa = -1;
             domanda();
             return true;
-        });
+        }
+        if (_domandeAttese > 0) {
+            if (diClasse("TavoloTile").isEmpty() || titoloDomanda() == kUscito) return false;
+            if (_senzaDomandaDa < 0) _senzaDomandaDa = _orologio.elapsed();
+            if (_orologio.elapsed() - _senzaDomandaDa <= 5000) return false;
+            riga(QStringLiteral("SALDATE ") + QString::number(_domandeAttese));
+            _domandeAttese = 0;
+        }
+        _senzaDomandaDa = -1;
+        sala();
+        return true;
     }
 
     // One "did it come out?" left by the last run, answered as told.
@@ -339,15 +353,7 @@ private:
                     }
                 }
                 riga(QStringLiteral("SCRITTO risposta"));
-                if (_domandeAttese > 0) {
-                    poi({}, [this] {
-                        if (titoloDomanda() != kUscito) return false;
-                        domanda();
-                        return true;
-                    });
-                } else {
-                    sala();
-                }
+                poi({}, [this] { return prossimaDomanda(); });
                 return true;
             });
             return true;
@@ -1059,6 +1065,8 @@ private:
     bool _uscito = false;
     qint64 _pinBattuto = -10000;
     int _domandeAttese = 0;
+    // Since when the room shows with questions expected and none asked.
+    qint64 _senzaDomandaDa = -1;
     int _serviti = 0;
     QString _tavolo;
     QString _importo;

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "data/codici.h"
+#include "esiti/da_annullare.h"
 #include "esiti/emissione.h"
 #include "screens/documenti/calcoli_documenti.h"
 #include "screens/documenti/modulo_annullo.h"
@@ -146,6 +147,21 @@ void AzioniDocumento::copia() {
 
 void AzioniDocumento::riemetti() {
     if (!_vista || _occupato->attivo()) return;
+    // What an earlier attempt left on the printer goes first: named whenever
+    // the printer's journal shows one, whichever document left it.
+    QPointer<AzioniDocumento> io(this);
+    dopoSempre(
+        _dettaglio, esiti::scontriniDaAnnullare(_servizi.conto, _dettaglio),
+        [io](const QList<registro::Voce>& voci) {
+            if (io) io->_confermaRiemissione(esiti::testoDaAnnullare(voci));
+        },
+        [io](const Errore&) {
+            if (io) io->_confermaRiemissione({});
+        });
+}
+
+void AzioniDocumento::_confermaRiemissione(const QString& daAnnullare) {
+    if (!_vista || _occupato->attivo()) return;
     Navigatore* n = &_servizi.navigatore;
     const Documento d = _vista->documento;
     QString testo = QStringLiteral("La stampante fiscale emette ") + nomeDocumento(d).toLower() +
@@ -156,11 +172,7 @@ void AzioniDocumento::riemetti() {
             "\nAttenzione: la sua stampa si era interrotta e il documento "
             "potrebbe essere già uscito. Controlla la stampante prima di "
             "riemetterlo.");
-    // What an earlier attempt left on the printer goes first.
-    if (esiti::incompletoDaAnnullare(d.rtErrore))
-        testo += QStringLiteral(
-            "\nSulla stampante fiscale resta da annullare lo scontrino incompleto di un "
-            "tentativo precedente: lo annullo prima di stampare il documento.");
+    if (!daAnnullare.isEmpty()) testo += QLatin1Char('\n') + daAnnullare;
     const TestiConferma testi{QStringLiteral("Riemettere il documento?"), testo,
                               QStringLiteral("Riemetti")};
     const QString inCorso = d.tipo == kFattura ? QStringLiteral("Emissione della fattura…")

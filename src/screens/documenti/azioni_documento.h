@@ -48,6 +48,9 @@ private:
     // The busy mark of a fiscal action, with the veil showing `testo`.
     std::shared_ptr<void> _prendiFiscale(const QString& testo);
     void _annullaSullaStampante(const SceltaAnnullo& scelta);
+    // The re-issue's confirmation; `daAnnullare`: what the printer still
+    // holds to void first, named, or empty.
+    void _confermaRiemissione(const QString& daAnnullare);
     // A failed re-issue or void: the dialog with "OK", then the reload.
     void _nonRiuscito(const QString& titolo, const QString& messaggio);
     void _avviso(const QString& testo);

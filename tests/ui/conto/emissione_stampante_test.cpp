@@ -53,6 +53,34 @@ protected:
         EXPECT_EQ(docs.size(), 1);
         return docs.value(0);
     }
+    // The table's bill printed by the double, then left as a program
+    // stopped during the print leaves it: its order open, its receipt in
+    // error and not numbered.
+    void stampatoEInterrotto(qint64 tavolo) {
+        apri(tavolo);
+        clicca(azione());
+        ASSERT_TRUE(attendiFuturo(chiusa, 10000));
+        ASSERT_EQ(custom.documento(), 7);
+        eseguiSql(s().db(), "UPDATE comande SET stato = 'APERTA', chiusa_il = NULL WHERE id = ?",
+                  {tavolo});
+        eseguiSql(s().db(),
+                  "UPDATE documenti SET stato_fiscale = 'ERRORE', rt_errore = ?, "
+                  "rt_numero_doc = NULL, rt_numero_z = NULL WHERE id = ?",
+                  {kStampaInterrotta, unico(tavolo).id});
+    }
+    // A counter bill of 1.20 whose print a stopped program never sent: its order.
+    qint64 bancoInterrotto() {
+        const qint64 banco = ordine(0, {{"Caffè", 120}});
+        TavolexDb* db = &s().db();
+        const ModalitaPagamento contanti = await(db->run([db](Conn& c) {
+            const ModalitaPagamentoTable& m = db->modalitaPagamento();
+            return m.select().where(m.id.equals(1)).getSingle(c);
+        }));
+        const qint64 mai = await(s().conto().creaDocumento(
+            {.comandaId = banco, .pagamenti = {{contanti, 120, 0}}, .tipo = "COMMERCIALE"}));
+        await(s().conto().segnaErrore(mai, kStampaInterrotta));
+        return banco;
+    }
     QString titoloInCima() {
         auto* d = qobject_cast<Sovrapposizione*>(nav().inCima());
         auto* l = d != nullptr ? trova<QLabel>(d, "conferma_titolo") : nullptr;
@@ -224,27 +252,9 @@ TEST_F(EmissioneStampanteTest, AStandingInvoiceOfTheBillIsNamedOnceThenTheRestIs
 TEST_F(EmissioneStampanteTest, AfterTheFirstLogInEachInterruptedPrintIsAskedAbout) {
     // Printed by the double, then left as the stopped program left it.
     const qint64 tavolo = ordine(2, {{"Margherita", 800}}, 3);
-    apri(tavolo);
-    clicca(azione());
-    ASSERT_TRUE(attendiFuturo(chiusa, 10000));
-    ASSERT_EQ(custom.documento(), 7);
-    const qint64 uscito = unico(tavolo).id;
-    eseguiSql(s().db(), "UPDATE comande SET stato = 'APERTA', chiusa_il = NULL WHERE id = ?",
-              {tavolo});
-    eseguiSql(s().db(),
-              "UPDATE documenti SET stato_fiscale = 'ERRORE', rt_errore = ?, "
-              "rt_numero_doc = NULL WHERE id = ?",
-              {kStampaInterrotta, uscito});
+    ASSERT_NO_FATAL_FAILURE(stampatoEInterrotto(tavolo));
     // Never reached the printer.
-    const qint64 banco = ordine(0, {{"Caffè", 120}});
-    TavolexDb* db = &s().db();
-    const ModalitaPagamento contanti = await(db->run([db](Conn& c) {
-        const ModalitaPagamentoTable& m = db->modalitaPagamento();
-        return m.select().where(m.id.equals(1)).getSingle(c);
-    }));
-    const qint64 mai = await(s().conto().creaDocumento(
-        {.comandaId = banco, .pagamenti = {{contanti, 120, 0}}, .tipo = "COMMERCIALE"}));
-    await(s().conto().segnaErrore(mai, kStampaInterrotta));
+    const qint64 banco = bancoInterrotto();
 
     casuale->script({4821});
     const qint64 anna = await(s().operatori().salva("Anna", true)).id;
@@ -281,4 +291,46 @@ TEST_F(EmissioneStampanteTest, AfterTheFirstLogInEachInterruptedPrintIsAskedAbou
     ASSERT_TRUE(attendiFuturo(chiusa, 10000));
     EXPECT_EQ(unico(banco).statoFiscale, "STAMPATO");
     EXPECT_EQ(custom.documento(), 8);
+}
+
+// With every command journalled as it is sent, a stopped program's print is
+// settled at the first log-in by the printer's counters before any question:
+// the receipt whose closing went out and numbered is recorded with its
+// number, the one that never reached the printer is left to issue again.
+TEST_F(EmissioneStampanteTest, AfterTheFirstLogInWhatTheCountersProveIsNotAsked) {
+    StampaFiscale* stampa = &s().stampaFiscale();
+    emissione = std::make_unique<Emissione>(
+        ServiziEmissione{s().conto(),
+                         [stampa](qint64 id) { return stampa->emetti(id); },
+                         s().sessione(),
+                         nav(),
+                         *pendenti,
+                         {},
+                         [stampa](qint64 id) { return stampa->saldaInterrotto(id); }});
+    const qint64 tavolo = ordine(2, {{"Margherita", 800}}, 3);
+    ASSERT_NO_FATAL_FAILURE(stampatoEInterrotto(tavolo));
+    // Stopped once the closing went out: its row has no reply yet.
+    eseguiSql(s().db(),
+              "UPDATE rt_log SET risposta = NULL, esito = 'TIMEOUT' WHERE id = (SELECT MAX(id) "
+              "FROM rt_log WHERE comando = '3013')");
+    eseguiSql(s().db(),
+              "DELETE FROM rt_log WHERE id > (SELECT MAX(id) FROM rt_log WHERE "
+              "comando = '3013')");
+    // Stopped before anything of it was sent.
+    const qint64 banco = bancoInterrotto();
+
+    casuale->script({4821});
+    const qint64 anna = await(s().operatori().salva("Anna", true)).id;
+    ASSERT_TRUE(attendiFuturo(s().sessione().carica()));
+    emissione->chiediInterrottiDopoAccesso();
+    ASSERT_TRUE(attendiFuturo(s().sessione().entraCome(anna, "4821")));
+    ASSERT_TRUE(attendi([&] { return await(s().conto().documentiInterrotti()).isEmpty(); }, 10000));
+    attendiDatabase();
+    EXPECT_NE(titoloInCima(), kUscito);
+
+    const Documento registrato = unico(tavolo);
+    EXPECT_EQ(registrato.statoFiscale, "STAMPATO");
+    EXPECT_EQ(registrato.rtNumeroDoc, 7);
+    EXPECT_EQ(unico(banco).rtErrore, "Stampa non avvenuta.");
+    EXPECT_EQ(custom.chiusi().size(), 1u);
 }

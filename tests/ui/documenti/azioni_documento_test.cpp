@@ -374,6 +374,53 @@ TEST_F(AzioniDocumento, aTableReceiptMayReopenItsBill) {
     EXPECT_EQ(statoComanda(id), kAperta);
 }
 
+// What the printer still holds to void is named before a re-issue whenever
+// its journal shows one, whichever document left it; with nothing standing,
+// the confirmation says only what prints. On a tablet and on a phone.
+TEST_F(AzioniDocumento, reissueNamesAnIncompleteReceiptStillToVoid) {
+    const qint64 id = inErrore({{"Pizza", 1200}});
+    const auto riga = [this](const QString& comando, const QString& risposta) {
+        await(s().conto().logRt(comando, QStringLiteral("OK"), risposta, std::nullopt));
+    };
+    const auto numero = [](int n) {
+        return QString(56, '0') + QStringLiteral("%1").arg(n, 4, 10, QChar('0'));
+    };
+    const std::pair<QSize, bool> casi[] = {
+        {QSize(1280, 800), false}, {QSize(1280, 800), true}, {QSize(400, 800), true}};
+    for (const auto& [misura, parziale] : casi) {
+        SCOPED_TRACE(testing::Message() << misura.width() << (parziale ? ", partial" : ""));
+        if (parziale && misura.width() > 600) {
+            // Another bill's retry closed a body left open, the counter read
+            // around it: n. 8 of closure 42, standing.
+            riga("1003", numero(7));
+            riga("3013", "3013");
+            riga("1104", "004100070000");
+            riga("1003", numero(8));
+        }
+        finestra->resize(misura);
+        apri();
+        _Dettaglio* d = apriDettaglio(id, misura.width() < 600);
+        ASSERT_NE(d, nullptr);
+        premi(d->bottoneRiemetti());
+        ASSERT_TRUE(attendiDialogo("Riemettere il documento?"));
+        auto* testo = trova<QLabel>(dialogo(), "conferma_testo");
+        ASSERT_NE(testo, nullptr);
+        EXPECT_EQ(testo->text().contains(
+                      "\nSulla stampante fiscale resta da annullare lo scontrino incompleto n. 8 "
+                      "della chiusura 42 di un tentativo precedente: lo annullo prima di stampare "
+                      "il documento."),
+                  parziale)
+            << testo->text().toStdString();
+        if (parziale)
+            salvaSchermata(
+                finestra.get(),
+                QStringLiteral("documenti_riemetti_da_annullare_%1").arg(misura.width()));
+        rispondi("Annulla");
+        attendiDatabase();
+    }
+    EXPECT_TRUE(custom.comandi().isEmpty());
+}
+
 // The reopen check box is a finger's target: a tap anywhere on its row
 // turns it, not only on its square, which is drawn large enough to see; on a
 // tablet and on a phone.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QRegularExpression>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -512,9 +513,9 @@ TEST_F(EsitoIncerto, anUncertainVoidByTheRetryIsAskedAboutTheVoid) {
 }
 
 // A retry closed the incomplete receipt and lost the number it took, read
-// again at once and lost again; then a day close came before any counter
-// was read: only the printer's journal tells whether that number is this
-// bill's incomplete receipt. For the bill and the archive's re-issue, each
+// again at once and lost again; then a day close at the printer's own keys
+// restarted the count: only the printer's journal tells whether that number is
+// the incomplete receipt. For the bill and the archive's re-issue, each
 // answer: the question names the number, neither answer records the
 // document printed, and the next attempt voids that receipt ("Sì") or
 // leaves it ("No") before printing.
@@ -543,12 +544,13 @@ TEST_F(EsitoIncerto, anIncompleteReceiptWhoseNumberOnlyThePaperTellsIsAskedAbout
             rt.iniettaSu(QStringLiteral("1003"), {CustomDouble::Guasto::err, "ERR_IO"}, 2);
             return servito;
         };
-        // The day close: the count restarts, so no later reading proves it.
+        // A day close at the printer's own keys: the count restarts, so no
+        // later reading proves it.
         const auto chiusura = [&] {
             EXPECT_TRUE(rt.attendiFine());
             rt.togliGuasti();
-            EXPECT_EQ(await(s().stampaFiscale().chiusuraZ()).esito, EsitoRt::ok);
-            EXPECT_TRUE(rt.attendiFine());
+            rt.impostaZ(rt.z() + 1);
+            rt.impostaDocumento(0);
         };
         QFuture<std::optional<esiti::DocumentoEmesso>> emesso;
         const qint64 id = primoTentativoTagliato(caso.operazione, emesso, persa);
@@ -562,9 +564,14 @@ TEST_F(EsitoIncerto, anIncompleteReceiptWhoseNumberOnlyThePaperTellsIsAskedAbout
             chiusura();
             fatto = emissione->riemetti(id).then([](const RisultatoRt&) {});
         }
-        const QString titolo = esiti::titoloIncompleto(parziale);
-        EXPECT_EQ(titolo, QStringLiteral("Lo scontrino n. %1 è quello incompleto di questo conto?")
-                              .arg(parziale));
+        RisultatoRt chiesto;
+        chiesto.numeroIncompleto = parziale;
+        chiesto.zIncompleto = z;
+        const QString titolo = esiti::titoloIncompleto(chiesto);
+        EXPECT_EQ(titolo,
+                  QStringLiteral("Lo scontrino n. %1 della chiusura %2 è uscito incompleto?")
+                      .arg(parziale)
+                      .arg(z));
         ASSERT_TRUE(domanda(titolo));
         if (&caso == &casi[0]) {
             aDueMisure(QStringLiteral("esito_scontrino_incompleto"));
@@ -577,7 +584,7 @@ TEST_F(EsitoIncerto, anIncompleteReceiptWhoseNumberOnlyThePaperTellsIsAskedAbout
         ASSERT_TRUE(nonEmessoDopoLaRisposta(caso.operazione));
         Documento d = doc(id);
         EXPECT_EQ(d.statoFiscale, kErrore);
-        EXPECT_EQ(d.rtErrore, esiti::testoDopoIncompleto(parziale, caso.suo));
+        EXPECT_EQ(d.rtErrore, esiti::testoDopoIncompleto(chiesto, caso.suo));
         EXPECT_EQ(rt.chiusi().size(), chiusiPrima);
 
         // Issued again: the answer settles the receipt first.
@@ -587,12 +594,53 @@ TEST_F(EsitoIncerto, anIncompleteReceiptWhoseNumberOnlyThePaperTellsIsAskedAbout
         d = doc(id);
         EXPECT_EQ(d.statoFiscale, kStampato);
         // After the void, itself numbered, when there was one.
-        EXPECT_EQ(d.rtNumeroDoc, parziale + (caso.suo ? 2 : 1));
+        EXPECT_EQ(d.rtNumeroDoc, caso.suo ? 2 : 1);
         ASSERT_EQ(rt.chiusi().size(), chiusiPrima + 1);
         EXPECT_EQ(rt.chiusi().back().totaleCent, d.totaleCent);
         EXPECT_TRUE(rt.violazioni().isEmpty());
         attendiDatabase();
     }
+}
+
+// A retry closed the incomplete receipt, its number proven, and lost its
+// closure twice: the bill asks the cashier to void it at the printer and
+// offers "L'ho annullato", whose attempt reads the closure again and checks
+// the receipt on the printer before printing the bill.
+TEST_F(EsitoIncerto, aReceiptToVoidAtThePrinterOffersLhoAnnullatoThenChecksIt) {
+    rt.simulaStato();
+    const int parziale = rt.documento() + 1;
+    const int z = rt.z() + 1;
+    const auto persa = [&] {
+        const bool servito = rt.attendiFine();
+        rt.togliGuasti();
+        rt.iniettaSu(QStringLiteral("1104"), {CustomDouble::Guasto::err, "ERR_IO"});
+        rt.iniettaSu(QStringLiteral("1104"), {CustomDouble::Guasto::err, "ERR_IO"});
+        return servito;
+    };
+    QFuture<std::optional<esiti::DocumentoEmesso>> emesso;
+    const qint64 id = primoTentativoTagliato(Operazione::emissione, emesso, persa);
+    ASSERT_NE(id, 0);
+    ASSERT_TRUE(domanda(esiti::kNonEmesso));
+    ASSERT_NE(trovaTesto(nav().inCima(), esiti::kLhoAnnullato), nullptr);
+    EXPECT_NE(trovaTesto(nav().inCima(), QStringLiteral("Chiudi")), nullptr);
+    aDueMisure(QStringLiteral("esito_annulla_a_mano"));
+    ASSERT_TRUE(rt.attendiFine());
+    rt.togliGuasti();
+    rt.annullaAMano(z, parziale);
+    const qsizetype inizio = rt.comandi().size();
+    clicca(trovaTesto(nav().inCima(), esiti::kLhoAnnullato));
+    ASSERT_TRUE(attendiFuturo(emesso, 15000));
+    ASSERT_TRUE(emesso.result().has_value());
+    ASSERT_TRUE(rt.attendiFine());
+    const QStringList inviati = rt.comandi().mid(inizio);
+    const QString chiave =
+        QStringLiteral("7101A%1%2").arg(z, 4, 10, QChar('0')).arg(parziale, 4, 10, QChar('0'));
+    EXPECT_EQ(inviati.filter(QRegularExpression("^" + chiave + ".*9$")).size(), 1)
+        << inviati.join(' ').toStdString();
+    EXPECT_TRUE(inviati.filter(QRegularExpression("^" + chiave + ".*1$")).isEmpty());
+    EXPECT_EQ(doc(id).statoFiscale, kStampato);
+    EXPECT_TRUE(rt.violazioni().isEmpty());
+    attendiDatabase();
 }
 
 // "Did it come out?" names an invoice as an invoice, its answers to match:

@@ -1,0 +1,61 @@
+#include "fiscale/giornale_in_corso.h"
+
+#include "data/conto_repo.h"
+#include "fiscale/custom_rt_client.h"
+#include "fiscale/stampa_fiscale.h"
+
+namespace tavolex {
+
+GiornaleInCorso::GiornaleInCorso(ContoRepo& conto, const QStringList& comandi,
+                                 std::optional<qint64> documentoId)
+    : _conto(conto) {
+    if (comandi.isEmpty()) return;
+    _righe = conto.db()
+                 .run([&conto, comandi, documentoId](Conn& c) {
+                     QList<qint64> ids;
+                     c.transaction([&] {
+                         // No reply yet: the same row as a reply that never came.
+                         for (const QString& comando : comandi)
+                             ids << conto.logRt(c, comando, QStringLiteral("TIMEOUT"), std::nullopt,
+                                                documentoId);
+                     });
+                     return ids;
+                 })
+                 .result();
+}
+
+void GiornaleInCorso::rispondi(qsizetype da, const QStringList& risposte) {
+    _scrivi(_righe.mid(da, risposte.size()), risposte, {});
+}
+
+void GiornaleInCorso::concludi(const QStringList& risposte) {
+    _scrivi(_righe.mid(0, risposte.size()), risposte, _righe.mid(risposte.size()));
+}
+
+void GiornaleInCorso::_scrivi(const QList<qint64>& righe, const QStringList& risposte,
+                              const QList<qint64>& scartate) {
+    if (righe.isEmpty() && scartate.isEmpty()) return;
+    TavolexDb& db = _conto.db();
+    db.run([&db, righe, risposte, scartate](Conn& c) {
+          const RtLogTable& l = db.rtLog();
+          c.transaction([&] {
+              for (qsizetype i = 0; i < righe.size(); ++i) {
+                  const QString& r = risposte.at(i);
+                  l.updateWhere(
+                      c, RtLogCompanion{.risposta = r, .esito = StampaFiscale::esitoDocumento(r)},
+                      l.id.equals(righe.at(i)));
+              }
+              for (const qint64 id : scartate) l.deleteWhere(c, l.id.equals(id));
+          });
+      }).waitForFinished();
+}
+
+QStringList inviaGiornalato(ContoRepo& conto, CustomRtSessione& sessione,
+                            const QStringList& comandi, std::optional<qint64> documentoId) {
+    GiornaleInCorso giornale(conto, comandi, documentoId);
+    const QStringList risposte = sessione.run(comandi, false);
+    giornale.rispondi(0, risposte);
+    return risposte;
+}
+
+}  // namespace tavolex

@@ -1,0 +1,181 @@
+#include "fiscale/registro_epson.h"
+
+#include "fiscale/annullo_rt.h"
+#include "fiscale/epson_receipt_builder.h"
+#include "fiscale/fattura_epson.h"
+#include "util/numero_cifre.h"
+
+namespace tavolex::registro::epson {
+
+using recupero::Prova;
+
+std::optional<qint64> contatore(bool fattura, const QString& risposta) {
+    if (EpsonReceiptBuilder::isError(risposta)) return std::nullopt;
+    if (fattura) {
+        const std::optional<int> n = FatturaEpson::numeroDaParametri(risposta);
+        return n ? std::optional<qint64>(*n) : std::nullopt;
+    }
+    // The number the next receipt takes, or the open one's: the last taken
+    // is the one before.
+    const QString r = risposta.trimmed();
+    if (!r.startsWith(kVerifica.left(4)) || r.size() < 11) return std::nullopt;
+    const std::optional<qint64> n = numeroDaCifre(r.mid(6, 4));
+    if (!n || *n < 1) return std::nullopt;
+    return *n - 1;
+}
+
+std::optional<qint64> z(const QString& risposta) {
+    const std::optional<qint64> letto = EpsonReceiptBuilder::parseZCount(risposta);
+    if (!letto) return std::nullopt;
+    return *letto + 1;
+}
+
+bool inizioLista(const QList<RtLog>& righe, qsizetype i) {
+    if (i < 0 || i + 2 >= righe.size() || righe.at(i).comando != kZ) return false;
+    const QString& a = righe.at(i + 1).comando;
+    const QString& b = righe.at(i + 2).comando;
+    return (a == kAbbandona && b == kVerifica) || (a == kFatture && b == kAbbandona);
+}
+
+namespace {
+
+QString risposta(const RtLog& riga) {
+    return riga.risposta.value_or(QString());
+}
+
+bool riuscito(const QString& r) {
+    return !r.trimmed().isEmpty() && !EpsonReceiptBuilder::isError(r);
+}
+
+// A command of a document's body: the opening, lines, discounts, texts,
+// payments, the invoice's opening.
+bool delCorpo(const QString& c) {
+    static const QStringList prefissi{QStringLiteral("1085"), QStringLiteral("1080"),
+                                      QStringLiteral("1083"), QStringLiteral("1078"),
+                                      QStringLiteral("1084"), QStringLiteral("1089")};
+    if (c.startsWith(kAnnullo)) return false;
+    for (const QString& p : prefissi)
+        if (c.startsWith(p)) return true;
+    return false;
+}
+
+// What a row does to the counter of the kind: nothing, one more document,
+// or it may have numbered one (or restarted the count).
+Effetto effetto(const RtLog& riga, bool fattura, bool fatturaAperta) {
+    const QString& c = riga.comando;
+    const QString r = risposta(riga);
+    if (c == kChiusuraGiornaliera) return Effetto::forse;
+    if (c == kFine) {
+        // A receipt's closing leaves the invoice counter where it was.
+        if (fattura && !fatturaAperta) return Effetto::nulla;
+        return riuscito(r) ? Effetto::numera : Effetto::forse;
+    }
+    // A void is a numbered document of the day's sequence.
+    if (!fattura && c.startsWith(kAnnullo)) {
+        if (AnnulloRt::eseguitoEpson(r)) return Effetto::numera;
+        return r.trimmed().isEmpty() ? Effetto::forse : Effetto::nulla;
+    }
+    return Effetto::nulla;
+}
+
+void seguiFattura(const QString& comando, bool& aperta) {
+    if (comando.startsWith(QStringLiteral("1089"))) aperta = true;
+    if (comando == kFine || comando == kAbbandona) aperta = false;
+}
+
+// What the rows after an item's closing (row `da`) prove of it.
+void prova(const QList<RtLog>& righe, qsizetype da, Voce& v) {
+    Conteggio conteggio{0, v.prima.has_value()};
+    bool aperta = false;
+    bool chiusuraGiornaliera = false;
+    for (qsizetype j = da + 1; j < righe.size(); ++j) {
+        const RtLog& r = righe.at(j);
+        const QString& c = r.comando;
+        if (!v.z && !chiusuraGiornaliera && c == kZ) v.z = z(risposta(r));
+        if (c == kChiusuraGiornaliera) chiusuraGiornaliera = true;
+        conta(v, conteggio,
+              c == letturaDi(v.fattura) ? contatore(v.fattura, risposta(r)) : std::nullopt,
+              effetto(r, v.fattura, aperta));
+        seguiFattura(c, aperta);
+    }
+    finisci(v, conteggio);
+}
+
+// Whether a void of the receipt was proven made, or its check found it
+// voided already; `iniziato`: a void went out with no such proof.
+bool annullato(const QList<RtLog>& righe, qsizetype da, qint64 zv, qint64 numero, bool& iniziato) {
+    for (qsizetype j = da + 1; j < righe.size(); ++j) {
+        const QString& c = righe.at(j).comando;
+        const QString r = risposta(righe.at(j)).trimmed();
+        if (c.startsWith(kAnnullo) && c.size() >= 25 && c.mid(16, 4).toLongLong() == zv &&
+            c.mid(21, 4).toLongLong() == numero) {
+            if (AnnulloRt::eseguitoEpson(r)) return true;
+            iniziato = true;
+        }
+        if (c.startsWith(kVerificaAnnullo) && c.size() >= 32 && c.mid(28, 4).toLongLong() == zv &&
+            c.mid(24, 4).toLongLong() == numero && r.size() >= 5 &&
+            r.startsWith(QStringLiteral("9205")) && r.at(4) == QChar('4'))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati) {
+    QList<Voce> voci;
+    for (qsizetype i = 0; i < righe.size(); ++i) {
+        if (!inizioLista(righe, i)) continue;
+        const bool fattura = righe.at(i + 1).comando == kFatture;
+        Voce v;
+        v.tipo = Voce::Tipo::chiusura;
+        v.fattura = fattura;
+        v.prima = contatore(fattura, risposta(righe.at(fattura ? i + 1 : i + 2)));
+        v.z = z(risposta(righe.at(i)));
+        // The body, every row acknowledged up to its closing. Its closing
+        // missing after the last payment: the link may have failed on it.
+        qsizetype j = i + 3;
+        bool tutti = true;
+        for (; j < righe.size(); ++j) {
+            const QString& c = righe.at(j).comando;
+            if (c == kFine || !delCorpo(c)) break;
+            v.lista << c;
+            if (!riuscito(risposta(righe.at(j)))) {
+                tutti = false;
+                break;
+            }
+        }
+        if (!tutti || v.lista.isEmpty()) continue;
+        const bool chiusa = j < righe.size() && righe.at(j).comando == kFine;
+        if (!chiusa) {
+            if (!v.lista.last().startsWith(QStringLiteral("1084"))) continue;
+            --j;
+        } else {
+            v.lista << kFine;
+            if (riuscito(risposta(righe.at(j)))) {
+                v.prova = Prova::mosso;
+                // Its counter lost before it, but read right after it in the
+                // same list: the number it took.
+                if (!v.prima && j + 1 < righe.size() &&
+                    righe.at(j + 1).comando == letturaDi(fattura) &&
+                    righe.at(j + 1).documentoId == righe.at(j).documentoId)
+                    if (const auto dopo = contatore(fattura, risposta(righe.at(j + 1))))
+                        v.prima = *dopo - 1;
+            }
+        }
+        const RtLog& riga = righe.at(j);
+        v.riga = riga.id;
+        v.documentoId = riga.documentoId;
+        v.quando = QDateTime::fromString(riga.eseguitoIl, Qt::ISODateWithMs);
+        prova(righe, j, v);
+        if (v.prova == Prova::fermo) continue;
+        // The database holds the document printed.
+        if (v.documentoId && stampati.contains(*v.documentoId)) continue;
+        if (v.prova == Prova::mosso && !fattura && v.prima) v.numero = *v.prima + 1;
+        if (v.numero && v.z && annullato(righe, j, *v.z, *v.numero, v.annulloIniziato)) continue;
+        voci << v;
+    }
+    return voci;
+}
+
+}  // namespace tavolex::registro::epson

@@ -1,0 +1,265 @@
+// Every command in the journal as it is sent: a program stopped while the
+// printer holds a command's reply leaves that command in the journal with no
+// reply, which the ledger reads as possibly carried out and proves by the
+// counters. The double holds the reply; the journal is read meanwhile, as a
+// program stopped at that moment would leave it.
+#include <gtest/gtest.h>
+
+#include "doubles/custom_double.h"
+#include "doubles/epson_double.h"
+#include "fiscale/registro_rt.h"
+#include "fiscale/stampa_fiscale_fixture.h"
+#include "support/pump.h"
+
+namespace tavolex::test {
+namespace {
+
+// Long enough that a held reply is never given up while the test reads.
+TempiStampaFiscale tempiLunghi() {
+    TempiStampaFiscale t = tempiBrevi();
+    t.custom.attesa = 20s;
+    t.epson.attesa = 20s;
+    return t;
+}
+
+// The row of the last command beginning with the prefix.
+std::optional<RtLog> ultima(const QList<RtLog>& righe, const QString& prefisso) {
+    for (qsizetype i = righe.size() - 1; i >= 0; --i)
+        if (righe.at(i).comando.startsWith(prefisso)) return righe.at(i);
+    return std::nullopt;
+}
+
+bool senzaRisposta(const RtLog& riga) {
+    return riga.risposta.value_or(QString()).isEmpty();
+}
+
+struct GiornaleCustom : StampaFiscaleFixture {
+    CustomDouble rt;
+    StampaFiscale lenta{conto, tempiLunghi()};
+    GiornaleCustom() {
+        puntaA(rt.porta(), "CUSTOM");
+        rt.impostaZ(41);
+        rt.impostaDocumento(6);
+        rt.impostaFattura(9);
+    }
+
+    // The journal and the ledger's open items as a program stopped now leaves them.
+    struct Fermo {
+        QList<RtLog> righe;
+        QList<registro::Voce> voci;
+    };
+    // Issues the document with the printer holding its closing's reply and
+    // answers what stood meanwhile; the document is then issued.
+    Fermo fermoAllaChiusura(qint64 id, const QString& chiusura) {
+        rt.iniettaSu(chiusura, {CustomDouble::Guasto::trattenuta});
+        QFuture<RisultatoRt> esito = lenta.emetti(id);
+        EXPECT_TRUE(pumpUntil([&] { return rt.trattenute() > 0; }));
+        Fermo f;
+        f.righe = giornale();
+        f.voci = registro::aperte(f.righe, conto.stampati(registro::documenti(f.righe)).result());
+        rt.rilascia();
+        EXPECT_EQ(await(esito).esito, EsitoRt::ok);
+        return f;
+    }
+};
+
+TEST_F(GiornaleCustom, aClosingThePrinterHoldsIsJournalledAndTheLedgerProvesItByTheCounter) {
+    struct Caso {
+        const char* nome;
+        bool fattura;
+        QString chiusura;
+        // The counter its closing moves, read before it: the receipt's
+        // number, the day's invoices.
+        qint64 prima;
+    };
+    for (const Caso& caso :
+         {Caso{"receipt", false, "3013", 6}, Caso{"invoice", true, "71043R", 0}}) {
+        SCOPED_TRACE(caso.nome);
+        const qint64 id = caso.fattura ? fatturaTipo() : scontrinoTipo(std::nullopt);
+        const Fermo fermo = fermoAllaChiusura(id, caso.chiusura);
+        const std::optional<RtLog> chiusura = ultima(fermo.righe, caso.chiusura);
+        ASSERT_TRUE(chiusura);
+        EXPECT_TRUE(senzaRisposta(*chiusura));
+        EXPECT_EQ(chiusura->documentoId, id);
+        // The body's replies are in before the closing goes out.
+        const QList<registro::Voce>& voci = fermo.voci;
+        ASSERT_EQ(voci.size(), 1);
+        EXPECT_EQ(voci[0].tipo, registro::Voce::Tipo::chiusura);
+        EXPECT_EQ(voci[0].documentoId, id);
+        EXPECT_EQ(voci[0].prima, caso.prima);
+        EXPECT_TRUE(voci[0].leggibile);
+        EXPECT_EQ(voci[0].lista.last(), caso.chiusura);
+        // Once the reply came, the row holds it.
+        EXPECT_FALSE(senzaRisposta(*ultima(giornale(id), caso.chiusura)));
+        const QList<RtLog> dopo = giornale();
+        EXPECT_TRUE(
+            registro::aperte(dopo, conto.stampati(registro::documenti(dopo)).result()).isEmpty());
+    }
+}
+
+TEST_F(GiornaleCustom, aVoidStepAndARecoveryClosingAreJournalledBeforeTheirReply) {
+    {
+        SCOPED_TRACE("the void's third step");
+        const qint64 id = scontrinoTipo();
+        await(conto.segnaStampato(id, 7, 12));
+        const QDateTime data{QDate(2025, 1, 1), QTime(12, 0), Qt::LocalTime};
+        rt.iniettaSu(QStringLiteral("7101A"), {CustomDouble::Guasto::trattenuta}, 3);
+        QFuture<RisultatoRt> esito = lenta.annulla(id, 12, data, 7, false);
+        ASSERT_TRUE(pumpUntil([&] { return rt.trattenute() > 0; }));
+        const std::optional<RtLog> passo = ultima(giornale(id), QStringLiteral("7101A"));
+        ASSERT_TRUE(passo);
+        EXPECT_EQ(passo->comando.at(19), QChar('1'));
+        EXPECT_TRUE(senzaRisposta(*passo));
+        rt.rilascia();
+        EXPECT_EQ(await(esito).esito, EsitoRt::ok);
+    }
+    {
+        SCOPED_TRACE("a recovery closing a body left open");
+        rt.simulaStato();
+        // A line's reply lost leaves the receipt's body open on the printer.
+        rt.iniettaSu(QStringLiteral("3101"), {CustomDouble::Guasto::silenzio}, 2);
+        const qint64 id = scontrinoTipo(std::nullopt);
+        EXPECT_EQ(await(stampa.emetti(id)).esito, EsitoRt::errore);
+        rt.togliGuasti();
+        rt.iniettaSu(QStringLiteral("3013"), {CustomDouble::Guasto::trattenuta});
+        QFuture<RisultatoRt> esito = lenta.emetti(id);
+        ASSERT_TRUE(pumpUntil([&] { return rt.trattenute() > 0; }));
+        const QList<RtLog> righe = giornale(id);
+        ASSERT_GE(righe.size(), 2);
+        EXPECT_EQ(righe.last().comando, QStringLiteral("3013"));
+        EXPECT_TRUE(senzaRisposta(righe.last()));
+        // The counter read before it, then the end of the payments if still due.
+        QStringList prima{righe.at(righe.size() - 2).comando};
+        if (prima[0] == QStringLiteral("3011")) prima << righe.at(righe.size() - 3).comando;
+        EXPECT_EQ(prima.last(), QStringLiteral("1003"));
+        rt.rilascia();
+        await(esito);
+    }
+}
+
+// A program stopped while the printer held one of its commands: the journal
+// and the document as it left them, then the next start against the printer
+// as it stands.
+struct Riavvio : StampaFiscaleFixture {
+    std::optional<CustomDouble> rt{std::in_place};
+    StampaFiscale lenta{conto, tempiLunghi()};
+    qint64 id = 0;
+
+    Riavvio() { accendi(6); }
+
+    // The printer (again), its last receipt numbered `documento`.
+    void accendi(int documento) {
+        rt.emplace();
+        puntaA(rt->porta(), "CUSTOM");
+        rt->impostaZ(41);
+        rt->impostaDocumento(documento);
+    }
+
+    // Issues a receipt and stops the program once the printer holds the
+    // command: the journal rows written so far and the document's stored
+    // error are put back as they were at that moment.
+    void fermaSu(const QString& prefisso, int volta = 1) {
+        id = scontrinoTipo();
+        rt->iniettaSu(prefisso, {CustomDouble::Guasto::trattenuta}, volta);
+        QFuture<RisultatoRt> esito = lenta.emetti(id);
+        ASSERT_TRUE(pumpUntil([&] { return rt->trattenute() > 0; }));
+        const QList<RtLog> righe = giornale();
+        rt.reset();
+        await(esito);
+        sql([&](Conn& c) {
+            c.execute(QStringLiteral("DELETE FROM rt_log"));
+            for (const RtLog& r : righe)
+                db.rtLog().insert(c, RtLogCompanion{.id = r.id,
+                                                    .documentoId = r.documentoId,
+                                                    .eseguitoIl = r.eseguitoIl,
+                                                    .comando = r.comando,
+                                                    .risposta = r.risposta,
+                                                    .esito = r.esito});
+            c.execute(QStringLiteral("UPDATE documenti SET rt_errore = ? WHERE id = ?"),
+                      {kStampaInterrotta, id});
+            return 0;
+        });
+        ASSERT_EQ(doc(id).statoFiscale, kErrore);
+    }
+};
+
+TEST_F(Riavvio, aClosingThatNumberedIsRecordedWithItsNumberWithoutAQuestion) {
+    fermaSu(QStringLiteral("3013"));
+    accendi(7);
+    EXPECT_FALSE(await(lenta.saldaInterrotto(id)));
+    EXPECT_EQ(doc(id).statoFiscale, kStampato);
+    EXPECT_EQ(doc(id).rtNumeroDoc, 7);
+    EXPECT_EQ(doc(id).rtNumeroZ, 42);
+    // Issued again, nothing more prints.
+    EXPECT_EQ(await(lenta.emetti(id)).esito, EsitoRt::errore);
+    EXPECT_TRUE(rt->chiusi().empty());
+}
+
+TEST_F(Riavvio, aClosingThatDidNotNumberIsNotIssuedAndTheNextIssuePrintsIt) {
+    fermaSu(QStringLiteral("3013"));
+    accendi(6);
+    EXPECT_FALSE(await(lenta.saldaInterrotto(id)));
+    EXPECT_EQ(doc(id).statoFiscale, kErrore);
+    EXPECT_EQ(doc(id).rtErrore, kStampaNonAvvenuta);
+    EXPECT_EQ(await(lenta.emetti(id)).esito, EsitoRt::ok);
+    EXPECT_EQ(rt->chiusi().size(), 1u);
+}
+
+TEST_F(Riavvio, stoppedInTheBodyNothingCanStandAndThePrinterIsNotRead) {
+    fermaSu(QStringLiteral("3101"), 2);
+    accendi(6);
+    EXPECT_FALSE(await(lenta.saldaInterrotto(id)));
+    EXPECT_EQ(doc(id).rtErrore, kStampaNonAvvenuta);
+    EXPECT_TRUE(rt->comandi().isEmpty());
+}
+
+TEST_F(Riavvio, aCounterThatCannotBeReadLeavesTheQuestion) {
+    fermaSu(QStringLiteral("3013"));
+    accendi(7);
+    rt->iniettaSu(QStringLiteral("1003"), {CustomDouble::Guasto::err, "ERR16"});
+    EXPECT_TRUE(await(lenta.saldaInterrotto(id)));
+    EXPECT_EQ(doc(id).rtErrore, kStampaInterrotta);
+}
+
+struct GiornaleEpson : StampaFiscaleFixture {
+    EpsonDouble rt;
+    StampaFiscale lenta{conto, tempiLunghi()};
+    GiornaleEpson() {
+        puntaA(rt.porta());
+        rt.impostaZ(41);
+        rt.impostaDocumento(6);
+        rt.impostaFattura(9);
+    }
+};
+
+TEST_F(GiornaleEpson, theListIsJournalledBeforeItsFirstByteAndTheRowsNeverSentAreDropped) {
+    {
+        SCOPED_TRACE("the closing held");
+        rt.iniettaSu(QStringLiteral("108701"), {EpsonDouble::Guasto::trattenuta});
+        const qint64 id = scontrinoTipo();
+        QFuture<RisultatoRt> esito = lenta.emetti(id);
+        ASSERT_TRUE(pumpUntil([&] { return rt.trattenute() > 0; }));
+        const std::optional<RtLog> chiusura = ultima(giornale(id), QStringLiteral("108701"));
+        ASSERT_TRUE(chiusura);
+        EXPECT_TRUE(senzaRisposta(*chiusura));
+        EXPECT_EQ(doc(id).rtErrore, "Stampa interrotta: controlla se il documento è uscito.");
+        rt.rilascia();
+        EXPECT_EQ(await(esito).esito, EsitoRt::ok);
+        EXPECT_FALSE(senzaRisposta(*ultima(giornale(id), QStringLiteral("108701"))));
+    }
+    {
+        SCOPED_TRACE("a line refused: what was never sent is not in the journal");
+        rt.iniettaSu(QStringLiteral("1080"), {EpsonDouble::Guasto::err});
+        const qint64 id = scontrinoTipo(std::nullopt);
+        EXPECT_EQ(await(stampa.emetti(id)).esito, EsitoRt::errore);
+        const QList<RtLog> righe = giornale(id);
+        const QStringList inviati = rt.comandi();
+        ASSERT_FALSE(righe.isEmpty());
+        EXPECT_EQ(righe.last().risposta, QStringLiteral("ERR"));
+        EXPECT_FALSE(ultima(righe, QStringLiteral("108701")));
+        EXPECT_EQ(righe.last().comando, inviati.last());
+    }
+}
+
+}  // namespace
+}  // namespace tavolex::test

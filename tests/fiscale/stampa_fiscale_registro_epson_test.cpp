@@ -1,0 +1,240 @@
+// The Epson in the ledger: what an earlier attempt left unproven on the
+// printer, settled by the same counting and table as the Custom's, against
+// the Epson double. Every case ends with one document per sale on the
+// printer, equal to its bill with its payments, and nothing standing that
+// the database does not hold.
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+#include "doubles/epson_double.h"
+#include "fiscale/epson_receipt_builder.h"
+#include "fiscale/stampa_fiscale_fixture.h"
+
+namespace tavolex::test {
+namespace {
+
+using G = EpsonDouble::Guasto;
+
+struct RegistroEpson : StampaFiscaleFixture {
+    EpsonDouble rt;
+
+    RegistroEpson() {
+        puntaA(rt.porta());
+        rt.impostaZ(41);
+        rt.impostaDocumento(6);
+    }
+
+    // A bill of one line at 17.00 at the table, paid by the given methods
+    // (cents each), on the order `comanda` (a new one when none).
+    qint64 conto1(std::vector<std::pair<qint64, qint64>> pagamenti,
+                  std::optional<qint64> comanda = std::nullopt, qint64 tavolo = 3) {
+        if (!comanda) {
+            comanda = ordine(tavolo);
+            riga(*comanda, QStringLiteral("Cena"), 1700);
+        }
+        QList<PagamentoConto> p;
+        for (const auto& [m, cent] : pagamenti) p.append({modalita(m), cent, 0});
+        return documento({.comandaId = *comanda, .pagamenti = p, .tipo = kCommerciale});
+    }
+
+    // The printer's documents not voided, from the `da`-th closed on.
+    std::vector<EpsonDouble::Chiuso> validi(std::size_t da = 0) {
+        std::vector<EpsonDouble::Chiuso> v;
+        const auto chiusi = rt.chiusi();
+        for (std::size_t i = da; i < chiusi.size(); ++i)
+            if (!chiusi[i].annullato) v.push_back(chiusi[i]);
+        return v;
+    }
+
+    // The document printed, equal to the one standing: number, closure,
+    // total and, in order, the payments' kinds and amounts (the last one is
+    // what was left to pay, as the printer fills it in).
+    void uguale(qint64 id, const EpsonDouble::Chiuso& c) {
+        const Documento d = doc(id);
+        EXPECT_EQ(d.statoFiscale, kStampato);
+        EXPECT_EQ(d.rtNumeroDoc, c.numero);
+        EXPECT_EQ(d.rtNumeroZ, c.numeroZ);
+        EXPECT_EQ(d.totaleCent, c.totaleCent);
+        const std::vector<EpsonDouble::Chiuso::Pagamento> pagati = sql([&](Conn& conn) {
+            std::vector<EpsonDouble::Chiuso::Pagamento> v;
+            for (const auto& row :
+                 conn.select(QStringLiteral("SELECT m.tipo_rt AS tipo, p.importo_cent AS cent "
+                                            "FROM documento_pagamenti p JOIN modalita_pagamento m "
+                                            "ON m.id = p.modalita_id WHERE p.documento_id = %1 "
+                                            "ORDER BY p.id")
+                                 .arg(id))) {
+                const QString t = row.value(QStringLiteral("tipo")).toString();
+                v.push_back({t == QStringLiteral("CONTANTI")       ? 1
+                             : t == QStringLiteral("NON_RISCOSSO") ? 51
+                                                                   : 3,
+                             row.value(QStringLiteral("cent")).toLongLong()});
+            }
+            return v;
+        });
+        ASSERT_EQ(c.pagamenti.size(), pagati.size());
+        for (std::size_t i = 0; i < pagati.size(); ++i) {
+            EXPECT_EQ(c.pagamenti[i].tipo, pagati[i].tipo) << i;
+            if (i + 1 < pagati.size()) {
+                EXPECT_EQ(c.pagamenti[i].importo, pagati[i].importo) << i;
+            }
+        }
+    }
+};
+
+TEST_F(RegistroEpson, aPaymentAnsweredEmptyNeverLetsTheClosingGoOut) {
+    // Carried out or not, the payment's empty reply stops the list before
+    // its closing; the next attempt aborts the open body and prints it whole.
+    struct Caso {
+        const char* nome;
+        int volta;
+        G guasto;
+    };
+    for (const Caso& caso : {Caso{"first payment, carried out", 1, G::vuota},
+                             Caso{"first payment, not carried out", 1, G::vuotaInerte},
+                             Caso{"last payment, carried out", 2, G::vuota},
+                             Caso{"last payment, not carried out", 2, G::vuotaInerte}}) {
+        SCOPED_TRACE(caso.nome);
+        const std::size_t prima = rt.chiusi().size();
+        const qint64 id = conto1({{2, 1000}, {1, 700}});
+        rt.iniettaSu("108401", {caso.guasto}, caso.volta);
+        const qsizetype inizio = rt.comandi().size();
+        const RisultatoRt r = emetti(id);
+        EXPECT_EQ(r.esito, EsitoRt::errore) << r.messaggio.toStdString();
+        ASSERT_TRUE(rt.attendiFine());
+        EXPECT_FALSE(rt.comandi().mid(inizio).contains(QStringLiteral("108701")));
+        EXPECT_EQ(rt.chiusi().size(), prima);
+        rt.togliGuasti();
+
+        ASSERT_EQ(emetti(id).esito, EsitoRt::ok);
+        ASSERT_TRUE(rt.attendiFine());
+        const auto v = validi(prima);
+        ASSERT_EQ(v.size(), 1u);
+        uguale(id, v[0]);
+    }
+}
+
+TEST_F(RegistroEpson, aRefusedReadingAfterAWrongNoStopsAndTheNextAttemptTakesTheDocument) {
+    // The closing carried out and its reply lost; "Non è uscito: riprova";
+    // the reading of the counter refused: nothing prints. The next attempt
+    // reads it moved and takes the document standing.
+    for (const bool fattura : {false, true}) {
+        SCOPED_TRACE(fattura ? "invoice" : "receipt");
+        const std::size_t prima = rt.chiusi().size();
+        const qint64 id = fattura ? fatturaTipo() : conto1({{1, 1700}});
+        rt.iniettaSu("108701", {G::silenzio});
+        ASSERT_EQ(emetti(id).esito, EsitoRt::incerto);
+        ASSERT_TRUE(rt.attendiFine());
+        ASSERT_EQ(rt.chiusi().size(), prima + 1);
+        rt.iniettaSu(fattura ? "4225" : "107001", {G::sostituita, 0, "ERR01"});
+        const qsizetype inizio = rt.comandi().size();
+        const RisultatoRt rifiutata = emetti(id);
+        EXPECT_EQ(rifiutata.esito, EsitoRt::errore) << rifiutata.messaggio.toStdString();
+        EXPECT_FALSE(rifiutata.messaggio.contains("non risponde"));
+        ASSERT_TRUE(rt.attendiFine());
+        EXPECT_TRUE(rt.comandi().mid(inizio).filter(QRegularExpression("^1080")).isEmpty());
+        EXPECT_EQ(rt.chiusi().size(), prima + 1);
+        rt.togliGuasti();
+
+        const qsizetype poi = rt.comandi().size();
+        const RisultatoRt r = emetti(id);
+        ASSERT_EQ(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
+        ASSERT_TRUE(rt.attendiFine());
+        EXPECT_TRUE(rt.comandi().mid(poi).filter(QRegularExpression("^1080")).isEmpty());
+        const auto v = validi(prima);
+        ASSERT_EQ(v.size(), 1u);
+        if (fattura) {
+            EXPECT_EQ(doc(id).rtNumeroDoc, v[0].fattura);
+        } else {
+            uguale(id, v[0]);
+        }
+    }
+}
+
+TEST_F(RegistroEpson, theBillAgainVoidsTheStandingReceiptUnlessItSellsTheSame) {
+    // The closing carried out and its reply lost; then the bill again, with
+    // or without "Chiudi" first, as it was or changed. What stands and is
+    // not the bill is voided before the bill's first line.
+    struct Caso {
+        const char* nome;
+        bool chiudi;
+        bool rigaAggiunta;
+        bool carta;  // paid by card instead of cash
+        bool preso;  // the standing receipt is the bill's
+    };
+    for (const Caso& caso : {Caso{"Chiudi, a line added", true, true, false, false},
+                             Caso{"Chiudi, cash to card", true, false, true, false},
+                             Caso{"again, cash to card", false, false, true, false},
+                             Caso{"again, a line added", false, true, false, false},
+                             Caso{"again, the same", false, false, false, true}}) {
+        SCOPED_TRACE(caso.nome);
+        const std::size_t prima = rt.chiusi().size();
+        const qint64 comanda = ordine(3);
+        riga(comanda, QStringLiteral("Cena"), 1700);
+        const qint64 id = conto1({{1, 1700}}, comanda);
+        rt.iniettaSu("108701", {G::silenzio});
+        ASSERT_EQ(emetti(id).esito, EsitoRt::incerto);
+        ASSERT_TRUE(rt.attendiFine());
+        ASSERT_EQ(rt.chiusi().size(), prima + 1);
+        const int numero = rt.chiusi().back().numero;
+        if (caso.chiudi) await(conto.scartaNonStampati(comanda));
+        if (caso.rigaAggiunta) riga(comanda, QStringLiteral("Caffè"), 150);
+        const qint64 totale = caso.rigaAggiunta ? 1850 : 1700;
+        const qint64 nuovo = conto1({{caso.carta ? 2 : 1, totale}}, comanda);
+
+        const qsizetype inizio = rt.comandi().size();
+        const RisultatoRt r = emetti(nuovo);
+        ASSERT_EQ(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
+        ASSERT_TRUE(rt.attendiFine());
+        const QStringList inviati = rt.comandi().mid(inizio);
+        const qsizetype annullo = inviati.indexOf(QRegularExpression("10780110101VOID.*"));
+        const qsizetype riga1 = inviati.indexOf(QRegularExpression("1080.*"));
+        EXPECT_EQ(riga1 < 0, caso.preso);
+        EXPECT_EQ(annullo < 0, caso.preso);
+        if (!caso.preso) {
+            EXPECT_LT(annullo, riga1);
+        }
+        EXPECT_EQ(rt.annullato(42, numero), !caso.preso);
+        const auto v = validi(prima);
+        ASSERT_EQ(v.size(), 1u);
+        uguale(nuovo, v[0]);
+        await(conto.scartaNonStampati(comanda));
+    }
+}
+
+TEST_F(RegistroEpson, anotherSaleBetweenProvesTheStandingReceipt) {
+    // The bill's closing carried out, its reply lost; another table's sale
+    // prints; the bill again takes what stands, proven by the other sale's
+    // readings, whether or not the cashier said it did not come out.
+    const qint64 id = conto1({{1, 1700}});
+    rt.iniettaSu("108701", {G::silenzio});
+    ASSERT_EQ(emetti(id).esito, EsitoRt::incerto);
+    ASSERT_TRUE(rt.attendiFine());
+    await(conto.segnaErrore(id, kStampaNonAvvenuta));
+    const qint64 altro = conto1({{2, 1700}}, std::nullopt, 5);
+    ASSERT_EQ(emetti(altro).esito, EsitoRt::ok);
+    ASSERT_TRUE(rt.attendiFine());
+
+    const qsizetype inizio = rt.comandi().size();
+    const RisultatoRt r = emetti(id);
+    ASSERT_EQ(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
+    ASSERT_TRUE(rt.attendiFine());
+    EXPECT_TRUE(rt.comandi().mid(inizio).filter(QRegularExpression("^1080")).isEmpty());
+    const auto v = validi();
+    ASSERT_EQ(v.size(), 2u);
+    uguale(id, v[0]);
+    uguale(altro, v[1]);
+}
+
+TEST_F(RegistroEpson, aClosureUnreadBeforeTheReceiptIsReadAgainAfterIt) {
+    rt.iniettaSu("20502700", {G::vuota});
+    const qint64 id = conto1({{1, 1700}});
+    ASSERT_EQ(emetti(id).esito, EsitoRt::ok);
+    ASSERT_TRUE(rt.attendiFine());
+    const auto v = validi();
+    ASSERT_EQ(v.size(), 1u);
+    uguale(id, v[0]);
+}
+
+}  // namespace
+}  // namespace tavolex::test
