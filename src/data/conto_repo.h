@@ -142,6 +142,10 @@ inline const QString kStampaInterrotta =
     QStringLiteral("Stampa interrotta: controlla se il documento è uscito.");
 // What "Non è uscito" stores for such a document: the next issue replaces it.
 inline const QString kStampaNonAvvenuta = QStringLiteral("Stampa non avvenuta.");
+// A replaced invoice whose closing reached the printer: kept with its lines,
+// customer and payments until the printer's counters tell whether it printed.
+inline const QString kFatturaSostituita =
+    QStringLiteral("Fattura sostituita: la verifico sulla stampante fiscale.");
 
 // A document of an open order left with kStampaInterrotta.
 struct DocumentoInterrotto {
@@ -291,8 +295,23 @@ public:
 
     // Deletes the order's documents in "DA_STAMPARE" or "ERRORE" (their
     // journal rows stay, detached; creaDocumento gives them to the document
-    // that replaces them, of the same share). Printed documents are never touched.
+    // that replaces them, of the same share). Printed documents are never
+    // touched. An invoice whose closing was sent is kept instead, with its
+    // journal, as kFatturaSostituita: the printer cannot void it, so what it
+    // was stays known until the counters prove whether it printed.
     QFuture<void> scartaNonStampati(qint64 comandaId);
+
+    // Of the given documents, the replaced invoices kept (kFatturaSostituita).
+    QFuture<QHash<qint64, Documento>> sostituite(const QList<qint64>& documentiIds);
+    // A replaced invoice proven printed: recorded as it was, with the
+    // printer's numbers. The document `corrente`, computed before it, is
+    // dropped with it when it no longer fits what is left to pay of its
+    // order (the two would sell the same rows); answers whether it was.
+    QFuture<bool> registraSostituita(qint64 sostituitaId, std::optional<qint64> numeroDoc,
+                                     std::optional<qint64> numeroZ, std::optional<qint64> corrente);
+    // A replaced invoice proven not printed is deleted, its journal detached;
+    // `erede`: the document of the same sale that takes its journal instead.
+    QFuture<void> lasciaSostituita(qint64 sostituitaId, std::optional<qint64> erede);
 
     // Records a document in "DA_STAMPARE" or "ERRORE" as printed, then closes
     // its order when nothing is left to pay. A document already printed or
@@ -370,6 +389,11 @@ public:
         QList<qint64> righe;
     };
     QList<Scartato> scartaNonStampati(Conn& c, qint64 comandaId);
+    // Detaches a document's journal rows, or gives them to `erede`, and
+    // deletes it if still unprinted.
+    void _elimina(Conn& c, qint64 documentoId, std::optional<qint64> erede = std::nullopt);
+    // Whether an unprinted document still fits what is left of its order.
+    bool _nelResiduo(Conn& c, qint64 documentoId);
     void segnaStampato(Conn& c, qint64 documentoId, std::optional<qint64> numeroDoc,
                        std::optional<qint64> numeroZ);
     void segnaErrore(Conn& c, qint64 documentoId, const QString& messaggio);

@@ -1,10 +1,12 @@
 #include <QHash>
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
 #include "data/codici.h"
 #include "data/conto_repo.h"
 #include "db/select.h"
+#include "fiscale/registro_rt.h"
 #include "util/euro.h"
 #include "util/ids.h"
 #include "util/json_writer.h"
@@ -219,17 +221,79 @@ QList<ContoRepo::Scartato> ContoRepo::scartaNonStampati(Conn& c, qint64 comandaI
         const QList<Documento> daScartare =
             d.select().where(d.comandaId.equals(comandaId) && nonStampato(d)).get(c);
         for (const Documento& doc : daScartare) {
+            if (doc.rtErrore == kFatturaSostituita) continue;
+            QList<RtLog> righe = log.select().where(log.documentoId.equals(doc.id)).get(c);
+            std::sort(righe.begin(), righe.end(),
+                      [](const RtLog& a, const RtLog& b) { return a.id < b.id; });
+            // An invoice whose closing went out may stand on the printer.
+            if (doc.tipo == kFattura && registro::fatturaChiusaInviata(righe)) {
+                d.updateWhere(c, DocumentiCompanion{.rtErrore = kFatturaSostituita},
+                              d.id.equals(doc.id));
+                continue;
+            }
             Scartato s{doc.quota, {}};
-            for (const RtLog& r : log.select().where(log.documentoId.equals(doc.id)).get(c))
-                s.righe << r.id;
+            for (const RtLog& r : righe) s.righe << r.id;
             scartati << s;
-            // The journal keeps its exchanges; its key has no delete action.
-            log.updateWhere(c, RtLogCompanion{.documentoId = std::nullopt},
-                            log.documentoId.equals(doc.id));
-            d.deleteWhere(c, d.id.equals(doc.id) && nonStampato(d));
+            _elimina(c, doc.id);
         }
     });
     return scartati;
+}
+
+void ContoRepo::_elimina(Conn& c, qint64 documentoId, std::optional<qint64> erede) {
+    const Documenti& d = _db.documenti();
+    const RtLogTable& log = _db.rtLog();
+    // The journal keeps its exchanges; its key has no delete action.
+    log.updateWhere(c, RtLogCompanion{.documentoId = erede}, log.documentoId.equals(documentoId));
+    d.deleteWhere(c, d.id.equals(documentoId) && nonStampato(d));
+}
+
+QFuture<QHash<qint64, Documento>> ContoRepo::sostituite(const QList<qint64>& documentiIds) {
+    return _db.run([=, this](Conn& c) {
+        QHash<qint64, Documento> sostituite;
+        if (documentiIds.isEmpty()) return sostituite;
+        const Documenti& d = _db.documenti();
+        for (const Documento& doc : d.select()
+                                        .where(d.id.isIn(documentiIds) && nonStampato(d) &&
+                                               d.rtErrore.equals(kFatturaSostituita))
+                                        .get(c))
+            sostituite.insert(doc.id, doc);
+        return sostituite;
+    });
+}
+
+QFuture<bool> ContoRepo::registraSostituita(qint64 sostituitaId, std::optional<qint64> numeroDoc,
+                                            std::optional<qint64> numeroZ,
+                                            std::optional<qint64> corrente) {
+    return _db.run([=, this](Conn& c) {
+        return c.transaction([&] {
+            segnaStampato(c, sostituitaId, numeroDoc, numeroZ);
+            if (!corrente || _nelResiduo(c, *corrente)) return false;
+            _elimina(c, *corrente);
+            return true;
+        });
+    });
+}
+
+bool ContoRepo::_nelResiduo(Conn& c, qint64 documentoId) {
+    const DocumentoVista v = caricaDocumento(c, documentoId);
+    if (!v.documento.comandaId) return true;
+    const Residuo r = residuo(c, *v.documento.comandaId);
+    if (v.documento.totaleCent + v.documento.scontoCent > r.totaleCent()) return false;
+    if (v.documento.coperti > r.coperti || v.documento.totaleCopertoCent > r.copertoCent)
+        return false;
+    for (const RigaDocumento& riga : v.righe) {
+        if (!riga.comandaRigaId) continue;
+        if (riga.quantita > r.qtaDi(*riga.comandaRigaId) + kTolleranza ||
+            riga.importoCent > r.importoDi(*riga.comandaRigaId))
+            return false;
+    }
+    return true;
+}
+
+QFuture<void> ContoRepo::lasciaSostituita(qint64 sostituitaId, std::optional<qint64> erede) {
+    return _db.run(
+        [=, this](Conn& c) { c.transaction([&] { _elimina(c, sostituitaId, erede); }); });
 }
 
 // ---- Printer outcomes ----

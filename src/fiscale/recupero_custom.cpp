@@ -70,6 +70,20 @@ Passo decidi(const registro::Voce& v, const Contesto& c) {
     using Tipo = registro::Voce::Tipo;
     // A reading now can still prove it: read before deciding anything.
     const bool daLeggere = v.prova == Prova::ignoto && v.leggibile && !c.letto;
+    if (v.tipo == Tipo::chiusura && c.sostituita) {
+        switch (v.prova) {
+            case Prova::mosso:
+                // The same sale is this bill's print; anything else is
+                // recorded as the invoice it was, since none can be voided.
+                return c.stessoConto && c.uguale ? Passo::riprendi : Passo::registraSostituita;
+            case Prova::fermo:
+                return Passo::lasciaSostituita;
+            case Prova::ignoto:
+                if (daLeggere) return Passo::leggiContatori;
+                // Only the paper tells: this bill's question asks it.
+                return c.stessoConto ? Passo::riprendi : Passo::salta;
+        }
+    }
     if (v.tipo == Tipo::chiusura && !c.corrente) {
         // Another document's closing is its own attempt's to settle; one
         // whose row was discarded, proven standing, is voided.

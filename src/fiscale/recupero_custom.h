@@ -76,6 +76,10 @@ enum class Passo {
     chiediVoce,      // a receipt a recovery closed, unprovable: the user tells
     annullaAMano,    // standing, its closure unknown: voided from the printer
     diversa,         // this bill's invoice stands with other amounts: not printed again
+    // The steps of a replaced invoice kept until the printer tells.
+    riprendi,            // this bill's own: its journal passes to the document issued now
+    registraSostituita,  // it printed: recorded as it was
+    lasciaSostituita,    // it did not print: deleted
 };
 
 Passo decidi(const Lettura& lettura, const Giornale& giornale);
@@ -88,6 +92,10 @@ struct Contesto {
     bool uguale = false;
     // This attempt read the counters for it already.
     bool letto = false;
+    // Its document is a replaced invoice kept (not the one issued now).
+    bool sostituita = false;
+    // That invoice is of the order and share issued now.
+    bool stessoConto = false;
 };
 
 Passo decidi(const registro::Voce& voce, const Contesto& contesto);

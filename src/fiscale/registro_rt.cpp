@@ -34,6 +34,14 @@ bool riuscito(const QString& r) {
     return !r.isEmpty() && !rispostaDiErrore(r);
 }
 
+bool fatturaChiusaInviata(const QList<RtLog>& righe) {
+    for (qsizetype i = 1; i < righe.size(); ++i)
+        if (righe.at(i).comando == kChiudiFattura &&
+            riuscito(righe.at(i - 1).risposta.value_or(QString())))
+            return true;
+    return false;
+}
+
 bool inizioLista(const QList<RtLog>& righe, qsizetype i) {
     if (i < 0 || i + 1 >= righe.size() || righe.at(i).comando != kContatori) return false;
     const QString& dopo = righe.at(i + 1).comando;
@@ -262,7 +270,8 @@ QList<qint64> documenti(const QList<RtLog>& righe) {
     return ids;
 }
 
-QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati) {
+QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati,
+                   const QSet<qint64>& sostituite) {
     QList<Voce> voci;
     QSet<qsizetype> risposteUsate;
     bool aperta = false;
@@ -338,7 +347,9 @@ QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati) {
             }
         }
         seguiFattura(c, aperta);
-        if (!v || v->prova == Prova::fermo) continue;
+        if (!v) continue;
+        const bool sostituita = v->documentoId && sostituite.contains(*v->documentoId);
+        if (v->prova == Prova::fermo && !sostituita) continue;
         // An answer naming the receipt it is about, the last one given.
         if (v->tipo == Voce::Tipo::parziale)
             if (const auto j = ultimaSu(righe, i, kRispostaIncompleto, *v))

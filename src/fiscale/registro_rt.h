@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QStringList>
 #include <functional>
 #include <optional>
@@ -90,8 +91,11 @@ using Stampati = QHash<qint64, std::optional<qint64>>;
 
 // The open items, oldest first: receipts a recovery closed that stand or may
 // stand and that no printed row holds, and documents' closings not proven.
-// `righe`: the journal's last rows, oldest first.
-QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati);
+// `righe`: the journal's last rows, oldest first. The closings of replaced
+// invoices kept (`sostituite`) stay items while their document stands, also
+// proven not printed, so their document is settled either way.
+QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati,
+                   const QSet<qint64>& sostituite = {});
 
 // The ids of the documents the rows name.
 QList<qint64> documenti(const QList<RtLog>& righe);
@@ -127,6 +131,11 @@ std::optional<qint64> fattureDa1004(const QString& risposta);
 bool riuscito(const QString& risposta);
 // A list's first row: the counters, then the invoice opening or a line.
 bool inizioLista(const QList<RtLog>& righe, qsizetype i);
+
+// Whether the rows (oldest first) show an invoice's closing sent: its row
+// after a row the printer acknowledged (a list's rows are journalled whole,
+// those after a failure unsent).
+bool fatturaChiusaInviata(const QList<RtLog>& righe);
 
 // How many of the journal's last rows are read: items older than that were
 // settled long ago, since every attempt settles them first.

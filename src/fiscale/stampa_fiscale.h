@@ -15,6 +15,10 @@
 #include "fiscale/epson_rt_client.h"
 #include "fiscale/fiscal_records.h"
 
+namespace tavolex::registro {
+struct Voce;
+}  // namespace tavolex::registro
+
 namespace tavolex {
 
 class Sessione;
@@ -55,6 +59,10 @@ struct RisultatoRt {
     // With annulloDelRecupero: the printer's number of the incomplete receipt
     // voided; with scontrinoIncompleto: the number it took if it closed.
     std::optional<qint64> numeroIncompleto;
+    // Not issued: an earlier attempt's invoice of the same bill was found
+    // printed and recorded in its place, so the bill is made again from
+    // what is left to pay (numeroDoc: that invoice's number, when known).
+    bool daRifare = false;
     // With scontrinoIncompleto and annulloAMano: the receipt's closure when
     // known, and the key the answer or the act is journalled by.
     std::optional<qint64> zIncompleto;
@@ -254,6 +262,11 @@ private:
                                                const DocumentoVista& vista,
                                                const QStringList& lista,
                                                const ContoRepo::GiornaleDocumento& giornale);
+    // A replaced invoice proven printed, recorded as it was; a document of
+    // its bill issued now that no longer fits what is left is dropped, and
+    // the outcome says so.
+    std::optional<RisultatoRt> _registraSostituita(const QList<RtLog>& righe,
+                                                   const registro::Voce& voce, qint64 id);
     // What the printer still owes by its journal, settled item by item
     // before anything that numbers. `documentoId`: the document issued now,
     // whose `lista` (from the counters on) may stand already; none for the

@@ -331,6 +331,9 @@ std::optional<RisultatoRt> StampaFiscale::_recuperoCustom(
             case Passo::daProvare:
             case Passo::annullaAMano:
             case Passo::diversa:
+            case Passo::riprendi:
+            case Passo::registraSostituita:
+            case Passo::lasciaSostituita:
                 break;
         }
         return _saldaRegistroCustom(s, id, fattura, lista);

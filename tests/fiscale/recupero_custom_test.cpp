@@ -139,6 +139,11 @@ TEST(RecuperoCustom, theLedgerRows) {
     const Contesto suo{true, true, false};
     const Contesto suoLetto{true, true, true};
     const Contesto suoDiverso{true, false, false};
+    // A replaced invoice kept: of this bill (the same sale or not), or of another.
+    const Contesto tenuta{false, false, false, true, true};
+    const Contesto tenutaUguale{false, true, false, true, true};
+    const Contesto tenutaLetta{false, false, true, true, true};
+    const Contesto tenutaAltrui{false, false, false, true, false};
     const struct {
         const char* riga;
         registro::Voce voce;
@@ -192,6 +197,22 @@ TEST(RecuperoCustom, theLedgerRows) {
          voce(T::chiusura, Prova::ignoto, false, 42, std::nullopt), altro, Passo::salta},
         {"a discarded invoice's closing",
          voce(T::chiusura, Prova::mosso, false, 42, std::nullopt, true), altro, Passo::salta},
+        // A replaced invoice kept until the printer tells.
+        {"kept invoice, printed, the same sale",
+         voce(T::chiusura, Prova::mosso, false, 42, 7, true), tenutaUguale, Passo::riprendi},
+        {"kept invoice, printed, another sale", voce(T::chiusura, Prova::mosso, false, 42, 7, true),
+         tenuta, Passo::registraSostituita},
+        {"kept invoice of another bill, printed",
+         voce(T::chiusura, Prova::mosso, false, 42, 7, true), tenutaAltrui,
+         Passo::registraSostituita},
+        {"kept invoice, not printed", voce(T::chiusura, Prova::fermo, false, 42, 7, true), tenuta,
+         Passo::lasciaSostituita},
+        {"kept invoice, readable now", voce(T::chiusura, Prova::ignoto, true, 42, 7, true), tenuta,
+         Passo::leggiContatori},
+        {"kept invoice, unprovable: this bill's question",
+         voce(T::chiusura, Prova::ignoto, true, 42, 7, true), tenutaLetta, Passo::riprendi},
+        {"kept invoice of another bill, unprovable",
+         voce(T::chiusura, Prova::ignoto, false, 42, 7, true), tenutaAltrui, Passo::salta},
     };
     for (const auto& c : casi) EXPECT_EQ(decidi(c.voce, c.contesto), c.passo) << c.riga;
 }

@@ -178,6 +178,23 @@ TEST(RegistroRt, aListsClosingStaysOpenUntilItsDocumentIsHeldPrinted) {
     EXPECT_EQ(ignoto.first().numero, std::nullopt);
 }
 
+TEST(RegistroRt, anInvoicesClosingIsSentOnlyAfterAnAcknowledgedRow) {
+    // A list is journalled whole: the rows after a failure were never sent.
+    const auto fattura = [](const QString& rispostaPrima, const QString& risposta) {
+        Giornale g;
+        g.riga("7102300000", "7102").riga("3013", rispostaPrima).riga("71043R", risposta);
+        return fatturaChiusaInviata(g.righe);
+    };
+    EXPECT_FALSE(fattura("", ""));
+    EXPECT_FALSE(fattura("ERR_TIMEOUT", ""));
+    EXPECT_TRUE(fattura("3013", ""));
+    EXPECT_TRUE(fattura("3013", "71040012"));
+    // A recovery's closing after the invoice state it read.
+    Giornale recupero;
+    recupero.riga("1021", "04").riga("71043R", "");
+    EXPECT_TRUE(fatturaChiusaInviata(recupero.righe));
+}
+
 // Answers and acts name the receipt they are about: each settles only that
 // receipt, whatever was asked in between, and a counter's proof outweighs them.
 TEST(RegistroRt, answersAndActsSettleOnlyTheReceiptTheyName) {

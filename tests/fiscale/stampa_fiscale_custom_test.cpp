@@ -882,33 +882,54 @@ TEST_F(StampaCustom, aReplacingDocumentWithANewNumberTakesTheSaleThatStands) {
 TEST_F(StampaCustom, theNextShareIsASaleOfItsOwnNeverTheFailedShares) {
     // Share 1/2's invoice closes and its reply is lost; the cashier goes on
     // with share 2/2, which is issued as itself: the failed share's
-    // exchanges are not this share's attempt.
+    // exchanges are not this share's attempt, and its invoice, kept, is
+    // recorded as printed. Or 1/2 is made again before 2/2 printed: it
+    // takes the invoice standing.
     rt.simulaStato();
-    const qint64 primo = fatturaTipo();
-    const Documento d = doc(primo);
-    const auto quota = [&](const QString& etichetta) {
-        return documento({.comandaId = *d.comandaId,
-                          .clienteId = d.clienteId,
-                          .clienteJson = d.clienteJson,
-                          .quota = etichetta,
-                          .pagamenti = {{modalita(1), 750, 0}},
-                          .importoQuota = 750,
-                          .tipo = kFattura});
-    };
-    const qint64 uno = quota("1/2");
-    rt.iniettaSu("71043R", {G::chiudi});
-    ASSERT_EQ(emetti(uno).esito, EsitoRt::incerto);
-    ASSERT_TRUE(rt.attendiFine());
-    rt.togliGuasti();
-    ASSERT_EQ(rt.fattura(), 10);
-    await(conto.segnaErrore(uno, kStampaNonAvvenuta));
-    const qint64 due = quota("2/2");
-    const RisultatoRt r = emetti(due);
-    ASSERT_EQ(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
-    ASSERT_TRUE(rt.attendiFine());
-    EXPECT_EQ(r.numeroDoc, 11);
-    EXPECT_EQ(doc(due).statoFiscale, kStampato);
-    EXPECT_EQ(rt.chiusi().back().totaleCent, 750);
+    for (const bool dueStampata : {true, false}) {
+        SCOPED_TRACE(dueStampata ? "2/2 issued" : "1/2 again");
+        rt.impostaFattura(9);
+        const std::size_t prima = validi(rt).size();
+        const qint64 primo = fatturaTipo();
+        const Documento d = doc(primo);
+        const auto quota = [&](const QString& etichetta) {
+            return documento({.comandaId = *d.comandaId,
+                              .clienteId = d.clienteId,
+                              .clienteJson = d.clienteJson,
+                              .quota = etichetta,
+                              .pagamenti = {{modalita(1), 750, 0}},
+                              .importoQuota = 750,
+                              .tipo = kFattura});
+        };
+        const qint64 uno = quota("1/2");
+        rt.iniettaSu("71043R", {G::chiudi});
+        ASSERT_EQ(emetti(uno).esito, EsitoRt::incerto);
+        ASSERT_TRUE(rt.attendiFine());
+        rt.togliGuasti();
+        ASSERT_EQ(rt.fattura(), 10);
+        await(conto.segnaErrore(uno, kStampaNonAvvenuta));
+        const qint64 due = quota("2/2");
+        if (dueStampata) {
+            const RisultatoRt r = emetti(due);
+            ASSERT_EQ(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
+            ASSERT_TRUE(rt.attendiFine());
+            EXPECT_EQ(r.numeroDoc, 11);
+            EXPECT_EQ(doc(due).statoFiscale, kStampato);
+            EXPECT_EQ(doc(uno).statoFiscale, kStampato);
+            EXPECT_EQ(rt.chiusi().back().totaleCent, 750);
+            // Nothing left: 1/2 is never made again.
+            EXPECT_THROW(quota("1/2"), Rifiuto);
+        } else {
+            // 2/2 is discarded; the kept 1/2 gives its journal to the new one.
+            const qint64 ancora = quota("1/2");
+            const RisultatoRt r = emetti(ancora);
+            ASSERT_EQ(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
+            ASSERT_TRUE(rt.attendiFine());
+            EXPECT_EQ(doc(ancora).statoFiscale, kStampato);
+            EXPECT_EQ(await(conto.residuo(*d.comandaId)).totaleCent(), 750);
+        }
+        EXPECT_EQ(validi(rt).size(), prima + (dueStampata ? 2 : 1));
+    }
 }
 
 TEST_F(RiprovaCustom, anUncertainVoidThatPrintedIsFoundMadeByTheNextAttempt) {

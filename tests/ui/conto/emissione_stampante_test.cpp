@@ -177,6 +177,73 @@ TEST_F(EmissioneStampanteTest, ABillAboveTheLimitOffersOnlyChiudiAndSaysToDivide
     EXPECT_EQ(unico(id).statoFiscale, "ERRORE");
 }
 
+// An earlier attempt's invoice of this bill closed on the printer with its
+// reply lost; a line was added and the bill issued again. The invoice is
+// recorded as it was and named once; the rest is then issued.
+TEST_F(EmissioneStampanteTest, AStandingInvoiceOfTheBillIsNamedOnceThenTheRestIsIssued) {
+    custom.simulaStato();
+    custom.impostaFattura(9);
+    const qint64 id = ordineAlTavolo(0, {{"Menù pranzo", 1500}}, 3);
+    TavolexDb* db = &s().db();
+    const ModalitaPagamento contanti = await(db->run([db](Conn& c) {
+        const ModalitaPagamentoTable& m = db->modalitaPagamento();
+        return m.select().where(m.id.equals(1)).getSingle(c);
+    }));
+    const qint64 cliente = await(s().conto().salvaCliente(
+        ClientiCompanion::insert(QStringLiteral("cli-1"), QStringLiteral("Rossi Srl"),
+                                 {.partitaIva = QStringLiteral("01234567890")}),
+        std::nullopt));
+    const qint64 fattura = await(s().conto().creaDocumento(
+        {.comandaId = id,
+         .clienteId = cliente,
+         .clienteJson =
+             QStringLiteral("{\"ragione_sociale\":\"Rossi Srl\",\"partita_iva\":\"01234567890\"}"),
+         .pagamenti = {{contanti, 1500, 0}},
+         .tipo = QStringLiteral("FATTURA")}));
+    custom.iniettaSu(QStringLiteral("71043R"), {CustomDouble::Guasto::chiudi});
+    ASSERT_EQ(await(s().stampaFiscale().emetti(fattura)).esito, EsitoRt::incerto);
+    ASSERT_TRUE(custom.attendiFine());
+    custom.togliGuasti();
+    await(s().conto().segnaErrore(fattura, kStampaNonAvvenuta));
+    await(s().repo().aggiungiVoceLibera(id, QStringLiteral("Caffè"), 150, 1));
+
+    apri(id);
+    clicca(azione());
+    ASSERT_TRUE(attendi([&] { return titoloInCima() == kNonEmesso; }, 10000));
+    EXPECT_EQ(testoInCima(),
+              "Sulla stampante fiscale è già uscita la fattura intestata a Rossi Srl, da un "
+              "tentativo precedente di questo conto: l'ho registrata come è stata stampata. "
+              "Questo documento non è stato emesso: rifai il conto per quello che resta da "
+              "pagare.");
+    // The document shown is gone: only "Chiudi".
+    EXPECT_EQ(trovaTesto(nav().inCima(), "Riprova"), nullptr);
+    for (const QSize misura : {QSize(1280, 800), QSize(400, 800)}) {
+        finestra->resize(misura);
+        QCoreApplication::processEvents();
+        salvaSchermata(finestra.get(), misura.width() < 600
+                                           ? QStringLiteral("conto_fattura_registrata_telefono")
+                                           : QStringLiteral("conto_fattura_registrata"));
+    }
+    finestra->resize(1280, 720);
+    clicca(trovaTesto(nav().inCima(), "Chiudi"));
+    ASSERT_TRUE(attendi([&] { return nav().inCima() == schermo; }));
+    EXPECT_EQ(await(s().conto().residuo(id)).totaleCent(), 150);
+    ASSERT_TRUE(attendi([&] { return calcolo().daPagare == 150; }, 10000));
+
+    clicca(azione());
+    ASSERT_TRUE(attendiFuturo(chiusa, 10000));
+    const QList<Documento> docs = await(db->run([db, id](Conn& c) {
+        const Documenti& d = db->documenti();
+        return d.select().where(d.comandaId.equals(id)).orderBy({d.id.asc()}).get(c);
+    }));
+    ASSERT_EQ(docs.size(), 2);
+    EXPECT_EQ(docs[0].id, fattura);
+    EXPECT_EQ(docs[0].statoFiscale, "STAMPATO");
+    EXPECT_EQ(docs[1].statoFiscale, "STAMPATO");
+    EXPECT_EQ(docs[1].totaleCent, 150);
+    EXPECT_EQ(custom.chiusi().size(), 2u);
+}
+
 // What a program stopped during a print leaves: documents stored as
 // interrupted, one of which the printer did print. Once someone logs in each
 // is asked about, over whatever shows; "Sì, è uscito" records it without

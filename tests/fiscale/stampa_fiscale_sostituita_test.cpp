@@ -1,0 +1,175 @@
+// The fiscal service against the Custom double: an invoice whose closing
+// reached the printer is kept when its bill is made again, and recorded as it
+// was once the printer's counters prove it printed.
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+#include "doubles/custom_double.h"
+#include "fiscale/stampa_fiscale_fixture.h"
+
+namespace tavolex::test {
+namespace {
+
+using G = CustomDouble::Guasto;
+
+const QString kBianchi = QStringLiteral(
+    "{\"ragione_sociale\":\"Bianchi Spa\",\"partita_iva\":\"09876543210\",\"indirizzo\":\"Via "
+    "Po 2\",\"cap\":\"10100\",\"citta\":\"Torino\",\"provincia\":\"TO\",\"nazione\":\"IT\"}");
+
+struct Sostituita : StampaFiscaleFixture {
+    CustomDouble rt;
+    Sostituita() {
+        puntaA(rt.porta(), "CUSTOM");
+        rt.simulaStato();
+        rt.impostaZ(41);
+        rt.impostaDocumento(6);
+        rt.impostaFattura(9);
+    }
+
+    std::vector<CustomDouble::Chiuso> validi() const {
+        std::vector<CustomDouble::Chiuso> v;
+        for (const auto& c : rt.chiusi())
+            if (!c.annullato) v.push_back(c);
+        return v;
+    }
+
+    bool esiste(qint64 id) {
+        return sql([&](Conn& c) {
+            const Documenti& d = db.documenti();
+            return d.select().where(d.id.equals(id)).getOptional(c).has_value();
+        });
+    }
+
+    // The invoice (n. 10, Rossi Srl, 15.00 cash) closes and its reply is
+    // lost (`fatta`), or the closing is never carried out; the cashier
+    // closes the question and the bill stays to issue.
+    qint64 fatturaPersa(bool fatta) {
+        const qint64 id = fatturaTipo();
+        rt.iniettaSu("71043R", {fatta ? G::chiudi : G::chiudiInerte});
+        EXPECT_EQ(emetti(id).esito, EsitoRt::incerto);
+        EXPECT_TRUE(rt.attendiFine());
+        rt.togliGuasti();
+        EXPECT_EQ(rt.fattura(), fatta ? 10 : 9);
+        await(conto.segnaErrore(id, kStampaNonAvvenuta));
+        return id;
+    }
+};
+
+TEST_F(Sostituita, aStandingInvoiceOfTheBillMadeAgainIsRecordedAsItWasAndTheRestIsIssued) {
+    // The bill made again with a line added, with another customer, or
+    // both: the invoice on the printer is Rossi's of 15.00, whatever the
+    // new document says.
+    struct Caso {
+        const char* nome;
+        bool riga;
+        bool cliente;
+    };
+    for (const Caso caso :
+         {Caso{"line", true, false}, Caso{"customer", false, true}, Caso{"both", true, true}}) {
+        SCOPED_TRACE(caso.nome);
+        rt.impostaFattura(9);
+        const qint64 id = fatturaPersa(true);
+        const Documento prima = doc(id);
+        const qint64 comanda = *prima.comandaId;
+        if (caso.riga) riga(comanda, QStringLiteral("Caffè"), 150);
+        const qint64 nuovo = documento({.comandaId = comanda,
+                                        .clienteId = prima.clienteId,
+                                        .clienteJson = caso.cliente ? kBianchi : prima.clienteJson,
+                                        .pagamenti = {{modalita(1), caso.riga ? 1650 : 1500, 0}},
+                                        .tipo = kFattura});
+        // Kept, with what it sold, until the printer tells.
+        ASSERT_TRUE(esiste(id));
+        EXPECT_EQ(doc(id).rtErrore, kFatturaSostituita);
+
+        const qsizetype inizio = rt.comandi().size();
+        const std::size_t chiusiPrima = rt.chiusi().size();
+        const RisultatoRt r = emetti(nuovo);
+        ASSERT_TRUE(rt.attendiFine());
+        EXPECT_EQ(r.esito, EsitoRt::errore);
+        EXPECT_TRUE(r.daRifare);
+        EXPECT_EQ(r.messaggio,
+                  "Sulla stampante fiscale è già uscita la fattura intestata a Rossi Srl, da un "
+                  "tentativo precedente di questo conto: l'ho registrata come è stata stampata. "
+                  "Questo documento non è stato emesso: rifai il conto per quello che resta da "
+                  "pagare.");
+        EXPECT_TRUE(rt.comandi().mid(inizio).filter(QRegularExpression("^(3101|7102)")).isEmpty());
+        EXPECT_EQ(rt.chiusi().size(), chiusiPrima);
+
+        // The database holds the printer's invoice: Rossi's, 15.00 cash.
+        const DocumentoVista fattura = await(conto.caricaDocumento(id));
+        EXPECT_EQ(fattura.documento.statoFiscale, kStampato);
+        EXPECT_EQ(fattura.documento.clienteJson, prima.clienteJson);
+        EXPECT_EQ(fattura.documento.totaleCent, validi().back().totaleCent);
+        ASSERT_EQ(fattura.righe.size(), 1);
+        EXPECT_EQ(fattura.righe[0].descrizione, "Menù pranzo");
+        ASSERT_EQ(fattura.pagamenti.size(), 1);
+        EXPECT_EQ(fattura.pagamenti[0].first.importoCent, 1500);
+        EXPECT_FALSE(esiste(nuovo));
+
+        // What is left is issued once; nothing is left when only the
+        // customer changed.
+        const Residuo resto = await(conto.residuo(comanda));
+        EXPECT_EQ(resto.totaleCent(), caso.riga ? 150 : 0);
+        if (caso.riga) {
+            const qint64 ultimo = documento({.comandaId = comanda,
+                                             .clienteId = prima.clienteId,
+                                             .clienteJson = kBianchi,
+                                             .pagamenti = {{modalita(1), 150, 0}},
+                                             .tipo = kFattura});
+            const RisultatoRt fine = emetti(ultimo);
+            ASSERT_EQ(fine.esito, EsitoRt::ok) << fine.messaggio.toStdString();
+            ASSERT_TRUE(rt.attendiFine());
+            EXPECT_EQ(validi().back().totaleCent, 150);
+            EXPECT_EQ(doc(ultimo).statoFiscale, kStampato);
+        }
+        EXPECT_EQ(
+            sql([&](Conn& c) {
+                return db.comande().select().where(db.comande().id.equals(comanda)).getSingle(c);
+            }).stato,
+            kChiusa);
+        // One invoice per document, as the database holds them.
+        EXPECT_EQ(validi().size(), chiusiPrima + (caso.riga ? 1 : 0));
+    }
+}
+
+TEST_F(Sostituita, aKeptInvoiceNeverPrintedGivesWayToTheBillMadeAgain) {
+    // Its closing never carried out: the invoice made again prints once,
+    // with the line added, and the kept one is gone.
+    const qint64 id = fatturaPersa(false);
+    const Documento prima = doc(id);
+    riga(*prima.comandaId, QStringLiteral("Caffè"), 150);
+    const qint64 nuovo = documento({.comandaId = *prima.comandaId,
+                                    .clienteId = prima.clienteId,
+                                    .clienteJson = kBianchi,
+                                    .pagamenti = {{modalita(1), 1650, 0}},
+                                    .tipo = kFattura});
+    const RisultatoRt r = emetti(nuovo);
+    ASSERT_EQ(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
+    ASSERT_TRUE(rt.attendiFine());
+    EXPECT_FALSE(esiste(id));
+    EXPECT_EQ(doc(nuovo).statoFiscale, kStampato);
+    ASSERT_EQ(validi().size(), 1u);
+    EXPECT_EQ(validi()[0].totaleCent, 1650);
+}
+
+TEST_F(Sostituita, theSameInvoiceMadeAgainIsTakenAsItStands) {
+    const qint64 id = fatturaPersa(true);
+    const Documento prima = doc(id);
+    const qint64 nuovo = documento({.comandaId = *prima.comandaId,
+                                    .clienteId = prima.clienteId,
+                                    .clienteJson = prima.clienteJson,
+                                    .pagamenti = {{modalita(1), 1500, 0}},
+                                    .tipo = kFattura});
+    const qsizetype inizio = rt.comandi().size();
+    const RisultatoRt r = emetti(nuovo);
+    ASSERT_EQ(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
+    ASSERT_TRUE(rt.attendiFine());
+    EXPECT_TRUE(rt.comandi().mid(inizio).filter(QRegularExpression("^7102")).isEmpty());
+    EXPECT_FALSE(esiste(id));
+    EXPECT_EQ(doc(nuovo).statoFiscale, kStampato);
+    EXPECT_EQ(validi().size(), 1u);
+}
+
+}  // namespace
+}  // namespace tavolex::test
