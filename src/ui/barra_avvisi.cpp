@@ -11,10 +11,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTextEdit>
 #include <algorithm>
@@ -55,11 +57,28 @@ void registra(std::vector<QPointer<QWidget>>& elenco, QWidget* widget) {
     elenco.emplace_back(widget);
 }
 
-// The rectangle in `genitore` of a widget of the list that lies inside it
-// and is shown.
+// Whether a finger on `r` (in `genitore`) reaches `w`: anywhere on a grid
+// over it, one point is enough (a control half under a sheet still takes
+// taps on its other half). The bar itself must be looked through.
+bool raggiunge(const QWidget* genitore, const QWidget* w, const QRect& r) {
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            const QPoint punto(r.left() + (r.width() - 1) * j / 2,
+                               r.top() + (r.height() - 1) * i / 2);
+            const QWidget* sopra = genitore->childAt(punto);
+            if (sopra == w || w->isAncestorOf(sopra)) return true;
+        }
+    }
+    return false;
+}
+
+// The rectangle in `genitore` of a widget of the list that lies inside it,
+// is shown and is not under a dialog's veil.
 std::optional<QRect> mostrato(const QWidget* genitore, const QPointer<QWidget>& w) {
     if (w == nullptr || !genitore->isAncestorOf(w) || !w->isVisible()) return std::nullopt;
-    return QRect(w->mapTo(genitore, QPoint(0, 0)), w->size());
+    const QRect r(w->mapTo(genitore, QPoint(0, 0)), w->size());
+    if (!raggiunge(genitore, w, r & genitore->rect())) return std::nullopt;
+    return r;
 }
 
 // A control that a tap would reach in `genitore`: the rectangle of it that
@@ -68,7 +87,7 @@ std::optional<QRect> mostrato(const QWidget* genitore, const QPointer<QWidget>& 
 // of its own and not checked, so a tap on it only opens or chooses it (the
 // order's rows but the chosen one, with its actions).
 struct Controllo {
-    const QWidget* widget;
+    QWidget* widget;
     QRect r;
     bool riga = false;
 };
@@ -81,6 +100,18 @@ bool attraversoLista(const QWidget* w) {
         }
     }
     return false;
+}
+
+// The list that scrolls the widget up and down, or null.
+QAbstractScrollArea* listaDi(const QWidget* w) {
+    for (QWidget* p = w->parentWidget(); p != nullptr; p = p->parentWidget()) {
+        auto* area = qobject_cast<QAbstractScrollArea*>(p->parentWidget());
+        if (area != nullptr && area->viewport() == p &&
+            area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) {
+            return area;
+        }
+    }
+    return nullptr;
 }
 
 // The controls a tap would reach in `genitore` that meet `dove`. One under
@@ -100,19 +131,7 @@ std::vector<Controllo> controlliToccabili(const QWidget* genitore, const QWidget
             r &= QRect(w->mapTo(genitore, QPoint(0, 0)), w->size());
         }
         r &= genitore->rect();
-        if (!r.intersects(dove)) continue;
-        // A finger anywhere on a grid over it: one that reaches it is enough
-        // (a control half under a sheet still takes taps on its other half).
-        bool raggiunto = false;
-        for (int i = 0; i < 3 && !raggiunto; ++i) {
-            for (int j = 0; j < 3 && !raggiunto; ++j) {
-                const QPoint punto(r.left() + (r.width() - 1) * j / 2,
-                                   r.top() + (r.height() - 1) * i / 2);
-                const QWidget* sopra = genitore->childAt(punto);
-                raggiunto = sopra == c || c->isAncestorOf(sopra);
-            }
-        }
-        if (raggiunto) elenco.push_back({c, r});
+        if (r.intersects(dove) && raggiunge(genitore, c, r)) elenco.push_back({c, r});
     }
     for (Controllo& a : elenco) {
         const auto* b = qobject_cast<const QAbstractButton*>(a.widget);
@@ -146,6 +165,85 @@ std::optional<int> fondoLibero(const std::vector<QRect>& ostacoli, int x, int la
 }
 
 }  // namespace
+
+// Room at the end of a list a message lies over, so that its last row can
+// scroll clear of the message; the list's own end again once the message
+// goes. A list laid out by hand (a canvas it sizes itself) gets a taller
+// canvas: one shorter than its view would not scroll at all. Any other gets
+// a longer range: its area sizes the canvas again on every change.
+class BarraAvvisi::Spazio : public QObject {
+public:
+    explicit Spazio(QAbstractScrollArea* area) : _area(area) {
+        auto* scorre = qobject_cast<QScrollArea*>(area);
+        if (scorre != nullptr && !scorre->widgetResizable() && scorre->widget() != nullptr) {
+            _aMano = true;
+            _tela = scorre->widget();
+            _propria = _tela->height();
+            _tela->installEventFilter(this);
+            return;
+        }
+        QScrollBar* barra = area->verticalScrollBar();
+        _propria = barra->maximum();
+        connect(barra, &QScrollBar::rangeChanged, this, [this](int, int massimo) {
+            if (_dentro) return;
+            _propria = massimo;
+            applica();
+        });
+    }
+
+    ~Spazio() override {
+        if (_area == nullptr || _altezza == 0) return;
+        _altezza = 0;
+        applica();
+    }
+
+    QAbstractScrollArea* area() const { return _area; }
+
+    // At least this much room, kept while the message shows: taken back as
+    // the list scrolls into it, it would push the rows under it again.
+    void almeno(int altezza) {
+        if (altezza <= _altezza) return;
+        _altezza = altezza;
+        applica();
+    }
+
+protected:
+    bool eventFilter(QObject* oggetto, QEvent* event) override {
+        // The list sized its canvas anew: the room goes under that height.
+        if (oggetto == _tela && event->type() == QEvent::Resize && !_dentro) {
+            _propria = _tela->height();
+            applica();
+        }
+        return false;
+    }
+
+private:
+    void applica() {
+        if (_area == nullptr) return;
+        _dentro = true;
+        if (_aMano) {
+            if (_tela != nullptr && _tela->height() != _propria + _altezza) {
+                _tela->resize(_tela->width(), _propria + _altezza);
+            }
+        } else {
+            _area->verticalScrollBar()->setMaximum(_propria + _altezza);
+        }
+        _dentro = false;
+        decidiBarra();
+    }
+
+    // The scroll bar the new range asks for, at once: a pass of the event
+    // loop later, the rows would show laid out twice.
+    void decidiBarra() { _area->setVerticalScrollBarPolicy(_area->verticalScrollBarPolicy()); }
+
+    QPointer<QAbstractScrollArea> _area;
+    bool _aMano = false;
+    QPointer<QWidget> _tela;
+    // The canvas's height or the range's end as the list set it.
+    int _propria = 0;
+    int _altezza = 0;
+    bool _dentro = false;
+};
 
 // A list's scroll bar is only dragged, and would make a whole list one.
 bool controlloToccabile(const QWidget* w) {
@@ -194,13 +292,14 @@ BarraAvvisi::BarraAvvisi(QWidget* parent)
     hide();
 }
 
+BarraAvvisi::~BarraAvvisi() = default;
+
 void BarraAvvisi::mostra(const QString& testo, Tipo tipo) {
     _mostra(testo, tipo, _durata);
 }
 
 void BarraAvvisi::mostra(const QString& testo, Azione azione, int durataMs, Tipo tipo) {
     _mostra(testo, tipo, durataMs);
-    setAttribute(Qt::WA_TransparentForMouseEvents, false);
     _esegui = std::move(azione.esegui);
     _azione->setText(azione.testo);
     _azione->setAccessibleName(azione.testo);
@@ -217,9 +316,6 @@ void BarraAvvisi::_mostra(const QString& testo, Tipo tipo, int durataMs) {
     QPalette p = _testo->palette();
     p.setColor(QPalette::WindowText, colori::testoAvviso());
     _testo->setPalette(p);
-    // Without a button the bar only informs: a tap on it reaches what lies
-    // under it (often the page's main button), never lost for seconds.
-    setAttribute(Qt::WA_TransparentForMouseEvents, true);
     show();
     raise();
     posiziona();
@@ -234,6 +330,8 @@ void BarraAvvisi::nascondi() {
     _esegui = {};
     _azione->hide();
     hide();
+    // The lists' own ends again.
+    _spazi.clear();
 }
 
 QAbstractButton* BarraAvvisi::azione() const {
@@ -245,8 +343,15 @@ QString BarraAvvisi::testo() const {
 }
 
 void BarraAvvisi::posiziona() {
-    const QWidget* genitore = parentWidget();
+    QWidget* genitore = parentWidget();
     if (genitore == nullptr) return;
+    // Looked through while it finds what a finger reaches under it.
+    setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    _posiziona(genitore);
+    setAttribute(Qt::WA_TransparentForMouseEvents, false);
+}
+
+void BarraAvvisi::_posiziona(QWidget* genitore) {
     // Across the page, or across its zone for messages when one is shown.
     QRect spazioBarra = genitore->rect();
     for (const QPointer<QWidget>& zona : zone()) {
@@ -257,8 +362,10 @@ void BarraAvvisi::posiziona() {
     }
     const int larghezza =
         std::max(0, std::min(kLarghezzaMassima, spazioBarra.width() - 2 * kMargine));
-    const int altezza = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(larghezza)
-                                                      : sizeHint().height();
+    // A tap target too, since a tap hides it.
+    const int altezza = std::max(kBersaglioMinimo, layout()->hasHeightForWidth()
+                                                       ? layout()->totalHeightForWidth(larghezza)
+                                                       : sizeHint().height());
     const int x = spazioBarra.left() + (spazioBarra.width() - larghezza) / 2;
     int fondo = spazioBarra.bottom() + 1 - kMargine;
     for (const QPointer<QWidget>& fascia : fasce()) {
@@ -273,27 +380,44 @@ void BarraAvvisi::posiziona() {
     // Up from there to the nearest place where it covers no control a tap
     // reaches (a page without bands declared for it, a selector, a list's
     // row and its actions, a sheet), clear of them by the same gap. Where
-    // there is none, the nearest that covers only plain rows of a list,
-    // which scroll from under it; where there is none either, at the foot.
+    // there is none, the nearest that covers only plain rows of a list, else
+    // only what a list scrolls; such a list gains room at its end, so that
+    // its last row can scroll clear. Where there is none either, at the foot.
     const int cima = spazioBarra.top() + kMargine;
-    const bool trasparente = testAttribute(Qt::WA_TransparentForMouseEvents);
-    setAttribute(Qt::WA_TransparentForMouseEvents, true);
     const std::vector<Controllo> controlli = controlliToccabili(
         genitore, this,
         QRect(x, cima, larghezza, fondo - cima).adjusted(0, -kSopraFascia, 0, kSopraFascia));
-    setAttribute(Qt::WA_TransparentForMouseEvents, trasparente);
-    std::vector<QRect> tutti, soli;
+    std::vector<QRect> tutti, soloRighe, soloListe;
     for (const Controllo& c : controlli) {
         const QRect r = c.r.adjusted(0, -kSopraFascia, 0, kSopraFascia);
         tutti.push_back(r);
-        if (!c.riga) soli.push_back(r);
+        if (!c.riga) soloRighe.push_back(r);
+        if (listaDi(c.widget) == nullptr) soloListe.push_back(r);
     }
-    if (const std::optional<int> f = fondoLibero(tutti, x, larghezza, altezza, cima, fondo)) {
-        fondo = *f;
-    } else if (const std::optional<int> g = fondoLibero(soli, x, larghezza, altezza, cima, fondo)) {
-        fondo = *g;
+    for (const std::vector<QRect>* ostacoli : {&tutti, &soloRighe, &soloListe}) {
+        if (const std::optional<int> f =
+                fondoLibero(*ostacoli, x, larghezza, altezza, cima, fondo)) {
+            fondo = *f;
+            break;
+        }
     }
-    setGeometry(x, std::max(0, fondo - altezza), larghezza, altezza);
+    const QRect qui(x, std::max(0, fondo - altezza), larghezza, altezza);
+    setGeometry(qui);
+    for (const Controllo& c : controlli) {
+        QAbstractScrollArea* lista = listaDi(c.widget);
+        if (lista == nullptr || !c.r.intersects(qui.adjusted(0, -kSopraFascia, 0, kSopraFascia))) {
+            continue;
+        }
+        const QWidget* vista = lista->viewport();
+        const int piede = vista->mapTo(genitore, QPoint(0, vista->height())).y();
+        auto spazio = std::find_if(_spazi.begin(), _spazi.end(),
+                                   [&](const auto& s) { return s->area() == lista; });
+        if (spazio == _spazi.end()) {
+            _spazi.push_back(std::make_unique<Spazio>(lista));
+            spazio = std::prev(_spazi.end());
+        }
+        (*spazio)->almeno(piede - (qui.top() - kSopraFascia));
+    }
 }
 
 bool BarraAvvisi::event(QEvent* event) {
@@ -320,6 +444,21 @@ bool BarraAvvisi::eventFilter(QObject* oggetto, QEvent* event) {
         QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
     }
     return false;
+}
+
+// A tap on the message is the message's, never what lies under it (a
+// dish's "+", a row): a plain message goes; one with a button stays for it.
+void BarraAvvisi::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+}
+
+void BarraAvvisi::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+    if (_azione->isHidden() && rect().contains(event->position().toPoint())) nascondi();
+}
+
+void BarraAvvisi::mouseDoubleClickEvent(QMouseEvent* event) {
+    event->accept();
 }
 
 void BarraAvvisi::showEvent(QShowEvent* event) {

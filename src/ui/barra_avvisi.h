@@ -4,6 +4,8 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QAbstractButton;
 class QLabel;
@@ -15,13 +17,15 @@ namespace tavolex::ui {
 // higher up where a control would lie under it: the nearest place, for the
 // message's height as wrapped, clear of every control a tap reaches
 // (buttons of any kind, selectors, switches, stars, rows and their actions,
-// fields, drop-downs), else clear of all but a list's plain rows, else at
-// the foot. It follows the page under it while it shows. A new one
-// replacing the one shown; it goes by itself after
-// `durata` ms (4,000 unless a test sets it), or after the message's own time.
-// A message may carry one action button, which runs it and hides the bar;
-// a message without one lets taps through to what lies under it.
-// Object name "snackbar".
+// fields, drop-downs), else clear of all but a list's plain rows, else of
+// all but what a list scrolls, else at the foot. A list it then lies over
+// gains room at its end while it shows, so the list's last row can scroll
+// clear of it. It follows the page under it while it shows. A new one
+// replaces the one shown; it goes by itself after `durata` ms (4,000 unless
+// a test sets it), or after the message's own time. A tap on the bar never
+// reaches what lies under it: it hides a plain message. A message may carry
+// one action button, which runs it and hides the bar; a tap beside the
+// button leaves such a message up. Object name "snackbar".
 // Thread-safety: UI thread only.
 class BarraAvvisi : public QWidget {
     Q_OBJECT
@@ -37,6 +41,7 @@ public:
     };
 
     explicit BarraAvvisi(QWidget* parent);
+    ~BarraAvvisi() override;
 
     // Hides the message shown, if any, and shows this one.
     void mostra(const QString& testo, Tipo tipo = Tipo::normale);
@@ -63,11 +68,17 @@ protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* oggetto, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
+    class Spazio;
+
     void _mostra(const QString& testo, Tipo tipo, int durataMs);
+    void _posiziona(QWidget* genitore);
 
     QLabel* _testo;
     QAbstractButton* _azione;
@@ -75,6 +86,8 @@ private:
     QTimer _timer;
     Tipo _tipo = Tipo::normale;
     int _durata = kDurata;
+    // The room given to the lists the message lies over.
+    std::vector<std::unique_ptr<Spazio>> _spazi;
 };
 
 // Whether a tap on the widget does something of its own, what a message
@@ -84,16 +97,17 @@ private:
 bool controlloToccabile(const QWidget* widget);
 
 // Marks where a page's band of main actions starts: a bottom bar, a panel's
-// footer, a floating button. While it is shown, the snack bar of its
-// navigator keeps above its top edge wherever the two would overlap across,
-// so a message never covers the tap that comes next. For the widget's life.
+// footer, a floating button. While it is shown and not under a dialog's
+// veil, the snack bar of its navigator keeps above its top edge wherever
+// the two would overlap across, so a message never covers the tap that
+// comes next. For the widget's life.
 void fasciaAzioni(QWidget* fascia);
 
 // Marks the side of a page over which its messages show, away from the
 // buttons of its other side (the order panel beside the catalogue, the
-// categories' column beside the products). While it is shown, the snack bar
-// of its navigator is centred over it and no wider than it. For the
-// widget's life.
+// categories' column beside the products). While it is shown and not under
+// a dialog's veil, the snack bar of its navigator is centred over it and no
+// wider than it. For the widget's life.
 void zonaAvvisi(QWidget* zona);
 
 }  // namespace tavolex::ui

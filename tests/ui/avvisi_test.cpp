@@ -3,6 +3,9 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <functional>
 
@@ -108,26 +111,37 @@ TEST_F(AvvisiTest, AMessageWithAnActionKeepsItsOwnTimeAndItsButtonRunsOnce) {
     EXPECT_EQ(eseguite, 1);
 }
 
-TEST_F(AvvisiTest, APlainMessageLetsATapThroughToTheButtonUnderItAndOneWithAnActionDoesNot) {
+TEST_F(AvvisiTest, ATapOnTheMessageNeverReachesTheButtonUnderIt) {
     int premuto = 0;
     // Over the whole page: there is nowhere else for the bar to go.
-    auto* sotto = new QPushButton("Emetti scontrino", &nav);
+    auto* sotto = new QPushButton("Aggiungi", &nav);
     sotto->setGeometry(nav.rect());
     QObject::connect(sotto, &QPushButton::clicked, [&] { ++premuto; });
     sotto->show();
     barra()->mostra("Comanda inviata.");
     ASSERT_TRUE(barra()->isVisible());
+    // A finger's target, one line as it is.
+    EXPECT_GE(barra()->height(), 44);
     const QPoint centro = barra()->geometry().center();
     ASSERT_TRUE(sotto->geometry().contains(centro));
+    // A plain message goes at the tap.
+    cliccaFinestra(&nav, centro);
+    EXPECT_EQ(premuto, 0);
+    EXPECT_EQ(barra()->testo(), "");
+    // The same place, the message gone: the tap reaches the button again.
     cliccaFinestra(&nav, centro);
     EXPECT_EQ(premuto, 1);
-    EXPECT_EQ(barra()->testo(), "Comanda inviata.");
 
-    // With its own button the bar takes the taps that fall on it.
-    barra()->mostra("Pronta.", BarraAvvisi::Azione{"Installa", [] {}}, 10000);
+    // One with a button stays for it at a tap beside the button.
+    int eseguite = 0;
+    barra()->mostra("Pronta.", BarraAvvisi::Azione{"Installa", [&] { ++eseguite; }}, 10000);
     cliccaFinestra(&nav, barra()->geometry().topLeft() + QPoint(8, 8));
     EXPECT_EQ(premuto, 1);
     EXPECT_EQ(barra()->testo(), "Pronta.");
+    cliccaFinestra(&nav, barra()->azione()->mapTo(&nav, barra()->azione()->rect().center()));
+    EXPECT_EQ(eseguite, 1);
+    EXPECT_EQ(premuto, 1);
+    EXPECT_EQ(barra()->testo(), "");
 }
 
 TEST_F(AvvisiTest, TheBarKeepsAboveTheActionBandsItWouldOverlapAndFollowsThem) {
@@ -167,7 +181,13 @@ TEST_F(AvvisiTest, TheBarKeepsAboveTheActionBandsItWouldOverlapAndFollowsThem) {
         EXPECT_EQ(barra()->geometry().bottom() + 1, sotto ? fondo(0) : nav.height() - 16);
         barraAzioni->show();
     }
-    // A band of a page covered by another one counts no more.
+    // A band under a dialog's veil counts no more: the bar shows over the veil.
+    nav.apri(new Dialogo(new QLabel("domanda")));
+    barra()->mostra("Salvato");
+    EXPECT_EQ(barra()->geometry().bottom() + 1, nav.height() - 16);
+    barra()->nascondi();
+    nav.chiudi(nav.inCima());
+    // Nor one of a page covered by another one.
     nav.push(new QLabel("sopra"));
     barra()->mostra("Salvato");
     EXPECT_EQ(barra()->geometry().bottom() + 1, nav.height() - 16);
@@ -237,4 +257,77 @@ TEST_F(AvvisiTest, TheBarRisesToTheNearestPlaceWhereItCoversNoButton) {
                         pulsante(vista, {0, -300, 400, 250});
                     }),
               392);
+}
+
+TEST_F(AvvisiTest, OverAListWhoseRowsAllHoldButtonsTheListGainsRoomSoItsLastRowScrollsClear) {
+    // A page whose list reaches the band 80 high at its foot; each row holds
+    // a "+", so no row is plain. The list sizes its canvas by hand (shorter
+    // or longer than its view), or a layout sizes it.
+    nav.resize(400, 800);
+    struct Caso {
+        const char* nome;
+        bool aMano;
+        int righe;
+    };
+    for (const Caso& c :
+         {Caso{"a mano, più corta della vista", true, 10},
+          Caso{"a mano, più lunga della vista", true, 20}, Caso{"con un layout", false, 10}}) {
+        SCOPED_TRACE(c.nome);
+        auto* pagina = new QWidget;
+        auto* fascia = new QWidget(pagina);
+        fascia->setGeometry(0, 720, 400, 80);
+        fasciaAzioni(fascia);
+        auto* lista = new QScrollArea(pagina);
+        lista->setFrameShape(QFrame::NoFrame);
+        lista->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        lista->setGeometry(0, 0, 400, 720);
+        auto* tela = new QWidget;
+        auto* colonna = c.aMano ? nullptr : new QVBoxLayout(tela);
+        if (colonna != nullptr) {
+            colonna->setContentsMargins(0, 0, 0, 0);
+            colonna->setSpacing(10);
+        }
+        QWidget* ultima = nullptr;
+        int n = 0;
+        // A row 60 high every 70 px: the tenth ends at 690, under the bar.
+        const auto aggiungi = [&] {
+            ultima = new QWidget(tela);
+            ultima->setFixedHeight(60);
+            (new QPushButton("+", ultima))->setGeometry(330, 8, 44, 44);
+            if (colonna != nullptr) {
+                colonna->addWidget(ultima);
+            } else {
+                ultima->setGeometry(0, 70 * n, 400, 60);
+                tela->resize(400, 70 * n + 60);
+            }
+            ultima->show();
+            ++n;
+        };
+        for (int i = 0; i < c.righe; ++i) aggiungi();
+        lista->setWidgetResizable(!c.aMano);
+        lista->setWidget(tela);
+        nav.push(pagina);
+        assestaGeometria(&nav);
+        QScrollBar* scorre = lista->verticalScrollBar();
+        const auto fine = [&] { return c.aMano ? tela->height() : scorre->maximum(); };
+
+        barra()->mostra("Comanda inviata.");
+        assestaGeometria(&nav);
+        EXPECT_EQ(barra()->geometry().bottom() + 1, 712);
+        EXPECT_FALSE(controlliSottoAvviso(&nav).isEmpty());
+        // The list grows while the message shows: the room stays under its new end.
+        aggiungi();
+        assestaGeometria(&nav);
+        const int propria = c.aMano ? 70 * n - 10 : std::max(0, 70 * n - 10 - 720);
+        scorre->setValue(scorre->maximum());
+        assestaGeometria(&nav);
+        EXPECT_LE(ultima->mapTo(&nav, QPoint(0, ultima->height())).y(),
+                  barra()->geometry().top() - 8);
+        EXPECT_EQ(controlliSottoAvviso(&nav).join(" | ").toStdString(), "");
+        // The message gone, the list ends where it did.
+        barra()->nascondi();
+        assestaGeometria(&nav);
+        EXPECT_EQ(fine(), propria);
+        nav.chiudi(pagina);
+    }
 }

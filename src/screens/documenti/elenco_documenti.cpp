@@ -123,6 +123,10 @@ _RigaDocumento::_RigaDocumento(const DocumentoElenco& voce, bool selezionata, QW
     : QAbstractButton(parent), _voce(voce), _selezionata(selezionata) {
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(kAltezza);
+    // Checked while chosen: a message keeps clear of it, as of any chosen
+    // row, rather than hide the state the user just changed.
+    setCheckable(true);
+    setChecked(selezionata);
     _testi();
 }
 
@@ -130,6 +134,7 @@ void _RigaDocumento::imposta(const DocumentoElenco& voce, bool selezionata) {
     if (voce == _voce && selezionata == _selezionata) return;
     _voce = voce;
     _selezionata = selezionata;
+    setChecked(selezionata);
     _testi();
     update();
 }

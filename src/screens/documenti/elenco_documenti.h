@@ -76,6 +76,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Chosen by the list, never by a tap of its own.
+    void nextCheckState() override {}
 
 private:
     void _testi();

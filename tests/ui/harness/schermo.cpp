@@ -292,16 +292,14 @@ QList<QWidget*> bersagliPiccoli(const QWidget* radice) {
     return piccoli;
 }
 
-QStringList controlliSottoAvviso(QWidget* finestra) {
+QList<QWidget*> toccabiliSottoAvviso(QWidget* finestra) {
     assestaGeometria(finestra);
-    QStringList sotto;
+    QList<QWidget*> sotto;
     auto* barra = finestra->findChild<ui::BarraAvvisi*>();
     if (barra == nullptr || !barra->isVisible()) return sotto;
     const QRect r(barra->mapTo(finestra, QPoint(0, 0)), barra->size());
-    // A message with an action takes the taps itself: looked through.
-    const bool trasparente = barra->testAttribute(Qt::WA_TransparentForMouseEvents);
+    // The bar takes the taps itself: looked through.
     barra->setAttribute(Qt::WA_TransparentForMouseEvents, true);
-    QList<const QWidget*> visti;
     // A finger on every other pixel of the bar, its edges included.
     for (int y = r.top(); y <= r.bottom() + 1; y += 2) {
         for (int x = r.left(); x <= r.right() + 1; x += 2) {
@@ -309,19 +307,25 @@ QStringList controlliSottoAvviso(QWidget* finestra) {
             for (QWidget* w = finestra->childAt(p); w != nullptr && w != finestra;
                  w = w->parentWidget()) {
                 if (!ui::controlloToccabile(w)) continue;
-                if (!visti.contains(w)) {
-                    visti.append(w);
-                    const auto* b = qobject_cast<const QAbstractButton*>(w);
-                    QString nome =
-                        b != nullptr && !b->text().isEmpty() ? b->text() : w->accessibleName();
-                    if (nome.isEmpty()) nome = w->objectName();
-                    sotto << QStringLiteral("%1 \"%2\"").arg(w->metaObject()->className(), nome);
-                }
+                if (!sotto.contains(w)) sotto.append(w);
                 break;
             }
         }
     }
-    barra->setAttribute(Qt::WA_TransparentForMouseEvents, trasparente);
+    barra->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    return sotto;
+}
+
+QString nomeControllo(const QWidget* w) {
+    const auto* b = qobject_cast<const QAbstractButton*>(w);
+    QString nome = b != nullptr && !b->text().isEmpty() ? b->text() : w->accessibleName();
+    if (nome.isEmpty()) nome = w->objectName();
+    return QStringLiteral("%1 \"%2\"").arg(w->metaObject()->className(), nome);
+}
+
+QStringList controlliSottoAvviso(QWidget* finestra) {
+    QStringList sotto;
+    for (const QWidget* w : toccabiliSottoAvviso(finestra)) sotto << nomeControllo(w);
     return sotto;
 }
 

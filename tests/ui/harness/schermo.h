@@ -132,5 +132,9 @@ QList<QWidget*> bersagliPiccoli(const QWidget* radice);
 // segments of a selector, switches, stars, rows, fields, drop-downs), each
 // as its class and its text or name; empty when no message shows.
 QStringList controlliSottoAvviso(QWidget* finestra);
+// The same controls themselves.
+QList<QWidget*> toccabiliSottoAvviso(QWidget* finestra);
+// A control as controlliSottoAvviso names it.
+QString nomeControllo(const QWidget* controllo);
 
 }  // namespace tavolex::test
