@@ -107,12 +107,15 @@ EpsonRtClient::Esito EpsonRtClient::run(const QString& ip, quint16 porta,
                                         const QStringList& comandi,
                                         std::optional<std::chrono::milliseconds> attesa,
                                         const PrimaDelPrimoByte& primaDelPrimoByte,
-                                        const std::function<bool(qsizetype)>& vuotaFerma) const {
+                                        const std::function<bool(qsizetype)>& vuotaFerma,
+                                        const std::function<void(qsizetype, const QStringList&)>&
+                                            primaDelComando) const {
     const std::unique_ptr<_Sessione> s =
         _Sessione::connect(ip, porta, _tempi.connessione, primaDelPrimoByte);
     Esito esito;
     try {
         for (const QString& comando : comandi) {
+            if (primaDelComando) primaDelComando(esito.risposte.size(), esito.risposte);
             const QString risposta = s->send(comando, attesa.value_or(_tempi.attesa));
             esito.risposte << risposta;
             if (risposta.isEmpty() && vuotaFerma && vuotaFerma(esito.risposte.size() - 1)) break;

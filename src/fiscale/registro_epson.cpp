@@ -122,6 +122,22 @@ bool annullato(const QList<RtLog>& righe, qsizetype da, qint64 zv, qint64 numero
     return false;
 }
 
+// The counter before a list starting at `inizio` whose own reading was
+// lost: the last reading of it that succeeded, with nothing between that may
+// have numbered.
+std::optional<qint64> primaDi(const QList<RtLog>& righe, qsizetype inizio, bool fattura) {
+    // Read backwards, whether an invoice was open is not known: any closing
+    // may have numbered one.
+    const bool aperta = fattura;
+    for (qsizetype j = inizio - 1; j >= 0; --j) {
+        const RtLog& r = righe.at(j);
+        if (r.comando == letturaDi(fattura))
+            if (const auto n = contatore(fattura, risposta(r))) return n;
+        if (effetto(r, fattura, aperta) != Effetto::nulla) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati) {
@@ -136,18 +152,23 @@ QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati) {
         v.z = z(risposta(righe.at(i)));
         // The body, every row acknowledged up to its closing. Its closing
         // missing after the last payment: the link may have failed on it.
+        // Rows with no reply at all were written as the list went out by a
+        // program stopped before its replies came: how far the printer got
+        // only its counters tell.
         qsizetype j = i + 3;
         bool tutti = true;
         for (; j < righe.size(); ++j) {
             const QString& c = righe.at(j).comando;
             if (c == kFine || !delCorpo(c)) break;
             v.lista << c;
+            if (!righe.at(j).risposta) continue;
             if (!riuscito(risposta(righe.at(j)))) {
                 tutti = false;
                 break;
             }
         }
         if (!tutti || v.lista.isEmpty()) continue;
+        if (!v.prima) v.prima = primaDi(righe, i, fattura);
         const bool chiusa = j < righe.size() && righe.at(j).comando == kFine;
         if (!chiusa) {
             if (!v.lista.last().startsWith(QStringLiteral("1084"))) continue;

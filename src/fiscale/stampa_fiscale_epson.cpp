@@ -157,7 +157,12 @@ RisultatoRt StampaFiscale::_emettiEpson(const IndirizzoRt& ind, const DocumentoV
     };
     EpsonRtClient::Esito esito;
     try {
-        esito = _epson.run(ind.ip, ind.porta, lista, std::nullopt, giornalata, vuotaFerma);
+        // The replies so far are in the journal before the closing goes out:
+        // a program stopped after it leaves the counter read before it.
+        esito = _epson.run(ind.ip, ind.porta, lista, std::nullopt, giornalata, vuotaFerma,
+                           [&](qsizetype i, const QStringList& finora) {
+                               if (i == fine && inCorso) inCorso->rispondi(0, finora);
+                           });
     } catch (const ErroreRt& e) {
         if (inCorso) inCorso->concludi({});
         _segnaErrore(id, QStringLiteral("RT non raggiungibile: ") + e.testo());
