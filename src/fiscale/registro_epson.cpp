@@ -95,6 +95,11 @@ void prova(const QList<RtLog>& righe, qsizetype da, Voce& v) {
         const QString& c = r.comando;
         if (!v.z && !chiusuraGiornaliera && c == kZ) v.z = z(risposta(r));
         if (c == kChiusuraGiornaliera) chiusuraGiornaliera = true;
+        // Another closure read: one made at the printer's keys since, and
+        // the count started again.
+        if (c == kZ && v.z)
+            if (const auto letta = z(risposta(r)); letta && *letta != *v.z)
+                conta(v, conteggio, std::nullopt, Effetto::forse);
         conta(v, conteggio,
               c == letturaDi(v.fattura) ? contatore(v.fattura, risposta(r)) : std::nullopt,
               effetto(r, v.fattura, aperta));

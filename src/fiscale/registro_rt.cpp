@@ -119,6 +119,11 @@ void prova(const QList<RtLog>& righe, qsizetype da, Voce& v, QSet<qsizetype>& ri
         const QString& c = r.comando;
         if (!v.z && !chiusuraGiornaliera && c == kContatori) v.z = zDa1104(risposta(r));
         if (c == kChiusuraGiornaliera) chiusuraGiornaliera = true;
+        // Another closure read: one made at the printer's keys since, and
+        // the receipts' count started again.
+        if (c == kContatori && v.z)
+            if (const auto letta = zDa1104(risposta(r)); letta && *letta != *v.z)
+                conta(v, conteggio, std::nullopt, Effetto::forse);
         // Rows written before answers named their receipt: by position.
         if (c == kRispostaIncompleto && v.tipo == Voce::Tipo::parziale &&
             v.prova == Prova::ignoto && !v.risposta && !risposteUsate.contains(j)) {

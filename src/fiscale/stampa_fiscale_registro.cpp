@@ -73,11 +73,13 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroCustom(CustomRtSessione&
                                         ? sostituite.constFind(*v.documentoId)
                                         : sostituite.cend();
                 const bool sostituita = tenuta != sostituite.cend();
-                return Contesto{id && v.documentoId == id, vendita::stessa(v.lista, lista),
-                                letti.contains(v.riga), sostituita,
-                                sostituita && corrente &&
-                                    tenuta->comandaId == corrente->comandaId &&
-                                    tenuta->quota == corrente->quota};
+                Contesto c{id && v.documentoId == id, vendita::stessa(v.lista, lista),
+                           letti.contains(v.riga), sostituita,
+                           sostituita && corrente && tenuta->comandaId == corrente->comandaId &&
+                               tenuta->quota == corrente->quota};
+                c.chiusuraGiornaliera = !id;
+                c.propria = !id && v.prova == Prova::mosso && _propria(v, false);
+                return c;
             });
         if (!prossima) return std::nullopt;
         const auto& [v, passo] = *prossima;
@@ -114,6 +116,9 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroCustom(CustomRtSessione&
             }
             case Passo::prendi:
                 return _emesso(*id, v.fattura, v.fattura ? std::nullopt : v.numero, v.z);
+            case Passo::registraAltro:
+                _segnaStampato(*v.documentoId, v.fattura ? std::nullopt : v.numero, v.z);
+                continue;
             case Passo::chiedi: {
                 // Its own closing went out and no counter tells any more.
                 segna(QStringLiteral("Numero del documento non verificabile"));

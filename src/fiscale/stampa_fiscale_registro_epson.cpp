@@ -58,9 +58,12 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroEpson(
         const QList<RtLog> righe = _conto.giornaleRecente(registro::kRigheLette).result();
         const registro::Stampati stampati = _conto.stampati(registro::documenti(righe)).result();
         const auto prossima = registro::prossima(ep::aperte(righe, stampati), [&](const Voce& v) {
-            return Contesto{id && v.documentoId == id,
-                            v.fattura == fattura && vendita::stessa(v.lista, lista),
-                            letti.contains(v.riga)};
+            Contesto c{id && v.documentoId == id,
+                       v.fattura == fattura && vendita::stessa(v.lista, lista),
+                       letti.contains(v.riga)};
+            c.chiusuraGiornaliera = !id;
+            c.propria = !id && v.prova == Prova::mosso && _propria(v, true);
+            return c;
         });
         if (!prossima) return std::nullopt;
         const auto& [v, passo] = *prossima;
@@ -133,12 +136,16 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroEpson(
                 r.numeroIncompleto = numero;
                 return r;
             }
-            case Passo::prendi: {
+            case Passo::prendi:
+            case Passo::registraAltro: {
                 std::optional<qint64> z = v.z;
                 // Its closure went unread: the counter now, no closure made
                 // since (the journal would hold it).
                 if (!z) z = ep::z(leggi({ep::kZ}).risposte.value(0));
-                return _emesso(*id, v.fattura, v.fattura ? v.prima : v.numero, z);
+                const std::optional<qint64> numero = v.fattura ? v.prima : v.numero;
+                if (passo == Passo::prendi) return _emesso(*id, v.fattura, numero, z);
+                _segnaStampato(*v.documentoId, numero, z);
+                continue;
             }
             case Passo::chiedi:
                 _segnaErrore(*id, QStringLiteral("Numero del documento non verificabile"));
