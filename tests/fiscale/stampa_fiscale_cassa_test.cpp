@@ -56,12 +56,17 @@
 #include "doubles/epson_double.h"
 #include "esiti/emissione.h"
 #include "fiscale/epson_receipt_builder.h"
+#include "fiscale/registro_epson.h"
+#include "fiscale/registro_rt.h"
 #include "fiscale/stampa_fiscale_fixture.h"
 #include "fiscale/tempi_guasti.h"
 #include "util/euro.h"
 
 namespace tavolex::test {
 namespace {
+
+// A loopback port nothing listens on: the printer off.
+constexpr quint16 kPortaChiusa = 1;
 
 // Programs the `arresti` family killed in this run.
 int uccisi = 0;
@@ -143,6 +148,10 @@ struct Epson {
     static EpsonDouble::Iniezione attesa() { return {G::silenzio}; }
     // The command that closes and numbers a document.
     static bool chiude(const QString& comando, bool) { return comando == QStringLiteral("108701"); }
+    static QList<registro::Voce> aperte(const QList<RtLog>& righe,
+                                        const registro::Stampati& stampati) {
+        return registro::epson::aperte(righe, stampati);
+    }
     static constexpr int comandiTipici = 10;
 };
 
@@ -166,6 +175,10 @@ struct Custom {
     static CustomDouble::Iniezione attesa() { return {G::silenzio}; }
     static bool chiude(const QString& comando, bool fattura) {
         return comando == (fattura ? QStringLiteral("71043R") : QStringLiteral("3013"));
+    }
+    static QList<registro::Voce> aperte(const QList<RtLog>& righe,
+                                        const registro::Stampati& stampati) {
+        return registro::aperte(righe, stampati);
     }
     static constexpr int comandiTipici = 18;
 };
@@ -445,7 +458,24 @@ struct Giro : StampaFiscaleFixture {
             }
         }
         const RisultatoRt r = await(servizio->emetti(*v.documento));
-        const QString stato = doc(*v.documento).statoFiscale;
+        const std::optional<Documento> dopo = cerca(*v.documento);
+        if (!dopo) {
+            // Dropped: a replaced invoice of its bill, proven printed, was
+            // recorded as the sale's document in its place.
+            if (!r.daRifare)
+                difetto(QStringLiteral("doc %1 vanished: %2").arg(*v.documento).arg(r.messaggio));
+            for (const Documento& d : sql([&](Conn& c) {
+                     const Documenti& t = db.documenti();
+                     return t.select()
+                         .where(t.comandaId.equals(v.comanda) && t.statoFiscale.equals(kStampato))
+                         .get(c);
+                 }))
+                if (d.totaleCent == v.totale) {
+                    v.documento = d.id;
+                    v.emessa = true;
+                }
+        }
+        const QString stato = dopo ? dopo->statoFiscale : QString();
         if ((r.esito == EsitoRt::ok) != (stato == kStampato))
             difetto(QStringLiteral("outcome %1 with the document stored %2")
                         .arg(testo(r.esito), stato));
@@ -515,6 +545,7 @@ struct Giro : StampaFiscaleFixture {
                      : QStringLiteral("    cashier: no, it did not come out")) +
              (uscito != vero ? QStringLiteral(" (wrong)") : QString()));
         if (uscito && !vero) v.perParola = true;
+        if (!uscito && vero) nonProvati.insert(*v.documento);
         if (uscito) {
             await(conto.segnaStampato(*v.documento));
         } else {
@@ -665,7 +696,7 @@ struct Giro : StampaFiscaleFixture {
             const RisultatoRt r = tentativo(v, riprova);
             riprova = true;
             QString messaggio = r.messaggio;
-            if (r.esito == EsitoRt::ok) return v.emessa = true;
+            if (r.esito == EsitoRt::ok || v.emessa) return v.emessa = true;
             if (r.esito == EsitoRt::incerto) {
                 if (!esiti::sulloScontrinoIncompleto(r)) {
                     if (rispondiDocumento(v)) return v.emessa = true;
@@ -738,16 +769,34 @@ struct Giro : StampaFiscaleFixture {
                 difetto(QStringLiteral("the restart asks about doc %1, no sale's").arg(d.id));
                 continue;
             }
+            // The restart settles by the counters first, as the program does;
+            // with the printer off then only the question is left.
+            const bool spenta = moneta();
+            if (spenta) puntaA(kPortaChiusa, Marca::modello());
+            const bool daChiedere = await(paziente.saldaInterrotto(d.id));
+            if (spenta) puntaA(rt.porta(), Marca::modello());
+            if (!rt.attendiFine()) difetto(QStringLiteral("the double still serves a connection"));
+            if (!daChiedere) {
+                const bool stampato = doc(d.id).statoFiscale == kStampato;
+                nota(
+                    QStringLiteral("  restart: doc %1 settled by the counters: %2")
+                        .arg(d.id)
+                        .arg(stampato ? QStringLiteral("printed") : QStringLiteral("not printed")));
+                if (stampato) w->emessa = true;
+                continue;
+            }
             bool vero = false;
             for (const Chiuso& c : rt.chiusi())
                 if (inPiedi(c) && interoDi(c, *w)) vero = true;
             const bool uscito = moneta();
-            nota(QStringLiteral("  restart: \"%1\" about doc %2: %3%4")
+            nota(QStringLiteral("  restart%5: \"%1\" about doc %2: %3%4")
                      .arg(esiti::Emissione::testoInterrotto(d).section(QChar('\n'), 0, 0))
                      .arg(d.id)
                      .arg(uscito ? esiti::kSiUscito : QStringLiteral("No"))
-                     .arg(uscito != vero ? QStringLiteral(" (wrong)") : QString()));
+                     .arg(uscito != vero ? QStringLiteral(" (wrong)") : QString())
+                     .arg(spenta ? QStringLiteral(", the printer off") : QString()));
             if (uscito && !vero) w->perParola = true;
+            if (!uscito && vero) nonProvati.insert(d.id);
             if (uscito) {
                 await(conto.segnaStampato(d.id));
                 w->emessa = true;
@@ -762,7 +811,7 @@ struct Giro : StampaFiscaleFixture {
     bool dallArchivio(Vendita& v) {
         nota(QStringLiteral("%1: the archive's re-issue of doc %2").arg(nome(v)).arg(*v.documento));
         const RisultatoRt r = tentativo(v, true);
-        if (r.esito == EsitoRt::ok) return v.emessa = true;
+        if (r.esito == EsitoRt::ok || v.emessa) return v.emessa = true;
         if (r.esito == EsitoRt::incerto) {
             if (!esiti::sulloScontrinoIncompleto(r)) return v.emessa = rispondiDocumento(v);
             leggiMessaggio(&v, rispondiIncompleto(&v, r));
@@ -780,6 +829,12 @@ struct Giro : StampaFiscaleFixture {
         const RisultatoRt r = await(paziente.chiusuraZ());
         if (!rt.attendiFine()) difetto(QStringLiteral("the double still serves a connection"));
         nota(QStringLiteral("day close → %1: %2").arg(testo(r.esito), r.messaggio));
+        // What the settling before the close proved printed is issued.
+        for (const auto& v : vendite)
+            if (!v->emessa && v->documento)
+                if (const std::optional<Documento> d = cerca(*v->documento);
+                    d && d->statoFiscale == kStampato)
+                    v->emessa = true;
         // Stopped by what the printer owes, as the close's own flow asks it.
         if (r.esito == EsitoRt::incerto && r.dubbio == DubbioRt::scontrinoIncompleto)
             return leggiMessaggio(nullptr, rispondiIncompleto(nullptr, r));
@@ -795,6 +850,24 @@ struct Giro : StampaFiscaleFixture {
             totali ? std::optional<qint64>(totali->totaleCent) : std::nullopt));
     }
 
+    // Documents a wrong "No" was given about, its closing proven by a
+    // counter only once the program reads one.
+    std::set<qint64> nonProvati;
+
+    // Whether such a closing still waits for its reading: a closure at the
+    // printer's keys now would restart the count and leave the word to decide.
+    bool attendeProva() {
+        const QList<RtLog> righe = await(conto.giornaleRecente(registro::kRigheLette));
+        const registro::Stampati stampati = await(conto.stampati(registro::documenti(righe)));
+        std::set<qint64> ancora;
+        for (const registro::Voce& v : Marca::aperte(righe, stampati))
+            if (v.documentoId && nonProvati.count(*v.documentoId) &&
+                v.prova == recupero::Prova::ignoto)
+                ancora.insert(*v.documentoId);
+        nonProvati = ancora;
+        return !ancora.empty();
+    }
+
     bool riemettibile(const Vendita& v) {
         if (!v.documento) return false;
         const std::optional<Documento> d = cerca(*v.documento);
@@ -803,12 +876,16 @@ struct Giro : StampaFiscaleFixture {
 
     // A pending sale, by one of the ways the program offers after "Chiudi".
     void dopoChiudi(Vendita& v, bool altreVendite) {
-        if (moneta(6)) chiusura();
+        if (moneta(6)) {
+            chiusura();
+            // Its counter proved it printed before the close.
+            if (v.emessa) return;
+        }
         if (sc.arresti && moneta(4)) {
             arresto(v);
             return;
         }
-        if (sc.tastiera && moneta(8)) {
+        if (sc.tastiera && moneta(8) && !attendeProva()) {
             const bool fatta = rt.chiusuraAMano();
             nota(QStringLiteral("the cashier makes a daily closure at the printer's keys%1")
                      .arg(fatta ? QString() : QStringLiteral(": refused, a document is open")));
