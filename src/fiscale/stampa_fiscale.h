@@ -243,10 +243,11 @@ private:
     RisultatoRt _emettiEpson(const IndirizzoRt& indirizzo, const DocumentoVista& vista,
                              const PrimaDelPrimoByte& primaDelPrimoByte);
     // What the Epson still owes by its journal, settled item by item before
-    // the document's list `lista` goes out: an outcome when that settles the
-    // document or stops it, none to print it.
+    // the document `documentoId` (a `fattura` or not) sends its list `lista`:
+    // an outcome when that settles the document or stops it, none to print
+    // it. No document: the day close, which settles before its own commands.
     std::optional<RisultatoRt> _saldaRegistroEpson(const IndirizzoRt& indirizzo,
-                                                   const DocumentoVista& vista,
+                                                   std::optional<qint64> documentoId, bool fattura,
                                                    const QStringList& lista,
                                                    const PrimaDelPrimoByte& primaDelPrimoByte);
     RisultatoRt _emettiCustom(const IndirizzoRt& indirizzo, const DocumentoVista& vista,
@@ -287,8 +288,8 @@ private:
     // The session's half of the day close, once the ledger is settled.
     RisultatoRt _chiusuraCustomSu(CustomRtSessione& sessione);
     // The void's numbers arrive clamped to 1 … 9999.
-    RisultatoRt _annullaEpson(qint64 documentoId, const IndirizzoRt& indirizzo, int numeroZ,
-                              int numeroDoc, const QDateTime& data,
+    RisultatoRt _annullaEpson(std::optional<qint64> documentoId, const IndirizzoRt& indirizzo,
+                              int numeroZ, int numeroDoc, const QDateTime& data,
                               const PrimaDelPrimoByte& primaDelPrimoByte);
     RisultatoRt _annullaCustom(qint64 documentoId, const IndirizzoRt& indirizzo, int numeroZ,
                                int numeroDoc, const QDateTime& data,

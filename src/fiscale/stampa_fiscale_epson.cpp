@@ -136,7 +136,8 @@ RisultatoRt StampaFiscale::_emettiEpson(const IndirizzoRt& ind, const DocumentoV
 
     // What earlier attempts, of this document or any other, left unproven:
     // settled first; this document's own closing proven is its print.
-    if (auto saldato = _saldaRegistroEpson(ind, vista, lista, primaDelPrimoByte)) return *saldato;
+    if (auto saldato = _saldaRegistroEpson(ind, id, fattura, lista, primaDelPrimoByte))
+        return *saldato;
 
     qsizetype ultimoPagamento = -1;
     for (qsizetype i = 0; i < lista.size(); ++i)
@@ -273,6 +274,10 @@ RisultatoRt StampaFiscale::_emettiEpson(const IndirizzoRt& ind, const DocumentoV
 
 RisultatoRt StampaFiscale::_chiusuraEpson(const IndirizzoRt& ind,
                                           const PrimaDelPrimoByte& primaDelPrimoByte) {
+    // The last moment a counter proves the day's receipts: what the printer
+    // owes is settled before the close.
+    if (auto esito = _saldaRegistroEpson(ind, std::nullopt, false, {}, primaDelPrimoByte))
+        return *esito;
     const QStringList lista = EpsonReceiptBuilder::buildChiusura();
     EpsonRtClient::Esito esito;
     try {
@@ -326,8 +331,8 @@ RisultatoRt StampaFiscale::_chiusuraEpson(const IndirizzoRt& ind,
 
 // ---- annulla ----
 
-RisultatoRt StampaFiscale::_annullaEpson(qint64 documentoId, const IndirizzoRt& ind, int z, int doc,
-                                         const QDateTime& data,
+RisultatoRt StampaFiscale::_annullaEpson(std::optional<qint64> documentoId, const IndirizzoRt& ind,
+                                         int z, int doc, const QDateTime& data,
                                          const PrimaDelPrimoByte& primaDelPrimoByte) {
     bool aperta = false;
     bool rigaInviata = false;

@@ -143,10 +143,10 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroCustom(CustomRtSessione&
             }
             case Passo::daProvare:
                 return nonEmesso(
-                    v,
-                    QStringLiteral(
-                        "e, chiuso da un tentativo, non riesco a leggerne il numero. Riprova: se è "
-                        "stato numerato, lo annullo prima di stampare il documento"));
+                    v, QStringLiteral("e, chiuso da un tentativo, non riesco a leggerne il numero. "
+                                      "Riprova: se è stato numerato, lo annullo prima ") +
+                           (id ? QStringLiteral("di stampare il documento")
+                               : QStringLiteral("della chiusura")));
             case Passo::annullaAMano:
                 return suVoce(
                     nonEmesso(v, v.numero ? QStringLiteral("n. %1, e non riesco a leggerne la "

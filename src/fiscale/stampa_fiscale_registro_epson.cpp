@@ -17,17 +17,20 @@ using namespace testi_rt;
 // left, the document prints. A reading the printer refuses or leaves
 // unanswered stops the attempt: nothing prints on an unproven count.
 std::optional<RisultatoRt> StampaFiscale::_saldaRegistroEpson(
-    const IndirizzoRt& ind, const DocumentoVista& vista, const QStringList& lista,
+    const IndirizzoRt& ind, std::optional<qint64> id, bool fattura, const QStringList& lista,
     const PrimaDelPrimoByte& primaDelPrimoByte) {
     using namespace recupero;
     using registro::Voce;
     namespace ep = registro::epson;
-    const qint64 id = vista.documento.id;
-    const bool fattura = vista.documento.tipo == kFattura;
     const auto fermo = [&](EsitoRt esito, const QString& testo) {
-        _segnaErrore(id, testo);
+        if (id) _segnaErrore(*id, testo);
         return RisultatoRt{esito, testo, {}, {}};
     };
+    // What stops: this document, or the day close.
+    const QString nonFatto = id ? QStringLiteral(": il documento non è stato emesso.")
+                                : QStringLiteral(": la chiusura non è stata eseguita.");
+    const QString& nonRisponde = id ? kNonRispondeNienteEmesso : kNessunaChiusura;
+    const QString nonQuesto = id ? QStringLiteral(", che non è questo conto") : QString();
     // One reading on a connection of its own, journalled: the closure
     // counter and, when told, the document counter of the kind.
     const auto leggi = [&](const QStringList& comandi) {
@@ -55,7 +58,7 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroEpson(
         const QList<RtLog> righe = _conto.giornaleRecente(registro::kRigheLette).result();
         const registro::Stampati stampati = _conto.stampati(registro::documenti(righe)).result();
         const auto prossima = registro::prossima(ep::aperte(righe, stampati), [&](const Voce& v) {
-            return Contesto{v.documentoId == id,
+            return Contesto{id && v.documentoId == id,
                             v.fattura == fattura && vendita::stessa(v.lista, lista),
                             letti.contains(v.riga)};
         });
@@ -69,22 +72,21 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroEpson(
                 // the counter unread.
                 const EpsonRtClient::Esito chiusura = leggi({ep::kZ});
                 if (chiusura.risposte.isEmpty() && chiusura.errore)
-                    return fermo(EsitoRt::errore, kNonRispondeNienteEmesso);
+                    return fermo(EsitoRt::errore, nonRisponde);
                 const EpsonRtClient::Esito esito = leggi({lettura});
                 const QString r = esito.risposte.value(0);
                 if (esito.risposte.isEmpty() && esito.errore)
-                    return fermo(EsitoRt::errore, kNonRispondeNienteEmesso);
+                    return fermo(EsitoRt::errore, nonRisponde);
                 if (!ep::contatore(v.fattura, r))
-                    return fermo(
-                        EsitoRt::errore,
-                        QStringLiteral("La stampante fiscale non ha dato il contatore "
-                                       "che dice se un tentativo precedente ha chiuso il "
-                                       "documento (") +
-                            lettura + QStringLiteral(" → ") +
-                            (esito.risposte.isEmpty()  ? QStringLiteral("nessuna risposta")
-                             : r.trimmed().isEmpty()   ? QStringLiteral("risposta vuota")
-                                                       : r.trimmed()) +
-                            QStringLiteral("): il documento non è stato emesso. Riprova."));
+                    return fermo(EsitoRt::errore,
+                                 QStringLiteral("La stampante fiscale non ha dato il contatore "
+                                                "che dice se un tentativo precedente ha chiuso il "
+                                                "documento (") +
+                                     lettura + QStringLiteral(" → ") +
+                                     (esito.risposte.isEmpty() ? QStringLiteral("nessuna risposta")
+                                      : r.trimmed().isEmpty()  ? QStringLiteral("risposta vuota")
+                                                               : r.trimmed()) +
+                                     QStringLiteral(")") + nonFatto + QStringLiteral(" Riprova."));
                 continue;
             }
             case Passo::annullaVoce: {
@@ -93,19 +95,19 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroEpson(
                 const QString quale =
                     QStringLiteral(
                         "Sulla stampante fiscale è rimasto lo scontrino n. %1 della "
-                        "chiusura %2 di un tentativo precedente, che non è questo "
-                        "conto")
+                        "chiusura %2 di un tentativo precedente")
                         .arg(numero)
-                        .arg(zv);
+                        .arg(zv) +
+                    nonQuesto;
                 // Tried once: a check that found it voided already settles it
                 // by its journal row; anything else stops.
                 if (annulliTentati.contains(v.riga))
-                    return aMano(fermo(EsitoRt::errore,
-                                       quale + QStringLiteral(", e non sono riuscito ad "
-                                                              "annullarlo. ") +
-                                           kAnnullaDallaStampante +
-                                           QStringLiteral(": il documento non è stato emesso.")),
-                                 v);
+                    return aMano(
+                        fermo(EsitoRt::errore, quale +
+                                                   QStringLiteral(", e non sono riuscito ad "
+                                                                  "annullarlo. ") +
+                                                   kAnnullaDallaStampante + nonFatto),
+                        v);
                 annulliTentati.insert(v.riga);
                 const RisultatoRt annullo =
                     _annullaEpson(id, ind, zv, numero,
@@ -113,16 +115,20 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroEpson(
                                   primaDelPrimoByte);
                 if (annullo.esito == EsitoRt::ok || annullo.esito == EsitoRt::errore) continue;
                 if (annullo.esito == EsitoRt::nonRaggiungibile)
-                    return fermo(EsitoRt::errore, kNonRispondeNienteEmesso);
+                    return fermo(EsitoRt::errore, nonRisponde);
                 // The void may have printed: asked about the void; the next
                 // attempt checks it on the printer first.
                 RisultatoRt r = fermo(
                     EsitoRt::incerto,
-                    quale + QStringLiteral(": la comunicazione si è interrotta mentre lo "
-                                           "annullavo, e il documento di annullo può essere "
-                                           "uscito o no. Questo documento non è stato stampato: "
-                                           "al prossimo tentativo, se l'annullo non è uscito, lo "
-                                           "annullo prima di stamparlo."));
+                    quale +
+                        QStringLiteral(": la comunicazione si è interrotta mentre lo annullavo, e "
+                                       "il documento di annullo può essere uscito o no. ") +
+                        (id ? QStringLiteral("Questo documento non è stato stampato: al prossimo "
+                                             "tentativo, se l'annullo non è uscito, lo annullo "
+                                             "prima di stamparlo.")
+                            : QStringLiteral("La chiusura non è stata eseguita: riprovala, e se "
+                                             "l'annullo non è uscito lo annullo prima della "
+                                             "chiusura.")));
                 r.dubbio = DubbioRt::annulloDelRecupero;
                 r.numeroIncompleto = numero;
                 return r;
@@ -132,10 +138,10 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroEpson(
                 // Its closure went unread: the counter now, no closure made
                 // since (the journal would hold it).
                 if (!z) z = ep::z(leggi({ep::kZ}).risposte.value(0));
-                return _emesso(id, v.fattura, v.fattura ? v.prima : v.numero, z);
+                return _emesso(*id, v.fattura, v.fattura ? v.prima : v.numero, z);
             }
             case Passo::chiedi:
-                _segnaErrore(id, QStringLiteral("Numero del documento non verificabile"));
+                _segnaErrore(*id, QStringLiteral("Numero del documento non verificabile"));
                 return RisultatoRt{EsitoRt::incerto, conteggioIlleggibile(fattura), {}, {}};
             case Passo::diversa:
                 return fermo(EsitoRt::errore, kFatturaDiversa);
@@ -143,16 +149,16 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroEpson(
                 return aMano(
                     fermo(EsitoRt::errore,
                           (v.numero ? QStringLiteral("Sulla stampante fiscale è rimasto lo "
-                                                     "scontrino n. %1 di un tentativo precedente, "
-                                                     "che non è questo conto, e non riesco a "
-                                                     "leggerne la chiusura per annullarlo. ")
+                                                     "scontrino n. %1 di un tentativo precedente")
                                           .arg(*v.numero)
                                     : QStringLiteral("Sulla stampante fiscale è rimasto uno "
-                                                     "scontrino di un tentativo precedente, che "
-                                                     "non è questo conto, e non riesco a leggerne "
-                                                     "il numero per annullarlo. ")) +
-                              kAnnullaDallaStampante +
-                              QStringLiteral(": il documento non è stato emesso.")),
+                                                     "scontrino di un tentativo precedente")) +
+                              nonQuesto +
+                              (v.numero ? QStringLiteral(", e non riesco a leggerne la chiusura "
+                                                         "per annullarlo. ")
+                                        : QStringLiteral(", e non riesco a leggerne il numero per "
+                                                         "annullarlo. ")) +
+                              kAnnullaDallaStampante + nonFatto),
                     v);
             default:
                 return std::nullopt;
@@ -161,8 +167,8 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroEpson(
     // The printer answered every step and the ledger did not settle.
     return fermo(EsitoRt::errore,
                  QStringLiteral("Non riesco a chiarire cosa un tentativo precedente ha lasciato "
-                                "sulla stampante fiscale: il documento non è stato emesso. "
-                                "Riprova."));
+                                "sulla stampante fiscale") +
+                     nonFatto + QStringLiteral(" Riprova."));
 }
 
 }  // namespace tavolex

@@ -283,5 +283,39 @@ TEST_F(RegistroEpson, aReceiptToVoidAtThePrinterIsSettledByTheCashiersActNotAske
     EXPECT_EQ(doc(nuovo).statoFiscale, kStampato);
 }
 
+TEST_F(RegistroEpson, theDayCloseVoidsAReceiptLeftStandingBeforeItsOwnClose) {
+    // The closing carried out, its reply lost; "Chiudi". The last moment a
+    // counter proves it: the day close voids it before "300101", and the
+    // bill after the close prints once with nothing to void.
+    const qint64 comanda = ordine(3);
+    riga(comanda, QStringLiteral("Cena"), 1700);
+    const qint64 id = conto1({{1, 1700}}, comanda);
+    rt.iniettaSu("108701", {G::silenzio});
+    ASSERT_EQ(emetti(id).esito, EsitoRt::incerto);
+    ASSERT_TRUE(rt.attendiFine());
+    ASSERT_EQ(rt.chiusi().size(), 1u);
+    const DocumentoChiuso standing = rt.chiusi().back();
+    await(conto.scartaNonStampati(comanda));
+
+    const qsizetype inizio = rt.comandi().size();
+    const RisultatoRt r = await(stampa.chiusuraZ());
+    ASSERT_EQ(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
+    ASSERT_TRUE(rt.attendiFine());
+    const QStringList inviati = rt.comandi().mid(inizio);
+    const qsizetype annullo = inviati.indexOf(QRegularExpression("^10780110101VOID.*"));
+    ASSERT_GE(annullo, 0);
+    EXPECT_LT(annullo, inviati.indexOf("300101"));
+    EXPECT_TRUE(rt.annullato(standing.numeroZ, standing.numero));
+
+    const qint64 nuovo = conto1({{1, 1700}}, comanda);
+    const qsizetype poi = rt.comandi().size();
+    ASSERT_EQ(emetti(nuovo).esito, EsitoRt::ok);
+    ASSERT_TRUE(rt.attendiFine());
+    EXPECT_TRUE(rt.comandi().mid(poi).filter(QRegularExpression("^10780110101VOID")).isEmpty());
+    const auto v = validi();
+    ASSERT_EQ(v.size(), 1u);
+    uguale(nuovo, v[0]);
+}
+
 }  // namespace
 }  // namespace tavolex::test
