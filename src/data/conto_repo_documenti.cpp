@@ -6,6 +6,7 @@
 #include "data/codici.h"
 #include "data/conto_repo.h"
 #include "db/select.h"
+#include "fiscale/registro_epson.h"
 #include "fiscale/registro_rt.h"
 #include "util/euro.h"
 #include "util/ids.h"
@@ -226,7 +227,8 @@ QList<ContoRepo::Scartato> ContoRepo::scartaNonStampati(Conn& c, qint64 comandaI
             std::sort(righe.begin(), righe.end(),
                       [](const RtLog& a, const RtLog& b) { return a.id < b.id; });
             // An invoice whose closing went out may stand on the printer.
-            if (doc.tipo == kFattura && registro::fatturaChiusaInviata(righe)) {
+            if (doc.tipo == kFattura && (registro::fatturaChiusaInviata(righe) ||
+                                         registro::epson::fatturaChiusaInviata(righe))) {
                 d.updateWhere(c, DocumentiCompanion{.rtErrore = kFatturaSostituita},
                               d.id.equals(doc.id));
                 continue;

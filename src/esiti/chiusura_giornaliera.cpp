@@ -20,8 +20,9 @@ using namespace ui;
 
 namespace {
 
-// After the cashier voided a receipt at the printer's keys: the next close
-// checks it on the printer before its own commands.
+// After the cashier voided a receipt at the printer's keys, with another
+// close running: the next close checks it on the printer before its own
+// commands.
 const QString kRiprovaChiusura = QStringLiteral(
     "Annullo segnato: riprova la chiusura, prima controllo lo scontrino sulla stampante.");
 
@@ -134,13 +135,20 @@ struct Flusso : std::enable_shared_from_this<Flusso> {
                                       kLhoAnnullato, QStringLiteral("Chiudi"), true}),
                    [self, conto, r](const std::optional<bool>& fatto) {
                        if (!fatto.value_or(false)) return;
-                       dopoSempre(self->pendenti(),
-                                  StampaFiscale::registraAnnulloAMano(*conto, std::nullopt, r),
-                                  [self] {
-                                      if (Navigatore* n = self->navigatore())
-                                          avvisa(*n, QStringLiteral("Chiusura non eseguita"),
-                                                 kRiprovaChiusura);
-                                  });
+                       dopoSempre(
+                           self->pendenti(),
+                           StampaFiscale::registraAnnulloAMano(*conto, std::nullopt, r), [self] {
+                               // The close asked for goes on, checking the
+                               // receipt first, as the bill's issue does;
+                               // with another close running, the cashier
+                               // starts it again.
+                               if (self->proprietario &&
+                                   self->proprietario->esegui(self->dove.data(), self->totaleRt))
+                                   return;
+                               if (Navigatore* n = self->navigatore())
+                                   avvisa(*n, QStringLiteral("Chiusura non eseguita"),
+                                          kRiprovaChiusura);
+                           });
                    });
     }
 

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include "fiscale/registro_epson.h"
+#include "fiscale/stampa_fiscale.h"
 #include "ui/asincrono.h"
 
 namespace tavolex::esiti {
@@ -11,23 +13,38 @@ using namespace ui;
 QFuture<QList<registro::Voce>> scontriniDaAnnullare(ContoRepo& conto, QObject* contesto) {
     auto p = nuovaPromessa<QList<registro::Voce>>();
     ContoRepo* c = &conto;
+    const auto leggi = [p, c, contesto](bool epson) {
+        dopoSempre(
+            contesto, c->giornaleRecente(registro::kRigheLette),
+            [p, c, contesto, epson](const QList<RtLog>& righe) {
+                dopoSempre(
+                    contesto, c->stampati(registro::documenti(righe)),
+                    [p, righe, epson](const registro::Stampati& stampati) {
+                        // Each make's journal is read by its own ledger.
+                        const QList<registro::Voce> aperte =
+                            epson ? registro::epson::aperte(righe, stampati)
+                                  : registro::aperte(righe, stampati);
+                        QList<registro::Voce> voci;
+                        for (const registro::Voce& v : aperte) {
+                            // A receipt proven standing: a recovery's partial,
+                            // or the closing of a document since discarded.
+                            // One whose document is still to print is that
+                            // document's own attempt.
+                            const bool parziale = v.tipo == registro::Voce::Tipo::parziale;
+                            if (v.fattura || v.prova != recupero::Prova::mosso) continue;
+                            if (parziale || !v.documentoId) voci << v;
+                        }
+                        rispondi(p, voci);
+                    },
+                    fallisce(p));
+            },
+            fallisce(p));
+    };
     dopoSempre(
-        contesto, conto.giornaleRecente(registro::kRigheLette),
-        [p, c, contesto](const QList<RtLog>& righe) {
-            dopoSempre(
-                contesto, c->stampati(registro::documenti(righe)),
-                [p, righe](const registro::Stampati& stampati) {
-                    QList<registro::Voce> voci;
-                    for (const registro::Voce& v : registro::aperte(righe, stampati)) {
-                        // A receipt proven standing: a recovery's partial, or
-                        // the closing of a document since discarded.
-                        const bool parziale = v.tipo == registro::Voce::Tipo::parziale;
-                        if (v.fattura || v.prova != recupero::Prova::mosso) continue;
-                        if (parziale || !v.documentoId) voci << v;
-                    }
-                    rispondi(p, voci);
-                },
-                fallisce(p));
+        contesto, conto.azienda(),
+        [leggi](const std::optional<Azienda>& azienda) {
+            const std::optional<IndirizzoRt> ind = StampaFiscale::indirizzoDa(azienda);
+            leggi(ind && ind->epson);
         },
         fallisce(p));
     return p->future();

@@ -13,7 +13,8 @@
 namespace tavolex::esiti {
 
 // The receipts standing on the printer that no printed row holds: the next
-// attempt, whichever document makes it, voids them before it prints.
+// attempt, whichever document makes it, voids them before it prints. Read
+// from the journal of the make the company's settings name.
 // `contesto`: the continuations' owner.
 QFuture<QList<registro::Voce>> scontriniDaAnnullare(ContoRepo& conto, QObject* contesto);
 

@@ -56,10 +56,6 @@ const QString kScontrinoIncompleto = QStringLiteral("Lo scontrino incompleto");
 const QString kResta = QStringLiteral(" resta da annullare: ");
 }  // namespace
 
-bool incompletoDaAnnullare(const std::optional<QString>& rtErrore) {
-    return rtErrore && rtErrore->startsWith(kScontrinoIncompleto) && rtErrore->contains(kResta);
-}
-
 QString testoDopoAnnulloDelRecupero(std::optional<qint64> numero, bool uscito) {
     const QString scontrino =
         kScontrinoIncompleto +

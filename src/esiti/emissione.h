@@ -81,10 +81,6 @@ QString titoloAnnulloDelRecupero(std::optional<qint64> numero);
 // voided or to be voided by the next attempt before it prints.
 QString testoDopoAnnulloDelRecupero(std::optional<qint64> numero, bool uscito);
 
-// Whether a document's stored failure says an incomplete receipt is still
-// to be voided by its next attempt.
-bool incompletoDaAnnullare(const std::optional<QString>& rtErrore);
-
 // The question about an incomplete receipt an earlier retry closed whose
 // number only the printer's journal can tell, whichever bill, archive issue
 // or day close meets it, and its answers: "Sì" has the next attempt void it,

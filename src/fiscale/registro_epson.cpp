@@ -145,7 +145,8 @@ std::optional<qint64> primaDi(const QList<RtLog>& righe, qsizetype inizio, bool 
 
 }  // namespace
 
-QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati) {
+QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati,
+                   const QSet<qint64>& sostituite) {
     QList<Voce> voci;
     for (qsizetype i = 0; i < righe.size(); ++i) {
         if (!inizioLista(righe, i)) continue;
@@ -196,7 +197,8 @@ QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati) {
         v.documentoId = riga.documentoId;
         v.quando = QDateTime::fromString(riga.eseguitoIl, Qt::ISODateWithMs);
         prova(righe, j, v);
-        if (v.prova == Prova::fermo) continue;
+        const bool sostituita = v.documentoId && sostituite.contains(*v.documentoId);
+        if (v.prova == Prova::fermo && !sostituita) continue;
         // The database holds the document printed.
         if (v.documentoId && stampati.contains(*v.documentoId)) continue;
         if (v.prova == Prova::mosso && !fattura && v.prima) v.numero = *v.prima + 1;
@@ -205,13 +207,20 @@ QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati) {
         // one to check it by: the cashier's act settles it.
         const std::optional<qsizetype> atto = ultimaRiga(righe, j, kAnnullatoAMano, v);
         v.annullatoAMano = atto.has_value();
-        if (atto && !v.z &&
-            std::any_of(righe.begin() + *atto + 1, righe.end(),
-                        [](const RtLog& r) { return r.comando == kZ; }))
+        if (atto && !v.z && std::any_of(righe.begin() + *atto + 1, righe.end(), [](const RtLog& r) {
+                return r.comando == kZ;
+            }))
             continue;
         voci << v;
     }
     return voci;
+}
+
+bool fatturaChiusaInviata(const QList<RtLog>& righe) {
+    // An invoice's closing that may have gone out and no reading proved not
+    // carried out is an item of the ledger.
+    const QList<Voce> voci = aperte(righe, {});
+    return std::any_of(voci.begin(), voci.end(), [](const Voce& v) { return v.fattura; });
 }
 
 }  // namespace tavolex::registro::epson

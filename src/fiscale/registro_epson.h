@@ -41,6 +41,14 @@ bool inizioLista(const QList<RtLog>& righe, qsizetype i);
 // The open items, oldest first: documents' closings not proven that no
 // printed row holds, and receipts proven standing that no printed row holds
 // and no void settled. `righe`: the journal's last rows, oldest first.
-QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati);
+// The closings of replaced invoices kept (`sostituite`) stay items while
+// their document stands, also proven not printed, so their document is
+// settled either way.
+QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati,
+                   const QSet<qint64>& sostituite = {});
+
+// Whether a document's rows (oldest first) show its invoice's closing sent
+// and not proven not carried out: an item of the ledger.
+bool fatturaChiusaInviata(const QList<RtLog>& righe);
 
 }  // namespace tavolex::registro::epson

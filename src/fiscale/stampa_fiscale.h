@@ -18,6 +18,9 @@
 namespace tavolex::registro {
 struct Voce;
 }  // namespace tavolex::registro
+namespace tavolex::recupero {
+enum class Passo;
+}  // namespace tavolex::recupero
 
 namespace tavolex {
 
@@ -272,11 +275,15 @@ private:
                                                const DocumentoVista& vista,
                                                const QStringList& lista,
                                                const ContoRepo::GiornaleDocumento& giornale);
-    // A replaced invoice proven printed, recorded as it was; a document of
-    // its bill issued now that no longer fits what is left is dropped, and
-    // the outcome says so.
-    std::optional<RisultatoRt> _registraSostituita(const QList<RtLog>& righe,
-                                                   const registro::Voce& voce, qint64 id);
+    // One step of the ledger on a replaced invoice kept (`voce`): passed to
+    // the document issued now `id` as its own, deleted when proven not
+    // printed, or recorded as it was when proven printed (`numero`: the
+    // printer's number, when known); a document of its bill issued now that
+    // no longer fits what is left is then dropped, and the outcome says so.
+    // None: the ledger goes on.
+    std::optional<RisultatoRt> _passoSostituita(recupero::Passo passo, const registro::Voce& voce,
+                                                std::optional<qint64> id,
+                                                std::optional<qint64> numero);
     // What the printer still owes by its journal, settled item by item
     // before anything that numbers. `documentoId`: the document issued now,
     // whose `lista` (from the counters on) may stand already; none for the

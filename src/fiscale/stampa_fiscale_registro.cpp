@@ -6,6 +6,7 @@
 #include "fiscale/giornale_in_corso.h"
 #include "fiscale/recupero_custom.h"
 #include "fiscale/registro_rt.h"
+#include "fiscale/sostituite_rt.h"
 #include "fiscale/stampa_fiscale.h"
 #include "fiscale/stampa_fiscale_testi.h"
 #include "fiscale/vendita_rt.h"
@@ -56,27 +57,16 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroCustom(CustomRtSessione&
     };
     // The items whose counters this attempt read already: read once each.
     QSet<qint64> letti;
-    // The document issued now: a replaced invoice of its order and share may be its own.
-    const std::optional<Documento> corrente =
-        id ? std::optional(_conto.caricaDocumento(*id).result().documento) : std::nullopt;
+    Sostituite tenute(_conto, id);
     for (int passi = 0; passi < 64; ++passi) {
         const QList<RtLog> righe = _conto.giornaleRecente(registro::kRigheLette).result();
         const QList<qint64> ids = registro::documenti(righe);
         const registro::Stampati stampati = _conto.stampati(ids).result();
-        // Replaced invoices kept until the printer tells, by id.
-        const QHash<qint64, Documento> sostituite = _conto.sostituite(ids).result();
-        const QList<qint64> chiavi = sostituite.keys();
-        const auto prossima = registro::prossima(
-            registro::aperte(righe, stampati, QSet<qint64>(chiavi.begin(), chiavi.end())),
-            [&](const Voce& v) {
-                const auto tenuta = v.documentoId && v.documentoId != id
-                                        ? sostituite.constFind(*v.documentoId)
-                                        : sostituite.cend();
-                const bool sostituita = tenuta != sostituite.cend();
-                Contesto c{id && v.documentoId == id, vendita::stessa(v.lista, lista),
-                           letti.contains(v.riga), sostituita,
-                           sostituita && corrente && tenuta->comandaId == corrente->comandaId &&
-                               tenuta->quota == corrente->quota};
+        const QSet<qint64> sostituite = tenute.leggi(ids);
+        const auto prossima =
+            registro::prossima(registro::aperte(righe, stampati, sostituite), [&](const Voce& v) {
+                Contesto c =
+                    tenute.contesto(v, vendita::stessa(v.lista, lista), letti.contains(v.riga));
                 c.chiusuraGiornaliera = !id;
                 c.propria = !id && v.prova == Prova::mosso && _propria(v, false);
                 return c;
@@ -163,20 +153,16 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroCustom(CustomRtSessione&
                                                 kAnnullaDallaStampante),
                     DubbioRt::annulloAMano, v.numero);
             case Passo::riprendi:
-                _conto.lasciaSostituita(*v.documentoId, id).waitForFinished();
-                continue;
             case Passo::lasciaSostituita:
-                _conto.lasciaSostituita(*v.documentoId, std::nullopt).waitForFinished();
+            case Passo::registraSostituita: {
+                // Its number only where the closing's reply carried it.
+                std::optional<qint64> numero;
+                for (const RtLog& r : righe)
+                    if (r.id == v.riga && registro::riuscito(r.risposta.value_or(QString())))
+                        if (const auto n = FatturaRt::numeroDaRisposta(*r.risposta)) numero = *n;
+                if (auto esito = _passoSostituita(passo, v, id, numero)) return esito;
                 continue;
-            case Passo::registraSostituita:
-                if (!id) {
-                    // The day close: recorded, nothing of it to drop.
-                    _conto.registraSostituita(*v.documentoId, std::nullopt, v.z, std::nullopt)
-                        .waitForFinished();
-                    continue;
-                }
-                if (auto esito = _registraSostituita(righe, v, *id)) return esito;
-                continue;
+            }
             case Passo::diversa:
                 segna(kFatturaDiversa);
                 return RisultatoRt{EsitoRt::errore, kFatturaDiversa, {}, {}};
@@ -186,38 +172,6 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroCustom(CustomRtSessione&
     }
     segna(kNonRispondeNienteEmesso);
     return RisultatoRt{EsitoRt::errore, kNonRispondeNienteEmesso, {}, {}};
-}
-
-std::optional<RisultatoRt> StampaFiscale::_registraSostituita(const QList<RtLog>& righe,
-                                                              const registro::Voce& voce,
-                                                              qint64 id) {
-    const qint64 sostituita = *voce.documentoId;
-    const DocumentoVista fattura = _conto.caricaDocumento(sostituita).result();
-    // Its number only where the closing's reply carried it.
-    std::optional<qint64> numero;
-    for (const RtLog& r : righe)
-        if (r.id == voce.riga && registro::riuscito(r.risposta.value_or(QString())))
-            if (const auto n = FatturaRt::numeroDaRisposta(*r.risposta)) numero = *n;
-    // The document issued now was computed without it: where the two sell
-    // the same rows it is dropped, and the bill made again from what is left.
-    if (!_conto.registraSostituita(sostituita, numero, voce.z, id).result()) return std::nullopt;
-    QString cliente;
-    try {
-        cliente = _cliente(fattura.documento.clienteJson).ragioneSociale.trimmed();
-    } catch (const std::exception&) {
-    }
-    QString quale = QStringLiteral("la fattura");
-    if (numero) quale += QStringLiteral(" n. %1").arg(*numero);
-    if (!cliente.isEmpty()) quale += QStringLiteral(" intestata a ") + cliente;
-    RisultatoRt r{
-        EsitoRt::errore,
-        QStringLiteral("Sulla stampante fiscale è già uscita ") + quale +
-            QStringLiteral(", da un tentativo precedente di questo conto: l'ho registrata come è "
-                           "stata stampata. Questo documento non è stato emesso: rifai il conto "
-                           "per quello che resta da pagare."),
-        numero, voce.z};
-    r.daRifare = true;
-    return r;
 }
 
 std::optional<RisultatoRt> StampaFiscale::_annullaAbbandonatoCustom(

@@ -4,6 +4,7 @@
 #include "fiscale/epson_receipt_builder.h"
 #include "fiscale/recupero_custom.h"
 #include "fiscale/registro_epson.h"
+#include "fiscale/sostituite_rt.h"
 #include "fiscale/stampa_fiscale.h"
 #include "fiscale/stampa_fiscale_testi.h"
 #include "fiscale/vendita_rt.h"
@@ -54,17 +55,21 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroEpson(
     };
     QSet<qint64> letti;
     QSet<qint64> annulliTentati;
+    Sostituite tenute(_conto, id);
     for (int passi = 0; passi < 64; ++passi) {
         const QList<RtLog> righe = _conto.giornaleRecente(registro::kRigheLette).result();
-        const registro::Stampati stampati = _conto.stampati(registro::documenti(righe)).result();
-        const auto prossima = registro::prossima(ep::aperte(righe, stampati), [&](const Voce& v) {
-            Contesto c{id && v.documentoId == id,
-                       v.fattura == fattura && vendita::stessa(v.lista, lista),
-                       letti.contains(v.riga)};
-            c.chiusuraGiornaliera = !id;
-            c.propria = !id && v.prova == Prova::mosso && _propria(v, true);
-            return c;
-        });
+        const QList<qint64> ids = registro::documenti(righe);
+        const registro::Stampati stampati = _conto.stampati(ids).result();
+        const QSet<qint64> sostituite = tenute.leggi(ids);
+        const auto prossima =
+            registro::prossima(ep::aperte(righe, stampati, sostituite), [&](const Voce& v) {
+                Contesto c =
+                    tenute.contesto(v, v.fattura == fattura && vendita::stessa(v.lista, lista),
+                                    letti.contains(v.riga));
+                c.chiusuraGiornaliera = !id;
+                c.propria = !id && v.prova == Prova::mosso && _propria(v, true);
+                return c;
+            });
         if (!prossima) return std::nullopt;
         const auto& [v, passo] = *prossima;
         switch (passo) {
@@ -152,6 +157,14 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroEpson(
                 return RisultatoRt{EsitoRt::incerto, conteggioIlleggibile(fattura), {}, {}};
             case Passo::diversa:
                 return fermo(EsitoRt::errore, kFatturaDiversa);
+            case Passo::riprendi:
+            case Passo::lasciaSostituita:
+            case Passo::registraSostituita:
+                // Proven printed, it took the number the counter read before it gave.
+                if (auto esito = _passoSostituita(passo, v, id,
+                                                  v.prova == Prova::mosso ? v.prima : std::nullopt))
+                    return esito;
+                continue;
             case Passo::annullaAMano:
                 return aMano(
                     fermo(EsitoRt::errore,

@@ -27,6 +27,20 @@ QLabel* etichetta(const QString& testo, Testo dimensione, QRgb colore, QFont::We
     return l;
 }
 
+QLabel* notaAvviso(const QString& testo, Testo dimensione, QFont::Weight peso, QWidget* parent) {
+    auto* l = etichetta(testo, dimensione, peso, parent);
+    l->setWordWrap(true);
+    l->setStyleSheet(
+        QStringLiteral("background-color: %1; border: 1px solid %2; border-radius: 10px; "
+                       "padding: %4px %5px; color: %3;")
+            .arg(QColor::fromRgba(colori::kAvvisoFondo).name(),
+                 QColor::fromRgba(colori::kAvvisoBordo).name(),
+                 QColor::fromRgba(colori::kAvvisoTesto).name())
+            .arg(spazio::comodo)
+            .arg(spazio::medio));
+    return l;
+}
+
 void aCapo(QLabel* etichetta) {
     etichetta->setWordWrap(true);
     etichetta->setMinimumWidth(1);

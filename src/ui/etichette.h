@@ -22,6 +22,11 @@ QLabel* etichetta(const QString& testo, Testo dimensione, QFont::Weight peso = Q
 QLabel* etichetta(const QString& testo, Testo dimensione, QRgb colore,
                   QFont::Weight peso = QFont::Normal, QWidget* parent = nullptr);
 
+// A warning that blocks nothing, in a rounded box of the warning colours,
+// wrapped.
+QLabel* notaAvviso(const QString& testo, Testo dimensione, QFont::Weight peso = QFont::Normal,
+                   QWidget* parent = nullptr);
+
 // Wraps the label's text over several lines, and lets the label be as
 // narrow as its row makes it: a long text never widens the row (as a plain
 // wrapped label's own minimum width can).

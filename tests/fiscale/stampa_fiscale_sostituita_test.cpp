@@ -1,4 +1,4 @@
-// The fiscal service against the Custom double: an invoice whose closing
+// The fiscal service against both makes' doubles: an invoice whose closing
 // reached the printer is kept when its bill is made again, and recorded as it
 // was once the printer's counters prove it printed.
 #include <gtest/gtest.h>
@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include "doubles/custom_double.h"
+#include "doubles/epson_double.h"
 #include "fiscale/stampa_fiscale_fixture.h"
 
 namespace tavolex::test {
@@ -169,6 +170,87 @@ TEST_F(Sostituita, theSameInvoiceMadeAgainIsTakenAsItStands) {
     EXPECT_FALSE(esiste(id));
     EXPECT_EQ(doc(nuovo).statoFiscale, kStampato);
     EXPECT_EQ(validi().size(), 1u);
+}
+
+struct SostituitaEpson : StampaFiscaleFixture {
+    EpsonDouble rt;
+    SostituitaEpson() {
+        puntaA(rt.porta());
+        rt.impostaZ(41);
+        rt.impostaDocumento(6);
+        rt.impostaFattura(9);
+    }
+    bool esiste(qint64 id) {
+        return sql([&](Conn& c) {
+            const Documenti& d = db.documenti();
+            return d.select().where(d.id.equals(id)).getOptional(c).has_value();
+        });
+    }
+    std::vector<EpsonDouble::Chiuso> validi() const {
+        std::vector<EpsonDouble::Chiuso> v;
+        for (const auto& c : rt.chiusi())
+            if (!c.annullato) v.push_back(c);
+        return v;
+    }
+};
+
+TEST_F(SostituitaEpson, aKeptInvoiceIsRecordedAsItWasOrGivesWayByTheCounters) {
+    // Rossi's invoice of 15.00: its closing carried out (or not) and the
+    // link cut on it; the cashier closes the question, a line is added and
+    // the bill made again for Bianchi. Printed, it is recorded as it was and
+    // only the rest is issued; not printed, the bill prints once whole.
+    using G = EpsonDouble::Guasto;
+    for (const bool fatta : {true, false}) {
+        SCOPED_TRACE(fatta ? "printed" : "not printed");
+        const std::size_t prima = validi().size();
+        const qint64 id = fatturaTipo();
+        rt.iniettaSu("108701", {fatta ? G::chiudi : G::chiudiInerte});
+        ASSERT_EQ(emetti(id).esito, EsitoRt::incerto);
+        ASSERT_TRUE(rt.attendiFine());
+        rt.togliGuasti();
+        ASSERT_EQ(validi().size(), prima + (fatta ? 1 : 0));
+        await(conto.segnaErrore(id, kStampaNonAvvenuta));
+        const Documento vecchia = doc(id);
+        const qint64 comanda = *vecchia.comandaId;
+        riga(comanda, QStringLiteral("Caffè"), 150);
+        const qint64 nuovo = documento({.comandaId = comanda,
+                                        .clienteId = vecchia.clienteId,
+                                        .clienteJson = kBianchi,
+                                        .pagamenti = {{modalita(1), 1650, 0}},
+                                        .tipo = kFattura});
+        ASSERT_TRUE(esiste(id));
+        EXPECT_EQ(doc(id).rtErrore, kFatturaSostituita);
+
+        const RisultatoRt r = emetti(nuovo);
+        ASSERT_TRUE(rt.attendiFine());
+        if (!fatta) {
+            ASSERT_EQ(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
+            EXPECT_FALSE(esiste(id));
+            ASSERT_EQ(validi().size(), prima + 1);
+            EXPECT_EQ(validi().back().totaleCent, 1650);
+            continue;
+        }
+        EXPECT_EQ(r.esito, EsitoRt::errore);
+        EXPECT_TRUE(r.daRifare);
+        EXPECT_TRUE(r.messaggio.contains(QStringLiteral("intestata a Rossi Srl")))
+            << r.messaggio.toStdString();
+        EXPECT_EQ(validi().size(), prima + 1);
+        const Documento stampata = doc(id);
+        EXPECT_EQ(stampata.statoFiscale, kStampato);
+        EXPECT_EQ(stampata.clienteJson, vecchia.clienteJson);
+        EXPECT_EQ(stampata.rtNumeroDoc, validi().back().fattura);
+        EXPECT_FALSE(esiste(nuovo));
+
+        const qint64 resto = documento({.comandaId = comanda,
+                                        .clienteId = vecchia.clienteId,
+                                        .clienteJson = kBianchi,
+                                        .pagamenti = {{modalita(1), 150, 0}},
+                                        .tipo = kFattura});
+        ASSERT_EQ(emetti(resto).esito, EsitoRt::ok);
+        ASSERT_TRUE(rt.attendiFine());
+        EXPECT_EQ(validi().size(), prima + 2);
+        EXPECT_EQ(validi().back().totaleCent, 150);
+    }
 }
 
 }  // namespace

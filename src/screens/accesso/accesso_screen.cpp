@@ -501,18 +501,9 @@ QWidget* AccessoScreen::_passoPin() {
     colonna->setContentsMargins(0, 0, 0, 0);
     colonna->setSpacing(spazio::medio);
     if (_ripresa) {
-        auto* nota = etichetta(QStringLiteral("App bloccata: il tuo lavoro è rimasto dov'era."),
-                               Testo::secondario, QFont::DemiBold, corpo);
+        auto* nota = notaAvviso(QStringLiteral("App bloccata: il tuo lavoro è rimasto dov'era."),
+                                Testo::secondario, QFont::DemiBold, corpo);
         nota->setObjectName(QStringLiteral("nota_ripresa"));
-        nota->setWordWrap(true);
-        nota->setStyleSheet(
-            QStringLiteral("background-color: %1; border: 1px solid %2; border-radius: 10px; "
-                           "padding: %4px %5px; color: %3;")
-                .arg(QColor::fromRgba(colori::kAvvisoFondo).name(),
-                     QColor::fromRgba(colori::kAvvisoBordo).name(),
-                     QColor::fromRgba(colori::kAvvisoTesto).name())
-                .arg(spazio::comodo)
-                .arg(spazio::medio));
         colonna->addWidget(nota);
     }
     const Operatore scelto = _scelto.value_or(Operatore{});

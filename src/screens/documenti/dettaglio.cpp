@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "data/codici.h"
+#include "esiti/da_annullare.h"
 #include "screens/documenti/azioni_documento.h"
 #include "screens/documenti/calcoli_documenti.h"
 #include "screens/documenti/elenco_documenti.h"
@@ -214,11 +215,30 @@ QAbstractButton* _Dettaglio::bottoneAnnulla() const {
 
 void _Dettaglio::_ricarica() {
     _vista.reset();
+    _daAnnullare.clear();
     _disegna();
+    ++_caricamento;
     dopo(this, _servizi.conto.caricaDocumento(_id), [this](const DocumentoVista& v) {
         _vista = v;
         _disegna();
+        if (_daRiemettere(v.documento)) _caricaDaAnnullare();
     });
+}
+
+void _Dettaglio::_caricaDaAnnullare() {
+    const int caricamento = _caricamento;
+    // Read once the document shows: a journal unreadable leaves it unnamed,
+    // as the re-issue's confirmation does.
+    dopo(
+        this, esiti::scontriniDaAnnullare(_servizi.conto, this),
+        [this, caricamento](const QList<registro::Voce>& voci) {
+            if (caricamento != _caricamento) return;
+            _daAnnullare = esiti::testoDaAnnullare(voci);
+            if (!_notaDaAnnullare) return;
+            _notaDaAnnullare->setText(_daAnnullare);
+            _notaDaAnnullare->setVisible(!_daAnnullare.isEmpty());
+        },
+        [](const Errore&) {});
 }
 
 void _Dettaglio::_disegna() {
@@ -268,6 +288,13 @@ void _Dettaglio::_disegna() {
     lineaDove->setObjectName(QStringLiteral("dove"));
     lineaDove->setWordWrap(true);
     colonna->addWidget(lineaDove);
+
+    // A receipt an earlier attempt left on the printer, voided before this
+    // document prints.
+    _notaDaAnnullare = notaAvviso(_daAnnullare, Testo::secondario, QFont::Normal, tela);
+    _notaDaAnnullare->setObjectName(QStringLiteral("da_annullare"));
+    _notaDaAnnullare->setVisible(!_daAnnullare.isEmpty());
+    colonna->addWidget(_notaDaAnnullare);
 
     // 5. The receipt a void annuls.
     if (v.rif) {

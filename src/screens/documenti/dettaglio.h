@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QPointer>
 #include <QWidget>
 #include <optional>
 
@@ -8,6 +9,7 @@
 #include "screens/documenti/documenti_screen.h"
 
 class QAbstractButton;
+class QLabel;
 class QScrollArea;
 
 namespace tavolex::ui {
@@ -56,10 +58,17 @@ public:
 
 private:
     void _disegna();
+    // Names what the printer holds to void before this document's next issue.
+    void _caricaDaAnnullare();
 
     qint64 _id;
     ServiziDocumenti _servizi;
     std::optional<DocumentoVista> _vista;
+    // The paragraph naming it, empty for none; `_caricamento` tells an answer
+    // of an earlier load from the last one's.
+    QString _daAnnullare;
+    int _caricamento = 0;
+    QPointer<QLabel> _notaDaAnnullare;
     AzioniDocumento* _azioni;
     QScrollArea* _area;
 };

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QRegularExpression>
 
 #include "doubles/epson_double.h"
 #include "doubles/loopback.h"
+#include "esiti/emissione.h"
+#include "fiscale/registro_rt.h"
 #include "prova_analisi.h"
 #include "screens/analisi/analisi_screen.h"
 #include "screens/analisi/riquadro_chiusura.h"
@@ -499,4 +502,205 @@ TEST_F(ChiusuraTest, OneCloseAtATimeForEveryBox) {
     ASSERT_TRUE(attendi([&] { return !chiusura->occupata(); }));
     EXPECT_TRUE(trova(altro, "esegui_chiusura")->isVisible());
     delete altro;
+}
+
+namespace {
+
+// A receipt an earlier bill left on the printer, met by the day close: the
+// bill's first attempt is cut on its payment, leaving the receipt open, and
+// its retry closes it and loses what `persa` reads, twice; then a close at
+// the printer's own keys restarts the count, so no reading proves it.
+class ChiusuraSuScontrino : public ChiusuraTest {
+protected:
+    void SetUp() override {
+        ChiusuraTest::SetUp();
+        rt.simulaStato();
+        rt.impostaDocumento(6);
+    }
+
+    // The receipt left, n. `numero` of closure `z`, by the bill `id`; `volta`:
+    // the retry's reading of `persa` lost first.
+    void lasciato(const QString& persa, int volta) {
+        const QList<RtLog> prima = await(s().conto().giornaleRecente(1));
+        daRiga = prima.isEmpty() ? 0 : prima.last().id;
+        chiusePrima = chiusure().size();
+        const qint64 o = await(s().repo().apriComanda(0, std::nullopt));
+        await(s().repo().aggiungiVoceLibera(o, QStringLiteral("Pizza"), 1200, 1));
+        const ModalitaPagamento contanti =
+            await(s().db().run([this](Conn& c) { return s().conto().modalita(c).first(); }));
+        id = await(s().conto().creaDocumento(
+            {.comandaId = o, .pagamenti = {{contanti, 1200, 0}}, .tipo = "COMMERCIALE"}));
+        numero = rt.documento() + 1;
+        z = rt.z() + 1;
+        rt.iniettaSu(QStringLiteral("3007"), {G::chiudi});
+        EXPECT_NE(await(s().stampaFiscale().emetti(id)).esito, EsitoRt::ok);
+        ASSERT_TRUE(rt.attendiFine());
+        rt.togliGuasti();
+        // The second fault waits for the first to fire.
+        rt.iniettaSu(persa, {G::err, "ERR_IO"}, volta);
+        rt.iniettaSu(persa, {G::err, "ERR_IO"}, volta);
+        EXPECT_NE(await(s().stampaFiscale().emetti(id)).esito, EsitoRt::ok);
+        ASSERT_TRUE(rt.attendiFine());
+        rt.togliGuasti();
+        ASSERT_EQ(rt.documento(), numero);
+        ASSERT_TRUE(rt.chiusuraAMano());
+    }
+
+    // The journal's rows of answers and acts, as "command → reply".
+    QStringList risposte() {
+        QStringList r;
+        for (const RtLog& riga : await(s().conto().giornaleRecente(registro::kRigheLette)))
+            if (riga.id > daRiga && (riga.comando.startsWith(registro::kRispostaIncompleto) ||
+                                     riga.comando.startsWith(registro::kAnnullatoAMano))) {
+                EXPECT_EQ(riga.documentoId, std::nullopt);
+                r << riga.comando + QStringLiteral(" → ") + riga.risposta.value_or(QString());
+            }
+        return r;
+    }
+    QString chiave() const {
+        return QStringLiteral("%1%2").arg(z, 4, 10, QChar('0')).arg(numero, 4, 10, QChar('0'));
+    }
+    // The dialog on top, every target a finger's size, saved at a tablet's
+    // and a phone's size as `nome`.
+    void aDueMisure(const QString& nome) {
+        for (const QSize misura : {QSize(1280, 720), QSize(400, 800)}) {
+            finestra->resize(misura);
+            EXPECT_TRUE(bersagliPiccoli(dialogo()).isEmpty());
+            salvaSchermata(finestra.get(), nome + QStringLiteral("_%1").arg(misura.width()));
+        }
+        finestra->resize(1280, 720);
+    }
+    // The close's "Chiusura non eseguita", its text, answered "OK".
+    QString nonEseguita() {
+        const QString titolo = QStringLiteral("Chiusura non eseguita");
+        if (!attendi([&] { return dialogo() != nullptr && trovaTesto(dialogo(), titolo); }, 15000))
+            return {};
+        const QString testo = testoDialogo();
+        clicca(trovaTesto(dialogo(), QStringLiteral("OK")));
+        attendi([&] { return !chiusura->occupata() && dialogo() == nullptr; });
+        return testo;
+    }
+    // The close that follows, its commands from the `inizio`-th: made, after
+    // the partial's void when `annullo`, with no void of it otherwise.
+    void chiude(qsizetype inizio, bool annullo) {
+        const auto [titolo, testo] = finale();
+        EXPECT_EQ(titolo, QStringLiteral("Chiusura n. %1 eseguita").arg(z + 1))
+            << testo.toStdString();
+        ASSERT_TRUE(rt.attendiFine());
+        const QStringList inviati = rt.comandi().mid(inizio);
+        const qsizetype vuoto = inviati.indexOf(QRegularExpression(
+            QStringLiteral("^7101A\\d{4}%1\\d{6}1$").arg(numero, 4, 10, QChar('0'))));
+        EXPECT_EQ(vuoto >= 0, annullo) << inviati.join(' ').toStdString();
+        if (annullo) {
+            EXPECT_EQ(inviati.at(vuoto).mid(5, 8), chiave());
+            EXPECT_LT(vuoto, inviati.indexOf(QStringLiteral("2002")));
+        }
+        EXPECT_EQ(chiusure().size(), chiusePrima + 1);
+    }
+
+    qint64 id = 0;
+    int numero = 0;
+    int z = 0;
+    // The journal's last row and the closes recorded before the case.
+    qint64 daRiga = 0;
+    qsizetype chiusePrima = 0;
+};
+
+}  // namespace
+
+// Nothing read can prove whether the partial took its number: the close asks
+// about that receipt, each answer is journalled by its key, and the next
+// close voids it ("Sì") or leaves it ("No"), then closes.
+TEST_F(ChiusuraSuScontrino, ThePartialNoCounterProvesIsAskedAboutAndTheNextCloseGoesOn) {
+    for (const bool suo : {true, false}) {
+        SCOPED_TRACE(suo ? "yes" : "no");
+        lasciato(QStringLiteral("1003"), 2);
+        SoloChiusura* pagina = apriSolo();
+        const qsizetype inizio = rt.comandi().size();
+        esegui(pagina);
+        const QString titolo =
+            QStringLiteral("Lo scontrino n. %1 della chiusura %2 è uscito incompleto?")
+                .arg(numero)
+                .arg(z);
+        ASSERT_TRUE(attendi([&] { return dialogo() && trovaTesto(dialogo(), titolo); }, 15000));
+        EXPECT_TRUE(testoDialogo().contains(
+            QStringLiteral("Se è stato numerato è lo scontrino n. %1 della chiusura %2")
+                .arg(numero)
+                .arg(z)))
+            << testoDialogo().toStdString();
+        EXPECT_NE(trovaTesto(dialogo(), esiti::kSiIncompleto), nullptr);
+        EXPECT_NE(trovaTesto(dialogo(), esiti::kNoIncompleto), nullptr);
+        EXPECT_FALSE(dialogo()->chiudibile());
+        EXPECT_TRUE(chiusura->occupata());
+        if (suo) aDueMisure(QStringLiteral("chiusura_scontrino_incompleto"));
+        ASSERT_TRUE(rt.attendiFine());
+        EXPECT_FALSE(rt.comandi().mid(inizio).contains(QStringLiteral("2002")));
+
+        clicca(trovaTesto(dialogo(), suo ? esiti::kSiIncompleto : esiti::kNoIncompleto));
+        EXPECT_EQ(nonEseguita(),
+                  suo ? QStringLiteral("Lo scontrino incompleto n. %1 della chiusura %2 resta da "
+                                       "annullare: lo annullo prima della chiusura. La chiusura "
+                                       "non è stata eseguita: riprova.")
+                            .arg(numero)
+                            .arg(z)
+                      : QStringLiteral("Lo scontrino n. %1 della chiusura %2 non è uscito: non "
+                                       "c'è nulla da annullare. La chiusura non è stata eseguita: "
+                                       "riprova.")
+                            .arg(numero)
+                            .arg(z));
+        EXPECT_EQ(risposte(), QStringList{registro::kRispostaIncompleto + ' ' + chiave() +
+                                          (suo ? " → SI" : " → NO")});
+        EXPECT_EQ(chiusure().size(), chiusePrima);
+
+        const qsizetype poi = rt.comandi().size();
+        esegui(pagina);
+        chiude(poi, suo);
+        EXPECT_EQ(rt.annullato(z, numero), suo);
+        // The bill's own attempt has nothing left to settle.
+        EXPECT_EQ(await(s().stampaFiscale().emetti(id)).esito, EsitoRt::ok);
+        nav().popToFirst();
+        eliminaRimandati();
+        orologio->set(orologio->now().addSecs(60));
+    }
+}
+
+// The partial proven numbered whose closure no reading gives (a close at the
+// printer's keys came between): the close asks the cashier to void it there
+// and offers "L'ho annullato", which journals the act by its key and goes on
+// with the close, voiding nothing again. "Chiudi" journals nothing.
+TEST_F(ChiusuraSuScontrino, AReceiptToVoidAtTheKeysOffersLhoAnnullatoAndTheNextCloseGoesOn) {
+    lasciato(QStringLiteral("1104"), 1);
+    SoloChiusura* pagina = apriSolo();
+    const auto chiede = [&] {
+        esegui(pagina);
+        return attendi([&] { return dialogo() && trovaTesto(dialogo(), esiti::kLhoAnnullato); },
+                       15000);
+    };
+    ASSERT_TRUE(chiede());
+    EXPECT_NE(trovaTesto(dialogo(), QStringLiteral("Chiusura non eseguita")), nullptr);
+    EXPECT_NE(trovaTesto(dialogo(), QStringLiteral("Chiudi")), nullptr);
+    EXPECT_TRUE(testoDialogo().contains(QStringLiteral("n. %1").arg(numero)))
+        << testoDialogo().toStdString();
+    EXPECT_TRUE(testoDialogo().contains(QStringLiteral("Annullalo dalla stampante")))
+        << testoDialogo().toStdString();
+    EXPECT_FALSE(chiusura->occupata());
+    aDueMisure(QStringLiteral("chiusura_annulla_a_mano"));
+    clicca(trovaTesto(dialogo(), QStringLiteral("Chiudi")));
+    ASSERT_TRUE(attendi([&] { return dialogo() == nullptr; }));
+    attendiDatabase();
+    EXPECT_TRUE(risposte().isEmpty());
+    EXPECT_TRUE(chiusure().isEmpty());
+
+    // Voided at the keys, and said so: the act is journalled by its key (no
+    // closure read gives one) and the close goes on at once.
+    ASSERT_TRUE(chiede());
+    ASSERT_TRUE(rt.attendiFine());
+    rt.annullaAMano(z, numero);
+    const qsizetype inizio = rt.comandi().size();
+    clicca(trovaTesto(dialogo(), esiti::kLhoAnnullato));
+    chiude(inizio, false);
+    EXPECT_EQ(risposte(),
+              QStringList{registro::kAnnullatoAMano +
+                          QStringLiteral(" 0000%1 → OK").arg(numero, 4, 10, QChar('0'))});
+    EXPECT_TRUE(rt.annullato(z, numero));
 }

@@ -421,6 +421,128 @@ TEST_F(AzioniDocumento, reissueNamesAnIncompleteReceiptStillToVoid) {
     EXPECT_TRUE(custom.comandi().isEmpty());
 }
 
+// The detail of a document still to issue names what the printer holds to
+// void before it prints, as the re-issue's confirmation does, each read from
+// the journal of the make configured: a recovery's partial on the Custom, the
+// receipt of a discarded document on the Epson. An Epson receipt whose
+// document is still to print is that document's own attempt: not named. The
+// paragraph comes after the document shows, and again at each reload.
+TEST_F(AzioniDocumento, theDetailNamesAReceiptStillToVoidOnEitherMake) {
+    EpsonDouble epson;
+    const qint64 id = inErrore({{"Pizza", 1200}});
+    const qint64 fatto = stampato({{"Pizza", 1200}}, std::nullopt, 6, 42);
+    const auto riga = [this](const QString& comando, const QString& risposta,
+                             std::optional<qint64> documento = std::nullopt) {
+        await(s().conto().logRt(comando, QStringLiteral("OK"), risposta, documento));
+    };
+    // Another bill's retry closed a body left open, the counter read around
+    // it: n. 8 of closure 42.
+    const auto parzialeCustom = [&] {
+        const auto numero = [](int n) {
+            return QString(56, '0') + QStringLiteral("%1").arg(n, 4, 10, QChar('0'));
+        };
+        riga("1003", numero(7));
+        riga("3013", "3013");
+        riga("1104", "004100070000");
+        riga("1003", numero(8));
+    };
+    // A whole Epson receipt, n. 7 of closure 42, proven by the counters
+    // around it, of `documento` (none: discarded since).
+    const auto scontrinoEpson = [&](std::optional<qint64> documento) {
+        const std::pair<const char*, const char*> lista[] = {
+            {"20502700", "20502700000000000000000000041"},
+            {"108801", "108800"},
+            {"107001", "107001000710000"},
+            {"108501", "108500"},
+            {"108001PIZZA0001000000001200011", "108000"},
+            {"108401CONTANTI0000000000001", "108400"},
+            {"108701", "108700"},
+            {"107001", "107001000810000"}};
+        for (const auto& [comando, risposta] : lista) riga(comando, risposta, documento);
+    };
+    const QString n8 = QStringLiteral(
+        "Sulla stampante fiscale resta da annullare lo scontrino incompleto n. 8 della chiusura "
+        "42 di un tentativo precedente: lo annullo prima di stampare il documento.");
+    const QString n7 = QString(n8).replace("n. 8", "n. 7");
+    struct Caso {
+        const char* nome;
+        bool epson;
+        std::function<void()> giornale;
+        QString testo;
+    };
+    const Caso casi[] = {
+        {"Custom, a partial", false, parzialeCustom, n8},
+        {"Custom, an Epson receipt in the journal", false, [&] { scontrinoEpson({}); }, {}},
+        {"Epson, a discarded document's receipt", true, [&] { scontrinoEpson({}); }, n7},
+        {"Epson, the document's own attempt", true, [&] { scontrinoEpson(id); }, {}},
+        {"Epson, a Custom partial in the journal", true, parzialeCustom, {}},
+    };
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        eseguiSql(s().db(), QStringLiteral("DELETE FROM rt_log"));
+        puntaRt(caso.epson ? epson.porta() : custom.porta(),
+                caso.epson ? QStringLiteral("EPSON") : QStringLiteral("CUSTOM"));
+        caso.giornale();
+        apri();
+        _Dettaglio* d = scegli(id);
+        ASSERT_NE(d, nullptr);
+        // The confirmation reads the journal after the detail did: once it
+        // shows, the detail has its answer.
+        premi(d->bottoneRiemetti());
+        ASSERT_TRUE(attendiDialogo("Riemettere il documento?"));
+        auto* conferma = trova<QLabel>(dialogo(), "conferma_testo");
+        ASSERT_NE(conferma, nullptr);
+        EXPECT_EQ(conferma->text().contains(n8) || conferma->text().contains(n7),
+                  !caso.testo.isEmpty())
+            << conferma->text().toStdString();
+        if (!caso.testo.isEmpty()) {
+            EXPECT_TRUE(conferma->text().endsWith(caso.testo));
+        }
+        rispondi("Annulla");
+        auto* nota = trova<QLabel>(d, "da_annullare");
+        ASSERT_NE(nota, nullptr);
+        EXPECT_EQ(nota->isVisible(), !caso.testo.isEmpty());
+        if (!caso.testo.isEmpty()) {
+            EXPECT_EQ(nota->text(), caso.testo);
+        }
+        // A printed document owes nothing.
+        d = scegli(fatto);
+        attendiDatabase();
+        QCoreApplication::processEvents();
+        nota = trova<QLabel>(d, "da_annullare");
+        EXPECT_TRUE(nota == nullptr || !nota->isVisible());
+        nav().popToFirst();
+        eliminaRimandati();
+    }
+    EXPECT_TRUE(custom.comandi().isEmpty());
+    EXPECT_TRUE(epson.comandi().isEmpty());
+
+    // Left standing while the detail shows: the reload names it, on a
+    // tablet and on a phone.
+    puntaRt(custom.porta(), QStringLiteral("CUSTOM"));
+    for (const QSize misura : {QSize(1280, 800), QSize(400, 800)}) {
+        SCOPED_TRACE(misura.width());
+        eseguiSql(s().db(), QStringLiteral("DELETE FROM rt_log"));
+        finestra->resize(misura);
+        apri();
+        _Dettaglio* d = apriDettaglio(id, misura.width() < 600);
+        ASSERT_NE(d, nullptr);
+        parzialeCustom();
+        d->_ricarica();
+        QLabel* nota = nullptr;
+        ASSERT_TRUE(attendi([&] {
+            nota = trova<QLabel>(d, "da_annullare");
+            return nota != nullptr && nota->isVisible();
+        }));
+        EXPECT_EQ(nota->text(), n8);
+        EXPECT_TRUE(testoIntero(nota));
+        salvaSchermata(finestra.get(),
+                       QStringLiteral("documenti_dettaglio_da_annullare_%1").arg(misura.width()));
+        nav().popToFirst();
+        eliminaRimandati();
+    }
+}
+
 // The reopen check box is a finger's target: a tap anywhere on its row
 // turns it, not only on its square, which is drawn large enough to see; on a
 // tablet and on a phone.
