@@ -545,7 +545,7 @@ struct Giro : StampaFiscaleFixture {
                      : QStringLiteral("    cashier: no, it did not come out")) +
              (uscito != vero ? QStringLiteral(" (wrong)") : QString()));
         if (uscito && !vero) v.perParola = true;
-        if (!uscito && vero) nonProvati.insert(*v.documento);
+        if (!uscito && vero) nonProvato(*v.documento);
         if (uscito) {
             await(conto.segnaStampato(*v.documento));
         } else {
@@ -778,10 +778,10 @@ struct Giro : StampaFiscaleFixture {
             if (!rt.attendiFine()) difetto(QStringLiteral("the double still serves a connection"));
             if (!daChiedere) {
                 const bool stampato = doc(d.id).statoFiscale == kStampato;
-                nota(
-                    QStringLiteral("  restart: doc %1 settled by the counters: %2")
-                        .arg(d.id)
-                        .arg(stampato ? QStringLiteral("printed") : QStringLiteral("not printed")));
+                nota(QStringLiteral("  restart%3: doc %1 settled by the counters: %2")
+                         .arg(d.id)
+                         .arg(stampato ? QStringLiteral("printed") : QStringLiteral("not printed"))
+                         .arg(spenta ? QStringLiteral(", the printer off") : QString()));
                 if (stampato) w->emessa = true;
                 continue;
             }
@@ -796,7 +796,7 @@ struct Giro : StampaFiscaleFixture {
                      .arg(uscito != vero ? QStringLiteral(" (wrong)") : QString())
                      .arg(spenta ? QStringLiteral(", the printer off") : QString()));
             if (uscito && !vero) w->perParola = true;
-            if (!uscito && vero) nonProvati.insert(d.id);
+            if (!uscito && vero) nonProvato(d.id);
             if (uscito) {
                 await(conto.segnaStampato(d.id));
                 w->emessa = true;
@@ -850,20 +850,29 @@ struct Giro : StampaFiscaleFixture {
             totali ? std::optional<qint64>(totali->totaleCent) : std::nullopt));
     }
 
-    // Documents a wrong "No" was given about, its closing proven by a
-    // counter only once the program reads one.
+    // The closings (their journal rows) a wrong "No" was given about: a
+    // counter proves them only once the program reads one.
     std::set<qint64> nonProvati;
 
-    // Whether such a closing still waits for its reading: a closure at the
-    // printer's keys now would restart the count and leave the word to decide.
-    bool attendeProva() {
+    QList<registro::Voce> voci() {
         const QList<RtLog> righe = await(conto.giornaleRecente(registro::kRigheLette));
-        const registro::Stampati stampati = await(conto.stampati(registro::documenti(righe)));
+        return Marca::aperte(righe, await(conto.stampati(registro::documenti(righe))));
+    }
+
+    void nonProvato(qint64 documentoId) {
+        for (const registro::Voce& v : voci())
+            if (v.documentoId == documentoId && v.prova == recupero::Prova::ignoto)
+                nonProvati.insert(v.riga);
+    }
+
+    // Whether such a closing still waits for its reading (its document may
+    // since have been discarded): a closure at the printer's keys now would
+    // restart the count and leave the word to decide.
+    bool attendeProva() {
         std::set<qint64> ancora;
-        for (const registro::Voce& v : Marca::aperte(righe, stampati))
-            if (v.documentoId && nonProvati.count(*v.documentoId) &&
-                v.prova == recupero::Prova::ignoto)
-                ancora.insert(*v.documentoId);
+        for (const registro::Voce& v : voci())
+            if (nonProvati.count(v.riga) && v.prova == recupero::Prova::ignoto)
+                ancora.insert(v.riga);
         nonProvati = ancora;
         return !ancora.empty();
     }
