@@ -475,6 +475,7 @@ struct Giro : StampaFiscaleFixture {
                     v.emessa = true;
                 }
         }
+        emesse();
         const QString stato = dopo ? dopo->statoFiscale : QString();
         if ((r.esito == EsitoRt::ok) != (stato == kStampato))
             difetto(QStringLiteral("outcome %1 with the document stored %2")
@@ -679,8 +680,11 @@ struct Giro : StampaFiscaleFixture {
     // other shares' too.
     void crea(Vendita& v) {
         v.documento = await(conto.creaDocumento(nuovo(v)));
+        // Another share's document discarded with it; a replaced invoice kept
+        // stays that sale's until the counters settle it.
         for (const auto& w : vendite)
-            if (w.get() != &v && w->comanda == v.comanda && !w->emessa) w->documento.reset();
+            if (w.get() != &v && w->comanda == v.comanda && !w->emessa && !suo(*w))
+                w->documento.reset();
     }
 
     bool dalConto(Vendita& v, bool altroPagamento) {
@@ -829,12 +833,7 @@ struct Giro : StampaFiscaleFixture {
         const RisultatoRt r = await(paziente.chiusuraZ());
         if (!rt.attendiFine()) difetto(QStringLiteral("the double still serves a connection"));
         nota(QStringLiteral("day close → %1: %2").arg(testo(r.esito), r.messaggio));
-        // What the settling before the close proved printed is issued.
-        for (const auto& v : vendite)
-            if (!v->emessa && v->documento)
-                if (const std::optional<Documento> d = cerca(*v->documento);
-                    d && d->statoFiscale == kStampato)
-                    v->emessa = true;
+        emesse();
         // Stopped by what the printer owes, as the close's own flow asks it.
         if (r.esito == EsitoRt::incerto && r.dubbio == DubbioRt::scontrinoIncompleto)
             return leggiMessaggio(nullptr, rispondiIncompleto(nullptr, r));
@@ -848,6 +847,22 @@ struct Giro : StampaFiscaleFixture {
         (void)await(analisi.registraChiusura(
             r.esito == EsitoRt::ok ? r.numeroZ : std::nullopt,
             totali ? std::optional<qint64>(totali->totaleCent) : std::nullopt));
+    }
+
+    // Sales whose document a settling recorded printed (a close's, or
+    // another bill's for its kept invoice) are issued.
+    void emesse() {
+        for (const auto& v : vendite)
+            if (!v->emessa && suo(*v) && cerca(*v->documento)->statoFiscale == kStampato)
+                v->emessa = true;
+    }
+
+    // Whether the sale's document still stands as its own: an id of one
+    // deleted may be another's since.
+    bool suo(const Vendita& v) {
+        if (!v.documento) return false;
+        const std::optional<Documento> d = cerca(*v.documento);
+        return d && d->comandaId == v.comanda && d->totaleCent % 1000 == 700 + v.numero;
     }
 
     // The closings (their journal rows) a wrong "No" was given about: a
