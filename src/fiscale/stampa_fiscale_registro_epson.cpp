@@ -144,11 +144,17 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroEpson(
                 if (!z) z = ep::z(leggi({ep::kZ}).risposte.value(0));
                 return _emesso(*id, v.fattura, v.fattura ? v.prima : v.numero, z);
             }
-            case Passo::chiedi:
+            case Passo::chiedi: {
                 _segnaErrore(*id, QStringLiteral("Numero del documento non verificabile"));
-                return RisultatoRt{EsitoRt::incerto, conteggioIlleggibile(fattura), {}, {}};
+                // Its "No" is journalled by the item's key, and settles it.
+                RisultatoRt r{EsitoRt::incerto, conteggioIlleggibile(fattura), {}, {}};
+                r.chiaveIncompleto = registro::chiaveVoce(v);
+                return r;
+            }
             case Passo::diversa:
                 return fermo(EsitoRt::errore, kFatturaDiversa);
+            case Passo::chiediSostituita:
+                return _chiediSostituita(v, *id);
             case Passo::riprendi:
             case Passo::lasciaSostituita:
             case Passo::registraSostituita:
