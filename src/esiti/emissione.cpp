@@ -79,10 +79,18 @@ QString loScontrino(const RisultatoRt& r) {
 }  // namespace
 
 QString titoloIncompleto(const RisultatoRt& risultato) {
+    if (risultato.dubbio == DubbioRt::fatturaSostituita)
+        return QStringLiteral("È uscita la fattura di un tentativo precedente?");
     return loScontrino(risultato) + QStringLiteral(" è uscito incompleto?");
 }
 
 QString testoDopoIncompleto(const RisultatoRt& risultato, bool suo, bool documento) {
+    if (risultato.dubbio == DubbioRt::fatturaSostituita)
+        return (suo ? QStringLiteral("La fattura di un tentativo precedente è uscita: al prossimo "
+                                     "tentativo la registro come è stata stampata. ")
+                    : QStringLiteral("La fattura di un tentativo precedente non è uscita: al "
+                                     "prossimo tentativo stampo questo documento. ")) +
+               QStringLiteral("Il documento non è stato emesso: riprova.");
     const QString chiusura = risultato.zIncompleto ? QStringLiteral(" della chiusura ") +
                                                          QString::number(*risultato.zIncompleto)
                                                    : QString();
@@ -109,7 +117,9 @@ Incerto domandaIncompleto(ContoRepo& conto, std::optional<qint64> documentoId,
                 testoDopoIncompleto(risultato, si, documentoId.has_value()));
         };
     };
-    return {{titoloIncompleto(risultato), risultato.messaggio, kSiIncompleto, kNoIncompleto},
+    const bool fattura = risultato.dubbio == DubbioRt::fatturaSostituita;
+    return {{titoloIncompleto(risultato), risultato.messaggio, fattura ? kSiUscita : kSiIncompleto,
+             fattura ? kNonUscita : kNoIncompleto},
             std::move(dove),
             registra(true),
             registra(false)};
@@ -117,7 +127,8 @@ Incerto domandaIncompleto(ContoRepo& conto, std::optional<qint64> documentoId,
 
 bool sulloScontrinoIncompleto(const RisultatoRt& risultato) {
     return risultato.dubbio == DubbioRt::annulloDelRecupero ||
-           risultato.dubbio == DubbioRt::scontrinoIncompleto;
+           risultato.dubbio == DubbioRt::scontrinoIncompleto ||
+           risultato.dubbio == DubbioRt::fatturaSostituita;
 }
 
 bool oltreIlLimite(const RisultatoRt& risultato) {
@@ -243,7 +254,7 @@ void Emissione::_chiediSeUscito(const CorsaPtr& corsa, const RisultatoRt& risult
     dopoSempre(
         this,
         _chiediDocumento(corsa->documentoId, testiDocumento(risultato, risultato.messaggio, true),
-                         corsa->presa),
+                         corsa->presa, risultato),
         [this, corsa](bool uscito) {
             if (!uscito) return _stampa(corsa);
             corsa->risposta(DocumentoEmesso{corsa->documentoId, {}});
@@ -254,7 +265,7 @@ void Emissione::_chiediSeUscito(const CorsaPtr& corsa, const RisultatoRt& risult
 
 void Emissione::_chiediAnnulloDelRecupero(const CorsaPtr& corsa, const RisultatoRt& risultato) {
     const std::optional<qint64> numero = risultato.numeroIncompleto;
-    const bool incompleto = risultato.dubbio == DubbioRt::scontrinoIncompleto;
+    const bool incompleto = risultato.dubbio != DubbioRt::annulloDelRecupero;
     dopoSempre(
         this, _chiediAnnullo(corsa->documentoId, risultato, corsa->presa),
         [this, corsa, numero, incompleto, risultato](bool si) {
@@ -273,7 +284,7 @@ void Emissione::_chiediAnnulloDelRecupero(const CorsaPtr& corsa, const Risultato
 QFuture<bool> Emissione::_chiediAnnullo(qint64 documentoId, const RisultatoRt& risultato,
                                         PresaBlocco presa) {
     QPointer<Navigatore> app(&_servizi.navigatore);
-    if (risultato.dubbio == DubbioRt::scontrinoIncompleto)
+    if (risultato.dubbio != DubbioRt::annulloDelRecupero)
         return chiediEsito(
             _servizi.pendenti,
             domandaIncompleto(_servizi.conto, documentoId, risultato, [app] { return app.data(); }),
@@ -295,15 +306,19 @@ QFuture<bool> Emissione::_chiediAnnullo(qint64 documentoId, const RisultatoRt& r
 }
 
 QFuture<bool> Emissione::_chiediDocumento(qint64 documentoId, const TestiDomanda& testi,
-                                          PresaBlocco presa) {
+                                          PresaBlocco presa, const RisultatoRt& esito) {
     ContoRepo* conto = &_servizi.conto;
     QPointer<Navigatore> app(&_servizi.navigatore);
-    return chiediEsito(
-        _servizi.pendenti,
-        {testi, [app] { return app.data(); },
-         [conto, documentoId] { return conto->segnaStampato(documentoId); },
-         [conto, documentoId] { return conto->segnaErrore(documentoId, kStampaNonAvvenuta); }},
-        std::move(presa));
+    return chiediEsito(_servizi.pendenti,
+                       {testi, [app] { return app.data(); },
+                        [conto, documentoId] { return conto->segnaStampato(documentoId); },
+                        [conto, documentoId, esito] {
+                            if (esito.chiaveIncompleto.isEmpty())
+                                return conto->segnaErrore(documentoId, kStampaNonAvvenuta);
+                            return StampaFiscale::registraIncompleto(*conto, documentoId, esito,
+                                                                     false, kStampaNonAvvenuta);
+                        }},
+                       std::move(presa));
 }
 
 QFuture<RisultatoRt> Emissione::_fiscale(
@@ -346,7 +361,7 @@ QFuture<RisultatoRt> Emissione::riemetti(qint64 documentoId) {
         _fiscale(stampa, presa, [this, documentoId, presa](const RisultatoRt& r) {
             if (sulloScontrinoIncompleto(r)) return _chiediAnnullo(documentoId, r, presa);
             return _chiediDocumento(documentoId,
-                                    testiDocumento(r, testoArchivio(r.messaggio), false), presa);
+                                    testiDocumento(r, testoArchivio(r.messaggio), false), presa, r);
         });
     // A receipt to void at the printer's keys: once the cashier did, the act
     // is journalled and the issue tried again, which checks it first.

@@ -99,7 +99,9 @@ Incerto domandaIncompleto(ContoRepo& conto, std::optional<qint64> documentoId,
 // The act asked by an outcome annulloAMano, once the cashier voided the
 // receipt at the printer's keys.
 inline const QString kLhoAnnullato = QStringLiteral("L'ho annullato");
-// The question is about an incomplete receipt, not about this document.
+// The question is about an incomplete receipt, or a kept invoice of an
+// earlier attempt (asked, and answered, as the receipt is), not about this
+// document.
 bool sulloScontrinoIncompleto(const RisultatoRt& risultato);
 
 // A document the fiscal service refused before its first byte because an
@@ -166,9 +168,10 @@ private:
     // document not issued, as after a failure.
     void _chiediAnnulloDelRecupero(const CorsaPtr& corsa, const RisultatoRt& risultato);
     // The question about a stored document: "Sì" records it printed, "No"
-    // not printed.
+    // not printed. `esito`: the outcome that asked, whose item the "No" is
+    // journalled by when it names one, so the printer's ledger settles it.
     QFuture<bool> _chiediDocumento(qint64 documentoId, const ui::TestiDomanda& testi,
-                                   PresaBlocco presa);
+                                   PresaBlocco presa, const RisultatoRt& esito = {});
     // The question about a retry's void of an incomplete receipt, or about
     // the number an incomplete receipt took: neither answer records the
     // document printed; each is stored as its failure.

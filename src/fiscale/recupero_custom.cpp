@@ -80,8 +80,15 @@ Passo decidi(const registro::Voce& v, const Contesto& c) {
                 return Passo::lasciaSostituita;
             case Prova::ignoto:
                 if (daLeggere) return Passo::leggiContatori;
-                // Only the paper tells: this bill's question asks it.
-                return c.stessoConto ? Passo::riprendi : Passo::salta;
+                // Only the paper tells, and this bill's attempt asks it: of
+                // this document when it is the same sale, else of the invoice
+                // kept, whose answer records it or lets it go. Read and
+                // unreadable, or contradicted; otherwise the user already
+                // said it did not come out.
+                if (!c.stessoConto) return Passo::salta;
+                if (c.uguale) return Passo::riprendi;
+                return v.leggibile || v.incoerente ? Passo::chiediSostituita
+                                                   : Passo::lasciaSostituita;
         }
     }
     if (v.tipo == Tipo::chiusura && !c.corrente && v.documentoId && c.chiusuraGiornaliera) {

@@ -81,6 +81,7 @@ enum class Passo {
     riprendi,            // this bill's own: its journal passes to the document issued now
     registraSostituita,  // it printed: recorded as it was
     lasciaSostituita,    // it did not print: deleted
+    chiediSostituita,    // this bill's, selling other than it now, unprovable: the user tells
 };
 
 Passo decidi(const Lettura& lettura, const Giornale& giornale);

@@ -95,11 +95,11 @@ void prova(const QList<RtLog>& righe, qsizetype da, Voce& v) {
         const QString& c = r.comando;
         if (!v.z && !chiusuraGiornaliera && c == kZ) v.z = z(risposta(r));
         if (c == kChiusuraGiornaliera) chiusuraGiornaliera = true;
-        // Another closure read: one made at the printer's keys since, and
-        // the count started again.
-        if (c == kZ && v.z)
-            if (const auto letta = z(risposta(r)); letta && *letta != *v.z)
-                conta(v, conteggio, std::nullopt, Effetto::forse);
+        // A closure read past the item's with no close journalled: the day
+        // was closed at the printer's keys, and the counts read after it
+        // start again.
+        if (c == kZ && !chiusuraGiornaliera && v.z && v.prova == Prova::ignoto)
+            if (const auto letta = z(risposta(r)); letta && *letta > *v.z) v.incoerente = true;
         conta(v, conteggio,
               c == letturaDi(v.fattura) ? contatore(v.fattura, risposta(r)) : std::nullopt,
               effetto(r, v.fattura, aperta));
@@ -198,6 +198,15 @@ QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati,
         v.quando = QDateTime::fromString(riga.eseguitoIl, Qt::ISODateWithMs);
         prova(righe, j, v);
         const bool sostituita = v.documentoId && sostituite.contains(*v.documentoId);
+        // The user's answer stands in for a proof no counter gives; a kept
+        // invoice denied stays an item, to be let go.
+        if (v.prova == Prova::ignoto)
+            if (const auto a = ultimaRiga(righe, j, kRispostaIncompleto, v)) {
+                const bool si = risposta(righe.at(*a)) == kSi;
+                if (!si && !sostituita) continue;
+                v.prova = si ? Prova::mosso : Prova::fermo;
+                v.perRisposta = si;
+            }
         if (v.prova == Prova::fermo && !sostituita) continue;
         // The database holds the document printed.
         if (v.documentoId && stampati.contains(*v.documentoId)) continue;

@@ -119,11 +119,12 @@ void prova(const QList<RtLog>& righe, qsizetype da, Voce& v, QSet<qsizetype>& ri
         const QString& c = r.comando;
         if (!v.z && !chiusuraGiornaliera && c == kContatori) v.z = zDa1104(risposta(r));
         if (c == kChiusuraGiornaliera) chiusuraGiornaliera = true;
-        // Another closure read: one made at the printer's keys since, and
-        // the receipts' count started again.
-        if (c == kContatori && v.z)
-            if (const auto letta = zDa1104(risposta(r)); letta && *letta != *v.z)
-                conta(v, conteggio, std::nullopt, Effetto::forse);
+        // A closure read past the item's with no close journalled: the day
+        // was closed at the printer's keys, and the counts read after it
+        // start again.
+        if (c == kContatori && !chiusuraGiornaliera && v.z && v.prova == Prova::ignoto)
+            if (const auto letta = zDa1104(risposta(r)); letta && *letta > *v.z)
+                v.incoerente = true;
         // Rows written before answers named their receipt: by position.
         if (c == kRispostaIncompleto && v.tipo == Voce::Tipo::parziale &&
             v.prova == Prova::ignoto && !v.risposta && !risposteUsate.contains(j)) {
@@ -356,14 +357,14 @@ QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati,
         const bool sostituita = v->documentoId && sostituite.contains(*v->documentoId);
         if (v->prova == Prova::fermo && !sostituita) continue;
         // An answer naming the receipt it is about, the last one given.
-        if (v->tipo == Voce::Tipo::parziale)
-            if (const auto j = ultimaSu(righe, i, kRispostaIncompleto, *v))
-                v->risposta = risposta(righe.at(*j)) == kSi;
-        // The user's answer stands in for a proof no counter can give.
+        if (const auto j = ultimaSu(righe, i, kRispostaIncompleto, *v))
+            v->risposta = risposta(righe.at(*j)) == kSi;
+        // The user's answer stands in for a proof no counter can give; a
+        // kept invoice denied stays an item, to be let go.
         if (v->prova == Prova::ignoto && v->risposta) {
-            if (!*v->risposta) continue;
-            v->prova = Prova::mosso;
-            v->perRisposta = true;
+            if (!*v->risposta && !sostituita) continue;
+            v->prova = *v->risposta ? Prova::mosso : Prova::fermo;
+            v->perRisposta = *v->risposta;
         }
         const bool tenuto = v->documentoId && stampati.contains(*v->documentoId);
         // The number it took, when the counter before it was read.

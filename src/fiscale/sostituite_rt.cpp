@@ -2,6 +2,7 @@
 
 #include "fiscale/registro_rt.h"
 #include "fiscale/stampa_fiscale.h"
+#include "util/euro.h"
 
 namespace tavolex {
 
@@ -27,6 +28,25 @@ recupero::Contesto Sostituite::contesto(const registro::Voce& v, bool uguale, bo
                                   tenuta->quota == _corrente->quota};
 }
 
+namespace {
+
+// "la fattura n. 10 intestata a Rossi Srl", with its total when told.
+QString laFattura(const DocumentoVista& fattura, std::optional<qint64> numero, bool totale) {
+    QString cliente;
+    try {
+        cliente = StampaFiscale::_cliente(fattura.documento.clienteJson).ragioneSociale.trimmed();
+    } catch (const std::exception&) {
+    }
+    QString quale = QStringLiteral("la fattura");
+    if (numero) quale += QStringLiteral(" n. %1").arg(*numero);
+    if (!cliente.isEmpty()) quale += QStringLiteral(" intestata a ") + cliente;
+    if (totale)
+        quale += QStringLiteral(" da ") + euro(fattura.documento.totaleCent) + QStringLiteral(" €");
+    return quale;
+}
+
+}  // namespace
+
 std::optional<RisultatoRt> StampaFiscale::_passoSostituita(recupero::Passo passo,
                                                            const registro::Voce& voce,
                                                            std::optional<qint64> id,
@@ -47,14 +67,7 @@ std::optional<RisultatoRt> StampaFiscale::_passoSostituita(recupero::Passo passo
     // The document issued now was computed without it: where the two sell
     // the same rows it is dropped, and the bill made again from what is left.
     if (!_conto.registraSostituita(sostituita, numero, voce.z, *id).result()) return std::nullopt;
-    QString cliente;
-    try {
-        cliente = _cliente(fattura.documento.clienteJson).ragioneSociale.trimmed();
-    } catch (const std::exception&) {
-    }
-    QString quale = QStringLiteral("la fattura");
-    if (numero) quale += QStringLiteral(" n. %1").arg(*numero);
-    if (!cliente.isEmpty()) quale += QStringLiteral(" intestata a ") + cliente;
+    const QString quale = laFattura(fattura, numero, false);
     RisultatoRt r{
         EsitoRt::errore,
         QStringLiteral("Sulla stampante fiscale è già uscita ") + quale +
@@ -63,6 +76,23 @@ std::optional<RisultatoRt> StampaFiscale::_passoSostituita(recupero::Passo passo
                            "per quello che resta da pagare."),
         numero, voce.z};
     r.daRifare = true;
+    return r;
+}
+
+RisultatoRt StampaFiscale::_chiediSostituita(const registro::Voce& voce, qint64 id) {
+    const DocumentoVista fattura = _conto.caricaDocumento(*voce.documentoId).result();
+    const QString testo =
+        QStringLiteral(
+            "Un tentativo precedente di questo conto ha mandato alla stampante fiscale ") +
+        laFattura(fattura, std::nullopt, true) +
+        QStringLiteral(
+            ", e i contatori della stampante non possono più dire se è uscita: "
+            "guardala sul giornale della stampante. Questo documento non è stato "
+            "stampato.");
+    _segnaErrore(id, testo);
+    RisultatoRt r{EsitoRt::incerto, testo, {}, {}, DubbioRt::fatturaSostituita};
+    r.zIncompleto = voce.z;
+    r.chiaveIncompleto = registro::chiaveVoce(voce);
     return r;
 }
 

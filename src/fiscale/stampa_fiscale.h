@@ -40,7 +40,17 @@ QString testo(EsitoRt esito);
 // printed other documents since, so no counter can tell any more).
 // With an error, annulloAMano: a receipt the printer owes whose closure no
 // reading gives, to be voided at the printer's keys ("L'ho annullato").
-enum class DubbioRt { scontrino, fattura, annulloDelRecupero, scontrinoIncompleto, annulloAMano };
+// With fatturaSostituita: an invoice an earlier attempt of this bill sent,
+// kept since the bill was made again selling other than it, that no
+// counter proves either way.
+enum class DubbioRt {
+    scontrino,
+    fattura,
+    annulloDelRecupero,
+    scontrinoIncompleto,
+    annulloAMano,
+    fatturaSostituita
+};
 
 // The answer of emetti, annulla and chiusuraZ.
 struct RisultatoRt {
@@ -284,6 +294,10 @@ private:
     std::optional<RisultatoRt> _passoSostituita(recupero::Passo passo, const registro::Voce& voce,
                                                 std::optional<qint64> id,
                                                 std::optional<qint64> numero);
+    // The question about a kept invoice of the bill issued now `id` that no
+    // counter proves: its answer, journalled by the item's key, records it
+    // or lets it go.
+    RisultatoRt _chiediSostituita(const registro::Voce& voce, qint64 id);
     // What the printer still owes by its journal, settled item by item
     // before anything that numbers. `documentoId`: the document issued now,
     // whose `lista` (from the counters on) may stand already; none for the

@@ -335,6 +335,7 @@ std::optional<RisultatoRt> StampaFiscale::_recuperoCustom(
             case Passo::riprendi:
             case Passo::registraSostituita:
             case Passo::lasciaSostituita:
+            case Passo::chiediSostituita:
                 break;
         }
         return _saldaRegistroCustom(s, id, fattura, lista);

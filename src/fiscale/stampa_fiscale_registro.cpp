@@ -112,8 +112,11 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroCustom(CustomRtSessione&
             case Passo::chiedi: {
                 // Its own closing went out and no counter tells any more.
                 segna(QStringLiteral("Numero del documento non verificabile"));
-                // The question names the kind (set for every issue's outcome).
-                return RisultatoRt{EsitoRt::incerto, conteggioIlleggibile(fattura), {}, {}};
+                // The question names the kind (set for every issue's outcome);
+                // its "No" is journalled by the item's key, and settles it.
+                RisultatoRt r{EsitoRt::incerto, conteggioIlleggibile(fattura), {}, {}};
+                r.chiaveIncompleto = registro::chiaveVoce(v);
+                return r;
             }
             case Passo::chiediVoce: {
                 // Nothing read can prove whether it took the number after
@@ -122,11 +125,10 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroCustom(CustomRtSessione&
                 const QString testo =
                     QStringLiteral(
                         "Un tentativo precedente ha chiuso sulla stampante fiscale uno scontrino "
-                        "incompleto%4(solo le righe stampate prima dell'interruzione) senza "
-                        "poterne "
-                        "leggere il numero, e i contatori della stampante non lo possono più dire. "
-                        "Se è stato numerato è lo scontrino n. %1%2: guardalo sul giornale della "
-                        "stampante.%3")
+                        "incompleto%4senza poterne leggere il numero, e i contatori della "
+                        "stampante non lo possono più dire. Ha solo le righe stampate prima "
+                        "dell'interruzione. Se è stato numerato è lo scontrino n. %1%2: guardalo "
+                        "sul giornale della stampante.%3")
                         .arg(numero)
                         .arg(v.z ? QStringLiteral(" della chiusura %1").arg(*v.z) : QString())
                         .arg(id ? QStringLiteral(" Questo documento non è stato stampato.")
@@ -152,6 +154,8 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroCustom(CustomRtSessione&
                                                            "annullarlo. ") +
                                                 kAnnullaDallaStampante),
                     DubbioRt::annulloAMano, v.numero);
+            case Passo::chiediSostituita:
+                return _chiediSostituita(v, *id);
             case Passo::riprendi:
             case Passo::lasciaSostituita:
             case Passo::registraSostituita: {

@@ -152,11 +152,17 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroEpson(
                 _segnaStampato(*v.documentoId, numero, z);
                 continue;
             }
-            case Passo::chiedi:
+            case Passo::chiedi: {
                 _segnaErrore(*id, QStringLiteral("Numero del documento non verificabile"));
-                return RisultatoRt{EsitoRt::incerto, conteggioIlleggibile(fattura), {}, {}};
+                // Its "No" is journalled by the item's key, and settles it.
+                RisultatoRt r{EsitoRt::incerto, conteggioIlleggibile(fattura), {}, {}};
+                r.chiaveIncompleto = registro::chiaveVoce(v);
+                return r;
+            }
             case Passo::diversa:
                 return fermo(EsitoRt::errore, kFatturaDiversa);
+            case Passo::chiediSostituita:
+                return _chiediSostituita(v, *id);
             case Passo::riprendi:
             case Passo::lasciaSostituita:
             case Passo::registraSostituita:

@@ -151,6 +151,7 @@ TEST(RecuperoCustom, theLedgerRows) {
         c.propria = propria;
         return c;
     };
+    const Contesto tenutaLettaUguale{false, true, true, true, true};
     const struct {
         const char* riga;
         registro::Voce voce;
@@ -235,8 +236,14 @@ TEST(RecuperoCustom, theLedgerRows) {
          Passo::lasciaSostituita},
         {"kept invoice, readable now", voce(T::chiusura, Prova::ignoto, true, 42, 7, true), tenuta,
          Passo::leggiContatori},
-        {"kept invoice, unprovable: this bill's question",
-         voce(T::chiusura, Prova::ignoto, true, 42, 7, true), tenutaLetta, Passo::riprendi},
+        {"kept invoice, unprovable, the same sale: this bill's question",
+         voce(T::chiusura, Prova::ignoto, true, 42, 7, true), tenutaLettaUguale, Passo::riprendi},
+        {"kept invoice, read and unreadable, another sale: asked about itself",
+         voce(T::chiusura, Prova::ignoto, true, 42, 7, true), tenutaLetta,
+         Passo::chiediSostituita},
+        {"kept invoice, unprovable since the user said it did not come out, another sale",
+         voce(T::chiusura, Prova::ignoto, false, 42, 7, true), tenutaLetta,
+         Passo::lasciaSostituita},
         {"kept invoice of another bill, unprovable",
          voce(T::chiusura, Prova::ignoto, false, 42, 7, true), tenutaAltrui, Passo::salta},
     };

@@ -1308,5 +1308,39 @@ TEST_F(StampaCustom, anInvoiceWhoseCountCannotBeReadIsAskedNeverPrintedTwice) {
     EXPECT_EQ(doc(id).statoFiscale, kErrore);
 }
 
+TEST_F(StampaCustom, aCloseAtThePrintersKeysLeavesTheCountToThePaperAndItsAnswerSettlesIt) {
+    // The receipt's closing carried out, its reply lost, "Non è uscito" by
+    // mistake; then a close at the printer's own keys restarts the count,
+    // which now contradicts the one read before, or (from 0) reads as if
+    // nothing had printed. Either proves nothing any more: the paper is
+    // asked, once; the answer settles it.
+    rt.simulaStato();
+    for (const int contatore : {6, 0}) {
+        SCOPED_TRACE(contatore);
+        rt.impostaDocumento(contatore);
+        const qint64 id = scontrinoTipo();
+        rt.iniettaSu("3013", {G::chiudi});
+        ASSERT_EQ(emetti(id).esito, EsitoRt::incerto);
+        ASSERT_TRUE(rt.attendiFine());
+        rt.togliGuasti();
+        await(conto.segnaErrore(id, kStampaNonAvvenuta));
+        ASSERT_TRUE(rt.chiusuraAMano());
+        const std::size_t chiusi = rt.chiusi().size();
+
+        const RisultatoRt r = emetti(id);
+        ASSERT_TRUE(rt.attendiFine());
+        ASSERT_EQ(r.esito, EsitoRt::incerto) << r.messaggio.toStdString();
+        EXPECT_FALSE(r.chiaveIncompleto.isEmpty());
+        EXPECT_EQ(rt.chiusi().size(), chiusi);
+        // "No": journalled by the receipt's key; the next attempt prints.
+        await(StampaFiscale::registraIncompleto(conto, id, r, false, kStampaNonAvvenuta));
+        const RisultatoRt dopo = emetti(id);
+        ASSERT_TRUE(rt.attendiFine());
+        ASSERT_EQ(dopo.esito, EsitoRt::ok) << dopo.messaggio.toStdString();
+        EXPECT_EQ(rt.chiusi().size(), chiusi + 1);
+        EXPECT_EQ(doc(id).statoFiscale, kStampato);
+    }
+}
+
 }  // namespace
 }  // namespace tavolex::test

@@ -172,6 +172,56 @@ TEST_F(Sostituita, theSameInvoiceMadeAgainIsTakenAsItStands) {
     EXPECT_EQ(validi().size(), 1u);
 }
 
+TEST_F(Sostituita, aKeptInvoiceNoCounterProvesIsAskedAboutAndTheAnswerSettlesIt) {
+    // Rossi's invoice closed, its reply lost; a close at the printer's own
+    // keys restarts the counts; the bill made again with a line added. Only
+    // the paper tells: the question is about the kept invoice, not about
+    // the document issued now. "Sì" records it as it was; "No" lets it go
+    // and the bill prints whole.
+    for (const bool uscita : {true, false}) {
+        SCOPED_TRACE(uscita ? "Sì" : "No");
+        rt.impostaFattura(9);
+        const qint64 id = fatturaPersa(true);
+        ASSERT_TRUE(rt.chiusuraAMano());
+        const Documento prima = doc(id);
+        const qint64 comanda = *prima.comandaId;
+        riga(comanda, QStringLiteral("Caffè"), 150);
+        const qint64 nuovo = documento({.comandaId = comanda,
+                                        .clienteId = prima.clienteId,
+                                        .clienteJson = kBianchi,
+                                        .pagamenti = {{modalita(1), 1650, 0}},
+                                        .tipo = kFattura});
+        const std::size_t chiusiPrima = rt.chiusi().size();
+        const RisultatoRt r = emetti(nuovo);
+        ASSERT_TRUE(rt.attendiFine());
+        ASSERT_EQ(r.esito, EsitoRt::incerto) << r.messaggio.toStdString();
+        EXPECT_EQ(r.dubbio, DubbioRt::fatturaSostituita);
+        EXPECT_TRUE(r.messaggio.contains(QStringLiteral("intestata a Rossi Srl da 15,00 €")))
+            << r.messaggio.toStdString();
+        EXPECT_EQ(rt.chiusi().size(), chiusiPrima);
+
+        await(StampaFiscale::registraIncompleto(conto, nuovo, r, uscita, {}));
+        const RisultatoRt dopo = emetti(nuovo);
+        ASSERT_TRUE(rt.attendiFine());
+        if (uscita) {
+            EXPECT_EQ(dopo.esito, EsitoRt::errore) << dopo.messaggio.toStdString();
+            EXPECT_TRUE(dopo.daRifare);
+            EXPECT_EQ(doc(id).statoFiscale, kStampato);
+            EXPECT_EQ(doc(id).clienteJson, prima.clienteJson);
+            EXPECT_FALSE(esiste(nuovo));
+            EXPECT_EQ(rt.chiusi().size(), chiusiPrima);
+            EXPECT_EQ(await(conto.residuo(comanda)).totaleCent(), 150);
+        } else {
+            ASSERT_EQ(dopo.esito, EsitoRt::ok) << dopo.messaggio.toStdString();
+            EXPECT_FALSE(esiste(id));
+            EXPECT_EQ(doc(nuovo).statoFiscale, kStampato);
+            ASSERT_EQ(rt.chiusi().size(), chiusiPrima + 1);
+            EXPECT_EQ(rt.chiusi().back().totaleCent, 1650);
+        }
+        await(conto.scartaNonStampati(comanda));
+    }
+}
+
 struct SostituitaEpson : StampaFiscaleFixture {
     EpsonDouble rt;
     SostituitaEpson() {

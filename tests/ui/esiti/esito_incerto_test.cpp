@@ -643,6 +643,88 @@ TEST_F(EsitoIncerto, aReceiptToVoidAtThePrinterOffersLhoAnnullatoThenChecksIt) {
     attendiDatabase();
 }
 
+// The receipt's closing carried out, its reply lost, "Non è uscito" by
+// mistake; a close at the printer's own keys before the retry restarts the
+// count, which then proves nothing: the retry asks again, and that answer,
+// journalled by the receipt it names, settles it. Never a third time.
+TEST_F(EsitoIncerto, aQuestionNoCounterCanSettleIsAskedOnceMoreNeverForEver) {
+    rt.simulaStato();
+    rt.iniettaSu(QStringLiteral("3013"), {CustomDouble::Guasto::chiudi});
+    const NuovoDocumento n = nuovo();
+    const QFuture<std::optional<esiti::DocumentoEmesso>> emesso =
+        emissione->emetti(nav().paginaInCima(), n);
+    ASSERT_TRUE(domanda(esiti::kUscito));
+    ASSERT_TRUE(rt.attendiFine());
+    rt.togliGuasti();
+    ASSERT_TRUE(rt.chiusuraAMano());
+    const std::size_t chiusi = rt.chiusi().size();
+    clicca(trovaTesto(nav().inCima(), esiti::kNonUscito));
+    ASSERT_TRUE(attendi([&] { return titoloInCima() != esiti::kUscito; }));
+    ASSERT_TRUE(domanda(esiti::kUscito));
+    EXPECT_EQ(rt.chiusi().size(), chiusi);
+    clicca(trovaTesto(nav().inCima(), esiti::kNonUscito));
+    ASSERT_TRUE(attendiFuturo(emesso, 15000));
+    ASSERT_TRUE(emesso.result().has_value());
+    ASSERT_TRUE(rt.attendiFine());
+    EXPECT_EQ(rt.chiusi().size(), chiusi + 1);
+    EXPECT_EQ(doc(documentoDi(n)).statoFiscale, kStampato);
+    attendiDatabase();
+}
+
+// An invoice an earlier attempt sent, kept when the bill was made again for
+// another customer, that no counter proves any more: the archive asks about
+// that invoice, not about the document issued now. "Sì" has the next attempt
+// record it as it was, and the document issued now, which sells the same
+// rows, is made again from what is left.
+TEST_F(EsitoIncerto, aKeptInvoiceNoCounterProvesIsAskedAboutItself) {
+    rt.simulaStato();
+    const auto fattura = [this](qint64 comanda, const QString& cliente) {
+        NuovoDocumento n = nuovo();
+        n.comandaId = comanda;
+        n.tipo = kFattura;
+        n.clienteId = await(s().conto().salvaCliente(
+            ClientiCompanion::insert(QStringLiteral("cli-") + cliente, cliente,
+                                     {.partitaIva = QStringLiteral("01234567890")}),
+            std::nullopt));
+        n.clienteJson = QStringLiteral("{\"ragione_sociale\":\"%1\",\"partita_iva\":"
+                                       "\"01234567890\"}")
+                            .arg(cliente);
+        return n;
+    };
+    const qint64 comanda = nuovo().comandaId;
+    const qint64 primo = await(s().conto().creaDocumento(fattura(comanda, "Rossi Srl")));
+    rt.iniettaSu(QStringLiteral("71043R"), {CustomDouble::Guasto::chiudi});
+    EXPECT_EQ(await(s().stampaFiscale().emetti(primo)).esito, EsitoRt::incerto);
+    ASSERT_TRUE(rt.attendiFine());
+    rt.togliGuasti();
+    await(s().conto().segnaErrore(primo, kStampaNonAvvenuta));
+    ASSERT_TRUE(rt.chiusuraAMano());
+    const qint64 id = await(s().conto().creaDocumento(fattura(comanda, "Bianchi Spa")));
+    const std::size_t chiusi = rt.chiusi().size();
+
+    avvia(Operazione::riemissione, id);
+    RisultatoRt chiesto;
+    chiesto.dubbio = DubbioRt::fatturaSostituita;
+    ASSERT_TRUE(domanda(esiti::titoloIncompleto(chiesto)));
+    EXPECT_NE(trovaTesto(nav().inCima(), esiti::kSiUscita), nullptr);
+    aDueMisure(QStringLiteral("esito_fattura_sostituita"));
+    clicca(trovaTesto(nav().inCima(), esiti::kSiUscita));
+    ASSERT_TRUE(attendiFuturo(fatto, 15000));
+    EXPECT_EQ(doc(id).rtErrore, esiti::testoDopoIncompleto(chiesto, true));
+    ASSERT_TRUE(rt.attendiFine());
+
+    const QFuture<RisultatoRt> r = emissione->riemetti(id);
+    ASSERT_TRUE(attendiFuturo(r, 15000));
+    EXPECT_EQ(r.result().esito, EsitoRt::errore) << r.result().messaggio.toStdString();
+    EXPECT_TRUE(r.result().daRifare);
+    ASSERT_TRUE(rt.attendiFine());
+    EXPECT_EQ(rt.chiusi().size(), chiusi);
+    const Documento tenuta = doc(primo);
+    EXPECT_EQ(tenuta.statoFiscale, kStampato);
+    EXPECT_TRUE(tenuta.clienteJson.value_or(QString()).contains(QStringLiteral("Rossi Srl")));
+    attendiDatabase();
+}
+
 // "Did it come out?" names an invoice as an invoice, its answers to match:
 // on the bill ("Non è uscita: riprova") and in the archive ("Non è uscita").
 TEST_F(EsitoIncerto, anUncertainInvoiceIsAskedAsAnInvoice) {
