@@ -515,8 +515,9 @@ struct Giro : StampaFiscaleFixture {
                         .arg(*secondo <= inviati.size() ? inviati.at(*secondo - 1).left(12)
                                                         : QStringLiteral("not reached"));
         nota(riga);
-        static const char* dubbi[] = {"receipt", "invoice", "recovery's void", "incomplete receipt",
-                                      "void at the keys"};
+        static const char* dubbi[] = {"receipt",          "invoice",
+                                      "recovery's void",  "incomplete receipt",
+                                      "void at the keys", "kept invoice"};
         nota(QStringLiteral("    → %1%2: %3")
                  .arg(testo(r.esito))
                  .arg(r.esito == EsitoRt::incerto
@@ -562,6 +563,19 @@ struct Giro : StampaFiscaleFixture {
     QString rispondiIncompleto(Vendita* v, const RisultatoRt& r) {
         const std::optional<qint64> numero = r.numeroIncompleto;
         const std::optional<Chiuso> c = numero ? scontrino(*numero) : std::nullopt;
+        if (r.dubbio == DubbioRt::fatturaSostituita) {
+            // Asked about the invoice an earlier attempt of this bill sent:
+            // it is out when it stands on the printer, equal to the sale.
+            bool uscita = false;
+            for (const Chiuso& k : rt.chiusi())
+                if (v && inPiedi(k) && interoDi(k, *v)) uscita = true;
+            nota(QStringLiteral("    cashier: the kept invoice %1")
+                     .arg(uscita ? "came out" : "did not"));
+            const std::optional<qint64> documento = v ? v->documento : std::nullopt;
+            const QString dopo = esiti::testoDopoIncompleto(r, uscita, v != nullptr);
+            await(StampaFiscale::registraIncompleto(conto, documento, r, uscita, dopo));
+            return dopo;
+        }
         if (r.dubbio == DubbioRt::scontrinoIncompleto) {
             // Asked about that receipt, whichever bill: it is out and
             // incomplete when it stands and is some sale's partial.
