@@ -505,7 +505,7 @@ struct Giro : StampaFiscaleFixture {
     // With wrong answers, a "No" about a document that came out where a
     // counter read before its closing proves it, and a "Sì" about one that
     // did not come out anywhere (the user's word: see verifica).
-    bool rispondiDocumento(Vendita& v) {
+    bool rispondiDocumento(Vendita& v, const RisultatoRt& r) {
         bool vero = false;
         for (const Chiuso& c : rt.chiusi())
             if (inPiedi(c) && interoDi(c, v)) vero = true;
@@ -517,8 +517,12 @@ struct Giro : StampaFiscaleFixture {
         if (uscito && !vero) v.perParola = true;
         if (uscito) {
             await(conto.segnaStampato(*v.documento));
-        } else {
+        } else if (r.chiaveIncompleto.isEmpty()) {
             await(conto.segnaErrore(*v.documento, kStampaNonAvvenuta));
+        } else {
+            // The "No" names the closing it answers, as the app journals it.
+            await(StampaFiscale::registraIncompleto(conto, *v.documento, r, false,
+                                                    kStampaNonAvvenuta));
         }
         return uscito;
     }
@@ -530,6 +534,30 @@ struct Giro : StampaFiscaleFixture {
     QString rispondiIncompleto(Vendita* v, const RisultatoRt& r) {
         const std::optional<qint64> numero = r.numeroIncompleto;
         const std::optional<Chiuso> c = numero ? scontrino(*numero) : std::nullopt;
+        if (r.dubbio == DubbioRt::fatturaSostituita) {
+            // Asked about the invoice an earlier attempt of this sale sent:
+            // out when an invoice with the sale's first line stands that no
+            // printed invoice of the database holds.
+            const QList<Documento> fatture = sql([&](Conn& conn) {
+                const Documenti& d = db.documenti();
+                return d.select()
+                    .where(d.statoFiscale.equals(kStampato) && d.tipo.equals(kFattura))
+                    .get(conn);
+            });
+            const auto chiusi = rt.chiusi();
+            const bool vero = std::any_of(chiusi.begin(), chiusi.end(), [&](const Chiuso& f) {
+                return f.fattura && v && diVendita(f, *v) &&
+                       std::none_of(fatture.begin(), fatture.end(), [&](const Documento& d) {
+                           return d.rtNumeroDoc ? *d.rtNumeroDoc == *f.fattura
+                                                : d.totaleCent == f.totaleCent;
+                       });
+            });
+            nota(QStringLiteral("    cashier: ") + (vero ? esiti::kSiUscita : esiti::kNonUscita));
+            const QString dopo = esiti::testoDopoIncompleto(r, vero, v != nullptr);
+            await(StampaFiscale::registraIncompleto(conto, v ? v->documento : std::nullopt, r, vero,
+                                                    dopo));
+            return dopo;
+        }
         if (r.dubbio == DubbioRt::scontrinoIncompleto) {
             // Asked about that receipt, whichever bill: it is out and
             // incomplete when it stands and is some sale's partial.
@@ -668,7 +696,7 @@ struct Giro : StampaFiscaleFixture {
             if (r.esito == EsitoRt::ok) return v.emessa = true;
             if (r.esito == EsitoRt::incerto) {
                 if (!esiti::sulloScontrinoIncompleto(r)) {
-                    if (rispondiDocumento(v)) return v.emessa = true;
+                    if (rispondiDocumento(v, r)) return v.emessa = true;
                     continue;
                 }
                 messaggio = rispondiIncompleto(&v, r);
@@ -764,7 +792,7 @@ struct Giro : StampaFiscaleFixture {
         const RisultatoRt r = tentativo(v, true);
         if (r.esito == EsitoRt::ok) return v.emessa = true;
         if (r.esito == EsitoRt::incerto) {
-            if (!esiti::sulloScontrinoIncompleto(r)) return v.emessa = rispondiDocumento(v);
+            if (!esiti::sulloScontrinoIncompleto(r)) return v.emessa = rispondiDocumento(v, r);
             leggiMessaggio(&v, rispondiIncompleto(&v, r));
             return false;
         }
