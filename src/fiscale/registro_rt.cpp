@@ -354,7 +354,10 @@ QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati,
         }
         seguiFattura(c, aperta);
         if (!v) continue;
-        const bool sostituita = v->documentoId && sostituite.contains(*v->documentoId);
+        // The closing of a replaced invoice kept (a partial of its document
+        // is an item of its own).
+        const bool sostituita = v->tipo == Voce::Tipo::chiusura && v->documentoId &&
+                                sostituite.contains(*v->documentoId);
         if (v->prova == Prova::fermo && !sostituita) continue;
         // An answer naming the receipt it is about, the last one given.
         if (const auto j = ultimaSu(righe, i, kRispostaIncompleto, *v))

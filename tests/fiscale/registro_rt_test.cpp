@@ -323,5 +323,17 @@ TEST(RegistroRt, aFailedReadingBeforeAListTakesTheLastOneThatSucceeded) {
     EXPECT_EQ(aperte(annullo.righe, {{2, 7}}).first().prima, std::nullopt);
 }
 
+TEST(RegistroRt, aPartialOfAKeptInvoicesDocumentIsAnItemOfItsOwn) {
+    // The replaced invoice's document also left a receipt body a recovery
+    // closed, which the counter read after it proves never numbered: kept or
+    // not, that document's partial is settled, never an item asked for ever.
+    const Giornale g =
+        Giornale{}.numero(1).riga("3013", "3013").riga("1104", "004100010000").numero(1);
+    for (const QSet<qint64>& sostituite : {QSet<qint64>{}, QSet<qint64>{1}}) {
+        SCOPED_TRACE(sostituite.size());
+        EXPECT_TRUE(aperte(g.righe, {}, sostituite).isEmpty());
+    }
+}
+
 }  // namespace
 }  // namespace tavolex::registro

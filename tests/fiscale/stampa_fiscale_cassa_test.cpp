@@ -537,7 +537,7 @@ struct Giro : StampaFiscaleFixture {
     // With wrong answers, a "No" about a document that came out where a
     // counter read before its closing proves it, and a "Sì" about one that
     // did not come out anywhere (the user's word: see verifica).
-    bool rispondiDocumento(Vendita& v) {
+    bool rispondiDocumento(Vendita& v, const RisultatoRt& r) {
         bool vero = false;
         for (const Chiuso& c : rt.chiusi())
             if (inPiedi(c) && interoDi(c, v)) vero = true;
@@ -550,8 +550,12 @@ struct Giro : StampaFiscaleFixture {
         if (!uscito && vero) nonProvato(*v.documento);
         if (uscito) {
             await(conto.segnaStampato(*v.documento));
-        } else {
+        } else if (r.chiaveIncompleto.isEmpty()) {
             await(conto.segnaErrore(*v.documento, kStampaNonAvvenuta));
+        } else {
+            // The "No" names the closing it answers, as the app journals it.
+            await(StampaFiscale::registraIncompleto(conto, *v.documento, r, false,
+                                                    kStampaNonAvvenuta));
         }
         return uscito;
     }
@@ -564,16 +568,27 @@ struct Giro : StampaFiscaleFixture {
         const std::optional<qint64> numero = r.numeroIncompleto;
         const std::optional<Chiuso> c = numero ? scontrino(*numero) : std::nullopt;
         if (r.dubbio == DubbioRt::fatturaSostituita) {
-            // Asked about the invoice an earlier attempt of this bill sent:
-            // it is out when it stands on the printer, equal to the sale.
-            bool uscita = false;
-            for (const Chiuso& k : rt.chiusi())
-                if (v && inPiedi(k) && interoDi(k, *v)) uscita = true;
-            nota(QStringLiteral("    cashier: the kept invoice %1")
-                     .arg(uscita ? "came out" : "did not"));
-            const std::optional<qint64> documento = v ? v->documento : std::nullopt;
-            const QString dopo = esiti::testoDopoIncompleto(r, uscita, v != nullptr);
-            await(StampaFiscale::registraIncompleto(conto, documento, r, uscita, dopo));
+            // Asked about the invoice an earlier attempt of this sale sent:
+            // out when an invoice with the sale's first line stands that no
+            // printed invoice of the database holds.
+            const QList<Documento> fatture = sql([&](Conn& conn) {
+                const Documenti& d = db.documenti();
+                return d.select()
+                    .where(d.statoFiscale.equals(kStampato) && d.tipo.equals(kFattura))
+                    .get(conn);
+            });
+            const auto chiusi = rt.chiusi();
+            const bool vero = std::any_of(chiusi.begin(), chiusi.end(), [&](const Chiuso& f) {
+                return f.fattura && v && diVendita(f, *v) &&
+                       std::none_of(fatture.begin(), fatture.end(), [&](const Documento& d) {
+                           return d.rtNumeroDoc ? *d.rtNumeroDoc == *f.fattura
+                                                : d.totaleCent == f.totaleCent;
+                       });
+            });
+            nota(QStringLiteral("    cashier: ") + (vero ? esiti::kSiUscita : esiti::kNonUscita));
+            const QString dopo = esiti::testoDopoIncompleto(r, vero, v != nullptr);
+            await(StampaFiscale::registraIncompleto(conto, v ? v->documento : std::nullopt, r, vero,
+                                                    dopo));
             return dopo;
         }
         if (r.dubbio == DubbioRt::scontrinoIncompleto) {
@@ -717,7 +732,7 @@ struct Giro : StampaFiscaleFixture {
             if (r.esito == EsitoRt::ok || v.emessa) return v.emessa = true;
             if (r.esito == EsitoRt::incerto) {
                 if (!esiti::sulloScontrinoIncompleto(r)) {
-                    if (rispondiDocumento(v)) return v.emessa = true;
+                    if (rispondiDocumento(v, r)) return v.emessa = true;
                     continue;
                 }
                 messaggio = rispondiIncompleto(&v, r);
@@ -831,7 +846,7 @@ struct Giro : StampaFiscaleFixture {
         const RisultatoRt r = tentativo(v, true);
         if (r.esito == EsitoRt::ok || v.emessa) return v.emessa = true;
         if (r.esito == EsitoRt::incerto) {
-            if (!esiti::sulloScontrinoIncompleto(r)) return v.emessa = rispondiDocumento(v);
+            if (!esiti::sulloScontrinoIncompleto(r)) return v.emessa = rispondiDocumento(v, r);
             leggiMessaggio(&v, rispondiIncompleto(&v, r));
             return false;
         }
