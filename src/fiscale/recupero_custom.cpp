@@ -91,6 +91,13 @@ Passo decidi(const registro::Voce& v, const Contesto& c) {
                                                    : Passo::lasciaSostituita;
         }
     }
+    if (v.tipo == Tipo::chiusura && !c.corrente && v.documentoId && c.chiusuraGiornaliera) {
+        // After the day close no counter proves it any more: read now, and
+        // proven closed on its own sale it is its document's print. Anything
+        // else stays its own attempt's to settle, the reading journalled.
+        if (daLeggere) return Passo::leggiContatori;
+        return v.prova == Prova::mosso && c.propria ? Passo::registraAltro : Passo::salta;
+    }
     if (v.tipo == Tipo::chiusura && !c.corrente) {
         // Another document's closing is its own attempt's to settle; one
         // whose row was discarded, proven standing, is voided.

@@ -76,6 +76,7 @@ enum class Passo {
     chiediVoce,      // a receipt a recovery closed, unprovable: the user tells
     annullaAMano,    // standing, its closure unknown: voided from the printer
     diversa,         // this bill's invoice stands with other amounts: not printed again
+    registraAltro,   // another document's own closing proven: recorded as its print
     // The steps of a replaced invoice kept until the printer tells.
     riprendi,            // this bill's own: its journal passes to the document issued now
     registraSostituita,  // it printed: recorded as it was
@@ -97,6 +98,11 @@ struct Contesto {
     bool sostituita = false;
     // That invoice is of the order and share issued now.
     bool stessoConto = false;
+    // The day close: the last moment a counter proves another document's
+    // closing.
+    bool chiusuraGiornaliera = false;
+    // The item's document is still to print and sells what its list sold.
+    bool propria = false;
 };
 
 Passo decidi(const registro::Voce& voce, const Contesto& contesto);

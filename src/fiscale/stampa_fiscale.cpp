@@ -429,9 +429,8 @@ RisultatoRt StampaFiscale::emettiOra(qint64 documentoId) {
     }
 }
 
-std::optional<RisultatoRt> StampaFiscale::_scontrino(
-    const DocumentoVista& vista, QStringList (*costruttore)(const ScontrinoFiscale&),
-    QStringList& comandi) {
+QStringList StampaFiscale::_comandiScontrino(const DocumentoVista& vista,
+                                             QStringList (*costruttore)(const ScontrinoFiscale&)) {
     const Documento& d = vista.documento;
     const FiscaleDocumento f = _perRt(vista);
     const int reparto = int(d.copertoRepartoRt.value_or(1));
@@ -440,10 +439,16 @@ std::optional<RisultatoRt> StampaFiscale::_scontrino(
     QList<ImportoReparto> lordi;
     if (f.coperti >= 1 && f.copertoCent >= 1) lordi.append({reparto, f.copertoCent});
     for (const FiscalRiga& r : f.righe) lordi.append({r.reparto, r.importo});
+    return costruttore({int(f.coperti), f.copertoCent, reparto, _piede(vista), _pagamenti(vista),
+                        f.righe, scontoPerReparto(lordi, d.scontoCent, reparto)});
+}
+
+std::optional<RisultatoRt> StampaFiscale::_scontrino(
+    const DocumentoVista& vista, QStringList (*costruttore)(const ScontrinoFiscale&),
+    QStringList& comandi) {
+    const Documento& d = vista.documento;
     try {
-        comandi =
-            costruttore({int(f.coperti), f.copertoCent, reparto, _piede(vista), _pagamenti(vista),
-                         f.righe, scontoPerReparto(lordi, d.scontoCent, reparto)});
+        comandi = _comandiScontrino(vista, costruttore);
     } catch (const Rifiuto& r) {
         const QString testo = QStringLiteral("Exception: ") + r.messaggio();
         _segnaErrore(d.id, testo);

@@ -245,6 +245,15 @@ private:
     template <class T>
     QFuture<T> _inCoda(std::function<T()> corpo);
 
+    // The receipt commands of one make's builder; throws Rifiuto.
+    static QStringList _comandiScontrino(const DocumentoVista& vista,
+                                         QStringList (*costruttore)(const ScontrinoFiscale&));
+    // What the document sells as the make's list sends it (vendita::di), none
+    // when its list cannot be built.
+    static std::optional<QStringList> _venditaDi(const DocumentoVista& vista, bool epson);
+    // Whether the item's closing is of its document's own sale, that
+    // document still to print.
+    bool _propria(const registro::Voce& voce, bool epson);
     // The receipt commands of one make's builder; a refusal is stored and answered.
     std::optional<RisultatoRt> _scontrino(const DocumentoVista& vista,
                                           QStringList (*costruttore)(const ScontrinoFiscale&),

@@ -331,6 +331,7 @@ std::optional<RisultatoRt> StampaFiscale::_recuperoCustom(
             case Passo::daProvare:
             case Passo::annullaAMano:
             case Passo::diversa:
+            case Passo::registraAltro:
             case Passo::riprendi:
             case Passo::registraSostituita:
             case Passo::lasciaSostituita:

@@ -175,7 +175,11 @@ RisultatoRt StampaFiscale::_emettiEpson(const IndirizzoRt& ind, const DocumentoV
     }
     const QStringList& risposte = esito.risposte;
     const qsizetype k = risposte.size();
-    if (inCorso) inCorso->concludi(risposte);
+    // The command the link failed on may have reached the printer: its row
+    // stays, unanswered, so the ledger counts what it may have numbered.
+    if (inCorso)
+        inCorso->concludi(esito.errore && k < lista.size() ? risposte + QStringList{QString()}
+                                                           : risposte);
 
     if (k > 0 && k < lista.size() && risposte.last().isEmpty() && vuotaFerma(k - 1)) {
         const QString archiviato = lista.at(k - 1) + QStringLiteral(" → ");
@@ -340,9 +344,18 @@ RisultatoRt StampaFiscale::_annullaEpson(std::optional<qint64> documentoId, cons
     try {
         const auto corpo = [&](const EpsonRtClient::Invia& invia) {
             aperta = true;
+            // Journalled as it goes out: a void whose reply is lost, or a
+            // program stopped waiting for it, leaves a row the ledger counts.
             const auto uno = [&](const QString& comando) {
-                const QString r = invia(comando);
-                _log(comando, r, esitoDocumento(r), documentoId);
+                GiornaleInCorso riga(_conto, {comando}, documentoId);
+                QString r;
+                try {
+                    r = invia(comando);
+                } catch (const ErroreRt&) {
+                    riga.concludi({QString()});
+                    throw;
+                }
+                riga.concludi({r});
                 return r;
             };
             uno(QStringLiteral("108801"));

@@ -65,7 +65,11 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroCustom(CustomRtSessione&
         const QSet<qint64> sostituite = tenute.leggi(ids);
         const auto prossima =
             registro::prossima(registro::aperte(righe, stampati, sostituite), [&](const Voce& v) {
-                return tenute.contesto(v, vendita::stessa(v.lista, lista), letti.contains(v.riga));
+                Contesto c =
+                    tenute.contesto(v, vendita::stessa(v.lista, lista), letti.contains(v.riga));
+                c.chiusuraGiornaliera = !id;
+                c.propria = !id && v.prova == Prova::mosso && _propria(v, false);
+                return c;
             });
         if (!prossima) return std::nullopt;
         const auto& [v, passo] = *prossima;
@@ -102,6 +106,9 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroCustom(CustomRtSessione&
             }
             case Passo::prendi:
                 return _emesso(*id, v.fattura, v.fattura ? std::nullopt : v.numero, v.z);
+            case Passo::registraAltro:
+                _segnaStampato(*v.documentoId, v.fattura ? std::nullopt : v.numero, v.z);
+                continue;
             case Passo::chiedi: {
                 // Its own closing went out and no counter tells any more.
                 segna(QStringLiteral("Numero del documento non verificabile"));

@@ -63,8 +63,12 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroEpson(
         const QSet<qint64> sostituite = tenute.leggi(ids);
         const auto prossima =
             registro::prossima(ep::aperte(righe, stampati, sostituite), [&](const Voce& v) {
-                return tenute.contesto(v, v.fattura == fattura && vendita::stessa(v.lista, lista),
-                                       letti.contains(v.riga));
+                Contesto c =
+                    tenute.contesto(v, v.fattura == fattura && vendita::stessa(v.lista, lista),
+                                    letti.contains(v.riga));
+                c.chiusuraGiornaliera = !id;
+                c.propria = !id && v.prova == Prova::mosso && _propria(v, true);
+                return c;
             });
         if (!prossima) return std::nullopt;
         const auto& [v, passo] = *prossima;
@@ -137,12 +141,16 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroEpson(
                 r.numeroIncompleto = numero;
                 return r;
             }
-            case Passo::prendi: {
+            case Passo::prendi:
+            case Passo::registraAltro: {
                 std::optional<qint64> z = v.z;
                 // Its closure went unread: the counter now, no closure made
                 // since (the journal would hold it).
                 if (!z) z = ep::z(leggi({ep::kZ}).risposte.value(0));
-                return _emesso(*id, v.fattura, v.fattura ? v.prima : v.numero, z);
+                const std::optional<qint64> numero = v.fattura ? v.prima : v.numero;
+                if (passo == Passo::prendi) return _emesso(*id, v.fattura, numero, z);
+                _segnaStampato(*v.documentoId, numero, z);
+                continue;
             }
             case Passo::chiedi: {
                 _segnaErrore(*id, QStringLiteral("Numero del documento non verificabile"));

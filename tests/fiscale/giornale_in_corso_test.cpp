@@ -140,27 +140,30 @@ TEST_F(GiornaleCustom, aVoidStepAndARecoveryClosingAreJournalledBeforeTheirReply
 // A program stopped while the printer held one of its commands: the journal
 // and the document as it left them, then the next start against the printer
 // as it stands.
-struct Riavvio : StampaFiscaleFixture {
-    std::optional<CustomDouble> rt{std::in_place};
+template <class Doppio>
+struct Stop : StampaFiscaleFixture {
+    std::optional<Doppio> rt{std::in_place};
     StampaFiscale lenta{conto, tempiLunghi()};
     qint64 id = 0;
+    const QString modello;
 
-    Riavvio() { accendi(6); }
+    explicit Stop(const QString& m) : modello(m) { accendi(6); }
 
     // The printer (again), its last receipt numbered `documento`.
     void accendi(int documento) {
         rt.emplace();
-        puntaA(rt->porta(), "CUSTOM");
+        puntaA(rt->porta(), modello);
         rt->impostaZ(41);
         rt->impostaDocumento(documento);
     }
 
-    // Issues a receipt and stops the program once the printer holds the
-    // command: the journal rows written so far and the document's stored
-    // error are put back as they were at that moment.
-    void fermaSu(const QString& prefisso, int volta = 1) {
-        id = scontrinoTipo();
-        rt->iniettaSu(prefisso, {CustomDouble::Guasto::trattenuta}, volta);
+    // Issues a receipt at the counter and stops the program once the printer
+    // holds the command: the journal rows written so far and the document's
+    // stored error are put back as they were at that moment.
+    void fermaSu(const QString& prefisso, int volta = 1,
+                 std::optional<qint64> documento = std::nullopt) {
+        id = documento ? *documento : scontrinoTipo(std::nullopt);
+        rt->iniettaSu(prefisso, {Doppio::Guasto::trattenuta}, volta);
         QFuture<RisultatoRt> esito = lenta.emetti(id);
         ASSERT_TRUE(pumpUntil([&] { return rt->trattenute() > 0; }));
         const QList<RtLog> righe = giornale();
@@ -181,6 +184,40 @@ struct Riavvio : StampaFiscaleFixture {
         });
         ASSERT_EQ(doc(id).statoFiscale, kErrore);
     }
+};
+
+struct Riavvio : Stop<CustomDouble> {
+    Riavvio() : Stop(QStringLiteral("CUSTOM")) {}
+};
+
+TEST_F(Riavvio, aBodyTheStoppedRecoveryClosedIsProvenAtTheRestartBeforeAnyCloseAtTheKeys) {
+    // An attempt cut inside its lines leaves the body open; the retry's
+    // recovery closes it and the program stops waiting for the reply. The
+    // restart reads the counter for that receipt: after a close at the
+    // printer's keys no counter could prove it, and the bill then voids it
+    // by its numbers before printing.
+    rt->simulaStato();
+    const qint64 conto1 = scontrinoTipo(std::nullopt);
+    rt->iniettaSu(QStringLiteral("3101"), {CustomDouble::Guasto::chiudi}, 2);
+    EXPECT_NE(await(lenta.emetti(conto1)).esito, EsitoRt::ok);
+    ASSERT_TRUE(rt->attendiFine());
+    rt->togliGuasti();
+    fermaSu(QStringLiteral("3013"), 1, conto1);
+    accendi(7);
+    EXPECT_FALSE(await(lenta.saldaInterrotto(id)));
+    EXPECT_EQ(doc(id).rtErrore, kStampaNonAvvenuta);
+    rt->impostaZ(42);
+    rt->impostaDocumento(0);
+
+    const RisultatoRt r = await(lenta.emetti(id));
+    ASSERT_EQ(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
+    EXPECT_TRUE(rt->annullato(42, 7));
+    EXPECT_EQ(rt->chiusi().size(), 1u);
+}
+
+// The same stop on the Epson: its list journalled before its first byte.
+struct RiavvioEpson : Stop<EpsonDouble> {
+    RiavvioEpson() : Stop(QStringLiteral("EPSON")) {}
 };
 
 TEST_F(Riavvio, aClosingThatNumberedIsRecordedWithItsNumberWithoutAQuestion) {
@@ -219,6 +256,58 @@ TEST_F(Riavvio, aCounterThatCannotBeReadLeavesTheQuestion) {
     rt->iniettaSu(QStringLiteral("1003"), {CustomDouble::Guasto::err, "ERR16"});
     EXPECT_TRUE(await(lenta.saldaInterrotto(id)));
     EXPECT_EQ(doc(id).rtErrore, kStampaInterrotta);
+}
+
+TEST_F(Riavvio, aWrongNoAtTheRestartIsOverruledByTheDayClosesCounter) {
+    // The printer off at the restart: only the question, answered "No". The
+    // day close is the last moment the counter proves the closing: numbered,
+    // the document is recorded printed and the bill prints nothing more;
+    // not numbered, it stays to print and prints once.
+    for (const bool numerato : {true, false}) {
+        SCOPED_TRACE(numerato ? "numbered" : "not numbered");
+        fermaSu(QStringLiteral("3013"));
+        EXPECT_TRUE(await(lenta.saldaInterrotto(id)));
+        await(conto.segnaErrore(id, kStampaNonAvvenuta));
+        accendi(numerato ? 7 : 6);
+        ASSERT_EQ(await(lenta.chiusuraZ()).esito, EsitoRt::ok);
+        EXPECT_EQ(doc(id).statoFiscale, numerato ? kStampato : kErrore);
+        if (numerato) {
+            EXPECT_EQ(doc(id).rtNumeroDoc, 7);
+            EXPECT_EQ(doc(id).rtNumeroZ, 42);
+        }
+        EXPECT_EQ(await(lenta.emetti(id)).esito, numerato ? EsitoRt::errore : EsitoRt::ok);
+        EXPECT_EQ(rt->chiusi().size(), numerato ? 0u : 1u);
+        accendi(6);
+    }
+}
+
+TEST_F(RiavvioEpson, theRestartSettlesTheClosingByTheCountersBeforeAnyQuestion) {
+    fermaSu(QStringLiteral("108701"));
+    accendi(7);
+    EXPECT_FALSE(await(lenta.saldaInterrotto(id)));
+    EXPECT_EQ(doc(id).statoFiscale, kStampato);
+    EXPECT_EQ(doc(id).rtNumeroDoc, 7);
+    EXPECT_EQ(doc(id).rtNumeroZ, 42);
+
+    fermaSu(QStringLiteral("108701"));
+    accendi(7);
+    EXPECT_FALSE(await(lenta.saldaInterrotto(id)));
+    EXPECT_EQ(doc(id).rtErrore, kStampaNonAvvenuta);
+    EXPECT_EQ(await(lenta.emetti(id)).esito, EsitoRt::ok);
+    EXPECT_EQ(rt->chiusi().size(), 1u);
+}
+
+TEST_F(RiavvioEpson, aWrongNoAtTheRestartIsOverruledByTheDayClosesCounter) {
+    fermaSu(QStringLiteral("108701"));
+    EXPECT_TRUE(await(lenta.saldaInterrotto(id)));
+    await(conto.segnaErrore(id, kStampaNonAvvenuta));
+    accendi(7);
+    ASSERT_EQ(await(lenta.chiusuraZ()).esito, EsitoRt::ok);
+    EXPECT_EQ(doc(id).statoFiscale, kStampato);
+    EXPECT_EQ(doc(id).rtNumeroDoc, 7);
+    EXPECT_EQ(doc(id).rtNumeroZ, 42);
+    EXPECT_EQ(await(lenta.emetti(id)).esito, EsitoRt::errore);
+    EXPECT_TRUE(rt->chiusi().empty());
 }
 
 struct GiornaleEpson : StampaFiscaleFixture {

@@ -144,6 +144,13 @@ TEST(RecuperoCustom, theLedgerRows) {
     const Contesto tenutaUguale{false, true, false, true, true};
     const Contesto tenutaLetta{false, false, true, true, true};
     const Contesto tenutaAltrui{false, false, false, true, false};
+    // The day close, the item another document's: its own sale or not.
+    const auto chiusura = [](bool propria, bool letto) {
+        Contesto c{false, false, letto};
+        c.chiusuraGiornaliera = true;
+        c.propria = propria;
+        return c;
+    };
     const Contesto tenutaLettaUguale{false, true, true, true, true};
     const struct {
         const char* riga;
@@ -198,6 +205,25 @@ TEST(RecuperoCustom, theLedgerRows) {
          voce(T::chiusura, Prova::ignoto, false, 42, std::nullopt), altro, Passo::salta},
         {"a discarded invoice's closing",
          voce(T::chiusura, Prova::mosso, false, 42, std::nullopt, true), altro, Passo::salta},
+        // The day close: the last moment a counter proves another document's closing.
+        {"day close, another's closing readable", voce(T::chiusura, Prova::ignoto, true),
+         chiusura(false, false), Passo::leggiContatori},
+        {"day close, another's closing, its own sale, proven",
+         voce(T::chiusura, Prova::mosso, false), chiusura(true, true), Passo::registraAltro},
+        {"day close, another's invoice, its own sale, proven",
+         voce(T::chiusura, Prova::mosso, false, 42, 7, true), chiusura(true, false),
+         Passo::registraAltro},
+        {"day close, another's closing proven, not its sale now",
+         voce(T::chiusura, Prova::mosso, false), chiusura(false, true), Passo::salta},
+        {"day close, another's closing proven not closed", voce(T::chiusura, Prova::fermo, false),
+         chiusura(true, true), Passo::salta},
+        {"day close, another's closing unreadable now", voce(T::chiusura, Prova::ignoto, true),
+         chiusura(true, true), Passo::salta},
+        {"day close, another's closing unprovable", voce(T::chiusura, Prova::ignoto, false),
+         chiusura(true, false), Passo::salta},
+        {"day close, a discarded receipt's closing, standing",
+         voce(T::chiusura, Prova::mosso, false, 42, std::nullopt), chiusura(false, true),
+         Passo::annullaVoce},
         // A replaced invoice kept until the printer tells.
         {"kept invoice, printed, the same sale",
          voce(T::chiusura, Prova::mosso, false, 42, 7, true), tenutaUguale, Passo::riprendi},

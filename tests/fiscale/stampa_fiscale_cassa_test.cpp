@@ -56,12 +56,17 @@
 #include "doubles/epson_double.h"
 #include "esiti/emissione.h"
 #include "fiscale/epson_receipt_builder.h"
+#include "fiscale/registro_epson.h"
+#include "fiscale/registro_rt.h"
 #include "fiscale/stampa_fiscale_fixture.h"
 #include "fiscale/tempi_guasti.h"
 #include "util/euro.h"
 
 namespace tavolex::test {
 namespace {
+
+// A loopback port nothing listens on: the printer off.
+constexpr quint16 kPortaChiusa = 1;
 
 // Programs the `arresti` family killed in this run.
 int uccisi = 0;
@@ -143,6 +148,10 @@ struct Epson {
     static EpsonDouble::Iniezione attesa() { return {G::silenzio}; }
     // The command that closes and numbers a document.
     static bool chiude(const QString& comando, bool) { return comando == QStringLiteral("108701"); }
+    static QList<registro::Voce> aperte(const QList<RtLog>& righe,
+                                        const registro::Stampati& stampati) {
+        return registro::epson::aperte(righe, stampati);
+    }
     static constexpr int comandiTipici = 10;
 };
 
@@ -166,6 +175,10 @@ struct Custom {
     static CustomDouble::Iniezione attesa() { return {G::silenzio}; }
     static bool chiude(const QString& comando, bool fattura) {
         return comando == (fattura ? QStringLiteral("71043R") : QStringLiteral("3013"));
+    }
+    static QList<registro::Voce> aperte(const QList<RtLog>& righe,
+                                        const registro::Stampati& stampati) {
+        return registro::aperte(righe, stampati);
     }
     static constexpr int comandiTipici = 18;
 };
@@ -445,7 +458,25 @@ struct Giro : StampaFiscaleFixture {
             }
         }
         const RisultatoRt r = await(servizio->emetti(*v.documento));
-        const QString stato = doc(*v.documento).statoFiscale;
+        const std::optional<Documento> dopo = cerca(*v.documento);
+        if (!dopo) {
+            // Dropped: a replaced invoice of its bill, proven printed, was
+            // recorded as the sale's document in its place.
+            if (!r.daRifare)
+                difetto(QStringLiteral("doc %1 vanished: %2").arg(*v.documento).arg(r.messaggio));
+            for (const Documento& d : sql([&](Conn& c) {
+                     const Documenti& t = db.documenti();
+                     return t.select()
+                         .where(t.comandaId.equals(v.comanda) && t.statoFiscale.equals(kStampato))
+                         .get(c);
+                 }))
+                if (d.totaleCent == v.totale) {
+                    v.documento = d.id;
+                    v.emessa = true;
+                }
+        }
+        emesse();
+        const QString stato = dopo ? dopo->statoFiscale : QString();
         if ((r.esito == EsitoRt::ok) != (stato == kStampato))
             difetto(QStringLiteral("outcome %1 with the document stored %2")
                         .arg(testo(r.esito), stato));
@@ -484,8 +515,9 @@ struct Giro : StampaFiscaleFixture {
                         .arg(*secondo <= inviati.size() ? inviati.at(*secondo - 1).left(12)
                                                         : QStringLiteral("not reached"));
         nota(riga);
-        static const char* dubbi[] = {"receipt", "invoice", "recovery's void", "incomplete receipt",
-                                      "void at the keys"};
+        static const char* dubbi[] = {"receipt",          "invoice",
+                                      "recovery's void",  "incomplete receipt",
+                                      "void at the keys", "kept invoice"};
         nota(QStringLiteral("    → %1%2: %3")
                  .arg(testo(r.esito))
                  .arg(r.esito == EsitoRt::incerto
@@ -515,6 +547,7 @@ struct Giro : StampaFiscaleFixture {
                      : QStringLiteral("    cashier: no, it did not come out")) +
              (uscito != vero ? QStringLiteral(" (wrong)") : QString()));
         if (uscito && !vero) v.perParola = true;
+        if (!uscito && vero) nonProvato(*v.documento);
         if (uscito) {
             await(conto.segnaStampato(*v.documento));
         } else if (r.chiaveIncompleto.isEmpty()) {
@@ -676,8 +709,11 @@ struct Giro : StampaFiscaleFixture {
     // other shares' too.
     void crea(Vendita& v) {
         v.documento = await(conto.creaDocumento(nuovo(v)));
+        // Another share's document discarded with it; a replaced invoice kept
+        // stays that sale's until the counters settle it.
         for (const auto& w : vendite)
-            if (w.get() != &v && w->comanda == v.comanda && !w->emessa) w->documento.reset();
+            if (w.get() != &v && w->comanda == v.comanda && !w->emessa && !suo(*w))
+                w->documento.reset();
     }
 
     bool dalConto(Vendita& v, bool altroPagamento) {
@@ -693,7 +729,7 @@ struct Giro : StampaFiscaleFixture {
             const RisultatoRt r = tentativo(v, riprova);
             riprova = true;
             QString messaggio = r.messaggio;
-            if (r.esito == EsitoRt::ok) return v.emessa = true;
+            if (r.esito == EsitoRt::ok || v.emessa) return v.emessa = true;
             if (r.esito == EsitoRt::incerto) {
                 if (!esiti::sulloScontrinoIncompleto(r)) {
                     if (rispondiDocumento(v, r)) return v.emessa = true;
@@ -766,16 +802,34 @@ struct Giro : StampaFiscaleFixture {
                 difetto(QStringLiteral("the restart asks about doc %1, no sale's").arg(d.id));
                 continue;
             }
+            // The restart settles by the counters first, as the program does;
+            // with the printer off then only the question is left.
+            const bool spenta = moneta();
+            if (spenta) puntaA(kPortaChiusa, Marca::modello());
+            const bool daChiedere = await(paziente.saldaInterrotto(d.id));
+            if (spenta) puntaA(rt.porta(), Marca::modello());
+            if (!rt.attendiFine()) difetto(QStringLiteral("the double still serves a connection"));
+            if (!daChiedere) {
+                const bool stampato = doc(d.id).statoFiscale == kStampato;
+                nota(QStringLiteral("  restart%3: doc %1 settled by the counters: %2")
+                         .arg(d.id)
+                         .arg(stampato ? QStringLiteral("printed") : QStringLiteral("not printed"))
+                         .arg(spenta ? QStringLiteral(", the printer off") : QString()));
+                if (stampato) w->emessa = true;
+                continue;
+            }
             bool vero = false;
             for (const Chiuso& c : rt.chiusi())
                 if (inPiedi(c) && interoDi(c, *w)) vero = true;
             const bool uscito = moneta();
-            nota(QStringLiteral("  restart: \"%1\" about doc %2: %3%4")
+            nota(QStringLiteral("  restart%5: \"%1\" about doc %2: %3%4")
                      .arg(esiti::Emissione::testoInterrotto(d).section(QChar('\n'), 0, 0))
                      .arg(d.id)
                      .arg(uscito ? esiti::kSiUscito : QStringLiteral("No"))
-                     .arg(uscito != vero ? QStringLiteral(" (wrong)") : QString()));
+                     .arg(uscito != vero ? QStringLiteral(" (wrong)") : QString())
+                     .arg(spenta ? QStringLiteral(", the printer off") : QString()));
             if (uscito && !vero) w->perParola = true;
+            if (!uscito && vero) nonProvato(d.id);
             if (uscito) {
                 await(conto.segnaStampato(d.id));
                 w->emessa = true;
@@ -790,7 +844,7 @@ struct Giro : StampaFiscaleFixture {
     bool dallArchivio(Vendita& v) {
         nota(QStringLiteral("%1: the archive's re-issue of doc %2").arg(nome(v)).arg(*v.documento));
         const RisultatoRt r = tentativo(v, true);
-        if (r.esito == EsitoRt::ok) return v.emessa = true;
+        if (r.esito == EsitoRt::ok || v.emessa) return v.emessa = true;
         if (r.esito == EsitoRt::incerto) {
             if (!esiti::sulloScontrinoIncompleto(r)) return v.emessa = rispondiDocumento(v, r);
             leggiMessaggio(&v, rispondiIncompleto(&v, r));
@@ -808,6 +862,7 @@ struct Giro : StampaFiscaleFixture {
         const RisultatoRt r = await(paziente.chiusuraZ());
         if (!rt.attendiFine()) difetto(QStringLiteral("the double still serves a connection"));
         nota(QStringLiteral("day close → %1: %2").arg(testo(r.esito), r.messaggio));
+        emesse();
         // Stopped by what the printer owes, as the close's own flow asks it.
         if (r.esito == EsitoRt::incerto && r.dubbio == DubbioRt::scontrinoIncompleto)
             return leggiMessaggio(nullptr, rispondiIncompleto(nullptr, r));
@@ -823,6 +878,49 @@ struct Giro : StampaFiscaleFixture {
             totali ? std::optional<qint64>(totali->totaleCent) : std::nullopt));
     }
 
+    // Sales whose document a settling recorded printed (a close's, or
+    // another bill's for its kept invoice) are issued.
+    void emesse() {
+        for (const auto& v : vendite)
+            if (!v->emessa && suo(*v) && cerca(*v->documento)->statoFiscale == kStampato)
+                v->emessa = true;
+    }
+
+    // Whether the sale's document still stands as its own: an id of one
+    // deleted may be another's since.
+    bool suo(const Vendita& v) {
+        if (!v.documento) return false;
+        const std::optional<Documento> d = cerca(*v.documento);
+        return d && d->comandaId == v.comanda && d->totaleCent % 1000 == 700 + v.numero;
+    }
+
+    // The closings (their journal rows) a wrong "No" was given about: a
+    // counter proves them only once the program reads one.
+    std::set<qint64> nonProvati;
+
+    QList<registro::Voce> voci() {
+        const QList<RtLog> righe = await(conto.giornaleRecente(registro::kRigheLette));
+        return Marca::aperte(righe, await(conto.stampati(registro::documenti(righe))));
+    }
+
+    void nonProvato(qint64 documentoId) {
+        for (const registro::Voce& v : voci())
+            if (v.documentoId == documentoId && v.prova == recupero::Prova::ignoto)
+                nonProvati.insert(v.riga);
+    }
+
+    // Whether such a closing still waits for its reading (its document may
+    // since have been discarded): a closure at the printer's keys now would
+    // restart the count and leave the word to decide.
+    bool attendeProva() {
+        std::set<qint64> ancora;
+        for (const registro::Voce& v : voci())
+            if (nonProvati.count(v.riga) && v.prova == recupero::Prova::ignoto)
+                ancora.insert(v.riga);
+        nonProvati = ancora;
+        return !ancora.empty();
+    }
+
     bool riemettibile(const Vendita& v) {
         if (!v.documento) return false;
         const std::optional<Documento> d = cerca(*v.documento);
@@ -831,12 +929,16 @@ struct Giro : StampaFiscaleFixture {
 
     // A pending sale, by one of the ways the program offers after "Chiudi".
     void dopoChiudi(Vendita& v, bool altreVendite) {
-        if (moneta(6)) chiusura();
+        if (moneta(6)) {
+            chiusura();
+            // Its counter proved it printed before the close.
+            if (v.emessa) return;
+        }
         if (sc.arresti && moneta(4)) {
             arresto(v);
             return;
         }
-        if (sc.tastiera && moneta(8)) {
+        if (sc.tastiera && moneta(8) && !attendeProva()) {
             const bool fatta = rt.chiusuraAMano();
             nota(QStringLiteral("the cashier makes a daily closure at the printer's keys%1")
                      .arg(fatta ? QString() : QStringLiteral(": refused, a document is open")));

@@ -246,11 +246,16 @@ TEST_F(StampaEpson, outcomesByWhereThePrinterFailed) {
             << d.rtErrore.value_or("").toStdString();
         EXPECT_EQ(r.messaggio, caso.messaggio);
         EXPECT_EQ(d.statoFiscale, kErrore);
-        // Only the commands that got a reply are journaled.
+        // Every command that went out is journaled, the one the link failed
+        // on with no reply: the printer may have carried it out.
+        const QList<RtLog> righe = giornale(id);
+        EXPECT_EQ(righe.size(), stampante.comandi().size());
         const bool senzaRisposta =
             !caso.guasti.empty() && (caso.guasti.front().second.guasto == G::chiudi ||
                                      caso.guasti.front().second.guasto == G::silenzio);
-        EXPECT_EQ(giornale(id).size(), stampante.comandi().size() - (senzaRisposta ? 1 : 0));
+        if (senzaRisposta && !righe.isEmpty()) {
+            EXPECT_EQ(righe.last().risposta.value_or(QString()), QString());
+        }
     }
 }
 

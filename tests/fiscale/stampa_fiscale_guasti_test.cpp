@@ -172,10 +172,14 @@ struct Sweep : StampaFiscaleFixture {
             EXPECT_EQ(j, ricevuti.size()) << ricevuti.join(' ').toStdString();
             return;
         }
-        // Only the last command may miss: its reply never came.
-        ASSERT_LE(log.size(), ricevuti.size());
-        EXPECT_GE(log.size(), ricevuti.size() - 1);
-        for (qsizetype i = 0; i < log.size(); ++i) EXPECT_EQ(log[i].comando, ricevuti[i]);
+        // The rows follow what the printer received; the command the link
+        // failed on may have reached it or not, its row with no reply.
+        ASSERT_LE(log.size(), ricevuti.size() + 1);
+        EXPECT_GE(log.size(), ricevuti.size());
+        for (qsizetype i = 0; i < ricevuti.size(); ++i) EXPECT_EQ(log[i].comando, ricevuti[i]);
+        if (log.size() > ricevuti.size()) {
+            EXPECT_EQ(log.last().risposta.value_or(QString()), QString());
+        }
     }
 
     // The documents the printer closed since `da` that no void cancelled.

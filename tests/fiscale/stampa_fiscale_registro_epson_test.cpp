@@ -228,6 +228,34 @@ TEST_F(RegistroEpson, anotherSaleBetweenProvesTheStandingReceipt) {
     uguale(altro, v[1]);
 }
 
+TEST_F(RegistroEpson, aClosingWhoseReplyWasLostCountsForTheDocumentsAfterIt) {
+    // A receipt's closing carried out, its reply lost, the cashier's "Sì";
+    // another bill's reading before its list answered empty and its closing
+    // not carried out. That bill's counter before is no earlier reading: the
+    // first closing may have numbered since, and it did.
+    const qint64 primo = conto1({{1, 1700}});
+    rt.iniettaSu("108701", {G::silenzio});
+    ASSERT_EQ(emetti(primo).esito, EsitoRt::incerto);
+    ASSERT_TRUE(rt.attendiFine());
+    await(conto.segnaStampato(primo));
+    ASSERT_EQ(rt.chiusi().size(), 1u);
+
+    const qint64 altro = conto1({{2, 1700}}, std::nullopt, 5);
+    rt.iniettaSu("107001", {G::vuota});
+    rt.iniettaSu("108701", {G::vuotaInerte});
+    ASSERT_EQ(emetti(altro).esito, EsitoRt::errore);
+    ASSERT_TRUE(rt.attendiFine());
+    ASSERT_EQ(rt.chiusi().size(), 1u);
+    rt.togliGuasti();
+
+    const RisultatoRt r = emetti(altro);
+    ASSERT_EQ(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
+    ASSERT_TRUE(rt.attendiFine());
+    const auto v = validi();
+    ASSERT_EQ(v.size(), 2u);
+    uguale(altro, v[1]);
+}
+
 TEST_F(RegistroEpson, aClosureUnreadBeforeTheReceiptIsReadAgainAfterIt) {
     rt.iniettaSu("20502700", {G::vuota});
     const qint64 id = conto1({{1, 1700}});
