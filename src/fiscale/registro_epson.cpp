@@ -200,7 +200,7 @@ QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati,
         const bool sostituita = v.documentoId && sostituite.contains(*v.documentoId);
         // The user's answer stands in for a proof no counter gives; a kept
         // invoice denied stays an item, to be let go.
-        if (v.prova == Prova::ignoto)
+        if (v.prova == Prova::ignoto && !v.leggibile)
             if (const auto a = ultimaRiga(righe, j, kRispostaIncompleto, v)) {
                 const bool si = risposta(righe.at(*a)) == kSi;
                 if (!si && !sostituita) continue;

@@ -362,9 +362,10 @@ QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati,
         // An answer naming the receipt it is about, the last one given.
         if (const auto j = ultimaSu(righe, i, kRispostaIncompleto, *v))
             v->risposta = risposta(righe.at(*j)) == kSi;
-        // The user's answer stands in for a proof no counter can give; a
-        // kept invoice denied stays an item, to be let go.
-        if (v->prova == Prova::ignoto && v->risposta) {
+        // The user's answer stands in for a proof no counter can give (a
+        // reading that still can is made first); a kept invoice denied stays
+        // an item, to be let go.
+        if (v->prova == Prova::ignoto && !v->leggibile && v->risposta) {
             if (!*v->risposta && !sostituita) continue;
             v->prova = *v->risposta ? Prova::mosso : Prova::fermo;
             v->perRisposta = *v->risposta;
