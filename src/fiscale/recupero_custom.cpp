@@ -108,7 +108,9 @@ Passo decidi(const registro::Voce& v, const Contesto& c) {
     if (v.tipo == Tipo::chiusura && c.corrente) {
         switch (v.prova) {
             case Prova::mosso:
-                if (c.uguale) return Passo::prendi;
+                // A void of it begun may have been made: checked on the
+                // printer first, never taken as this bill's print.
+                if (c.uguale && !v.annulloIniziato) return Passo::prendi;
                 if (v.fattura) return Passo::diversa;
                 break;
             case Prova::fermo:

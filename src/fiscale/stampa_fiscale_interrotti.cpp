@@ -78,6 +78,10 @@ bool StampaFiscale::saldaInterrottoOra(qint64 documentoId) {
         }
         if (!v) return nonAvvenuta();
         if (v->prova != recupero::Prova::mosso) return true;
+        // Closed, but what stands is another sale of the document's bill (a
+        // payment or a line since changed): the document's own never closed,
+        // and the ledger settles what stands.
+        if (!_propria(*v, epson)) return nonAvvenuta();
         if (epson) {
             std::optional<qint64> z = v->z;
             if (!z) {

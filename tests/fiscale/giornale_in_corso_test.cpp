@@ -310,6 +310,25 @@ TEST_F(RiavvioEpson, aWrongNoAtTheRestartIsOverruledByTheDayClosesCounter) {
     EXPECT_TRUE(rt->chiusi().empty());
 }
 
+TEST_F(RiavvioEpson, aClosingProvenOfAnotherSaleOfTheDocumentIsNotItsPrint) {
+    // The stopped list sold the bill as it was then; the document's payment
+    // changed since (the bill made again, the journal passed to it). What the
+    // counter proves closed is not this document's sale: not issued, and the
+    // ledger settles what stands.
+    fermaSu(QStringLiteral("108701"));
+    accendi(7);
+    const qint64 carta = modalita(2).id;
+    sql([&](Conn& c) {
+        c.execute(QStringLiteral("UPDATE documento_pagamenti SET modalita_id = ? WHERE "
+                                 "documento_id = ?"),
+                  {carta, id});
+        return 0;
+    });
+    EXPECT_FALSE(await(lenta.saldaInterrotto(id)));
+    EXPECT_EQ(doc(id).statoFiscale, kErrore);
+    EXPECT_EQ(doc(id).rtErrore, kStampaNonAvvenuta);
+}
+
 struct GiornaleEpson : StampaFiscaleFixture {
     EpsonDouble rt;
     StampaFiscale lenta{conto, tempiLunghi()};

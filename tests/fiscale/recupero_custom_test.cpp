@@ -177,6 +177,13 @@ TEST(RecuperoCustom, theLedgerRows) {
          Passo::prendi},
         {"its closing, moved, another bill's commands", voce(T::chiusura, Prova::mosso, false),
          suoDiverso, Passo::annullaVoce},
+        {"its closing, moved, same commands, a void of it begun",
+         [&] {
+             registro::Voce v = voce(T::chiusura, Prova::mosso, false);
+             v.annulloIniziato = true;
+             return v;
+         }(),
+         suo, Passo::annullaVoce},
         {"its invoice, moved, other amounts", voce(T::chiusura, Prova::mosso, false, 42, 7, true),
          suoDiverso, Passo::diversa},
         {"its closing, readable now", voce(T::chiusura, Prova::ignoto, true), suo,
@@ -239,8 +246,7 @@ TEST(RecuperoCustom, theLedgerRows) {
         {"kept invoice, unprovable, the same sale: this bill's question",
          voce(T::chiusura, Prova::ignoto, true, 42, 7, true), tenutaLettaUguale, Passo::riprendi},
         {"kept invoice, read and unreadable, another sale: asked about itself",
-         voce(T::chiusura, Prova::ignoto, true, 42, 7, true), tenutaLetta,
-         Passo::chiediSostituita},
+         voce(T::chiusura, Prova::ignoto, true, 42, 7, true), tenutaLetta, Passo::chiediSostituita},
         {"kept invoice, unprovable since the user said it did not come out, another sale",
          voce(T::chiusura, Prova::ignoto, false, 42, 7, true), tenutaLetta,
          Passo::lasciaSostituita},

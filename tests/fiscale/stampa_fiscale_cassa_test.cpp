@@ -202,6 +202,10 @@ struct Vendita {
     bool perParola = false;
     // A message asked the cashier to act at the printer, and the cashier did.
     std::optional<QString> atto;
+    // A replaced invoice of it, proven printed, was recorded as it was and
+    // the bill made again for what is left: its documents together are the
+    // sale.
+    bool rifatta = false;
     // The stored document the bill and the archive print.
     std::optional<qint64> documento;
     bool emessa = false;
@@ -474,6 +478,10 @@ struct Giro : StampaFiscaleFixture {
                     v.documento = d.id;
                     v.emessa = true;
                 }
+            if (!v.emessa) {
+                v.rifatta = true;
+                nota(QStringLiteral("    the bill is made again for what is left"));
+            }
         }
         emesse();
         const QString stato = dopo ? dopo->statoFiscale : QString();
@@ -1100,7 +1108,35 @@ struct Giro : StampaFiscaleFixture {
         for (const Chiuso& c : chiusi)
             if (inPiedi(c)) inPiediOra.push_back(c);
 
+        // The printer's documents a sale made again holds, by kind and number.
+        std::set<std::pair<bool, qint64>> diRifatte;
+        const auto numeroDi = [](const Chiuso& c) { return c.fattura ? *c.fattura : c.numero; };
         for (const auto& v : vendite) {
+            if (v->rifatta) {
+                // Its printed documents together are the sale, each standing
+                // once on the printer as stored.
+                qint64 somma = 0;
+                for (const Documento& d : stampati) {
+                    if (d.comandaId != v->comanda) continue;
+                    somma += d.totaleCent;
+                    const auto uguali =
+                        std::count_if(inPiediOra.begin(), inPiediOra.end(), [&](const Chiuso& c) {
+                            return (d.tipo == kFattura) == c.fattura.has_value() &&
+                                   d.rtNumeroDoc == numeroDi(c) && d.totaleCent == c.totaleCent;
+                        });
+                    if (uguali != 1)
+                        difetto(nome(*v) + QStringLiteral(", made again, has doc %1 standing "
+                                                          "%2 time(s) on the printer")
+                                               .arg(d.id)
+                                               .arg(uguali));
+                    if (d.rtNumeroDoc) diRifatte.insert({d.tipo == kFattura, *d.rtNumeroDoc});
+                }
+                if (somma != v->totale)
+                    difetto(nome(*v) + QStringLiteral(", made again, has printed documents of "
+                                                      "%1 in all")
+                                           .arg(somma));
+                continue;
+            }
             std::vector<Documento> suoi;
             for (const Documento& d : stampati)
                 if (d.comandaId == v->comanda && d.totaleCent % 1000 == 700 + v->numero)
@@ -1150,6 +1186,7 @@ struct Giro : StampaFiscaleFixture {
         for (const Chiuso& c : inPiediOra) {
             const bool diUnaVendita =
                 lasciati.contains({c.numeroZ, c.numero}) ||
+                diRifatte.contains({c.fattura.has_value(), numeroDi(c)}) ||
                 std::any_of(vendite.begin(), vendite.end(), [&](const auto& v) {
                     return v->perParola ? diVendita(c, *v) : c.totaleCent == v->totale;
                 });
