@@ -74,9 +74,10 @@ int uccisi = 0;
 // About a minute on two cores in a debug build.
 constexpr int kGiriPredefiniti = 90;
 
-// The families that hold on the program as it stands; the others are turned
-// on as the program learns them.
-constexpr const char* kScenariPredefiniti = "doppi,modifiche,quote,tastiera,messaggi";
+// Every family but the kills, which spawn a program each and cost the most:
+// they run on demand (`tutti`).
+constexpr const char* kScenariPredefiniti =
+    "pagamenti,doppi,bugie,modifiche,quote,tastiera,messaggi";
 
 struct Scenari {
     bool pagamenti = false;
