@@ -736,15 +736,16 @@ TEST_F(Prova, TheFileLivesThroughKillsAtAnyMoment) {
 }
 
 // The same kill with the other make of fiscal printer: the receipt closed on
-// the printer but not recorded is asked about at the next start, "Sì" records
-// it, and the journal holds it once.
-TEST_F(Prova, AnEpsonReceiptClosedButNotRecordedIsAskedAboutOnce) {
+// the printer but not recorded is settled at the next start, by the printer's
+// counters where they prove it, else by one question ("Sì" records it); the
+// database then holds every receipt the printer closed, once.
+TEST_F(Prova, AnEpsonReceiptClosedButNotRecordedIsSettledAtTheNextStart) {
     usaEpson();
     ASSERT_NO_FATAL_FAILURE(prepara());
     for (int giro = 0; giro < 2 && !HasFatalFailure(); ++giro)
         uccidiA(QStringLiteral("stampa_chiusa"), giro);
     finoAllaFine();
-    EXPECT_EQ(_domande, 2);
+    EXPECT_LE(_domande, 2);
 }
 
 }  // namespace
