@@ -93,13 +93,8 @@ void prova(const QList<RtLog>& righe, qsizetype da, Voce& v) {
     for (qsizetype j = da + 1; j < righe.size(); ++j) {
         const RtLog& r = righe.at(j);
         const QString& c = r.comando;
-        if (!v.z && !chiusuraGiornaliera && c == kZ) v.z = z(risposta(r));
         if (c == kChiusuraGiornaliera) chiusuraGiornaliera = true;
-        // A closure read past the item's with no close journalled: the day
-        // was closed at the printer's keys, and the counts read after it
-        // start again.
-        if (c == kZ && !chiusuraGiornaliera && v.z && v.prova == Prova::ignoto)
-            if (const auto letta = z(risposta(r)); letta && *letta > *v.z) v.incoerente = true;
+        if (c == kZ) leggiChiusura(v, z(risposta(r)), chiusuraGiornaliera);
         conta(v, conteggio,
               c == letturaDi(v.fattura) ? contatore(v.fattura, risposta(r)) : std::nullopt,
               effetto(r, v.fattura, aperta));

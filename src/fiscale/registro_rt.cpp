@@ -117,14 +117,8 @@ void prova(const QList<RtLog>& righe, qsizetype da, Voce& v, QSet<qsizetype>& ri
     for (qsizetype j = da + 1; j < righe.size(); ++j) {
         const RtLog& r = righe.at(j);
         const QString& c = r.comando;
-        if (!v.z && !chiusuraGiornaliera && c == kContatori) v.z = zDa1104(risposta(r));
         if (c == kChiusuraGiornaliera) chiusuraGiornaliera = true;
-        // A closure read past the item's with no close journalled: the day
-        // was closed at the printer's keys, and the counts read after it
-        // start again.
-        if (c == kContatori && !chiusuraGiornaliera && v.z && v.prova == Prova::ignoto)
-            if (const auto letta = zDa1104(risposta(r)); letta && *letta > *v.z)
-                v.incoerente = true;
+        if (c == kContatori) leggiChiusura(v, zDa1104(risposta(r)), chiusuraGiornaliera);
         // Rows written before answers named their receipt: by position.
         if (c == kRispostaIncompleto && v.tipo == Voce::Tipo::parziale &&
             v.prova == Prova::ignoto && !v.risposta && !risposteUsate.contains(j)) {
@@ -253,6 +247,15 @@ void conta(Voce& v, Conteggio& k, std::optional<qint64> letto, Effetto e) {
         case Effetto::forse:
             k.certo = false;
             break;
+    }
+}
+
+void leggiChiusura(Voce& v, std::optional<qint64> letta, bool chiusa) {
+    if (!letta || chiusa) return;
+    if (!v.z) {
+        v.z = letta;
+    } else if (*letta > *v.z && v.prova == Prova::ignoto) {
+        v.incoerente = true;
     }
 }
 
