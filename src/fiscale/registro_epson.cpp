@@ -85,8 +85,26 @@ void seguiFattura(const QString& comando, bool& aperta) {
     if (comando == kFine || comando == kAbbandona) aperta = false;
 }
 
+// The closings that never went out: the replies so far are journalled
+// before a closing is sent, so one after a body row still unanswered (a
+// program stopped on the way) was not.
+QSet<qsizetype> nonInviate(const QList<RtLog>& righe) {
+    QSet<qsizetype> fuori;
+    for (qsizetype i = 0; i < righe.size(); ++i) {
+        if (!inizioLista(righe, i)) continue;
+        bool senzaRisposta = false;
+        for (qsizetype j = i + 3; j < righe.size(); ++j) {
+            const QString& c = righe.at(j).comando;
+            if (c == kFine && senzaRisposta) fuori.insert(j);
+            if (c == kFine || !delCorpo(c)) break;
+            if (!righe.at(j).risposta) senzaRisposta = true;
+        }
+    }
+    return fuori;
+}
+
 // What the rows after an item's closing (row `da`) prove of it.
-void prova(const QList<RtLog>& righe, qsizetype da, Voce& v) {
+void prova(const QList<RtLog>& righe, qsizetype da, Voce& v, const QSet<qsizetype>& fuori) {
     Conteggio conteggio{0, v.prima.has_value()};
     bool aperta = false;
     bool chiusuraGiornaliera = false;
@@ -97,7 +115,7 @@ void prova(const QList<RtLog>& righe, qsizetype da, Voce& v) {
         if (c == kZ) leggiChiusura(v, z(risposta(r)), chiusuraGiornaliera);
         conta(v, conteggio,
               c == letturaDi(v.fattura) ? contatore(v.fattura, risposta(r)) : std::nullopt,
-              effetto(r, v.fattura, aperta));
+              fuori.contains(j) ? Effetto::nulla : effetto(r, v.fattura, aperta));
         seguiFattura(c, aperta);
     }
     finisci(v, conteggio);
@@ -125,7 +143,8 @@ bool annullato(const QList<RtLog>& righe, qsizetype da, qint64 zv, qint64 numero
 // The counter before a list starting at `inizio` whose own reading was
 // lost: the last reading of it that succeeded, with nothing between that may
 // have numbered.
-std::optional<qint64> primaDi(const QList<RtLog>& righe, qsizetype inizio, bool fattura) {
+std::optional<qint64> primaDi(const QList<RtLog>& righe, qsizetype inizio, bool fattura,
+                              const QSet<qsizetype>& fuori) {
     // Read backwards, whether an invoice was open is not known: any closing
     // may have numbered one.
     const bool aperta = fattura;
@@ -133,7 +152,8 @@ std::optional<qint64> primaDi(const QList<RtLog>& righe, qsizetype inizio, bool 
         const RtLog& r = righe.at(j);
         if (r.comando == letturaDi(fattura))
             if (const auto n = contatore(fattura, risposta(r))) return n;
-        if (effetto(r, fattura, aperta) != Effetto::nulla) return std::nullopt;
+        if (!fuori.contains(j) && effetto(r, fattura, aperta) != Effetto::nulla)
+            return std::nullopt;
     }
     return std::nullopt;
 }
@@ -143,6 +163,7 @@ std::optional<qint64> primaDi(const QList<RtLog>& righe, qsizetype inizio, bool 
 QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati,
                    const QSet<qint64>& sostituite) {
     QList<Voce> voci;
+    const QSet<qsizetype> fuori = nonInviate(righe);
     for (qsizetype i = 0; i < righe.size(); ++i) {
         if (!inizioLista(righe, i)) continue;
         const bool fattura = righe.at(i + 1).comando == kFatture;
@@ -155,7 +176,7 @@ QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati,
         // missing after the last payment: the link may have failed on it.
         // Rows with no reply at all were written as the list went out by a
         // program stopped before its replies came: how far the printer got
-        // only its counters tell.
+        // only its counters tell; its closing did not go out.
         qsizetype j = i + 3;
         bool tutti = true;
         for (; j < righe.size(); ++j) {
@@ -168,8 +189,8 @@ QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati,
                 break;
             }
         }
-        if (!tutti || v.lista.isEmpty()) continue;
-        if (!v.prima) v.prima = primaDi(righe, i, fattura);
+        if (!tutti || v.lista.isEmpty() || fuori.contains(j)) continue;
+        if (!v.prima) v.prima = primaDi(righe, i, fattura, fuori);
         const bool chiusa = j < righe.size() && righe.at(j).comando == kFine;
         if (!chiusa) {
             if (!v.lista.last().startsWith(QStringLiteral("1084"))) continue;
@@ -191,7 +212,7 @@ QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati,
         v.riga = riga.id;
         v.documentoId = riga.documentoId;
         v.quando = QDateTime::fromString(riga.eseguitoIl, Qt::ISODateWithMs);
-        prova(righe, j, v);
+        prova(righe, j, v, fuori);
         const bool sostituita = v.documentoId && sostituite.contains(*v.documentoId);
         // The user's answer stands in for a proof no counter gives; a kept
         // invoice denied stays an item, to be let go.

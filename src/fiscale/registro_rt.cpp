@@ -90,8 +90,8 @@ Effetto effetto(const RtLog& riga, bool fattura, bool fatturaAperta) {
     const QString r = risposta(riga);
     if (c == kChiusuraGiornaliera) return Effetto::forse;
     if (fattura) {
+        // An abort ("71020") numbers nothing.
         if (c == kChiudiFattura) return riuscito(r) ? Effetto::numera : Effetto::forse;
-        if (c == kAbbandonaFattura) return Effetto::forse;
         return Effetto::nulla;
     }
     // Inside an invoice "3013" only ends the body.
@@ -109,8 +109,33 @@ void seguiFattura(const QString& comando, bool& aperta) {
     if (comando == kChiudiFattura || comando == kAbbandonaFattura) aperta = false;
 }
 
+// The rows of a list after its first reply that failed: the run stops there,
+// so they never went out, although journalled with an empty reply.
+QSet<qsizetype> nonInviate(const QList<RtLog>& righe) {
+    QSet<qsizetype> fuori;
+    for (qsizetype i = 0; i < righe.size(); ++i) {
+        if (!inizioLista(righe, i)) continue;
+        const QString& fine =
+            righe.at(i + 1).comando == kApriFattura ? kChiudiFattura : kNumeroScontrino;
+        bool fermo = false;
+        for (qsizetype j = i; j < righe.size(); ++j) {
+            const RtLog& r = righe.at(j);
+            if (j > i && (r.comando == kStato || inizioLista(righe, j) ||
+                          r.documentoId != righe.at(i).documentoId))
+                break;
+            if (fermo)
+                fuori.insert(j);
+            else if (!riuscito(risposta(r)))
+                fermo = true;
+            if (r.comando == fine) break;
+        }
+    }
+    return fuori;
+}
+
 // What the rows after an item's closing prove of it; the answers it takes.
-void prova(const QList<RtLog>& righe, qsizetype da, Voce& v, QSet<qsizetype>& risposteUsate) {
+void prova(const QList<RtLog>& righe, qsizetype da, Voce& v, QSet<qsizetype>& risposteUsate,
+           const QSet<qsizetype>& fuori) {
     Conteggio conteggio{0, v.prima.has_value()};
     bool aperta = false;
     bool chiusuraGiornaliera = false;
@@ -126,7 +151,7 @@ void prova(const QList<RtLog>& righe, qsizetype da, Voce& v, QSet<qsizetype>& ri
             v.risposta = risposta(r) == kSi;
         }
         conta(v, conteggio, letturaDi(v.fattura, c) ? leggi(v.fattura, risposta(r)) : std::nullopt,
-              effetto(r, v.fattura, aperta));
+              fuori.contains(j) ? Effetto::nulla : effetto(r, v.fattura, aperta));
         seguiFattura(c, aperta);
     }
     finisci(v, conteggio);
@@ -199,12 +224,14 @@ std::optional<qsizetype> ultimaSu(const QList<RtLog>& righe, qsizetype da, const
 
 // The counter before a list starting at `inizio`: the last reading of it
 // that succeeded, with nothing between that may have numbered.
-std::optional<qint64> primaDi(const QList<RtLog>& righe, qsizetype inizio, bool fattura) {
+std::optional<qint64> primaDi(const QList<RtLog>& righe, qsizetype inizio, bool fattura,
+                              const QSet<qsizetype>& fuori) {
     for (qsizetype j = inizio - 1; j >= 0; --j) {
         const RtLog& r = righe.at(j);
         if (letturaDi(fattura, r.comando))
             if (const auto n = leggi(fattura, risposta(r))) return n;
-        if (effetto(r, fattura, false) != Effetto::nulla) return std::nullopt;
+        if (!fuori.contains(j) && effetto(r, fattura, false) != Effetto::nulla)
+            return std::nullopt;
     }
     return std::nullopt;
 }
@@ -253,6 +280,12 @@ void conta(Voce& v, Conteggio& k, std::optional<qint64> letto, Effetto e) {
 void leggiChiusura(Voce& v, std::optional<qint64> letta, bool chiusa) {
     if (!letta || chiusa) return;
     if (!v.z) {
+        // Past the closure read before it: either may be its own, so none
+        // is, and only the paper tells whether it was numbered.
+        if (v.zPrima && *letta > *v.zPrima) {
+            if (v.prova == Prova::ignoto) v.incoerente = true;
+            return;
+        }
         v.z = letta;
     } else if (*letta > *v.z && v.prova == Prova::ignoto) {
         v.incoerente = true;
@@ -283,6 +316,7 @@ QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati,
                    const QSet<qint64>& sostituite) {
     QList<Voce> voci;
     QSet<qsizetype> risposteUsate;
+    const QSet<qsizetype> fuori = nonInviate(righe);
     bool aperta = false;
     // The start of the last invoice's list: a recovery closes that invoice.
     qsizetype ultimaFattura = -1;
@@ -298,7 +332,7 @@ QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati,
         chiusa.riga = righe.at(j).id;
         chiusa.documentoId = righe.at(j).documentoId;
         chiusa.fattura = fattura;
-        chiusa.prima = primaDi(righe, inizio, fattura);
+        chiusa.prima = primaDi(righe, inizio, fattura, fuori);
         chiusa.z = zDa1104(risposta(righe.at(inizio)));
         chiusa.quando = quando(righe.at(j));
         const QString& fine = fattura ? kChiudiFattura : kChiudi;
@@ -307,7 +341,7 @@ QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati,
             chiusa.lista << righe.at(k).comando;
         }
         chiusa.lista << fine;
-        prova(righe, j, chiusa, risposteUsate);
+        prova(righe, j, chiusa, risposteUsate, fuori);
         return chiusa;
     };
     for (qsizetype i = 0; i < righe.size(); ++i) {
@@ -350,7 +384,14 @@ QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati,
                     p.documentoId = riga.documentoId;
                     p.prima = prima;
                     p.quando = quando(riga);
-                    prova(righe, i, p, risposteUsate);
+                    // The closure last read before it: a close at the
+                    // printer's keys before the next reading shows.
+                    for (qsizetype k = j - 1; k >= 0 && !p.zPrima; --k) {
+                        if (righe.at(k).comando == kChiusuraGiornaliera) break;
+                        if (righe.at(k).comando == kContatori)
+                            p.zPrima = zDa1104(risposta(righe.at(k)));
+                    }
+                    prova(righe, i, p, risposteUsate, fuori);
                     v = p;
                 }
             }

@@ -51,6 +51,9 @@ struct Voce {
     // Its closure: read with it, else the first "1104" read after it with no
     // daily closure between.
     std::optional<qint64> z;
+    // The closure last read before it with no daily closure since: never its
+    // key, only a close at the printer's keys shows against it.
+    std::optional<qint64> zPrima;
     // When it was closed: a void names that day.
     QDateTime quando;
     // What the counter next read after it proves, the documents numbered in
@@ -119,8 +122,9 @@ void conta(Voce& voce, Conteggio& conteggio, std::optional<qint64> letto, Effett
 void finisci(Voce& voce, const Conteggio& conteggio);
 // A closure reading after the item's closing (`letta`, none when the row
 // reads none), `chiusa`: a close journalled before it. The first one gives
-// the item's closure when unknown; one past it with no close journalled
-// means a close at the printer's keys, after which counts start again.
+// the item's closure when unknown; one past it (or past the closure read
+// before it) with no close journalled means a close at the printer's keys,
+// after which counts start again.
 void leggiChiusura(Voce& voce, std::optional<qint64> letta, bool chiusa);
 
 // Readings of the Custom printer's replies; none for an error or a reply

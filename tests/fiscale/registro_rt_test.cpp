@@ -53,6 +53,7 @@ TEST(RegistroRt, whatTheRowsAfterAPartialProve) {
         std::optional<Prova> prova;
         std::optional<qint64> numero;
         bool leggibile = false;
+        std::optional<qint64> z = 42;
     };
     const Caso casi[] = {
         {"nothing read since: the printer read now proves it",
@@ -70,6 +71,19 @@ TEST(RegistroRt, whatTheRowsAfterAPartialProve) {
          Giornale{}.parzialeSenzaNumero(7).numero(7),
          {},
          std::nullopt,
+         std::nullopt},
+        {"a close at the printer's keys before the next reading: only the paper tells, and "
+         "the closure read after it is not the receipt's",
+         Giornale{}
+             .riga("1104", "004100070000")
+             .numero(7)
+             .riga("3013", "3013")
+             .riga("1104", "004200000000")
+             .numero(7),
+         {},
+         Prova::ignoto,
+         std::nullopt,
+         false,
          std::nullopt},
         {"read by another sale after its own receipt: that receipt counted",
          Giornale{}.parzialeSenzaNumero(7).vendita(8, 2),
@@ -149,7 +163,7 @@ TEST(RegistroRt, whatTheRowsAfterAPartialProve) {
         EXPECT_EQ(v.tipo, Voce::Tipo::parziale);
         EXPECT_EQ(v.prova, *c.prova);
         EXPECT_EQ(v.numero, c.numero);
-        EXPECT_EQ(v.z, 42);
+        EXPECT_EQ(v.z, c.z);
         EXPECT_EQ(v.leggibile, c.leggibile);
     }
 }
@@ -321,6 +335,50 @@ TEST(RegistroRt, aFailedReadingBeforeAListTakesTheLastOneThatSucceeded) {
     lista(annullo);
     ASSERT_EQ(aperte(annullo.righe, {{2, 7}}).size(), 1);
     EXPECT_EQ(aperte(annullo.righe, {{2, 7}}).first().prima, std::nullopt);
+}
+
+// A list stops at its first reply that failed: its later rows, journalled with
+// an empty reply, never went out, and an abort numbers nothing, so the count
+// before a later closing reaches back across them.
+TEST(RegistroRt, theRowsOfAListAfterItsFailureNumberNothing) {
+    const auto fatture = [](qint64 n) {
+        return QStringLiteral("0003000008106") + QString::number(n).rightJustified(4, '0') +
+               QStringLiteral("000000000");
+    };
+    Giornale g;
+    g.riga("1004", fatture(0)).riga("1104", "004100030000").riga("7102300000", "7102");
+    g.riga("71000009ROSSI SRL", "").riga("3101 riga", "").riga("3013", "").riga("71043R", "");
+    g.riga("71020", "7102");
+    // The next attempt: its reading before the list fails, its closing's reply is lost.
+    g.riga("1012", "0").riga("1021", "00").riga("1004", "").riga("1104", "004100030000");
+    g.riga("7102300000", "7102").riga("71000009ROSSI SRL", "7100").riga("3101 riga", "3101");
+    g.riga("3013", "3013").riga("71043R", "");
+    const QList<Voce> voci = aperte(g.righe, {});
+    ASSERT_EQ(voci.size(), 1);
+    EXPECT_EQ(voci.first().riga, g.righe.size());
+    EXPECT_EQ(voci.first().prima, 0);
+    EXPECT_TRUE(voci.first().leggibile);
+    g.riga("1004", fatture(1));
+    EXPECT_EQ(aperte(g.righe, {}).value(0).prova, Prova::mosso);
+
+    // A receipt's list cut at a line: its closing never went out.
+    Giornale r;
+    r.numero(7).riga("1104", "004100070000").riga("3101 riga", "").riga("3013", "");
+    r.riga("1003", "");
+    r.riga("1003", "ERR12").riga("1104", "004100070000").riga("3101 riga", "3101");
+    r.riga("3013", "");
+    ASSERT_EQ(aperte(r.righe, {}).size(), 1);
+    EXPECT_EQ(aperte(r.righe, {}).first().prima, 7);
+
+    // The failed row itself may have gone out: a closing cut there counts as maybe.
+    Giornale c;
+    c.numero(7).riga("1104", "004100070000").riga("3101 riga", "3101").riga("3013", "");
+    c.riga("1003", "");
+    c.riga("1003", "ERR12", 2).riga("1104", "004100070000", 2).riga("3101 riga", "3101", 2);
+    c.riga("3013", "", 2);
+    const QList<Voce> due = aperte(c.righe, {});
+    ASSERT_EQ(due.size(), 2);
+    EXPECT_EQ(due.last().prima, std::nullopt);
 }
 
 TEST(RegistroRt, aPartialOfAKeptInvoicesDocumentIsAnItemOfItsOwn) {

@@ -306,11 +306,16 @@ struct Giro : StampaFiscaleFixture {
     static bool diVendita(const Chiuso& c, const Vendita& v) {
         return c.totaleCent % 1000 == 700 + v.numero;
     }
+    // A recovery closing a body with every line but no payment leaves an
+    // incomplete one too: every whole document carries its payments.
     static bool incompletoDi(const Chiuso& c, const Vendita& v) {
-        return c.totaleCent != v.totale && diVendita(c, v);
+        return (c.totaleCent != v.totale || c.pagamenti.empty()) && diVendita(c, v);
+    }
+    static bool stessoTotale(const Chiuso& c, const Vendita& v) {
+        return c.totaleCent == v.totale && !c.pagamenti.empty();
     }
     static bool interoDi(const Chiuso& c, const Vendita& v) {
-        return c.totaleCent == v.totale && c.fattura.has_value() == v.fattura;
+        return stessoTotale(c, v) && c.fattura.has_value() == v.fattura;
     }
     // The last receipt of that number (numbers never repeat on a double).
     // A receipt the database holds printed: by its number, or by its total
@@ -801,7 +806,8 @@ struct Giro : StampaFiscaleFixture {
                  .arg(ucciso ? QStringLiteral("program killed") : QStringLiteral("ended before"))
                  .arg(n)
                  .arg(n <= inviati.size() ? inviati.at(n - 1).left(12) : QString()));
-        if (doc(*v.documento).statoFiscale == kStampato) v.emessa = true;
+        // Its print may also have recorded another share's kept invoice.
+        emesse();
         const QList<DocumentoInterrotto> interrotti = await(conto.documentiInterrotti());
         for (const DocumentoInterrotto& d : interrotti) {
             Vendita* w = nullptr;
@@ -1144,7 +1150,7 @@ struct Giro : StampaFiscaleFixture {
                     suoi.push_back(d);
             std::vector<Chiuso> carta;
             for (const Chiuso& c : inPiediOra)
-                if (v->perParola ? diVendita(c, *v) : c.totaleCent == v->totale) carta.push_back(c);
+                if (v->perParola ? diVendita(c, *v) : stessoTotale(c, *v)) carta.push_back(c);
             if (v->perParola) {
                 if (suoi.size() != 1 || carta.size() > 1)
                     difetto(nome(*v) + QStringLiteral(" recorded by the cashier's word has %1 "
@@ -1189,7 +1195,7 @@ struct Giro : StampaFiscaleFixture {
                 lasciati.contains({c.numeroZ, c.numero}) ||
                 diRifatte.contains({c.fattura.has_value(), numeroDi(c)}) ||
                 std::any_of(vendite.begin(), vendite.end(), [&](const auto& v) {
-                    return v->perParola ? diVendita(c, *v) : c.totaleCent == v->totale;
+                    return v->perParola ? diVendita(c, *v) : stessoTotale(c, *v);
                 });
             if (!diUnaVendita)
                 difetto(QStringLiteral("the printer's ") + descrivi(c) +

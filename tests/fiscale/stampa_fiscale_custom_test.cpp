@@ -1161,7 +1161,7 @@ TEST_F(PersaPoiAltri, theDayCloseAsksAboutAPartialNoCounterProvesAndItsAnswerSet
     EXPECT_EQ(doc(id).statoFiscale, kErrore);
 }
 
-TEST_F(RiprovaCustom, aVoidCheckFindingNoProvenReceiptAsksTheCashierNeverSettlesIt) {
+TEST_F(RiprovaCustom, aCloseAtTheKeysAfterAProvenPartialLeavesItsVoidToTheCashier) {
     // The retry closes the partial (n. 8, proven by the counter) and loses
     // its closure, read after it and again at once.
     rt.iniettaSu("1104", {G::err, "ERR_IO"});
@@ -1172,8 +1172,9 @@ TEST_F(RiprovaCustom, aVoidCheckFindingNoProvenReceiptAsksTheCashierNeverSettles
     EXPECT_EQ(r.numeroIncompleto, 8);
     ASSERT_TRUE(rt.attendiFine());
     rt.togliGuasti();
-    // A close at the printer's own keys: the closure read now is not the
-    // partial's, and the check finds no such receipt in it.
+    // A close at the printer's own keys: the closure read now is past the
+    // one read before the partial, so neither is known to be its own. No
+    // void goes out by it (it could be another sale's receipt n. 8).
     rt.impostaZ(rt.z() + 1);
     rt.impostaDocumento(0);
     for (int volta = 0; volta < 2; ++volta) {
@@ -1181,10 +1182,8 @@ TEST_F(RiprovaCustom, aVoidCheckFindingNoProvenReceiptAsksTheCashierNeverSettles
         const qsizetype inizio = rt.comandi().size();
         r = emetti(id);
         ASSERT_TRUE(rt.attendiFine());
-        // Checked once in that closure, and not again.
         const QStringList inviati = rt.comandi().mid(inizio);
-        EXPECT_EQ(inviati.filter(QRegularExpression("^7101A00430008.*9$")).size(),
-                  volta == 0 ? 1 : 0)
+        EXPECT_TRUE(inviati.filter(QRegularExpression("^7101A")).isEmpty())
             << inviati.join(' ').toStdString();
         EXPECT_TRUE(inviati.filter(QRegularExpression("^3101")).isEmpty());
         EXPECT_EQ(r.esito, EsitoRt::errore);

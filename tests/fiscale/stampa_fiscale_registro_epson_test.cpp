@@ -9,6 +9,7 @@
 
 #include "doubles/epson_double.h"
 #include "fiscale/epson_receipt_builder.h"
+#include "fiscale/registro_epson.h"
 #include "fiscale/stampa_fiscale_fixture.h"
 
 namespace tavolex::test {
@@ -83,6 +84,52 @@ struct RegistroEpson : StampaFiscaleFixture {
         }
     }
 };
+
+// The replies so far are journalled before a closing goes out: a program
+// stopped inside a body leaves a closing that never went out, which neither
+// is an item nor hides the count of a closing before it.
+TEST(RegistroEpsonGiornale, aClosingAfterAnUnansweredBodyNeverWentOut) {
+    namespace ep = registro::epson;
+    QList<RtLog> righe;
+    const auto riga = [&](const QString& comando, std::optional<QString> risposta,
+                          qint64 documento) {
+        RtLog r;
+        r.id = righe.size() + 1;
+        r.comando = comando;
+        r.risposta = risposta;
+        r.documentoId = documento;
+        r.eseguitoIl = QStringLiteral("2026-06-01T14:03:00.000");
+        righe << r;
+    };
+    const auto lista = [&](qint64 documento, std::optional<QString> verifica,
+                           std::optional<QString> corpo, std::optional<QString> fine) {
+        riga(ep::kZ, corpo ? std::optional<QString>("2050270000000000000000000041") : corpo,
+             documento);
+        riga(ep::kAbbandona, corpo ? std::optional<QString>("108800") : corpo, documento);
+        riga(ep::kVerifica, verifica, documento);
+        riga(ep::kApri, corpo, documento);
+        riga(QStringLiteral("108001PIZZA"), corpo, documento);
+        riga(QStringLiteral("108401CONTANTI"), corpo, documento);
+        riga(ep::kFine, fine, documento);
+    };
+    // Its closing's reply lost after the body was answered: an item, counted from 7.
+    lista(3, QStringLiteral("107001000810000"), QStringLiteral("108000"), QString());
+    // Another sale stopped inside its body: every row unanswered.
+    lista(4, std::nullopt, std::nullopt, std::nullopt);
+    QList<registro::Voce> voci = ep::aperte(righe, {});
+    ASSERT_EQ(voci.size(), 1);
+    EXPECT_EQ(voci.first().documentoId, 3);
+    EXPECT_EQ(voci.first().prima, 7);
+    EXPECT_TRUE(voci.first().leggibile);
+    // The next reading moved by one: the closing went out, receipt n. 8.
+    riga(ep::kZ, QStringLiteral("2050270000000000000000000041"), 3);
+    riga(ep::kAbbandona, QStringLiteral("108800"), 3);
+    riga(ep::kVerifica, QStringLiteral("107001000910000"), 3);
+    voci = ep::aperte(righe, {});
+    ASSERT_EQ(voci.size(), 1);
+    EXPECT_EQ(voci.first().prova, recupero::Prova::mosso);
+    EXPECT_EQ(voci.first().numero, 8);
+}
 
 TEST_F(RegistroEpson, aPaymentAnsweredEmptyNeverLetsTheClosingGoOut) {
     // Carried out or not, the payment's empty reply stops the list before
