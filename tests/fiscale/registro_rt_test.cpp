@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fiscale/registro_rt.h"
+#include "support/riga_giornale.h"
 
 namespace tavolex::registro {
 namespace {
@@ -14,13 +15,7 @@ struct Giornale {
     QList<RtLog> righe;
     Giornale& riga(const QString& comando, const QString& risposta,
                    std::optional<qint64> documento = 1) {
-        RtLog r;
-        r.id = righe.size() + 1;
-        r.comando = comando;
-        r.risposta = risposta;
-        r.documentoId = documento;
-        r.eseguitoIl = QStringLiteral("2026-06-01T14:03:00.000");
-        righe << r;
+        righe << test::rigaGiornale(righe.size() + 1, comando, risposta, documento);
         return *this;
     }
     // A receipt counter reading, as "1003" answers it.

@@ -11,6 +11,7 @@
 #include "fiscale/epson_receipt_builder.h"
 #include "fiscale/registro_epson.h"
 #include "fiscale/stampa_fiscale_fixture.h"
+#include "support/riga_giornale.h"
 
 namespace tavolex::test {
 namespace {
@@ -93,13 +94,7 @@ TEST(RegistroEpsonGiornale, aClosingAfterAnUnansweredBodyNeverWentOut) {
     QList<RtLog> righe;
     const auto riga = [&](const QString& comando, std::optional<QString> risposta,
                           qint64 documento) {
-        RtLog r;
-        r.id = righe.size() + 1;
-        r.comando = comando;
-        r.risposta = risposta;
-        r.documentoId = documento;
-        r.eseguitoIl = QStringLiteral("2026-06-01T14:03:00.000");
-        righe << r;
+        righe << rigaGiornale(righe.size() + 1, comando, risposta, documento);
     };
     const auto lista = [&](qint64 documento, std::optional<QString> verifica,
                            std::optional<QString> corpo, std::optional<QString> fine) {

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "db/database_g.h"
+
+namespace tavolex::test {
+
+// A row of the fiscal printer's journal as an attempt writes it; no reply
+// is a row written before its command went out and never answered.
+inline RtLog rigaGiornale(qint64 id, const QString& comando, std::optional<QString> risposta,
+                          std::optional<qint64> documento) {
+    RtLog r;
+    r.id = id;
+    r.comando = comando;
+    r.risposta = std::move(risposta);
+    r.documentoId = documento;
+    r.eseguitoIl = QStringLiteral("2026-06-01T14:03:00.000");
+    return r;
+}
+
+}  // namespace tavolex::test
