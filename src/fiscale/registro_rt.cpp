@@ -143,7 +143,19 @@ void prova(const QList<RtLog>& righe, qsizetype da, Voce& v, QSet<qsizetype>& ri
         const RtLog& r = righe.at(j);
         const QString& c = r.comando;
         if (c == kChiusuraGiornaliera) chiusuraGiornaliera = true;
-        if (c == kContatori) leggiChiusura(v, zDa1104(risposta(r)), chiusuraGiornaliera);
+        if (c == kContatori) {
+            const std::optional<qint64> letta = zDa1104(risposta(r));
+            // Read right after its closing, the closure is its own. Later,
+            // past the closure read before it, a close at the printer's keys
+            // lies on either side: neither is known to be its own, and only
+            // the paper tells whether it was numbered.
+            if (!v.z && letta && j > da + 1 && v.zPrima && *letta > *v.zPrima &&
+                !chiusuraGiornaliera) {
+                if (v.prova == Prova::ignoto) v.incoerente = true;
+            } else {
+                leggiChiusura(v, letta, chiusuraGiornaliera);
+            }
+        }
         // Rows written before answers named their receipt: by position.
         if (c == kRispostaIncompleto && v.tipo == Voce::Tipo::parziale &&
             v.prova == Prova::ignoto && !v.risposta && !risposteUsate.contains(j)) {
@@ -280,12 +292,6 @@ void conta(Voce& v, Conteggio& k, std::optional<qint64> letto, Effetto e) {
 void leggiChiusura(Voce& v, std::optional<qint64> letta, bool chiusa) {
     if (!letta || chiusa) return;
     if (!v.z) {
-        // Past the closure read before it: either may be its own, so none
-        // is, and only the paper tells whether it was numbered.
-        if (v.zPrima && *letta > *v.zPrima) {
-            if (v.prova == Prova::ignoto) v.incoerente = true;
-            return;
-        }
         v.z = letta;
     } else if (*letta > *v.z && v.prova == Prova::ignoto) {
         v.incoerente = true;
@@ -322,9 +328,13 @@ QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati,
     qsizetype ultimaFattura = -1;
     // The start of each document's last list.
     QHash<qint64, qsizetype> ultimaLista;
-    for (qsizetype i = 0; i < righe.size(); ++i)
-        if (righe.at(i).documentoId && inizioLista(righe, i))
-            ultimaLista.insert(*righe.at(i).documentoId, i);
+    // The invoices: a receipt a recovery closed is never one's print.
+    QSet<qint64> fatture;
+    for (qsizetype i = 0; i < righe.size(); ++i) {
+        if (!righe.at(i).documentoId) continue;
+        if (inizioLista(righe, i)) ultimaLista.insert(*righe.at(i).documentoId, i);
+        if (righe.at(i).comando == kApriFattura) fatture.insert(*righe.at(i).documentoId);
+    }
     // A closing of the list starting at `inizio`, at row `j`, not proven.
     const auto chiusuraDi = [&](qsizetype inizio, qsizetype j, bool fattura) {
         Voce chiusa;
@@ -420,7 +430,7 @@ QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati,
         if (v->tipo == Voce::Tipo::chiusura) {
             // The database holds the document printed.
             if (tenuto) continue;
-        } else if (tenuto) {
+        } else if (tenuto && !fatture.contains(*v->documentoId)) {
             // Taken as its document's print (or confirmed by the user). A
             // list of the document sent after it printed the document: an
             // answer about that list, or its print without a number, leaves

@@ -122,9 +122,8 @@ void conta(Voce& voce, Conteggio& conteggio, std::optional<qint64> letto, Effett
 void finisci(Voce& voce, const Conteggio& conteggio);
 // A closure reading after the item's closing (`letta`, none when the row
 // reads none), `chiusa`: a close journalled before it. The first one gives
-// the item's closure when unknown; one past it (or past the closure read
-// before it) with no close journalled means a close at the printer's keys,
-// after which counts start again.
+// the item's closure when unknown; one past it with no close journalled
+// means a close at the printer's keys, after which counts start again.
 void leggiChiusura(Voce& voce, std::optional<qint64> letta, bool chiusa);
 
 // Readings of the Custom printer's replies; none for an error or a reply

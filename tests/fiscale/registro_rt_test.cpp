@@ -62,6 +62,25 @@ TEST(RegistroRt, whatTheRowsAfterAPartialProve) {
          {},
          Prova::mosso,
          8},
+        {"its closure read right after it is its own, whatever was read before",
+         Giornale{}
+             .riga("1104", "004000070000")
+             .numero(7)
+             .riga("3013", "3013")
+             .riga("1104", "004100000000")
+             .numero(8),
+         {},
+         Prova::mosso,
+         8},
+        {"closed by an invoice's attempt, the invoice held printed: a receipt, still to void",
+         Giornale{}
+             .riga("7102300000", "7102")
+             .riga("71020", "7102")
+             .parzialeSenzaNumero(7)
+             .numero(8),
+         {{1, std::nullopt}},
+         Prova::mosso,
+         8},
         {"read unchanged: it closed nothing",
          Giornale{}.parzialeSenzaNumero(7).numero(7),
          {},
@@ -73,6 +92,9 @@ TEST(RegistroRt, whatTheRowsAfterAPartialProve) {
              .riga("1104", "004100070000")
              .numero(7)
              .riga("3013", "3013")
+             .riga("1104", "ERR_IO")
+             .riga("1003", "ERR_IO")
+             .riga("1012", "0")
              .riga("1104", "004200000000")
              .numero(7),
          {},
