@@ -145,12 +145,13 @@ void prova(const QList<RtLog>& righe, qsizetype da, Voce& v, QSet<qsizetype>& ri
         if (c == kChiusuraGiornaliera) chiusuraGiornaliera = true;
         if (c == kContatori) {
             const std::optional<qint64> letta = zDa1104(risposta(r));
-            // Read right after its closing, the closure is its own. Later,
-            // past the closure read before it, a close at the printer's keys
-            // lies on either side: neither is known to be its own, and only
-            // the paper tells whether it was numbered.
-            if (!v.z && letta && j > da + 1 && v.zPrima && *letta > *v.zPrima &&
-                !chiusuraGiornaliera) {
+            // A receipt a recovery closed: read right after its closing, the
+            // closure is its own. Later, past the closure read before it (or
+            // with none read before it), a close at the printer's keys may lie
+            // on either side: neither is known to be its own, and only the
+            // paper tells whether it was numbered.
+            if (v.tipo == Voce::Tipo::parziale && !v.z && letta && j > da + 1 &&
+                (!v.zPrima || *letta > *v.zPrima) && !chiusuraGiornaliera) {
                 if (v.prova == Prova::ignoto) v.incoerente = true;
             } else {
                 leggiChiusura(v, letta, chiusuraGiornaliera);

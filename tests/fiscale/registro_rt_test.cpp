@@ -81,6 +81,20 @@ TEST(RegistroRt, whatTheRowsAfterAPartialProve) {
          {{1, std::nullopt}},
          Prova::mosso,
          8},
+        {"no closure read before it and none right after: a later reading is not its key",
+         Giornale{}
+             .numero(7)
+             .riga("3013", "3013")
+             .riga("1104", "ERR_IO")
+             .riga("1003", "ERR_IO")
+             .riga("1012", "0")
+             .riga("1104", "004100000000")
+             .numero(7),
+         {},
+         Prova::ignoto,
+         std::nullopt,
+         false,
+         std::nullopt},
         {"read unchanged: it closed nothing",
          Giornale{}.parzialeSenzaNumero(7).numero(7),
          {},
@@ -286,7 +300,8 @@ TEST(RegistroRt, answersAndActsSettleOnlyTheReceiptTheyName) {
     {
         SCOPED_TRACE("a void at the keys of a receipt whose closure no reading gives: settled");
         Giornale g;
-        g.numero(7).riga("3013", "3013").riga("1104", "ERR_IO").numero(8);
+        g.riga("1104", "004100000000").numero(7).riga("3013", "3013").riga("1104", "ERR_IO");
+        g.numero(8);
         ASSERT_EQ(aperte(g.righe, {}).size(), 1);
         EXPECT_EQ(chiaveVoce(aperte(g.righe, {}).first()), "00000008");
         g.riga(kAnnullatoAMano + " 00000008", "OK");

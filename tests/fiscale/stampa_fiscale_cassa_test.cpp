@@ -306,13 +306,18 @@ struct Giro : StampaFiscaleFixture {
     static bool diVendita(const Chiuso& c, const Vendita& v) {
         return c.totaleCent % 1000 == 700 + v.numero;
     }
-    // A recovery closing a body with every line but no payment leaves an
-    // incomplete one too: every whole document carries its payments.
+    // A recovery closing a body with every line but not every payment leaves
+    // an incomplete one too: a whole document's payments cover its total.
+    static bool pagato(const Chiuso& c) {
+        qint64 somma = 0;
+        for (const auto& p : c.pagamenti) somma += p.importo;
+        return somma >= c.totaleCent;
+    }
     static bool incompletoDi(const Chiuso& c, const Vendita& v) {
-        return (c.totaleCent != v.totale || c.pagamenti.empty()) && diVendita(c, v);
+        return (c.totaleCent != v.totale || !pagato(c)) && diVendita(c, v);
     }
     static bool stessoTotale(const Chiuso& c, const Vendita& v) {
-        return c.totaleCent == v.totale && !c.pagamenti.empty();
+        return c.totaleCent == v.totale && pagato(c);
     }
     static bool interoDi(const Chiuso& c, const Vendita& v) {
         return stessoTotale(c, v) && c.fattura.has_value() == v.fattura;
@@ -606,12 +611,10 @@ struct Giro : StampaFiscaleFixture {
             return dopo;
         }
         if (r.dubbio == DubbioRt::scontrinoIncompleto) {
-            // Asked about that receipt, whichever bill: it is out and
-            // incomplete when it stands and is some sale's partial.
-            bool vero = false;
-            if (c && inPiedi(*c) && !c->fattura)
-                for (const auto& w : vendite)
-                    if (incompletoDi(*c, *w)) vero = true;
+            // Asked about that receipt, whichever bill: it is out when it
+            // stands and no printed document holds it (a body a recovery
+            // closed may hold every line and payment of its sale).
+            const bool vero = c && inPiedi(*c) && !c->fattura && !registrato(*c);
             bool suo = vero;
             // A wrong word: an incomplete receipt on paper said not out (it
             // may then stand), or a receipt of nobody's whole document said
@@ -756,7 +759,8 @@ struct Giro : StampaFiscaleFixture {
                 return false;
             }
             leggiMessaggio(&v, messaggio, &r);
-            if (moneta()) {
+            // Its document gone, the dialog offers only "Chiudi": the bill is made again.
+            if (!r.daRifare && moneta()) {
                 nota(QStringLiteral("    cashier: Riprova"));
                 continue;
             }
@@ -1126,17 +1130,20 @@ struct Giro : StampaFiscaleFixture {
                 for (const Documento& d : stampati) {
                     if (d.comandaId != v->comanda) continue;
                     somma += d.totaleCent;
-                    const auto uguali =
-                        std::count_if(inPiediOra.begin(), inPiediOra.end(), [&](const Chiuso& c) {
-                            return (d.tipo == kFattura) == c.fattura.has_value() &&
-                                   d.rtNumeroDoc == numeroDi(c) && d.totaleCent == c.totaleCent;
-                        });
-                    if (uguali != 1)
+                    // Stored without a number (its closing's reply lost): by its total.
+                    std::vector<Chiuso> uguali;
+                    for (const Chiuso& c : inPiediOra)
+                        if ((d.tipo == kFattura) == c.fattura.has_value() &&
+                            (!d.rtNumeroDoc || *d.rtNumeroDoc == numeroDi(c)) &&
+                            d.totaleCent == c.totaleCent)
+                            uguali.push_back(c);
+                    if (uguali.size() != 1)
                         difetto(nome(*v) + QStringLiteral(", made again, has doc %1 standing "
                                                           "%2 time(s) on the printer")
                                                .arg(d.id)
-                                               .arg(uguali));
-                    if (d.rtNumeroDoc) diRifatte.insert({d.tipo == kFattura, *d.rtNumeroDoc});
+                                               .arg(uguali.size()));
+                    for (const Chiuso& c : uguali)
+                        diRifatte.insert({c.fattura.has_value(), numeroDi(c)});
                 }
                 if (somma != v->totale)
                     difetto(nome(*v) + QStringLiteral(", made again, has printed documents of "
