@@ -139,6 +139,7 @@ void prova(const QList<RtLog>& righe, qsizetype da, Voce& v, QSet<qsizetype>& ri
     Conteggio conteggio{0, v.prima.has_value()};
     bool aperta = false;
     bool chiusuraGiornaliera = false;
+    bool forseRiavviato = false;
     for (qsizetype j = da + 1; j < righe.size(); ++j) {
         const RtLog& r = righe.at(j);
         const QString& c = r.comando;
@@ -146,13 +147,15 @@ void prova(const QList<RtLog>& righe, qsizetype da, Voce& v, QSet<qsizetype>& ri
         if (c == kContatori) {
             const std::optional<qint64> letta = zDa1104(risposta(r));
             // A receipt a recovery closed: read right after its closing, the
-            // closure is its own. Later, past the closure read before it (or
-            // with none read before it), a close at the printer's keys may lie
-            // on either side: neither is known to be its own, and only the
-            // paper tells whether it was numbered.
+            // closure is its own. Later, a close at the printer's keys may lie
+            // between: the closure read then is not taken as its key. Past the
+            // closure read before it, such a close did happen, on one side or
+            // the other, and only the paper tells whether it was numbered;
+            // with none read before it, a count read "unchanged" may be one
+            // restarted by such a close.
             if (v.tipo == Voce::Tipo::parziale && !v.z && letta && j > da + 1 &&
                 (!v.zPrima || *letta > *v.zPrima) && !chiusuraGiornaliera) {
-                if (v.prova == Prova::ignoto) v.incoerente = true;
+                if (v.prova == Prova::ignoto) (v.zPrima ? v.incoerente : forseRiavviato) = true;
             } else {
                 leggiChiusura(v, letta, chiusuraGiornaliera);
             }
@@ -166,6 +169,10 @@ void prova(const QList<RtLog>& righe, qsizetype da, Voce& v, QSet<qsizetype>& ri
         conta(v, conteggio, letturaDi(v.fattura, c) ? leggi(v.fattura, risposta(r)) : std::nullopt,
               fuori.contains(j) ? Effetto::nulla : effetto(r, v.fattura, aperta));
         seguiFattura(c, aperta);
+    }
+    if (forseRiavviato && v.prova == Prova::fermo) {
+        v.prova = Prova::ignoto;
+        v.incoerente = true;
     }
     finisci(v, conteggio);
 }

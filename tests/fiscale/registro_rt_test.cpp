@@ -81,7 +81,8 @@ TEST(RegistroRt, whatTheRowsAfterAPartialProve) {
          {{1, std::nullopt}},
          Prova::mosso,
          8},
-        {"no closure read before it and none right after: a later reading is not its key",
+        {"none read before it, unchanged at a later reading: the count may have restarted "
+         "at the printer's keys, so the paper tells",
          Giornale{}
              .numero(7)
              .riga("3013", "3013")
@@ -93,6 +94,20 @@ TEST(RegistroRt, whatTheRowsAfterAPartialProve) {
          {},
          Prova::ignoto,
          std::nullopt,
+         false,
+         std::nullopt},
+        {"none read before it, moved at a later reading: standing, its closure unknown",
+         Giornale{}
+             .numero(7)
+             .riga("3013", "3013")
+             .riga("1104", "ERR_IO")
+             .riga("1003", "ERR_IO")
+             .riga("1012", "0")
+             .riga("1104", "004100000000")
+             .numero(8),
+         {},
+         Prova::mosso,
+         8,
          false,
          std::nullopt},
         {"read unchanged: it closed nothing",
