@@ -31,6 +31,17 @@ struct Giornale {
             .riga("1104", "004100070000")
             .riga("1003", "ERR_IO");
     }
+    // A recovery closes the body left open with no closure read before it;
+    // the readings after it are lost, and the closure is read only by a
+    // later attempt.
+    Giornale& lettoPoi(qint64 prima) {
+        return numero(prima)
+            .riga("3013", "3013")
+            .riga("1104", "ERR_IO")
+            .riga("1003", "ERR_IO")
+            .riga("1012", "0")
+            .riga("1104", "004100000000");
+    }
     // Another sale's whole receipt, its counter read before its list.
     Giornale& vendita(qint64 prima, qint64 documento) {
         numero(prima, documento).riga("1104", "004100000000", documento);
@@ -83,28 +94,14 @@ TEST(RegistroRt, whatTheRowsAfterAPartialProve) {
          8},
         {"none read before it, unchanged at a later reading: the count may have restarted "
          "at the printer's keys, so the paper tells",
-         Giornale{}
-             .numero(7)
-             .riga("3013", "3013")
-             .riga("1104", "ERR_IO")
-             .riga("1003", "ERR_IO")
-             .riga("1012", "0")
-             .riga("1104", "004100000000")
-             .numero(7),
+         Giornale{}.lettoPoi(7).numero(7),
          {},
          Prova::ignoto,
          std::nullopt,
          false,
          std::nullopt},
         {"none read before it, moved at a later reading: standing, its closure unknown",
-         Giornale{}
-             .numero(7)
-             .riga("3013", "3013")
-             .riga("1104", "ERR_IO")
-             .riga("1003", "ERR_IO")
-             .riga("1012", "0")
-             .riga("1104", "004100000000")
-             .numero(8),
+         Giornale{}.lettoPoi(7).numero(8),
          {},
          Prova::mosso,
          8,
