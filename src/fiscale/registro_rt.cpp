@@ -155,7 +155,8 @@ void prova(const QList<RtLog>& righe, qsizetype da, Voce& v, QSet<qsizetype>& ri
             // restarted by such a close.
             if (v.tipo == Voce::Tipo::parziale && !v.z && letta && j > da + 1 &&
                 (!v.zPrima || *letta > *v.zPrima) && !chiusuraGiornaliera) {
-                if (v.prova == Prova::ignoto) (v.zPrima ? v.incoerente : forseRiavviato) = true;
+                if (v.prova == Prova::ignoto && v.zPrima) v.incoerente = true;
+                if (v.prova == Prova::ignoto && !v.zPrima) forseRiavviato = true;
             } else {
                 leggiChiusura(v, letta, chiusuraGiornaliera);
             }
