@@ -8,7 +8,8 @@
 // Then the faults stop and every sale is settled; the printer must then hold
 // exactly the database's printed documents, one per sale (paid as stored,
 // where the double keeps payments), every promised void made, and no sale
-// may need more than two fault-free attempts.
+// may need more than two fault-free attempts, besides one for each void the
+// cashier is asked to make at the printer's keys.
 //
 // Each round runs on a fresh database and double, seeded by its own number:
 // TAVOLEX_CASSA_SEME replays a run (its first round takes that seed, the
@@ -211,6 +212,9 @@ struct Vendita {
     std::optional<qint64> documento;
     bool emessa = false;
     int tentativiSenzaGuasti = 0;
+    // Voids at the printer's keys the fault-free attempts asked for: each
+    // is an act of the cashier's with an attempt of its own.
+    int annulliAMano = 0;
     QStringList messaggiSenzaGuasti;
 };
 
@@ -664,6 +668,7 @@ struct Giro : StampaFiscaleFixture {
                   messaggio.contains(QStringLiteral("verrà annullato"))))
             senzaIncompleti.insert(v->numero);
         if (!messaggio.contains(QStringLiteral("Annullalo dalla stampante"))) return;
+        if (v && !guasti) ++v->annulliAMano;
         const auto tocca = qScopeGuard([&] {
             if (!r || r->dubbio != DubbioRt::annulloAMano) return;
             nota(QStringLiteral("    cashier: ") + esiti::kLhoAnnullato);
@@ -1045,7 +1050,7 @@ struct Giro : StampaFiscaleFixture {
                         QStringLiteral(" not issued after %1 fault-free attempts: ")
                             .arg(v->tentativiSenzaGuasti) +
                         v->messaggiSenzaGuasti.join(QStringLiteral(" | ")));
-            } else if (v->tentativiSenzaGuasti > 2) {
+            } else if (v->tentativiSenzaGuasti > 2 + v->annulliAMano) {
                 difetto(
                     nome(*v) +
                     QStringLiteral(" took %1 fault-free attempts: ").arg(v->tentativiSenzaGuasti) +
