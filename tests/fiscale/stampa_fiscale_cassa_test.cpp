@@ -1161,8 +1161,11 @@ struct Giro : StampaFiscaleFixture {
                 if (d.comandaId == v->comanda && d.totaleCent % 1000 == 700 + v->numero)
                     suoi.push_back(d);
             std::vector<Chiuso> carta;
+            // A receipt a recovery closed whole stays by the cashier's wrong "No".
             for (const Chiuso& c : inPiediOra)
-                if (v->perParola ? diVendita(c, *v) : stessoTotale(c, *v)) carta.push_back(c);
+                if (v->perParola ? diVendita(c, *v)
+                                 : stessoTotale(c, *v) && !lasciati.contains({c.numeroZ, c.numero}))
+                    carta.push_back(c);
             if (v->perParola) {
                 if (suoi.size() != 1 || carta.size() > 1)
                     difetto(nome(*v) + QStringLiteral(" recorded by the cashier's word has %1 "
