@@ -1164,7 +1164,8 @@ struct Giro : StampaFiscaleFixture {
             // A receipt a recovery closed whole stays by the cashier's wrong "No".
             for (const Chiuso& c : inPiediOra)
                 if (v->perParola ? diVendita(c, *v)
-                                 : stessoTotale(c, *v) && !lasciati.contains({c.numeroZ, c.numero}))
+                                 : stessoTotale(c, *v) &&
+                                       (c.fattura || !lasciati.contains({c.numeroZ, c.numero})))
                     carta.push_back(c);
             if (v->perParola) {
                 if (suoi.size() != 1 || carta.size() > 1)
