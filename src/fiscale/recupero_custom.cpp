@@ -96,7 +96,9 @@ Passo decidi(const registro::Voce& v, const Contesto& c) {
         // proven closed on its own sale it is its document's print. Anything
         // else stays its own attempt's to settle, the reading journalled.
         if (daLeggere) return Passo::leggiContatori;
-        return v.prova == Prova::mosso && c.propria ? Passo::registraAltro : Passo::salta;
+        // One voided at the keys (the cashier said so) is no print.
+        return v.prova == Prova::mosso && c.propria && !v.annullatoAMano ? Passo::registraAltro
+                                                                          : Passo::salta;
     }
     if (v.tipo == Tipo::chiusura && !c.corrente) {
         // Another document's closing is its own attempt's to settle; one
@@ -108,9 +110,10 @@ Passo decidi(const registro::Voce& v, const Contesto& c) {
     if (v.tipo == Tipo::chiusura && c.corrente) {
         switch (v.prova) {
             case Prova::mosso:
-                // A void of it begun may have been made: checked on the
-                // printer first, never taken as this bill's print.
-                if (c.uguale && !v.annulloIniziato) return Passo::prendi;
+                // A void of it begun, or made at the keys, may have been
+                // made: checked on the printer first, never taken as this
+                // bill's print.
+                if (c.uguale && !v.annulloIniziato && !v.annullatoAMano) return Passo::prendi;
                 if (v.fattura) return Passo::diversa;
                 break;
             case Prova::fermo:

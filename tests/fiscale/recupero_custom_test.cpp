@@ -184,6 +184,13 @@ TEST(RecuperoCustom, theLedgerRows) {
              return v;
          }(),
          suo, Passo::annullaVoce},
+        {"its closing, moved, same commands, voided at the keys (the cashier said so)",
+         [&] {
+             registro::Voce v = voce(T::chiusura, Prova::mosso, false);
+             v.annullatoAMano = true;
+             return v;
+         }(),
+         suo, Passo::annullaVoce},
         {"its invoice, moved, other amounts", voce(T::chiusura, Prova::mosso, false, 42, 7, true),
          suoDiverso, Passo::diversa},
         {"its closing, readable now", voce(T::chiusura, Prova::ignoto, true), suo,
@@ -220,6 +227,13 @@ TEST(RecuperoCustom, theLedgerRows) {
         {"day close, another's invoice, its own sale, proven",
          voce(T::chiusura, Prova::mosso, false, 42, 7, true), chiusura(true, false),
          Passo::registraAltro},
+        {"day close, another's closing, its own sale, proven, voided at the keys",
+         [&] {
+             registro::Voce v = voce(T::chiusura, Prova::mosso, false);
+             v.annullatoAMano = true;
+             return v;
+         }(),
+         chiusura(true, true), Passo::salta},
         {"day close, another's closing proven, not its sale now",
          voce(T::chiusura, Prova::mosso, false), chiusura(false, true), Passo::salta},
         {"day close, another's closing proven not closed", voce(T::chiusura, Prova::fermo, false),
