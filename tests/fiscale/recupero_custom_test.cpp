@@ -152,6 +152,13 @@ TEST(RecuperoCustom, theLedgerRows) {
         return c;
     };
     const Contesto tenutaLettaUguale{false, true, true, true, true};
+    // This document's closing, moved: a void of it begun, or made at the keys.
+    const auto annullo = [&](bool iniziato, bool aMano) {
+        registro::Voce v = voce(T::chiusura, Prova::mosso, false);
+        v.annulloIniziato = iniziato;
+        v.annullatoAMano = aMano;
+        return v;
+    };
     const struct {
         const char* riga;
         registro::Voce voce;
@@ -178,18 +185,10 @@ TEST(RecuperoCustom, theLedgerRows) {
         {"its closing, moved, another bill's commands", voce(T::chiusura, Prova::mosso, false),
          suoDiverso, Passo::annullaVoce},
         {"its closing, moved, same commands, a void of it begun",
-         [&] {
-             registro::Voce v = voce(T::chiusura, Prova::mosso, false);
-             v.annulloIniziato = true;
-             return v;
-         }(),
+         annullo(true, false),
          suo, Passo::annullaVoce},
         {"its closing, moved, same commands, voided at the keys (the cashier said so)",
-         [&] {
-             registro::Voce v = voce(T::chiusura, Prova::mosso, false);
-             v.annullatoAMano = true;
-             return v;
-         }(),
+         annullo(false, true),
          suo, Passo::annullaVoce},
         {"its invoice, moved, other amounts", voce(T::chiusura, Prova::mosso, false, 42, 7, true),
          suoDiverso, Passo::diversa},
@@ -228,11 +227,7 @@ TEST(RecuperoCustom, theLedgerRows) {
          voce(T::chiusura, Prova::mosso, false, 42, 7, true), chiusura(true, false),
          Passo::registraAltro},
         {"day close, another's closing, its own sale, proven, voided at the keys",
-         [&] {
-             registro::Voce v = voce(T::chiusura, Prova::mosso, false);
-             v.annullatoAMano = true;
-             return v;
-         }(),
+         annullo(false, true),
          chiusura(true, true), Passo::salta},
         {"day close, another's closing proven, not its sale now",
          voce(T::chiusura, Prova::mosso, false), chiusura(false, true), Passo::salta},
