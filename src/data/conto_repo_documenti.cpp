@@ -270,7 +270,15 @@ QFuture<bool> ContoRepo::registraSostituita(qint64 sostituitaId, std::optional<q
     return _db.run([=, this](Conn& c) {
         return c.transaction([&] {
             segnaStampato(c, sostituitaId, numeroDoc, numeroZ);
-            if (!corrente || _nelResiduo(c, *corrente)) return false;
+            if (!corrente) return false;
+            // The same k-th of n equal shares of the order is paid once,
+            // whatever else is still left of it.
+            const Documenti& d = _db.documenti();
+            const Documento tenuta = d.select().where(d.id.equals(sostituitaId)).getSingle(c);
+            const Documento ora = d.select().where(d.id.equals(*corrente)).getSingle(c);
+            const bool stessaQuota = tenuta.comandaId == ora.comandaId && tenuta.quota &&
+                                     tenuta.quota != kLibera && tenuta.quota == ora.quota;
+            if (!stessaQuota && _nelResiduo(c, *corrente)) return false;
             _elimina(c, *corrente);
             return true;
         });

@@ -134,6 +134,55 @@ TEST_F(Sostituita, aStandingInvoiceOfTheBillMadeAgainIsRecordedAsItWasAndTheRest
     }
 }
 
+TEST_F(Sostituita, theSameShareMadeAgainIsPaidOnceByTheInvoiceThatStands) {
+    // Share 1/2 of 30.00 invoiced to Rossi, cash; its closing carried out
+    // and the reply lost. The same share made again paid by card still fits
+    // what is left of the order, but that share is paid: the kept invoice is
+    // recorded and the new one dropped; share 2/2 then prints the rest.
+    const qint64 comanda = ordine(std::nullopt);
+    riga(comanda, QStringLiteral("Menù pranzo"), 1500, 2);
+    const qint64 cliente = sql([&](Conn& c) {
+        return db.clienti().insert(
+            c, ClientiCompanion::insert(QStringLiteral("cli-quota"), QStringLiteral("Rossi Srl"),
+                                        {.partitaIva = QStringLiteral("01234567890")}));
+    });
+    const auto quota = [&](const QString& k, qint64 modo) {
+        return documento({.comandaId = comanda,
+                          .clienteId = cliente,
+                          .clienteJson = QStringLiteral(
+                              "{\"ragione_sociale\":\"Rossi Srl\",\"partita_iva\":\"01234567890\"}"),
+                          .quota = k,
+                          .pagamenti = {{modalita(modo), 1500, 0}},
+                          .importoQuota = 1500,
+                          .tipo = kFattura});
+    };
+    const qint64 id = quota(QStringLiteral("1/2"), 1);
+    rt.iniettaSu("71043R", {G::chiudi});
+    ASSERT_EQ(emetti(id).esito, EsitoRt::incerto);
+    ASSERT_TRUE(rt.attendiFine());
+    rt.togliGuasti();
+    await(conto.segnaErrore(id, kStampaNonAvvenuta));
+    ASSERT_EQ(validi().size(), 1u);
+
+    const qint64 nuovo = quota(QStringLiteral("1/2"), 2);
+    ASSERT_EQ(doc(id).rtErrore, kFatturaSostituita);
+    const RisultatoRt r = emetti(nuovo);
+    ASSERT_TRUE(rt.attendiFine());
+    EXPECT_EQ(r.esito, EsitoRt::errore) << r.messaggio.toStdString();
+    EXPECT_TRUE(r.daRifare);
+    EXPECT_EQ(validi().size(), 1u);
+    EXPECT_EQ(doc(id).statoFiscale, kStampato);
+    EXPECT_FALSE(esiste(nuovo));
+    EXPECT_EQ(await(conto.residuo(comanda)).totaleCent(), 1500);
+
+    const qint64 seconda = quota(QStringLiteral("2/2"), 2);
+    ASSERT_EQ(emetti(seconda).esito, EsitoRt::ok);
+    ASSERT_TRUE(rt.attendiFine());
+    ASSERT_EQ(validi().size(), 2u);
+    EXPECT_EQ(validi().back().totaleCent, 1500);
+    EXPECT_EQ(await(conto.residuo(comanda)).totaleCent(), 0);
+}
+
 TEST_F(Sostituita, aKeptInvoiceNeverPrintedGivesWayToTheBillMadeAgain) {
     // Its closing never carried out: the invoice made again prints once,
     // with the line added, and the kept one is gone.
