@@ -81,6 +81,10 @@ QString loScontrino(const RisultatoRt& r) {
 QString titoloIncompleto(const RisultatoRt& risultato) {
     if (risultato.dubbio == DubbioRt::fatturaSostituita)
         return QStringLiteral("È uscita la fattura di un tentativo precedente?");
+    if (risultato.dubbio == DubbioRt::scontrinoPrecedente)
+        return risultato.numeroIncompleto
+                   ? loScontrino(risultato) + QStringLiteral(" è uscito?")
+                   : QStringLiteral("È uscito lo scontrino di un tentativo precedente?");
     return loScontrino(risultato) + QStringLiteral(" è uscito incompleto?");
 }
 
@@ -96,9 +100,18 @@ QString testoDopoIncompleto(const RisultatoRt& risultato, bool suo, bool documen
                                                    : QString();
     const QString poi = documento ? QStringLiteral("Il documento non è stato emesso: riprova.")
                                   : QStringLiteral("La chiusura non è stata eseguita: riprova.");
+    // A whole receipt of an earlier attempt, named by its number when known.
+    const bool precedente = risultato.dubbio == DubbioRt::scontrinoPrecedente;
+    if (precedente && !risultato.numeroIncompleto)
+        return QStringLiteral("Lo scontrino di un tentativo precedente ") +
+               (suo ? QStringLiteral("resta da annullare: lo annullo al prossimo tentativo, "
+                                     "prima di stampare il documento. ")
+                    : QStringLiteral("non è uscito: non c'è nulla da annullare. ")) +
+               poi;
     if (suo)
-        return kScontrinoIncompleto + QStringLiteral(" n. ") +
-               QString::number(risultato.numeroIncompleto.value_or(0)) + chiusura + kResta +
+        return (precedente ? QStringLiteral("Lo scontrino") : kScontrinoIncompleto) +
+               QStringLiteral(" n. ") + QString::number(risultato.numeroIncompleto.value_or(0)) +
+               chiusura + kResta +
                (documento ? QStringLiteral("lo annullo al prossimo tentativo, prima di stampare "
                                            "il documento. ")
                           : QStringLiteral("lo annullo prima della chiusura. ")) +
@@ -128,6 +141,7 @@ Incerto domandaIncompleto(ContoRepo& conto, std::optional<qint64> documentoId,
 bool sulloScontrinoIncompleto(const RisultatoRt& risultato) {
     return risultato.dubbio == DubbioRt::annulloDelRecupero ||
            risultato.dubbio == DubbioRt::scontrinoIncompleto ||
+           risultato.dubbio == DubbioRt::scontrinoPrecedente ||
            risultato.dubbio == DubbioRt::fatturaSostituita;
 }
 

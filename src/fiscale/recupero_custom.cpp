@@ -121,9 +121,11 @@ Passo decidi(const registro::Voce& v, const Contesto& c) {
             case Prova::ignoto:
                 if (daLeggere) return Passo::leggiContatori;
                 // Read and unreadable, or contradicted: only the paper tells.
-                // Otherwise the user already said it did not come out.
-                if (v.leggibile || v.incoerente) return Passo::chiedi;
-                return Passo::salta;
+                // Otherwise the user already said it did not come out. A
+                // receipt selling other than the bill now is never its print:
+                // asked whether it stands, to void it.
+                if (!v.leggibile && !v.incoerente) return Passo::salta;
+                return c.uguale || v.fattura ? Passo::chiedi : Passo::chiediPrecedente;
         }
     }
     if (v.tipo == Tipo::parziale && v.prova != Prova::mosso) {

@@ -74,6 +74,8 @@ enum class Passo {
     annullaVoce,     // a receipt standing that no printed row holds: void it
     daProvare,       // a receipt a recovery closed, its reading failed: the next attempt proves it
     chiediVoce,      // a receipt a recovery closed, unprovable: the user tells
+    chiediPrecedente,  // this bill's receipt of an earlier attempt, selling other than
+                       // it now, unprovable: whether it stands (to void) the user tells
     annullaAMano,    // standing, its closure unknown: voided from the printer
     diversa,         // this bill's invoice stands with other amounts: not printed again
     registraAltro,   // another document's own closing proven: recorded as its print

@@ -42,14 +42,16 @@ QString testo(EsitoRt esito);
 // reading gives, to be voided at the printer's keys ("L'ho annullato").
 // With fatturaSostituita: an invoice an earlier attempt of this bill sent,
 // kept since the bill was made again selling other than it, that no
-// counter proves either way.
+// counter proves either way. With scontrinoPrecedente: likewise a receipt,
+// whole, to void when it came out.
 enum class DubbioRt {
     scontrino,
     fattura,
     annulloDelRecupero,
     scontrinoIncompleto,
     annulloAMano,
-    fatturaSostituita
+    fatturaSostituita,
+    scontrinoPrecedente
 };
 
 // The answer of emetti, annulla and chiusuraZ.
@@ -70,14 +72,16 @@ struct RisultatoRt {
     // Read only for an uncertain outcome of emetti.
     DubbioRt dubbio = DubbioRt::scontrino;
     // With annulloDelRecupero: the printer's number of the incomplete receipt
-    // voided; with scontrinoIncompleto: the number it took if it closed.
+    // voided; with scontrinoIncompleto and scontrinoPrecedente: the number
+    // it took if it closed.
     std::optional<qint64> numeroIncompleto;
     // Not issued: an earlier attempt's invoice of the same bill was found
     // printed and recorded in its place, so the bill is made again from
     // what is left to pay (numeroDoc: that invoice's number, when known).
     bool daRifare = false;
-    // With scontrinoIncompleto and annulloAMano: the receipt's closure when
-    // known, and the key the answer or the act is journalled by.
+    // With scontrinoIncompleto, scontrinoPrecedente and annulloAMano: the
+    // receipt's closure when known, and the key the answer or the act is
+    // journalled by.
     std::optional<qint64> zIncompleto;
     QString chiaveIncompleto;
     bool operator==(const RisultatoRt&) const = default;
@@ -298,6 +302,10 @@ private:
     // counter proves: its answer, journalled by the item's key, records it
     // or lets it go.
     RisultatoRt _chiediSostituita(const registro::Voce& voce, qint64 id);
+    // The question about a receipt an earlier attempt of the bill issued now
+    // `id` closed selling other than it, that no counter proves: "Sì" has
+    // the next attempt void it, "No" settles it.
+    RisultatoRt _chiediPrecedente(const registro::Voce& voce, qint64 id);
     // What the printer still owes by its journal, settled item by item
     // before anything that numbers. `documentoId`: the document issued now,
     // whose `lista` (from the counters on) may stand already; none for the

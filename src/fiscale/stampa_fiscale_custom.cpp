@@ -328,6 +328,7 @@ std::optional<RisultatoRt> StampaFiscale::_recuperoCustom(
             case Passo::leggiContatori:
             case Passo::annullaVoce:
             case Passo::chiediVoce:
+            case Passo::chiediPrecedente:
             case Passo::daProvare:
             case Passo::annullaAMano:
             case Passo::diversa:

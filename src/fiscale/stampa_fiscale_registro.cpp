@@ -156,6 +156,8 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroCustom(CustomRtSessione&
                     DubbioRt::annulloAMano, v.numero);
             case Passo::chiediSostituita:
                 return _chiediSostituita(v, *id);
+            case Passo::chiediPrecedente:
+                return _chiediPrecedente(v, *id);
             case Passo::riprendi:
             case Passo::lasciaSostituita:
             case Passo::registraSostituita: {
@@ -250,6 +252,27 @@ QFuture<void> StampaFiscale::registraAnnulloAMano(ContoRepo& conto,
         .logRt(registro::kAnnullatoAMano + QLatin1Char(' ') + risultato.chiaveIncompleto,
                QStringLiteral("OK"), QStringLiteral("OK"), documentoId)
         .then([](qint64) {});
+}
+
+RisultatoRt StampaFiscale::_chiediPrecedente(const registro::Voce& voce, qint64 id) {
+    const std::optional<qint64> numero =
+        voce.prima ? std::optional<qint64>(*voce.prima + 1) : std::nullopt;
+    const QString testo =
+        QStringLiteral(
+            "Un tentativo precedente di questo conto ha chiuso sulla stampante fiscale uno "
+            "scontrino diverso da questo documento, e i contatori della stampante non possono più "
+            "dire se è uscito. ") +
+        (numero ? QStringLiteral("Se è uscito è lo scontrino n. %1%2: guardalo sul giornale della "
+                                 "stampante. ")
+                      .arg(*numero)
+                      .arg(voce.z ? QStringLiteral(" della chiusura %1").arg(*voce.z) : QString())
+                : QStringLiteral("Guardalo sul giornale della stampante. ")) +
+        QStringLiteral("Questo documento non è stato stampato.");
+    _segnaErrore(id, testo);
+    RisultatoRt r{EsitoRt::incerto, testo, {}, {}, DubbioRt::scontrinoPrecedente, numero};
+    r.zIncompleto = voce.z;
+    r.chiaveIncompleto = registro::chiaveVoce(voce);
+    return r;
 }
 
 }  // namespace tavolex

@@ -163,6 +163,8 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroEpson(
                 return fermo(EsitoRt::errore, kFatturaDiversa);
             case Passo::chiediSostituita:
                 return _chiediSostituita(v, *id);
+            case Passo::chiediPrecedente:
+                return _chiediPrecedente(v, *id);
             case Passo::riprendi:
             case Passo::lasciaSostituita:
             case Passo::registraSostituita:

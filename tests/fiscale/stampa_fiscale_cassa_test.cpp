@@ -540,7 +540,8 @@ struct Giro : StampaFiscaleFixture {
         nota(riga);
         static const char* dubbi[] = {"receipt",          "invoice",
                                       "recovery's void",  "incomplete receipt",
-                                      "void at the keys", "kept invoice"};
+                                      "void at the keys", "kept invoice",
+                                      "earlier receipt"};
         nota(QStringLiteral("    → %1%2: %3")
                  .arg(testo(r.esito))
                  .arg(r.esito == EsitoRt::incerto
@@ -589,7 +590,12 @@ struct Giro : StampaFiscaleFixture {
     // `v`: the sale whose attempt met it, none for the day close.
     QString rispondiIncompleto(Vendita* v, const RisultatoRt& r) {
         const std::optional<qint64> numero = r.numeroIncompleto;
-        const std::optional<Chiuso> c = numero ? scontrino(*numero) : std::nullopt;
+        std::optional<Chiuso> c = numero ? scontrino(*numero) : std::nullopt;
+        // An earlier receipt of the sale asked about with no number: the
+        // one of the sale standing that no printed document holds.
+        if (!numero && r.dubbio == DubbioRt::scontrinoPrecedente && v)
+            for (const Chiuso& k : rt.chiusi())
+                if (!k.fattura && diVendita(k, *v) && inPiedi(k) && !registrato(k)) c = k;
         if (r.dubbio == DubbioRt::fatturaSostituita) {
             // Asked about the invoice an earlier attempt of this sale sent:
             // out when an invoice with the sale's first line stands that no
@@ -614,10 +620,12 @@ struct Giro : StampaFiscaleFixture {
                                                     dopo));
             return dopo;
         }
-        if (r.dubbio == DubbioRt::scontrinoIncompleto) {
+        if (r.dubbio == DubbioRt::scontrinoIncompleto ||
+            r.dubbio == DubbioRt::scontrinoPrecedente) {
             // Asked about that receipt, whichever bill: it is out when it
             // stands and no printed document holds it (a body a recovery
-            // closed may hold every line and payment of its sale).
+            // closed may hold every line and payment of its sale; an earlier
+            // attempt's receipt sells what the sale sold then).
             const bool vero = c && inPiedi(*c) && !c->fattura && !registrato(*c);
             bool suo = vero;
             // A wrong word: an incomplete receipt on paper said not out (it
@@ -636,7 +644,7 @@ struct Giro : StampaFiscaleFixture {
             const std::optional<qint64> documento = v ? v->documento : std::nullopt;
             const QString dopo = esiti::testoDopoIncompleto(r, suo, v != nullptr);
             await(StampaFiscale::registraIncompleto(conto, documento, r, suo, dopo));
-            if (suo)
+            if (suo && numero)
                 promessi.push_back({*numero, c ? std::optional(c->numeroZ) : std::nullopt, dopo});
             return dopo;
         }

@@ -26,6 +26,17 @@ struct StampaCustom : StampaFiscaleFixture {
         rt.impostaDocumento(6);
         rt.impostaFattura(9);
     }
+    // The receipt's closing carried out, its reply lost, and "Non è uscito"
+    // by mistake: the document stored not printed.
+    qint64 scontrinoChiusoPerso() {
+        const qint64 id = scontrinoTipo();
+        rt.iniettaSu("3013", {G::chiudi});
+        EXPECT_EQ(emetti(id).esito, EsitoRt::incerto);
+        EXPECT_TRUE(rt.attendiFine());
+        rt.togliGuasti();
+        await(conto.segnaErrore(id, kStampaNonAvvenuta));
+        return id;
+    }
 };
 
 TEST_F(StampaCustom, aReceiptWithCoversDiscountAndTwoPaymentsIsIssuedAfterTheRecovery) {
@@ -1317,12 +1328,7 @@ TEST_F(StampaCustom, aCloseAtThePrintersKeysLeavesTheCountToThePaperAndItsAnswer
     for (const int contatore : {6, 0}) {
         SCOPED_TRACE(contatore);
         rt.impostaDocumento(contatore);
-        const qint64 id = scontrinoTipo();
-        rt.iniettaSu("3013", {G::chiudi});
-        ASSERT_EQ(emetti(id).esito, EsitoRt::incerto);
-        ASSERT_TRUE(rt.attendiFine());
-        rt.togliGuasti();
-        await(conto.segnaErrore(id, kStampaNonAvvenuta));
+        const qint64 id = scontrinoChiusoPerso();
         ASSERT_TRUE(rt.chiusuraAMano());
         const std::size_t chiusi = rt.chiusi().size();
 
@@ -1338,6 +1344,55 @@ TEST_F(StampaCustom, aCloseAtThePrintersKeysLeavesTheCountToThePaperAndItsAnswer
         ASSERT_EQ(dopo.esito, EsitoRt::ok) << dopo.messaggio.toStdString();
         EXPECT_EQ(rt.chiusi().size(), chiusi + 1);
         EXPECT_EQ(doc(id).statoFiscale, kStampato);
+    }
+}
+
+TEST_F(StampaCustom, aCloseAtTheKeysThenTheBillChangedAsksAboutTheEarlierReceiptNeverTakesIt) {
+    // The receipt's closing carried out, its reply lost, "Non è uscito" by
+    // mistake; a close at the printer's keys; the bill made again paid
+    // otherwise. No counter proves the earlier receipt, and it is never this
+    // bill's print: the question is about it, "Sì" voids it before the bill
+    // prints, "No" (the cashier's word) prints the bill.
+    rt.simulaStato();
+    for (const bool si : {true, false}) {
+        SCOPED_TRACE(si ? "Sì" : "No");
+        const qint64 id = scontrinoChiusoPerso();
+        const int z = rt.z();
+        const int numero = rt.documento();
+        ASSERT_TRUE(rt.chiusuraAMano());
+        const std::size_t chiusi = validi(rt).size();
+        const qint64 nuovo = documento({.comandaId = *doc(id).comandaId,
+                                        .pagamenti = {{modalita(1), 1700, 0}},
+                                        .scontoCent = 100,
+                                        .tipo = kCommerciale});
+
+        const RisultatoRt r = emetti(nuovo);
+        ASSERT_TRUE(rt.attendiFine());
+        ASSERT_EQ(r.esito, EsitoRt::incerto) << r.messaggio.toStdString();
+        EXPECT_EQ(r.dubbio, DubbioRt::scontrinoPrecedente);
+        EXPECT_EQ(r.numeroIncompleto, numero);
+        EXPECT_EQ(r.zIncompleto, z + 1);
+        EXPECT_EQ(r.messaggio,
+                  QStringLiteral(
+                      "Un tentativo precedente di questo conto ha chiuso sulla stampante fiscale "
+                      "uno scontrino diverso da questo documento, e i contatori della stampante "
+                      "non possono più dire se è uscito. Se è uscito è lo scontrino n. %1 della "
+                      "chiusura %2: guardalo sul giornale della stampante. Questo documento non "
+                      "è stato stampato.")
+                      .arg(numero)
+                      .arg(z + 1));
+        EXPECT_EQ(validi(rt).size(), chiusi);
+
+        await(StampaFiscale::registraIncompleto(conto, nuovo, r, si, kStampaNonAvvenuta));
+        const RisultatoRt dopo = emetti(nuovo);
+        ASSERT_TRUE(rt.attendiFine());
+        ASSERT_EQ(dopo.esito, EsitoRt::ok) << dopo.messaggio.toStdString();
+        EXPECT_EQ(rt.annullato(z + 1, numero), si);
+        const auto v = validi(rt);
+        ASSERT_EQ(v.size(), chiusi + (si ? 0 : 1));
+        EXPECT_EQ(doc(nuovo).statoFiscale, kStampato);
+        EXPECT_EQ(v.back().totaleCent, doc(nuovo).totaleCent);
+        ASSERT_EQ(v.back().pagamenti.size(), 1u);
     }
 }
 

@@ -40,6 +40,18 @@ struct RegistroEpson : StampaFiscaleFixture {
         return documento({.comandaId = *comanda, .pagamenti = p, .tipo = kCommerciale});
     }
 
+    // A bill of 17.00 paid cash on a new order at table 3, its closing
+    // carried out and its reply lost.
+    qint64 chiusoPerso() {
+        const qint64 comanda = ordine(3);
+        riga(comanda, QStringLiteral("Cena"), 1700);
+        const qint64 id = conto1({{1, 1700}}, comanda);
+        rt.iniettaSu("108701", {G::silenzio});
+        EXPECT_EQ(emetti(id).esito, EsitoRt::incerto);
+        EXPECT_TRUE(rt.attendiFine());
+        return id;
+    }
+
     // The printer's documents not voided (from here or at its keys), from
     // the `da`-th closed on.
     std::vector<EpsonDouble::Chiuso> validi(std::size_t da = 0) {
@@ -213,12 +225,8 @@ TEST_F(RegistroEpson, theBillAgainVoidsTheStandingReceiptUnlessItSellsTheSame) {
                              Caso{"again, the same", false, false, false, true}}) {
         SCOPED_TRACE(caso.nome);
         const std::size_t prima = rt.chiusi().size();
-        const qint64 comanda = ordine(3);
-        riga(comanda, QStringLiteral("Cena"), 1700);
-        const qint64 id = conto1({{1, 1700}}, comanda);
-        rt.iniettaSu("108701", {G::silenzio});
-        ASSERT_EQ(emetti(id).esito, EsitoRt::incerto);
-        ASSERT_TRUE(rt.attendiFine());
+        const qint64 id = chiusoPerso();
+        const qint64 comanda = *doc(id).comandaId;
         ASSERT_EQ(rt.chiusi().size(), prima + 1);
         const int numero = rt.chiusi().back().numero;
         if (caso.chiudi) await(conto.scartaNonStampati(comanda));
@@ -242,6 +250,47 @@ TEST_F(RegistroEpson, theBillAgainVoidsTheStandingReceiptUnlessItSellsTheSame) {
         const auto v = validi(prima);
         ASSERT_EQ(v.size(), 1u);
         uguale(nuovo, v[0]);
+        await(conto.scartaNonStampati(comanda));
+    }
+}
+
+TEST_F(RegistroEpson, aCloseAtTheKeysThenTheBillChangedAsksAboutTheEarlierReceiptNeverTakesIt) {
+    // The closing carried out, its reply lost; a close at the printer's
+    // keys; the bill made again paid by card. No counter proves the earlier
+    // receipt and it is not this bill's: asked about, "Sì" voids it before
+    // the bill prints, "No" (the cashier's word) prints the bill.
+    for (const bool si : {true, false}) {
+        SCOPED_TRACE(si ? "Sì" : "No");
+        const qint64 id = chiusoPerso();
+        const qint64 comanda = *doc(id).comandaId;
+        rt.togliGuasti();
+        await(conto.segnaErrore(id, kStampaNonAvvenuta));
+        const EpsonDouble::Chiuso prima = rt.chiusi().back();
+        ASSERT_TRUE(rt.chiusuraAMano());
+        const std::size_t chiusi = validi().size();
+        const qint64 nuovo = conto1({{2, 1700}}, comanda);
+
+        const RisultatoRt r = emetti(nuovo);
+        ASSERT_TRUE(rt.attendiFine());
+        ASSERT_EQ(r.esito, EsitoRt::incerto) << r.messaggio.toStdString();
+        EXPECT_EQ(r.dubbio, DubbioRt::scontrinoPrecedente);
+        EXPECT_EQ(r.numeroIncompleto, prima.numero);
+        EXPECT_EQ(r.zIncompleto, prima.numeroZ);
+        EXPECT_TRUE(r.messaggio.contains(QStringLiteral("Se è uscito è lo scontrino n. %1 della "
+                                                        "chiusura %2")
+                                             .arg(prima.numero)
+                                             .arg(prima.numeroZ)))
+            << r.messaggio.toStdString();
+        EXPECT_EQ(validi().size(), chiusi);
+
+        await(StampaFiscale::registraIncompleto(conto, nuovo, r, si, kStampaNonAvvenuta));
+        const RisultatoRt dopo = emetti(nuovo);
+        ASSERT_TRUE(rt.attendiFine());
+        ASSERT_EQ(dopo.esito, EsitoRt::ok) << dopo.messaggio.toStdString();
+        EXPECT_EQ(rt.annullato(prima.numeroZ, prima.numero), si);
+        const auto v = validi();
+        ASSERT_EQ(v.size(), chiusi + (si ? 0 : 1));
+        uguale(nuovo, v.back());
         await(conto.scartaNonStampati(comanda));
     }
 }

@@ -602,6 +602,61 @@ TEST_F(EsitoIncerto, anIncompleteReceiptWhoseNumberOnlyThePaperTellsIsAskedAbout
     }
 }
 
+// An earlier attempt's receipt of the bill closed, its reply lost, "Non è
+// uscito"; a close at the printer's keys; the bill made again paid by card.
+// No counter proves the earlier receipt: the question names it by its
+// number, "Sì, annullalo" has "Riprova" void it before the bill prints.
+TEST_F(EsitoIncerto, anEarlierReceiptOfTheBillIsAskedAboutByItsNumber) {
+    rt.simulaStato();
+    NuovoDocumento n = nuovo();
+    const qint64 primo = await(s().conto().creaDocumento(n));
+    rt.iniettaSu(QStringLiteral("3013"), {CustomDouble::Guasto::chiudi});
+    ASSERT_EQ(await(s().stampaFiscale().emetti(primo)).esito, EsitoRt::incerto);
+    ASSERT_TRUE(rt.attendiFine());
+    rt.togliGuasti();
+    await(s().conto().segnaErrore(primo, kStampaNonAvvenuta));
+    const int numero = rt.documento();
+    const int z = rt.z() + 1;
+    ASSERT_TRUE(rt.chiusuraAMano());
+    const QList<ModalitaPagamento> modi =
+        await(s().db().run([this](Conn& c) { return s().conto().modalita(c); }));
+    ASSERT_GE(modi.size(), 2);
+    n.pagamenti = {{modi.at(1), 1200, 0}};
+
+    const QFuture<std::optional<esiti::DocumentoEmesso>> emesso =
+        emissione->emetti(nav().paginaInCima(), n);
+    RisultatoRt chiesto;
+    chiesto.dubbio = DubbioRt::scontrinoPrecedente;
+    chiesto.numeroIncompleto = numero;
+    chiesto.zIncompleto = z;
+    const QString titolo = esiti::titoloIncompleto(chiesto);
+    EXPECT_EQ(titolo,
+              QStringLiteral("Lo scontrino n. %1 della chiusura %2 è uscito?").arg(numero).arg(z));
+    ASSERT_TRUE(domanda(titolo));
+    aDueMisure(QStringLiteral("esito_scontrino_precedente"));
+    ASSERT_TRUE(rt.attendiFine());
+    clicca(trovaTesto(nav().inCima(), esiti::kSiIncompleto));
+
+    ASSERT_TRUE(domanda(esiti::kNonEmesso));
+    const qint64 id = documentoDi(n);
+    EXPECT_EQ(doc(id).rtErrore, esiti::testoDopoIncompleto(chiesto, true));
+    EXPECT_EQ(doc(id).rtErrore,
+              QStringLiteral("Lo scontrino n. %1 della chiusura %2 resta da annullare: lo annullo "
+                             "al prossimo tentativo, prima di stampare il documento. Il documento "
+                             "non è stato emesso: riprova.")
+                  .arg(numero)
+                  .arg(z));
+    clicca(trovaTesto(nav().inCima(), QStringLiteral("Riprova")));
+    ASSERT_TRUE(attendiFuturo(emesso, 15000));
+    ASSERT_TRUE(emesso.result().has_value());
+    ASSERT_TRUE(rt.attendiFine());
+    EXPECT_TRUE(rt.annullato(z, numero));
+    EXPECT_EQ(doc(id).statoFiscale, kStampato);
+    EXPECT_EQ(rt.chiusi().back().totaleCent, 1200);
+    EXPECT_TRUE(rt.violazioni().isEmpty());
+    attendiDatabase();
+}
+
 // A retry closed the incomplete receipt, its number proven, and lost its
 // closure twice: the bill asks the cashier to void it at the printer and
 // offers "L'ho annullato", whose attempt reads the closure again and checks
