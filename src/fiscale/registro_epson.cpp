@@ -66,7 +66,7 @@ bool delCorpo(const QString& c) {
 Effetto effetto(const RtLog& riga, bool fattura, bool fatturaAperta) {
     const QString& c = riga.comando;
     const QString r = risposta(riga);
-    if (c == kChiusuraGiornaliera) return Effetto::forse;
+    if (c == kChiusuraGiornaliera) return Effetto::azzera;
     if (c == kFine) {
         // A receipt's closing leaves the invoice counter where it was.
         if (fattura && !fatturaAperta) return Effetto::nulla;

@@ -88,7 +88,7 @@ QString chiave(qint64 z, qint64 numero) {
 Effetto effetto(const RtLog& riga, bool fattura, bool fatturaAperta) {
     const QString& c = riga.comando;
     const QString r = risposta(riga);
-    if (c == kChiusuraGiornaliera) return Effetto::forse;
+    if (c == kChiusuraGiornaliera) return Effetto::azzera;
     if (fattura) {
         // An abort ("71020") numbers nothing.
         if (c == kChiudiFattura) return riuscito(r) ? Effetto::numera : Effetto::forse;
@@ -285,6 +285,11 @@ void conta(Voce& v, Conteggio& k, std::optional<qint64> letto, Effetto e) {
             v.prova = Prova::fermo;
         else
             v.incoerente = true;
+    } else if (!k.certo && !k.azzerato && v.prima && v.prova == Prova::ignoto && !v.incoerente &&
+               letto && *letto == *v.prima + k.numerati + k.forse + 1) {
+        // Moved by every closing since that may have numbered, each by one
+        // at most, and by this one: all of them numbered.
+        v.prova = Prova::mosso;
     }
     switch (e) {
         case Effetto::nulla:
@@ -294,6 +299,11 @@ void conta(Voce& v, Conteggio& k, std::optional<qint64> letto, Effetto e) {
             break;
         case Effetto::forse:
             k.certo = false;
+            ++k.forse;
+            break;
+        case Effetto::azzera:
+            k.certo = false;
+            k.azzerato = true;
             break;
     }
 }

@@ -109,13 +109,18 @@ std::optional<std::pair<Voce, recupero::Passo>> prossima(
 
 // The counting that proves an item, one journal row after its closing at a
 // time, for either make: the row's reading of the item's counter (none when
-// it reads none), then what the row did to that counter.
-enum class Effetto { nulla, numera, forse };
+// it reads none), then what the row did to that counter: numbered one, may
+// have numbered one, or restarted it (a day close).
+enum class Effetto { nulla, numera, forse, azzera };
 struct Conteggio {
     // The documents numbered since the closing.
     qint64 numerati = 0;
     // No row since may have numbered one unseen.
     bool certo = false;
+    // The rows since that may have numbered one each.
+    qint64 forse = 0;
+    // A day close since: the count started again.
+    bool azzerato = false;
 };
 void conta(Voce& voce, Conteggio& conteggio, std::optional<qint64> letto, Effetto effetto);
 // Once every row was counted: whether a reading now can still prove it.

@@ -211,6 +211,40 @@ TEST(RegistroRt, whatTheRowsAfterAPartialProve) {
     }
 }
 
+TEST(RegistroRt, aCountMovedByEveryClosingThatMayHaveNumberedProvesThemAll) {
+    // An item closed on counter 7, then the rows since (each a closing that
+    // numbered, one that may have, or a day close), then a reading.
+    using E = Effetto;
+    const struct {
+        const char* riga;
+        std::vector<E> dopo;
+        qint64 letto;
+        Prova prova;
+        bool leggibile;
+    } casi[] = {
+        {"nothing since, moved by one", {}, 8, Prova::mosso, false},
+        {"nothing since, unchanged", {}, 7, Prova::fermo, false},
+        {"one that may have numbered, moved by both", {E::forse}, 9, Prova::mosso, false},
+        {"one that may have numbered, moved by one", {E::forse}, 8, Prova::ignoto, false},
+        {"two that may have, one that did, moved by all", {E::forse, E::numera, E::forse}, 11,
+         Prova::mosso, false},
+        {"two that may have, moved by two", {E::forse, E::forse}, 9, Prova::ignoto, false},
+        {"a day close since, moved by two", {E::forse, E::azzera}, 9, Prova::ignoto, false},
+        {"a day close alone, moved by one", {E::azzera}, 8, Prova::ignoto, false},
+    };
+    for (const auto& caso : casi) {
+        SCOPED_TRACE(caso.riga);
+        Voce v;
+        v.prima = 7;
+        Conteggio k{0, true};
+        for (const E e : caso.dopo) conta(v, k, std::nullopt, e);
+        conta(v, k, caso.letto, E::nulla);
+        finisci(v, k);
+        EXPECT_EQ(v.prova, caso.prova);
+        EXPECT_EQ(v.leggibile, caso.leggibile);
+    }
+}
+
 TEST(RegistroRt, aListsClosingStaysOpenUntilItsDocumentIsHeldPrinted) {
     // A receipt's list whose closing reply was lost, its document discarded
     // since (its rows detached), then another sale's reading.

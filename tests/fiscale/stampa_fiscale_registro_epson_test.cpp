@@ -138,6 +138,40 @@ TEST(RegistroEpsonGiornale, aClosingAfterAnUnansweredBodyNeverWentOut) {
     EXPECT_EQ(voci.first().numero, 8);
 }
 
+TEST(RegistroEpsonGiornale, aCountMovedByEveryClosingSinceProvesTheReceipt) {
+    // A receipt's closing reply lost (next number 2), then an invoice whose
+    // closing was answered empty: the receipts' count, read by the next
+    // sale, moved by both, so both numbered and the receipt is n. 2.
+    namespace ep = registro::epson;
+    QList<RtLog> righe;
+    const auto riga = [&](const QString& comando, const QString& risposta, qint64 documento) {
+        righe << rigaGiornale(righe.size() + 1, comando, risposta, documento);
+    };
+    const QString z = QStringLiteral("2050270000000000000000000041");
+    for (const auto& [c, r] : {std::pair{ep::kZ, z}, {ep::kAbbandona, "108800"},
+                               {ep::kVerifica, "107001000210000"}, {ep::kApri, "108500"},
+                               {"108001PIZZA", "108000"}, {"108401CONTANTI", "108400"},
+                               {ep::kFine, ""}})
+        riga(c, r, 2);
+    for (const auto& [c, r] :
+         {std::pair{ep::kZ, z}, {ep::kFatture, "422500010000000000000000000"},
+          {ep::kAbbandona, "108800"}, {"10890100000", "108900"}, {"108001VINO", "108000"},
+          {"108401CARTA", "108400"}, {ep::kFine, ""}})
+        riga(c, r, 3);
+    QList<registro::Voce> voci = ep::aperte(righe, {{3, std::nullopt}});
+    ASSERT_EQ(voci.size(), 1);
+    EXPECT_EQ(voci.first().prova, recupero::Prova::ignoto);
+    EXPECT_FALSE(voci.first().leggibile);
+    for (const auto& [c, r] : {std::pair{ep::kZ, z}, {ep::kAbbandona, "108800"},
+                               {ep::kVerifica, "107001000410000"}})
+        riga(c, r, 4);
+    voci = ep::aperte(righe, {{3, std::nullopt}});
+    ASSERT_EQ(voci.size(), 1);
+    EXPECT_EQ(voci.first().documentoId, 2);
+    EXPECT_EQ(voci.first().prova, recupero::Prova::mosso);
+    EXPECT_EQ(voci.first().numero, 2);
+}
+
 TEST_F(RegistroEpson, aPaymentAnsweredEmptyNeverLetsTheClosingGoOut) {
     // Carried out or not, the payment's empty reply stops the list before
     // its closing; the next attempt aborts the open body and prints it whole.
