@@ -305,9 +305,8 @@ public:
     QFuture<QHash<qint64, Documento>> sostituite(const QList<qint64>& documentiIds);
     // A replaced invoice proven printed: recorded as it was, with the
     // printer's numbers. The document `corrente`, computed before it, is
-    // dropped with it when it no longer fits what is left to pay of its
-    // order (the two would sell the same rows) or is the same equal share;
-    // answers whether it was.
+    // dropped with it when it is of the same order, or no longer fits what
+    // is left to pay of its own; answers whether it was.
     QFuture<bool> registraSostituita(qint64 sostituitaId, std::optional<qint64> numeroDoc,
                                      std::optional<qint64> numeroZ, std::optional<qint64> corrente);
     // A replaced invoice proven not printed is deleted, its journal detached;

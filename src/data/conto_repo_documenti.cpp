@@ -271,14 +271,14 @@ QFuture<bool> ContoRepo::registraSostituita(qint64 sostituitaId, std::optional<q
         return c.transaction([&] {
             segnaStampato(c, sostituitaId, numeroDoc, numeroZ);
             if (!corrente) return false;
-            // The same k-th of n equal shares of the order is paid once,
-            // whatever else is still left of it.
+            // A document of the same order was computed without it (the same
+            // share again, or another share whose amount no longer holds):
+            // made again from what is left, once the cashier is told.
             const Documenti& d = _db.documenti();
             const Documento tenuta = d.select().where(d.id.equals(sostituitaId)).getSingle(c);
             const Documento ora = d.select().where(d.id.equals(*corrente)).getSingle(c);
-            const bool stessaQuota = tenuta.comandaId == ora.comandaId && tenuta.quota &&
-                                     tenuta.quota != kLibera && tenuta.quota == ora.quota;
-            if (!stessaQuota && _nelResiduo(c, *corrente)) return false;
+            const bool stessoConto = tenuta.comandaId && tenuta.comandaId == ora.comandaId;
+            if (!stessoConto && _nelResiduo(c, *corrente)) return false;
             _elimina(c, *corrente);
             return true;
         });

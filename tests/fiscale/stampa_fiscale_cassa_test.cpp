@@ -480,20 +480,32 @@ struct Giro : StampaFiscaleFixture {
         const std::optional<Documento> dopo = cerca(*v.documento);
         if (!dopo) {
             // Dropped: a replaced invoice of its bill, proven printed, was
-            // recorded as the sale's document in its place.
+            // recorded as it was, the sale's own or another share's of the
+            // same order, which is then issued.
             if (!r.daRifare)
                 difetto(QStringLiteral("doc %1 vanished: %2").arg(*v.documento).arg(r.messaggio));
-            for (const Documento& d : sql([&](Conn& c) {
-                     const Documenti& t = db.documenti();
-                     return t.select()
-                         .where(t.comandaId.equals(v.comanda) && t.statoFiscale.equals(kStampato))
-                         .get(c);
-                 }))
-                if (d.totaleCent == v.totale) {
-                    v.documento = d.id;
-                    v.emessa = true;
+            const QList<Documento> stampati = sql([&](Conn& c) {
+                const Documenti& t = db.documenti();
+                return t.select()
+                    .where(t.comandaId.equals(v.comanda) && t.statoFiscale.equals(kStampato))
+                    .get(c);
+            });
+            bool altrui = false;
+            for (const auto& w : vendite) {
+                if (w->comanda != v.comanda || w->emessa) continue;
+                for (const Documento& d : stampati) {
+                    if (d.totaleCent != w->totale || d.quota != w->quota) continue;
+                    if (std::any_of(vendite.begin(), vendite.end(), [&](const auto& x) {
+                            return x.get() != w.get() && x->emessa && x->documento == d.id;
+                        }))
+                        continue;
+                    w->documento = d.id;
+                    w->emessa = true;
+                    if (w.get() != &v) altrui = true;
                 }
-            if (!v.emessa) {
+            }
+            // Another share's invoice recorded: this sale is simply issued again.
+            if (!v.emessa && !altrui) {
                 v.rifatta = true;
                 nota(QStringLiteral("    the bill is made again for what is left"));
             }
@@ -1229,7 +1241,8 @@ struct Giro : StampaFiscaleFixture {
             std::optional<Chiuso> c = scontrino(numero);
             for (const Chiuso& k : chiusi)
                 if (z && !k.fattura && k.numero == numero && k.numeroZ == *z) c = k;
-            if (!c || inPiedi(*c))
+            // Unless the bill came back to what it sells: then it is its print.
+            if (!c || (inPiedi(*c) && !registrato(*c)))
                 difetto(QStringLiteral("receipt n. %1 not voided, promised by: ").arg(numero) +
                         messaggio);
         }
