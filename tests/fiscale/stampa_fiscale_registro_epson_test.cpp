@@ -440,12 +440,7 @@ TEST_F(RegistroEpson, theDayCloseVoidsAReceiptLeftStandingBeforeItsOwnClose) {
     // The closing carried out, its reply lost; "Chiudi". The last moment a
     // counter proves it: the day close voids it before "300101", and the
     // bill after the close prints once with nothing to void.
-    const qint64 comanda = ordine(3);
-    riga(comanda, QStringLiteral("Cena"), 1700);
-    const qint64 id = conto1({{1, 1700}}, comanda);
-    rt.iniettaSu("108701", {G::silenzio});
-    ASSERT_EQ(emetti(id).esito, EsitoRt::incerto);
-    ASSERT_TRUE(rt.attendiFine());
+    const qint64 comanda = *doc(chiusoPerso()).comandaId;
     ASSERT_EQ(rt.chiusi().size(), 1u);
     const DocumentoChiuso standing = rt.chiusi().back();
     await(conto.scartaNonStampati(comanda));
