@@ -306,7 +306,8 @@ public:
     // A replaced invoice proven printed: recorded as it was, with the
     // printer's numbers. The document `corrente`, computed before it, is
     // dropped with it when it is of the same order, or no longer fits what
-    // is left to pay of its own; answers whether it was.
+    // is left to pay of its own; answers whether it was. The order's other
+    // unprinted documents are discarded as by scartaNonStampati.
     QFuture<bool> registraSostituita(qint64 sostituitaId, std::optional<qint64> numeroDoc,
                                      std::optional<qint64> numeroZ, std::optional<qint64> corrente);
     // A replaced invoice proven not printed is deleted, its journal detached;

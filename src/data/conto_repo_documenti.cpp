@@ -270,17 +270,22 @@ QFuture<bool> ContoRepo::registraSostituita(qint64 sostituitaId, std::optional<q
     return _db.run([=, this](Conn& c) {
         return c.transaction([&] {
             segnaStampato(c, sostituitaId, numeroDoc, numeroZ);
-            if (!corrente) return false;
-            // A document of the same order was computed without it (the same
-            // share again, or another share whose amount no longer holds):
-            // made again from what is left, once the cashier is told.
             const Documenti& d = _db.documenti();
             const Documento tenuta = d.select().where(d.id.equals(sostituitaId)).getSingle(c);
-            const Documento ora = d.select().where(d.id.equals(*corrente)).getSingle(c);
-            const bool stessoConto = tenuta.comandaId && tenuta.comandaId == ora.comandaId;
-            if (!stessoConto && _nelResiduo(c, *corrente)) return false;
-            _elimina(c, *corrente);
-            return true;
+            bool scartato = false;
+            if (corrente) {
+                // A document of the same order was computed without it (the
+                // same share again, or another share whose amount no longer
+                // holds): made again from what is left, once the cashier is told.
+                const Documento ora = d.select().where(d.id.equals(*corrente)).getSingle(c);
+                const bool stessoConto = tenuta.comandaId && tenuta.comandaId == ora.comandaId;
+                scartato = stessoConto || !_nelResiduo(c, *corrente);
+                if (scartato) _elimina(c, *corrente);
+            }
+            // So was every other unprinted document of its order: left for the
+            // archive, one would sell again what the invoice already did.
+            if (tenuta.comandaId) scartaNonStampati(c, *tenuta.comandaId);
+            return scartato;
         });
     });
 }

@@ -59,7 +59,7 @@ std::optional<RisultatoRt> StampaFiscale::_passoSostituita(recupero::Passo passo
         return std::nullopt;
     }
     if (!id) {
-        // The day close: recorded, nothing of it to drop.
+        // The day close: recorded; no document is being issued.
         _conto.registraSostituita(sostituita, numero, voce.z, std::nullopt).waitForFinished();
         return std::nullopt;
     }

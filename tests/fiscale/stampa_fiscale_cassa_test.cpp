@@ -484,30 +484,21 @@ struct Giro : StampaFiscaleFixture {
             // same order, which is then issued.
             if (!r.daRifare)
                 difetto(QStringLiteral("doc %1 vanished: %2").arg(*v.documento).arg(r.messaggio));
-            const QList<Documento> stampati = sql([&](Conn& c) {
-                const Documenti& t = db.documenti();
-                return t.select()
-                    .where(t.comandaId.equals(v.comanda) && t.statoFiscale.equals(kStampato))
-                    .get(c);
-            });
-            bool altrui = false;
-            for (const auto& w : vendite) {
-                if (w->comanda != v.comanda || w->emessa) continue;
-                for (const Documento& d : stampati) {
-                    if (d.totaleCent != w->totale || d.quota != w->quota) continue;
-                    if (std::any_of(vendite.begin(), vendite.end(), [&](const auto& x) {
-                            return x.get() != w.get() && x->emessa && x->documento == d.id;
-                        }))
-                        continue;
-                    w->documento = d.id;
-                    w->emessa = true;
-                    if (w.get() != &v) altrui = true;
-                }
-            }
             // Another share's invoice recorded: this sale is simply issued again.
-            if (!v.emessa && !altrui) {
+            if (!accredita(v.comanda, &v) && !v.emessa) {
                 v.rifatta = true;
                 nota(QStringLiteral("    the bill is made again for what is left"));
+            }
+        }
+        // Another order's kept invoice recorded in this attempt drops every
+        // unprinted document of that order, computed without it.
+        for (const auto& w : vendite) {
+            if (w.get() == &v || !w->documento || w->emessa || suo(*w)) continue;
+            nota(QStringLiteral("    doc %1 of %2 dropped").arg(*w->documento).arg(nome(*w)));
+            w->documento.reset();
+            if (!accredita(w->comanda, nullptr) && !w->emessa && !libere(w->comanda).empty()) {
+                w->rifatta = true;
+                nota(QStringLiteral("    its bill is made again for what is left"));
             }
         }
         emesse();
@@ -924,6 +915,41 @@ struct Giro : StampaFiscaleFixture {
 
     // Sales whose document a settling recorded printed (a close's, or
     // another bill's for its kept invoice) are issued.
+    // The order's printed documents no issued sale holds.
+    QList<Documento> libere(qint64 comanda) {
+        const QList<Documento> stampati = sql([&](Conn& c) {
+            const Documenti& t = db.documenti();
+            return t.select()
+                .where(t.comandaId.equals(comanda) && t.statoFiscale.equals(kStampato))
+                .get(c);
+        });
+        QList<Documento> out;
+        for (const Documento& d : stampati)
+            if (std::none_of(vendite.begin(), vendite.end(), [&](const auto& x) {
+                    return x->emessa && x->documento == d.id;
+                }))
+                out << d;
+        return out;
+    }
+
+    // A replaced invoice of the order, proven printed, was recorded as it
+    // was: the pending sale of its total and share is issued by it. True when
+    // a sale other than `propria` was.
+    bool accredita(qint64 comanda, const Vendita* propria) {
+        bool altrui = false;
+        for (const auto& w : vendite) {
+            if (w->comanda != comanda || w->emessa) continue;
+            for (const Documento& d : libere(comanda)) {
+                if (d.totaleCent != w->totale || d.quota != w->quota) continue;
+                w->documento = d.id;
+                w->emessa = true;
+                if (w.get() != propria) altrui = true;
+                break;
+            }
+        }
+        return altrui;
+    }
+
     void emesse() {
         for (const auto& v : vendite)
             if (!v->emessa && suo(*v) && cerca(*v->documento)->statoFiscale == kStampato)
@@ -966,7 +992,7 @@ struct Giro : StampaFiscaleFixture {
     }
 
     bool riemettibile(const Vendita& v) {
-        if (!v.documento) return false;
+        if (!suo(v)) return false;
         const std::optional<Documento> d = cerca(*v.documento);
         return d && (d->statoFiscale == kErrore || d->statoFiscale == kDaStampare);
     }
@@ -1011,6 +1037,8 @@ struct Giro : StampaFiscaleFixture {
                 return;
             default:
                 if (altreVendite) dalConto(nuovaVendita(), false);
+                // Its document may have been recorded meanwhile.
+                if (v.emessa) return;
                 if (riemettibile(v)) {
                     dallArchivio(v);
                 } else {

@@ -183,6 +183,35 @@ TEST_F(Sostituita, theSameShareMadeAgainIsPaidOnceByTheInvoiceThatStands) {
     EXPECT_EQ(await(conto.residuo(comanda)).totaleCent(), 0);
 }
 
+TEST_F(Sostituita, anotherTablesReceiptRecordingTheKeptInvoiceDropsTheBillMadeAgain) {
+    // Rossi's invoice closed and its reply lost; the bill made again waits in
+    // the archive. Another table's receipt then proves the invoice printed:
+    // the bill made again, computed without it, must not print a second one.
+    const qint64 id = fatturaPersa(true);
+    const Documento prima = doc(id);
+    const qint64 rifatto = documento({.comandaId = *prima.comandaId,
+                                      .clienteId = prima.clienteId,
+                                      .clienteJson = prima.clienteJson,
+                                      .pagamenti = {{modalita(2), 1500, 0}},
+                                      .tipo = kFattura});
+    ASSERT_EQ(doc(id).rtErrore, kFatturaSostituita);
+
+    const qint64 altro = scontrinoTipo(2);
+    const RisultatoRt r = emetti(altro);
+    ASSERT_EQ(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
+    ASSERT_TRUE(rt.attendiFine());
+    EXPECT_EQ(doc(id).statoFiscale, kStampato);
+    EXPECT_FALSE(esiste(rifatto));
+    EXPECT_EQ(await(conto.residuo(*prima.comandaId)).totaleCent(), 0);
+
+    // The archive's stale re-issue prints nothing.
+    const qsizetype inizio = rt.comandi().size();
+    EXPECT_EQ(emetti(rifatto).esito, EsitoRt::errore);
+    ASSERT_TRUE(rt.attendiFine());
+    EXPECT_TRUE(rt.comandi().mid(inizio).isEmpty());
+    EXPECT_EQ(validi().size(), 2u);
+}
+
 TEST_F(Sostituita, aKeptInvoiceNeverPrintedGivesWayToTheBillMadeAgain) {
     // Its closing never carried out: the invoice made again prints once,
     // with the line added, and the kept one is gone.
