@@ -337,6 +337,10 @@ QList<qint64> documenti(const QList<RtLog>& righe) {
     return ids;
 }
 
+std::optional<qint64> contatoreNoto(const QList<RtLog>& righe, bool fattura) {
+    return primaDi(righe, righe.size(), fattura, nonInviate(righe));
+}
+
 QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati,
                    const QSet<qint64>& sostituite) {
     QList<Voce> voci;

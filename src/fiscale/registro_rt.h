@@ -103,6 +103,11 @@ QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati,
 // The ids of the documents the rows name.
 QList<qint64> documenti(const QList<RtLog>& righe);
 
+// The counter a document of the kind moves, as the journal (oldest first)
+// stands now: the last reading of it that succeeded, with nothing since that
+// may have numbered; none when no closing sent now could be proven.
+std::optional<qint64> contatoreNoto(const QList<RtLog>& righe, bool fattura);
+
 // The oldest item with something to do now, and its step, by the table.
 std::optional<std::pair<Voce, recupero::Passo>> prossima(
     const QList<Voce>& voci, const std::function<recupero::Contesto(const Voce&)>& contesto);

@@ -118,7 +118,19 @@ RisultatoRt StampaFiscale::_emettiCustomSu(CustomRtSessione& s, const DocumentoV
     if (auto esito = _recuperoCustom(s, vista, lista, giornale)) return *esito;
     // The counter this attempt's closing moves, read before it: whichever
     // attempt comes next proves by it whether this one's document was numbered.
-    inviaGiornalato(_conto, s, {contatoreDi(fattura)}, id);
+    // Unread, with no earlier reading standing in, that closing could never
+    // be proven, and a lost reply would leave only a guess: nothing goes out.
+    const QString letto = inviaGiornalato(_conto, s, {contatoreDi(fattura)}, id).value(0);
+    if (!registro::contatoreNoto(_conto.giornaleRecente(registro::kRigheLette).result(),
+                                 fattura)) {
+        const QString testo =
+            QStringLiteral("La stampante fiscale non ha dato il contatore dei documenti (") +
+            contatoreDi(fattura) + QStringLiteral(" → ") +
+            (letto.trimmed().isEmpty() ? QStringLiteral("nessuna risposta") : letto.trimmed()) +
+            QStringLiteral("): il documento non è stato emesso. Riprova tra poco.");
+        _segnaErrore(id, testo);
+        return {EsitoRt::errore, testo, {}, {}};
+    }
 
     const qsizetype chiusura = lista.indexOf(fattura ? kChiudiFattura : kChiudi);
     // The whole list is in the journal before its first command goes out, and

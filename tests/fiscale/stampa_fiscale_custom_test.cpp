@@ -1325,6 +1325,56 @@ TEST_F(StampaCustom, anInvoiceWhoseCountCannotBeReadIsAskedNeverPrintedTwice) {
     EXPECT_EQ(doc(id).statoFiscale, kErrore);
 }
 
+TEST_F(StampaCustom, aCounterUnreadBeforeTheListSendsNothingUnlessAnEarlierReadingStandsIn) {
+    // A closing whose counter was never read could not be proven if its
+    // reply were lost: with no reading to stand in, the list never goes out.
+    const auto senzaLettura = [&](bool fattura, const CustomDouble::Iniezione& guasto,
+                                  const QString& risposta) {
+        const QString lettura = fattura ? QStringLiteral("1004") : QStringLiteral("1003");
+        const int prima = fattura ? rt.fattura() : rt.documento();
+        const std::size_t chiusiPrima = rt.chiusi().size();
+        const qint64 id = fattura ? fatturaTipo() : scontrinoTipo(std::nullopt);
+        rt.iniettaSu(lettura, guasto);
+        const qsizetype inizio = rt.comandi().size();
+        const RisultatoRt r = emetti(id);
+        ASSERT_TRUE(rt.attendiFine());
+        EXPECT_EQ(r.esito, EsitoRt::errore);
+        EXPECT_EQ(r.messaggio, "La stampante fiscale non ha dato il contatore dei documenti (" +
+                                   lettura + " → " + risposta +
+                                   "): il documento non è stato emesso. Riprova tra poco.");
+        EXPECT_EQ(rt.comandi().mid(inizio).last(), lettura);
+        EXPECT_EQ(rt.chiusi().size(), chiusiPrima);
+        EXPECT_EQ(doc(id).statoFiscale, kErrore);
+
+        // The same tap again reads it, and the document prints once.
+        rt.togliGuasti();
+        ASSERT_EQ(emetti(id).esito, EsitoRt::ok);
+        ASSERT_TRUE(rt.attendiFine());
+        EXPECT_EQ(fattura ? rt.fattura() : rt.documento(), prima + 1);
+        EXPECT_EQ(rt.chiusi().size(), chiusiPrima + 1);
+    };
+    {
+        SCOPED_TRACE("receipt, link cut");
+        senzaLettura(false, {G::chiudi}, QStringLiteral("nessuna risposta"));
+    }
+    {
+        // The receipt just printed read its number last: the next one's
+        // reading refused, that one stands in and the receipt prints.
+        SCOPED_TRACE("receipt, an earlier reading");
+        const qint64 id = scontrinoTipo(std::nullopt);
+        rt.iniettaSu("1003", {G::err, "ERR01"});
+        const RisultatoRt r = emetti(id);
+        ASSERT_TRUE(rt.attendiFine());
+        ASSERT_EQ(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
+        EXPECT_EQ(doc(id).rtNumeroDoc, rt.documento());
+        rt.togliGuasti();
+    }
+    {
+        SCOPED_TRACE("invoice, refused");
+        senzaLettura(true, {G::err, "ERR01"}, QStringLiteral("ERR01"));
+    }
+}
+
 TEST_F(StampaCustom, aCloseAtThePrintersKeysLeavesTheCountToThePaperAndItsAnswerSettlesIt) {
     // The receipt's closing carried out, its reply lost, "Non è uscito" by
     // mistake; then a close at the printer's own keys restarts the count,
