@@ -121,8 +121,9 @@ RisultatoRt StampaFiscale::_emettiCustomSu(CustomRtSessione& s, const DocumentoV
     // Unread, with no earlier reading standing in, that closing could never
     // be proven, and a lost reply would leave only a guess: nothing goes out.
     const QString letto = inviaGiornalato(_conto, s, {contatoreDi(fattura)}, id).value(0);
-    if (!registro::contatoreNoto(_conto.giornaleRecente(registro::kRigheLette).result(),
-                                 fattura)) {
+    const bool letta = fattura ? fattureDa1004(letto).has_value() : numeroDa1003(letto).has_value();
+    if (!letta &&
+        !registro::contatoreNoto(_conto.giornaleRecente(registro::kRigheLette).result(), fattura)) {
         const QString testo =
             QStringLiteral("La stampante fiscale non ha dato il contatore dei documenti (") +
             contatoreDi(fattura) + QStringLiteral(" → ") +
