@@ -284,7 +284,14 @@ QByteArray CustomDouble::modello(const QString& comando) {
         ++_documento;
         ++_scontriniGiorno;
         _totaleScontrini += _totale;
-        _chiusi.push_back({_z + 1, _documento, _totale, std::nullopt, false, _pagamenti, {}});
+        _chiusi.push_back({_z + 1,
+                           _documento,
+                           _totale,
+                           std::nullopt,
+                           false,
+                           _pagamenti,
+                           {},
+                           _orologio ? QDate::currentDate() : QDate()});
         _stato = 0;
         _totale = _pagato = 0;
         _pagamenti.clear();
@@ -299,23 +306,29 @@ QByteArray CustomDouble::modello(const QString& comando) {
         ++_fattureGiorno;
         _totaleFatture += _totale;
         _chiusi.push_back({_z + 1, _fattura, _totale, _fattura, false, _pagamenti,
-                           _nomeCliente + QChar('|') + _partitaIva});
+                           _nomeCliente + QChar('|') + _partitaIva,
+                           _orologio ? QDate::currentDate() : QDate()});
         _fatturaInCorso = _corpoFinito = false;
         _totale = _pagato = 0;
         _pagamenti.clear();
         return "71043R " + cifre(_fattura, 4) + " ";
     }
-    // A void step: 7101A, closure and document (4 digits each), date, flag.
+    // A void step: 7101A, closure and document (4 digits each), date
+    // (day, month, year's last two digits), flag. Every step names the
+    // receipt: one the printer did not issue on that closure and date is
+    // not found.
     if (comando.startsWith(QStringLiteral("7101A")) && comando.size() >= 20) {
         const QString chiave = comando.mid(5, 8);
         const QChar flag = comando.at(19);
         if (_annullati.contains(chiave)) return "2";
-        // A receipt of the closure still to do exists once the counter
-        // reached it; other closures' receipts the double cannot know.
+        const int zVoid = chiave.left(4).toInt();
         const int numeroVoid = chiave.mid(4).toInt();
-        if (chiave.left(4).toInt() == _z + 1 && (numeroVoid < 1 || numeroVoid > _documento))
-            return "0";
-        if (flag == QChar('1')) annulla(chiave.left(4).toInt(), numeroVoid);
+        const QDate data(2000 + comando.mid(17, 2).toInt(), comando.mid(15, 2).toInt(),
+                         comando.mid(13, 2).toInt());
+        // A receipt of the closure still to do exists once the counter reached it.
+        if (zVoid == _z + 1 && (numeroVoid < 1 || numeroVoid > _documento)) return "0";
+        if (!_ricevute.emessa(_chiusi, zVoid, numeroVoid, data)) return "0";
+        if (flag == QChar('1')) annulla(zVoid, numeroVoid);
         return "1";
     }
     return comando.left(4).toLatin1();
@@ -389,11 +402,19 @@ int CustomDouble::trattenute() const {
 void CustomDouble::impostaZ(int z) {
     std::lock_guard lock(_mutex);
     _z = z;
+    _ricevute.impostaZ(z);
+    _ricevute.impostaDocumento(_z + 1, _documento);
 }
 
 void CustomDouble::impostaDocumento(int numero) {
     std::lock_guard lock(_mutex);
     _documento = numero;
+    _ricevute.impostaDocumento(_z + 1, numero);
+}
+
+void CustomDouble::usaOrologio() {
+    std::lock_guard lock(_mutex);
+    _orologio = true;
 }
 
 void CustomDouble::impostaFattura(int numero) {

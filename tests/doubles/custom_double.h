@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "doubles/documento_chiuso.h"
+#include "doubles/ricevute_rt.h"
 
 namespace tavolex::test {
 
@@ -72,6 +73,10 @@ public:
     void impostaZ(int z);
     void impostaDocumento(int numero);
     void impostaFattura(int numero);
+    // From now on each document closed takes the date of the machine's
+    // clock, as a printer's own clock would give it: a void naming another
+    // date than its receipt's finds nothing. Without it no date is compared.
+    void usaOrologio();
     // From now on "1012" and "1021" answer the document in progress (by
     // default they echo the command): "1012" a state 0 (none) … 6, "1021"
     // "04" for an open invoice with no line in progress, else "00".
@@ -178,7 +183,9 @@ private:
     // The invoice's customer fields in progress: name and VAT number.
     QString _nomeCliente;
     QString _partitaIva;
+    bool _orologio = false;
     std::vector<Chiuso> _chiusi;
+    RicevuteRt _ricevute;
     QSet<QString> _annullati;
 };
 

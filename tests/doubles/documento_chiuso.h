@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QtGlobal>
 #include <optional>
@@ -28,6 +29,8 @@ struct DocumentoChiuso {
     std::vector<Pagamento> pagamenti{};
     // An invoice's customer: its name and VAT number as printed, "name|vat".
     QString cliente{};
+    // The printer's date when it closed it; none when the test set no date.
+    QDate data{};
 };
 
 }  // namespace tavolex::test

@@ -256,7 +256,8 @@ QByteArray EpsonDouble::modello(const QString& comando) {
         std::optional<int> fattura;
         if (_fatturaAperta) fattura = _fattura++;
         _chiusi.push_back({int(_z + 1), _documento, _totale, fattura, false, _pagamenti,
-                           fattura ? _cliente : QString()});
+                           fattura ? _cliente : QString(),
+                           _orologio ? QDate::currentDate() : QDate()});
         _pagamenti.clear();
         _fatturaAperta = false;
         _chiuso = true;
@@ -269,17 +270,23 @@ QByteArray EpsonDouble::modello(const QString& comando) {
     if (comando == QStringLiteral("321701"))
         return "321701" + seriale.mid(5, 6).toLatin1() + seriale.mid(3, 2).toLatin1() +
                seriale.left(2).toLatin1();
+    // The void check and the void line name the receipt by closure, number
+    // and date: only one the printer issued is found and voided.
     if (comando.startsWith(QStringLiteral("92052")) && comando.size() >= 32) {
         const int doc = comando.mid(24, 4).toInt();
         const int z = comando.mid(28, 4).toInt();
-        return _annullati.contains(chiaveAnnullo(z, doc)) ? "92054" : "92050";
+        if (_annullati.contains(chiaveAnnullo(z, doc))) return "92054";
+        return emessa(z, doc, comando.mid(16, 8)) ? "92050" : "92052";
     }
     if (comando.startsWith(QStringLiteral("10780110101VOID "))) {
         const int z = comando.mid(16, 4).toInt();
         const int doc = comando.mid(21, 4).toInt();
+        // Not done: the two digits after the code stay below 51.
+        if (_annullati.contains(chiaveAnnullo(z, doc)) || !emessa(z, doc, comando.mid(26, 8)))
+            return "107800";
         _annullati.insert(chiaveAnnullo(z, doc));
         for (Chiuso& c : _chiusi)
-            if (c.numeroZ == z && c.numero == doc) c.annullato = true;
+            if (c.numeroZ == z && c.numero == doc && !c.fattura) c.annullato = true;
         // The void is a document of its own, numbered in the day's sequence.
         ++_documento;
         return "107851";
@@ -322,11 +329,27 @@ int EpsonDouble::trattenute() const {
 void EpsonDouble::impostaZ(qint64 z) {
     std::lock_guard lock(_mutex);
     _z = z;
+    _ricevute.impostaZ(int(std::min<qint64>(z, 9999)));
+    _ricevute.impostaDocumento(int(std::min<qint64>(_z + 1, 9999)), _documento);
 }
 
 void EpsonDouble::impostaDocumento(int numero) {
     std::lock_guard lock(_mutex);
     _documento = numero;
+    _ricevute.impostaDocumento(int(std::min<qint64>(_z + 1, 9999)), numero);
+}
+
+void EpsonDouble::usaOrologio() {
+    std::lock_guard lock(_mutex);
+    _orologio = true;
+}
+
+bool EpsonDouble::emessa(int z, int numero, const QString& giornoMeseAnno) const {
+    const QDate data(giornoMeseAnno.mid(4, 4).toInt(), giornoMeseAnno.mid(2, 2).toInt(),
+                     giornoMeseAnno.left(2).toInt());
+    // A receipt of the closure still to do exists once the counter reached it.
+    if (z == _z + 1 && (numero < 1 || numero > _documento)) return false;
+    return _ricevute.emessa(_chiusi, z, numero, data);
 }
 
 void EpsonDouble::impostaFattura(int numero) {

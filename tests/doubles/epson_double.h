@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "doubles/documento_chiuso.h"
+#include "doubles/ricevute_rt.h"
 
 namespace tavolex::test {
 
@@ -68,6 +69,10 @@ public:
     void impostaZ(qint64 z);
     void impostaDocumento(int numero);
     void impostaFattura(int numero);
+    // From now on each document closed takes the date of the machine's
+    // clock, as a printer's own clock would give it: a void naming another
+    // date than its receipt's finds nothing. Without it no date is compared.
+    void usaOrologio();
     void segnaAnnullato(int numeroZ, int numeroDoc);
     // A daily closure made at the printer's keyboard: the closure number
     // moves and the document counter starts again from 0. Refused (false)
@@ -108,6 +113,8 @@ private:
     // Answers every complete frame of the client; false when it was closed.
     bool elabora(Cliente& c);
     QByteArray modello(const QString& comando);
+    // Whether a void names a receipt it issued (date as "DDMMYYYY"); the lock is held.
+    bool emessa(int z, int numero, const QString& giornoMeseAnno) const;
     static QByteArray risposta(const QByteArray& seq, const QByteArray& testo);
 
     int _ascolto = -1;
@@ -144,7 +151,9 @@ private:
     QString _nomeCliente;
     QString _partitaIva;
     QString _cliente;
+    bool _orologio = false;
     std::vector<Chiuso> _chiusi;
+    RicevuteRt _ricevute;
     QSet<QString> _annullati;
 };
 

@@ -501,6 +501,8 @@ TEST_F(AnnulloCustom, aVoidGoesThroughItsThreeStepsAndIsRecorded) {
 
 TEST_F(AnnulloCustom, aClosureNumberBeyondFourDigitsIsSentAs9999NeverWrapped) {
     // 2^32 + 1: cut to 32 bits it would read 1 and void another day's receipt.
+    // The printer holds receipt 7 of closure 9999.
+    rt.impostaZ(9999);
     const RisultatoRt r = await(stampa.annulla(id, 4294967297LL, data, 7, false));
     EXPECT_EQ(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
     EXPECT_EQ(rt.comandi().value(0), "7101A999900070101259");

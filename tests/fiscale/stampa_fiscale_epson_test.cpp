@@ -660,6 +660,8 @@ TEST_F(AnnulloEpson, aConfirmedVoidIsRecordedWithTheNewZAndEveryCommandJournaled
 
 TEST_F(AnnulloEpson, numbersBeyondFourDigitsAreSentAs9999NeverWrapped) {
     // 2^32 + 42 and 2^32 + 7: cut to 32 bits they would read 42 and 7.
+    // The printer holds receipt 9999 of closure 9999.
+    rt.impostaZ(9999);
     EXPECT_EQ(annulla(4294967338LL, 4294967303LL).esito, EsitoRt::ok);
     EXPECT_EQ(inviati().value(4), "92052" + EpsonDouble::seriale + "0106202699999999");
     EXPECT_TRUE(rt.annullato(9999, 9999));
