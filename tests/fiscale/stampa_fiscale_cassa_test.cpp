@@ -9,7 +9,10 @@
 // exactly the database's printed documents, one per sale (paid as stored,
 // where the double keeps payments), every promised void made, and no sale
 // may need more than two fault-free attempts, besides one for each void the
-// cashier is asked to make at the printer's keys.
+// cashier is asked to make at the printer's keys. Beside the printer, the
+// order: what stands on paper for it never exceeds its total, no sale has
+// two invoices, and no receipt a counter proved printed is voided while its
+// bill stays the same.
 //
 // Each round runs on a fresh database and double, seeded by its own number:
 // TAVOLEX_CASSA_SEME replays a run (its first round takes that seed, the
@@ -32,7 +35,16 @@
 //   messaggi   a message that asks the cashier to act at the printer, once
 //              acted on, is followed by an attempt that issues;
 //   arresti    the program killed at a random command of an attempt (a child
-//              process), then either answer at the restart.
+//              process), then either answer at the restart; shares too;
+//   conservati what an order owes across its documents: the archive's
+//              re-issue of every unissued document of an order, kept ones
+//              included, in any order (an invoice whose closing was cut
+//              made again while the printer is off); a share's closing lost
+//              and another share issued first, answered truthfully or with
+//              a wrong "No"; a share killed at its closing (with arresti);
+//              daily closures at the keys more often; on the Epson, a list
+//              after an unread receipt counter, and a share's closing left
+//              unanswered (or denied) while another order's invoice prints.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -46,10 +58,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
 #include <set>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "data/analisi_repo.h"
@@ -75,8 +90,8 @@ int uccisi = 0;
 // About a minute on two cores in a debug build.
 constexpr int kGiriPredefiniti = 90;
 
-// Every family but the kills, which spawn a program each and cost the most:
-// they run on demand (`tutti`).
+// Every family but the kills, which spawn a program each and cost the most,
+// and what an order owes (`conservati`): they run on demand (`tutti`).
 constexpr const char* kScenariPredefiniti =
     "pagamenti,doppi,bugie,modifiche,quote,tastiera,messaggi";
 
@@ -89,6 +104,7 @@ struct Scenari {
     bool tastiera = false;
     bool messaggi = false;
     bool arresti = false;
+    bool conservati = false;
 
     static Scenari daAmbiente() {
         const QByteArray ambiente = qgetenv("TAVOLEX_CASSA_SCENARI");
@@ -107,7 +123,8 @@ struct Scenari {
                                          {"quote", &Scenari::quote},
                                          {"tastiera", &Scenari::tastiera},
                                          {"messaggi", &Scenari::messaggi},
-                                         {"arresti", &Scenari::arresti}}) {
+                                         {"arresti", &Scenari::arresti},
+                                         {"conservati", &Scenari::conservati}}) {
                 if (!tutti && n != QLatin1String(chiave)) continue;
                 s.*campo = true;
                 noto = true;
@@ -150,6 +167,7 @@ struct Epson {
     static EpsonDouble::Iniezione attesa() { return {G::silenzio}; }
     // The command that closes and numbers a document.
     static bool chiude(const QString& comando, bool) { return comando == QStringLiteral("108701"); }
+    static QString chiusura(bool) { return QStringLiteral("108701"); }
     static QList<registro::Voce> aperte(const QList<RtLog>& righe,
                                         const registro::Stampati& stampati) {
         return registro::epson::aperte(righe, stampati);
@@ -176,7 +194,10 @@ struct Custom {
     static void annullaAMano(CustomDouble& rt, int z, int numero) { rt.annullaAMano(z, numero); }
     static CustomDouble::Iniezione attesa() { return {G::silenzio}; }
     static bool chiude(const QString& comando, bool fattura) {
-        return comando == (fattura ? QStringLiteral("71043R") : QStringLiteral("3013"));
+        return comando == chiusura(fattura);
+    }
+    static QString chiusura(bool fattura) {
+        return fattura ? QStringLiteral("71043R") : QStringLiteral("3013");
     }
     static QList<registro::Voce> aperte(const QList<RtLog>& righe,
                                         const registro::Stampati& stampati) {
@@ -216,6 +237,8 @@ struct Vendita {
     // is an act of the cashier's with an attempt of its own.
     int annulliAMano = 0;
     QStringList messaggiSenzaGuasti;
+    // How many times its bill changed (payment, a line, the customer).
+    int cambi = 0;
 };
 
 template <class Marca>
@@ -252,6 +275,9 @@ struct Giro : StampaFiscaleFixture {
     Giro(unsigned seme, Scenari scenari) : caso(seme), sc(scenari) {
         puntaA(rt.porta(), Marca::modello());
         rt.impostaZ(41);
+        // The printer's own clock: the program's journal stamps its
+        // exchanges, and so the dates a recovery's void names, by the machine's.
+        rt.usaOrologio();
         Marca::prepara(rt);
         eseguiSql(db, "PRAGMA synchronous = OFF");
         // A killed child's transaction is rolled back from the journal file.
@@ -387,11 +413,13 @@ struct Giro : StampaFiscaleFixture {
         return *vendite.at(primo);
     }
 
-    Vendita& nuovaVendita() {
-        if (sc.quote && moneta(4)) return quote();
+    // `fattura`: a sale of that kind, never split.
+    Vendita& nuovaVendita(std::optional<bool> fattura = std::nullopt) {
+        if (!fattura && (sc.quote || sc.arresti || sc.conservati) && moneta(sc.quote ? 4 : 3))
+            return quote();
         auto v = std::make_unique<Vendita>();
         v->numero = int(vendite.size()) + 1;
-        v->fattura = moneta(3);
+        v->fattura = fattura ? *fattura : moneta(3);
         v->cliente = a(2);
         // Tables 1 to 4 hold one open order each; later sales at the counter.
         if (v->numero <= 4 && !moneta(4)) v->tavolo = v->numero;
@@ -449,6 +477,43 @@ struct Giro : StampaFiscaleFixture {
     // closes the document, carried out (a counter read before it proves it).
     bool provatoDalContatore = false;
 
+    // Faults aimed at the next attempt instead of a random one: the first
+    // command beginning with `prefisso` gets `iniezione`.
+    struct Mirato {
+        QString prefisso;
+        typename Marca::Doppio::Iniezione iniezione;
+        const char* nome;
+        bool silenzio = false;
+        bool eseguito = false;
+    };
+    std::vector<Mirato> mirati;
+    // The reply to the closing lost: carried out, never answered.
+    Mirato chiusuraPersa(const Vendita& v) {
+        return {Marca::chiusura(v.fattura), Marca::attesa(), "reply lost", true, true};
+    }
+    // The next "did it come out?" gets a "No" also when it did; then the
+    // retry finds the printer off and the cashier closes; or the program is
+    // closed on the question instead.
+    bool negaUscito = false;
+    bool spentaDopoNo = false;
+    bool senzaDomanda = false;
+    // Receipts whose closing an attempt proved by a counter read before it:
+    // the sale, and how often its bill had changed then. Voiding one is only right
+    // when the bill has changed since (see verifica).
+    struct Provato {
+        int z;
+        int numero;
+        int vendita;
+        int cambi;
+    };
+    std::vector<Provato> provati;
+    void segnaProvato(const Vendita& v, std::size_t giaChiusi) {
+        const std::vector<Chiuso> chiusi = rt.chiusi();
+        for (std::size_t i = giaChiusi; i < chiusi.size(); ++i)
+            if (!chiusi[i].fattura && interoDi(chiusi[i], v))
+                provati.push_back({chiusi[i].numeroZ, chiusi[i].numero, v.numero, v.cambi});
+    }
+
     RisultatoRt tentativo(Vendita& v, bool riprova) {
         const qsizetype inizio = rt.comandi().size();
         StampaFiscale* servizio = &paziente;
@@ -457,7 +522,18 @@ struct Giro : StampaFiscaleFixture {
         QString guasto;
         QString guasto2;
         bool eseguito = false;
-        if (guasti && !moneta(4)) {
+        const std::size_t giaChiusi = rt.chiusi().size();
+        const std::vector<Mirato> mira = std::exchange(mirati, {});
+        if (!mira.empty()) {
+            QStringList nomi;
+            for (const Mirato& m : mira) {
+                rt.iniettaSu(m.prefisso, m.iniezione);
+                if (m.silenzio) servizio = &veloce;
+                nomi << QStringLiteral("%1 on %2").arg(QLatin1String(m.nome), m.prefisso);
+            }
+            guasto = nomi.join(QStringLiteral(", "));
+            eseguito = mira.size() == 1 && mira.front().eseguito;
+        } else if (guasti && !moneta(4)) {
             const auto tutti = Marca::guasti();
             const auto& g = tutti.at(std::size_t(a(int(tutti.size()))));
             // A retry's first commands are its recovery.
@@ -509,11 +585,15 @@ struct Giro : StampaFiscaleFixture {
         if (!rt.attendiFine()) difetto(QStringLiteral("the double still serves a connection"));
         rt.togliGuasti();
         const QStringList inviati = rt.comandi().mid(inizio);
-        if (!colpito) lunghezza = std::max(lunghezza, int(inviati.size()));
+        if (!mira.empty())
+            for (qsizetype i = 0; i < inviati.size() && !colpito; ++i)
+                if (inviati.at(i).startsWith(mira.front().prefisso)) colpito = int(i) + 1;
+        if (!colpito && mira.empty()) lunghezza = std::max(lunghezza, int(inviati.size()));
         const bool secondoRaggiunto = secondo && *secondo <= inviati.size();
         provatoDalContatore = colpito && !secondoRaggiunto && eseguito &&
                               *colpito <= inviati.size() &&
                               Marca::chiude(inviati.at(*colpito - 1), v.fattura);
+        if (provatoDalContatore) segnaProvato(v, giaChiusi);
         if (guasti) {
             ++tentativiConGuasti;
         } else {
@@ -541,10 +621,9 @@ struct Giro : StampaFiscaleFixture {
                         .arg(*secondo <= inviati.size() ? inviati.at(*secondo - 1).left(12)
                                                         : QStringLiteral("not reached"));
         nota(riga);
-        static const char* dubbi[] = {"receipt",          "invoice",
-                                      "recovery's void",  "incomplete receipt",
-                                      "void at the keys", "kept invoice",
-                                      "earlier receipt"};
+        static const char* dubbi[] = {
+            "receipt",          "invoice",      "recovery's void", "incomplete receipt",
+            "void at the keys", "kept invoice", "earlier receipt"};
         nota(QStringLiteral("    → %1%2: %3")
                  .arg(testo(r.esito))
                  .arg(r.esito == EsitoRt::incerto
@@ -570,6 +649,7 @@ struct Giro : StampaFiscaleFixture {
             if (inPiedi(c) && interoDi(c, v)) vero = true;
         bool uscito = vero;
         if (sc.bugie && moneta(4) && (!vero || provatoDalContatore)) uscito = !vero;
+        if (std::exchange(negaUscito, false)) uscito = false;
         nota((uscito ? QStringLiteral("    cashier: ") + esiti::kSiUscito
                      : QStringLiteral("    cashier: no, it did not come out")) +
              (uscito != vero ? QStringLiteral(" (wrong)") : QString()));
@@ -740,22 +820,50 @@ struct Giro : StampaFiscaleFixture {
     // document came out; false when the cashier closed the failure.
     // A new document of the order discards the order's unprinted ones: the
     // other shares' too.
-    void crea(Vendita& v) {
-        v.documento = await(conto.creaDocumento(nuovo(v)));
+    // False when the bill refuses to make it (the order no longer owes it):
+    // the cashier is told, and that counts as an attempt.
+    bool crea(Vendita& v) {
+        try {
+            v.documento = await(conto.creaDocumento(nuovo(v)));
+        } catch (const std::exception& e) {
+            const QString messaggio = QString::fromStdString(e.what());
+            nota(nome(v) + QStringLiteral(": the bill refuses: ") + messaggio);
+            v.documento.reset();
+            if (guasti) {
+                ++tentativiConGuasti;
+            } else {
+                ++v.tentativiSenzaGuasti;
+                v.messaggiSenzaGuasti << messaggio;
+            }
+            return false;
+        }
         // Another share's document discarded with it; a replaced invoice kept
         // stays that sale's until the counters settle it.
         for (const auto& w : vendite)
             if (w.get() != &v && w->comanda == v.comanda && !w->emessa && !suo(*w))
                 w->documento.reset();
+        return true;
     }
 
     bool dalConto(Vendita& v, bool altroPagamento) {
-        if (altroPagamento) v.pagamento = (v.pagamento + 1 + a(2)) % 3;
-        crea(v);
+        if (altroPagamento) {
+            v.pagamento = (v.pagamento + 1 + a(2)) % 3;
+            ++v.cambi;
+        }
+        if (!crea(v)) return false;
         nota(QStringLiteral("%1: the bill's button, payment %2 → doc %3")
                  .arg(nome(v))
                  .arg(v.pagamento)
                  .arg(*v.documento));
+        // A share's closing whose reply is lost, answered truthfully, or with
+        // a wrong "No" and a retry on the printer off, or straight after.
+        if (sc.conservati && guasti && v.quota && mirati.empty() && moneta(3)) {
+            mirati = {chiusuraPersa(v)};
+            const int modo = a(3);
+            negaUscito = modo > 0;
+            spentaDopoNo = modo == 1;
+        }
+        const auto pulisci = qScopeGuard([&] { negaUscito = spentaDopoNo = senzaDomanda = false; });
         bool riprova = false;
         for (;;) {
             if (guasti ? tentativiConGuasti >= 40 : v.tentativiSenzaGuasti >= 6) return false;
@@ -765,7 +873,20 @@ struct Giro : StampaFiscaleFixture {
             if (r.esito == EsitoRt::ok || v.emessa) return v.emessa = true;
             if (r.esito == EsitoRt::incerto) {
                 if (!esiti::sulloScontrinoIncompleto(r)) {
+                    if (std::exchange(senzaDomanda, false)) {
+                        nota(QStringLiteral("    the program is closed on the question"));
+                        riavvia(false);
+                        return v.emessa;
+                    }
                     if (rispondiDocumento(v, r)) return v.emessa = true;
+                    if (std::exchange(spentaDopoNo, false)) {
+                        puntaA(kPortaChiusa, Marca::modello());
+                        nota(QStringLiteral("    the printer is off"));
+                        tentativo(v, true);
+                        puntaA(rt.porta(), Marca::modello());
+                        nota(QStringLiteral("    cashier: Chiudi"));
+                        return v.emessa;
+                    }
                     continue;
                 }
                 messaggio = rispondiIncompleto(&v, r);
@@ -791,10 +912,25 @@ struct Giro : StampaFiscaleFixture {
     // answered either way: a wrong "Sì" is the user's word, a wrong "No"
     // leaves the counters to prove what came out.
     void arresto(Vendita& v) {
-        crea(v);
+        if (!crea(v)) return;
         const qsizetype inizio = rt.comandi().size();
-        const int n = 1 + a(lunghezza + 2);
-        rt.inietta(int(inizio) + n, Marca::attesa());
+        const std::size_t giaChiusi = rt.chiusi().size();
+        int n = 1 + a(lunghezza + 2);
+        // A share killed at its closing, whose reply is held back.
+        const std::optional<QString> mira = sc.conservati && v.quota && moneta()
+                                                ? std::optional(Marca::chiusura(v.fattura))
+                                                : std::nullopt;
+        if (mira) {
+            rt.iniettaSu(*mira, Marca::attesa());
+        } else {
+            rt.inietta(int(inizio) + n, Marca::attesa());
+        }
+        const auto raggiunto = [&] {
+            if (!mira) return rt.comandi().size() >= inizio + n;
+            const QStringList inviati = rt.comandi().mid(inizio);
+            return std::any_of(inviati.begin(), inviati.end(),
+                               [&](const QString& c) { return c.startsWith(*mira); });
+        };
         QProcess figlio;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TAVOLEX_CASSA_FIGLIO"),
@@ -808,8 +944,7 @@ struct Giro : StampaFiscaleFixture {
             difetto(QStringLiteral("the child process did not start"));
             return;
         }
-        while (figlio.state() != QProcess::NotRunning && rt.comandi().size() < inizio + n)
-            figlio.waitForFinished(5);
+        while (figlio.state() != QProcess::NotRunning && !raggiunto()) figlio.waitForFinished(5);
         const bool ucciso = figlio.state() != QProcess::NotRunning;
         if (ucciso) {
             ::kill(pid_t(figlio.processId()), SIGKILL);
@@ -820,6 +955,14 @@ struct Giro : StampaFiscaleFixture {
         rt.togliGuasti();
         ++tentativiConGuasti;
         const QStringList inviati = rt.comandi().mid(inizio);
+        if (mira) {
+            n = int(inviati.size()) + 1;
+            for (qsizetype i = inviati.size() - 1; i >= 0; --i)
+                if (inviati.at(i).startsWith(*mira)) n = int(i) + 1;
+        }
+        // Killed waiting for its closing's reply: the counter read before proves it.
+        if (ucciso && n <= inviati.size() && Marca::chiude(inviati.at(n - 1), v.fattura))
+            segnaProvato(v, giaChiusi);
         nota(QStringLiteral("%1: the bill's button on doc %2, %3 at command %4 (%5)")
                  .arg(nome(v))
                  .arg(*v.documento)
@@ -828,6 +971,13 @@ struct Giro : StampaFiscaleFixture {
                  .arg(n <= inviati.size() ? inviati.at(n - 1).left(12) : QString()));
         // Its print may also have recorded another share's kept invoice.
         emesse();
+        riavvia(true);
+    }
+
+    // The restart (Emissione::_chiediInterrotti): each interrupted document
+    // settled by the counters, else asked about, answered either way unless
+    // `risponde` is false (the cashier closes the question).
+    void riavvia(bool risponde) {
         const QList<DocumentoInterrotto> interrotti = await(conto.documentiInterrotti());
         for (const DocumentoInterrotto& d : interrotti) {
             Vendita* w = nullptr;
@@ -839,7 +989,8 @@ struct Giro : StampaFiscaleFixture {
             }
             // The restart settles by the counters first, as the program does;
             // with the printer off then only the question is left.
-            const bool spenta = moneta();
+            // Unanswered, the restart finds the printer off: nothing settles it.
+            const bool spenta = !risponde || moneta();
             if (spenta) puntaA(kPortaChiusa, Marca::modello());
             const bool daChiedere = await(paziente.saldaInterrotto(d.id));
             if (spenta) puntaA(rt.porta(), Marca::modello());
@@ -851,6 +1002,11 @@ struct Giro : StampaFiscaleFixture {
                          .arg(stampato ? QStringLiteral("printed") : QStringLiteral("not printed"))
                          .arg(spenta ? QStringLiteral(", the printer off") : QString()));
                 if (stampato) w->emessa = true;
+                continue;
+            }
+            if (!risponde) {
+                nota(QStringLiteral("  restart: the question about doc %1 closed unanswered")
+                         .arg(d.id));
                 continue;
             }
             bool vero = false;
@@ -889,6 +1045,116 @@ struct Giro : StampaFiscaleFixture {
         return false;
     }
 
+    // ---- What an order owes (`conservati`) ----
+
+    // The archive's re-issue of each of the order's documents not issued
+    // (in error or to print, a kept one too), in a random order: each is the
+    // attempt of the sale whose number its cents carry, issued or not.
+    void riemettiOrdine(qint64 comanda) {
+        const QList<Documento> tutti = sql([&](Conn& c) {
+            const Documenti& d = db.documenti();
+            return d.select().where(d.comandaId.equals(comanda)).get(c);
+        });
+        std::vector<qint64> ids;
+        for (const Documento& d : tutti)
+            if (d.statoFiscale == kErrore || d.statoFiscale == kDaStampare) ids.push_back(d.id);
+        std::shuffle(ids.begin(), ids.end(), caso);
+        QStringList elenco;
+        for (const qint64 id : ids) elenco << QString::number(id);
+        nota(QStringLiteral("order %1: the archive re-issues every unissued document: %2")
+                 .arg(comanda)
+                 .arg(elenco.join(QStringLiteral(", "))));
+        for (const qint64 id : ids) {
+            const std::optional<Documento> d = cerca(id);
+            if (!d || (d->statoFiscale != kErrore && d->statoFiscale != kDaStampare)) {
+                nota(QStringLiteral("  doc %1 settled meanwhile").arg(id));
+                continue;
+            }
+            Vendita* w = nullptr;
+            for (const auto& x : vendite)
+                if (x->comanda == comanda && d->totaleCent % 1000 == 700 + x->numero) w = x.get();
+            if (!w) {
+                nota(QStringLiteral("  doc %1 is no sale's whole document: left").arg(id));
+                continue;
+            }
+            const std::optional<qint64> proprio = w->documento;
+            w->documento = id;
+            dallArchivio(*w);
+            // Not printed: the sale's own document stays the one it had.
+            if (proprio && proprio != id &&
+                cerca(id).value_or(Documento{}).statoFiscale != kStampato) {
+                w->documento = proprio;
+                if (!suo(*w)) w->documento = id;
+            }
+            emesse();
+        }
+    }
+
+    // An invoice (of the bill or a share) whose closing was cut before the
+    // printer carried it out: "No" (true) and the retry finds the printer
+    // off; the invoice made again (the first one kept while the printer
+    // cannot tell) finds it off too; then the archive re-issues the order's
+    // documents, the kept one among them, in any order.
+    void fatturaConservata() {
+        Vendita& v = moneta() ? nuovaVendita(true) : quote();
+        v.fattura = true;
+        mirati = {{Marca::chiusura(true), typename Marca::Doppio::Iniezione(Marca::G::chiudiInerte),
+                   "link cut before the command", false, false}};
+        spentaDopoNo = true;
+        if (dalConto(v, false) || !crea(v)) return;
+        nota(
+            nome(v) +
+            QStringLiteral(": the invoice made again → doc %1, the printer off").arg(*v.documento));
+        puntaA(kPortaChiusa, Marca::modello());
+        tentativo(v, false);
+        puntaA(rt.porta(), Marca::modello());
+        nota(QStringLiteral("    cashier: Chiudi"));
+        riemettiOrdine(v.comanda);
+    }
+
+    // Epson: a list after an unread receipt counter ("107001" answered
+    // empty) whose closing's reply is lost, denied by a wrong "No"; or a
+    // share's receipt whose closing's reply is lost, its question unanswered
+    // (the program closed on it) or denied, then another order's invoice
+    // with no fault, then the share again from the bill or the archive.
+    void casiEpson() {
+        if constexpr (std::is_same_v<Marca, Epson>) {
+            if (moneta()) {
+                Vendita& v = nuovaVendita();
+                nota(nome(v) + QStringLiteral(": the receipt counter before the list unread"));
+                mirati = {{QStringLiteral("107001"),
+                           {EpsonDouble::Guasto::vuota},
+                           "empty reply",
+                           false,
+                           false},
+                          chiusuraPersa(v)};
+                negaUscito = true;
+                dalConto(v, false);
+                return;
+            }
+            Vendita& v = quote();
+            v.fattura = false;
+            mirati = {chiusuraPersa(v)};
+            if (moneta()) {
+                senzaDomanda = true;
+            } else {
+                negaUscito = spentaDopoNo = true;
+            }
+            dalConto(v, false);
+            guasti = false;
+            Vendita& f = nuovaVendita(true);
+            nota(nome(f) + QStringLiteral(": another order's invoice, no fault"));
+            dalConto(f, false);
+            guasti = true;
+            if (v.emessa) return;
+            if (riemettibile(v) && moneta()) {
+                dallArchivio(v);
+            } else {
+                dalConto(v, false);
+            }
+        }
+    }
+
     // The day close (ChiusuraGiornaliera): the printer's totals, the Z
     // report, and its record when it was made (asked when uncertain).
     void chiusura() {
@@ -925,9 +1191,8 @@ struct Giro : StampaFiscaleFixture {
         });
         QList<Documento> out;
         for (const Documento& d : stampati)
-            if (std::none_of(vendite.begin(), vendite.end(), [&](const auto& x) {
-                    return x->emessa && x->documento == d.id;
-                }))
+            if (std::none_of(vendite.begin(), vendite.end(),
+                             [&](const auto& x) { return x->emessa && x->documento == d.id; }))
                 out << d;
         return out;
     }
@@ -1008,7 +1273,21 @@ struct Giro : StampaFiscaleFixture {
             arresto(v);
             return;
         }
-        if (sc.tastiera && moneta(8) && !attendeProva()) {
+        if (sc.conservati && moneta(3)) {
+            // Another share of the order comes first.
+            if (v.quota && moneta()) {
+                for (const auto& w : vendite) {
+                    if (w.get() == &v || w->comanda != v.comanda || w->emessa) continue;
+                    nota(QStringLiteral("another share of order %1 comes first").arg(v.comanda));
+                    dalConto(*w, false);
+                    break;
+                }
+                if (v.emessa) return;
+            }
+            riemettiOrdine(v.comanda);
+            if (v.emessa) return;
+        }
+        if ((sc.tastiera || sc.conservati) && moneta(sc.conservati ? 3 : 8) && !attendeProva()) {
             const bool fatta = rt.chiusuraAMano();
             nota(QStringLiteral("the cashier makes a daily closure at the printer's keys%1")
                      .arg(fatta ? QString() : QStringLiteral(": refused, a document is open")));
@@ -1016,6 +1295,7 @@ struct Giro : StampaFiscaleFixture {
         // The bill changed before it is asked again: another customer for an
         // invoice, or a line added to the order (whole euros: its cents stay).
         if (sc.modifiche && !v.quota && moneta(3)) {
+            ++v.cambi;
             if (v.fattura && moneta()) {
                 v.cliente = 1 - v.cliente;
                 nota(nome(v) + QStringLiteral(": the customer changed"));
@@ -1049,6 +1329,11 @@ struct Giro : StampaFiscaleFixture {
     }
 
     void emettiNuova() {
+        if (sc.conservati && moneta(3)) {
+            if (moneta()) return fatturaConservata();
+            casiEpson();
+            if constexpr (std::is_same_v<Marca, Epson>) return;
+        }
         Vendita& v = nuovaVendita();
         if (sc.arresti && moneta(3)) {
             arresto(v);
@@ -1147,6 +1432,30 @@ struct Giro : StampaFiscaleFixture {
         if (cliente.toUpper() != c.cliente.toUpper())
             difetto(nome(v) +
                     QStringLiteral(" stored to %1, the printer's %2").arg(cliente, descrivi(c)));
+    }
+
+    // What stands on paper for each order: never more than its total, and
+    // at most one invoice for each sale (an incomplete receipt a wrong word
+    // left standing is the cashier's).
+    void ordini(const std::vector<Chiuso>& inPiediOra) {
+        std::map<qint64, qint64> totale;
+        std::map<qint64, qint64> suCarta;
+        for (const auto& v : vendite) totale[v->comanda] += v->totale;
+        for (const auto& v : vendite) {
+            int fatture = 0;
+            for (const Chiuso& c : inPiediOra) {
+                if (!diVendita(c, *v) || lasciati.contains({c.numeroZ, c.numero})) continue;
+                suCarta[v->comanda] += c.totaleCent;
+                if (c.fattura) ++fatture;
+            }
+            if (fatture > 1)
+                difetto(nome(*v) + QStringLiteral(" has %1 invoices on the printer").arg(fatture));
+        }
+        for (const auto& [comanda, somma] : suCarta)
+            if (somma > totale[comanda])
+                difetto(QStringLiteral("order %1 stands on paper for %2 €, its total is %3 €")
+                            .arg(comanda)
+                            .arg(euro(somma), euro(totale[comanda])));
     }
 
     // The printer's documents standing equal the database's printed ones,
@@ -1280,6 +1589,17 @@ struct Giro : StampaFiscaleFixture {
                     !lasciati.contains({c.numeroZ, c.numero}))
                     difetto(QStringLiteral("sale %1's incomplete ").arg(n) + descrivi(c) +
                             QStringLiteral(" stands after a message promised its void"));
+        ordini(inPiediOra);
+        for (const Provato& p : provati) {
+            const Vendita& v = *vendite.at(std::size_t(p.vendita - 1));
+            // Voided once its bill changed: the bill sold otherwise.
+            if (rt.annullato(p.z, p.numero) && v.cambi == p.cambi)
+                difetto(QStringLiteral("receipt n. %1 of closure %2, %3's print proven by a "
+                                       "counter, is voided")
+                            .arg(p.numero)
+                            .arg(p.z)
+                            .arg(nome(v)));
+        }
         if (!difetti.isEmpty()) {
             nota(QStringLiteral("printer:"));
             for (const Chiuso& c : chiusi) nota(QStringLiteral("  ") + descrivi(c));
