@@ -13,6 +13,7 @@
 
 #include "ui/colori_kit.h"
 #include "ui/domanda.h"
+#include "ui/gesto_indietro.h"
 #include "ui/misure.h"
 #include "ui/navigatore.h"
 #include "ui/pulsante_accento.h"
@@ -75,6 +76,8 @@ Sovrapposizione::Sovrapposizione(QWidget* contenuto, int raggio, bool tuttiGliAn
     _layoutCarta->setContentsMargins(margini::foglio);
     if (_contenuto != nullptr) _layoutCarta->addWidget(_contenuto);
     _carta->installEventFilter(this);
+    // The mouse's back button reaches it as the Back key, wherever it is pressed.
+    seguiIndietro();
 }
 
 void Sovrapposizione::setImbottitura(int px) {
@@ -161,7 +164,8 @@ void Sovrapposizione::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void Sovrapposizione::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
+    // Taken even when it may not close: the page below must not go back.
+    if (tastoIndietro(*event)) {
         event->accept();
         if (_chiudibile) chiudi();
         return;
