@@ -42,11 +42,12 @@ private:
 bool tastoIndietro(const QKeyEvent& event);
 
 // The mouse's back button is the Back key of the entry under the pointer:
-// once this ran, a press of it anywhere in a navigator (over a text field, a
-// button, a dialog's card or veil) is taken from the widget under the pointer
-// and the Back key is sent to the topmost entry of that navigator instead,
-// so a dialog or sheet closes as with Escape and a page goes back, and
-// nothing under it acts. A press that closes a pop-up is left to it.
+// once this ran (every navigator runs it), a press of it anywhere in a
+// navigator (over a text field, a button, a dialog's card or veil) is taken
+// from the widget under the pointer and the Back key is sent to the topmost
+// entry of that navigator instead, so a dialog or sheet closes as with
+// Escape and a page goes back, and nothing under it acts. A press that
+// closes a pop-up is left to it.
 void seguiIndietro();
 
 // Whether the key or mouse press went to a pop-up (a drop-down's list, a
@@ -54,8 +55,8 @@ void seguiIndietro();
 // nothing else. Some pop-ups close while the key is still offered to the
 // shortcuts, and some platforms hand a press that closed one on to the
 // window below, so the pop-up's state at delivery does not tell.
-// Both answer from what was seen since `seguiIndietro` first ran: a back
-// gesture and every dialog and sheet call it when they are built.
+// Both answer from what was seen since `seguiIndietro` first ran: every
+// navigator and every back gesture call it when they are built.
 bool vaAlPopup(const QInputEvent& event);
 // The same for the key now being handled, for a shortcut's action, which
 // sees no event.

@@ -76,8 +76,6 @@ Sovrapposizione::Sovrapposizione(QWidget* contenuto, int raggio, bool tuttiGliAn
     _layoutCarta->setContentsMargins(margini::foglio);
     if (_contenuto != nullptr) _layoutCarta->addWidget(_contenuto);
     _carta->installEventFilter(this);
-    // The mouse's back button reaches it as the Back key, wherever it is pressed.
-    seguiIndietro();
 }
 
 void Sovrapposizione::setImbottitura(int px) {
