@@ -70,6 +70,9 @@ TavolexZeltoApp::TavolexZeltoApp(Servizi& servizi, ui::Pendenti& pendenti, bool 
     if (_pubblica) ui::navigatore.imposta(*navigatore());
     // The first page stays for the life of the navigator: nobody awaits it.
     navigatore()->push(_shell);
+    // Rights follow the operator: another one unlocking may not inherit a
+    // section the one before was let into.
+    connect(_bloccoApp, &ui::BloccoApp::altroOperatore, _shell, &ui::Shell::nuovoOperatore);
     strati()->imposta(ui::Strati::Livello::blocco, _bloccoApp);
     strati()->imposta(ui::Strati::Livello::aggiornamento, _bloccoAggiornamento);
 }

@@ -17,7 +17,7 @@ struct TestiDomanda {
     QString si;
     // The text button: answers false. Empty: the dialog has only `si`.
     QString no;
-    // Whether a tap on the veil or Escape closes it without an answer.
+    // Whether a tap on the veil or a back key closes it without an answer.
     bool chiudibile = true;
     // The filled button in red.
     bool distruttiva = false;

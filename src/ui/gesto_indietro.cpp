@@ -18,6 +18,8 @@ namespace {
 // first arrived. A key is offered to the shortcuts and then delivered with
 // one stamp, and the pop-up may close in between; a press handed on after
 // its pop-up closed keeps the stamp of the one that closed it.
+// It also turns the mouse's back button into the Back key: it sees the press
+// on its way to the widget under the pointer, after it noted the pop-up.
 class OsservaPopup : public QObject {
 public:
     static OsservaPopup& istanza() {
@@ -34,7 +36,7 @@ public:
     bool pressione(quint64 tempo) const { return _pressionePopup == tempo; }
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override {
+    bool eventFilter(QObject* oggetto, QEvent* event) override {
         const bool aperto = QApplication::activePopupWidget() != nullptr;
         switch (event->type()) {
             case QEvent::ShortcutOverride:
@@ -58,7 +60,18 @@ protected:
             case QEvent::MouseButtonPress:
                 // Not ended by the event loop: the press handed on is posted.
                 segna(_pressionePopup, static_cast<QMouseEvent*>(event)->timestamp(), aperto);
-                break;
+                return indietro(oggetto, *static_cast<QMouseEvent*>(event), aperto);
+            case QEvent::MouseButtonDblClick:
+            case QEvent::MouseButtonRelease:
+                // What follows a press taken here is nobody's either; the
+                // second press of a double click went back already.
+                if (static_cast<QMouseEvent*>(event)->button() == Qt::BackButton && _preso &&
+                    oggetto->isWidgetType()) {
+                    if (event->type() == QEvent::MouseButtonRelease) _preso = false;
+                    event->accept();
+                    return true;
+                }
+                return false;
             default:
                 break;
         }
@@ -67,6 +80,32 @@ protected:
 
 private:
     explicit OsservaPopup(QObject* parent) : QObject(parent) {}
+
+    // The press comes first to the deepest widget under the pointer (a text
+    // field would take it and move its cursor): it goes to the topmost entry
+    // of that widget's navigator as the Back key instead, on its way up to
+    // the window like any key nobody took.
+    bool indietro(QObject* oggetto, QMouseEvent& mouse, bool aperto) {
+        if (mouse.button() != Qt::BackButton || !oggetto->isWidgetType() || aperto ||
+            pressione(mouse.timestamp())) {
+            return false;
+        }
+        auto* sotto = static_cast<QWidget*>(oggetto);
+        const Navigatore* navigatore = Navigatore::di(sotto);
+        QWidget* voce = navigatore != nullptr ? navigatore->inCima() : nullptr;
+        QPointer<QWidget> bersaglio = voce != nullptr ? voce : sotto;
+        mouse.accept();
+        _preso = true;
+        QKeyEvent tasto(QEvent::KeyPress, Qt::Key_Back, Qt::NoModifier);
+        tasto.setTimestamp(mouse.timestamp());
+        QCoreApplication::sendEvent(bersaglio, &tasto);
+        if (bersaglio != nullptr) {
+            QKeyEvent lasciato(QEvent::KeyRelease, Qt::Key_Back, Qt::NoModifier);
+            lasciato.setTimestamp(mouse.timestamp());
+            QCoreApplication::sendEvent(bersaglio, &lasciato);
+        }
+        return true;
+    }
 
     // A later event forgets an earlier pop-up's; the same event, seen again
     // on its way up or after its pop-up closed, keeps it.
@@ -82,6 +121,7 @@ private:
     std::optional<quint64> _tastoPopup;
     bool _azzeramento = false;
     std::optional<quint64> _pressionePopup;
+    bool _preso = false;
 };
 
 }  // namespace
@@ -96,13 +136,17 @@ bool tastoAlPopup() {
     return OsservaPopup::istanza().tastoInCorso();
 }
 
-void seguiPopup() {
+void seguiIndietro() {
     OsservaPopup::istanza();
+}
+
+bool tastoIndietro(const QKeyEvent& event) {
+    return event.key() == Qt::Key_Escape || event.key() == Qt::Key_Back;
 }
 
 GestoIndietro::GestoIndietro(QWidget* pagina, std::function<void()> indietro)
     : QObject(pagina), _pagina(pagina), _indietro(std::move(indietro)) {
-    seguiPopup();
+    seguiIndietro();
     pagina->installEventFilter(this);
     segui();
 }
@@ -129,14 +173,10 @@ bool GestoIndietro::eventFilter(QObject* oggetto, QEvent* event) {
         return false;
     }
     if (oggetto != _finestra) return false;
-    bool indietro = false;
-    if (event->type() == QEvent::KeyPress) {
-        const int tasto = static_cast<QKeyEvent*>(event)->key();
-        indietro = tasto == Qt::Key_Escape || tasto == Qt::Key_Back;
-    } else if (event->type() == QEvent::MouseButtonPress) {
-        indietro = static_cast<QMouseEvent*>(event)->button() == Qt::BackButton;
-    }
-    if (!indietro || !attivo() || vaAlPopup(*static_cast<QInputEvent*>(event))) return false;
+    // The mouse's back button arrives here as the Back key (seguiIndietro).
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto* tasto = static_cast<QKeyEvent*>(event);
+    if (!tastoIndietro(*tasto) || !attivo() || vaAlPopup(*tasto)) return false;
     event->accept();
     if (_indietro) _indietro();
     return true;

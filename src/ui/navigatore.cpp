@@ -3,6 +3,7 @@
 #include <QResizeEvent>
 
 #include "ui/barra_avvisi.h"
+#include "ui/gesto_indietro.h"
 #include "ui/sovrapposizioni.h"
 
 namespace tavolex::ui {
@@ -14,7 +15,10 @@ constexpr char kTolta[] = "tavolex_tolta";
 
 }  // namespace
 
-Navigatore::Navigatore(QWidget* parent) : QWidget(parent), _avvisi(new BarraAvvisi(this)) {}
+Navigatore::Navigatore(QWidget* parent) : QWidget(parent), _avvisi(new BarraAvvisi(this)) {
+    // The mouse's back button reaches the top entry as the Back key.
+    seguiIndietro();
+}
 
 Navigatore::~Navigatore() {
     // The entries die with this widget: nobody may hear their destruction

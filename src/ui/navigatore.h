@@ -17,7 +17,8 @@ class Sovrapposizione;
 // window. Every entry answers a future when it goes: its result, or an
 // invalid QVariant ("no result") when it was closed from outside. The first
 // page stays for as long as the navigator. Each navigator has its own snack
-// bar, above its dialogs.
+// bar, above its dialogs. The mouse's back button pressed anywhere on it
+// reaches its topmost entry as the Back key (seguiIndietro).
 // Thread-safety: UI thread only.
 class Navigatore : public QWidget {
     Q_OBJECT

@@ -13,6 +13,7 @@
 
 #include "ui/colori_kit.h"
 #include "ui/domanda.h"
+#include "ui/gesto_indietro.h"
 #include "ui/misure.h"
 #include "ui/navigatore.h"
 #include "ui/pulsante_accento.h"
@@ -161,7 +162,8 @@ void Sovrapposizione::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void Sovrapposizione::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
+    // Taken even when it may not close: the page below must not go back.
+    if (tastoIndietro(*event)) {
         event->accept();
         if (_chiudibile) chiudi();
         return;

@@ -24,7 +24,9 @@ bool numerico(const QVariant& valore);
 // A dialog or a bottom sheet inside the window: a veil over the whole
 // navigator and a card holding the caller's content. Opened with
 // `Navigatore::apri`, which answers its future when it closes. A tap on the
-// veil or Escape dismisses it with no result, unless it is not dismissible.
+// veil, Escape, the Back key or the mouse's back button (wherever it is
+// pressed) dismisses it with no result, unless it is not dismissible; the
+// keys and the button never reach the page below either way.
 // Never a separate window and never a nested event loop, so the lock layer
 // covers it like any page.
 // Thread-safety: UI thread only.
@@ -32,7 +34,7 @@ class Sovrapposizione : public QWidget {
     Q_OBJECT
 
 public:
-    // Whether a tap on the veil or Escape closes it with no result (default yes).
+    // Whether a tap on the veil or a back key closes it with no result (default yes).
     void setChiudibile(bool chiudibile) { _chiudibile = chiudibile; }
     bool chiudibile() const { return _chiudibile; }
     // Space between the card's edge and the content.

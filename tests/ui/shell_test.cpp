@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "app/tavolex_zelto_app.h"
 #include "data/operatori_repo.h"
 #include "harness/prova_servizi.h"
 #include "harness/rotte_finte.h"
@@ -19,6 +20,7 @@
 #include "ui/navigatore.h"
 #include "ui/sovrapposizioni.h"
 #include "ui/strati.h"
+#include "ui/transizione.h"
 
 using namespace tavolex;
 using namespace tavolex::ui;
@@ -369,6 +371,121 @@ TEST_F(ShellTest, TheRealPromptAndTheLockLayerAroundTheFrame) {
     eliminaRimandati();
     EXPECT_EQ(nav().voci(), 1);
     EXPECT_EQ(shell->sezione(), Sezione::listino);
+    finestra.reset();
+}
+
+// In the program's own window: after an unlock the section stays only for an
+// operator who may enter it. Anna (a manager) enters each guarded section,
+// then leaves it by "Cambia operatore" or by the idle lock; Carla holds both
+// rights, Bruno none; whoever unlocks again finds their own section.
+TEST_F(ShellTest, AfterAnUnlockTheSectionStaysOnlyForAnOperatorWhoMayEnterIt) {
+    // Nothing may reach the first data's printers on the restaurant's network.
+    eseguiSql(s().db(), QStringLiteral("UPDATE stampanti SET ip = '127.0.0.1', porta = 9"));
+    await(s().conto().salvaRt(QStringLiteral("127.0.0.1"), QStringLiteral("CUSTOM"), 9));
+    random->script({4821});
+    const OperatoreSalvato anna = await(operatori().salva("Anna", true));
+    random->script({5930});
+    const OperatoreSalvato bruno = await(operatori().salva("Bruno", false));
+    random->script({6047});
+    const OperatoreSalvato carla = await(
+        operatori().salva("Carla", false, {.permessi = {Permesso::gestione, Permesso::chiusura}}));
+    ASSERT_TRUE(attendiFuturo(sessione().carica()));
+
+    // The selection moves at once, so a screenshot shows where it ends.
+    Transizione::setDurata(0);
+    const struct Ripristina {
+        ~Ripristina() { Transizione::setDurata(Transizione::kDurata); }
+    } ripristina;
+
+    const auto accedi = [&](const OperatoreSalvato& chi) {
+        QFuture<bool> dentro = sessione().entraCome(chi.id, chi.pin.value_or(QString()));
+        ASSERT_TRUE(attendiFuturo(dentro));
+        ASSERT_TRUE(dentro.result());
+        eliminaRimandati();
+    };
+    enum class Via { cambiaOperatore, inattivita };
+    struct Caso {
+        QString voce;
+        Sezione sezione;
+        Via via;
+        const OperatoreSalvato* chi;
+        bool resta;
+    };
+    QList<Caso> casi;
+    for (const auto& [voce, sezione] :
+         {std::pair{"Listino", Sezione::listino}, std::pair{"Cantina", Sezione::cantina},
+          std::pair{"Analisi", Sezione::analisi}}) {
+        for (const Via via : {Via::cambiaOperatore, Via::inattivita}) {
+            casi.append({voce, sezione, via, &bruno, false});
+            casi.append({voce, sezione, via, &carla, true});
+            casi.append({voce, sezione, via, &anna, true});
+        }
+    }
+
+    for (const QSize misura : {QSize(1280, 800), QSize(400, 800)}) {
+        finestra.reset();
+        eliminaRimandati();
+        auto* app = new TavolexZeltoApp(s(), *pendenti);
+        finestra.reset(app);
+        finestra->resize(misura);
+        ASSERT_TRUE(mostra(finestra.get()));
+        sessione().esci();
+        accedi(anna);
+        Shell* shell = app->shell();
+        for (const Caso& c : casi) {
+            SCOPED_TRACE(testing::Message()
+                         << misura.width() << " " << c.voce.toStdString() << " "
+                         << (c.via == Via::cambiaOperatore ? "cambia operatore" : "inattività")
+                         << " " << c.chi->id);
+            if (sessione().operatore()->id != anna.id) {
+                sessione().esci();
+                accedi(anna);
+            }
+            clicca(voce(c.voce));
+            ASSERT_TRUE(attendi([&] { return shell->sezione() == c.sezione; }));
+            if (c.via == Via::cambiaOperatore) {
+                // The rail's lock item, or the phone's operator sheet.
+                clicca(voce("Anna"));
+                if (QWidget* foglio = trova(nav().inCima(), "menuOperatore")) {
+                    clicca(trovaTesto(foglio, "Cambia operatore"));
+                }
+            } else {
+                // What the idle count does when it reaches the limit.
+                sessione().blocca();
+            }
+            ASSERT_TRUE(app->bloccoApp()->bloccata());
+            accedi(*c.chi);
+            ASSERT_FALSE(app->bloccoApp()->bloccata());
+            EXPECT_EQ(shell->sezione(), c.resta ? c.sezione : Sezione::sala);
+            EXPECT_EQ(selezionate(), QStringList{c.resta ? c.voce : QStringLiteral("Sala")});
+            EXPECT_EQ(nav().voci(), 1);
+            if (c.sezione == Sezione::analisi && c.via == Via::inattivita && c.chi != &anna) {
+                salvaSchermata(finestra.get(), QString("shell_sblocco_%1_%2x%3")
+                                                   .arg(c.resta ? "con_diritto" : "senza_diritto")
+                                                   .arg(misura.width())
+                                                   .arg(misura.height()));
+            }
+            if (c.resta) continue;
+            // Whoever has no right is asked for a PIN on the way in, as ever.
+            clicca(voce(c.voce));
+            ASSERT_EQ(nav().inCima()->objectName(), "dialogo_permesso");
+            clicca(trovaTesto(nav().inCima(), "Annulla"));
+            eliminaRimandati();
+            EXPECT_EQ(shell->sezione(), Sezione::sala);
+        }
+
+        // Let in by a manager's PIN, the same operator finds the section again.
+        sessione().esci();
+        accedi(bruno);
+        ASSERT_EQ(shell->sezione(), Sezione::sala);
+        clicca(voce("Analisi"));
+        ASSERT_EQ(nav().inCima()->objectName(), "dialogo_permesso");
+        scrivi(finestra.get(), anna.pin.value_or(QString()));
+        ASSERT_TRUE(attendi([&] { return shell->sezione() == Sezione::analisi; }));
+        sessione().blocca();
+        accedi(bruno);
+        EXPECT_EQ(shell->sezione(), Sezione::analisi);
+    }
     finestra.reset();
 }
 

@@ -76,8 +76,10 @@ void BloccoApp::_cambio() {
         const std::optional<qint64> id =
             operatore ? std::optional<qint64>(operatore->id) : std::nullopt;
         // Another operator must not find the previous one's pages and dialogs.
-        if (_bloccata && _prima && id != _prima) _navigatore.popToFirst();
+        const bool altro = _bloccata && _prima && id != _prima;
+        if (altro) _navigatore.popToFirst();
         if (id) _prima = id;
+        if (altro) Q_EMIT altroOperatore();
     }
     _inattivita.attivita();
     if (daFermare != _bloccata) {

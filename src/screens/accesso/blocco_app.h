@@ -19,7 +19,9 @@ class Navigatore;
 // in the application count as activity (seen, never taken), keys and plain
 // mouse moves do not. Unlocked by another operator than the one before, it
 // pops the application's navigator to its first page (its dialogs answer no
-// result); the same operator finds everything where it was.
+// result) and says so with altroOperatore, so the first page can drop what
+// the new operator may not see; the same operator finds everything where it
+// was.
 //
 // Place it at Strati::Livello::blocco of the window whose application level
 // holds `navigatore`: it hides itself while unlocked, and the layers then
@@ -49,6 +51,11 @@ public:
     // The cover's own navigator while covering, else null.
     Navigatore* copertura() const { return _copertura; }
     const Inattivita& inattivita() const { return _inattivita; }
+
+Q_SIGNALS:
+    // Another operator than the one before unlocked; the pages above the
+    // first are closed already and the cover is still up.
+    void altroOperatore();
 
 protected:
     bool eventFilter(QObject* oggetto, QEvent* event) override;

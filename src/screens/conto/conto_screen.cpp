@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -22,6 +21,7 @@
 #include "ui/cifre.h"
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
+#include "ui/gesto_indietro.h"
 #include "ui/navigatore.h"
 #include "ui/sovrapposizioni.h"
 #include "ui/superfici.h"
@@ -152,21 +152,13 @@ void ContoScreen::showEvent(QShowEvent* event) {
 }
 
 void ContoScreen::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) {
+    // The mouse's back button arrives as the Back key too.
+    if (tastoIndietro(*event)) {
         event->accept();
         _indietro();
         return;
     }
     QWidget::keyPressEvent(event);
-}
-
-void ContoScreen::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::BackButton) {
-        event->accept();
-        _indietro();
-        return;
-    }
-    QWidget::mousePressEvent(event);
 }
 
 // ---- Live data and redraw

@@ -258,7 +258,7 @@ void VariantiScreen::_indietro() {
 }
 
 void VariantiScreen::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) {
+    if (tastoIndietro(*event)) {
         event->accept();
         _indietro();
         return;

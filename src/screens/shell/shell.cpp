@@ -334,4 +334,10 @@ void Shell::cambiaOperatore() {
     _servizi.sessione.esci();
 }
 
+void Shell::nuovoOperatore() {
+    // A permission granted by someone's PIN was for the operator before.
+    const std::optional<Permesso> permesso = permessoDi(_sezione);
+    if (permesso && !_servizi.sessione.puo(*permesso)) _mostra(Sezione::sala);
+}
+
 }  // namespace tavolex::ui

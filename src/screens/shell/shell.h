@@ -11,8 +11,8 @@
 
 #include "data/permesso.h"
 #include "ui/chiedi_permesso.h"
-#include "ui/rotte.h"
 #include "ui/icone.h"
+#include "ui/rotte.h"
 
 class QBoxLayout;
 
@@ -61,6 +61,10 @@ public:
     QFuture<void> apriImpostazioni();
     // Logs out; the lock layer then covers the application. No page closes.
     void cambiaOperatore();
+    // After another operator unlocked: the section stays only when the
+    // operator now logged in holds the permission it asks on the way in,
+    // else the room shows. Asks nobody.
+    void nuovoOperatore();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -164,7 +164,8 @@ TEST_F(ImpostazioniTest, TheSectionsComeInOrderWithTheirTextsAndTheBackArrowClos
 }
 
 // From the moment the page shows, before any tap in it, the Back key and
-// Escape leave it as the mouse's back button does, at both sizes.
+// Escape leave it as the mouse's back button does, wherever it is pressed,
+// at both sizes.
 TEST_F(ImpostazioniTest, TheBackKeyLeavesThePageJustOpened) {
     // The page opens from a shown window, as a tap in the main frame opens it.
     pagina(new QWidget);
@@ -176,6 +177,14 @@ TEST_F(ImpostazioniTest, TheBackKeyLeavesThePageJustOpened) {
             {"Back", [&] { premi(finestra.get(), Qt::Key_Back); }},
             {"Escape", [&] { premi(finestra.get(), Qt::Key_Escape); }},
             {"pulsante indietro", [&] { premiIndietro(finestra.get(), QPoint(8, 120), tempo++); }},
+            // Over a text field, which would take a press for its cursor.
+            {"pulsante indietro sul campo",
+             [&] {
+                 QLineEdit* nome = trova<QLineEdit>(schermo, "nome_locale");
+                 vedi(nome);
+                 premiIndietro(finestra.get(), nome->mapTo(finestra.get(), nome->rect().center()),
+                               tempo++);
+             }},
         };
         for (const auto& [nome, gesto] : gesti) {
             SCOPED_TRACE(testing::Message() << misura.width() << " " << nome);
