@@ -3,10 +3,19 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLayout>
+#include <QScrollBar>
 
+#include "ui/misure.h"
 #include "ui/tocco.h"
 
 namespace tavolex::ui {
+
+namespace {
+
+// Between the form and the scroll bar beside it.
+constexpr int kDallaBarra = spazio::normale;
+
+}  // namespace
 
 AreaModulo::AreaModulo(QWidget* modulo, int larghezza, QWidget* parent)
     : QScrollArea(parent), _larghezza(larghezza) {
@@ -20,6 +29,13 @@ AreaModulo::AreaModulo(QWidget* modulo, int larghezza, QWidget* parent)
     modulo->setAutoFillBackground(false);
     modulo->installEventFilter(this);
     scorrimentoTouch(this);
+    // Flush against the bar, the fields' edges and the switches would run
+    // under it: while it shows, the form keeps clear of it (narrower, the
+    // form grows no shorter, so the bar stays).
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int massimo) {
+        const int destra = massimo > 0 ? kDallaBarra : 0;
+        if (viewportMargins().right() != destra) setViewportMargins(0, 0, destra, 0);
+    });
 }
 
 QSize AreaModulo::sizeHint() const {

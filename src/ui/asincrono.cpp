@@ -32,7 +32,8 @@ void mostraErrore(QWidget* widget, const Errore& errore) {
         registraErrore(cosa, errore);
         return;
     }
-    n->avvisi()->errore(testoPerUtente(cosa, errore));
+    // Over the panel the widget lies in, where a page has several.
+    n->avvisi()->errore(testoPerUtente(cosa, errore), widget);
 }
 
 void mostraErroreIn(QLabel* rigaErrore, const Errore& errore) {

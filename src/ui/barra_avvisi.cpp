@@ -167,13 +167,20 @@ std::optional<int> fondoLibero(const std::vector<QRect>& ostacoli, int x, int la
 }  // namespace
 
 // Room at the end of a list a message lies over, so that its last row can
-// scroll clear of the message; the list's own end again once the message
-// goes. A list laid out by hand (a canvas it sizes itself) gets a taller
-// canvas: one shorter than its view would not scroll at all. Any other gets
-// a longer range: its area sizes the canvas again on every change.
+// scroll clear of the message. A list laid out by hand (a canvas it sizes
+// itself) gets a taller canvas: one shorter than its view would not scroll
+// at all. Any other gets a longer range: its area sizes the canvas again on
+// every change. Once the message goes, the room is taken back only as far
+// as the view does not reach into it: taken back at once, it would move
+// every row under a finger about to tap one. The rest follows the view as
+// it scrolls away from the end, until the list's own end is back.
 class BarraAvvisi::Spazio : public QObject {
 public:
     explicit Spazio(QAbstractScrollArea* area) : _area(area) {
+        QScrollBar* barra = area->verticalScrollBar();
+        connect(barra, &QScrollBar::valueChanged, this, [this] {
+            if (_lasciato && richiesto() < _altezza) applica();
+        });
         auto* scorre = qobject_cast<QScrollArea*>(area);
         if (scorre != nullptr && !scorre->widgetResizable() && scorre->widget() != nullptr) {
             _aMano = true;
@@ -182,7 +189,6 @@ public:
             _tela->installEventFilter(this);
             return;
         }
-        QScrollBar* barra = area->verticalScrollBar();
         _propria = barra->maximum();
         connect(barra, &QScrollBar::rangeChanged, this, [this](int, int massimo) {
             if (_dentro) return;
@@ -198,19 +204,29 @@ public:
     }
 
     QAbstractScrollArea* area() const { return _area; }
+    // Whether all the room is back: nothing is left to take.
+    bool finito() const { return _lasciato && _altezza == 0; }
 
     // At least this much room, kept while the message shows: taken back as
     // the list scrolls into it, it would push the rows under it again.
     void almeno(int altezza) {
+        _lasciato = false;
         if (altezza <= _altezza) return;
         _altezza = altezza;
+        applica();
+    }
+
+    // The message went: the room the view does not reach goes now, the
+    // rest as the view leaves it.
+    void lascia() {
+        _lasciato = true;
         applica();
     }
 
 protected:
     bool eventFilter(QObject* oggetto, QEvent* event) override {
         // The list sized its canvas anew: the room goes under that height.
-        if (oggetto == _tela && event->type() == QEvent::Resize && !_dentro) {
+        if (oggetto == _tela && event->type() == QEvent::Resize && !_dentro && !finito()) {
             _propria = _tela->height();
             applica();
         }
@@ -218,8 +234,19 @@ protected:
     }
 
 private:
+    // The room the view reaches into: what of it can go moves no row.
+    int richiesto() const {
+        if (_area == nullptr) return 0;
+        const int valore = _area->verticalScrollBar()->value();
+        if (!_aMano) return std::max(0, valore - _propria);
+        // A canvas shorter than its view does not scroll: at the top, the
+        // room below it moves nothing either.
+        return valore > 0 ? std::max(0, valore + _area->viewport()->height() - _propria) : 0;
+    }
+
     void applica() {
         if (_area == nullptr) return;
+        if (_lasciato) _altezza = std::min(_altezza, richiesto());
         _dentro = true;
         if (_aMano) {
             if (_tela != nullptr && _tela->height() != _propria + _altezza) {
@@ -230,6 +257,8 @@ private:
         }
         _dentro = false;
         decidiBarra();
+        // All of it back: the list's own changes are its own again.
+        if (finito()) disconnect(_area->verticalScrollBar(), nullptr, this, nullptr);
     }
 
     // The scroll bar the new range asks for, at once: a pass of the event
@@ -243,6 +272,8 @@ private:
     int _propria = 0;
     int _altezza = 0;
     bool _dentro = false;
+    // The message went: the room only shrinks now.
+    bool _lasciato = false;
 };
 
 // A list's scroll bar is only dragged, and would make a whole list one.
@@ -294,8 +325,8 @@ BarraAvvisi::BarraAvvisi(QWidget* parent)
 
 BarraAvvisi::~BarraAvvisi() = default;
 
-void BarraAvvisi::mostra(const QString& testo, Tipo tipo) {
-    _mostra(testo, tipo, _durata);
+void BarraAvvisi::mostra(const QString& testo, Tipo tipo, QWidget* origine) {
+    _mostra(testo, tipo, _durata, origine);
 }
 
 void BarraAvvisi::mostra(const QString& testo, Azione azione, int durataMs, Tipo tipo) {
@@ -307,9 +338,10 @@ void BarraAvvisi::mostra(const QString& testo, Azione azione, int durataMs, Tipo
     posiziona();
 }
 
-void BarraAvvisi::_mostra(const QString& testo, Tipo tipo, int durataMs) {
+void BarraAvvisi::_mostra(const QString& testo, Tipo tipo, int durataMs, QWidget* origine) {
     nascondi();
     _tipo = tipo;
+    _origine = origine;
     _testo->setText(testo);
     setAccessibleName(testo);
     // Read at each message, so the label follows the palette.
@@ -328,10 +360,16 @@ void BarraAvvisi::_mostra(const QString& testo, Tipo tipo, int durataMs) {
 void BarraAvvisi::nascondi() {
     _timer.stop();
     _esegui = {};
+    _origine = nullptr;
     _azione->hide();
     hide();
-    // The lists' own ends again.
-    _spazi.clear();
+    // The lists' own ends again, as far as that moves no row in sight.
+    for (const auto& spazio : _spazi) spazio->lascia();
+    _togliFiniti();
+}
+
+void BarraAvvisi::_togliFiniti() {
+    std::erase_if(_spazi, [](const auto& s) { return s->finito() || s->area() == nullptr; });
 }
 
 QAbstractButton* BarraAvvisi::azione() const {
@@ -351,15 +389,29 @@ void BarraAvvisi::posiziona() {
     setAttribute(Qt::WA_TransparentForMouseEvents, false);
 }
 
+std::optional<QRect> BarraAvvisi::_zona(const QWidget* genitore) const {
+    std::optional<QRect> scelta;
+    const QWidget* tiene = nullptr;
+    for (const QPointer<QWidget>& zona : zone()) {
+        const std::optional<QRect> r = mostrato(genitore, zona);
+        if (!r) continue;
+        // The innermost zone that holds the origin; else the first shown.
+        const bool origineDentro =
+            _origine != nullptr && (zona == _origine || zona->isAncestorOf(_origine));
+        if (origineDentro && (tiene == nullptr || tiene->isAncestorOf(zona))) {
+            scelta = r;
+            tiene = zona;
+        } else if (!scelta) {
+            scelta = r;
+        }
+    }
+    return scelta;
+}
+
 void BarraAvvisi::_posiziona(QWidget* genitore) {
     // Across the page, or across its zone for messages when one is shown.
     QRect spazioBarra = genitore->rect();
-    for (const QPointer<QWidget>& zona : zone()) {
-        if (const std::optional<QRect> r = mostrato(genitore, zona)) {
-            spazioBarra = *r & genitore->rect();
-            break;
-        }
-    }
+    if (const std::optional<QRect> zona = _zona(genitore)) spazioBarra = *zona & genitore->rect();
     const int larghezza =
         std::max(0, std::min(kLarghezzaMassima, spazioBarra.width() - 2 * kMargine));
     // A tap target too, since a tap hides it.
@@ -403,6 +455,8 @@ void BarraAvvisi::_posiziona(QWidget* genitore) {
     }
     const QRect qui(x, std::max(0, fondo - altezza), larghezza, altezza);
     setGeometry(qui);
+    // A list that had all its room back starts anew here.
+    _togliFiniti();
     for (const Controllo& c : controlli) {
         QAbstractScrollArea* lista = listaDi(c.widget);
         if (lista == nullptr || !c.r.intersects(qui.adjusted(0, -kSopraFascia, 0, kSopraFascia))) {

@@ -1,6 +1,8 @@
 #include "ui/etichette.h"
 
+#include <QFontMetrics>
 #include <QPainter>
+#include <QStringList>
 
 #include "ui/colori_kit.h"
 #include "ui/theme.h"
@@ -53,6 +55,24 @@ QString euroUnito(QString testo) {
 void testoConImporti(QLabel* etichetta, const QString& testo) {
     etichetta->setText(euroUnito(testo));
     etichetta->setAccessibleName(testo);
+}
+
+QString righeTraParti(const QStringList& parti, const QString& separatore, const QFont& font,
+                      int larghezza) {
+    const QFontMetrics fm(font);
+    QStringList righe;
+    QString riga;
+    for (const QString& parte : parti) {
+        const QString piu = riga.isEmpty() ? parte : riga + separatore + parte;
+        if (!riga.isEmpty() && fm.horizontalAdvance(piu) > larghezza) {
+            righe << riga;
+            riga = parte;
+        } else {
+            riga = piu;
+        }
+    }
+    if (!riga.isEmpty()) righe << riga;
+    return righe.join(u'\n');
 }
 
 QFont fontDa(const QFont& base, Testo dimensione, QFont::Weight peso) {

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QRgb>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 #include "ui/misure.h"
@@ -41,6 +42,12 @@ QString euroUnito(QString testo);
 // Sets the label's text with its euro signs held to their amounts; the
 // label is still announced, and found, by the text as given.
 void testoConImporti(QLabel* etichetta, const QString& testo);
+// The parts joined by `separatore`, a line broken only between two parts,
+// where the next one would not fit `larghezza` in `font`: a line never
+// starts with the separator nor splits a part (one wider than a whole line
+// still wraps within itself). The separator goes at a break.
+QString righeTraParti(const QStringList& parti, const QString& separatore, const QFont& font,
+                      int larghezza);
 // Gives the label its text colour now and again at every palette change.
 void colora(QLabel* etichetta, std::function<QColor()> colore);
 

@@ -324,7 +324,34 @@ TEST_F(AvvisiTest, OverAListWhoseRowsAllHoldButtonsTheListGainsRoomSoItsLastRowS
         EXPECT_LE(ultima->mapTo(&nav, QPoint(0, ultima->height())).y(),
                   barra()->geometry().top() - 8);
         EXPECT_EQ(controlliSottoAvviso(&nav).join(" | ").toStdString(), "");
-        // The message gone, the list ends where it did.
+        // The message gone with the list at its end: no row in sight moves,
+        // for a finger may be on its way to one.
+        const auto posto = [&] { return ultima->mapTo(lista->viewport(), QPoint(0, 0)).y(); };
+        const int prima = posto();
+        barra()->nascondi();
+        assestaGeometria(&nav);
+        EXPECT_EQ(posto(), prima);
+        EXPECT_GT(fine(), propria);
+        // The list scrolls away from its end: the room goes as the view
+        // leaves it, and no row moves but by the scroll.
+        const int valore = scorre->value();
+        scorre->setValue(valore - 20);
+        assestaGeometria(&nav);
+        EXPECT_EQ(posto(), prima + 20);
+        EXPECT_EQ(scorre->value(), valore - 20);
+        scorre->setValue(0);
+        assestaGeometria(&nav);
+        EXPECT_EQ(fine(), propria);
+        // Back at the end the list ends where it does by itself.
+        scorre->setValue(scorre->maximum());
+        assestaGeometria(&nav);
+        EXPECT_EQ(fine(), propria);
+        // A message that goes while the list is away from its end leaves
+        // the list's own end at once: the room is out of sight.
+        scorre->setValue(0);
+        barra()->mostra("Comanda inviata.");
+        assestaGeometria(&nav);
+        EXPECT_GT(fine(), propria);
         barra()->nascondi();
         assestaGeometria(&nav);
         EXPECT_EQ(fine(), propria);

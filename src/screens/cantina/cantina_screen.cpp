@@ -203,7 +203,11 @@ QWidget* CantinaScreen::_tablet() {
                               margini::foglio.bottom());
     sotto->setSpacing(spazio::largo);
     auto* tabella = new TabellaVini(_modello, [this](qint64 id) { _seleziona(id); });
-    sotto->addWidget(_principaleCon(tabella), 1);
+    QWidget* principale = _principaleCon(tabella);
+    sotto->addWidget(principale, 1);
+    // Each message over the panel it is about: a wine's over its detail, the
+    // others over the list.
+    zonaAvvisi(principale);
 
     auto* lato = new QWidget;
     lato->setObjectName(QStringLiteral("lato_dettaglio"));
@@ -222,6 +226,7 @@ QWidget* CantinaScreen::_tablet() {
     centro->addWidget(_vuoto);
     _lato->insertWidget(Lato::vuoto, scatola);
     sotto->addWidget(lato);
+    zonaAvvisi(lato);
     colonna->addLayout(sotto, 1);
     return corpo;
 }

@@ -297,7 +297,7 @@ void DettaglioVino::_inventario() {
                 pendenti, cantina->portaGiacenza(prodotto, r->numero),
                 [navigatore, guardia](bool scritto) {
                     if (!scritto && mostrata(guardia))
-                        avviso(*navigatore, QStringLiteral("La giacenza era già giusta."));
+                        avviso(*navigatore, QStringLiteral("La giacenza era già giusta."), guardia);
                 },
                 suErrore);
         },

@@ -191,8 +191,13 @@ QList<VoceLista> _vociLista(const Residuo& residuo, const Parte& parte, bool spl
         if (s < q - kTolleranza) v.piu = std::min(s + passo, q);
         v.tocco = s >= q - kTolleranza ? 0.0 : q;
         v.scelta = s > kTolleranza;
-        if (v.scelta)
-            v.importo = v.omaggio ? QStringLiteral("omaggio") : euro(_inParte(parte, riga.id));
+        // A gift is marked whether chosen or not: unmarked, it would read as
+        // one more thing to pay.
+        if (v.omaggio) {
+            v.importo = QStringLiteral("omaggio");
+        } else if (v.scelta) {
+            v.importo = euro(_inParte(parte, riga.id));
+        }
         voci << v;
     }
 

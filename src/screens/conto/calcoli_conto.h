@@ -94,7 +94,8 @@ struct VoceLista {
     QString descrizione;
     // The priced children still to pay: description and unit price.
     QStringList figli;
-    // At the right: "omaggio", an amount, or nothing.
+    // At the right: "omaggio" (in grey on a gift not chosen), an amount, or
+    // nothing.
     QString importo;
     bool omaggio = false;
     // The covers line without steppers, in grey.

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -338,6 +339,7 @@ QWidget* ContoScreen::_layoutTablet() {
 
     _titoloTelefono = nullptr;
     _carta = nullptr;
+    _scorrimento = nullptr;
     return corpo;
 }
 
@@ -393,6 +395,7 @@ QWidget* ContoScreen::_layoutTelefono() {
     pezzi->addStretch(1);
     area->setWidget(contenuto);
     colonna->addWidget(area, 1);
+    _scorrimento = area;
 
     // Always in sight, above the system's bottom edge (none on this platform's
     // windows: the window is the safe area).
@@ -418,6 +421,9 @@ void ContoScreen::_ricomincia() {
     _incasso->azzera();
     _divisione->dopoDocumento();
     _ridisegna();
+    // The next part starts where its amount shows whole, not where the
+    // column was scrolled to pay the last one.
+    if (_scorrimento != nullptr) _scorrimento->verticalScrollBar()->setValue(0);
 }
 
 void ContoScreen::_indietro() {

@@ -14,6 +14,7 @@
 #include "ui/pendenti.h"
 
 class QLabel;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace tavolex::esiti {
@@ -136,6 +137,8 @@ private:
     QPointer<conto::Testata> _testata;
     QPointer<QLabel> _titoloTelefono;
     QPointer<conto::CartaImporto> _carta;
+    // The phone's scrolling column, the amount's card at its top.
+    QPointer<QScrollArea> _scorrimento;
     QPointer<conto::Banner> _banner;
     QPointer<QWidget> _slotLista;
     QPointer<QWidget> _slotDivisione;

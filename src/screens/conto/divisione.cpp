@@ -37,6 +37,15 @@ constexpr Testo kQuantitaMinima{9};
 // 40 high, one with steppers 64).
 constexpr qsizetype kRigheInVista = 32;
 
+// The amount's colour: a gift's mark in green, or in grey while a split
+// leaves it out; the covers in grey.
+QColor coloreImporto(const VoceLista& voce) {
+    if (voce.omaggio) {
+        return voce.passi && !voce.scelta ? colori::testoSecondario() : colori::successo();
+    }
+    return voce.grigio ? colori::testoSecondario() : colori::testo();
+}
+
 }  // namespace
 
 // ---- Passo
@@ -91,10 +100,7 @@ RigaLista::RigaLista(std::function<void(const VoceLista&, double)> scegli, QWidg
     _riga->addLayout(testi, 1);
     _importo->setObjectName(QStringLiteral("importo_riga"));
     _riga->addWidget(_importo, 0, Qt::AlignVCenter | Qt::AlignRight);
-    colora(_importo, [this] {
-        return _voce.omaggio ? colori::successo() : _voce.grigio ? colori::testoSecondario()
-                                                                 : colori::testo();
-    });
+    colora(_importo, [this] { return coloreImporto(_voce); });
     colora(_descrizione, [this] { return _voce.grigio ? colori::testoSecondario() : colori::testo(); });
 }
 
@@ -145,7 +151,8 @@ void RigaLista::imposta(const VoceLista& voce) {
     if (_impostata && voce == _voce) return;
     const bool cambiaTipo = !_impostata || voce.passi != _voce.passi ||
                             voce.riga.has_value() != _voce.riga.has_value() ||
-                            voce.omaggio != _voce.omaggio || voce.grigio != _voce.grigio;
+                            voce.omaggio != _voce.omaggio || voce.grigio != _voce.grigio ||
+                            coloreImporto(voce) != coloreImporto(_voce);
     _voce = voce;
     _impostata = true;
     if (cambiaTipo) {
@@ -156,8 +163,8 @@ void RigaLista::imposta(const VoceLista& voce) {
         for (QLabel* l : {_importo, _descrizione}) {
             QPalette tavolozza = l->palette();
             tavolozza.setColor(QPalette::WindowText,
-                               l == _importo && voce.omaggio
-                                   ? colori::successo()
+                               l == _importo
+                                   ? coloreImporto(voce)
                                    : (voce.grigio ? colori::testoSecondario() : colori::testo()));
             l->setPalette(tavolozza);
         }

@@ -113,24 +113,31 @@ private:
 };
 
 // The status line of the last lookup: an icon and the message, green with a
-// check mark for a success, grey with an information icon otherwise.
+// check mark for a success, grey with an information icon otherwise. Its
+// room is kept while no message shows, as tall as the tallest of the card's
+// messages at its width: a message that comes while the staff type moves no
+// field under their fingers.
 class RigaStato : public QWidget {
 public:
-    RigaStato() {
+    explicit RigaStato(QStringList riservati) : _riservati(std::move(riservati)) {
         setObjectName(QStringLiteral("stato_vies"));
-        auto* riga = new QHBoxLayout(this);
-        riga->setContentsMargins(margini::verticali(spazio::fine));
-        riga->setSpacing(spazio::normale);
-        _icona = new Sfondo([this](QPainter& p, const QRect& r) {
-            disegnaIcona(p, QRectF(r), _successo ? Icona::check : Icona::info, colore());
-        });
-        _icona->setFixedSize(20, 20);
-        riga->addWidget(_icona, 0, Qt::AlignTop);
-        _testo = etichetta({}, Testo::secondario, colori::kTestoSecondario);
+        // Laid out by hand: the height is the room kept, not the message's.
+        _icona = new Sfondo(
+            [this](QPainter& p, const QRect& r) {
+                disegnaIcona(p, QRectF(r), _successo ? Icona::check : Icona::info, colore());
+            },
+            this);
+        _icona->setFixedSize(kIcona, kIcona);
+        _testo = etichetta({}, Testo::secondario, colori::kTestoSecondario, QFont::Normal, this);
         _testo->setObjectName(QStringLiteral("messaggio_vies"));
         _testo->setWordWrap(true);
+        _testo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         colora(_testo, [this] { return colore(); });
-        riga->addWidget(_testo, 1);
+        QSizePolicy politica(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        politica.setHeightForWidth(true);
+        politica.setRetainSizeWhenHidden(true);
+        setSizePolicy(politica);
+        hide();
     }
 
     void imposta(const std::optional<QString>& messaggio, bool successo) {
@@ -141,11 +148,50 @@ public:
         p.setColor(QPalette::WindowText, colore());
         _testo->setPalette(p);
         _icona->update();
+        // Only a message longer than any of the card's own asks for more.
+        updateGeometry();
+        disponi();
     }
 
     QColor colore() const { return _successo ? colori::successo() : colori::testoSecondario(); }
 
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int larghezza) const override {
+        const int testo = larghezzaTesto(larghezza);
+        const QFontMetrics fm(_testo->font());
+        int alto = kIcona;
+        for (const QString& t : _riservati + QStringList{_testo->text()}) {
+            alto = std::max(
+                alto, fm.boundingRect(QRect(0, 0, testo, 100000), Qt::TextWordWrap, t).height());
+        }
+        return alto + 2 * kMargine;
+    }
+    QSize sizeHint() const override {
+        return {kLarghezza, heightForWidth(width() > 0 ? width() : kLarghezza)};
+    }
+    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        disponi();
+    }
+
 private:
+    static constexpr int kMargine = spazio::fine;
+    static constexpr int kIcona = 20;
+    static constexpr int kSpazio = spazio::normale;
+
+    static int larghezzaTesto(int larghezza) { return std::max(1, larghezza - kIcona - kSpazio); }
+
+    void disponi() {
+        _icona->move(0, kMargine);
+        const int larghezza = larghezzaTesto(width());
+        _testo->setGeometry(kIcona + kSpazio, kMargine, larghezza,
+                            std::max(1, height() - 2 * kMargine));
+    }
+
+    QStringList _riservati;
     Sfondo* _icona;
     QLabel* _testo;
     bool _successo = false;
@@ -246,7 +292,7 @@ _SchedaCliente::_SchedaCliente(ServiziCliente servizi, std::optional<Cliente> cl
                                   semplice(Qt::ImhNoPredictiveText)),
                          1, Qt::AlignTop);
     colonna->addLayout(_rigaPiva);
-    _rigaStato = new RigaStato;
+    _rigaStato = new RigaStato({kNonValida, kCerco, kNonAttiva, kDatiVies, kSenzaNome});
     colonna->addWidget(_rigaStato);
     riga({{_casella(QStringLiteral("ragione"), QStringLiteral("Ragione sociale o nome *"),
                     semplice()),

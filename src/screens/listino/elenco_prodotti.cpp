@@ -99,6 +99,8 @@ struct RigaProdotto::Posti {
     QRect bicchiere;
     QRect descrizione;
     QRect dettagli;
+    // The details line as it shows, broken only between whole parts.
+    QString testoDettagli;
     // The price beside the switch, or under the name on a narrow row.
     QRect prezzo;
     bool prezzoSotto = false;
@@ -110,7 +112,6 @@ RigaProdotto::Posti RigaProdotto::posti(const ProdottoScheda& scheda, int larghe
     Posti p;
     p.prezzoSotto = larghezza < kStretta;
     const QString prezzo = testoPrezzo(scheda.prodotto);
-    const QString dettagli = listino::rigaProdotto(scheda);
 
     // Across: star, glass, the texts' column, price, switch.
     int sinistra = kMargineSinistro + kBersaglioMinimo + kSpazio;
@@ -138,7 +139,9 @@ RigaProdotto::Posti RigaProdotto::posti(const ProdottoScheda& scheda, int larghe
         altoSotto = altoPrezzoSotto;
     }
     const int larghezzaDettagli = std::max(0, sinistra + colonna - xDettagli);
-    const int altoDettagli = altoACapo(fontDettagli(base), dettagli, larghezzaDettagli);
+    p.testoDettagli = righeTraParti(listino::partiProdotto(scheda), listino::kTraParti,
+                                    fontDettagli(base), larghezzaDettagli);
+    const int altoDettagli = altoACapo(fontDettagli(base), p.testoDettagli, larghezzaDettagli);
     altoSotto = std::max(altoSotto, altoDettagli);
     const int altoTesti = altoNome + (altoSotto > 0 ? kTraRighe + altoSotto : 0);
     p.altezza = std::max(kAltezza, altoTesti + 2 * kMargineVerticale);
@@ -224,7 +227,8 @@ void RigaProdotto::imposta(const ProdottoScheda& scheda) {
     _bicchiere->setVisible(scheda.vino.has_value());
     _descrizione->setText(p.descrizione);
     tingi(_descrizione, attivo ? colori::testo() : colori::testoSecondario());
-    _dettagli->setText(listino::rigaProdotto(scheda));
+    // Announced, and found, as one line; broken where it shows by disponi().
+    _dettagli->setAccessibleName(listino::rigaProdotto(scheda));
     _prezzo->setText(testoPrezzo(p));
     _prezzoSotto->setText(_prezzo->text());
     const QColor colorePrezzo = attivo ? QColor::fromRgba(C.petrolio) : colori::testoSecondario();
@@ -245,8 +249,9 @@ void RigaProdotto::disponi() {
     _stella->setGeometry(p.stella);
     _bicchiere->setGeometry(p.bicchiere);
     _descrizione->setGeometry(p.descrizione);
+    _dettagli->setText(p.testoDettagli);
     _dettagli->setGeometry(p.dettagli);
-    _dettagli->setVisible(!_dettagli->text().isEmpty());
+    _dettagli->setVisible(!p.testoDettagli.isEmpty());
     _prezzo->setVisible(!p.prezzoSotto);
     _prezzoSotto->setVisible(p.prezzoSotto);
     (p.prezzoSotto ? _prezzoSotto : _prezzo)->setGeometry(p.prezzo);
@@ -258,7 +263,7 @@ QString RigaProdotto::descrizione() const {
 }
 
 QString RigaProdotto::dettagli() const {
-    return _dettagli->isVisibleTo(this) ? _dettagli->text() : QString();
+    return _dettagli->isVisibleTo(this) ? _dettagli->accessibleName() : QString();
 }
 
 QString RigaProdotto::prezzo() const {

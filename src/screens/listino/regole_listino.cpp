@@ -29,7 +29,7 @@ QString dettagliCategoria(const CategoriaListino& c) {
     return parti.join(QStringLiteral(" · "));
 }
 
-QString rigaProdotto(const ProdottoScheda& scheda) {
+QStringList partiProdotto(const ProdottoScheda& scheda) {
     const auto scritto = [](const std::optional<QString>& testo) {
         return testo && !testo->isEmpty();
     };
@@ -43,7 +43,11 @@ QString rigaProdotto(const ProdottoScheda& scheda) {
         if (scritto(v.tipologia)) parti << *v.tipologia;
         if (v.prezzoCaliceCent) parti << QStringLiteral("calice ") + euro(*v.prezzoCaliceCent);
     }
-    return parti.join(QStringLiteral(" · "));
+    return parti;
+}
+
+QString rigaProdotto(const ProdottoScheda& scheda) {
+    return partiProdotto(scheda).join(kTraParti);
 }
 
 QString controllaImporto(const QString& testo, bool obbligatorio) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 #include "data/listino_repo.h"
@@ -21,10 +22,15 @@ QString nomeTipo(const QString& tipo);
 // inactive category; the count takes inactive products too.
 QString dettagliCategoria(const CategoriaListino& categoria);
 
-// The grey line under a product's name, empty when there is nothing to say:
-// "tasto: " and the short name, then for a wine its producer, its vintage
-// (above 0), its type and "calice " with the glass price, joined by " · ".
+// The parts of the grey line under a product's name, none when there is
+// nothing to say: "tasto: " and the short name, then for a wine its
+// producer, its vintage (above 0), its type and "calice " with the glass
+// price.
+QStringList partiProdotto(const ProdottoScheda& scheda);
+// Those parts joined by " · ".
 QString rigaProdotto(const ProdottoScheda& scheda);
+// What joins them.
+inline const QString kTraParti = QStringLiteral(" · ");
 
 // The check of an amount field, read with `centDa`: "Importo non valido"
 // for a text that does not read or reads negative, the limit's refusal for

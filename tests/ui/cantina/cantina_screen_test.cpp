@@ -8,6 +8,7 @@
 #include "cantina/prova_cantina.h"
 #include "db/watch.h"
 #include "screens/cantina/carico_multiplo.h"
+#include "screens/cantina/tabella_vini.h"
 #include "screens/listino/scheda_prodotto.h"
 #include "ui/bottone_icona.h"
 #include "ui/bottone_testo.h"
@@ -220,6 +221,13 @@ TEST_F(CantinaScreenTest, MultiLoadCountsAndLoadsInOneGo) {
     clicca(c->carica());
 
     EXPECT_TRUE(attendi([&] { return avviso() == QStringLiteral("Caricate 18 bottiglie su 2 vini."); }));
+    // About the list: over it, clear of the wine's panel beside it.
+    QWidget* lato = trova(schermo, QStringLiteral("lato_dettaglio"));
+    const QRect dettaglio(lato->mapTo(finestra.get(), QPoint(0, 0)), lato->size());
+    EXPECT_TRUE(avvisoSopra(schermo->findChild<TabellaVini*>()));
+    EXPECT_LT(nav().avvisi()->mapTo(finestra.get(), QPoint(nav().avvisi()->width(), 0)).x(),
+              dettaglio.left());
+    salvaSchermata(finestra.get(), QStringLiteral("cantina_avviso_elenco_1280x720"));
     const SqlRow lugana = movimentiSql(1003).last();
     EXPECT_EQ(lugana.value("tipo").toString(), QStringLiteral("C"));
     EXPECT_EQ(lugana.value("quantita").toDouble(), 11);

@@ -148,6 +148,11 @@ TEST_F(DettaglioVinoTest, InventoryOfTheSameCountWritesNothingAndSaysSo) {
     conferma(QStringLiteral("12"));
     EXPECT_TRUE(attendi([&] { return avviso() == QStringLiteral("La giacenza era già giusta."); }));
     EXPECT_EQ(movimentiSql(1006).size(), 1);
+    // The message is about the wine: over its panel, not across the list too.
+    finestra->resize(1280, 800);
+    EXPECT_TRUE(avvisoSopra(trova(schermo, QStringLiteral("lato_dettaglio"))));
+    EXPECT_TRUE(controlliSottoAvviso(finestra.get()).isEmpty());
+    salvaSchermata(finestra.get(), QStringLiteral("cantina_avviso_dettaglio_1280x800"));
 }
 
 TEST_F(DettaglioVinoTest, InventoryOfANegativeStockStartsAtZeroAndTakesZero) {

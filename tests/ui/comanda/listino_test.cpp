@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
@@ -347,6 +348,32 @@ TEST_F(ListinoTest, PhoneArrangement) {
     // The header's back closes the page.
     clicca(trova(listino(), "Indietro"));
     EXPECT_FALSE(nav().contiene(schermo));
+}
+
+// A message over the phone list's end gives it room so its last row scrolls
+// clear; when the message goes, the rows stay where the finger aims: a tap
+// on Caffè's "+" adds Caffè, not the row that was above it.
+TEST_F(ListinoTest, AMessageThatGoesMovesNoRowUnderTheFinger) {
+    const qint64 id = await(repo->apriComanda(4, 3));
+    apri(id);
+    telefono();
+    ASSERT_TRUE(attendi([&] { return listino() != nullptr && !listino()->tablet(); }));
+    ASSERT_TRUE(mostra(preferiti));
+    nav().avvisi()->mostra(QStringLiteral("Comanda inviata."));
+    ElencoProdotti* elenco = listino()->elenco();
+    assestaGeometria(finestra.get());
+    elenco->verticalScrollBar()->setValue(elenco->verticalScrollBar()->maximum());
+    assestaGeometria(finestra.get());
+    ProdottoRiga* caffe = elenco->righe().last();
+    ASSERT_EQ(caffe->accessibleName(), "Caffè");
+    EXPECT_TRUE(controlliSottoAvviso(finestra.get()).isEmpty());
+    const QPoint piu = caffe->piu()->mapTo(finestra.get(), caffe->piu()->rect().center());
+    nav().avvisi()->nascondi();
+    assestaGeometria(finestra.get());
+    EXPECT_EQ(caffe->piu()->mapTo(finestra.get(), caffe->piu()->rect().center()), piu);
+    cliccaFinestra(finestra.get(), piu);
+    ASSERT_TRUE(attendi([&] { return caffe->badge() == "1"; }));
+    EXPECT_EQ(elenco->righe().at(elenco->righe().size() - 2)->badge(), "");
 }
 
 // A counter sale names no covers at either size: the phone's header says

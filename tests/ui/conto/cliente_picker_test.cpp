@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <chrono>
 
 #include "doubles/vies_double.h"
@@ -550,6 +551,62 @@ TEST_F(ClientePickerTest, TypingAValidNumberLooksItUpOnceAndFillsTheFields) {
     ASSERT_EQ(vies.richieste().size(), 3u);
     EXPECT_TRUE(vies.richieste().back().corpo.contains("12345678903"));
     EXPECT_FALSE(futuro.isFinished());
+}
+
+// The status line has its room before any message: one that comes while the
+// staff type (the lookup starts on the eleventh digit) moves no field under
+// their fingers, at either size, the longest of them shown whole.
+TEST_F(ClientePickerTest, AVIESMessageMovesNoField) {
+    const QStringList chiavi{"ragione", "indirizzo", "cap", "citta", "provincia", "sdi", "pec"};
+    for (const QSize misura : {QSize(1280, 800), QSize(400, 800)}) {
+        SCOPED_TRACE(misura.width());
+        finestra->resize(misura);
+        vies.rispondi(ViesDouble::inAttesa());
+        auto futuro = apriScheda();
+        auto* modulo = trova<QScrollArea>(scheda(), "area_modulo")->widget();
+        const auto posti = [&] {
+            assestaGeometria(finestra.get());
+            QList<QRect> r;
+            for (const QString& chiave : chiavi) {
+                QWidget* campo = scheda()->campo(chiave);
+                r << QRect(campo->mapTo(modulo, QPoint(0, 0)), campo->size());
+            }
+            return r;
+        };
+        const QList<QRect> prima = posti();
+        scheda()->campo("piva")->setFocus();
+        scrivi(finestra.get(), kPivaGiusta);
+        ASSERT_TRUE(scheda()->occupato());
+        EXPECT_EQ(scheda()->messaggio(), "Cerco la partita IVA su VIES…");
+        EXPECT_EQ(posti(), prima);
+        ASSERT_TRUE(attendi([&] { return vies.trattenute() == 1; }));
+        vies.rilascia();
+        ASSERT_TRUE(attendiVies());
+        EXPECT_TRUE(scheda()->successo());
+        EXPECT_EQ(posti(), prima);
+        salvaSchermata(finestra.get(), QStringLiteral("scheda_cliente_vies_posti_%1x%2")
+                                           .arg(misura.width())
+                                           .arg(misura.height()));
+        // The longest of the card's messages.
+        vies.rispondi(ViesDouble::nonValida());
+        const std::size_t richieste = vies.richieste().size();
+        clicca(trova(scheda(), "cerca_vies"));
+        ASSERT_TRUE(attendi([&] { return vies.richieste().size() > richieste; }));
+        ASSERT_TRUE(attendiVies());
+        EXPECT_EQ(scheda()->messaggio(),
+                  "Per VIES questa partita IVA non è attiva: controlla il numero o compila a "
+                  "mano.");
+        EXPECT_EQ(posti(), prima);
+        EXPECT_TRUE(testoIntero(trova<QLabel>(scheda(), "messaggio_vies")));
+        // Gone with a change of the number: nothing moves back either.
+        scheda()->campo("piva")->setFocus();
+        scheda()->campo("piva")->end(false);
+        premi(finestra.get(), Qt::Key_Backspace);
+        EXPECT_EQ(scheda()->messaggio(), std::nullopt);
+        EXPECT_EQ(posti(), prima);
+        clicca(trovaTesto(scheda(), "Annulla"));
+        ASSERT_TRUE(attendiFuturo(futuro));
+    }
 }
 
 TEST_F(ClientePickerTest, AWrongCheckDigitIsNeverSent) {

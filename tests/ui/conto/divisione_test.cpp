@@ -177,12 +177,21 @@ TEST_F(DivisioneTest, StepperSequencesAndTheAllOrNothingTap) {
     toccaRiga("Pizza");
     EXPECT_EQ(schermo->divisione().selezione().value(ids[0]), 2.5);
 
-    // The beer with its priced option; the gift shows "omaggio" once chosen.
+    // The beer with its priced option. The gift is marked "omaggio" whether
+    // chosen or not, in grey while left out, in green once chosen: unmarked
+    // it would read like one more thing to pay.
     toccaRiga("Birra");
     EXPECT_EQ(testoIn(riga("Birra"), "importo_riga"), "6,00");
-    EXPECT_EQ(testoIn(riga("Acqua"), "importo_riga"), "");
+    const auto colore = [&](const QString& descrizione) {
+        return trova(riga(descrizione), "importo_riga")->palette().color(QPalette::WindowText);
+    };
+    EXPECT_EQ(testoIn(riga("Acqua"), "importo_riga"), "omaggio");
+    EXPECT_EQ(colore("Acqua"), colori::testoSecondario());
+    EXPECT_EQ(testoIn(riga("Acqua"), "quantita"), "0/1");
     toccaRiga("Acqua");
     EXPECT_EQ(testoIn(riga("Acqua"), "importo_riga"), "omaggio");
+    EXPECT_EQ(colore("Acqua"), colori::successo());
+    EXPECT_EQ(colore("Birra"), colori::testo());
     EXPECT_EQ(importo(), "31,00 €");
     EXPECT_EQ(azione()->text(), "Emetti scontrino · 31,00 €");
 

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <future>
 
 #include "conto/conto_fixture.h"
@@ -298,11 +299,31 @@ TEST_F(EmissioneTest, TheBillsMessagesCoverNoButton) {
         quota();
         ASSERT_NE(inCima(), nullptr);
         clicca(trovaTesto(inCima(), "3"));
+        const auto cartaIntera = [&] {
+            auto* area = trova<QScrollArea>(schermo, "scorrimento_conto");
+            QWidget* carta = trova(schermo, "carta_importo");
+            assestaGeometria(finestra.get());
+            const QRect inVista(carta->mapTo(area->viewport(), QPoint(0, 0)), carta->size());
+            return area->viewport()->rect().contains(inVista);
+        };
+        if (telefono) {
+            // The waiter scrolls down to the payment and the buttons.
+            auto* area = trova<QScrollArea>(schermo, "scorrimento_conto");
+            assestaGeometria(finestra.get());
+            area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+            ASSERT_FALSE(cartaIntera());
+        }
         emetti();
         ASSERT_TRUE(attendi([&] { return avviso().startsWith("Scontrino n. "); }));
         EXPECT_TRUE(avviso().endsWith(" emesso · da pagare ancora 66,67 €"));
         ASSERT_TRUE(attendiLibera());
         EXPECT_TRUE(controlliSottoAvviso(finestra.get()).isEmpty());
+        if (telefono) {
+            // The next share's amount shows whole, not half under the title
+            // bar where the column was scrolled to pay the last one.
+            EXPECT_TRUE(cartaIntera());
+            EXPECT_EQ(testoDi("importo_da_pagare"), "33,34 €");
+        }
         salvaSchermata(finestra.get(), telefono ? "conto_avviso_quota_emessa_telefono"
                                                 : "conto_avviso_quota_emessa");
         nav().avvisi()->nascondi();

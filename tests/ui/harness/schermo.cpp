@@ -255,7 +255,10 @@ QString salvaSchermata(QWidget* widget, const QString& nome) {
 
 QStringList righeDi(const QLabel* etichetta) {
     assestaGeometria(const_cast<QLabel*>(etichetta));
-    QTextLayout impaginato(etichetta->text(), etichetta->font());
+    // A line break in the text is one where the label draws it.
+    QString testo = etichetta->text();
+    testo.replace(u'\n', QChar::LineSeparator);
+    QTextLayout impaginato(testo, etichetta->font());
     QTextOption opzione;
     opzione.setWrapMode(QTextOption::WordWrap);
     impaginato.setTextOption(opzione);
@@ -263,7 +266,7 @@ QStringList righeDi(const QLabel* etichetta) {
     QStringList righe;
     for (QTextLine r = impaginato.createLine(); r.isValid(); r = impaginato.createLine()) {
         r.setLineWidth(etichetta->contentsRect().width());
-        righe << etichetta->text().mid(r.textStart(), r.textLength()).trimmed();
+        righe << testo.mid(r.textStart(), r.textLength()).trimmed();
     }
     impaginato.endLayout();
     return righe;

@@ -270,13 +270,26 @@ TEST_F(ListinoScreenTest, WineNamesAndDetailsShowWhole) {
             for (const QString& testo : testi) {
                 const QLabel* l = nullptr;
                 for (const QLabel* c : r->findChildren<QLabel*>()) {
-                    if (c->isVisible() && c->text() == testo) l = c;
+                    if (c->isVisible() && (c->text() == testo || c->accessibleName() == testo)) {
+                        l = c;
+                    }
                 }
                 ASSERT_NE(l, nullptr) << testo.toStdString();
                 EXPECT_TRUE(testoIntero(l)) << testo.toStdString();
                 EXPECT_LT(l->geometry().right(), r->interruttore()->x()) << testo.toStdString();
                 if (telefono && testo == r->descrizione()) {
                     EXPECT_LE(righeDi(l).size(), 2);
+                }
+                // The details break only between whole parts: no line starts
+                // with " · " nor cuts a producer or "calice 5,00" in two.
+                if (testo == r->dettagli()) {
+                    const QStringList parti = testo.split(QStringLiteral(" · "));
+                    for (const QString& linea : righeDi(l)) {
+                        for (const QString& pezzo : linea.split(QStringLiteral(" · "))) {
+                            EXPECT_TRUE(parti.contains(pezzo))
+                                << linea.toStdString() << " | " << testo.toStdString();
+                        }
+                    }
                 }
             }
         }
@@ -435,6 +448,30 @@ TEST_F(ListinoScreenTest, PhoneFormHasChipsNoSearchAndRoomUnderTheFloatingButton
     EXPECT_EQ(ultima->descrizione(), "Risi e bisi");
     EXPECT_EQ(lista->widget()->height() - (ultima->y() + ultima->height()), 96);
     salvaSchermata(finestra.get(), "listino_fondo_400x800");
+
+    // A message over the list's end gives it room, so the last row scrolls
+    // clear of it; when it goes, no row in sight moves under a finger, and
+    // the room goes once the list is scrolled away from its end.
+    QScrollBar* scorre = lista->verticalScrollBar();
+    const auto posto = [&] {
+        assestaGeometria(finestra.get());
+        RigaProdotto* r = riga("Risi e bisi");
+        return r != nullptr ? r->mapTo(lista->viewport(), QPoint(0, 0)).y() : -1;
+    };
+    nav().avvisi()->mostra("Importati 3 prodotti.");
+    assestaGeometria(finestra.get());
+    scorre->setValue(scorre->maximum());
+    const int inFondo = posto();
+    EXPECT_TRUE(controlliSottoAvviso(finestra.get()).isEmpty());
+    salvaSchermata(finestra.get(), "listino_fondo_avviso_400x800");
+    nav().avvisi()->nascondi();
+    EXPECT_EQ(posto(), inFondo);
+    scorre->setValue(0);
+    assestaGeometria(finestra.get());
+    scorre->setValue(scorre->maximum());
+    ultima = riga("Risi e bisi");
+    ASSERT_NE(ultima, nullptr);
+    EXPECT_EQ(lista->widget()->height() - (ultima->y() + ultima->height()), 96);
 
     // A tap on a chip shows that category.
     mostraInArea(trova<QScrollArea>(schermo, "striscia_categorie"), chips().at(4));

@@ -12,10 +12,12 @@
 
 #include "listino/prova_listino.h"
 #include "screens/listino/regole_listino.h"
+#include "ui/barra_avvisi.h"
 #include "ui/campo_modulo.h"
 #include "ui/campo_ricerca.h"
 #include "ui/chip.h"
 #include "ui/interruttore.h"
+#include "ui/misure.h"
 #include "ui/widgets.h"
 
 using namespace tavolex;
@@ -684,6 +686,35 @@ TEST_F(SchedaProdottoTest, TheWineTypeCaptionShowsWhole) {
         }
         salvaSchermata(finestra.get(),
                        QStringLiteral("scheda_vino_tipologia_%1").arg(misura.width()));
+        Sovrapposizione::chiudiDi(scheda());
+        ASSERT_TRUE(attendiChiusa());
+    }
+}
+
+// The form scrolls beside its bar: every field, drop-down, switch and chip
+// keeps clear of it, at both sizes, so no edge of one runs under it.
+TEST_F(SchedaProdottoTest, TheFormKeepsClearOfItsScrollBar) {
+    for (const QSize misura : {QSize(1280, 800), QSize(400, 800)}) {
+        SCOPED_TRACE(misura.width());
+        finestra->resize(misura);
+        // A wine: its card is taller than the window at both sizes.
+        apriScheda(prodotto(1000), 7);
+        auto* area = trova<QScrollArea>(scheda(), "area_modulo");
+        assestaGeometria(finestra.get());
+        const QScrollBar* barra = area->verticalScrollBar();
+        ASSERT_TRUE(barra->isVisible());
+        const int xBarra = barra->mapTo(area, QPoint(0, 0)).x();
+        int controlli = 0;
+        for (const QWidget* w : area->widget()->findChildren<QWidget*>()) {
+            if (!w->isVisible() || !controlloToccabile(w)) continue;
+            ++controlli;
+            EXPECT_LE(w->mapTo(area, QPoint(w->width(), 0)).x() + spazio::normale, xBarra)
+                << nomeControllo(w).toStdString();
+        }
+        EXPECT_GT(controlli, 20);
+        salvaSchermata(
+            finestra.get(),
+            QStringLiteral("scheda_prodotto_barra_%1x%2").arg(misura.width()).arg(misura.height()));
         Sovrapposizione::chiudiDi(scheda());
         ASSERT_TRUE(attendiChiusa());
     }
