@@ -146,6 +146,13 @@ inline const QString kStampaNonAvvenuta = QStringLiteral("Stampa non avvenuta.")
 // customer and payments until the printer's counters tell whether it printed.
 inline const QString kFatturaSostituita =
     QStringLiteral("Fattura sostituita: la verifico sulla stampante fiscale.");
+// The same for a receipt of another share (or of the whole bill) when a share
+// is made: the printer's counters tell whether it is that share's print.
+inline const QString kScontrinoSostituito =
+    QStringLiteral("Scontrino sostituito: lo verifico sulla stampante fiscale.");
+// A document kept because its closing may have gone out: never issued again
+// as a document of its own, only settled by the printer's counters or an answer.
+bool documentoTenuto(const Documento& documento);
 
 // A document of an open order left with kStampaInterrotta.
 struct DocumentoInterrotto {
@@ -296,12 +303,19 @@ public:
     // Deletes the order's documents in "DA_STAMPARE" or "ERRORE" (their
     // journal rows stay, detached; creaDocumento gives them to the document
     // that replaces them, of the same share). Printed documents are never
-    // touched. An invoice whose closing was sent is kept instead, with its
-    // journal, as kFatturaSostituita: the printer cannot void it, so what it
-    // was stays known until the counters prove whether it printed.
+    // touched. A document whose closing may have gone out (the fiscal side
+    // marked it, segnaChiusuraInviata) is kept instead, with its journal: an
+    // invoice always (kFatturaSostituita: the printer cannot void it), a
+    // receipt of another share (kScontrinoSostituito: it may be that share's
+    // print), until the counters prove whether it printed.
     QFuture<void> scartaNonStampati(qint64 comandaId);
 
-    // Of the given documents, the replaced invoices kept (kFatturaSostituita).
+    // The fiscal side journalled the document's closing and it may have gone
+    // out: stored as the time the printer may have dated it (rt_data_ora of
+    // a document not printed). Nothing for a printed or voided document.
+    void segnaChiusuraInviata(Conn& c, qint64 documentoId);
+
+    // Of the given documents, the ones kept (documentoTenuto).
     QFuture<QHash<qint64, Documento>> sostituite(const QList<qint64>& documentiIds);
     // A replaced invoice proven printed: recorded as it was, with the
     // printer's numbers. The document `corrente`, computed before it, is
@@ -310,6 +324,12 @@ public:
     // unprinted documents are discarded as by scartaNonStampati.
     QFuture<bool> registraSostituita(qint64 sostituitaId, std::optional<qint64> numeroDoc,
                                      std::optional<qint64> numeroZ, std::optional<qint64> corrente);
+    // What stands on paper for the document's order when the document no
+    // longer fits what the order still owes, the documents printed and kept
+    // counted; empty when it does (or has no order). Oldest first.
+    QFuture<QList<Documento>> giaPagatoDa(qint64 documentoId);
+    // The order's documents printed or kept, oldest first.
+    QFuture<QList<Documento>> sulConto(qint64 comandaId);
     // A replaced invoice proven not printed is deleted, its journal detached;
     // `erede`: the document of the same sale that takes its journal instead.
     QFuture<void> lasciaSostituita(qint64 sostituitaId, std::optional<qint64> erede);
@@ -389,12 +409,17 @@ public:
         std::optional<QString> quota;
         QList<qint64> righe;
     };
-    QList<Scartato> scartaNonStampati(Conn& c, qint64 comandaId);
+    // `quota`: the share of the document that replaces them, none when
+    // nothing does (every receipt whose closing may have gone out is kept).
+    QList<Scartato> scartaNonStampati(Conn& c, qint64 comandaId,
+                                      const std::optional<std::optional<QString>>& quota = {});
     // Detaches a document's journal rows, or gives them to `erede`, and
     // deletes it if still unprinted.
     void _elimina(Conn& c, qint64 documentoId, std::optional<qint64> erede = std::nullopt);
     // Whether an unprinted document still fits what is left of its order.
-    bool _nelResiduo(Conn& c, qint64 documentoId);
+    // `anche`: documents taken as standing beside it (kept ones).
+    bool _nelResiduo(Conn& c, qint64 documentoId, const QList<qint64>& anche = {});
+    QList<Documento> sulConto(Conn& c, qint64 comandaId);
     void segnaStampato(Conn& c, qint64 documentoId, std::optional<qint64> numeroDoc,
                        std::optional<qint64> numeroZ);
     void segnaErrore(Conn& c, qint64 documentoId, const QString& messaggio);

@@ -6,8 +6,6 @@
 #include "data/codici.h"
 #include "data/conto_repo.h"
 #include "db/select.h"
-#include "fiscale/registro_epson.h"
-#include "fiscale/registro_rt.h"
 #include "util/euro.h"
 #include "util/ids.h"
 #include "util/json_writer.h"
@@ -22,6 +20,11 @@ Expr nonStampato(const Documenti& d) {
 }
 
 }  // namespace
+
+bool documentoTenuto(const Documento& documento) {
+    return (documento.statoFiscale == kDaStampare || documento.statoFiscale == kErrore) &&
+           (documento.rtErrore == kFatturaSostituita || documento.rtErrore == kScontrinoSostituito);
+}
 
 // ---- Records and labels ----
 
@@ -139,7 +142,7 @@ qint64 ContoRepo::creaDocumento(Conn& c, const NuovoDocumento& nuovo,
         // rest of the bill): another share's stay detached, never taken for
         // this one's.
         QList<qint64> giornale;
-        for (const Scartato& s : scartaNonStampati(c, nuovo.comandaId))
+        for (const Scartato& s : scartaNonStampati(c, nuovo.comandaId, parte.quota))
             if (s.quota == parte.quota) giornale << s.righe;
 
         const Documenti& d = _db.documenti();
@@ -214,7 +217,8 @@ QFuture<void> ContoRepo::scartaNonStampati(qint64 comandaId) {
     return _db.run([this, comandaId](Conn& c) { scartaNonStampati(c, comandaId); });
 }
 
-QList<ContoRepo::Scartato> ContoRepo::scartaNonStampati(Conn& c, qint64 comandaId) {
+QList<ContoRepo::Scartato> ContoRepo::scartaNonStampati(
+    Conn& c, qint64 comandaId, const std::optional<std::optional<QString>>& quota) {
     const Documenti& d = _db.documenti();
     const RtLogTable& log = _db.rtLog();
     QList<Scartato> scartati;
@@ -222,24 +226,34 @@ QList<ContoRepo::Scartato> ContoRepo::scartaNonStampati(Conn& c, qint64 comandaI
         const QList<Documento> daScartare =
             d.select().where(d.comandaId.equals(comandaId) && nonStampato(d)).get(c);
         for (const Documento& doc : daScartare) {
-            if (doc.rtErrore == kFatturaSostituita) continue;
-            QList<RtLog> righe = log.select().where(log.documentoId.equals(doc.id)).get(c);
-            std::sort(righe.begin(), righe.end(),
-                      [](const RtLog& a, const RtLog& b) { return a.id < b.id; });
-            // An invoice whose closing went out may stand on the printer.
-            if (doc.tipo == kFattura && (registro::fatturaChiusaInviata(righe) ||
-                                         registro::epson::fatturaChiusaInviata(righe))) {
-                d.updateWhere(c, DocumentiCompanion{.rtErrore = kFatturaSostituita},
-                              d.id.equals(doc.id));
+            // A receipt of the share made now passes its journal to it, kept
+            // or not: that attempt takes it, or voids it when it sells
+            // otherwise. An invoice cannot be voided, so it stays kept.
+            const bool stessaQuota = quota && *quota == doc.quota;
+            if (documentoTenuto(doc) && (doc.tipo == kFattura || !stessaQuota)) continue;
+            // Its closing may have gone out: it may stand on the printer.
+            if (doc.rtDataOra && (doc.tipo == kFattura || !stessaQuota)) {
+                d.updateWhere(
+                    c,
+                    DocumentiCompanion{.rtErrore = doc.tipo == kFattura ? kFatturaSostituita
+                                                                        : kScontrinoSostituito},
+                    d.id.equals(doc.id));
                 continue;
             }
             Scartato s{doc.quota, {}};
-            for (const RtLog& r : righe) s.righe << r.id;
+            for (const RtLog& r : log.select().where(log.documentoId.equals(doc.id)).get(c))
+                s.righe << r.id;
             scartati << s;
             _elimina(c, doc.id);
         }
     });
     return scartati;
+}
+
+void ContoRepo::segnaChiusuraInviata(Conn& c, qint64 documentoId) {
+    const Documenti& d = _db.documenti();
+    d.updateWhere(c, DocumentiCompanion{.rtDataOra = adessoIso(*_clock)},
+                  d.id.equals(documentoId) && nonStampato(d) && d.rtDataOra.isNull());
 }
 
 void ContoRepo::_elimina(Conn& c, qint64 documentoId, std::optional<qint64> erede) {
@@ -255,10 +269,11 @@ QFuture<QHash<qint64, Documento>> ContoRepo::sostituite(const QList<qint64>& doc
         QHash<qint64, Documento> sostituite;
         if (documentiIds.isEmpty()) return sostituite;
         const Documenti& d = _db.documenti();
-        for (const Documento& doc : d.select()
-                                        .where(d.id.isIn(documentiIds) && nonStampato(d) &&
-                                               d.rtErrore.equals(kFatturaSostituita))
-                                        .get(c))
+        for (const Documento& doc :
+             d.select()
+                 .where(d.id.isIn(documentiIds) && nonStampato(d) &&
+                        d.rtErrore.isIn(QList<QString>{kFatturaSostituita, kScontrinoSostituito}))
+                 .get(c))
             sostituite.insert(doc.id, doc);
         return sostituite;
     });
@@ -290,20 +305,65 @@ QFuture<bool> ContoRepo::registraSostituita(qint64 sostituitaId, std::optional<q
     });
 }
 
-bool ContoRepo::_nelResiduo(Conn& c, qint64 documentoId) {
+bool ContoRepo::_nelResiduo(Conn& c, qint64 documentoId, const QList<qint64>& anche) {
     const DocumentoVista v = caricaDocumento(c, documentoId);
     if (!v.documento.comandaId) return true;
     const Residuo r = residuo(c, *v.documento.comandaId);
-    if (v.documento.totaleCent + v.documento.scontoCent > r.totaleCent()) return false;
-    if (v.documento.coperti > r.coperti || v.documento.totaleCopertoCent > r.copertoCent)
-        return false;
-    for (const RigaDocumento& riga : v.righe) {
-        if (!riga.comandaRigaId) continue;
-        if (riga.quantita > r.qtaDi(*riga.comandaRigaId) + kTolleranza ||
-            riga.importoCent > r.importoDi(*riga.comandaRigaId))
+    // What it takes of the order, with the documents that stand beside it.
+    qint64 cent = 0;
+    qint64 coperti = 0;
+    qint64 coperto = 0;
+    QHash<qint64, double> qta;
+    QHash<qint64, qint64> importi;
+    const auto somma = [&](const DocumentoVista& x) {
+        cent += x.documento.totaleCent + x.documento.scontoCent;
+        coperti += x.documento.coperti;
+        coperto += x.documento.totaleCopertoCent;
+        for (const RigaDocumento& riga : x.righe) {
+            if (!riga.comandaRigaId) continue;
+            qta[*riga.comandaRigaId] += riga.quantita;
+            importi[*riga.comandaRigaId] += riga.importoCent;
+        }
+    };
+    somma(v);
+    for (const qint64 id : anche) somma(caricaDocumento(c, id));
+    if (cent > r.totaleCent() || coperti > r.coperti || coperto > r.copertoCent) return false;
+    for (auto it = qta.cbegin(); it != qta.cend(); ++it)
+        if (it.value() > r.qtaDi(it.key()) + kTolleranza ||
+            importi.value(it.key()) > r.importoDi(it.key()))
             return false;
-    }
     return true;
+}
+
+QList<Documento> ContoRepo::sulConto(Conn& c, qint64 comandaId) {
+    const Documenti& d = _db.documenti();
+    QList<Documento> stanno;
+    for (const Documento& doc :
+         d.select().where(d.comandaId.equals(comandaId)).orderBy({d.id.asc()}).get(c))
+        if (doc.statoFiscale == kStampato || documentoTenuto(doc)) stanno << doc;
+    return stanno;
+}
+
+QFuture<QList<Documento>> ContoRepo::sulConto(qint64 comandaId) {
+    return _db.run([=, this](Conn& c) { return sulConto(c, comandaId); });
+}
+
+QFuture<QList<Documento>> ContoRepo::giaPagatoDa(qint64 documentoId) {
+    return _db.run([=, this](Conn& c) {
+        const Documenti& d = _db.documenti();
+        const Documento doc = d.select().where(d.id.equals(documentoId)).getSingle(c);
+        QList<Documento> stanno;
+        if (!doc.comandaId) return stanno;
+        QList<qint64> tenuti;
+        for (const Documento& altro : sulConto(c, *doc.comandaId)) {
+            if (altro.id == documentoId) continue;
+            if (documentoTenuto(altro)) tenuti << altro.id;
+            stanno << altro;
+        }
+        // With nothing else on paper, a document made from its order fits it.
+        if (stanno.isEmpty() || _nelResiduo(c, documentoId, tenuti)) return QList<Documento>{};
+        return stanno;
+    });
 }
 
 QFuture<void> ContoRepo::lasciaSostituita(qint64 sostituitaId, std::optional<qint64> erede) {

@@ -79,6 +79,9 @@ struct Flusso : std::enable_shared_from_this<Flusso> {
     }
 
     void esito(const RisultatoRt& r) {
+        // A document of an earlier attempt the close recorded: told once.
+        if (!r.registrate.isEmpty())
+            if (Navigatore* n = navigatore()) (void)avvisa(*n, kRegistrataAltrove, r.registrate);
         // The close stopped on what the printer owes: a receipt to ask
         // about, or to void at the printer's keys.
         if (r.esito == EsitoRt::incerto && r.dubbio == DubbioRt::scontrinoIncompleto)

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "esiti/dialoghi_chiusura.h"
 #include "ui/asincrono.h"
 #include "ui/domanda.h"
 #include "ui/navigatore.h"
@@ -30,9 +31,12 @@ QString testoArchivio(QString messaggio) {
     static const QString riprova = QStringLiteral(", altrimenti riprova.");
     if (!messaggio.endsWith(riprova)) return messaggio;
     messaggio.chop(riprova.size());
-    return messaggio + QStringLiteral(
-                           ", altrimenti segnalo come non uscito: resta da emettere e lo "
-                           "riemetti da qui.");
+    const bool fattura = messaggio.contains(QStringLiteral("«Sì, è uscita»"));
+    return messaggio +
+           (fattura ? QStringLiteral(", altrimenti rispondi «Non è uscita»: resta da emettere e "
+                                     "la riemetti da qui.")
+                    : QStringLiteral(", altrimenti rispondi «Non è uscito»: resta da emettere e "
+                                     "lo riemetti da qui."));
 }
 
 // The question's title and answers by what is uncertain; `riprova`: "No"
@@ -80,7 +84,9 @@ QString loScontrino(const RisultatoRt& r) {
 
 QString titoloIncompleto(const RisultatoRt& risultato) {
     if (risultato.dubbio == DubbioRt::fatturaSostituita)
-        return QStringLiteral("È uscita la fattura di un tentativo precedente?");
+        return risultato.scontrinoSostituito
+                   ? QStringLiteral("È uscito lo scontrino di un tentativo precedente?")
+                   : QStringLiteral("È uscita la fattura di un tentativo precedente?");
     if (risultato.dubbio == DubbioRt::scontrinoPrecedente)
         return risultato.numeroIncompleto
                    ? loScontrino(risultato) + QStringLiteral(" è uscito?")
@@ -89,6 +95,12 @@ QString titoloIncompleto(const RisultatoRt& risultato) {
 }
 
 QString testoDopoIncompleto(const RisultatoRt& risultato, bool suo, bool documento) {
+    if (risultato.dubbio == DubbioRt::fatturaSostituita && risultato.scontrinoSostituito)
+        return (suo ? QStringLiteral("Lo scontrino di un tentativo precedente è uscito: al "
+                                     "prossimo tentativo lo registro come è stato stampato. ")
+                    : QStringLiteral("Lo scontrino di un tentativo precedente non è uscito: al "
+                                     "prossimo tentativo stampo questo documento. ")) +
+               QStringLiteral("Il documento non è stato emesso: riprova.");
     if (risultato.dubbio == DubbioRt::fatturaSostituita)
         return (suo ? QStringLiteral("La fattura di un tentativo precedente è uscita: al prossimo "
                                      "tentativo la registro come è stata stampata. ")
@@ -130,9 +142,11 @@ Incerto domandaIncompleto(ContoRepo& conto, std::optional<qint64> documentoId,
                 testoDopoIncompleto(risultato, si, documentoId.has_value()));
         };
     };
-    const bool fattura = risultato.dubbio == DubbioRt::fatturaSostituita;
-    return {{titoloIncompleto(risultato), risultato.messaggio, fattura ? kSiUscita : kSiIncompleto,
-             fattura ? kNonUscita : kNoIncompleto},
+    const bool tenuto = risultato.dubbio == DubbioRt::fatturaSostituita;
+    const bool scontrino = risultato.scontrinoSostituito;
+    return {{titoloIncompleto(risultato), risultato.messaggio,
+             tenuto ? (scontrino ? kSiUscito : kSiUscita) : kSiIncompleto,
+             tenuto ? (scontrino ? kNonUscitoSolo : kNonUscita) : kNoIncompleto},
             std::move(dove),
             registra(true),
             registra(false)};
@@ -205,6 +219,10 @@ void Emissione::_stampa(const CorsaPtr& corsa) {
 }
 
 void Emissione::_esito(const CorsaPtr& corsa, const RisultatoRt& risultato) {
+    // Another bill's document of an earlier attempt, recorded on the way:
+    // told once, whatever this one's outcome.
+    if (!risultato.registrate.isEmpty())
+        (void)avvisa(_servizi.navigatore, kRegistrataAltrove, risultato.registrate);
     switch (risultato.esito) {
         case EsitoRt::ok:
             return corsa->risposta(DocumentoEmesso{corsa->documentoId, risultato.numeroDoc});
@@ -464,11 +482,14 @@ QString Emissione::testoInterrotto(const DocumentoInterrotto& documento) {
                                               : QStringLiteral("Conto al banco");
     const QString cosa = documento.tipo == QStringLiteral("FATTURA") ? QStringLiteral("fattura")
                                                                      : QStringLiteral("scontrino");
+    const bool fattura = documento.tipo == QStringLiteral("FATTURA");
     return dove + QStringLiteral(" · ") + cosa + QStringLiteral(" di ") +
            euro(documento.totaleCent) +
            QStringLiteral(
-               " €.\nIl programma si è chiuso durante la stampa. Guarda la stampante: se il "
-               "documento è uscito segnalo come emesso, altrimenti emettilo di nuovo dal conto.");
+               " €.\nIl programma si è chiuso durante la stampa. Guarda la stampante: ") +
+           (fattura ? QStringLiteral("se la fattura è uscita rispondi «Sì, è uscita»")
+                    : QStringLiteral("se lo scontrino è uscito rispondi «Sì, è uscito»")) +
+           QStringLiteral(", altrimenti emettilo di nuovo dal conto.");
 }
 
 void Emissione::_chiediInterrotti(QList<DocumentoInterrotto> documenti) {

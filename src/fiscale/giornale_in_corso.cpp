@@ -1,14 +1,32 @@
 #include "fiscale/giornale_in_corso.h"
 
+#include <algorithm>
 #include "data/conto_repo.h"
+
 #include "fiscale/custom_rt_client.h"
+#include "fiscale/registro_epson.h"
+#include "fiscale/registro_rt.h"
 #include "fiscale/stampa_fiscale.h"
 
 namespace tavolex {
 
+void segnaChiusura(ContoRepo& conto, Conn& c, std::optional<qint64> documentoId) {
+    if (!documentoId) return;
+    const QList<RtLog> righe = conto.giornaleDocumento(c, *documentoId).righe;
+    // Kept as an item even once proven not carried out, then left out here.
+    const QSet<qint64> suo{*documentoId};
+    QList<registro::Voce> voci = registro::aperte(righe, {}, suo);
+    voci << registro::epson::aperte(righe, {}, suo);
+    if (std::any_of(voci.begin(), voci.end(), [&](const registro::Voce& v) {
+            return v.tipo == registro::Voce::Tipo::chiusura && v.documentoId == documentoId &&
+                   v.prova != recupero::Prova::fermo;
+        }))
+        conto.segnaChiusuraInviata(c, *documentoId);
+}
+
 GiornaleInCorso::GiornaleInCorso(ContoRepo& conto, const QStringList& comandi,
                                  std::optional<qint64> documentoId)
-    : _conto(conto) {
+    : _conto(conto), _documentoId(documentoId) {
     if (comandi.isEmpty()) return;
     _righe = conto.db()
                  .run([&conto, comandi, documentoId](Conn& c) {
@@ -18,6 +36,7 @@ GiornaleInCorso::GiornaleInCorso(ContoRepo& conto, const QStringList& comandi,
                          for (const QString& comando : comandi)
                              ids << conto.logRt(c, comando, QStringLiteral("TIMEOUT"), std::nullopt,
                                                 documentoId);
+                         segnaChiusura(conto, c, documentoId);
                      });
                      return ids;
                  })
@@ -36,7 +55,9 @@ void GiornaleInCorso::_scrivi(const QList<qint64>& righe, const QStringList& ris
                               const QList<qint64>& scartate) {
     if (righe.isEmpty() && scartate.isEmpty()) return;
     TavolexDb& db = _conto.db();
-    db.run([&db, righe, risposte, scartate](Conn& c) {
+    ContoRepo& conto = _conto;
+    const std::optional<qint64> documentoId = _documentoId;
+    db.run([&db, &conto, documentoId, righe, risposte, scartate](Conn& c) {
           const RtLogTable& l = db.rtLog();
           c.transaction([&] {
               for (qsizetype i = 0; i < righe.size(); ++i) {
@@ -46,6 +67,7 @@ void GiornaleInCorso::_scrivi(const QList<qint64>& righe, const QStringList& ris
                       l.id.equals(righe.at(i)));
               }
               for (const qint64 id : scartate) l.deleteWhere(c, l.id.equals(id));
+              segnaChiusura(conto, c, documentoId);
           });
       }).waitForFinished();
 }

@@ -8,7 +8,14 @@
 namespace tavolex {
 
 class ContoRepo;
+class Conn;
 class CustomRtSessione;
+
+// Marks the document whose rows were just journalled when its closing may
+// have gone out (an item of either make's ledger not proven not carried
+// out): the data layer keeps such a document when its order's documents are
+// made again. Inside the caller's transaction.
+void segnaChiusura(ContoRepo& conto, Conn& c, std::optional<qint64> documentoId);
 
 // The journal rows of commands about to go out to the fiscal printer,
 // written with no reply before the first byte of them is sent: a program
@@ -33,6 +40,7 @@ private:
                  const QList<qint64>& scartate);
 
     ContoRepo& _conto;
+    std::optional<qint64> _documentoId;
     QList<qint64> _righe;
 };
 

@@ -85,8 +85,10 @@ Passo decidi(const registro::Voce& v, const Contesto& c) {
                 // kept, whose answer records it or lets it go. Read and
                 // unreadable, or contradicted; otherwise the user already
                 // said it did not come out.
-                if (!c.stessoConto) return Passo::salta;
-                if (c.uguale) return Passo::riprendi;
+                // Whichever share of its order meets it asks: left to
+                // another share's attempt, it would never be asked at all.
+                if (!c.stessaComanda) return Passo::salta;
+                if (c.stessoConto && c.uguale) return Passo::riprendi;
                 return v.leggibile || v.incoerente ? Passo::chiediSostituita
                                                    : Passo::lasciaSostituita;
         }
@@ -98,7 +100,7 @@ Passo decidi(const registro::Voce& v, const Contesto& c) {
         if (daLeggere) return Passo::leggiContatori;
         // One voided at the keys (the cashier said so) is no print.
         return v.prova == Prova::mosso && c.propria && !v.annullatoAMano ? Passo::registraAltro
-                                                                          : Passo::salta;
+                                                                         : Passo::salta;
     }
     if (v.tipo == Tipo::chiusura && !c.corrente) {
         // Another document's closing is its own attempt's to settle; one

@@ -76,9 +76,9 @@ enum class Passo {
     chiediVoce,      // a receipt a recovery closed, unprovable: the user tells
     chiediPrecedente,  // this bill's receipt of an earlier attempt, selling other than
                        // it now, unprovable: whether it stands (to void) the user tells
-    annullaAMano,    // standing, its closure unknown: voided from the printer
-    diversa,         // this bill's invoice stands with other amounts: not printed again
-    registraAltro,   // another document's own closing proven: recorded as its print
+    annullaAMano,      // standing, its closure unknown: voided from the printer
+    diversa,           // this bill's invoice stands with other amounts: not printed again
+    registraAltro,     // another document's own closing proven: recorded as its print
     // The steps of a replaced invoice kept until the printer tells.
     riprendi,            // this bill's own: its journal passes to the document issued now
     registraSostituita,  // it printed: recorded as it was
@@ -100,6 +100,8 @@ struct Contesto {
     bool sostituita = false;
     // That invoice is of the order and share issued now.
     bool stessoConto = false;
+    // It is of the order issued now, whichever share.
+    bool stessaComanda = false;
     // The day close: the last moment a counter proves another document's
     // closing.
     bool chiusuraGiornaliera = false;

@@ -1,5 +1,6 @@
 #include "fiscale/sostituite_rt.h"
 
+#include "data/codici.h"
 #include "fiscale/registro_rt.h"
 #include "fiscale/stampa_fiscale.h"
 #include "util/euro.h"
@@ -22,26 +23,38 @@ recupero::Contesto Sostituite::contesto(const registro::Voce& v, bool uguale, bo
     const auto tenuta =
         v.documentoId && v.documentoId != _id ? _tenute.constFind(*v.documentoId) : _tenute.cend();
     const bool sostituita = tenuta != _tenute.cend();
-    return recupero::Contesto{_id && v.documentoId == _id, uguale, letto, sostituita,
-                              sostituita && _corrente &&
-                                  tenuta->comandaId == _corrente->comandaId &&
-                                  tenuta->quota == _corrente->quota};
+    const bool stessaComanda =
+        sostituita && _corrente && tenuta->comandaId && tenuta->comandaId == _corrente->comandaId;
+    recupero::Contesto c{_id && v.documentoId == _id, uguale, letto, sostituita,
+                         stessaComanda && tenuta->quota == _corrente->quota};
+    c.stessaComanda = stessaComanda;
+    return c;
 }
 
 namespace {
 
-// "la fattura n. 10 intestata a Rossi Srl", with its total when told.
-QString laFattura(const DocumentoVista& fattura, std::optional<qint64> numero, bool totale) {
-    QString cliente;
-    try {
-        cliente = StampaFiscale::_cliente(fattura.documento.clienteJson).ragioneSociale.trimmed();
-    } catch (const std::exception&) {
-    }
-    QString quale = QStringLiteral("la fattura");
+// "la fattura n. 10 intestata a Rossi Srl" or "lo scontrino n. 7 della
+// quota 1/2", with its total when told. An invoice whose number no reply
+// gave says where it is found.
+QString ilDocumento(const DocumentoVista& tenuto, std::optional<qint64> numero, bool totale) {
+    const Documento& d = tenuto.documento;
+    const bool fattura = d.tipo == kFattura;
+    QString quale = fattura ? QStringLiteral("la fattura") : QStringLiteral("lo scontrino");
     if (numero) quale += QStringLiteral(" n. %1").arg(*numero);
-    if (!cliente.isEmpty()) quale += QStringLiteral(" intestata a ") + cliente;
-    if (totale)
-        quale += QStringLiteral(" da ") + euro(fattura.documento.totaleCent) + QStringLiteral(" €");
+    if (fattura) {
+        QString cliente;
+        try {
+            cliente = StampaFiscale::_cliente(d.clienteJson).ragioneSociale.trimmed();
+        } catch (const std::exception&) {
+        }
+        if (!cliente.isEmpty()) quale += QStringLiteral(" intestata a ") + cliente;
+    }
+    if (d.quota)
+        quale += QStringLiteral(" della quota ") +
+                 (*d.quota == kLibera ? QStringLiteral("libera") : *d.quota);
+    if (totale) quale += QStringLiteral(" da ") + euro(d.totaleCent) + QStringLiteral(" €");
+    if (fattura && !numero && !totale)
+        quale += QStringLiteral(" (il numero è sul giornale della stampante fiscale)");
     return quale;
 }
 
@@ -58,39 +71,81 @@ std::optional<RisultatoRt> StampaFiscale::_passoSostituita(recupero::Passo passo
             .waitForFinished();
         return std::nullopt;
     }
-    if (!id) {
-        // The day close: recorded; no document is being issued.
-        _conto.registraSostituita(sostituita, numero, voce.z, std::nullopt).waitForFinished();
+    const DocumentoVista fattura = _conto.caricaDocumento(sostituita).result();
+    // The day close, or another bill's attempt: recorded, and named once to
+    // the cashier, who would otherwise issue that bill again. Where the
+    // document issued now is of its order it was computed without it: it is
+    // dropped, and the bill made again from what is left.
+    const bool scartato = _conto.registraSostituita(sostituita, numero, voce.z, id).result();
+    if (!scartato) {
+        const bool unaFattura = fattura.documento.tipo == kFattura;
+        const QString dove = fattura.tavoloNome
+                                 ? QStringLiteral(" del tavolo ") + *fattura.tavoloNome
+                                 : QStringLiteral(" di un conto al banco");
+        _registrate << QStringLiteral("Sulla stampante fiscale era già uscit") +
+                           (unaFattura ? QStringLiteral("a ") : QStringLiteral("o ")) +
+                           ilDocumento(fattura, numero, false) + dove +
+                           (unaFattura ? QStringLiteral(", da un tentativo precedente: l'ho "
+                                                        "registrata come è stata stampata.")
+                                       : QStringLiteral(", da un tentativo precedente: l'ho "
+                                                        "registrato come è stato stampato."));
         return std::nullopt;
     }
-    const DocumentoVista fattura = _conto.caricaDocumento(sostituita).result();
-    // The document issued now was computed without it: where the two sell
-    // the same rows it is dropped, and the bill made again from what is left.
-    if (!_conto.registraSostituita(sostituita, numero, voce.z, *id).result()) return std::nullopt;
-    const QString quale = laFattura(fattura, numero, false);
-    RisultatoRt r{
-        EsitoRt::errore,
-        QStringLiteral("Sulla stampante fiscale è già uscita ") + quale +
-            QStringLiteral(", da un tentativo precedente di questo conto: l'ho registrata come è "
-                           "stata stampata. Questo documento non è stato emesso: rifai il conto "
-                           "per quello che resta da pagare."),
-        numero, voce.z};
+    const bool unaFattura = fattura.documento.tipo == kFattura;
+    RisultatoRt r{EsitoRt::errore,
+                  QStringLiteral("Sulla stampante fiscale è già ") +
+                      (unaFattura ? QStringLiteral("uscita ") : QStringLiteral("uscito ")) +
+                      ilDocumento(fattura, numero, false) +
+                      (unaFattura ? QStringLiteral(", da un tentativo precedente di questo conto: "
+                                                   "l'ho registrata come è stata stampata. ")
+                                  : QStringLiteral(", da un tentativo precedente di questo conto: "
+                                                   "l'ho registrato come è stato stampato. ")) +
+                      QStringLiteral("Questo documento non è stato emesso: rifai il conto per "
+                                     "quello che resta da pagare."),
+                  numero, voce.z};
+    r.daRifare = true;
+    return r;
+}
+
+std::optional<RisultatoRt> StampaFiscale::_nonDovuto(qint64 id) {
+    const QList<Documento> stanno = _conto.giaPagatoDa(id).result();
+    if (stanno.isEmpty()) return std::nullopt;
+    QStringList nomi;
+    for (const Documento& d : stanno) {
+        QString nome = ilDocumento(DocumentoVista{.documento = d}, d.rtNumeroDoc, true);
+        nome.replace(0, 3,
+                     d.tipo == kFattura ? QStringLiteral("dalla ") : QStringLiteral("dallo "));
+        if (documentoTenuto(d)) nome += QStringLiteral(" (in verifica sulla stampante fiscale)");
+        nomi << nome;
+    }
+    QString elenco = nomi.takeLast();
+    if (!nomi.isEmpty()) elenco = nomi.join(QStringLiteral(", ")) + QStringLiteral(" e ") + elenco;
+    const QString testo =
+        QStringLiteral(
+            "Questo documento non è stato emesso: supera quello che resta da pagare "
+            "del conto, già pagato ") +
+        elenco + QStringLiteral(". Rifai il conto per quello che resta da pagare.");
+    _segnaErrore(id, testo);
+    RisultatoRt r{EsitoRt::errore, testo, {}, {}};
     r.daRifare = true;
     return r;
 }
 
 RisultatoRt StampaFiscale::_chiediSostituita(const registro::Voce& voce, qint64 id) {
     const DocumentoVista fattura = _conto.caricaDocumento(*voce.documentoId).result();
+    const bool unaFattura = fattura.documento.tipo == kFattura;
     const QString testo =
         QStringLiteral(
             "Un tentativo precedente di questo conto ha mandato alla stampante fiscale ") +
-        laFattura(fattura, std::nullopt, true) +
-        QStringLiteral(
-            ", e i contatori della stampante non possono più dire se è uscita: "
-            "guardala sul giornale della stampante. Questo documento non è stato "
-            "stampato.");
+        ilDocumento(fattura, std::nullopt, true) +
+        (unaFattura ? QStringLiteral(", e i contatori della stampante non possono più dire se è "
+                                     "uscita: guardala sul giornale della stampante. ")
+                    : QStringLiteral(", e i contatori della stampante non possono più dire se è "
+                                     "uscito: guardalo sul giornale della stampante. ")) +
+        QStringLiteral("Questo documento non è stato stampato.");
     _segnaErrore(id, testo);
     RisultatoRt r{EsitoRt::incerto, testo, {}, {}, DubbioRt::fatturaSostituita};
+    r.scontrinoSostituito = !unaFattura;
     r.zIncompleto = voce.z;
     r.chiaveIncompleto = registro::chiaveVoce(voce);
     return r;

@@ -10,6 +10,7 @@
 #include "data/codici.h"
 #include "data/operatori_repo.h"
 #include "db/select.h"
+#include "fiscale/giornale_in_corso.h"
 #include "fiscale/stampa_fiscale_testi.h"
 #include "util/euro.h"
 #include "util/sconto.h"
@@ -88,7 +89,10 @@ QFuture<T> StampaFiscale::_inCoda(std::function<T()> corpo) {
 // ---- UI-facing half ----
 
 QFuture<RisultatoRt> StampaFiscale::emetti(qint64 documentoId) {
-    return _inCoda<RisultatoRt>([this, documentoId] { return emettiOra(documentoId); });
+    return _inCoda<RisultatoRt>([this, documentoId] {
+        _registrate.clear();
+        return _conRegistrate(emettiOra(documentoId));
+    });
 }
 
 QFuture<RisultatoRt> StampaFiscale::annulla(qint64 documentoId, qint64 numeroZ,
@@ -100,7 +104,10 @@ QFuture<RisultatoRt> StampaFiscale::annulla(qint64 documentoId, qint64 numeroZ,
 }
 
 QFuture<RisultatoRt> StampaFiscale::chiusuraZ() {
-    return _inCoda<RisultatoRt>([this] { return chiusuraZOra(); });
+    return _inCoda<RisultatoRt>([this] {
+        _registrate.clear();
+        return _conRegistrate(chiusuraZOra());
+    });
 }
 
 QFuture<bool> StampaFiscale::saldaInterrotto(qint64 documentoId) {
@@ -285,9 +292,23 @@ QString StampaFiscale::esitoDocumento(const QString& risposta) {
 
 // ---- Journal and outcome ----
 
+RisultatoRt StampaFiscale::_conRegistrate(RisultatoRt risultato) {
+    risultato.registrate = _registrate.join(QLatin1Char('\n'));
+    _registrate.clear();
+    return risultato;
+}
+
 void StampaFiscale::_log(const QString& comando, const QString& risposta, const QString& esito,
                          std::optional<qint64> documentoId) {
-    _conto.logRt(comando, esito, risposta, documentoId).waitForFinished();
+    ContoRepo& conto = _conto;
+    conto.db()
+        .run([&conto, comando, risposta, esito, documentoId](Conn& c) {
+            c.transaction([&] {
+                conto.logRt(c, comando, esito, risposta, documentoId);
+                segnaChiusura(conto, c, documentoId);
+            });
+        })
+        .waitForFinished();
 }
 
 void StampaFiscale::_logTutti(const QStringList& comandi, const QStringList& risposte,
@@ -301,6 +322,7 @@ void StampaFiscale::_logTutti(const QStringList& comandi, const QStringList& ris
                     const QString r = i < risposte.size() ? risposte.at(i) : QString();
                     conto.logRt(c, comandi.at(i), esitoDocumento(r), r, documentoId);
                 }
+                segnaChiusura(conto, c, documentoId);
             });
         })
         .waitForFinished();
@@ -386,6 +408,17 @@ RisultatoRt StampaFiscale::emettiOra(qint64 documentoId) {
                                    "stampato di nuovo."),
                     {},
                     {}};
+        // Kept because its closing may have gone out: a second print of it
+        // could sell the order twice. The next document of its order, or the
+        // day close, settles it by the printer's counters.
+        if (documentoTenuto(d))
+            return {EsitoRt::errore,
+                    QStringLiteral("Questo documento è in verifica sulla stampante fiscale: "
+                                   "potrebbe essere già uscito, quindi non viene stampato di "
+                                   "nuovo. Lo registro o lo scarto al prossimo documento del "
+                                   "conto o alla chiusura giornaliera."),
+                    {},
+                    {}};
         if (d.tipo == kFattura) {
             try {
                 (void)_cliente(d.clienteJson);
@@ -420,8 +453,7 @@ RisultatoRt StampaFiscale::emettiOra(qint64 documentoId) {
         if (contatto)
             return {EsitoRt::incerto,
                     QStringLiteral("Il risultato della stampa non è stato registrato (") + errore +
-                        QStringLiteral("). Guarda la stampante: se il documento è uscito "
-                                       "segnalo come emesso, altrimenti riprova."),
+                        QStringLiteral("). ") + guardaLaStampante(fattura),
                     {},
                     {},
                     fattura ? DubbioRt::fattura : DubbioRt::scontrino};

@@ -79,6 +79,11 @@ struct RisultatoRt {
     // printed and recorded in its place, so the bill is made again from
     // what is left to pay (numeroDoc: that invoice's number, when known).
     bool daRifare = false;
+    // With fatturaSostituita: the document kept is a receipt, not an invoice.
+    bool scontrinoSostituito = false;
+    // Documents of earlier attempts of other bills this operation found
+    // printed and recorded as they were: named to the cashier once.
+    QString registrate;
     // With scontrinoIncompleto, scontrinoPrecedente and annulloAMano: the
     // receipt's closure when known, and the key the answer or the act is
     // journalled by.
@@ -302,6 +307,14 @@ private:
     // counter proves: its answer, journalled by the item's key, records it
     // or lets it go.
     RisultatoRt _chiediSostituita(const registro::Voce& voce, qint64 id);
+    // Once the ledger is settled, before anything of the document `id` goes
+    // out: when it no longer fits what its order still owes (the documents
+    // printed and kept counted) it is not printed, and the outcome names the
+    // documents that stand for the order.
+    std::optional<RisultatoRt> _nonDovuto(qint64 id);
+    // What `registrate` says: gathered while one operation runs.
+    QStringList _registrate;
+    RisultatoRt _conRegistrate(RisultatoRt risultato);
     // The question about a receipt an earlier attempt of the bill issued now
     // `id` closed selling other than it, that no counter proves: "Sì" has
     // the next attempt void it, "No" settles it.

@@ -116,6 +116,7 @@ RisultatoRt StampaFiscale::_emettiCustomSu(CustomRtSessione& s, const DocumentoV
     const bool fattura = d.tipo == kFattura;
 
     if (auto esito = _recuperoCustom(s, vista, lista, giornale)) return *esito;
+    if (auto esito = _nonDovuto(id)) return *esito;
     // The counter this attempt's closing moves, read before it: whichever
     // attempt comes next proves by it whether this one's document was numbered.
     // Unread, with no earlier reading standing in, that closing could never
@@ -194,10 +195,7 @@ RisultatoRt StampaFiscale::_emettiCustomSu(CustomRtSessione& s, const DocumentoV
     if (e == chiusura && chiusuraRifiutata(r))
         return {EsitoRt::incerto,
                 QStringLiteral("La stampante fiscale ha rifiutato la chiusura del documento (") +
-                    r +
-                    (fattura ? QStringLiteral("). ") + guardaLaStampante(true)
-                             : QStringLiteral("). Guarda la stampante: se il documento è uscito "
-                                              "segnalo come emesso, altrimenti riprova.")),
+                    r + QStringLiteral("). ") + guardaLaStampante(fattura),
                 {},
                 {}};
     if (e >= chiusura) return {EsitoRt::incerto, interrottaStampa(fattura), {}, {}};

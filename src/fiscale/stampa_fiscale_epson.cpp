@@ -138,6 +138,7 @@ RisultatoRt StampaFiscale::_emettiEpson(const IndirizzoRt& ind, const DocumentoV
     // settled first; this document's own closing proven is its print.
     if (auto saldato = _saldaRegistroEpson(ind, id, fattura, lista, primaDelPrimoByte))
         return *saldato;
+    if (auto esito = _nonDovuto(id)) return *esito;
 
     qsizetype ultimoPagamento = -1;
     for (qsizetype i = 0; i < lista.size(); ++i)

@@ -166,6 +166,8 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroCustom(CustomRtSessione&
                 for (const RtLog& r : righe)
                     if (r.id == v.riga && registro::riuscito(r.risposta.value_or(QString())))
                         if (const auto n = FatturaRt::numeroDaRisposta(*r.risposta)) numero = *n;
+                // A receipt's, the counter read before it plus one.
+                if (!v.fattura) numero = v.numero;
                 if (auto esito = _passoSostituita(passo, v, id, numero)) return esito;
                 continue;
             }

@@ -168,9 +168,12 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroEpson(
             case Passo::riprendi:
             case Passo::lasciaSostituita:
             case Passo::registraSostituita:
-                // Proven printed, it took the number the counter read before it gave.
+                // Proven printed, it took the number the counter read before it
+                // gave (for a receipt, the last one taken plus one).
                 if (auto esito = _passoSostituita(passo, v, id,
-                                                  v.prova == Prova::mosso ? v.prima : std::nullopt))
+                                                  v.prova != Prova::mosso ? std::nullopt
+                                                  : v.fattura             ? v.prima
+                                                                          : v.numero))
                     return esito;
                 continue;
             case Passo::annullaAMano:

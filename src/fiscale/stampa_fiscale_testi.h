@@ -11,11 +11,14 @@ namespace tavolex::testi_rt {
 inline const QString kImpostaIndirizzo =
     QStringLiteral("Imposta l'indirizzo della stampante fiscale nelle Impostazioni.");
 
-// What the user is asked to do when only the paper tells, by the kind.
+// What the user is asked to do when only the paper tells, by the kind: in
+// the words of the answer the question offers.
+inline QString seEUscito(bool fattura) {
+    return fattura ? QStringLiteral("se la fattura è uscita rispondi «Sì, è uscita»")
+                   : QStringLiteral("se lo scontrino è uscito rispondi «Sì, è uscito»");
+}
 inline QString guardaLaStampante(bool fattura) {
-    return QStringLiteral("Guarda la stampante: ") +
-           (fattura ? QStringLiteral("se la fattura è uscita segnala come emessa")
-                    : QStringLiteral("se lo scontrino è uscito segnalo come emesso")) +
+    return QStringLiteral("Guarda la stampante: ") + seEUscito(fattura) +
            QStringLiteral(", altrimenti riprova.");
 }
 inline QString interrottaStampa(bool fattura) {

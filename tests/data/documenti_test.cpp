@@ -444,6 +444,61 @@ TEST_F(DocumentiFiscali, AShareTakesTheJournalOfTheSameShareOnlyNeverAnothers) {
     EXPECT_TRUE(await(conto.giornaleDocumento(secondo)).righe.isEmpty());
 }
 
+TEST_F(DocumentiFiscali, ADocumentWhoseClosingMayHaveGoneOutIsKeptAndCountedAsStanding) {
+    // Share 1/2 marked by the fiscal side (its closing journalled): made
+    // again as the same share it passes its journal on; share 2/2 keeps it,
+    // with its journal, rows and payment, and it counts as standing: a
+    // document selling the whole bill beside it no longer fits.
+    const qint64 o = ordine(std::nullopt);
+    riga(o, 1000);
+    const auto quota = [&](const std::optional<QString>& etichetta, qint64 cent) {
+        return await(
+            conto.creaDocumento({.comandaId = o,
+                                 .quota = etichetta,
+                                 .pagamenti = contanti(cent),
+                                 .importoQuota = etichetta ? std::optional(cent) : std::nullopt,
+                                 .tipo = "COMMERCIALE"}));
+    };
+    const auto segna = [&](qint64 id) {
+        sql([&](Conn& c) {
+            conto.segnaChiusuraInviata(c, id);
+            return 0;
+        });
+    };
+    const auto diChi = [&](qint64 riga) {
+        return sql([&](Conn& c) {
+            const RtLogTable& t = db.rtLog();
+            return t.select().where(t.id.equals(riga)).getSingle(c).documentoId;
+        });
+    };
+    const qint64 primo = quota(QStringLiteral("1/2"), 500);
+    const qint64 log = await(conto.logRt("3013", "TIMEOUT", QString(), primo));
+    segna(primo);
+    const qint64 ancora = quota(QStringLiteral("1/2"), 500);
+    EXPECT_EQ(diChi(log), ancora);
+    EXPECT_FALSE(await(conto.sostituite({primo})).contains(primo));
+
+    segna(ancora);
+    const qint64 secondo = quota(QStringLiteral("2/2"), 500);
+    const Documento tenuto = await(conto.caricaDocumento(ancora)).documento;
+    EXPECT_EQ(tenuto.rtErrore, kScontrinoSostituito);
+    EXPECT_TRUE(documentoTenuto(tenuto));
+    EXPECT_EQ(diChi(log), ancora);
+    EXPECT_EQ(await(conto.caricaDocumento(ancora)).pagamenti.size(), 1);
+    EXPECT_TRUE(await(conto.sostituite({ancora, secondo})).contains(ancora));
+    await(conto.segnaStampato(secondo, 8, 41));
+
+    // What stands: share 2/2 printed and share 1/2 kept. What is left to
+    // pay, 5.00, no longer fits beside the kept share: both are named.
+    EXPECT_EQ(await(conto.sulConto(o)).size(), 2);
+    const qint64 resto = quota(std::nullopt, 500);
+    EXPECT_EQ(await(conto.giaPagatoDa(resto)).size(), 2);
+    EXPECT_EQ(await(conto.caricaDocumento(ancora)).documento.rtErrore, kScontrinoSostituito);
+    // Without the kept share it would.
+    await(conto.lasciaSostituita(ancora, std::nullopt));
+    EXPECT_TRUE(await(conto.giaPagatoDa(resto)).isEmpty());
+}
+
 TEST_F(DocumentiFiscali, NoPrintedDocumentIsEverLostOrRenumbered) {
     const qint64 o = ordine(std::nullopt);
     riga(o, 3000);

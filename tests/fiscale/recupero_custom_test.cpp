@@ -140,10 +140,12 @@ TEST(RecuperoCustom, theLedgerRows) {
     const Contesto suoLetto{true, true, true};
     const Contesto suoDiverso{true, false, false};
     // A replaced invoice kept: of this bill (the same sale or not), or of another.
-    const Contesto tenuta{false, false, false, true, true};
-    const Contesto tenutaUguale{false, true, false, true, true};
-    const Contesto tenutaLetta{false, false, true, true, true};
+    const Contesto tenuta{false, false, false, true, true, true};
+    const Contesto tenutaUguale{false, true, false, true, true, true};
+    const Contesto tenutaLetta{false, false, true, true, true, true};
     const Contesto tenutaAltrui{false, false, false, true, false};
+    // Of the same order, another share (or the bill against a share).
+    const Contesto tenutaAltraQuota{false, false, true, true, false, true};
     // The day close, the item another document's: its own sale or not.
     const auto chiusura = [](bool propria, bool letto) {
         Contesto c{false, false, letto};
@@ -151,7 +153,7 @@ TEST(RecuperoCustom, theLedgerRows) {
         c.propria = propria;
         return c;
     };
-    const Contesto tenutaLettaUguale{false, true, true, true, true};
+    const Contesto tenutaLettaUguale{false, true, true, true, true, true};
     // This document's closing, moved: a void of it begun, or made at the keys.
     const auto annullo = [&](bool iniziato, bool aMano) {
         registro::Voce v = voce(T::chiusura, Prova::mosso, false);
@@ -184,12 +186,10 @@ TEST(RecuperoCustom, theLedgerRows) {
          Passo::prendi},
         {"its closing, moved, another bill's commands", voce(T::chiusura, Prova::mosso, false),
          suoDiverso, Passo::annullaVoce},
-        {"its closing, moved, same commands, a void of it begun",
-         annullo(true, false),
-         suo, Passo::annullaVoce},
+        {"its closing, moved, same commands, a void of it begun", annullo(true, false), suo,
+         Passo::annullaVoce},
         {"its closing, moved, same commands, voided at the keys (the cashier said so)",
-         annullo(false, true),
-         suo, Passo::annullaVoce},
+         annullo(false, true), suo, Passo::annullaVoce},
         {"its invoice, moved, other amounts", voce(T::chiusura, Prova::mosso, false, 42, 7, true),
          suoDiverso, Passo::diversa},
         {"its closing, readable now", voce(T::chiusura, Prova::ignoto, true), suo,
@@ -235,8 +235,7 @@ TEST(RecuperoCustom, theLedgerRows) {
          voce(T::chiusura, Prova::mosso, false, 42, 7, true), chiusura(true, false),
          Passo::registraAltro},
         {"day close, another's closing, its own sale, proven, voided at the keys",
-         annullo(false, true),
-         chiusura(true, true), Passo::salta},
+         annullo(false, true), chiusura(true, true), Passo::salta},
         {"day close, another's closing proven, not its sale now",
          voce(T::chiusura, Prova::mosso, false), chiusura(false, true), Passo::salta},
         {"day close, another's closing proven not closed", voce(T::chiusura, Prova::fermo, false),
@@ -269,6 +268,12 @@ TEST(RecuperoCustom, theLedgerRows) {
          Passo::lasciaSostituita},
         {"kept invoice of another bill, unprovable",
          voce(T::chiusura, Prova::ignoto, false, 42, 7, true), tenutaAltrui, Passo::salta},
+        {"kept document of another share of the order, read and unreadable: asked about itself",
+         voce(T::chiusura, Prova::ignoto, true, 42, 7, true), tenutaAltraQuota,
+         Passo::chiediSostituita},
+        {"kept document of another share, printed: recorded as that share's print",
+         voce(T::chiusura, Prova::mosso, false, 42, 7), tenutaAltraQuota,
+         Passo::registraSostituita},
     };
     for (const auto& c : casi) EXPECT_EQ(decidi(c.voce, c.contesto), c.passo) << c.riga;
 }

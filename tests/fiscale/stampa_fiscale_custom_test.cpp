@@ -315,7 +315,7 @@ TEST_F(StampaCustom, outcomesByWhereThePrinterFailed) {
          {G::err, "ERR01"},
          EsitoRt::incerto,
          "La stampante fiscale ha rifiutato la chiusura del documento (ERR01). Guarda la "
-         "stampante: se il documento è uscito segnalo come emesso, altrimenti riprova."},
+         "stampante: se lo scontrino è uscito rispondi «Sì, è uscito», altrimenti riprova."},
     };
     for (const Caso& caso : casi) {
         SCOPED_TRACE(caso.nome);

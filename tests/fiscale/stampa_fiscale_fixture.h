@@ -26,16 +26,16 @@ inline const QString kLoopback = QStringLiteral("127.0.0.1");
 // Texts both makes answer with, written out here so a changed word shows.
 inline const QString kTestoInterrotta = QStringLiteral(
     "La comunicazione con la stampante fiscale si è interrotta durante la stampa. Guarda la "
-    "stampante: se lo scontrino è uscito segnalo come emesso, altrimenti riprova.");
+    "stampante: se lo scontrino è uscito rispondi «Sì, è uscito», altrimenti riprova.");
 inline const QString kTestoInterrottaFattura = QStringLiteral(
     "La comunicazione con la stampante fiscale si è interrotta durante la stampa. Guarda la "
-    "stampante: se la fattura è uscita segnala come emessa, altrimenti riprova.");
+    "stampante: se la fattura è uscita rispondi «Sì, è uscita», altrimenti riprova.");
 inline const QString kTestoConteggio = QStringLiteral(
     "La stampante fiscale non ha dato il conteggio che dice se il documento si è chiuso. Guarda "
-    "la stampante: se lo scontrino è uscito segnalo come emesso, altrimenti riprova.");
+    "la stampante: se lo scontrino è uscito rispondi «Sì, è uscito», altrimenti riprova.");
 inline const QString kTestoConteggioFattura = QStringLiteral(
     "La stampante fiscale non ha dato il conteggio che dice se il documento si è chiuso. Guarda "
-    "la stampante: se la fattura è uscita segnala come emessa, altrimenti riprova.");
+    "la stampante: se la fattura è uscita rispondi «Sì, è uscita», altrimenti riprova.");
 inline const QString kTestoChiusuraInterrotta = QStringLiteral(
     "La comunicazione con la stampante fiscale si è interrotta durante la chiusura. Guarda la "
     "stampante: se il rapporto di chiusura è uscito registralo come eseguito.");

@@ -148,22 +148,28 @@ TEST(RegistroEpsonGiornale, aCountMovedByEveryClosingSinceProvesTheReceipt) {
         righe << rigaGiornale(righe.size() + 1, comando, risposta, documento);
     };
     const QString z = QStringLiteral("2050270000000000000000000041");
-    for (const auto& [c, r] : {std::pair{ep::kZ, z}, {ep::kAbbandona, "108800"},
-                               {ep::kVerifica, "107001000210000"}, {ep::kApri, "108500"},
-                               {"108001PIZZA", "108000"}, {"108401CONTANTI", "108400"},
+    for (const auto& [c, r] : {std::pair{ep::kZ, z},
+                               {ep::kAbbandona, "108800"},
+                               {ep::kVerifica, "107001000210000"},
+                               {ep::kApri, "108500"},
+                               {"108001PIZZA", "108000"},
+                               {"108401CONTANTI", "108400"},
                                {ep::kFine, ""}})
         riga(c, r, 2);
-    for (const auto& [c, r] :
-         {std::pair{ep::kZ, z}, {ep::kFatture, "422500010000000000000000000"},
-          {ep::kAbbandona, "108800"}, {"10890100000", "108900"}, {"108001VINO", "108000"},
-          {"108401CARTA", "108400"}, {ep::kFine, ""}})
+    for (const auto& [c, r] : {std::pair{ep::kZ, z},
+                               {ep::kFatture, "422500010000000000000000000"},
+                               {ep::kAbbandona, "108800"},
+                               {"10890100000", "108900"},
+                               {"108001VINO", "108000"},
+                               {"108401CARTA", "108400"},
+                               {ep::kFine, ""}})
         riga(c, r, 3);
     QList<registro::Voce> voci = ep::aperte(righe, {{3, std::nullopt}});
     ASSERT_EQ(voci.size(), 1);
     EXPECT_EQ(voci.first().prova, recupero::Prova::ignoto);
     EXPECT_FALSE(voci.first().leggibile);
-    for (const auto& [c, r] : {std::pair{ep::kZ, z}, {ep::kAbbandona, "108800"},
-                               {ep::kVerifica, "107001000410000"}})
+    for (const auto& [c, r] :
+         {std::pair{ep::kZ, z}, {ep::kAbbandona, "108800"}, {ep::kVerifica, "107001000410000"}})
         riga(c, r, 4);
     voci = ep::aperte(righe, {{3, std::nullopt}});
     ASSERT_EQ(voci.size(), 1);
@@ -436,33 +442,31 @@ TEST_F(RegistroEpson, aReceiptToVoidAtThePrinterIsSettledByTheCashiersActNotAske
     EXPECT_EQ(doc(nuovo).statoFiscale, kStampato);
 }
 
-TEST_F(RegistroEpson, theDayCloseVoidsAReceiptLeftStandingBeforeItsOwnClose) {
-    // The closing carried out, its reply lost; "Chiudi". The last moment a
-    // counter proves it: the day close voids it before "300101", and the
-    // bill after the close prints once with nothing to void.
-    const qint64 comanda = *doc(chiusoPerso()).comandaId;
+TEST_F(RegistroEpson, theDayCloseRecordsAKeptReceiptItProvesBeforeItsOwnClose) {
+    // The closing carried out, its reply lost; "Chiudi"; the order's
+    // documents discarded: the receipt, whose closing may have gone out, is
+    // kept. The last moment a counter proves it: the day close records it
+    // as the bill's print before "300101", never voids it.
+    const qint64 id = chiusoPerso();
+    const qint64 comanda = *doc(id).comandaId;
     ASSERT_EQ(rt.chiusi().size(), 1u);
     const DocumentoChiuso standing = rt.chiusi().back();
     await(conto.scartaNonStampati(comanda));
+    ASSERT_EQ(doc(id).rtErrore, kScontrinoSostituito);
 
     const qsizetype inizio = rt.comandi().size();
     const RisultatoRt r = await(stampa.chiusuraZ());
     ASSERT_EQ(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
     ASSERT_TRUE(rt.attendiFine());
-    const QStringList inviati = rt.comandi().mid(inizio);
-    const qsizetype annullo = inviati.indexOf(QRegularExpression("^10780110101VOID.*"));
-    ASSERT_GE(annullo, 0);
-    EXPECT_LT(annullo, inviati.indexOf("300101"));
-    EXPECT_TRUE(rt.annullato(standing.numeroZ, standing.numero));
-
-    const qint64 nuovo = conto1({{1, 1700}}, comanda);
-    const qsizetype poi = rt.comandi().size();
-    ASSERT_EQ(emetti(nuovo).esito, EsitoRt::ok);
-    ASSERT_TRUE(rt.attendiFine());
-    EXPECT_TRUE(rt.comandi().mid(poi).filter(QRegularExpression("^10780110101VOID")).isEmpty());
-    const auto v = validi();
-    ASSERT_EQ(v.size(), 1u);
-    uguale(nuovo, v[0]);
+    EXPECT_TRUE(rt.comandi().mid(inizio).filter(QRegularExpression("^10780110101VOID")).isEmpty());
+    EXPECT_FALSE(rt.annullato(standing.numeroZ, standing.numero));
+    EXPECT_EQ(doc(id).statoFiscale, kStampato);
+    EXPECT_EQ(doc(id).rtNumeroDoc, standing.numero);
+    EXPECT_EQ(await(conto.residuo(comanda)).totaleCent(), 0);
+    EXPECT_TRUE(r.registrate.contains(
+        QStringLiteral("era già uscito lo scontrino n. %1 del tavolo").arg(standing.numero)))
+        << r.registrate.toStdString();
+    ASSERT_EQ(validi().size(), 1u);
 }
 
 }  // namespace

@@ -18,7 +18,66 @@ const QString kBianchi = QStringLiteral(
     "{\"ragione_sociale\":\"Bianchi Spa\",\"partita_iva\":\"09876543210\",\"indirizzo\":\"Via "
     "Po 2\",\"cap\":\"10100\",\"citta\":\"Torino\",\"provincia\":\"TO\",\"nazione\":\"IT\"}");
 
+// Share 1/2 of a 20.00 bill at table 1 closes on the printer and its reply
+// is lost (`chiusura`: the make's closing command); a wrong "No" leaves it
+// to issue. Share 2/2 is made next: the printer's counters prove share 1/2
+// printed, so it is that share's print, never voided, whatever the answer.
+template <typename F>
+void laQuotaProvataEDiQuellaQuota(F& f, const char* chiusura) {
+    const qint64 comanda = f.ordine(1);
+    f.riga(comanda, QStringLiteral("Menù pranzo"), 1000, 2);
+    const auto quota = [&](const QString& k, qint64 modo) {
+        return f.documento({.comandaId = comanda,
+                            .quota = k,
+                            .pagamenti = {{f.modalita(modo), 1000, 0}},
+                            .importoQuota = 1000,
+                            .tipo = kCommerciale});
+    };
+    const qint64 a = quota(QStringLiteral("1/2"), 1);
+    f.rt.iniettaSu(chiusura, {F::Guasto::chiudi});
+    ASSERT_EQ(f.emetti(a).esito, EsitoRt::incerto);
+    ASSERT_TRUE(f.rt.attendiFine());
+    f.rt.togliGuasti();
+    await(f.conto.segnaErrore(a, kStampaNonAvvenuta));
+    ASSERT_EQ(f.validi().size(), 1u);
+
+    // Kept with its payment while share 2/2 is made.
+    const qint64 b = quota(QStringLiteral("2/2"), 2);
+    ASSERT_TRUE(f.esiste(a));
+    EXPECT_EQ(f.doc(a).rtErrore, kScontrinoSostituito);
+
+    qint64 ultimo = b;
+    const RisultatoRt r = f.emetti(b);
+    ASSERT_TRUE(f.rt.attendiFine());
+    const DocumentoVista primo = await(f.conto.caricaDocumento(a));
+    EXPECT_EQ(primo.documento.statoFiscale, kStampato);
+    EXPECT_EQ(primo.documento.quota, QStringLiteral("1/2"));
+    ASSERT_TRUE(primo.documento.rtNumeroDoc.has_value());
+    EXPECT_EQ(*primo.documento.rtNumeroDoc, f.validi()[0].numero);
+    ASSERT_EQ(primo.pagamenti.size(), 1);
+    EXPECT_EQ(primo.pagamenti[0].first.modalitaId, f.modalita(1).id);
+    if (r.esito != EsitoRt::ok) {
+        // Named to the cashier, who makes the rest again.
+        EXPECT_TRUE(r.daRifare) << r.messaggio.toStdString();
+        EXPECT_TRUE(r.messaggio.contains(
+            QStringLiteral("lo scontrino n. %1 della quota 1/2").arg(*primo.documento.rtNumeroDoc)))
+            << r.messaggio.toStdString();
+        ultimo = quota(QStringLiteral("2/2"), 2);
+        const RisultatoRt fine = f.emetti(ultimo);
+        ASSERT_EQ(fine.esito, EsitoRt::ok) << fine.messaggio.toStdString();
+        ASSERT_TRUE(f.rt.attendiFine());
+    }
+    EXPECT_EQ(f.doc(ultimo).statoFiscale, kStampato);
+    // Two receipts of 10.00 on paper, none voided; the order paid and closed.
+    for (const auto& c : f.rt.chiusi()) EXPECT_FALSE(c.annullato);
+    ASSERT_EQ(f.validi().size(), 2u);
+    EXPECT_EQ(f.validi()[0].totaleCent, 1000);
+    EXPECT_EQ(f.validi()[1].totaleCent, 1000);
+    EXPECT_EQ(await(f.conto.residuo(comanda)).totaleCent(), 0);
+}
+
 struct Sostituita : StampaFiscaleFixture {
+    using Guasto = G;
     CustomDouble rt;
     Sostituita() {
         puntaA(rt.porta(), "CUSTOM");
@@ -40,6 +99,23 @@ struct Sostituita : StampaFiscaleFixture {
             const Documenti& d = db.documenti();
             return d.select().where(d.id.equals(id)).getOptional(c).has_value();
         });
+    }
+
+    // The attempt of `id` asks about Rossi's kept invoice of 15.00 and
+    // prints nothing; the cashier answers; the next attempt's outcome.
+    RisultatoRt chiestaLaTenuta(qint64 id, bool uscita) {
+        const std::size_t chiusiPrima = rt.chiusi().size();
+        const RisultatoRt r = emetti(id);
+        EXPECT_TRUE(rt.attendiFine());
+        EXPECT_EQ(r.esito, EsitoRt::incerto) << r.messaggio.toStdString();
+        EXPECT_EQ(r.dubbio, DubbioRt::fatturaSostituita);
+        EXPECT_TRUE(r.messaggio.contains(QStringLiteral("intestata a Rossi Srl da 15,00 €")))
+            << r.messaggio.toStdString();
+        EXPECT_EQ(rt.chiusi().size(), chiusiPrima);
+        await(StampaFiscale::registraIncompleto(conto, id, r, uscita, {}));
+        const RisultatoRt dopo = emetti(id);
+        EXPECT_TRUE(rt.attendiFine());
+        return dopo;
     }
 
     // The invoice (n. 10, Rossi Srl, 15.00 cash) closes and its reply is
@@ -90,8 +166,9 @@ TEST_F(Sostituita, aStandingInvoiceOfTheBillMadeAgainIsRecordedAsItWasAndTheRest
         EXPECT_EQ(r.esito, EsitoRt::errore);
         EXPECT_TRUE(r.daRifare);
         EXPECT_EQ(r.messaggio,
-                  "Sulla stampante fiscale è già uscita la fattura intestata a Rossi Srl, da un "
-                  "tentativo precedente di questo conto: l'ho registrata come è stata stampata. "
+                  "Sulla stampante fiscale è già uscita la fattura intestata a Rossi Srl (il "
+                  "numero è sul giornale della stampante fiscale), da un tentativo precedente di "
+                  "questo conto: l'ho registrata come è stata stampata. "
                   "Questo documento non è stato emesso: rifai il conto per quello che resta da "
                   "pagare.");
         EXPECT_TRUE(rt.comandi().mid(inizio).filter(QRegularExpression("^(3101|7102)")).isEmpty());
@@ -147,14 +224,15 @@ TEST_F(Sostituita, theSameShareMadeAgainIsPaidOnceByTheInvoiceThatStands) {
                                         {.partitaIva = QStringLiteral("01234567890")}));
     });
     const auto quota = [&](const QString& k, qint64 modo) {
-        return documento({.comandaId = comanda,
-                          .clienteId = cliente,
-                          .clienteJson = QStringLiteral(
-                              "{\"ragione_sociale\":\"Rossi Srl\",\"partita_iva\":\"01234567890\"}"),
-                          .quota = k,
-                          .pagamenti = {{modalita(modo), 1500, 0}},
-                          .importoQuota = 1500,
-                          .tipo = kFattura});
+        return documento(
+            {.comandaId = comanda,
+             .clienteId = cliente,
+             .clienteJson = QStringLiteral(
+                 "{\"ragione_sociale\":\"Rossi Srl\",\"partita_iva\":\"01234567890\"}"),
+             .quota = k,
+             .pagamenti = {{modalita(modo), 1500, 0}},
+             .importoQuota = 1500,
+             .tipo = kFattura});
     };
     const qint64 id = quota(QStringLiteral("1/2"), 1);
     rt.iniettaSu("71043R", {G::chiudi});
@@ -183,6 +261,87 @@ TEST_F(Sostituita, theSameShareMadeAgainIsPaidOnceByTheInvoiceThatStands) {
     EXPECT_EQ(await(conto.residuo(comanda)).totaleCent(), 0);
 }
 
+TEST_F(Sostituita, anotherSharesReceiptTheCountersProveIsThatSharesPrintNeverVoided) {
+    laQuotaProvataEDiQuellaQuota(*this, "3013");
+}
+
+TEST_F(Sostituita, aKeptInvoiceIsNeverIssuedAgainFromTheArchive) {
+    // Rossi's invoice: its closing cut before it was carried out, the
+    // truthful "No"; made again with the address corrected, that attempt
+    // cut too. The archive's "Riemetti" of the kept one sends nothing and
+    // leaves it kept; the one made again prints once, the kept one given way.
+    const qint64 id = fatturaPersa(false);
+    const Documento prima = doc(id);
+    const qint64 nuovo = documento({.comandaId = *prima.comandaId,
+                                    .clienteId = prima.clienteId,
+                                    .clienteJson = kBianchi,
+                                    .pagamenti = {{modalita(1), 1500, 0}},
+                                    .tipo = kFattura});
+    ASSERT_EQ(doc(id).rtErrore, kFatturaSostituita);
+    const qsizetype inizio = rt.comandi().size();
+    const RisultatoRt r = emetti(id);
+    ASSERT_TRUE(rt.attendiFine());
+    EXPECT_EQ(r.esito, EsitoRt::errore);
+    EXPECT_TRUE(r.messaggio.startsWith(QStringLiteral("Questo documento è in verifica")))
+        << r.messaggio.toStdString();
+    EXPECT_TRUE(rt.comandi().mid(inizio).isEmpty());
+    EXPECT_EQ(doc(id).rtErrore, kFatturaSostituita);
+
+    const RisultatoRt dopo = emetti(nuovo);
+    ASSERT_EQ(dopo.esito, EsitoRt::ok) << dopo.messaggio.toStdString();
+    ASSERT_TRUE(rt.attendiFine());
+    EXPECT_FALSE(esiste(id));
+    ASSERT_EQ(validi().size(), 1u);
+    EXPECT_EQ(validi()[0].totaleCent, 1500);
+}
+
+TEST_F(Sostituita, aKeptInvoiceNoCounterProvesIsAskedByWhicheverShareMeetsIt) {
+    // Rossi's invoice closed, its reply lost; made again for Bianchi, then a
+    // close at the printer's keys: nothing proves the kept invoice any more.
+    // The bill paid in two receipts: the first share asks about the invoice
+    // (it used to print, the invoice left "in verifica" for ever); "Sì"
+    // records it and nothing more prints for the order, "No" lets it go and
+    // the shares print.
+    for (const bool uscita : {false, true}) {
+        SCOPED_TRACE(uscita ? "Sì" : "No");
+        rt.impostaFattura(9);
+        const qint64 id = fatturaPersa(true);
+        const Documento prima = doc(id);
+        const qint64 comanda = *prima.comandaId;
+        documento({.comandaId = comanda,
+                   .clienteId = prima.clienteId,
+                   .clienteJson = kBianchi,
+                   .pagamenti = {{modalita(1), 1500, 0}},
+                   .tipo = kFattura});
+        ASSERT_TRUE(rt.chiusuraAMano());
+        const std::size_t chiusiPrima = rt.chiusi().size();
+        const auto quota = [&](const QString& k) {
+            return documento({.comandaId = comanda,
+                              .quota = k,
+                              .pagamenti = {{modalita(1), 750, 0}},
+                              .importoQuota = 750,
+                              .tipo = kCommerciale});
+        };
+        const qint64 uno = quota(QStringLiteral("1/2"));
+        ASSERT_EQ(doc(id).rtErrore, kFatturaSostituita);
+        const RisultatoRt dopo = chiestaLaTenuta(uno, uscita);
+        if (uscita) {
+            EXPECT_EQ(dopo.esito, EsitoRt::errore) << dopo.messaggio.toStdString();
+            EXPECT_EQ(doc(id).statoFiscale, kStampato);
+            EXPECT_EQ(rt.chiusi().size(), chiusiPrima);
+            EXPECT_EQ(await(conto.residuo(comanda)).totaleCent(), 0);
+            continue;
+        }
+        ASSERT_EQ(dopo.esito, EsitoRt::ok) << dopo.messaggio.toStdString();
+        EXPECT_FALSE(esiste(id));
+        const qint64 due = quota(QStringLiteral("2/2"));
+        ASSERT_EQ(emetti(due).esito, EsitoRt::ok);
+        ASSERT_TRUE(rt.attendiFine());
+        ASSERT_EQ(rt.chiusi().size(), chiusiPrima + 2);
+        EXPECT_EQ(await(conto.residuo(comanda)).totaleCent(), 0);
+    }
+}
+
 TEST_F(Sostituita, anotherTablesReceiptRecordingTheKeptInvoiceDropsTheBillMadeAgain) {
     // Rossi's invoice closed and its reply lost; the bill made again waits in
     // the archive. Another table's receipt then proves the invoice printed:
@@ -200,6 +359,11 @@ TEST_F(Sostituita, anotherTablesReceiptRecordingTheKeptInvoiceDropsTheBillMadeAg
     const RisultatoRt r = emetti(altro);
     ASSERT_EQ(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
     ASSERT_TRUE(rt.attendiFine());
+    // Named once to the cashier, with where it is found.
+    EXPECT_EQ(r.registrate,
+              "Sulla stampante fiscale era già uscita la fattura intestata a Rossi Srl (il numero "
+              "è sul giornale della stampante fiscale) di un conto al banco, da un tentativo "
+              "precedente: l'ho registrata come è stata stampata.");
     EXPECT_EQ(doc(id).statoFiscale, kStampato);
     EXPECT_FALSE(esiste(rifatto));
     EXPECT_EQ(await(conto.residuo(*prima.comandaId)).totaleCent(), 0);
@@ -270,17 +434,7 @@ TEST_F(Sostituita, aKeptInvoiceNoCounterProvesIsAskedAboutAndTheAnswerSettlesIt)
                                         .pagamenti = {{modalita(1), 1650, 0}},
                                         .tipo = kFattura});
         const std::size_t chiusiPrima = rt.chiusi().size();
-        const RisultatoRt r = emetti(nuovo);
-        ASSERT_TRUE(rt.attendiFine());
-        ASSERT_EQ(r.esito, EsitoRt::incerto) << r.messaggio.toStdString();
-        EXPECT_EQ(r.dubbio, DubbioRt::fatturaSostituita);
-        EXPECT_TRUE(r.messaggio.contains(QStringLiteral("intestata a Rossi Srl da 15,00 €")))
-            << r.messaggio.toStdString();
-        EXPECT_EQ(rt.chiusi().size(), chiusiPrima);
-
-        await(StampaFiscale::registraIncompleto(conto, nuovo, r, uscita, {}));
-        const RisultatoRt dopo = emetti(nuovo);
-        ASSERT_TRUE(rt.attendiFine());
+        const RisultatoRt dopo = chiestaLaTenuta(nuovo, uscita);
         if (uscita) {
             EXPECT_EQ(dopo.esito, EsitoRt::errore) << dopo.messaggio.toStdString();
             EXPECT_TRUE(dopo.daRifare);
@@ -301,6 +455,7 @@ TEST_F(Sostituita, aKeptInvoiceNoCounterProvesIsAskedAboutAndTheAnswerSettlesIt)
 }
 
 struct SostituitaEpson : StampaFiscaleFixture {
+    using Guasto = EpsonDouble::Guasto;
     EpsonDouble rt;
     SostituitaEpson() {
         puntaA(rt.porta());
@@ -379,6 +534,10 @@ TEST_F(SostituitaEpson, aKeptInvoiceIsRecordedAsItWasOrGivesWayByTheCounters) {
         EXPECT_EQ(validi().size(), prima + 2);
         EXPECT_EQ(validi().back().totaleCent, 150);
     }
+}
+
+TEST_F(SostituitaEpson, anotherSharesReceiptTheCountersProveIsThatSharesPrintNeverVoided) {
+    laQuotaProvataEDiQuellaQuota(*this, "108701");
 }
 
 }  // namespace

@@ -116,7 +116,7 @@ ContoScreen::ContoScreen(qint64 comandaId, ServiziConto servizi, QWidget* parent
           _servizi.navigatore, [this] { _ridisegna(); }, this)),
       _documento(new DocumentoConto(
           comandaId, {_servizi.conto, _servizi.vies, _servizi.emissione, _servizi.navigatore},
-          {[this] { _ridisegna(); }, [this] { _ricomincia(); }}, this)),
+          {[this] { _ridisegna(); }, [this] { _ricomincia(); }, [this] { _daCapo(); }}, this)),
       _colonna(new QVBoxLayout(this)) {
     setObjectName(QStringLiteral("conto_screen"));
     setFocusPolicy(Qt::StrongFocus);
@@ -426,6 +426,14 @@ void ContoScreen::_ricomincia() {
     if (_scorrimento != nullptr) _scorrimento->verticalScrollBar()->setValue(0);
 }
 
+void ContoScreen::_daCapo() {
+    // What is left changed: no part of the old remainder stays.
+    _residuoFermo.reset();
+    _incasso->azzera();
+    _divisione->azzera();
+    _ridisegna();
+}
+
 void ContoScreen::_indietro() {
     if (_occupato->attivo()) return;
     _servizi.navigatore.chiudi(this);
@@ -471,7 +479,7 @@ void ContoScreen::_emetti(const Residuo& residuo, qint64 daPagare) {
     NuovoDocumento nuovo;
     _divisione->completa(nuovo, residuo);
     const qint64 resto = _incasso->completa(nuovo, daPagare);
-    _documento->emetti(std::move(nuovo), resto, std::move(presa));
+    _documento->emetti(std::move(nuovo), resto, residuo.totaleCent(), std::move(presa));
 }
 
 }  // namespace tavolex::ui

@@ -105,6 +105,7 @@ private:
     void _creaAzione();
     // A document left something to pay: the parts start again.
     void _ricomincia();
+    void _daCapo();
 
     void _suAzione();
     void _emetti(const Residuo& residuo, qint64 daPagare);

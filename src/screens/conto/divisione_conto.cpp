@@ -80,6 +80,11 @@ void DivisioneConto::dopoDocumento() {
     }
 }
 
+void DivisioneConto::azzera() {
+    dopoDocumento();
+    _posizioneQuota.reset();
+}
+
 void DivisioneConto::_alternaSplit() {
     _split = !_split;
     _selezione.clear();

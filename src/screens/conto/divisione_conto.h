@@ -56,6 +56,8 @@ public:
     // After a document that left something to pay: the whole bill again, an
     // equal share moving to the next one.
     void dopoDocumento();
+    // Every part dropped, the split of equal shares too: what is left changed.
+    void azzera();
 
     bool split() const { return _split; }
     const Selezione& selezione() const { return _selezione; }

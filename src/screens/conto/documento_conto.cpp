@@ -58,7 +58,8 @@ void DocumentoConto::_scegliCliente() {
          });
 }
 
-void DocumentoConto::emetti(NuovoDocumento nuovo, qint64 resto, std::shared_ptr<void> presa) {
+void DocumentoConto::emetti(NuovoDocumento nuovo, qint64 resto, qint64 residuoCent,
+                            std::shared_ptr<void> presa) {
     nuovo.comandaId = _comandaId;
     if (_fattura && _cliente) {
         nuovo.clienteId = _cliente->id;
@@ -67,9 +68,15 @@ void DocumentoConto::emetti(NuovoDocumento nuovo, qint64 resto, std::shared_ptr<
     nuovo.tipo = _fattura ? QStringLiteral("FATTURA") : QStringLiteral("COMMERCIALE");
     dopo(
         _schermata, _servizi.emissione.emetti(_schermata, nuovo),
-        [this, presa, resto](const std::optional<esiti::DocumentoEmesso>& emesso) {
-            // Not issued: the page keeps its part, payments and typed amount.
-            if (emesso) _fatto(resto, emesso->numero, presa);
+        [this, presa, resto, residuoCent](const std::optional<esiti::DocumentoEmesso>& emesso) {
+            if (emesso) return _fatto(resto, emesso->numero, presa);
+            // Not issued: the page keeps its part, payments and typed amount,
+            // unless what is left changed under it: a split of the old
+            // remainder would sell the wrong part.
+            dopo(_schermata, _servizi.conto.residuo(_comandaId),
+                 [this, residuoCent](const Residuo& r) {
+                     if (r.totaleCent() != residuoCent && _risposte.daCapo) _risposte.daCapo();
+                 });
         },
         [](const Errore& e) {
             // Only when the application is closing: every outcome is shown there.
@@ -108,9 +115,26 @@ void DocumentoConto::chiudiSaldato(const Residuo& residuo) {
     // A refusal (the remainder grew since the last redraw) shows in the snack
     // bar and the page stays open.
     const QString fine = liberato(residuo.vista.comanda);
-    dopo(_schermata, _servizi.conto.chiudiSaldato(_comandaId), [this, fine] {
-        _avviso(QStringLiteral("Conto chiuso senza scontrino") + fine);
-        _servizi.navigatore.chiudi(_schermata, true);
+    const qint64 comandaId = _comandaId;
+    dopo(_schermata, _servizi.conto.chiudiSaldato(comandaId), [this, fine, comandaId] {
+        // Paid by documents already on paper (an earlier attempt's invoice
+        // recorded as printed): named, so nobody issues it again.
+        dopo(_schermata, _servizi.conto.sulConto(comandaId),
+             [this, fine](const QList<Documento>& stanno) {
+                 QStringList nomi;
+                 for (const Documento& d : stanno) {
+                     if (d.statoFiscale != kStampato) continue;
+                     QString nome = nomeDocumento(d);
+                     if (d.rtNumeroDoc)
+                         nome += QStringLiteral(" n. ") + QString::number(*d.rtNumeroDoc);
+                     nomi << nome + QStringLiteral(" da ") + euro(d.totaleCent) +
+                                 QStringLiteral(" €");
+                 }
+                 _avviso(nomi.isEmpty() ? QStringLiteral("Conto chiuso senza scontrino") + fine
+                                        : QStringLiteral("Conto chiuso: già pagato da ") +
+                                              nomi.join(QStringLiteral(", ")) + fine);
+                 _servizi.navigatore.chiudi(_schermata, true);
+             });
     });
 }
 

@@ -41,6 +41,10 @@ public:
         // A document left something to pay: the page resets the other parts
         // and redraws.
         std::function<void()> ricomincia;
+        // A document not issued found what is left changed (a document of an
+        // earlier attempt recorded): the page drops its parts and split, and
+        // offers what is left.
+        std::function<void()> daCapo;
     };
 
     // `schermata` is the bill page of that order: the context of every
@@ -57,7 +61,9 @@ public:
 
     // Issues the document with its customer and type; `resto` is the change
     // to hand back, `presa` keeps the page busy until the end.
-    void emetti(NuovoDocumento nuovo, qint64 resto, std::shared_ptr<void> presa);
+    // `residuoCent`: what was left to pay when the part was computed.
+    void emetti(NuovoDocumento nuovo, qint64 resto, qint64 residuoCent,
+                std::shared_ptr<void> presa);
     // Closes an order with nothing left to pay, without a document.
     void chiudiSaldato(const Residuo& residuo);
 

@@ -103,6 +103,14 @@ QWidget* AzioniDocumento::bottoni(QWidget* parent) {
         colonna->addWidget(nota(
             QStringLiteral("La copia è non fiscale: esce sulla stampante del preconto."), blocco));
     }
+    if (documentoTenuto(d)) {
+        // Its closing may have gone out: a second print could sell it twice.
+        colonna->addWidget(
+            nota(*d.rtErrore + QStringLiteral(" Non si riemette: il prossimo documento del "
+                                              "conto, o la chiusura giornaliera, lo registra "
+                                              "come stampato o lo scarta."),
+                 blocco));
+    }
     if (_emesso(d) && d.tipo == kCommerciale) {
         colonna->addSpacing(spazio::ridotto);
         auto* b = new BottoneBordo(

@@ -14,7 +14,12 @@ bool _emesso(const Documento& documento) {
 }
 
 bool _daRiemettere(const Documento& documento) {
-    return documento.statoFiscale == kErrore || documento.statoFiscale == kDaStampare;
+    return (documento.statoFiscale == kErrore || documento.statoFiscale == kDaStampare) &&
+           !documentoTenuto(documento);
+}
+
+QString _statoVisibile(const Documento& documento) {
+    return documentoTenuto(documento) ? kInVerifica : documento.statoFiscale;
 }
 
 bool _incasso(const Documento& documento) {

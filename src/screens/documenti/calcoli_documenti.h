@@ -15,8 +15,12 @@ namespace tavolex::ui::documenti {
 
 // Printed.
 bool _emesso(const Documento& documento);
-// Never reached the printer, or failed there: it may be issued again.
+// Never reached the printer, or failed there: it may be issued again. A
+// document kept while the printer's counters tell whether it printed never is.
 bool _daRiemettere(const Documento& documento);
+// The badge's state: the fiscal state, or kInVerifica for a document kept.
+inline const QString kInVerifica = QStringLiteral("IN_VERIFICA");
+QString _statoVisibile(const Documento& documento);
 // Counts for the takings: printed and not a void.
 bool _incasso(const Documento& documento);
 // "HH:MM" of a stored time stamp; "" when it is shorter than 16 characters.

@@ -263,7 +263,7 @@ void _Dettaglio::_disegna() {
     nome->setObjectName(QStringLiteral("nome_documento"));
     nome->setWordWrap(true);
     testa->addWidget(nome, 1);
-    testa->addWidget(new _Stato(d.statoFiscale, tela), 0, Qt::AlignVCenter);
+    testa->addWidget(new _Stato(_statoVisibile(d), tela), 0, Qt::AlignVCenter);
     colonna->addLayout(testa);
 
     // 3. Date, time and closure.
@@ -280,7 +280,8 @@ void _Dettaglio::_disegna() {
     if (d.coperti > 0) dove << testoCoperti(d.coperti);
     // A document that never reached the printer was made, not issued, by them.
     if (d.operatore && !d.operatore->isEmpty()) {
-        dove << (_daRiemettere(d) ? QStringLiteral("creato da ") : QStringLiteral("emesso da ")) +
+        const bool creato = _daRiemettere(d) || documentoTenuto(d);
+        dove << (creato ? QStringLiteral("creato da ") : QStringLiteral("emesso da ")) +
                     *d.operatore;
     }
     auto* lineaDove = etichetta(dove.join(QStringLiteral(" · ")), Testo::secondario,

@@ -1,11 +1,13 @@
 #include "screens/documenti/elenco_documenti.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
-#include <QSet>
 #include <QScrollBar>
+#include <QSet>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -29,6 +31,13 @@ constexpr int kSpazio = spazio::normale;
 
 QFont fontStato(const QFont& base) {
     return fontDa(base, Testo::piccolo, QFont::Bold);
+}
+
+// The customer an invoice is made out to; "" when none or unreadable.
+QString clienteDi(const Documento& documento) {
+    if (!documento.clienteJson) return {};
+    const QJsonDocument json = QJsonDocument::fromJson(documento.clienteJson->toUtf8());
+    return json.object().value(QStringLiteral("ragione_sociale")).toString().trimmed();
 }
 
 // A scroll area that reports its resizes, so the rows follow its width.
@@ -74,18 +83,21 @@ _Stato::_Stato(const QString& statoFiscale, QWidget* parent)
 QString _Stato::testoDi(const QString& statoFiscale) {
     if (statoFiscale == kStampato) return QStringLiteral("Emesso");
     if (statoFiscale == kAnnullato) return QStringLiteral("Annullato");
+    if (statoFiscale == documenti::kInVerifica) return QStringLiteral("In verifica");
     return QStringLiteral("Non emesso");
 }
 
 QColor _Stato::coloreTesto(const QString& statoFiscale) {
     if (statoFiscale == kStampato) return colori::successo();
     if (statoFiscale == kAnnullato) return colori::testoSecondario();
+    if (statoFiscale == documenti::kInVerifica) return QColor::fromRgba(colori::kAvvisoTesto);
     return colori::errore();
 }
 
 QColor _Stato::coloreFondo(const QString& statoFiscale) {
     if (statoFiscale == kStampato) return QColor::fromRgba(colori::kSuccessoFondo);
     if (statoFiscale == kAnnullato) return QColor::fromRgba(C.fondoScuro);
+    if (statoFiscale == documenti::kInVerifica) return QColor::fromRgba(colori::kAvvisoFondo);
     return QColor::fromRgba(colori::kErroreFondo);
 }
 
@@ -141,13 +153,20 @@ void _RigaDocumento::imposta(const DocumentoElenco& voce, bool selezionata) {
 
 QString _RigaDocumento::nomeDi(const Documento& documento) {
     QString nome = nomeDocumento(documento);
-    if (documento.rtNumeroDoc) nome += QStringLiteral(" n. ") + QString::number(*documento.rtNumeroDoc);
+    if (documento.rtNumeroDoc)
+        nome += QStringLiteral(" n. ") + QString::number(*documento.rtNumeroDoc);
     return nome;
 }
 
 QString _RigaDocumento::sottotitoloDi(const DocumentoElenco& voce) {
-    QString testo = voce.tavoloNome ? QStringLiteral("Tavolo ") + *voce.tavoloNome
-                                    : QStringLiteral("Banco");
+    QString testo =
+        voce.tavoloNome ? QStringLiteral("Tavolo ") + *voce.tavoloNome : QStringLiteral("Banco");
+    // A document kept names its customer and what is being done with it.
+    if (documentoTenuto(voce.documento)) {
+        const QString cliente = clienteDi(voce.documento);
+        if (!cliente.isEmpty()) testo += QStringLiteral(" · ") + cliente;
+        return testo + QStringLiteral(" · la verifico sulla stampante fiscale");
+    }
     if (!voce.pagamentiNomi.isEmpty()) testo += QStringLiteral(" · ") + voce.pagamentiNomi;
     return testo;
 }
@@ -159,8 +178,9 @@ QString _RigaDocumento::importoDi(const Documento& documento) {
 }
 
 QString _RigaDocumento::stato() const {
-    return documenti::_emesso(_voce.documento) ? QString()
-                                               : _Stato::testoDi(_voce.documento.statoFiscale);
+    return documenti::_emesso(_voce.documento)
+               ? QString()
+               : _Stato::testoDi(documenti::_statoVisibile(_voce.documento));
 }
 
 void _RigaDocumento::_testi() {
@@ -202,11 +222,13 @@ void _RigaDocumento::paintEvent(QPaintEvent*) {
     const qreal altoImporto = conStato ? 10 : 0;
     const qreal altezzaImporto = conStato ? 24 : height();
     p.setPen(colori::testo());
-    disegnaCifre(p, QRectF(destra - larghezzaImporto, altoImporto, larghezzaImporto, altezzaImporto),
+    disegnaCifre(p,
+                 QRectF(destra - larghezzaImporto, altoImporto, larghezzaImporto, altezzaImporto),
                  Qt::AlignRight | Qt::AlignVCenter, fImporto, _importo);
     qreal destraTesti = destra - larghezzaImporto;
     if (conStato) {
-        const qreal w = _Stato::disegna(p, font(), destra, 36, _voce.documento.statoFiscale);
+        const qreal w =
+            _Stato::disegna(p, font(), destra, 36, documenti::_statoVisibile(_voce.documento));
         destraTesti = std::min(destraTesti, destra - w);
     }
 

@@ -208,11 +208,17 @@ TEST_F(EmissioneStampanteTest, AStandingInvoiceOfTheBillIsNamedOnceThenTheRestIs
     await(s().repo().aggiungiVoceLibera(id, QStringLiteral("Caffè"), 150, 1));
 
     apri(id);
+    // The bill split in two: share 1/2 is what the cashier issues.
+    tocca("Quota conto");
+    ASSERT_NE(nav().inCima(), nullptr);
+    clicca(trovaTesto(nav().inCima(), "2"));
+    ASSERT_TRUE(attendi([&] { return schermo->divisione().posizioneQuota().has_value(); }));
     clicca(azione());
     ASSERT_TRUE(attendi([&] { return titoloInCima() == kNonEmesso; }, 10000));
     EXPECT_EQ(testoInCima(),
-              "Sulla stampante fiscale è già uscita la fattura intestata a Rossi Srl, da un "
-              "tentativo precedente di questo conto: l'ho registrata come è stata stampata. "
+              "Sulla stampante fiscale è già uscita la fattura intestata a Rossi Srl (il numero "
+              "è sul giornale della stampante fiscale), da un tentativo precedente di questo "
+              "conto: l'ho registrata come è stata stampata. "
               "Questo documento non è stato emesso: rifai il conto per quello che resta da "
               "pagare.");
     // The document shown is gone: only "Chiudi".
@@ -228,7 +234,9 @@ TEST_F(EmissioneStampanteTest, AStandingInvoiceOfTheBillIsNamedOnceThenTheRestIs
     clicca(trovaTesto(nav().inCima(), "Chiudi"));
     ASSERT_TRUE(attendi([&] { return nav().inCima() == schermo; }));
     EXPECT_EQ(await(s().conto().residuo(id)).totaleCent(), 150);
+    // What is left is offered whole: the old split would sell half of it.
     ASSERT_TRUE(attendi([&] { return calcolo().daPagare == 150; }, 10000));
+    EXPECT_FALSE(schermo->divisione().posizioneQuota().has_value());
 
     clicca(azione());
     ASSERT_TRUE(attendiFuturo(chiusa, 10000));

@@ -176,7 +176,7 @@ TEST_F(AzioniDocumento, anUncertainReissueAsksAndRecordsTheAnswer) {
         // "Non è uscito" records it, never prints it again: the text says so.
         const QString testo = trova<QLabel>(dialogo(), "conferma_testo")->text();
         EXPECT_FALSE(testo.contains("riprova")) << testo.toStdString();
-        EXPECT_TRUE(testo.contains("segnalo come non uscito: resta da emettere"))
+        EXPECT_TRUE(testo.contains("rispondi «Non è uscito»: resta da emettere"))
             << testo.toStdString();
         // Not dismissed by a tap outside.
         cliccaFinestra(finestra.get(), QPoint(5, 5));

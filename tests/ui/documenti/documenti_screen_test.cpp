@@ -236,6 +236,50 @@ TEST_F(Documenti, aDocumentNeverIssuedNamesWhoMadeIt) {
     }
 }
 
+TEST_F(Documenti, aKeptDocumentShowsAsBeingCheckedAndIsNeverReissued) {
+    // Rossi's invoice whose closing may have gone out, kept when the bill was
+    // made again; the one made again failed too. Two rows of the same table
+    // and amount: the kept one says so, names its customer and offers no
+    // "Riemetti"; the other does.
+    const qint64 tenuta = documento({{"Menù pranzo", 2000}}, 1, kFattura);
+    eseguiSql(s().db(),
+              QStringLiteral("UPDATE documenti SET stato_fiscale = 'ERRORE', rt_errore = ?, "
+                             "rt_data_ora = emesso_il WHERE id = ?"),
+              {kFatturaSostituita, tenuta});
+    const qint64 rifatta = inErrore({{"Menù pranzo", 2000}}, kFattura);
+    for (const QSize misura : {QSize(1280, 800), QSize(400, 800)}) {
+        SCOPED_TRACE(misura.width());
+        nav().popToFirst();
+        eliminaRimandati();
+        finestra->resize(misura);
+        apri();
+        ASSERT_TRUE(attendi([&] { return schermo->elencoDocumenti()->riga(tenuta) != nullptr; }));
+        const ui::_RigaDocumento* riga = schermo->elencoDocumenti()->riga(tenuta);
+        EXPECT_EQ(riga->stato(), QStringLiteral("In verifica"));
+        EXPECT_EQ(riga->accessibleDescription(),
+                  QStringLiteral("Tavolo 1 · Rossi Srl · la verifico sulla stampante fiscale"));
+        EXPECT_EQ(schermo->elencoDocumenti()->riga(rifatta)->stato(), QStringLiteral("Non emesso"));
+        const bool telefono = misura.width() < 600;
+        if (telefono) salvaSchermata(finestra.get(), "documenti_telefono_tenuta");
+        _Dettaglio* d = apriDettaglio(tenuta, telefono);
+        EXPECT_EQ(d->bottoneRiemetti(), nullptr);
+        EXPECT_EQ(trova<QLabel>(d, "dove")->text(), QStringLiteral("Tavolo 1 · creato da Mario"));
+        EXPECT_NE(trovaTesto(d, kFatturaSostituita +
+                                    QStringLiteral(" Non si riemette: il prossimo documento del "
+                                                   "conto, o la chiusura giornaliera, lo registra "
+                                                   "come stampato o lo scarta.")),
+                  nullptr);
+        salvaSchermata(finestra.get(), telefono
+                                           ? QStringLiteral("documenti_telefono_tenuta_dettaglio")
+                                           : QStringLiteral("documenti_tenuta"));
+        if (telefono) {
+            clicca(trova(nav().paginaInCima(), "indietro"));
+            ASSERT_TRUE(attendi([&] { return nav().paginaInCima() == schermo; }));
+        }
+        EXPECT_NE(apriDettaglio(rifatta, telefono)->bottoneRiemetti(), nullptr);
+    }
+}
+
 TEST_F(Documenti, aPhoneOpensTheDocumentOnAPageOfItsOwn) {
     const qint64 id = stampato({{"Pizza", 1200}}, std::nullopt, 5);
     finestra->resize(400, 800);
