@@ -115,6 +115,8 @@ struct Flusso : std::enable_shared_from_this<Flusso> {
     void chiediIncompleto(const RisultatoRt& r) {
         auto self = shared_from_this();
         const auto fine = [self, r](bool si) {
+            if (si)
+                if (auto aMano = daAnnullareAMano(r, false)) return self->chiediAnnullo(*aMano);
             self->libera();
             if (Navigatore* n = self->navigatore())
                 avvisa(*n, QStringLiteral("Chiusura non eseguita"),

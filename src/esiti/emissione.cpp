@@ -74,11 +74,19 @@ QString testoDopoAnnulloDelRecupero(std::optional<qint64> numero, bool uscito) {
 }
 
 namespace {
+// Which receipt of that number: "della chiusura 42"; its closure unknown (a
+// close at the printer's keys since), the paper may hold two of that number,
+// told apart by when it was closed.
+QString quale(const RisultatoRt& r) {
+    if (r.zIncompleto) return QStringLiteral(" della chiusura ") + QString::number(*r.zIncompleto);
+    if (r.quandoIncompleto.isValid())
+        return r.quandoIncompleto.toString(QStringLiteral(" 'chiuso il' dd/MM/yyyy 'alle' HH:mm"));
+    return {};
+}
 // "Lo scontrino n. 8 della chiusura 42".
 QString loScontrino(const RisultatoRt& r) {
     return QStringLiteral("Lo scontrino n. ") + QString::number(r.numeroIncompleto.value_or(0)) +
-           (r.zIncompleto ? QStringLiteral(" della chiusura ") + QString::number(*r.zIncompleto)
-                          : QString());
+           quale(r);
 }
 }  // namespace
 
@@ -107,29 +115,48 @@ QString testoDopoIncompleto(const RisultatoRt& risultato, bool suo, bool documen
                     : QStringLiteral("La fattura di un tentativo precedente non è uscita: al "
                                      "prossimo tentativo stampo questo documento. ")) +
                QStringLiteral("Il documento non è stato emesso: riprova.");
-    const QString chiusura = risultato.zIncompleto ? QStringLiteral(" della chiusura ") +
-                                                         QString::number(*risultato.zIncompleto)
-                                                   : QString();
-    const QString poi = documento ? QStringLiteral("Il documento non è stato emesso: riprova.")
-                                  : QStringLiteral("La chiusura non è stata eseguita: riprova.");
+    const QString chiusura = quale(risultato);
+    // Its closure unknown, no attempt can void it from here: the cashier
+    // does, at the printer's keys, at once ("L'ho annullato" follows).
+    const bool aMano = suo && !risultato.zIncompleto;
+    const QString poi =
+        documento ? (aMano ? QStringLiteral("Il documento non è stato emesso.")
+                           : QStringLiteral("Il documento non è stato emesso: riprova."))
+                  : (aMano ? QStringLiteral("La chiusura non è stata eseguita.")
+                           : QStringLiteral("La chiusura non è stata eseguita: riprova."));
+    const QString voidDaQui =
+        aMano ? QStringLiteral(
+                    " resta da annullare e non ne conosco la chiusura per annullarlo "
+                    "da qui: annullalo dalla stampante, poi tocca «L'ho annullato». ")
+              : kResta + (documento ? QStringLiteral("lo annullo al prossimo tentativo, prima di "
+                                                     "stampare il documento. ")
+                                    : QStringLiteral("lo annullo prima della chiusura. "));
     // A whole receipt of an earlier attempt, named by its number when known.
     const bool precedente = risultato.dubbio == DubbioRt::scontrinoPrecedente;
     if (precedente && !risultato.numeroIncompleto)
-        return QStringLiteral("Lo scontrino di un tentativo precedente ") +
-               (suo ? QStringLiteral("resta da annullare: lo annullo al prossimo tentativo, "
-                                     "prima di stampare il documento. ")
-                    : QStringLiteral("non è uscito: non c'è nulla da annullare. ")) +
+        return QStringLiteral("Lo scontrino di un tentativo precedente") +
+               (suo ? voidDaQui : QStringLiteral(" non è uscito: non c'è nulla da annullare. ")) +
                poi;
     if (suo)
         return (precedente ? QStringLiteral("Lo scontrino") : kScontrinoIncompleto) +
                QStringLiteral(" n. ") + QString::number(risultato.numeroIncompleto.value_or(0)) +
-               chiusura + kResta +
-               (documento ? QStringLiteral("lo annullo al prossimo tentativo, prima di stampare "
-                                           "il documento. ")
-                          : QStringLiteral("lo annullo prima della chiusura. ")) +
-               poi;
+               chiusura + voidDaQui + poi;
     return loScontrino(risultato) + QStringLiteral(" non è uscito: non c'è nulla da annullare. ") +
            poi;
+}
+
+std::optional<RisultatoRt> daAnnullareAMano(const RisultatoRt& risultato, bool documento) {
+    if (risultato.zIncompleto || risultato.dubbio == DubbioRt::fatturaSostituita)
+        return std::nullopt;
+    RisultatoRt r{EsitoRt::errore,
+                  testoDopoIncompleto(risultato, true, documento),
+                  {},
+                  {},
+                  DubbioRt::annulloAMano,
+                  risultato.numeroIncompleto};
+    r.chiaveIncompleto = risultato.chiaveIncompleto;
+    r.quandoIncompleto = risultato.quandoIncompleto;
+    return r;
 }
 
 Incerto domandaIncompleto(ContoRepo& conto, std::optional<qint64> documentoId,
@@ -303,6 +330,8 @@ void Emissione::_chiediAnnulloDelRecupero(const CorsaPtr& corsa, const Risultato
         [this, corsa, numero, incompleto, risultato](bool si) {
             // Not printed whatever the answer: shown as a failure, "Riprova"
             // issuing it again.
+            if (incompleto && si)
+                if (auto aMano = daAnnullareAMano(risultato, true)) return _esito(corsa, *aMano);
             _esito(corsa, RisultatoRt{EsitoRt::errore,
                                       incompleto ? testoDopoIncompleto(risultato, si)
                                                  : testoDopoAnnulloDelRecupero(numero, si),

@@ -94,6 +94,10 @@ inline const QString kNoIncompleto = QStringLiteral("No, non è uscito");
 // What each answer leaves; `documento`: asked by a document's issue, which
 // was not printed and is to be issued again.
 QString testoDopoIncompleto(const RisultatoRt& risultato, bool suo, bool documento = true);
+// After "Sì, annullalo" about a receipt whose closure is unknown, which no
+// attempt can void from here: the outcome asking to void it at the printer's
+// keys at once, offering "L'ho annullato"; none when an attempt can.
+std::optional<RisultatoRt> daAnnullareAMano(const RisultatoRt& risultato, bool documento);
 // The question as the one flow asks it, each answer journalled by the
 // receipt's key; `documentoId`: the document whose attempt met it, whose
 // failure each answer stores.

@@ -103,13 +103,11 @@ bool EpsonRtClient::ping(const QString& ip, quint16 porta) const {
     return RtSocket::connetti(ip, porta, _tempi.ping).socket != nullptr;
 }
 
-EpsonRtClient::Esito EpsonRtClient::run(const QString& ip, quint16 porta,
-                                        const QStringList& comandi,
-                                        std::optional<std::chrono::milliseconds> attesa,
-                                        const PrimaDelPrimoByte& primaDelPrimoByte,
-                                        const std::function<bool(qsizetype)>& vuotaFerma,
-                                        const std::function<void(qsizetype, const QStringList&)>&
-                                            primaDelComando) const {
+EpsonRtClient::Esito EpsonRtClient::run(
+    const QString& ip, quint16 porta, const QStringList& comandi,
+    std::optional<std::chrono::milliseconds> attesa, const PrimaDelPrimoByte& primaDelPrimoByte,
+    const std::function<bool(qsizetype, const QString&)>& ferma,
+    const std::function<void(qsizetype, const QStringList&)>& primaDelComando) const {
     const std::unique_ptr<_Sessione> s =
         _Sessione::connect(ip, porta, _tempi.connessione, primaDelPrimoByte);
     Esito esito;
@@ -118,7 +116,7 @@ EpsonRtClient::Esito EpsonRtClient::run(const QString& ip, quint16 porta,
             if (primaDelComando) primaDelComando(esito.risposte.size(), esito.risposte);
             const QString risposta = s->send(comando, attesa.value_or(_tempi.attesa));
             esito.risposte << risposta;
-            if (risposta.isEmpty() && vuotaFerma && vuotaFerma(esito.risposte.size() - 1)) break;
+            if (ferma && ferma(esito.risposte.size() - 1, risposta)) break;
             // A refused 1087 is not a failure of the document.
             if (EpsonReceiptBuilder::isError(risposta) &&
                 !comando.startsWith(QStringLiteral("1087")))

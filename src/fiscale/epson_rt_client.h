@@ -49,15 +49,14 @@ public:
 
     bool ping(const QString& ip, quint16 porta) const;
     // Throws ErroreRt (connessione) when the connection does not open. The
-    // run stops at an error reply, and at an empty reply to a command whose
-    // position `vuotaFerma` tells (none: never). `primaDelComando` is called
+    // run stops at an error reply, and after a reply that `ferma` tells with
+    // its command's position (none: never). `primaDelComando` is called
     // before each command goes out, with its position and the replies so far.
     Esito run(const QString& ip, quint16 porta, const QStringList& comandi,
               std::optional<std::chrono::milliseconds> attesa = std::nullopt,
               const PrimaDelPrimoByte& primaDelPrimoByte = {},
-              const std::function<bool(qsizetype)>& vuotaFerma = {},
-              const std::function<void(qsizetype, const QStringList&)>& primaDelComando = {})
-        const;
+              const std::function<bool(qsizetype, const QString&)>& ferma = {},
+              const std::function<void(qsizetype, const QStringList&)>& primaDelComando = {}) const;
     // Runs the body over one connection; the connection is closed on every path.
     void sessione(const QString& ip, quint16 porta, const std::function<void(const Invia&)>& corpo,
                   const PrimaDelPrimoByte& primaDelPrimoByte = {}) const;

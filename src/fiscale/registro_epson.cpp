@@ -68,8 +68,9 @@ Effetto effetto(const RtLog& riga, bool fattura, bool fatturaAperta) {
     const QString r = risposta(riga);
     if (c == kChiusuraGiornaliera) return Effetto::azzera;
     if (c == kFine) {
-        // A receipt's closing leaves the invoice counter where it was.
-        if (fattura && !fatturaAperta) return Effetto::nulla;
+        // Each kind is numbered apart, as on the Custom: a receipt's closing
+        // leaves the invoice counter where it was, an invoice's the receipts'.
+        if (fattura != fatturaAperta) return Effetto::nulla;
         return riuscito(r) ? Effetto::numera : Effetto::forse;
     }
     // A void is a numbered document of the day's sequence.
@@ -112,7 +113,13 @@ void prova(const QList<RtLog>& righe, qsizetype da, Voce& v, const QSet<qsizetyp
         const RtLog& r = righe.at(j);
         const QString& c = r.comando;
         if (c == kChiusuraGiornaliera) chiusuraGiornaliera = true;
-        if (c == kZ) leggiChiusura(v, z(risposta(r)), chiusuraGiornaliera);
+        // Right after its closing, in its own attempt: nothing between but its
+        // list's reading, answered.
+        const bool subito = j == da + 2 && righe.at(da + 1).comando == letturaDi(v.fattura) &&
+                            riuscito(risposta(righe.at(da + 1))) &&
+                            righe.at(da + 1).documentoId == righe.at(da).documentoId &&
+                            r.documentoId == righe.at(da).documentoId;
+        if (c == kZ) leggiChiusura(v, conteggio, z(risposta(r)), chiusuraGiornaliera, subito);
         conta(v, conteggio,
               c == letturaDi(v.fattura) ? contatore(v.fattura, risposta(r)) : std::nullopt,
               fuori.contains(j) ? Effetto::nulla : effetto(r, v.fattura, aperta));
@@ -172,6 +179,12 @@ QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati,
         v.fattura = fattura;
         v.prima = contatore(fattura, risposta(righe.at(fattura ? i + 1 : i + 2)));
         v.z = z(risposta(righe.at(i)));
+        // The closure last read before it with no day close since: never its
+        // key, only a later reading equal to it proves no close between.
+        for (qsizetype k = i - 1; k >= 0 && !v.z && !v.zPrima; --k) {
+            if (righe.at(k).comando == kChiusuraGiornaliera) break;
+            if (righe.at(k).comando == kZ) v.zPrima = z(risposta(righe.at(k)));
+        }
         // The body, every row acknowledged up to its closing. Its closing
         // missing after the last payment: the link may have failed on it.
         // Rows with no reply at all were written as the list went out by a
@@ -239,6 +252,10 @@ QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati,
         voci << v;
     }
     return voci;
+}
+
+std::optional<qint64> contatoreNoto(const QList<RtLog>& righe, bool fattura) {
+    return primaDi(righe, righe.size(), fattura, nonInviate(righe));
 }
 
 bool fatturaChiusaInviata(const QList<RtLog>& righe) {

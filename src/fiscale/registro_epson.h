@@ -47,6 +47,11 @@ bool inizioLista(const QList<RtLog>& righe, qsizetype i);
 QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati,
                    const QSet<qint64>& sostituite = {});
 
+// The counter a document of the kind moves, as the journal (oldest first)
+// stands now: the last reading of it that succeeded, with nothing since that
+// may have numbered; none when no closing sent now could be proven.
+std::optional<qint64> contatoreNoto(const QList<RtLog>& righe, bool fattura);
+
 // Whether a document's rows (oldest first) show its invoice's closing sent
 // and not proven not carried out: an item of the ledger.
 bool fatturaChiusaInviata(const QList<RtLog>& righe);

@@ -139,28 +139,12 @@ void prova(const QList<RtLog>& righe, qsizetype da, Voce& v, QSet<qsizetype>& ri
     Conteggio conteggio{0, v.prima.has_value()};
     bool aperta = false;
     bool chiusuraGiornaliera = false;
-    bool forseRiavviato = false;
     for (qsizetype j = da + 1; j < righe.size(); ++j) {
         const RtLog& r = righe.at(j);
         const QString& c = r.comando;
         if (c == kChiusuraGiornaliera) chiusuraGiornaliera = true;
-        if (c == kContatori) {
-            const std::optional<qint64> letta = zDa1104(risposta(r));
-            // A receipt a recovery closed: read right after its closing, the
-            // closure is its own. Later, a close at the printer's keys may lie
-            // between: the closure read then is not taken as its key. Past the
-            // closure read before it, such a close did happen, on one side or
-            // the other, and only the paper tells whether it was numbered;
-            // with none read before it, a count read "unchanged" may be one
-            // restarted by such a close.
-            if (v.tipo == Voce::Tipo::parziale && !v.z && letta && j > da + 1 &&
-                (!v.zPrima || *letta > *v.zPrima) && !chiusuraGiornaliera) {
-                if (v.prova == Prova::ignoto && v.zPrima) v.incoerente = true;
-                if (v.prova == Prova::ignoto && !v.zPrima) forseRiavviato = true;
-            } else {
-                leggiChiusura(v, letta, chiusuraGiornaliera);
-            }
-        }
+        if (c == kContatori)
+            leggiChiusura(v, conteggio, zDa1104(risposta(r)), chiusuraGiornaliera, j == da + 1);
         // Rows written before answers named their receipt: by position.
         if (c == kRispostaIncompleto && v.tipo == Voce::Tipo::parziale &&
             v.prova == Prova::ignoto && !v.risposta && !risposteUsate.contains(j)) {
@@ -170,10 +154,6 @@ void prova(const QList<RtLog>& righe, qsizetype da, Voce& v, QSet<qsizetype>& ri
         conta(v, conteggio, letturaDi(v.fattura, c) ? leggi(v.fattura, risposta(r)) : std::nullopt,
               fuori.contains(j) ? Effetto::nulla : effetto(r, v.fattura, aperta));
         seguiFattura(c, aperta);
-    }
-    if (forseRiavviato && v.prova == Prova::fermo) {
-        v.prova = Prova::ignoto;
-        v.incoerente = true;
     }
     finisci(v, conteggio);
 }
@@ -230,8 +210,12 @@ std::optional<qint64> numeroChiesto(const Voce& v) {
 }
 
 bool nomina(const Chiave& k, const Voce& v) {
-    if (k.riga) return !numeroChiesto(v) && *k.riga == v.riga;
-    return k.numero == numeroChiesto(v) && (!k.z || !v.z || k.z == v.z);
+    if (k.riga) return *k.riga == v.riga;
+    if (k.numero != numeroChiesto(v)) return false;
+    // Rows written before a closure unknown was keyed by its row: they name
+    // only a receipt whose closure is still unknown.
+    if (!k.z) return !v.z;
+    return k.z == v.z;
 }
 
 // The last row of `testo` after `da` that names the item.
@@ -251,8 +235,7 @@ std::optional<qint64> primaDi(const QList<RtLog>& righe, qsizetype inizio, bool 
         const RtLog& r = righe.at(j);
         if (letturaDi(fattura, r.comando))
             if (const auto n = leggi(fattura, risposta(r))) return n;
-        if (!fuori.contains(j) && effetto(r, fattura, false) != Effetto::nulla)
-            return std::nullopt;
+        if (!fuori.contains(j) && effetto(r, fattura, false) != Effetto::nulla) return std::nullopt;
     }
     return std::nullopt;
 }
@@ -264,7 +247,7 @@ QDateTime quando(const RtLog& riga) {
 }  // namespace
 
 QString chiaveVoce(const Voce& v) {
-    if (const auto n = numeroChiesto(v)) return chiave(v.z.value_or(0), *n);
+    if (const auto n = numeroChiesto(v); n && v.z) return chiave(*v.z, *n);
     return QStringLiteral("R%1").arg(v.riga);
 }
 
@@ -308,16 +291,33 @@ void conta(Voce& v, Conteggio& k, std::optional<qint64> letto, Effetto e) {
     }
 }
 
-void leggiChiusura(Voce& v, std::optional<qint64> letta, bool chiusa) {
+void leggiChiusura(Voce& v, Conteggio& k, std::optional<qint64> letta, bool chiusa, bool subito) {
     if (!letta || chiusa) return;
+    if (!v.z && !subito && (!v.zPrima || *letta > *v.zPrima)) {
+        // Past the closure read before it, such a close did happen, on one
+        // side or the other, and only the paper tells whether it was
+        // numbered; with none read before it, a count read "unchanged" may be
+        // one that close restarted.
+        if (v.prova == Prova::ignoto) {
+            if (v.zPrima)
+                v.incoerente = v.chiusaAiTasti = true;
+            else
+                k.forseRiavviato = true;
+        }
+        return;
+    }
     if (!v.z) {
         v.z = letta;
     } else if (*letta > *v.z && v.prova == Prova::ignoto) {
-        v.incoerente = true;
+        v.incoerente = v.chiusaAiTasti = true;
     }
 }
 
 void finisci(Voce& v, const Conteggio& k) {
+    if (k.forseRiavviato && v.prova == Prova::fermo) {
+        v.prova = Prova::ignoto;
+        v.incoerente = true;
+    }
     v.leggibile = k.certo && v.prova == Prova::ignoto && !v.incoerente;
 }
 
@@ -476,7 +476,12 @@ QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati,
                 if (chiuso || rifiutata < 0) break;
                 rifiutate.insert(*v->z);
                 v->z.reset();
-                for (qsizetype j = rifiutata + 1; j < righe.size() && !v->z; ++j) {
+                // Never from a reading after a day close journalled since it.
+                const bool chiusaPrima =
+                    std::any_of(righe.begin() + i + 1, righe.begin() + rifiutata,
+                                [](const RtLog& r) { return r.comando == kChiusuraGiornaliera; });
+                for (qsizetype j = rifiutata + 1; j < righe.size() && !v->z && !chiusaPrima; ++j) {
+                    if (righe.at(j).comando == kChiusuraGiornaliera) break;
                     if (righe.at(j).comando != kContatori) continue;
                     const auto letta = zDa1104(risposta(righe.at(j)));
                     if (letta && !rifiutate.contains(*letta)) v->z = letta;

@@ -65,6 +65,9 @@ struct Voce {
     // A counter read since that neither proves nor disproves it (moved by
     // more than the documents known): someone else printed.
     bool incoerente = false;
+    // A close at the printer's keys shown since by the closure read: the
+    // counts started again.
+    bool chiusaAiTasti = false;
     // For a list's closing: the commands of its list after the counters
     // reading, to compare with the document printed now.
     QStringList lista;
@@ -80,8 +83,8 @@ struct Voce {
 };
 
 // What an answer or an act about the item names: its closure and number as
-// the void steps write them (0000 for a closure not known), or, with no
-// number, its closing's journal row.
+// the void steps write them, or, with either unknown, its closing's journal
+// row ("R<row>"): a number alone would name every receipt of that number.
 QString chiaveVoce(const Voce& voce);
 // The journal command of an answer or an act (`testo`) about the item.
 QString rigaChiave(const QString& testo, const Voce& voce);
@@ -126,15 +129,22 @@ struct Conteggio {
     qint64 forse = 0;
     // A day close since: the count started again.
     bool azzerato = false;
+    // Its closure read only later, none read before it: a count read
+    // "unchanged" may be one a close at the printer's keys restarted.
+    bool forseRiavviato = false;
 };
 void conta(Voce& voce, Conteggio& conteggio, std::optional<qint64> letto, Effetto effetto);
 // Once every row was counted: whether a reading now can still prove it.
 void finisci(Voce& voce, const Conteggio& conteggio);
 // A closure reading after the item's closing (`letta`, none when the row
-// reads none), `chiusa`: a close journalled before it. The first one gives
-// the item's closure when unknown; one past it with no close journalled
-// means a close at the printer's keys, after which counts start again.
-void leggiChiusura(Voce& voce, std::optional<qint64> letta, bool chiusa);
+// reads none), `chiusa`: a close journalled before it; `subito`: read right
+// after its closing. The closure of an item that has none is taken only from
+// a reading right after it, or from one equal to the closure read before it:
+// later, a close at the printer's keys may lie between. One past a known
+// closure with no close journalled means such a close, after which counts
+// start again.
+void leggiChiusura(Voce& voce, Conteggio& conteggio, std::optional<qint64> letta, bool chiusa,
+                   bool subito);
 
 // Readings of the Custom printer's replies; none for an error or a reply
 // cut short.

@@ -89,6 +89,8 @@ struct RisultatoRt {
     // journalled by.
     std::optional<qint64> zIncompleto;
     QString chiaveIncompleto;
+    // When it was closed: what names it on paper where its closure is unknown.
+    QDateTime quandoIncompleto;
     bool operator==(const RisultatoRt&) const = default;
 };
 

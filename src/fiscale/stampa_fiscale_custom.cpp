@@ -73,6 +73,18 @@ Precedente precedente(const ContoRepo::GiornaleDocumento& giornale, const QStrin
     return p;
 }
 
+// The state reading before a document ("1012", then "1021") that cannot be
+// read: the printer's own reply is named; silence or a link failure is no
+// answer.
+QString statoIlleggibile(const QString& r1012, const QString& r1021) {
+    const bool primo = rispostaDiErrore(r1012) || !numeroDaCifre(r1012.trimmed());
+    const QString& r = primo ? r1012 : r1021;
+    if (r.trimmed().isEmpty() || linkCaduto(r)) return kNonRispondeNienteEmesso;
+    return QStringLiteral("La stampante fiscale non ha dato lo stato del documento in corso (") +
+           (primo ? kStato : kStatoFattura) + QStringLiteral(" → ") + r.trimmed() +
+           QStringLiteral("): il documento non è stato emesso. Riprova tra poco.");
+}
+
 // A closing the printer refused: its own "ERR…" reply, not a link failure.
 bool chiusuraRifiutata(const QString& r) {
     return rispostaDiErrore(r) && !linkCaduto(r);
@@ -125,11 +137,7 @@ RisultatoRt StampaFiscale::_emettiCustomSu(CustomRtSessione& s, const DocumentoV
     const bool letta = fattura ? fattureDa1004(letto).has_value() : numeroDa1003(letto).has_value();
     if (!letta &&
         !registro::contatoreNoto(_conto.giornaleRecente(registro::kRigheLette).result(), fattura)) {
-        const QString testo =
-            QStringLiteral("La stampante fiscale non ha dato il contatore dei documenti (") +
-            contatoreDi(fattura) + QStringLiteral(" → ") +
-            (letto.trimmed().isEmpty() ? QStringLiteral("nessuna risposta") : letto.trimmed()) +
-            QStringLiteral("): il documento non è stato emesso. Riprova tra poco.");
+        const QString testo = contatoreNonDato(contatoreDi(fattura), letto);
         _segnaErrore(id, testo);
         return {EsitoRt::errore, testo, {}, {}};
     }
@@ -161,7 +169,9 @@ RisultatoRt StampaFiscale::_emettiCustomSu(CustomRtSessione& s, const DocumentoV
         risposte << r;
         if (r.isEmpty() || rispostaDiErrore(r)) e = risposte.size() - 1;
     }
-    inCorso.rispondi(scritte, risposte.mid(scritte));
+    // The commands after a stop never went out.
+    inCorso.rispondi(scritte, risposte.mid(scritte),
+                     e >= 0 ? std::optional<qsizetype>(e + 1 - scritte) : std::nullopt);
     if (e < 0) {
         std::optional<qint64> numeroDoc;
         if (fattura) {
@@ -252,9 +262,16 @@ std::optional<RisultatoRt> StampaFiscale::_recuperoCustom(
     for (;;) {
         const Passo passo = decidi(l, g);
         switch (passo) {
-            case Passo::fermati:
-                _segnaErrore(id, kNonRispondeNienteEmesso);
-                return RisultatoRt{EsitoRt::errore, kNonRispondeNienteEmesso, {}, {}};
+            case Passo::fermati: {
+                // A reply the printer gave is named: it answered, but not a state.
+                // (Else the counter before a closing went unread.)
+                const QString illeggibile =
+                    recupero::stato(stato.value(0), stato.value(1)) == Stato::illeggibile
+                        ? statoIlleggibile(stato.value(0), stato.value(1))
+                        : kNonRispondeNienteEmesso;
+                _segnaErrore(id, illeggibile);
+                return RisultatoRt{EsitoRt::errore, illeggibile, {}, {}};
+            }
             case Passo::chiudiCorpo: {
                 // Inside an invoice "3013" only ends the body: the receipt
                 // counter moves only for a receipt.

@@ -150,6 +150,19 @@ RisultatoRt StampaFiscale::_emettiEpson(const IndirizzoRt& ind, const DocumentoV
     // so its closing is never sent; the next attempt aborts the open
     // document. The readings decide by themselves.
     const auto vuotaFerma = [&](qsizetype i) { return i > 0 && i != lettura && i < fine; };
+    // The counter the closing moves, read before the body: unread, with no
+    // earlier reading standing in, that closing could never be proven, and a
+    // lost reply would leave only a guess: nothing of the document goes out.
+    bool nonLetto = false;
+    const auto ferma = [&](qsizetype i, const QString& risposta) {
+        if (i == lettura && !ep::contatore(fattura, risposta)) {
+            nonLetto =
+                !EpsonReceiptBuilder::isError(risposta) &&
+                !ep::contatoreNoto(_conto.giornaleRecente(registro::kRigheLette).result(), fattura);
+            return nonLetto;
+        }
+        return risposta.isEmpty() && vuotaFerma(i);
+    };
 
     // The list is in the journal before its first byte goes out (see the Custom's).
     std::optional<GiornaleInCorso> inCorso;
@@ -161,7 +174,7 @@ RisultatoRt StampaFiscale::_emettiEpson(const IndirizzoRt& ind, const DocumentoV
     try {
         // The replies so far are in the journal before the closing goes out:
         // a program stopped after it leaves the counter read before it.
-        esito = _epson.run(ind.ip, ind.porta, lista, std::nullopt, giornalata, vuotaFerma,
+        esito = _epson.run(ind.ip, ind.porta, lista, std::nullopt, giornalata, ferma,
                            [&](qsizetype i, const QStringList& finora) {
                                if (i == fine && inCorso) inCorso->rispondi(0, finora);
                            });
@@ -182,6 +195,11 @@ RisultatoRt StampaFiscale::_emettiEpson(const IndirizzoRt& ind, const DocumentoV
         inCorso->concludi(esito.errore && k < lista.size() ? risposte + QStringList{QString()}
                                                            : risposte);
 
+    if (nonLetto) {
+        const QString testo = contatoreNonDato(lista.at(lettura), risposte.last());
+        _segnaErrore(id, testo);
+        return {EsitoRt::errore, testo, {}, {}};
+    }
     if (k > 0 && k < lista.size() && risposte.last().isEmpty() && vuotaFerma(k - 1)) {
         const QString archiviato = lista.at(k - 1) + QStringLiteral(" → ");
         _segnaErrore(id, archiviato);

@@ -85,6 +85,7 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroCustom(CustomRtSessione&
             r.numeroIncompleto = numero;
             r.zIncompleto = v.z;
             r.chiaveIncompleto = registro::chiaveVoce(v);
+            r.quandoIncompleto = v.quando;
             return r;
         };
         switch (passo) {
@@ -100,8 +101,12 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroCustom(CustomRtSessione&
                 // is read again.
                 const bool forseMancante = v.perRisposta || v.annullatoAMano;
                 if (auto esito = _annullaAbbandonatoCustom(s, id, numeri(), true, true,
-                                                           forseMancante, diChi(v)))
+                                                           forseMancante, diChi(v))) {
+                    // Refused: voided at the printer's keys, then told.
+                    if (esito->esito == EsitoRt::errore)
+                        return suVoce(*esito, DubbioRt::annulloAMano, v.numero);
                     return esito;
+                }
                 continue;
             }
             case Passo::prendi:
@@ -114,7 +119,11 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroCustom(CustomRtSessione&
                 segna(QStringLiteral("Numero del documento non verificabile"));
                 // The question names the kind (set for every issue's outcome);
                 // its "No" is journalled by the item's key, and settles it.
-                RisultatoRt r{EsitoRt::incerto, conteggioIlleggibile(fattura), {}, {}};
+                RisultatoRt r{
+                    EsitoRt::incerto,
+                    v.chiusaAiTasti ? conteggioRiavviato(fattura) : conteggioIlleggibile(fattura),
+                    {},
+                    {}};
                 r.chiaveIncompleto = registro::chiaveVoce(v);
                 return r;
             }
@@ -226,11 +235,13 @@ std::optional<RisultatoRt> StampaFiscale::_annullaAbbandonatoCustom(
         r.numeroIncompleto = scontrino.numero;
         return r;
     }
+    QString perche = annullo.messaggio;
+    if (!perche.isEmpty()) perche[0] = perche.at(0).toLower();
     return nonEmesso(EsitoRt::errore,
-                     quale + QStringLiteral(" e non sono riuscito ad annullarlo: ") +
-                         annullo.messaggio +
-                         QStringLiteral(" Annullalo dalla stampante, poi riprova: il documento "
-                                        "non è stato emesso."));
+                     quale + QStringLiteral(" e non sono riuscito ad annullarlo: ") + perche +
+                         QLatin1Char(' ') + kAnnullaDallaStampante +
+                         (documentoId ? QStringLiteral(": il documento non è stato emesso.")
+                                      : QStringLiteral(": la chiusura non è stata eseguita.")));
 }
 
 QFuture<void> StampaFiscale::registraIncompleto(ContoRepo& conto, std::optional<qint64> documentoId,
@@ -274,6 +285,7 @@ RisultatoRt StampaFiscale::_chiediPrecedente(const registro::Voce& voce, qint64 
     RisultatoRt r{EsitoRt::incerto, testo, {}, {}, DubbioRt::scontrinoPrecedente, numero};
     r.zIncompleto = voce.z;
     r.chiaveIncompleto = registro::chiaveVoce(voce);
+    r.quandoIncompleto = voce.quando;
     return r;
 }
 

@@ -51,6 +51,7 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroEpson(
         r.numeroIncompleto = v.numero;
         r.zIncompleto = v.z;
         r.chiaveIncompleto = registro::chiaveVoce(v);
+        r.quandoIncompleto = v.quando;
         return r;
     };
     QSet<qint64> letti;
@@ -144,9 +145,13 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroEpson(
             case Passo::prendi:
             case Passo::registraAltro: {
                 std::optional<qint64> z = v.z;
-                // Its closure went unread: the counter now, no closure made
-                // since (the journal would hold it).
-                if (!z) z = ep::z(leggi({ep::kZ}).risposte.value(0));
+                // Its closure went unread: the counter now is its closure
+                // only where it still reads the one read before it (a close
+                // at the printer's keys would have moved it); else none is
+                // stored rather than a wrong one.
+                if (!z && v.zPrima)
+                    if (const auto ora = ep::z(leggi({ep::kZ}).risposte.value(0)); ora == v.zPrima)
+                        z = ora;
                 const std::optional<qint64> numero = v.fattura ? v.prima : v.numero;
                 if (passo == Passo::prendi) return _emesso(*id, v.fattura, numero, z);
                 _segnaStampato(*v.documentoId, numero, z);
@@ -155,7 +160,11 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroEpson(
             case Passo::chiedi: {
                 _segnaErrore(*id, QStringLiteral("Numero del documento non verificabile"));
                 // Its "No" is journalled by the item's key, and settles it.
-                RisultatoRt r{EsitoRt::incerto, conteggioIlleggibile(fattura), {}, {}};
+                RisultatoRt r{
+                    EsitoRt::incerto,
+                    v.chiusaAiTasti ? conteggioRiavviato(fattura) : conteggioIlleggibile(fattura),
+                    {},
+                    {}};
                 r.chiaveIncompleto = registro::chiaveVoce(v);
                 return r;
             }

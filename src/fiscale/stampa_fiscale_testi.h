@@ -34,6 +34,26 @@ inline QString conteggioIlleggibile(bool fattura) {
            guardaLaStampante(fattura);
 }
 
+// The counter a document's closing moves, unread before its list, with no
+// earlier reading to stand in: nothing of it was sent.
+inline QString contatoreNonDato(const QString& comando, const QString& risposta) {
+    return QStringLiteral("La stampante fiscale non ha dato il contatore dei documenti (") +
+           comando.left(4) + QStringLiteral(" → ") +
+           (risposta.trimmed().isEmpty() ? QStringLiteral("nessuna risposta")
+                                         : risposta.trimmed()) +
+           QStringLiteral("): il documento non è stato emesso. Riprova tra poco.");
+}
+
+// The count that would prove a closing, started again by a day close made
+// at the printer's own keys since: the printer gave it, but it tells nothing.
+inline QString conteggioRiavviato(bool fattura) {
+    return QStringLiteral(
+               "Dopo il documento è stata fatta una chiusura giornaliera dai tasti della stampante "
+               "fiscale, che ha fatto ripartire il conteggio: non dice più se il documento si è "
+               "chiuso. ") +
+           guardaLaStampante(fattura);
+}
+
 // A retry whose reading of the printer's state went unanswered: nothing was sent.
 inline const QString kNonRispondeNienteEmesso = QStringLiteral(
     "La stampante fiscale non risponde. Il documento non è stato emesso: riprova tra poco.");

@@ -251,12 +251,15 @@ QByteArray EpsonDouble::modello(const QString& comando) {
     if (comando.startsWith(QStringLiteral("108301")) && comando.size() >= 21)
         _totale -= comando.mid(12, 9).toLongLong();
     // Only an open document is closed and counted.
+    // Invoices are numbered apart: the receipt counter does not move.
     if (comando == QStringLiteral("108701") && !_chiuso) {
-        ++_documento;
         std::optional<int> fattura;
-        if (_fatturaAperta) fattura = _fattura++;
-        _chiusi.push_back({int(_z + 1), _documento, _totale, fattura, false, _pagamenti,
-                           fattura ? _cliente : QString(),
+        if (_fatturaAperta)
+            fattura = _fattura++;
+        else
+            ++_documento;
+        _chiusi.push_back({int(_z + 1), fattura.value_or(_documento), _totale, fattura, false,
+                           _pagamenti, fattura ? _cliente : QString(),
                            _orologio ? QDate::currentDate() : QDate()});
         _pagamenti.clear();
         _fatturaAperta = false;

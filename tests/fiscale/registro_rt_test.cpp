@@ -226,8 +226,11 @@ TEST(RegistroRt, aCountMovedByEveryClosingThatMayHaveNumberedProvesThemAll) {
         {"nothing since, unchanged", {}, 7, Prova::fermo, false},
         {"one that may have numbered, moved by both", {E::forse}, 9, Prova::mosso, false},
         {"one that may have numbered, moved by one", {E::forse}, 8, Prova::ignoto, false},
-        {"two that may have, one that did, moved by all", {E::forse, E::numera, E::forse}, 11,
-         Prova::mosso, false},
+        {"two that may have, one that did, moved by all",
+         {E::forse, E::numera, E::forse},
+         11,
+         Prova::mosso,
+         false},
         {"two that may have, moved by two", {E::forse, E::forse}, 9, Prova::ignoto, false},
         {"a day close since, moved by two", {E::forse, E::azzera}, 9, Prova::ignoto, false},
         {"a day close alone, moved by one", {E::azzera}, 8, Prova::ignoto, false},
@@ -349,8 +352,8 @@ TEST(RegistroRt, answersAndActsSettleOnlyTheReceiptTheyName) {
         g.riga("1104", "004100000000").numero(7).riga("3013", "3013").riga("1104", "ERR_IO");
         g.numero(8);
         ASSERT_EQ(aperte(g.righe, {}).size(), 1);
-        EXPECT_EQ(chiaveVoce(aperte(g.righe, {}).first()), "00000008");
-        g.riga(kAnnullatoAMano + " 00000008", "OK");
+        EXPECT_EQ(chiaveVoce(aperte(g.righe, {}).first()), "R3");
+        g.riga(kAnnullatoAMano + " R3", "OK");
         // Its closure is read again first: given, the void check decides.
         EXPECT_EQ(aperte(g.righe, {}).size(), 1);
         Giornale letta = g;
@@ -360,6 +363,56 @@ TEST(RegistroRt, answersAndActsSettleOnlyTheReceiptTheyName) {
         EXPECT_TRUE(aperte(letta.righe, {}).first().annullatoAMano);
         g.riga("1104", "ERR_IO");
         EXPECT_TRUE(aperte(g.righe, {}).isEmpty());
+    }
+}
+
+// An answer or an act about a receipt whose closure is unknown names its
+// journal row: never another bill's receipt of the same number.
+TEST(RegistroRt, anActAboutAReceiptWhoseClosureIsUnknownNamesItAlone) {
+    // Bill 2's receipt n. 1 of closure 42, its reply lost, proven by another
+    // sale's reading; a close at the printer's keys; bill 1's partial, whose
+    // counter read 0 before it and whose closure only the paper tells.
+    Giornale g;
+    g.numero(0, 2).riga("1104", "004100000000", 2).riga("3101 riga", "3101", 2);
+    g.riga("3013", "", 2).numero(1, 3);
+    g.numero(0).riga("3013", "3013").riga("1104", "ERR_IO").riga("1003", "ERR_IO");
+    g.riga("1104", "004200000000", 3);
+    const auto voce = [&](const QList<Voce>& voci, qint64 documento) {
+        for (const Voce& v : voci)
+            if (v.documentoId == documento) return v;
+        ADD_FAILURE() << "no item of document " << documento;
+        return Voce{};
+    };
+    const Voce parziale = voce(aperte(g.righe, {}), 1);
+    EXPECT_EQ(parziale.z, std::nullopt);
+    EXPECT_EQ(chiaveVoce(parziale), QStringLiteral("R%1").arg(parziale.riga));
+    g.riga(rigaChiave(kRispostaIncompleto, parziale), kSi);
+    ASSERT_EQ(voce(aperte(g.righe, {}), 1).numero, 1);
+    {
+        SCOPED_TRACE("\"L'ho annullato\" for the partial");
+        Giornale atto = g;
+        atto.riga(rigaChiave(kAnnullatoAMano, voce(aperte(g.righe, {}), 1)), "OK");
+        const QList<Voce> voci = aperte(atto.righe, {});
+        EXPECT_TRUE(voce(voci, 1).annullatoAMano);
+        EXPECT_FALSE(voce(voci, 2).annullatoAMano);
+        EXPECT_EQ(voce(voci, 2).numero, 1);
+        EXPECT_EQ(voce(voci, 2).z, 42);
+    }
+    {
+        SCOPED_TRACE("a row keyed by the number alone, as written before");
+        Giornale atto = g;
+        atto.riga(kAnnullatoAMano + " 00000001", "OK");
+        const QList<Voce> voci = aperte(atto.righe, {});
+        EXPECT_TRUE(voce(voci, 1).annullatoAMano);
+        EXPECT_FALSE(voce(voci, 2).annullatoAMano);
+    }
+    {
+        SCOPED_TRACE("an act about bill 2's receipt leaves the partial alone");
+        Giornale atto = g;
+        atto.riga(rigaChiave(kAnnullatoAMano, voce(aperte(g.righe, {}), 2)), "OK");
+        const QList<Voce> voci = aperte(atto.righe, {});
+        EXPECT_FALSE(voce(voci, 1).annullatoAMano);
+        EXPECT_TRUE(voce(voci, 2).annullatoAMano);
     }
 }
 
@@ -382,6 +435,20 @@ TEST(RegistroRt, aCheckFindingNoneOfAProvenReceiptDropsItsClosure) {
     EXPECT_EQ(aperte(provato.righe, {}).first().z, 41);
     provato.riga("7101A00410008" + data + "9", "2");
     EXPECT_TRUE(aperte(provato.righe, {}).isEmpty());
+
+    // A day close journalled since: a closure read after it is never the
+    // receipt's, before or after the check.
+    for (const bool primaDellaVerifica : {false, true}) {
+        SCOPED_TRACE(primaDellaVerifica ? "close before the check" : "close after the check");
+        Giornale chiusa;
+        chiusa.parzialeSenzaNumero(7).numero(8);
+        if (primaDellaVerifica) chiusa.riga("2002", "20020042");
+        chiusa.riga("7101A00420008" + data + "9", "0");
+        if (!primaDellaVerifica) chiusa.riga("2002", "20020042");
+        chiusa.riga("1104", "004200000000");
+        ASSERT_EQ(aperte(chiusa.righe, {}).size(), 1);
+        EXPECT_EQ(aperte(chiusa.righe, {}).first().z, std::nullopt);
+    }
 
     Giornale risposta;
     risposta.parzialeSenzaNumero(7).riga("2002", "20020042");

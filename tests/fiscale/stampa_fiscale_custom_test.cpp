@@ -39,6 +39,19 @@ struct StampaCustom : StampaFiscaleFixture {
     }
 };
 
+TEST_F(StampaCustom, aClosingWhoseReplyWasLostIsJournalledAsNotAnsweredTheRestAsNeverSent) {
+    const qint64 id = scontrinoChiusoPerso();
+    const QList<RtLog> righe = giornale(id);
+    ASSERT_GE(righe.size(), 2);
+    const RtLog& chiusura = righe.at(righe.size() - 2);
+    EXPECT_EQ(chiusura.comando, QStringLiteral("3013"));
+    EXPECT_EQ(chiusura.risposta, QString());
+    EXPECT_EQ(chiusura.esito, QStringLiteral("TIMEOUT"));
+    // Never sent: the stored format's empty reply.
+    EXPECT_EQ(righe.last().comando, QStringLiteral("1003"));
+    EXPECT_EQ(righe.last().esito, QStringLiteral("OK"));
+}
+
 TEST_F(StampaCustom, aReceiptWithCoversDiscountAndTwoPaymentsIsIssuedAfterTheRecovery) {
     const qint64 id = scontrinoTipo();
     const RisultatoRt r = emetti(id);
@@ -688,20 +701,63 @@ struct RiprovaCustom : StampaCustom {
 };
 
 TEST_F(RiprovaCustom, anUnreadableStateSendsNothing) {
-    // Printing now would put the whole bill inside the receipt left open.
-    for (const QByteArray& stato :
-         {QByteArray("ERR"), QByteArray("err 05"), QByteArray(""), QByteArray("A1")}) {
+    // Printing now would put the whole bill inside the receipt left open. A
+    // reply the printer gave is named; silence or a link failure is none.
+    const QString nonRisponde =
+        "La stampante fiscale non risponde. Il documento non è stato emesso: riprova tra poco.";
+    const auto detto = [](const QString& risposta) {
+        return "La stampante fiscale non ha dato lo stato del documento in corso (1012 → " +
+               risposta + "): il documento non è stato emesso. Riprova tra poco.";
+    };
+    const std::pair<QByteArray, QString> casi[] = {
+        {"ERR", detto("ERR")}, {"err 05", detto("err 05")},  {"ERR01", detto("ERR01")},
+        {"", nonRisponde},     {"ERR_TIMEOUT", nonRisponde}, {"A1", detto("A1")},
+    };
+    for (const auto& [stato, messaggio] : casi) {
         SCOPED_TRACE(stato.toStdString());
         rt.rispondi("1012", stato);
         const qsizetype inizio = rt.comandi().size();
         const RisultatoRt r = emetti(id);
         EXPECT_EQ(r.esito, EsitoRt::errore);
-        EXPECT_EQ(r.messaggio,
-                  "La stampante fiscale non risponde. Il documento non è stato emesso: riprova "
-                  "tra poco.");
+        EXPECT_EQ(r.messaggio, messaggio);
         EXPECT_EQ(rt.comandi().mid(inizio), (QStringList{"1012", "1021"}));
         EXPECT_EQ(doc(id).statoFiscale, kErrore);
     }
+}
+
+TEST_F(RiprovaCustom, aRefusedVoidOfTheProvenPartialAsksToVoidItAtThePrinter) {
+    // The partial closed and proven n. 8 of closure 42; its void check, then
+    // its void refused: the cashier voids it at the printer's keys, offered
+    // "L'ho annullato", whose attempt checks it and prints the bill once.
+    RisultatoRt r;
+    for (const QString& passo : {QStringLiteral("9"), QStringLiteral("0")}) {
+        SCOPED_TRACE(passo.toStdString());
+        rt.iniettaSu("7101A00420008", {G::err, "ERR05"}, passo == QStringLiteral("9") ? 1 : 2);
+        r = emetti(id);
+        ASSERT_TRUE(rt.attendiFine());
+        EXPECT_EQ(r.esito, EsitoRt::errore);
+        EXPECT_EQ(r.dubbio, DubbioRt::annulloAMano);
+        EXPECT_EQ(r.numeroIncompleto, 8);
+        EXPECT_EQ(r.zIncompleto, 42);
+        const QString perche = passo == QStringLiteral("9")
+                                   ? "la stampante fiscale ha rifiutato la verifica dell'annullo "
+                                     "(ERR05): nessun annullo fatto."
+                                   : "la stampante fiscale ha rifiutato l'annullo (ERR05): nessun "
+                                     "annullo fatto.";
+        EXPECT_TRUE(r.messaggio.endsWith(
+            "(chiusura 42, numero 8) e non sono riuscito ad annullarlo: " + perche +
+            " Annullalo dalla stampante, poi tocca «L'ho annullato»: il documento non è stato "
+            "emesso."))
+            << r.messaggio.toStdString();
+        rt.togliGuasti();
+    }
+    rt.annullaAMano(42, 8);
+    await(StampaFiscale::registraAnnulloAMano(conto, id, r));
+    const RisultatoRt dopo = emetti(id);
+    ASSERT_EQ(dopo.esito, EsitoRt::ok) << dopo.messaggio.toStdString();
+    ASSERT_TRUE(rt.attendiFine());
+    EXPECT_TRUE(rt.annullato(42, 8));
+    EXPECT_EQ(doc(id).statoFiscale, kStampato);
 }
 
 TEST_F(RiprovaCustom, aCounterUnreadableBeforeTheRecoveryClosesNothing) {
@@ -1395,6 +1451,8 @@ TEST_F(StampaCustom, aCloseAtThePrintersKeysLeavesTheCountToThePaperAndItsAnswer
         ASSERT_TRUE(rt.attendiFine());
         ASSERT_EQ(r.esito, EsitoRt::incerto) << r.messaggio.toStdString();
         EXPECT_FALSE(r.chiaveIncompleto.isEmpty());
+        // The printer gave its count: the close restarted it.
+        EXPECT_EQ(r.messaggio, kTestoConteggioRiavviato);
         EXPECT_EQ(rt.chiusi().size(), chiusi);
         // "No": journalled by the receipt's key; the next attempt prints.
         await(StampaFiscale::registraIncompleto(conto, id, r, false, kStampaNonAvvenuta));

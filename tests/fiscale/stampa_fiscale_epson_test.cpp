@@ -2,7 +2,9 @@
 // voids and the connection test, end to end over loopback.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
 #include <unistd.h>
+#include <QRegularExpression>
 
 #include "data/operatori_repo.h"
 #include "doubles/epson_double.h"
@@ -283,7 +285,9 @@ TEST_F(StampaEpson, anOpeningAnsweredEmptyAndNotDoneIsNotIssuedAndTakesNoEarlier
 
 TEST_F(StampaEpson, aClosureIsProvedOnlyByACounterThatMovedPastTheOneReadBefore) {
     // The closure check is sent twice: the 1st reading before the receipt, the
-    // 2nd after it. The printer itself prints the receipt in every case.
+    // 2nd after it. The printer itself prints the receipt in every case where
+    // the reading before was given: unread, with no earlier reading standing
+    // in, nothing of the receipt goes out.
     struct Caso {
         const char* nome;
         int lettura;
@@ -292,17 +296,19 @@ TEST_F(StampaEpson, aClosureIsProvedOnlyByACounterThatMovedPastTheOneReadBefore)
         QString archiviato;
     };
     const QString dopo = "107001000810000";
+    const QString nonDato = "La stampante fiscale non ha dato il contatore dei documenti (1070 → ";
+    const QString nonEmesso = "): il documento non è stato emesso. Riprova tra poco.";
     const std::vector<Caso> casi = {
         {"the reading before is lost",
          1,
          {G::vuota},
-         EsitoRt::incerto,
-         "Numero scontrino non verificabile ( → " + dopo + ")"},
+         EsitoRt::errore,
+         nonDato + "nessuna risposta" + nonEmesso},
         {"the counter before is unreadable",
          1,
          {G::sostituita, 0, "1070010X0710000"},
-         EsitoRt::incerto,
-         "Numero scontrino non verificabile (1070010X0710000 → " + dopo + ")"},
+         EsitoRt::errore,
+         nonDato + "1070010X0710000" + nonEmesso},
         {"the counter after is unreadable",
          2,
          {G::sostituita, 0, "10700100A810000"},
@@ -332,6 +338,10 @@ TEST_F(StampaEpson, aClosureIsProvedOnlyByACounterThatMovedPastTheOneReadBefore)
         if (caso.esito == EsitoRt::incerto) {
             // No link broke: the count that proves it was not given.
             EXPECT_EQ(r.messaggio, kTestoConteggio);
+        } else if (caso.lettura == 1) {
+            EXPECT_EQ(r.messaggio, caso.archiviato);
+            EXPECT_TRUE(stampante.chiusi().empty());
+            EXPECT_TRUE(stampante.comandi().filter(QRegularExpression("^108[05]")).isEmpty());
         } else {
             EXPECT_EQ(r.messaggio,
                       "La RT non ha aperto lo scontrino (numero fermo a 6): il documento non è "
@@ -352,9 +362,27 @@ TEST_F(StampaEpson, anInvoiceWhoseCounterCannotBeReadIsUncertainNeverGivenANumbe
         QString archiviato;
     };
     const Caso casi[] = {
-        {"before", 1, "Numero fattura non verificabile (4225ABCD → 42250010" + kZeri19 + ")"},
         {"after", 2, "Numero fattura non verificabile (42250009" + kZeri19 + " → 4225ABCD)"},
     };
+    {
+        // Unreadable before it, with no earlier reading standing in: nothing
+        // of the invoice goes out.
+        SCOPED_TRACE("before");
+        EpsonDouble stampante;
+        stampante.impostaFattura(9);
+        puntaA(stampante.porta());
+        stampante.iniettaSu("4225", {G::sostituita, 0, "4225ABCD"});
+        const qint64 id = fatturaTipo();
+        const RisultatoRt r = emetti(id);
+        const QString testo =
+            "La stampante fiscale non ha dato il contatore dei documenti (4225 → 4225ABCD): il "
+            "documento non è stato emesso. Riprova tra poco.";
+        EXPECT_EQ(r.esito, EsitoRt::errore);
+        EXPECT_EQ(r.messaggio, testo);
+        EXPECT_EQ(stampante.fattura(), 9);
+        EXPECT_FALSE(stampante.comandi().contains(QStringLiteral("10890100000")));
+        EXPECT_EQ(doc(id).rtErrore, testo);
+    }
     for (const Caso& caso : casi) {
         SCOPED_TRACE(caso.nome);
         EpsonDouble stampante;

@@ -33,6 +33,11 @@ inline const QString kTestoInterrottaFattura = QStringLiteral(
 inline const QString kTestoConteggio = QStringLiteral(
     "La stampante fiscale non ha dato il conteggio che dice se il documento si è chiuso. Guarda "
     "la stampante: se lo scontrino è uscito rispondi «Sì, è uscito», altrimenti riprova.");
+// A day close at the printer's keys since restarted the count.
+inline const QString kTestoConteggioRiavviato = QStringLiteral(
+    "Dopo il documento è stata fatta una chiusura giornaliera dai tasti della stampante fiscale, "
+    "che ha fatto ripartire il conteggio: non dice più se il documento si è chiuso. Guarda la "
+    "stampante: se lo scontrino è uscito rispondi «Sì, è uscito», altrimenti riprova.");
 inline const QString kTestoConteggioFattura = QStringLiteral(
     "La stampante fiscale non ha dato il conteggio che dice se il documento si è chiuso. Guarda "
     "la stampante: se la fattura è uscita rispondi «Sì, è uscita», altrimenti riprova.");

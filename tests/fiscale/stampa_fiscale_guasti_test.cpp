@@ -7,6 +7,7 @@
 // A document not issued is then issued again as the user's retry does it:
 // the printer must end with exactly one valid fiscal receipt for the sale,
 // equal to the bill, whose number is the one stored.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
@@ -153,8 +154,15 @@ struct Sweep : StampaFiscaleFixture {
     // with its reply's outcome.
     void giornaleCoerente(qint64 id, const QStringList& ricevuti) {
         const QList<RtLog> log = giornale(id);
-        for (const RtLog& riga : log)
-            EXPECT_EQ(riga.esito, StampaFiscale::esitoDocumento(riga.risposta.value_or("")));
+        // An empty reply: a command never sent ("OK", as stored), or one
+        // whose reply was lost, journalled as not answered.
+        for (const RtLog& riga : log) {
+            if (riga.risposta.value_or(QString()).isEmpty()) {
+                EXPECT_THAT(riga.esito.toStdString(), testing::AnyOf("OK", "TIMEOUT"));
+            } else {
+                EXPECT_EQ(riga.esito, StampaFiscale::esitoDocumento(*riga.risposta));
+            }
+        }
         if (Marca::giornaleTutti) {
             // Every command the printer received is journaled in order; the
             // others (cut off, or left unsent after a stop) carry no reply of

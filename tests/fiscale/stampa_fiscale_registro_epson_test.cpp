@@ -52,6 +52,17 @@ struct RegistroEpson : StampaFiscaleFixture {
         return id;
     }
 
+    // The bill again, a closing of it standing: it takes that, printing no
+    // line; then the printer's documents not voided, from the `da`-th on.
+    std::vector<EpsonDouble::Chiuso> prendeQuelloCheSta(qint64 id, std::size_t da = 0) {
+        const qsizetype inizio = rt.comandi().size();
+        const RisultatoRt r = emetti(id);
+        EXPECT_EQ(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
+        EXPECT_TRUE(rt.attendiFine());
+        EXPECT_TRUE(rt.comandi().mid(inizio).filter(QRegularExpression("^1080")).isEmpty());
+        return validi(da);
+    }
+
     // The printer's documents not voided (from here or at its keys), from
     // the `da`-th closed on.
     std::vector<EpsonDouble::Chiuso> validi(std::size_t da = 0) {
@@ -139,43 +150,135 @@ TEST(RegistroEpsonGiornale, aClosingAfterAnUnansweredBodyNeverWentOut) {
 }
 
 TEST(RegistroEpsonGiornale, aCountMovedByEveryClosingSinceProvesTheReceipt) {
-    // A receipt's closing reply lost (next number 2), then an invoice whose
-    // closing was answered empty: the receipts' count, read by the next
+    // A receipt's closing reply lost (next number 2), then a void of another
+    // receipt whose reply was lost: the receipts' count, read by the next
     // sale, moved by both, so both numbered and the receipt is n. 2.
+    // Invoices are numbered apart: one between, whatever its closing's reply,
+    // leaves the receipts' count as it was, and never hides the receipt.
     namespace ep = registro::epson;
-    QList<RtLog> righe;
-    const auto riga = [&](const QString& comando, const QString& risposta, qint64 documento) {
-        righe << rigaGiornale(righe.size() + 1, comando, risposta, documento);
-    };
     const QString z = QStringLiteral("2050270000000000000000000041");
-    for (const auto& [c, r] : {std::pair{ep::kZ, z},
-                               {ep::kAbbandona, "108800"},
-                               {ep::kVerifica, "107001000210000"},
-                               {ep::kApri, "108500"},
-                               {"108001PIZZA", "108000"},
-                               {"108401CONTANTI", "108400"},
-                               {ep::kFine, ""}})
-        riga(c, r, 2);
-    for (const auto& [c, r] : {std::pair{ep::kZ, z},
-                               {ep::kFatture, "422500010000000000000000000"},
-                               {ep::kAbbandona, "108800"},
-                               {"10890100000", "108900"},
-                               {"108001VINO", "108000"},
-                               {"108401CARTA", "108400"},
-                               {ep::kFine, ""}})
-        riga(c, r, 3);
-    QList<registro::Voce> voci = ep::aperte(righe, {{3, std::nullopt}});
-    ASSERT_EQ(voci.size(), 1);
-    EXPECT_EQ(voci.first().prova, recupero::Prova::ignoto);
-    EXPECT_FALSE(voci.first().leggibile);
-    for (const auto& [c, r] :
-         {std::pair{ep::kZ, z}, {ep::kAbbandona, "108800"}, {ep::kVerifica, "107001000410000"}})
-        riga(c, r, 4);
-    voci = ep::aperte(righe, {{3, std::nullopt}});
-    ASSERT_EQ(voci.size(), 1);
-    EXPECT_EQ(voci.first().documentoId, 2);
-    EXPECT_EQ(voci.first().prova, recupero::Prova::mosso);
-    EXPECT_EQ(voci.first().numero, 2);
+    struct Caso {
+        const char* nome;
+        bool fattura;   // the document between is an invoice, else a void
+        QString fine;   // its closing's reply
+        QString letto;  // the next sale's reading
+    };
+    const Caso casi[] = {
+        {"a void between, its reply lost, moved by both", false, "", "107001000410000"},
+        {"an invoice between, answered, moved by the receipt alone", true, "108700",
+         "107001000310000"},
+        {"an invoice between, its reply lost, moved by the receipt alone", true, "",
+         "107001000310000"},
+    };
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        QList<RtLog> righe;
+        const auto riga = [&](const QString& comando, const QString& risposta, qint64 documento) {
+            righe << rigaGiornale(righe.size() + 1, comando, risposta, documento);
+        };
+        for (const auto& [c, r] : {std::pair{ep::kZ, z},
+                                   {ep::kAbbandona, "108800"},
+                                   {ep::kVerifica, "107001000210000"},
+                                   {ep::kApri, "108500"},
+                                   {"108001PIZZA", "108000"},
+                                   {"108401CONTANTI", "108400"},
+                                   {ep::kFine, ""}})
+            riga(c, r, 2);
+        if (caso.fattura) {
+            for (const auto& [c, r] : {std::pair{ep::kZ, z},
+                                       {ep::kFatture, "422500010000000000000000000"},
+                                       {ep::kAbbandona, "108800"},
+                                       {"10890100000", "108900"},
+                                       {"108001VINO", "108000"},
+                                       {"108401CARTA", "108400"},
+                                       {ep::kFine, caso.fine}})
+                riga(c, r, 3);
+        } else {
+            riga(ep::kAnnullo + "0041 0001 01062026 99MEY012345", caso.fine, 3);
+        }
+        QList<registro::Voce> voci = ep::aperte(righe, {{3, std::nullopt}});
+        ASSERT_EQ(voci.size(), 1);
+        EXPECT_EQ(voci.first().prova, recupero::Prova::ignoto);
+        // Only the closing that may have numbered keeps the count from proving it.
+        EXPECT_EQ(voci.first().leggibile, caso.fattura);
+        for (const auto& [c, r] :
+             {std::pair{ep::kZ, z}, {ep::kAbbandona, "108800"}, {ep::kVerifica, caso.letto}})
+            riga(c, r, 4);
+        voci = ep::aperte(righe, {{3, std::nullopt}});
+        ASSERT_EQ(voci.size(), 1);
+        EXPECT_EQ(voci.first().documentoId, 2);
+        EXPECT_EQ(voci.first().prova, recupero::Prova::mosso);
+        EXPECT_EQ(voci.first().numero, 2);
+    }
+}
+
+TEST(RegistroEpsonGiornale, aClosureReadOnlyAfterTheFactIsTakenOnlyWhereNoCloseCanLieBetween) {
+    // An earlier sale read closure 42; a receipt's closure reading before its
+    // list answered empty, its closing's reply lost. A later reading gives
+    // its closure only right after its closing, or where it still reads the
+    // closure read before it: otherwise a close at the printer's keys may
+    // lie between, and a void by that closure could hit another receipt.
+    namespace ep = registro::epson;
+    const QString z42 = QStringLiteral("2050270000000000000000000041");
+    const QString z43 = QStringLiteral("2050270000000000000000000042");
+    struct Caso {
+        const char* nome;
+        bool prima;  // closure 42 read by an earlier sale
+        std::vector<std::pair<QString, QString>> dopo;
+        std::optional<qint64> z;
+        qint64 documento = 3;  // of the rows after it
+        // Past the closure read before, such a close did happen: only the
+        // paper tells whether the count moved for this receipt.
+        bool provato = true;
+    };
+    const Caso casi[] = {
+        {"read right after, in its own attempt",
+         true,
+         {{ep::kVerifica, "107001000910000"}, {ep::kZ, z43}},
+         43,
+         2},
+        {"read later, moved past the one read before",
+         true,
+         {{ep::kZ, z43}, {ep::kAbbandona, "108800"}, {ep::kVerifica, "107001000910000"}},
+         std::nullopt,
+         3,
+         false},
+        {"read later, the one read before",
+         true,
+         {{ep::kZ, z42}, {ep::kAbbandona, "108800"}, {ep::kVerifica, "107001000910000"}},
+         42},
+        {"read later, none read before",
+         false,
+         {{ep::kZ, z42}, {ep::kAbbandona, "108800"}, {ep::kVerifica, "107001000910000"}},
+         std::nullopt},
+    };
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        QList<RtLog> righe;
+        const auto riga = [&](const QString& comando, const QString& risposta, qint64 documento) {
+            righe << rigaGiornale(righe.size() + 1, comando, risposta, documento);
+        };
+        if (caso.prima)
+            for (const auto& [c, r] : {std::pair{ep::kZ, z42},
+                                       {ep::kAbbandona, "108800"},
+                                       {ep::kVerifica, "107001000710000"}})
+                riga(c, r, 1);
+        for (const auto& [c, r] : {std::pair{ep::kZ, QString()},
+                                   {ep::kAbbandona, "108800"},
+                                   {ep::kVerifica, "107001000810000"},
+                                   {ep::kApri, "108500"},
+                                   {"108001PIZZA", "108000"},
+                                   {"108401CONTANTI", "108400"},
+                                   {ep::kFine, ""}})
+            riga(c, r, 2);
+        for (const auto& [c, r] : caso.dopo) riga(c, r, caso.documento);
+        const QList<registro::Voce> voci = ep::aperte(righe, {});
+        ASSERT_EQ(voci.size(), 1);
+        EXPECT_EQ(voci.first().prova,
+                  caso.provato ? recupero::Prova::mosso : recupero::Prova::ignoto);
+        EXPECT_EQ(voci.first().numero, caso.provato ? std::optional<qint64>(8) : std::nullopt);
+        EXPECT_EQ(voci.first().z, caso.z);
+    }
 }
 
 TEST_F(RegistroEpson, aPaymentAnsweredEmptyNeverLetsTheClosingGoOut) {
@@ -348,15 +451,65 @@ TEST_F(RegistroEpson, anotherSaleBetweenProvesTheStandingReceipt) {
     ASSERT_EQ(emetti(altro).esito, EsitoRt::ok);
     ASSERT_TRUE(rt.attendiFine());
 
-    const qsizetype inizio = rt.comandi().size();
-    const RisultatoRt r = emetti(id);
-    ASSERT_EQ(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
-    ASSERT_TRUE(rt.attendiFine());
-    EXPECT_TRUE(rt.comandi().mid(inizio).filter(QRegularExpression("^1080")).isEmpty());
-    const auto v = validi();
+    const auto v = prendeQuelloCheSta(id);
     ASSERT_EQ(v.size(), 2u);
     uguale(id, v[0]);
     uguale(altro, v[1]);
+}
+
+TEST_F(RegistroEpson, aClosingWhoseReplyWasLostIsJournalledAsNotAnswered) {
+    const qint64 id = chiusoPerso();
+    const QList<RtLog> righe = giornale(id);
+    ASSERT_FALSE(righe.isEmpty());
+    EXPECT_EQ(righe.last().comando, QStringLiteral("108701"));
+    EXPECT_EQ(righe.last().risposta, QString());
+    EXPECT_EQ(righe.last().esito, QStringLiteral("TIMEOUT"));
+}
+
+TEST_F(RegistroEpson, aCloseAtTheKeysSaysTheCountRestartedNeverThatItWasNotGiven) {
+    // The closing carried out, its reply lost; a close at the printer's keys;
+    // the bill again: the printer gives its count, but the close restarted
+    // it, and the question says so.
+    const qint64 id = chiusoPerso();
+    rt.togliGuasti();
+    ASSERT_TRUE(rt.chiusuraAMano());
+    const RisultatoRt r = emetti(id);
+    ASSERT_TRUE(rt.attendiFine());
+    ASSERT_EQ(r.esito, EsitoRt::incerto) << r.messaggio.toStdString();
+    EXPECT_EQ(r.messaggio, kTestoConteggioRiavviato);
+}
+
+TEST_F(RegistroEpson, anInvoiceBetweenNeverHidesTheStandingReceipt) {
+    // A share's receipt closes, its reply lost; its question left unanswered,
+    // or answered with a wrong "Non è uscito"; another order's invoice
+    // prints. The share issued again: the receipt counter moved by its
+    // closing alone (invoices are numbered apart), the sale is the same, so
+    // it takes the receipt standing and prints nothing.
+    for (const bool no : {false, true}) {
+        SCOPED_TRACE(no ? "a wrong No" : "unanswered");
+        const std::size_t prima = rt.chiusi().size();
+        const qint64 comanda = ordine(no ? 4 : 3);
+        riga(comanda, QStringLiteral("Cena"), 1700);
+        const qint64 id = documento({.comandaId = comanda,
+                                     .quota = QStringLiteral("1/2"),
+                                     .pagamenti = {{modalita(1), 850, 0}},
+                                     .importoQuota = 850,
+                                     .tipo = kCommerciale});
+        rt.iniettaSu("108701", {G::silenzio});
+        ASSERT_EQ(emetti(id).esito, EsitoRt::incerto);
+        ASSERT_TRUE(rt.attendiFine());
+        rt.togliGuasti();
+        ASSERT_EQ(rt.chiusi().size(), prima + 1);
+        if (no) await(conto.segnaErrore(id, kStampaNonAvvenuta));
+        const qint64 fattura = fatturaTipo();
+        ASSERT_EQ(emetti(fattura).esito, EsitoRt::ok);
+        ASSERT_TRUE(rt.attendiFine());
+
+        const auto v = prendeQuelloCheSta(id, prima);
+        ASSERT_EQ(v.size(), 2u);
+        uguale(id, v[0]);
+        EXPECT_EQ(doc(fattura).rtNumeroDoc, v[1].fattura);
+    }
 }
 
 TEST_F(RegistroEpson, aClosingWhoseReplyWasLostCountsForTheDocumentsAfterIt) {

@@ -699,8 +699,11 @@ TEST_F(ChiusuraSuScontrino, AReceiptToVoidAtTheKeysOffersLhoAnnullatoAndTheNextC
     const qsizetype inizio = rt.comandi().size();
     clicca(trovaTesto(dialogo(), esiti::kLhoAnnullato));
     chiude(inizio, false);
-    EXPECT_EQ(risposte(),
-              QStringList{registro::kAnnullatoAMano +
-                          QStringLiteral(" 0000%1 → OK").arg(numero, 4, 10, QChar('0'))});
+    // Its closure unknown: named by its journal row, never by its number alone.
+    ASSERT_EQ(risposte().size(), 1);
+    EXPECT_TRUE(QRegularExpression("^" + registro::kAnnullatoAMano + " R[0-9]+ → OK$")
+                    .match(risposte().first())
+                    .hasMatch())
+        << risposte().first().toStdString();
     EXPECT_TRUE(rt.annullato(z, numero));
 }

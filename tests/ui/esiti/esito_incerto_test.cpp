@@ -602,6 +602,47 @@ TEST_F(EsitoIncerto, anIncompleteReceiptWhoseNumberOnlyThePaperTellsIsAskedAbout
     }
 }
 
+// A receipt whose closure is unknown (a close at the printer's keys since)
+// is named by when it closed, the paper holding two days' receipts; "Sì,
+// annullalo" asks at once to void it at the keys, offering "L'ho annullato",
+// since no attempt can void it from here. Its closure known, the next
+// attempt voids it.
+TEST(TestiIncompleto, aReceiptWhoseClosureIsUnknownIsNamedByWhenItClosedAndVoidedAtTheKeys) {
+    for (const DubbioRt dubbio : {DubbioRt::scontrinoIncompleto, DubbioRt::scontrinoPrecedente}) {
+        const bool incompleto = dubbio == DubbioRt::scontrinoIncompleto;
+        SCOPED_TRACE(incompleto ? "incomplete" : "earlier");
+        RisultatoRt r{EsitoRt::incerto, QStringLiteral("…"), {}, {}, dubbio, 1602};
+        r.chiaveIncompleto = QStringLiteral("R77");
+        r.quandoIncompleto = QDateTime(QDate(2026, 12, 16), QTime(23, 10));
+        const QString quale = QStringLiteral("n. 1602 chiuso il 16/12/2026 alle 23:10");
+        EXPECT_EQ(esiti::titoloIncompleto(r),
+                  "Lo scontrino " + quale + (incompleto ? " è uscito incompleto?" : " è uscito?"));
+        const QString aMano =
+            (incompleto ? "Lo scontrino incompleto " : "Lo scontrino ") + quale +
+            " resta da annullare e non ne conosco la chiusura per annullarlo da qui: annullalo "
+            "dalla stampante, poi tocca «L'ho annullato». ";
+        EXPECT_EQ(esiti::testoDopoIncompleto(r, true), aMano + "Il documento non è stato emesso.");
+        EXPECT_EQ(esiti::testoDopoIncompleto(r, true, false),
+                  aMano + "La chiusura non è stata eseguita.");
+        const std::optional<RisultatoRt> subito = esiti::daAnnullareAMano(r, true);
+        ASSERT_TRUE(subito.has_value());
+        EXPECT_EQ(subito->esito, EsitoRt::errore);
+        EXPECT_EQ(subito->dubbio, DubbioRt::annulloAMano);
+        EXPECT_EQ(subito->numeroIncompleto, 1602);
+        EXPECT_EQ(subito->chiaveIncompleto, QStringLiteral("R77"));
+        EXPECT_EQ(subito->messaggio, esiti::testoDopoIncompleto(r, true));
+
+        r.zIncompleto = 42;
+        EXPECT_EQ(esiti::titoloIncompleto(r),
+                  QStringLiteral("Lo scontrino n. 1602 della chiusura "
+                                 "42") +
+                      (incompleto ? " è uscito incompleto?" : " è uscito?"));
+        EXPECT_TRUE(esiti::testoDopoIncompleto(r, true).contains(
+            "della chiusura 42 resta da annullare: lo annullo al prossimo tentativo"));
+        EXPECT_FALSE(esiti::daAnnullareAMano(r, true).has_value());
+    }
+}
+
 // An earlier attempt's receipt of the bill closed, its reply lost, "Non è
 // uscito"; a close at the printer's keys; the bill made again paid by card.
 // No counter proves the earlier receipt: the question names it by its
@@ -741,8 +782,9 @@ TEST_F(EsitoIncerto, aKeptInvoiceNoCounterProvesIsAskedAboutItself) {
             ClientiCompanion::insert(QStringLiteral("cli-") + cliente, cliente,
                                      {.partitaIva = QStringLiteral("01234567890")}),
             std::nullopt));
-        n.clienteJson = QStringLiteral("{\"ragione_sociale\":\"%1\",\"partita_iva\":"
-                                       "\"01234567890\"}")
+        n.clienteJson = QStringLiteral(
+                            "{\"ragione_sociale\":\"%1\",\"partita_iva\":"
+                            "\"01234567890\"}")
                             .arg(cliente);
         return n;
     };
