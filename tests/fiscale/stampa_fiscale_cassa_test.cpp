@@ -90,10 +90,10 @@ int uccisi = 0;
 // About a minute on two cores in a debug build.
 constexpr int kGiriPredefiniti = 90;
 
-// Every family but the kills, which spawn a program each and cost the most,
-// and what an order owes (`conservati`): they run on demand (`tutti`).
+// Every family but the kills, which spawn a program each and cost the most:
+// they run on demand (`tutti`).
 constexpr const char* kScenariPredefiniti =
-    "pagamenti,doppi,bugie,modifiche,quote,tastiera,messaggi";
+    "pagamenti,doppi,bugie,modifiche,quote,tastiera,messaggi,conservati";
 
 struct Scenari {
     bool pagamenti = false;
