@@ -103,6 +103,14 @@ QFuture<RisultatoRt> StampaFiscale::chiusuraZ() {
     return _inCoda<RisultatoRt>([this] { return chiusuraZOra(); });
 }
 
+QFuture<QList<ChiusuraPersa>> StampaFiscale::chiusurePerse() {
+    return _inCoda<QList<ChiusuraPersa>>([this] { return chiusurePerseOra(); });
+}
+
+QFuture<SospesiRt> StampaFiscale::sospesi() {
+    return _inCoda<SospesiRt>([this] { return sospesiOra(); });
+}
+
 QFuture<bool> StampaFiscale::saldaInterrotto(qint64 documentoId) {
     return _inCoda<bool>([this, documentoId] { return saldaInterrottoOra(documentoId); });
 }

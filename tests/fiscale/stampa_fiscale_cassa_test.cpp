@@ -31,8 +31,8 @@
 //   tastiera   daily closures made at the printer's keys;
 //   messaggi   a message that asks the cashier to act at the printer, once
 //              acted on, is followed by an attempt that issues;
-//   arresti    the program killed at a random command of an attempt (a child
-//              process), then either answer at the restart.
+//   arresti    the program killed at a random command of an attempt or of a
+//              day close (a child process), then either answer at the restart.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -46,6 +46,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -148,6 +149,8 @@ struct Epson {
     static void annullaAMano(EpsonDouble& rt, int z, int numero) { rt.segnaAnnullato(z, numero); }
     // A command carried out whose reply never comes: the program is killed waiting.
     static EpsonDouble::Iniezione attesa() { return {G::silenzio}; }
+    // The Epson gives no day total.
+    static std::optional<qint64> totaleZ(const EpsonDouble&, int) { return std::nullopt; }
     // The command that closes and numbers a document.
     static bool chiude(const QString& comando, bool) { return comando == QStringLiteral("108701"); }
     static QList<registro::Voce> aperte(const QList<RtLog>& righe,
@@ -175,6 +178,8 @@ struct Custom {
     }
     static void annullaAMano(CustomDouble& rt, int z, int numero) { rt.annullaAMano(z, numero); }
     static CustomDouble::Iniezione attesa() { return {G::silenzio}; }
+    // The day's total a closure the program made held, as the printer tells it.
+    static std::optional<qint64> totaleZ(const CustomDouble& rt, int z) { return rt.totaleZ(z); }
     static bool chiude(const QString& comando, bool fattura) {
         return comando == (fattura ? QStringLiteral("71043R") : QStringLiteral("3013"));
     }
@@ -248,6 +253,8 @@ struct Giro : StampaFiscaleFixture {
     std::set<std::pair<int, int>> lasciati;
     const Scenari sc;
     qint64 clienti[2] = {0, 0};
+    // The closures made at the printer's keys: no record holds them.
+    std::set<int> zAMano;
 
     Giro(unsigned seme, Scenari scenari) : caso(seme), sc(scenari) {
         puntaA(rt.porta(), Marca::modello());
@@ -541,10 +548,9 @@ struct Giro : StampaFiscaleFixture {
                         .arg(*secondo <= inviati.size() ? inviati.at(*secondo - 1).left(12)
                                                         : QStringLiteral("not reached"));
         nota(riga);
-        static const char* dubbi[] = {"receipt",          "invoice",
-                                      "recovery's void",  "incomplete receipt",
-                                      "void at the keys", "kept invoice",
-                                      "earlier receipt"};
+        static const char* dubbi[] = {
+            "receipt",          "invoice",      "recovery's void", "incomplete receipt",
+            "void at the keys", "kept invoice", "earlier receipt"};
         nota(QStringLiteral("    → %1%2: %3")
                  .arg(testo(r.esito))
                  .arg(r.esito == EsitoRt::incerto
@@ -785,20 +791,15 @@ struct Giro : StampaFiscaleFixture {
         }
     }
 
-    // The bill's button in a child process killed once the printer got a
-    // random command (carried out, its reply held back); then the restart's
-    // question about the interrupted document (Emissione::_chiediInterrotti),
-    // answered either way: a wrong "Sì" is the user's word, a wrong "No"
-    // leaves the counters to prove what came out.
-    void arresto(Vendita& v) {
-        crea(v);
-        const qsizetype inizio = rt.comandi().size();
-        const int n = 1 + a(lunghezza + 2);
+    // The child program (`cosa`: a document's id, or "Z" for the day close)
+    // killed once the printer got its command `n` after `inizio` (carried
+    // out, its reply held back): whether it was killed, none when it did not
+    // start.
+    std::optional<bool> nelFiglio(const QString& cosa, qsizetype inizio, int n) {
         rt.inietta(int(inizio) + n, Marca::attesa());
         QProcess figlio;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TAVOLEX_CASSA_FIGLIO"),
-                   t.documents() + QChar('\n') + QString::number(*v.documento));
+        env.insert(QStringLiteral("TAVOLEX_CASSA_FIGLIO"), t.documents() + QChar('\n') + cosa);
         figlio.setProcessEnvironment(env);
         figlio.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         figlio.start(QCoreApplication::applicationFilePath(),
@@ -806,7 +807,7 @@ struct Giro : StampaFiscaleFixture {
                       QStringLiteral("--gtest_also_run_disabled_tests")});
         if (!figlio.waitForStarted()) {
             difetto(QStringLiteral("the child process did not start"));
-            return;
+            return std::nullopt;
         }
         while (figlio.state() != QProcess::NotRunning && rt.comandi().size() < inizio + n)
             figlio.waitForFinished(5);
@@ -818,12 +819,26 @@ struct Giro : StampaFiscaleFixture {
         figlio.waitForFinished(-1);
         if (!rt.attendiFine()) difetto(QStringLiteral("the double still serves a connection"));
         rt.togliGuasti();
+        return ucciso;
+    }
+
+    // The bill's button in a child process killed once the printer got a
+    // random command (carried out, its reply held back); then the restart's
+    // question about the interrupted document (Emissione::_chiediInterrotti),
+    // answered either way: a wrong "Sì" is the user's word, a wrong "No"
+    // leaves the counters to prove what came out.
+    void arresto(Vendita& v) {
+        crea(v);
+        const qsizetype inizio = rt.comandi().size();
+        const int n = 1 + a(lunghezza + 2);
+        const std::optional<bool> ucciso = nelFiglio(QString::number(*v.documento), inizio, n);
+        if (!ucciso) return;
         ++tentativiConGuasti;
         const QStringList inviati = rt.comandi().mid(inizio);
         nota(QStringLiteral("%1: the bill's button on doc %2, %3 at command %4 (%5)")
                  .arg(nome(v))
                  .arg(*v.documento)
-                 .arg(ucciso ? QStringLiteral("program killed") : QStringLiteral("ended before"))
+                 .arg(*ucciso ? QStringLiteral("program killed") : QStringLiteral("ended before"))
                  .arg(n)
                  .arg(n <= inviati.size() ? inviati.at(n - 1).left(12) : QString()));
         // Its print may also have recorded another share's kept invoice.
@@ -889,10 +904,70 @@ struct Giro : StampaFiscaleFixture {
         return false;
     }
 
-    // The day close (ChiusuraGiornaliera): the printer's totals, the Z
-    // report, and its record when it was made (asked when uncertain).
+    // The Zs sent and never recorded (ChiusuraGiornaliera::registraPerse, and
+    // before a close): each the counters prove is recorded under its own
+    // closure; one nothing can read is asked when `chiedere`, answered as the
+    // paper tells, else left. False when one is left.
+    bool perse(bool chiedere) {
+        const bool spenta = moneta(3);
+        if (spenta) puntaA(kPortaChiusa, Marca::modello());
+        const QList<ChiusuraPersa> lista = await(paziente.chiusurePerse());
+        if (spenta) puntaA(rt.porta(), Marca::modello());
+        if (!rt.attendiFine()) difetto(QStringLiteral("the double still serves a connection"));
+        for (const ChiusuraPersa& p : lista) {
+            const QString numero = p.numeroZ ? QString::number(*p.numeroZ) : QStringLiteral("?");
+            if (!p.provata) {
+                if (!chiedere) {
+                    nota(
+                        QStringLiteral("  Z %1 sent and unrecorded, unreadable%2: left")
+                            .arg(numero, spenta ? QStringLiteral(", the printer off") : QString()));
+                    return false;
+                }
+                // The paper: that closure made at the program's command.
+                const bool fatta =
+                    p.numeroZ && *p.numeroZ <= rt.z() && !zAMano.count(int(*p.numeroZ));
+                nota(QStringLiteral("  \"La chiusura n. %1 è stata fatta sulla stampante?\" %2")
+                         .arg(numero, fatta ? QStringLiteral("Sì") : QStringLiteral("No")));
+                if (!fatta) {
+                    await(StampaFiscale::registraChiusuraNonFatta(conto, p));
+                    continue;
+                }
+            }
+            const std::optional<qint64> id =
+                await(analisi.registraChiusuraPersa(p.numeroZ, p.totaleRtCent, p.riga));
+            nota(
+                QStringLiteral("  Z %1 sent and unrecorded: %2")
+                    .arg(numero, id ? QStringLiteral("recorded") : QStringLiteral("had a record")));
+        }
+        return true;
+    }
+
+    // The day close in a child process killed once the printer got a random
+    // command of it (carried out, its reply held back); then the restart.
+    void arrestoChiusura() {
+        if (!perse(true)) return;
+        const qsizetype inizio = rt.comandi().size();
+        const int n = 1 + a(6);
+        const std::optional<bool> ucciso = nelFiglio(QStringLiteral("Z"), inizio, n);
+        if (!ucciso) return;
+        const QStringList inviati = rt.comandi().mid(inizio);
+        nota(QStringLiteral("the day close, %1 at command %2 (%3)")
+                 .arg(*ucciso ? QStringLiteral("program killed") : QStringLiteral("ended before"))
+                 .arg(n)
+                 .arg(n <= inviati.size() ? inviati.at(n - 1).left(12) : QString()));
+        // What its settling recorded, then the restart's look for its Z.
+        emesse();
+        (void)perse(false);
+        // Ended by itself: the box would have recorded its Z.
+        if (!*ucciso) (void)perse(true);
+    }
+
+    // The day close (ChiusuraGiornaliera): the printer's totals, what was
+    // lost first, the Z report, and its record when it was made (asked when
+    // uncertain), with the total read just before it where there is one.
     void chiusura() {
         const std::optional<TotaliRt> totali = await(paziente.totaliGiornalieri());
+        if (!perse(true)) return;
         const int z = rt.z();
         const RisultatoRt r = await(paziente.chiusuraZ());
         if (!rt.attendiFine()) difetto(QStringLiteral("the double still serves a connection"));
@@ -908,9 +983,62 @@ struct Giro : StampaFiscaleFixture {
         const bool fatta = r.esito == EsitoRt::ok || (r.esito == EsitoRt::incerto && rt.z() != z);
         if (!fatta) return;
         (void)await(analisi.statoChiusura());
-        (void)await(analisi.registraChiusura(
-            r.esito == EsitoRt::ok ? r.numeroZ : std::nullopt,
-            totali ? std::optional<qint64>(totali->totaleCent) : std::nullopt));
+        (void)await(analisi.registraChiusura(r.esito == EsitoRt::ok ? r.numeroZ : std::nullopt,
+                                             r.totaleRtCent ? r.totaleRtCent
+                                             : totali ? std::optional<qint64>(totali->totaleCent)
+                                                      : std::nullopt));
+    }
+
+    // Every Z the printer made at the program's command has exactly one
+    // record (by its number where it has one), with the printer's total of
+    // that closure and only that closure's documents and earlier ones; no
+    // document of a closure recorded stays out of it.
+    void verificaChiusure() {
+        if (!perse(true)) difetto(QStringLiteral("a Z sent and unrecorded stays unreadable"));
+        const QList<Chiusura> chiusure =
+            sql([&](Conn& c) { return db.chiusure().select().get(c); });
+        int fatte = 0;
+        for (int z = 42; z <= rt.z(); ++z)
+            if (!zAMano.count(z)) ++fatte;
+        if (chiusure.size() != fatte)
+            difetto(QStringLiteral("%1 close records for %2 Z the program made")
+                        .arg(chiusure.size())
+                        .arg(fatte));
+        std::map<qint64, int> perNumero;
+        std::optional<qint64> massima;
+        for (const Chiusura& c : chiusure) {
+            if (!c.rtNumeroZ) continue;
+            const qint64 n = *c.rtNumeroZ;
+            if (++perNumero[n] > 1) difetto(QStringLiteral("Z %1 recorded twice").arg(n));
+            if (n < 42 || n > rt.z() || zAMano.count(int(n)))
+                difetto(QStringLiteral("a record of Z %1 the program never made").arg(n));
+            if (c.totaleRtCent && c.totaleRtCent != Marca::totaleZ(rt, int(n)))
+                difetto(QStringLiteral("Z %1 recorded with the printer's total %2, its own %3")
+                            .arg(n)
+                            .arg(euro(*c.totaleRtCent))
+                            .arg(euro(Marca::totaleZ(rt, int(n)).value_or(-1))));
+            if (!massima || n > *massima) massima = n;
+        }
+        const QList<Documento> stampati = sql([&](Conn& c) {
+            const Documenti& d = db.documenti();
+            return d.select().where(d.statoFiscale.equals(kStampato)).get(c);
+        });
+        for (const Documento& d : stampati) {
+            if (!d.rtNumeroZ) continue;
+            if (!d.chiusuraId) {
+                if (massima && *d.rtNumeroZ <= *massima)
+                    difetto(QStringLiteral("doc %1 of closure %2 is in no close record")
+                                .arg(d.id)
+                                .arg(*d.rtNumeroZ));
+                continue;
+            }
+            for (const Chiusura& c : chiusure)
+                if (c.id == *d.chiusuraId && c.rtNumeroZ && *d.rtNumeroZ > *c.rtNumeroZ)
+                    difetto(QStringLiteral("doc %1 of closure %2 filed under Z %3")
+                                .arg(d.id)
+                                .arg(*d.rtNumeroZ)
+                                .arg(*c.rtNumeroZ));
+        }
     }
 
     // Sales whose document a settling recorded printed (a close's, or
@@ -925,9 +1053,8 @@ struct Giro : StampaFiscaleFixture {
         });
         QList<Documento> out;
         for (const Documento& d : stampati)
-            if (std::none_of(vendite.begin(), vendite.end(), [&](const auto& x) {
-                    return x->emessa && x->documento == d.id;
-                }))
+            if (std::none_of(vendite.begin(), vendite.end(),
+                             [&](const auto& x) { return x->emessa && x->documento == d.id; }))
                 out << d;
         return out;
     }
@@ -1000,7 +1127,11 @@ struct Giro : StampaFiscaleFixture {
     // A pending sale, by one of the ways the program offers after "Chiudi".
     void dopoChiudi(Vendita& v, bool altreVendite) {
         if (moneta(6)) {
-            chiusura();
+            if (sc.arresti && moneta()) {
+                arrestoChiusura();
+            } else {
+                chiusura();
+            }
             // Its counter proved it printed before the close.
             if (v.emessa) return;
         }
@@ -1010,6 +1141,7 @@ struct Giro : StampaFiscaleFixture {
         }
         if (sc.tastiera && moneta(8) && !attendeProva()) {
             const bool fatta = rt.chiusuraAMano();
+            if (fatta) zAMano.insert(rt.z());
             nota(QStringLiteral("the cashier makes a daily closure at the printer's keys%1")
                      .arg(fatta ? QString() : QStringLiteral(": refused, a document is open")));
         }
@@ -1163,6 +1295,7 @@ struct Giro : StampaFiscaleFixture {
     // as it is: a wrong "No" about a document a counter proves closed changes
     // nothing.
     void verifica() {
+        verificaChiusure();
         const std::vector<Chiuso> chiusi = rt.chiusi();
         const QList<Documento> stampati = sql([&](Conn& c) {
             const Documenti& d = db.documenti();
@@ -1316,8 +1449,8 @@ std::optional<QString> giro(unsigned seme, Scenari scenari) {
     return g.traccia.join('\n');
 }
 
-// The program the `arresti` family kills: the bill's print of one document on
-// the database of the round, in a process of its own.
+// The program the `arresti` family kills: the bill's print of one document,
+// or the day close ("Z"), on the database of the round, in a process of its own.
 TEST(Cassa, DISABLED_figlio) {
     const QStringList parti = QString::fromUtf8(qgetenv("TAVOLEX_CASSA_FIGLIO")).split(QChar('\n'));
     ASSERT_EQ(parti.size(), 2);
@@ -1329,6 +1462,10 @@ TEST(Cassa, DISABLED_figlio) {
     zelto.setOperatore(QStringLiteral("Anna"));
     ContoRepo conto{db, zelto, orologio};
     StampaFiscale stampa{conto, tempiSweep(std::chrono::seconds(60))};
+    if (parti.at(1) == QStringLiteral("Z")) {
+        (void)await(stampa.chiusuraZ());
+        return;
+    }
     (void)await(stampa.emetti(parti.at(1).toLongLong()));
 }
 
