@@ -173,7 +173,14 @@ struct Flusso : std::enable_shared_from_this<Flusso> {
                          {}},
                         std::move(tenuta)),
             [self](bool uscita) {
-                if (!uscita) self->libera();
+                if (uscita) return;
+                // The cashier's word settles the Z it sent: never recorded
+                // later as one lost.
+                dopoSempre(
+                    self->pendenti(),
+                    StampaFiscale::registraChiusuraNonFatta(self->servizi.stampaFiscale.conto(),
+                                                            ChiusuraPersa{}),
+                    [self] { self->libera(); }, [self](const Errore&) { self->libera(); });
             },
             [self](const Errore&) { self->libera(); });
     }

@@ -199,6 +199,8 @@ public:
     // journal and left out; the others are to record before any close.
     QFuture<QList<ChiusuraPersa>> chiusurePerse();
     // Journals the cashier's "No" about a Z nothing could prove: settled.
+    // With no row (`riga` 0), the "No" about the close just made: every Z
+    // sent before it that no record holds.
     static QFuture<void> registraChiusuraNonFatta(ContoRepo& conto, const ChiusuraPersa& persa);
 
     // Read from the journal, nothing sent.

@@ -114,8 +114,13 @@ QList<ChiusuraPersa> StampaFiscale::chiusurePerseOra() {
             return !ultime.isEmpty() && riga.eseguitoIl.left(19) <= ultime.first().eseguitaIl;
         };
         QSet<QString> saldate;
-        for (const RtLog& r : righe)
-            if (r.comando.startsWith(kChiusuraNonFatta)) saldate.insert(r.comando);
+        // The "No" about a close just made settles every Z sent before it.
+        qint64 saldateFino = 0;
+        for (const RtLog& r : righe) {
+            if (!r.comando.startsWith(kChiusuraNonFatta)) continue;
+            saldate.insert(r.comando);
+            if (r.comando == kChiusuraNonFatta + QLatin1Char('0')) saldateFino = r.id;
+        }
         // The closure counter read now, once, journalled.
         bool letto = false;
         std::optional<qint64> ora;
@@ -147,7 +152,7 @@ QList<ChiusuraPersa> StampaFiscale::chiusurePerseOra() {
             const RtLog& riga = righe.at(i);
             if (riga.comando != z || riga.documentoId || riga.chiusuraId ||
                 saldate.contains(kChiusuraNonFatta + QString::number(riga.id)) ||
-                registrataPrima(riga))
+                riga.id < saldateFino || registrataPrima(riga))
                 continue;
             // The readings of its own close: before it, and after it up to
             // the next Z.
