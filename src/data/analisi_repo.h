@@ -48,6 +48,12 @@ struct Analisi {
     bool operator==(const Analisi&) const = default;
 };
 
+// What a close record's `rt_risposta` says of a Z recorded after it went out
+// (a program stopped during it): its total the printer's, read just before
+// it, or none, the record's figures then the program's own.
+inline const QString kCifreStampante = QStringLiteral("RECUPERATA: CIFRE DELLA STAMPANTE");
+inline const QString kCifreProgramma = QStringLiteral("RECUPERATA: CIFRE DEL PROGRAMMA");
+
 // What the next day close would take, and what is still pending.
 struct StatoChiusura {
     // Printed receipts, invoices and returns not yet in a close.
@@ -138,6 +144,18 @@ public:
     QFuture<qint64> registraChiusura(std::optional<qint64> numeroZ,
                                      std::optional<qint64> totaleRtCent);
 
+    // Records a Z the printer made that no record holds (a program stopped
+    // during it, a lost reply, a record that failed), under its own closure
+    // `numeroZ` (none: the cashier said it was made and nothing read its
+    // number): the printed documents no close took that were stored with
+    // that closure or an earlier one, or with none and no journal row after
+    // its Z's row `rigaZ`. Without the printer's total its figures are the
+    // program's own, and its `rt_risposta` says so. None when a record of
+    // that closure, or of that Z row, stands already.
+    QFuture<std::optional<qint64>> registraChiusuraPersa(std::optional<qint64> numeroZ,
+                                                         std::optional<qint64> totaleRtCent,
+                                                         qint64 rigaZ);
+
     // Stamps the close record with the time of its local copy; a missing id
     // changes nothing.
     QFuture<void> segnaBackup(qint64 chiusuraId);
@@ -156,6 +174,8 @@ public:
     StatoChiusura statoChiusura(Conn& c);
     qint64 registraChiusura(Conn& c, std::optional<qint64> numeroZ,
                             std::optional<qint64> totaleRtCent);
+    std::optional<qint64> registraChiusuraPersa(Conn& c, std::optional<qint64> numeroZ,
+                                                std::optional<qint64> totaleRtCent, qint64 rigaZ);
     void segnaBackup(Conn& c, qint64 chiusuraId);
     // Not inside a transaction: the copy cannot be made from within one.
     QString backup(Conn& c, const QString& cartella);
@@ -169,12 +189,23 @@ private:
     // Computes the days of [primo, ultimo] not kept yet.
     void _completa(Conn& c, const QString& primo, const QString& ultimo);
 
+    // What a close takes: the printed documents no close took, or for a Z
+    // recorded after it went out (`rigaZ`), only those of its closure
+    // `numeroZ` and before.
+    struct Presi {
+        std::optional<qint64> numeroZ;
+        std::optional<qint64> rigaZ;
+    };
+    qint64 _registra(Conn& c, const Presi& presi, std::optional<qint64> numeroZ,
+                     std::optional<qint64> totaleRtCent, std::optional<QString> nota);
+    StatoChiusura _stato(Conn& c, const Presi& presi);
+
     // The close's business day, with "#n" when that day already has closes.
     QString _giornoChiusura(Conn& c, const QDateTime& ora);
     // The summary of the documents a close takes, compact JSON.
-    QString _riepilogo(Conn& c, const StatoChiusura& stato);
+    QString _riepilogo(Conn& c, const StatoChiusura& stato, const Presi& presi);
     // Takes each discounted document's discount off the (rate, gross) list.
-    void _togliSconti(Conn& c, QList<std::pair<qint64, qint64>>& aliquote);
+    void _togliSconti(Conn& c, QList<std::pair<qint64, qint64>>& aliquote, const Presi& presi);
     // Keeps the newest copies of the folder; the others are deleted.
     static void _ruota(const QString& cartella);
 

@@ -128,6 +128,11 @@ QString nativo(const QString& percorso) {
     return QDir::toNativeSeparators(percorso);
 }
 
+// The Z commands of both makes, as the fiscal printing service journals them.
+const QString kComandiZ = QStringLiteral("('2002', '300101')");
+// How many of the journal's last rows a close looks through for its Z rows.
+constexpr qint64 kRigheZ = 512;
+
 }  // namespace
 
 QList<std::pair<qint64, qint64>> scontoPerAliquota(const QList<LordoReparto>& voci,
@@ -176,6 +181,13 @@ QFuture<qint64> AnalisiRepo::registraChiusura(std::optional<qint64> numeroZ,
     });
 }
 
+QFuture<std::optional<qint64>> AnalisiRepo::registraChiusuraPersa(
+    std::optional<qint64> numeroZ, std::optional<qint64> totaleRtCent, qint64 rigaZ) {
+    return _db.run([this, numeroZ, totaleRtCent, rigaZ](Conn& c) {
+        return registraChiusuraPersa(c, numeroZ, totaleRtCent, rigaZ);
+    });
+}
+
 QFuture<void> AnalisiRepo::segnaBackup(qint64 chiusuraId) {
     return _db.run([this, chiusuraId](Conn& c) { segnaBackup(c, chiusuraId); });
 }
@@ -187,8 +199,39 @@ QFuture<QString> AnalisiRepo::backup(const QString& cartella) {
 // ---- Inside a running job ----
 
 StatoChiusura AnalisiRepo::statoChiusura(Conn& c) {
+    return _stato(c, {});
+}
+
+namespace {
+
+// The statement over the open documents, narrowed for a Z recorded after it
+// went out to those of its closure and before; its values appended.
+QString presi(const QString& sql, std::optional<qint64> numeroZ, std::optional<qint64> rigaZ,
+              QVariantList& valori) {
+    if (!rigaZ) return sql;
+    // Stored with no closure: printed before the Z when no journal row of it
+    // came after the Z's own.
+    const QString prima = QStringLiteral(
+        "NOT EXISTS (SELECT 1 FROM rt_log l WHERE l.documento_id = d.id AND l.id > ?)");
+    QString dove;
+    if (numeroZ) {
+        dove = QStringLiteral("AND (d.rt_numero_z <= ? OR (d.rt_numero_z IS NULL AND ") + prima +
+               QStringLiteral(")) ");
+        valori << *numeroZ;
+    } else {
+        dove = QStringLiteral("AND ") + prima + QLatin1Char(' ');
+    }
+    valori << *rigaZ;
+    return QString(sql).replace(kAperti, kAperti + dove);
+}
+
+}  // namespace
+
+StatoChiusura AnalisiRepo::_stato(Conn& c, const Presi& p) {
     StatoChiusura s;
-    const SqlRow totali = c.select(kTotaliAperti).value(0);
+    QVariantList valori;
+    const SqlRow totali =
+        c.select(presi(kTotaliAperti, p.numeroZ, p.rigaZ, valori), valori).value(0);
     s.documenti = totali.value(QStringLiteral("documenti")).toLongLong();
     s.fatture = totali.value(QStringLiteral("fatture")).toLongLong();
     s.totaleCent = totali.value(QStringLiteral("totale")).toLongLong();
@@ -233,11 +276,15 @@ QString AnalisiRepo::_giornoChiusura(Conn& c, const QDateTime& ora) {
     return giorno + QLatin1Char('#') + QString::number(gia + 1);
 }
 
-QString AnalisiRepo::_riepilogo(Conn& c, const StatoChiusura& stato) {
+QString AnalisiRepo::_riepilogo(Conn& c, const StatoChiusura& stato, const Presi& p) {
+    const auto leggi = [&](const QString& sql) {
+        QVariantList valori;
+        return c.select(presi(sql, p.numeroZ, p.rigaZ, valori), valori);
+    };
     QList<std::pair<qint64, qint64>> aliquote;
-    for (const SqlRow& row : c.select(kIvaRighe)) aggiungiAliquota(aliquote, row);
-    for (const SqlRow& row : c.select(kIvaCoperti)) aggiungiAliquota(aliquote, row);
-    _togliSconti(c, aliquote);
+    for (const SqlRow& row : leggi(kIvaRighe)) aggiungiAliquota(aliquote, row);
+    for (const SqlRow& row : leggi(kIvaCoperti)) aggiungiAliquota(aliquote, row);
+    _togliSconti(c, aliquote, p);
     QStringList iva;
     for (const auto& [aliquota, lordo] : aliquote)
         iva << JsonObjectWriter()
@@ -246,7 +293,7 @@ QString AnalisiRepo::_riepilogo(Conn& c, const StatoChiusura& stato) {
                    .toString();
 
     QStringList pagamenti;
-    for (const SqlRow& row : c.select(kPagamentiAperti))
+    for (const SqlRow& row : leggi(kPagamentiAperti))
         pagamenti << JsonObjectWriter()
                          .text(QStringLiteral("modalita"),
                                row.value(QStringLiteral("modalita")).toString())
@@ -265,11 +312,16 @@ QString AnalisiRepo::_riepilogo(Conn& c, const StatoChiusura& stato) {
         .toString();
 }
 
-void AnalisiRepo::_togliSconti(Conn& c, QList<std::pair<qint64, qint64>>& aliquote) {
-    const QList<SqlRow> scontati = c.select(kScontati);
+void AnalisiRepo::_togliSconti(Conn& c, QList<std::pair<qint64, qint64>>& aliquote,
+                               const Presi& p) {
+    const auto leggi = [&](const QString& sql) {
+        QVariantList valori;
+        return c.select(presi(sql, p.numeroZ, p.rigaZ, valori), valori);
+    };
+    const QList<SqlRow> scontati = leggi(kScontati);
     if (scontati.isEmpty()) return;
     QHash<qint64, QList<LordoReparto>> voci;
-    for (const SqlRow& row : c.select(kRigheScontate))
+    for (const SqlRow& row : leggi(kRigheScontate))
         voci[row.value(QStringLiteral("documento")).toLongLong()].append(
             {intero(row, QStringLiteral("aliquota"), 0), intero(row, QStringLiteral("reparto"), 1),
              row.value(QStringLiteral("lordo")).toLongLong()});
@@ -293,25 +345,65 @@ void AnalisiRepo::_togliSconti(Conn& c, QList<std::pair<qint64, qint64>>& aliquo
 
 qint64 AnalisiRepo::registraChiusura(Conn& c, std::optional<qint64> numeroZ,
                                      std::optional<qint64> totaleRtCent) {
+    return _registra(c, {}, numeroZ, totaleRtCent, std::nullopt);
+}
+
+std::optional<qint64> AnalisiRepo::registraChiusuraPersa(Conn& c, std::optional<qint64> numeroZ,
+                                                         std::optional<qint64> totaleRtCent,
+                                                         qint64 rigaZ) {
+    return c.transaction([&]() -> std::optional<qint64> {
+        // Recorded already: by its Z row, or under its closure.
+        const RtLogTable& l = _db.rtLog();
+        const std::optional<RtLog> riga = l.select().where(l.id.equals(rigaZ)).getOptional(c);
+        if (riga && riga->chiusuraId) return std::nullopt;
+        if (numeroZ) {
+            const Chiusure& ch = _db.chiusure();
+            for (const Chiusura& r : ch.select().orderBy({ch.id.desc()}).limit(8).get(c))
+                if (r.rtNumeroZ == numeroZ) return std::nullopt;
+        }
+        return _registra(c, {numeroZ, rigaZ}, numeroZ, totaleRtCent,
+                         totaleRtCent ? kCifreStampante : kCifreProgramma);
+    });
+}
+
+qint64 AnalisiRepo::_registra(Conn& c, const Presi& p, std::optional<qint64> numeroZ,
+                              std::optional<qint64> totaleRtCent, std::optional<QString> nota) {
     return c.transaction([&] {
         const QDateTime ora = _clock->now();
-        const StatoChiusura stato = statoChiusura(c);
-        const QString riepilogo = _riepilogo(c, stato);
+        const StatoChiusura stato = _stato(c, p);
+        const QString riepilogo = _riepilogo(c, stato, p);
 
         const qint64 id = _db.chiusure().insert(
-            c,
-            ChiusureCompanion::insert(
-                nuovoUuid(), _giornoChiusura(c, ora), adessoIso(ora), QStringLiteral("OK"),
-                stato.totaleCent, stato.documenti, stato.coperti, riepilogo,
-                {.rtNumeroZ = numeroZ, .totaleRtCent = totaleRtCent, .rtRisposta = std::nullopt}));
+            c, ChiusureCompanion::insert(
+                   nuovoUuid(), _giornoChiusura(c, ora), adessoIso(ora), QStringLiteral("OK"),
+                   stato.totaleCent, stato.documenti, stato.coperti, riepilogo,
+                   {.rtNumeroZ = numeroZ, .totaleRtCent = totaleRtCent, .rtRisposta = nota}));
 
         // Voids are linked too, though no total counts them. SQL text, to
         // name the index: the write is reported for the watches.
-        c.execute(QStringLiteral("UPDATE ") + kDocumentiAperti +
+        QVariantList valori{id};
+        c.execute(
+            presi(QStringLiteral("UPDATE ") + kDocumentiAperti +
                       QStringLiteral("SET chiusura_id = ? WHERE ") + kAperti +
                       QStringLiteral("AND d.tipo IN ('COMMERCIALE', 'FATTURA', 'RESO', 'ANNULLO')"),
-                  {id});
+                  p.numeroZ, p.rigaZ, valori),
+            valori);
         c.reportWrite(QStringLiteral("documenti"), WriteKind::Update);
+        // The Z rows of the journal this record holds, so the next start
+        // knows which Z sent no record holds: its own, or the close's (every
+        // one sent since, read through the journal's last rows by key).
+        if (p.rigaZ) {
+            c.execute(QStringLiteral("UPDATE rt_log SET chiusura_id = ? WHERE id = ?"),
+                      {id, *p.rigaZ});
+        } else {
+            c.execute(QStringLiteral("UPDATE rt_log SET chiusura_id = ? WHERE id > "
+                                     "(SELECT COALESCE(MAX(id), 0) FROM rt_log) - ? AND "
+                                     "chiusura_id IS NULL AND documento_id IS NULL AND "
+                                     "comando IN ") +
+                          kComandiZ,
+                      {id, kRigheZ});
+        }
+        c.reportWrite(QStringLiteral("rt_log"), WriteKind::Update);
         return id;
     });
 }

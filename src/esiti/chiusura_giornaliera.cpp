@@ -11,6 +11,7 @@
 #include "esiti/esito_incerto.h"
 #include "esiti/testi_chiusura.h"
 #include "ui/asincrono.h"
+#include "ui/domanda.h"
 #include "ui/navigatore.h"
 #include "ui/pendenti.h"
 
@@ -99,6 +100,9 @@ struct Flusso : std::enable_shared_from_this<Flusso> {
         switch (r.esito) {
             case EsitoRt::ok:
                 numeroZ = r.numeroZ;
+                // The total the printer's Z holds, read just before it once
+                // what it owed was settled (the Custom).
+                if (r.totaleRtCent) totaleRt = r.totaleRtCent;
                 (void)registra();
                 return;
             case EsitoRt::incerto:
@@ -174,9 +178,89 @@ struct Flusso : std::enable_shared_from_this<Flusso> {
                          {}},
                         std::move(tenuta)),
             [self](bool uscita) {
-                if (!uscita) self->libera();
+                if (uscita) return;
+                // The cashier's word settles the Z it sent: never recorded
+                // later as one lost.
+                dopoSempre(
+                    self->pendenti(),
+                    StampaFiscale::registraChiusuraNonFatta(self->servizi.stampaFiscale.conto(),
+                                                            ChiusuraPersa{}),
+                    [self] { self->libera(); }, [self](const Errore&) { self->libera(); });
             },
             [self](const Errore&) { self->libera(); });
+    }
+
+    // The Zs the printer made that no record holds, each recorded under its
+    // own closure and told once, before anything else; one nothing could
+    // prove is asked about (`chiedere`, the close box), else left for the
+    // next close. `poi` runs once they are settled, false when one was left
+    // unanswered (the close then does not go on: its own would take them).
+    void perse(bool chiedere, std::function<void(bool)> poi) {
+        auto self = shared_from_this();
+        dopoSempre(
+            pendenti(), servizi.stampaFiscale.chiusurePerse(),
+            [self, chiedere, poi](const QList<ChiusuraPersa>& perse) {
+                self->prossimaPersa(perse, chiedere, poi);
+            },
+            [poi](const Errore& e) {
+                registraErrore(QStringLiteral("chiusura non registrata"), e);
+                poi(false);
+            });
+    }
+
+    void prossimaPersa(QList<ChiusuraPersa> perse, bool chiedere, std::function<void(bool)> poi) {
+        if (perse.isEmpty()) return poi(true);
+        const ChiusuraPersa persa = perse.takeFirst();
+        auto self = shared_from_this();
+        const auto avanti = [self, perse, chiedere, poi] {
+            self->prossimaPersa(perse, chiedere, poi);
+        };
+        if (persa.provata) return registraPersa(persa, avanti, poi);
+        Navigatore* n = navigatore();
+        if (!chiedere || n == nullptr) return poi(false);
+        ContoRepo* conto = &servizi.stampaFiscale.conto();
+        dopoSempre(
+            pendenti(), chiediDomanda(*n, domandaChiusuraPersa(persa.numeroZ)),
+            [self, persa, avanti, poi, conto](const std::optional<bool>& fatta) {
+                if (!fatta) return poi(false);
+                if (*fatta) return self->registraPersa(persa, avanti, poi);
+                dopoSempre(self->pendenti(), StampaFiscale::registraChiusuraNonFatta(*conto, persa),
+                           avanti, [poi](const Errore&) { poi(false); });
+            },
+            [poi](const Errore&) { poi(false); });
+    }
+
+    void registraPersa(const ChiusuraPersa& persa, const std::function<void()>& avanti,
+                       const std::function<void(bool)>& poi) {
+        auto self = shared_from_this();
+        AnalisiRepo* analisi = &servizi.analisi;
+        dopoSempre(
+            pendenti(),
+            analisi->registraChiusuraPersa(persa.numeroZ, persa.totaleRtCent, persa.riga),
+            [self, analisi, avanti, poi](const std::optional<qint64>& id) {
+                if (!id) return avanti();
+                if (self->proprietario) Q_EMIT self->proprietario->registrata(*id);
+                // Told once: recorded, it is no longer lost.
+                dopoSempre(
+                    self->pendenti(), analisi->db().run([analisi, id = *id](Conn& c) {
+                        const Chiusure& ch = analisi->db().chiusure();
+                        return ch.select().where(ch.id.equals(id)).getOptional(c);
+                    }),
+                    [self, avanti](const std::optional<Chiusura>& r) {
+                        Navigatore* n = self->navigatore();
+                        if (!r || n == nullptr) return avanti();
+                        // The close goes on once the cashier has read it.
+                        dopoSempre(
+                            self->pendenti(),
+                            avvisa(*n, titoloChiusuraPersa(r->rtNumeroZ), testoChiusuraPersa(*r)),
+                            avanti, [avanti](const Errore&) { avanti(); });
+                    },
+                    [avanti](const Errore&) { avanti(); });
+            },
+            [self, poi](const Errore& e) {
+                registraErrore(QStringLiteral("chiusura non registrata"), e);
+                poi(false);
+            });
     }
 
     // Answers once the record is written, or given up.
@@ -311,15 +395,37 @@ bool ChiusuraGiornaliera::esegui(Navigatore* dove, std::optional<qint64> totaleR
     auto presa = _occupato->prendi();
     if (!presa) return false;
     auto flusso = std::make_shared<Flusso>(_servizi, this, dove, std::move(presa), totaleRtCent);
-    dopoSempre(
-        &_servizi.pendenti, _servizi.stampaFiscale.chiusuraZ(),
-        [flusso](const RisultatoRt& r) { flusso->esito(r); },
-        [flusso](const Errore& e) {
-            // The printer layer answers outcomes; anything else is logged.
-            registraErrore(QStringLiteral("chiusura giornaliera"), e);
+    // A Z made and never recorded is recorded under its own closure first:
+    // this close never takes its documents.
+    flusso->perse(true, [flusso, stampa = &_servizi.stampaFiscale,
+                         pendenti = &_servizi.pendenti](bool saldate) {
+        if (!saldate) {
             flusso->libera();
-        });
+            if (Navigatore* n = flusso->navigatore())
+                avvisa(*n, QStringLiteral("Chiusura non eseguita"), kPersaSenzaRisposta);
+            return;
+        }
+        dopoSempre(
+            pendenti, stampa->chiusuraZ(), [flusso](const RisultatoRt& r) { flusso->esito(r); },
+            [flusso](const Errore& e) {
+                // The printer layer answers outcomes; anything else is logged.
+                registraErrore(QStringLiteral("chiusura giornaliera"), e);
+                flusso->libera();
+            });
+    });
     return true;
+}
+
+QFuture<SospesiRt> ChiusuraGiornaliera::sospesi() {
+    return _servizi.stampaFiscale.sospesi();
+}
+
+void ChiusuraGiornaliera::registraPerse() {
+    auto presa = _occupato->prendi();
+    if (!presa) return;
+    // Nothing is asked at the start: a Z nothing proves waits for the close box.
+    auto flusso = std::make_shared<Flusso>(_servizi, this, nullptr, std::move(presa), std::nullopt);
+    flusso->perse(false, [flusso](bool) { flusso->libera(); });
 }
 
 }  // namespace tavolex::esiti

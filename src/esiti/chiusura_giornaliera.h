@@ -69,6 +69,16 @@ public:
     // as last read. False when a close or a reading is running.
     bool esegui(ui::Navigatore* dove, std::optional<qint64> totaleRtCent);
 
+    // What the close will settle on the printer before its Z (journal only).
+    QFuture<SospesiRt> sospesi();
+
+    // The start's look for a Z the printer made that no record holds (a
+    // program stopped during it): recorded under its own closure with the
+    // documents issued before it, and told once on the application's
+    // navigator. One nothing can prove is left to the next close, which asks.
+    // Nothing when a close or a reading is running.
+    void registraPerse();
+
 Q_SIGNALS:
     void occupataCambiata(bool occupata);
     // A close was recorded: the printer's totals read before it are stale.

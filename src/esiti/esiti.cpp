@@ -1,5 +1,6 @@
 #include "esiti/esiti.h"
 
+#include "data/operatori_repo.h"
 #include "esiti/chiusura_giornaliera.h"
 #include "esiti/emissione.h"
 #include "esiti/ripristino_cloud.h"
@@ -31,6 +32,21 @@ Esiti::Esiti(Servizi& servizi, ui::Navigatore& navigatore, ui::Pendenti& pendent
     // A receipt a stopped program was printing is asked about once someone
     // logs in.
     _emissione->chiediInterrottiDopoAccesso();
+    // So is a Z it made and never recorded: recorded under its own closure
+    // before anyone closes again, and told to whoever logged in.
+    Sessione* sessione = &servizi.sessione();
+    ChiusuraGiornaliera* chiusura = _chiusura.get();
+    if (sessione->operatore()) {
+        chiusura->registraPerse();
+    } else {
+        auto accesso = std::make_shared<QMetaObject::Connection>();
+        *accesso = QObject::connect(sessione, &Sessione::cambiato, chiusura,
+                                    [sessione, chiusura, accesso] {
+                                        if (!sessione->operatore()) return;
+                                        QObject::disconnect(*accesso);
+                                        chiusura->registraPerse();
+                                    });
+    }
 }
 
 Esiti::~Esiti() = default;

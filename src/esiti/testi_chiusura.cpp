@@ -26,6 +26,42 @@ QString testoNonRegistrata(std::optional<qint64> numeroZ, const QString& causa) 
     return testo + QStringLiteral(" ma la chiusura non è stata registrata: ") + causa;
 }
 
+QString titoloChiusuraPersa(std::optional<qint64> numeroZ) {
+    if (!numeroZ) return QStringLiteral("Chiusura registrata");
+    return QStringLiteral("Chiusura n. ") + QString::number(*numeroZ) +
+           QStringLiteral(" registrata");
+}
+
+QString testoChiusuraPersa(const tavolex::Chiusura& chiusura) {
+    QString testo = QStringLiteral("La stampante ha fatto la chiusura");
+    if (chiusura.rtNumeroZ) testo += QStringLiteral(" n. ") + QString::number(*chiusura.rtNumeroZ);
+    testo +=
+        QStringLiteral(
+            " ma il programma non l'aveva registrata (si è chiuso durante la chiusura, o la "
+            "risposta della stampante è andata persa). L'ho registrata ora con i documenti "
+            "emessi prima di essa: ") +
+        conteggio(chiusura.numDocumenti, QStringLiteral("documento"), QStringLiteral("documenti")) +
+        QStringLiteral(" · ") + euro(chiusura.totaleAppCent) + QStringLiteral(" €.");
+    if (chiusura.totaleRtCent)
+        return testo + QStringLiteral(" Totale della stampante: ") + euro(*chiusura.totaleRtCent) +
+               QStringLiteral(" €.");
+    return testo + QStringLiteral(
+                       " Il totale della stampante di quella chiusura non si può leggere: le "
+                       "cifre registrate sono quelle del programma.");
+}
+
+ui::TestiDomanda domandaChiusuraPersa(std::optional<qint64> numeroZ) {
+    const QString quale = numeroZ ? QStringLiteral("La chiusura n. ") + QString::number(*numeroZ)
+                                  : QStringLiteral("La chiusura");
+    return {quale + QStringLiteral(" è stata fatta sulla stampante?"),
+            QStringLiteral(
+                "Una chiusura è stata inviata alla stampante ma il programma si è chiuso, o la "
+                "risposta è andata persa, e la stampante ora non dice se è stata fatta. Guarda il "
+                "giornale della stampante: se il rapporto di chiusura è uscito la registro con i "
+                "documenti emessi prima di essa, poi faccio la nuova chiusura."),
+            QStringLiteral("Sì, è stata fatta"), QStringLiteral("No"), true};
+}
+
 QString testoCloudFallito(const QString& messaggio) {
     return QStringLiteral("Backup in cloud non riuscito: ") + messaggio +
            QStringLiteral(" (riprova da solo più tardi).");

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "data/analisi_repo.h"
+#include "ui/domanda.h"
 
 // The texts of a day close once the printer is asked: its figures, the final
 // dialog and what the copies made after it say.
@@ -17,6 +18,18 @@ QString titoloFinale(std::optional<qint64> numeroZ);
 QString testoFinale(const StatoChiusura& stato, const QString& messaggio);
 // A printed Z report whose record failed.
 QString testoNonRegistrata(std::optional<qint64> numeroZ, const QString& causa);
+
+// A Z the printer made that no record held, recorded now under its own
+// closure: "Chiusura n. 42 registrata", and what it took.
+QString titoloChiusuraPersa(std::optional<qint64> numeroZ);
+QString testoChiusuraPersa(const tavolex::Chiusura& chiusura);
+// A Z sent that nothing can prove made: "La chiusura n. 42 è stata fatta
+// sulla stampante?", "Sì" records it, "No" settles it.
+ui::TestiDomanda domandaChiusuraPersa(std::optional<qint64> numeroZ);
+// That question left unanswered: the close does not go on.
+inline const QString kPersaSenzaRisposta = QStringLiteral(
+    "Una chiusura precedente è stata inviata alla stampante e non è stata registrata: prima di "
+    "una nuova chiusura dimmi se è stata fatta (la trovi sul giornale della stampante).");
 
 // The messages of the copies made after a close.
 inline const QString kCopiaLocale = QStringLiteral("Backup del database salvato sul dispositivo.");

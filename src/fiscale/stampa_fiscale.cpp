@@ -110,6 +110,14 @@ QFuture<RisultatoRt> StampaFiscale::chiusuraZ() {
     });
 }
 
+QFuture<QList<ChiusuraPersa>> StampaFiscale::chiusurePerse() {
+    return _inCoda<QList<ChiusuraPersa>>([this] { return chiusurePerseOra(); });
+}
+
+QFuture<SospesiRt> StampaFiscale::sospesi() {
+    return _inCoda<SospesiRt>([this] { return sospesiOra(); });
+}
+
 QFuture<bool> StampaFiscale::saldaInterrotto(qint64 documentoId) {
     return _inCoda<bool>([this, documentoId] { return saldaInterrottoOra(documentoId); });
 }

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QFuture>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QThreadPool>
@@ -91,6 +92,9 @@ struct RisultatoRt {
     QString chiaveIncompleto;
     // When it was closed: what names it on paper where its closure is unknown.
     QDateTime quandoIncompleto;
+    // The day close: the printer's total of the day read just before its Z,
+    // once what the printer owed was settled (the Custom; the Epson gives none).
+    std::optional<qint64> totaleRtCent;
     bool operator==(const RisultatoRt&) const = default;
 };
 
@@ -127,6 +131,30 @@ struct ScontrinoDaAnnullare {
     int numeroZ = 0;
     int numero = 0;
     QDateTime data;
+};
+
+// A Z this program sent that no close record holds: a program stopped
+// during it, its reply lost, its record failed.
+struct ChiusuraPersa {
+    // Its journal row: the record and an answer about it name it.
+    qint64 riga = 0;
+    // Its closure, as the readings tell; none when none does.
+    std::optional<qint64> numeroZ;
+    // The printer's total read just before it (the Custom).
+    std::optional<qint64> totaleRtCent;
+    // The counters prove it made; else nothing could be read, and only the
+    // cashier can tell.
+    bool provata = false;
+    bool operator==(const ChiusuraPersa&) const = default;
+};
+
+// What the day close will settle on the printer before its Z, by the journal
+// alone: documents whose closing only a counter can prove (recorded printed
+// when it does, so they enter the close), and receipts it voids itself.
+struct SospesiRt {
+    qint64 documenti = 0;
+    qint64 daAnnullare = 0;
+    bool operator==(const SospesiRt&) const = default;
 };
 
 // Time limits of both makes; tests shorten them.
@@ -172,6 +200,18 @@ public:
     // day's receipts: an item that stops it answers as an issue would (a
     // question about a receipt, a void asked at the printer's keys).
     QFuture<RisultatoRt> chiusuraZ();
+
+    // The Zs sent and never recorded, oldest first, by the journal and the
+    // closure counter read now: those proven not made are settled in the
+    // journal and left out; the others are to record before any close.
+    QFuture<QList<ChiusuraPersa>> chiusurePerse();
+    // Journals the cashier's "No" about a Z nothing could prove: settled.
+    // With no row (`riga` 0), the "No" about the close just made: every Z
+    // sent before it that no record holds.
+    static QFuture<void> registraChiusuraNonFatta(ContoRepo& conto, const ChiusuraPersa& persa);
+
+    // Read from the journal, nothing sent.
+    QFuture<SospesiRt> sospesi();
 
     QFuture<std::optional<TotaliRt>> totaliGiornalieri();
     QFuture<DataOraRt> leggiDataOra();
@@ -240,6 +280,8 @@ public:
                            qint64 numeroDoc, bool riapri, const std::optional<QString>& operatore);
     RisultatoRt chiusuraZOra();
     bool saldaInterrottoOra(qint64 documentoId);
+    QList<ChiusuraPersa> chiusurePerseOra();
+    SospesiRt sospesiOra();
     std::optional<TotaliRt> totaliGiornalieriOra();
     DataOraRt leggiDataOraOra();
     std::optional<QString> impostaDataOraOra(const QDateTime& ora);
@@ -338,6 +380,12 @@ private:
         CustomRtSessione& sessione, std::optional<qint64> documentoId,
         const ScontrinoDaAnnullare& scontrino, bool numerato, bool forseGiaAnnullato = false,
         bool forseMancante = false, const QString& diChi = QStringLiteral(" "));
+    // The day close's last look at the ledger it settled: an outcome that
+    // stops it before its Z when a document's closing that only a reading
+    // now could prove stays unproven, its reading (`letti`: the items read
+    // by this attempt) refused or unreadable; after the Z no counter could.
+    static std::optional<RisultatoRt> _nonProvateAllaChiusura(const QList<registro::Voce>& voci,
+                                                              const QSet<qint64>& letti);
     // The session's half of the day close, once the ledger is settled.
     RisultatoRt _chiusuraCustomSu(CustomRtSessione& sessione);
     // The void's numbers arrive clamped to 1 … 9999.

@@ -85,6 +85,17 @@ QString statoIlleggibile(const QString& r1012, const QString& r1021) {
            QStringLiteral("): il documento non è stato emesso. Riprova tra poco.");
 }
 
+// The closures made, by a counters reply ("1104"): none for an error or a
+// reply with too few digits.
+std::optional<qint64> zFatte(const QString& risposta) {
+    if (rispostaDiErrore(risposta)) return std::nullopt;
+    QString cifre;
+    for (const QChar c : risposta)
+        if (c >= QChar('0') && c <= QChar('9')) cifre.append(c);
+    if (cifre.size() < 4) return std::nullopt;
+    return numeroDaCifre(cifre.left(4));
+}
+
 // A closing the printer refused: its own "ERR…" reply, not a link failure.
 bool chiusuraRifiutata(const QString& r) {
     return rispostaDiErrore(r) && !linkCaduto(r);
@@ -389,23 +400,24 @@ RisultatoRt StampaFiscale::_chiusuraCustom(const IndirizzoRt& ind,
 RisultatoRt StampaFiscale::_chiusuraCustomSu(CustomRtSessione& s) {
     // The closure counter read before and after: a close is done only when
     // it moved by one, whatever the reply to "2002" said or did not say.
-    const QStringList lista{kContatori, kChiusuraGiornaliera, kContatori};
-    const QStringList risposte = s.run(lista, false);
-    for (qsizetype i = 0; i < lista.size(); ++i)
-        _log(lista.at(i), risposte.value(i), esitoChiusura(risposte.value(i)), std::nullopt);
-    const auto contatore = [](const QString& risposta) -> std::optional<qint64> {
-        if (rispostaDiErrore(risposta)) return std::nullopt;
-        QString cifre;
-        for (const QChar c : risposta)
-            if (c >= QChar('0') && c <= QChar('9')) cifre.append(c);
-        if (cifre.size() < 4) return std::nullopt;
-        return numeroDaCifre(cifre.left(4));
+    // Each step is in the journal before its first byte and its replies
+    // before the next goes out: a program stopped during the Z leaves the
+    // readings it followed and the Z itself, so the next start knows it was
+    // sent, under which closure and with which total.
+    const QStringList letture = inviaGiornalato(_conto, s, {kContatori, kTotali}, std::nullopt);
+    const QString chiusura =
+        inviaGiornalato(_conto, s, {kChiusuraGiornaliera}, std::nullopt).value(0);
+    const QString rilettura = inviaGiornalato(_conto, s, {kContatori}, std::nullopt).value(0);
+    const std::optional<qint64> prima = zFatte(letture.value(0));
+    const std::optional<qint64> dopo = zFatte(rilettura);
+    // The total the Z holds: read after the ledger settled, just before it.
+    const std::optional<TotaliRt> totali = totaliDa1004(letture.value(1));
+    const auto eseguita = [&](qint64 numero) {
+        RisultatoRt r{EsitoRt::ok, QStringLiteral("Chiusura eseguita."), {}, numero};
+        if (totali) r.totaleRtCent = totali->totaleCent;
+        return r;
     };
-    const std::optional<qint64> prima = contatore(risposte.value(0));
-    const std::optional<qint64> dopo = contatore(risposte.value(2));
-    const QString chiusura = risposte.value(1);
-    if (prima && dopo && *dopo == *prima + 1)
-        return {EsitoRt::ok, QStringLiteral("Chiusura eseguita."), {}, dopo};
+    if (prima && dopo && *dopo == *prima + 1) return eseguita(*dopo);
     // Never sent, or refused: not done.
     if (CustomRtSessione::guasto(chiusura) == GuastoLink::connessione)
         return {EsitoRt::nonRaggiungibile, kNessunaChiusura, {}, {}};
@@ -424,10 +436,9 @@ RisultatoRt StampaFiscale::_chiusuraCustomSu(CustomRtSessione& s) {
                 {}};
     // The reading before it refused, the closure carried out and the counter
     // read after it: that is the closure's number.
-    if (!prima && dopo && riuscito(chiusura))
-        return {EsitoRt::ok, QStringLiteral("Chiusura eseguita."), {}, dopo};
+    if (!prima && dopo && riuscito(chiusura)) return eseguita(*dopo);
     // Acknowledged, and only the counter read after it not given: no link broke.
-    const bool soloLettura = riuscito(chiusura) && !linkCaduto(risposte.value(2));
+    const bool soloLettura = riuscito(chiusura) && !linkCaduto(rilettura);
     return {EsitoRt::incerto, soloLettura ? kChiusuraNonLetta : kChiusuraInterrotta, {}, {}};
 }
 

@@ -302,15 +302,31 @@ RisultatoRt StampaFiscale::_chiusuraEpson(const IndirizzoRt& ind,
     if (auto esito = _saldaRegistroEpson(ind, std::nullopt, false, {}, primaDelPrimoByte))
         return *esito;
     const QStringList lista = EpsonReceiptBuilder::buildChiusura();
+    // In the journal before its first byte, the reading's reply before the
+    // Z goes out (as every list): a program stopped during the Z leaves the
+    // closure it was made after and the Z itself.
+    std::optional<GiornaleInCorso> inCorso;
+    const PrimaDelPrimoByte giornalata = [&] {
+        if (primaDelPrimoByte) primaDelPrimoByte();
+        inCorso.emplace(_conto, lista, std::nullopt);
+    };
     EpsonRtClient::Esito esito;
     try {
-        esito = _epson.run(ind.ip, ind.porta, lista, std::nullopt, primaDelPrimoByte);
+        esito = _epson.run(ind.ip, ind.porta, lista, std::nullopt, giornalata, {},
+                           [&](qsizetype i, const QStringList& finora) {
+                               if (i > 0 && inCorso) inCorso->rispondi(0, finora);
+                           });
     } catch (const ErroreRt&) {
+        if (inCorso) inCorso->concludi({});
         return {EsitoRt::nonRaggiungibile, chiusuraSenzaRisposta(ind.ip), {}, {}};
     }
     const QStringList& risposte = esito.risposte;
-    for (qsizetype i = 0; i < risposte.size(); ++i)
-        _log(lista.at(i), risposte.at(i), esitoChiusura(risposte.at(i)), std::nullopt);
+    // The command the link failed on may have reached the printer: its row
+    // stays, unanswered.
+    if (inCorso)
+        inCorso->concludi(esito.errore && risposte.size() < lista.size()
+                              ? risposte + QStringList{QString()}
+                              : risposte);
     if (esito.errore && risposte.isEmpty())
         return {EsitoRt::nonRaggiungibile, kNessunaChiusura, {}, {}};
     // A refusal is the printer's word: nothing closed.
@@ -330,12 +346,14 @@ RisultatoRt StampaFiscale::_chiusuraEpson(const IndirizzoRt& ind,
     // Carried out with no readable number, or its reply empty or lost: the
     // closure counter, read again, tells.
     EpsonRtClient::Esito lettura;
-    try {
-        lettura = _epson.run(ind.ip, ind.porta, {lista.first()});
-    } catch (const ErroreRt&) {
+    {
+        GiornaleInCorso riga(_conto, {lista.first()}, std::nullopt);
+        try {
+            lettura = _epson.run(ind.ip, ind.porta, {lista.first()});
+        } catch (const ErroreRt&) {
+        }
+        riga.concludi(lettura.risposte);
     }
-    for (const QString& r : lettura.risposte)
-        _log(lista.first(), r, esitoChiusura(r), std::nullopt);
     const std::optional<qint64> dopo = EpsonReceiptBuilder::parseZCount(lettura.risposte.value(0));
     if (dopo && (eseguita || (prima && *dopo == *prima + 1)))
         return {EsitoRt::ok, QStringLiteral("Chiusura eseguita."), {}, *dopo};

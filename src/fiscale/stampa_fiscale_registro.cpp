@@ -63,15 +63,17 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroCustom(CustomRtSessione&
         const QList<qint64> ids = registro::documenti(righe);
         const registro::Stampati stampati = _conto.stampati(ids).result();
         const QSet<qint64> sostituite = tenute.leggi(ids);
-        const auto prossima =
-            registro::prossima(registro::aperte(righe, stampati, sostituite), [&](const Voce& v) {
-                Contesto c =
-                    tenute.contesto(v, vendita::stessa(v.lista, lista), letti.contains(v.riga));
-                c.chiusuraGiornaliera = !id;
-                c.propria = !id && v.prova == Prova::mosso && _propria(v, false);
-                return c;
-            });
-        if (!prossima) return std::nullopt;
+        const QList<Voce> voci = registro::aperte(righe, stampati, sostituite);
+        const auto prossima = registro::prossima(voci, [&](const Voce& v) {
+            Contesto c =
+                tenute.contesto(v, vendita::stessa(v.lista, lista), letti.contains(v.riga));
+            c.chiusuraGiornaliera = !id;
+            c.propria = !id && v.prova == Prova::mosso && _propria(v, false);
+            return c;
+        });
+        // The day close never makes its Z over a closing only a reading now
+        // could prove, that reading refused or unreadable.
+        if (!prossima) return id ? std::nullopt : _nonProvateAllaChiusura(voci, letti);
         const auto& [v, passo] = *prossima;
         const auto numeri = [&] {
             return ScontrinoDaAnnullare{

@@ -62,16 +62,17 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroEpson(
         const QList<qint64> ids = registro::documenti(righe);
         const registro::Stampati stampati = _conto.stampati(ids).result();
         const QSet<qint64> sostituite = tenute.leggi(ids);
-        const auto prossima =
-            registro::prossima(ep::aperte(righe, stampati, sostituite), [&](const Voce& v) {
-                Contesto c =
-                    tenute.contesto(v, v.fattura == fattura && vendita::stessa(v.lista, lista),
-                                    letti.contains(v.riga));
-                c.chiusuraGiornaliera = !id;
-                c.propria = !id && v.prova == Prova::mosso && _propria(v, true);
-                return c;
-            });
-        if (!prossima) return std::nullopt;
+        const QList<Voce> voci = ep::aperte(righe, stampati, sostituite);
+        const auto prossima = registro::prossima(voci, [&](const Voce& v) {
+            Contesto c = tenute.contesto(v, v.fattura == fattura && vendita::stessa(v.lista, lista),
+                                         letti.contains(v.riga));
+            c.chiusuraGiornaliera = !id;
+            c.propria = !id && v.prova == Prova::mosso && _propria(v, true);
+            return c;
+        });
+        // The day close never makes its Z over a closing only a reading now
+        // could prove, that reading refused or unreadable.
+        if (!prossima) return id ? std::nullopt : _nonProvateAllaChiusura(voci, letti);
         const auto& [v, passo] = *prossima;
         switch (passo) {
             case Passo::leggiContatori: {

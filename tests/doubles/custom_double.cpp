@@ -226,6 +226,7 @@ QByteArray CustomDouble::modello(const QString& comando) {
     if (comando == QStringLiteral("1104")) return cifre(_z, 4) + cifre(_documento, 4) + "0000";
     if (comando == QStringLiteral("2002")) {
         ++_z;
+        _totaliZ[_z] = _totaleScontrini + _totaleFatture;
         _scontriniGiorno = _fattureGiorno = 0;
         _totaleScontrini = _totaleFatture = 0;
         return "2002" + cifre(_z, 4);
@@ -460,6 +461,13 @@ int CustomDouble::ackRicevuti() const {
 int CustomDouble::tardiviScritti() const {
     std::lock_guard lock(_mutex);
     return _tardivi;
+}
+
+std::optional<qint64> CustomDouble::totaleZ(int numeroZ) const {
+    std::lock_guard lock(_mutex);
+    const auto it = _totaliZ.find(numeroZ);
+    if (it == _totaliZ.end()) return std::nullopt;
+    return it->second;
 }
 
 int CustomDouble::z() const {

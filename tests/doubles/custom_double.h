@@ -104,6 +104,9 @@ public:
     // Late writes (`tardiva`) already gone out.
     int tardiviScritti() const;
     int z() const;
+    // The day's total ("1004") a closure made by "2002" held, none when no
+    // such closure was made.
+    std::optional<qint64> totaleZ(int numeroZ) const;
     int documento() const;
     int fattura() const;
     // A void made at the printer's keyboard.
@@ -168,6 +171,7 @@ private:
     // The day's documents and amounts, as "1004" tells them.
     int _scontriniGiorno = 0;
     int _fattureGiorno = 0;
+    std::map<int, qint64> _totaliZ;
     qint64 _totaleScontrini = 0;
     qint64 _totaleFatture = 0;
     // An invoice opened and not yet closed ("71043R") nor aborted ("71020").

@@ -5,6 +5,7 @@
 // program stopped at that moment would leave it.
 #include <gtest/gtest.h>
 
+#include "data/analisi_repo.h"
 #include "doubles/custom_double.h"
 #include "doubles/epson_double.h"
 #include "fiscale/registro_rt.h"
@@ -169,6 +170,17 @@ struct Stop : StampaFiscaleFixture {
         const QList<RtLog> righe = giornale();
         rt.reset();
         await(esito);
+        rimetti(righe);
+        sql([&](Conn& c) {
+            c.execute(QStringLiteral("UPDATE documenti SET rt_errore = ? WHERE id = ?"),
+                      {kStampaInterrotta, id});
+            return 0;
+        });
+        ASSERT_EQ(doc(id).statoFiscale, kErrore);
+    }
+
+    // The journal put back as it was.
+    void rimetti(const QList<RtLog>& righe) {
         sql([&](Conn& c) {
             c.execute(QStringLiteral("DELETE FROM rt_log"));
             for (const RtLog& r : righe)
@@ -178,11 +190,46 @@ struct Stop : StampaFiscaleFixture {
                                                     .comando = r.comando,
                                                     .risposta = r.risposta,
                                                     .esito = r.esito});
-            c.execute(QStringLiteral("UPDATE documenti SET rt_errore = ? WHERE id = ?"),
-                      {kStampaInterrotta, id});
             return 0;
         });
-        ASSERT_EQ(doc(id).statoFiscale, kErrore);
+    }
+
+    // The make's Z command.
+    QString comandoZ() const {
+        return modello == QStringLiteral("EPSON") ? QStringLiteral("300101")
+                                                  : QStringLiteral("2002");
+    }
+
+    // Runs the day close and stops the program once the printer holds its
+    // Z: the journal is put back as it was at that moment. Answers it.
+    QList<RtLog> fermaChiusura() {
+        rt->iniettaSu(comandoZ(), {Doppio::Guasto::trattenuta});
+        QFuture<RisultatoRt> esito = lenta.chiusuraZ();
+        EXPECT_TRUE(pumpUntil([&] { return rt->trattenute() > 0; }));
+        const QList<RtLog> righe = giornale();
+        rt.reset();
+        await(esito);
+        rimetti(righe);
+        return righe;
+    }
+
+    // A day close stopped during its Z, one receipt issued before it (its
+    // closure 42), then the printer as `fatta` leaves it, with its Z made
+    // or not; `spenta`: it does not answer.
+    qint64 chiusuraFermata(bool fatta, bool spenta = false) {
+        const qint64 prima = scontrinoTipo(std::nullopt);
+        EXPECT_EQ(await(lenta.emetti(prima)).esito, EsitoRt::ok);
+        const QList<RtLog> righe = fermaChiusura();
+        // What was sent is known: the Z in the journal unanswered, after the
+        // closure read before it, answered.
+        EXPECT_GE(righe.size(), 2);
+        EXPECT_EQ(righe.last().comando, comandoZ());
+        EXPECT_TRUE(senzaRisposta(righe.last()));
+        EXPECT_FALSE(senzaRisposta(righe.at(righe.size() - 2)));
+        accendi(7);
+        if (fatta) rt->impostaZ(42);
+        if (spenta) rt.reset();
+        return prima;
     }
 };
 
@@ -367,6 +414,93 @@ TEST_F(GiornaleEpson, theListIsJournalledBeforeItsFirstByteAndTheRowsNeverSentAr
         EXPECT_FALSE(ultima(righe, QStringLiteral("108701")));
         EXPECT_EQ(righe.last().comando, inviati.last());
     }
+}
+
+}  // namespace
+}  // namespace tavolex::test
+
+namespace tavolex::test {
+namespace {
+
+// A Z the printer made while the program was stopped is recorded at the next
+// start under its own closure, with the documents issued before it and the
+// total read just before it; the next close records its own. Never two days
+// in one record.
+template <class Fixture>
+void unaZPersaHaIlSuoRecord(Fixture& t, std::optional<qint64> totaleRt) {
+    AnalisiRepo analisi{t.db, t.clock};
+    const qint64 prima = t.chiusuraFermata(true);
+    const QList<ChiusuraPersa> perse = await(t.lenta.chiusurePerse());
+    ASSERT_EQ(perse.size(), 1);
+    EXPECT_EQ(perse.first().numeroZ, 42);
+    EXPECT_TRUE(perse.first().provata);
+    EXPECT_EQ(perse.first().totaleRtCent, totaleRt);
+    const std::optional<qint64> id = await(analisi.registraChiusuraPersa(
+        perse.first().numeroZ, perse.first().totaleRtCent, perse.first().riga));
+    ASSERT_TRUE(id);
+    // Recorded once: neither looked for again nor recorded twice.
+    EXPECT_TRUE(await(t.lenta.chiusurePerse()).isEmpty());
+    EXPECT_FALSE(await(analisi.registraChiusuraPersa(42, totaleRt, perse.first().riga)));
+
+    const qint64 dopo = t.scontrinoTipo(std::nullopt);
+    ASSERT_EQ(await(t.lenta.emetti(dopo)).esito, EsitoRt::ok);
+    const RisultatoRt z = await(t.lenta.chiusuraZ());
+    ASSERT_EQ(z.esito, EsitoRt::ok) << z.messaggio.toStdString();
+    EXPECT_EQ(z.numeroZ, 43);
+    const qint64 prossima = await(analisi.registraChiusura(z.numeroZ, z.totaleRtCent));
+    EXPECT_TRUE(await(t.lenta.chiusurePerse()).isEmpty());
+
+    const auto chiusura = [&](qint64 c) {
+        return t.sql([&](Conn& conn) {
+            const Chiusure& ch = t.db.chiusure();
+            return ch.select().where(ch.id.equals(c)).getSingle(conn);
+        });
+    };
+    const Chiusura persa = chiusura(*id);
+    EXPECT_EQ(persa.rtNumeroZ, 42);
+    EXPECT_EQ(persa.numDocumenti, 1);
+    EXPECT_EQ(persa.totaleAppCent, t.doc(prima).totaleCent);
+    EXPECT_EQ(persa.totaleRtCent, totaleRt);
+    EXPECT_EQ(persa.rtRisposta, totaleRt ? kCifreStampante : kCifreProgramma);
+    EXPECT_EQ(t.doc(prima).chiusuraId, *id);
+    const Chiusura nuova = chiusura(prossima);
+    EXPECT_EQ(nuova.rtNumeroZ, 43);
+    EXPECT_EQ(nuova.numDocumenti, 1);
+    EXPECT_EQ(nuova.rtRisposta, std::nullopt);
+    EXPECT_EQ(t.doc(dopo).chiusuraId, prossima);
+}
+
+TEST_F(Riavvio, aZMadeWhileTheProgramWasStoppedIsRecordedUnderItsOwnClosure) {
+    unaZPersaHaIlSuoRecord(*this, 1700);
+}
+
+TEST_F(RiavvioEpson, aZMadeWhileTheProgramWasStoppedIsRecordedUnderItsOwnClosure) {
+    unaZPersaHaIlSuoRecord(*this, std::nullopt);
+}
+
+TEST_F(Riavvio, aZNotMadeIsSettledAndOneNothingCanReadIsLeftToTheCashier) {
+    // The printer off: nothing proves it, its closure known from the reading
+    // before it; asked until answered.
+    chiusuraFermata(true, true);
+    for (int volta = 0; volta < 2; ++volta) {
+        const QList<ChiusuraPersa> perse = await(lenta.chiusurePerse());
+        ASSERT_EQ(perse.size(), 1);
+        EXPECT_FALSE(perse.first().provata);
+        EXPECT_EQ(perse.first().numeroZ, 42);
+    }
+    // The cashier's "No" settles it.
+    await(StampaFiscale::registraChiusuraNonFatta(conto, await(lenta.chiusurePerse()).first()));
+    EXPECT_TRUE(await(lenta.chiusurePerse()).isEmpty());
+
+    // Not made, by the counter read now: settled, never recorded, and not
+    // read again when a later Z moves the counter.
+    accendi(6);
+    chiusuraFermata(false);
+    EXPECT_TRUE(await(lenta.chiusurePerse()).isEmpty());
+    rt->impostaZ(42);
+    const int comandi = rt->comandi().size();
+    EXPECT_TRUE(await(lenta.chiusurePerse()).isEmpty());
+    EXPECT_EQ(rt->comandi().size(), comandi);
 }
 
 }  // namespace

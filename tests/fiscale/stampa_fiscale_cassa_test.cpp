@@ -34,8 +34,9 @@
 //   tastiera   daily closures made at the printer's keys;
 //   messaggi   a message that asks the cashier to act at the printer, once
 //              acted on, is followed by an attempt that issues;
-//   arresti    the program killed at a random command of an attempt (a child
-//              process), then either answer at the restart; shares too;
+//   arresti    the program killed at a random command of an attempt or of a
+//              day close (a child process), then either answer at the
+//              restart; shares too;
 //   conservati what an order owes across its documents: the archive's
 //              re-issue of every unissued document of an order, kept ones
 //              included, in any order (an invoice whose closing was cut
@@ -165,6 +166,8 @@ struct Epson {
     static void annullaAMano(EpsonDouble& rt, int z, int numero) { rt.segnaAnnullato(z, numero); }
     // A command carried out whose reply never comes: the program is killed waiting.
     static EpsonDouble::Iniezione attesa() { return {G::silenzio}; }
+    // The Epson gives no day total.
+    static std::optional<qint64> totaleZ(const EpsonDouble&, int) { return std::nullopt; }
     // The command that closes and numbers a document.
     static bool chiude(const QString& comando, bool) { return comando == QStringLiteral("108701"); }
     static QString chiusura(bool) { return QStringLiteral("108701"); }
@@ -193,6 +196,8 @@ struct Custom {
     }
     static void annullaAMano(CustomDouble& rt, int z, int numero) { rt.annullaAMano(z, numero); }
     static CustomDouble::Iniezione attesa() { return {G::silenzio}; }
+    // The day's total a closure the program made held, as the printer tells it.
+    static std::optional<qint64> totaleZ(const CustomDouble& rt, int z) { return rt.totaleZ(z); }
     static bool chiude(const QString& comando, bool fattura) {
         return comando == chiusura(fattura);
     }
@@ -271,6 +276,8 @@ struct Giro : StampaFiscaleFixture {
     std::set<std::pair<int, int>> lasciati;
     const Scenari sc;
     qint64 clienti[2] = {0, 0};
+    // The closures made at the printer's keys: no record holds them.
+    std::set<int> zAMano;
 
     Giro(unsigned seme, Scenari scenari) : caso(seme), sc(scenari) {
         puntaA(rt.porta(), Marca::modello());
@@ -906,6 +913,47 @@ struct Giro : StampaFiscaleFixture {
         }
     }
 
+    // The child program (`cosa`: a document's id, or "Z" for the day close)
+    // killed once the printer got its command `n` after `inizio`, or the
+    // first one starting with `mira` (carried out, its reply held back):
+    // whether it was killed, none when it did not start.
+    std::optional<bool> nelFiglio(const QString& cosa, qsizetype inizio, int n,
+                                  const std::optional<QString>& mira = std::nullopt) {
+        if (mira) {
+            rt.iniettaSu(*mira, Marca::attesa());
+        } else {
+            rt.inietta(int(inizio) + n, Marca::attesa());
+        }
+        const auto raggiunto = [&] {
+            if (!mira) return rt.comandi().size() >= inizio + n;
+            const QStringList inviati = rt.comandi().mid(inizio);
+            return std::any_of(inviati.begin(), inviati.end(),
+                               [&](const QString& c) { return c.startsWith(*mira); });
+        };
+        QProcess figlio;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TAVOLEX_CASSA_FIGLIO"), t.documents() + QChar('\n') + cosa);
+        figlio.setProcessEnvironment(env);
+        figlio.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        figlio.start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--gtest_filter=Cassa.DISABLED_figlio"),
+                      QStringLiteral("--gtest_also_run_disabled_tests")});
+        if (!figlio.waitForStarted()) {
+            difetto(QStringLiteral("the child process did not start"));
+            return std::nullopt;
+        }
+        while (figlio.state() != QProcess::NotRunning && !raggiunto()) figlio.waitForFinished(5);
+        const bool ucciso = figlio.state() != QProcess::NotRunning;
+        if (ucciso) {
+            ::kill(pid_t(figlio.processId()), SIGKILL);
+            ++uccisi;
+        }
+        figlio.waitForFinished(-1);
+        if (!rt.attendiFine()) difetto(QStringLiteral("the double still serves a connection"));
+        rt.togliGuasti();
+        return ucciso;
+    }
+
     // The bill's button in a child process killed once the printer got a
     // random command (carried out, its reply held back); then the restart's
     // question about the interrupted document (Emissione::_chiediInterrotti),
@@ -920,39 +968,9 @@ struct Giro : StampaFiscaleFixture {
         const std::optional<QString> mira = sc.conservati && v.quota && moneta()
                                                 ? std::optional(Marca::chiusura(v.fattura))
                                                 : std::nullopt;
-        if (mira) {
-            rt.iniettaSu(*mira, Marca::attesa());
-        } else {
-            rt.inietta(int(inizio) + n, Marca::attesa());
-        }
-        const auto raggiunto = [&] {
-            if (!mira) return rt.comandi().size() >= inizio + n;
-            const QStringList inviati = rt.comandi().mid(inizio);
-            return std::any_of(inviati.begin(), inviati.end(),
-                               [&](const QString& c) { return c.startsWith(*mira); });
-        };
-        QProcess figlio;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TAVOLEX_CASSA_FIGLIO"),
-                   t.documents() + QChar('\n') + QString::number(*v.documento));
-        figlio.setProcessEnvironment(env);
-        figlio.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        figlio.start(QCoreApplication::applicationFilePath(),
-                     {QStringLiteral("--gtest_filter=Cassa.DISABLED_figlio"),
-                      QStringLiteral("--gtest_also_run_disabled_tests")});
-        if (!figlio.waitForStarted()) {
-            difetto(QStringLiteral("the child process did not start"));
-            return;
-        }
-        while (figlio.state() != QProcess::NotRunning && !raggiunto()) figlio.waitForFinished(5);
-        const bool ucciso = figlio.state() != QProcess::NotRunning;
-        if (ucciso) {
-            ::kill(pid_t(figlio.processId()), SIGKILL);
-            ++uccisi;
-        }
-        figlio.waitForFinished(-1);
-        if (!rt.attendiFine()) difetto(QStringLiteral("the double still serves a connection"));
-        rt.togliGuasti();
+        const std::optional<bool> ucciso =
+            nelFiglio(QString::number(*v.documento), inizio, n, mira);
+        if (!ucciso) return;
         ++tentativiConGuasti;
         const QStringList inviati = rt.comandi().mid(inizio);
         if (mira) {
@@ -961,12 +979,12 @@ struct Giro : StampaFiscaleFixture {
                 if (inviati.at(i).startsWith(*mira)) n = int(i) + 1;
         }
         // Killed waiting for its closing's reply: the counter read before proves it.
-        if (ucciso && n <= inviati.size() && Marca::chiude(inviati.at(n - 1), v.fattura))
+        if (*ucciso && n <= inviati.size() && Marca::chiude(inviati.at(n - 1), v.fattura))
             segnaProvato(v, giaChiusi);
         nota(QStringLiteral("%1: the bill's button on doc %2, %3 at command %4 (%5)")
                  .arg(nome(v))
                  .arg(*v.documento)
-                 .arg(ucciso ? QStringLiteral("program killed") : QStringLiteral("ended before"))
+                 .arg(*ucciso ? QStringLiteral("program killed") : QStringLiteral("ended before"))
                  .arg(n)
                  .arg(n <= inviati.size() ? inviati.at(n - 1).left(12) : QString()));
         // Its print may also have recorded another share's kept invoice.
@@ -1155,10 +1173,70 @@ struct Giro : StampaFiscaleFixture {
         }
     }
 
-    // The day close (ChiusuraGiornaliera): the printer's totals, the Z
-    // report, and its record when it was made (asked when uncertain).
+    // The Zs sent and never recorded (ChiusuraGiornaliera::registraPerse, and
+    // before a close): each the counters prove is recorded under its own
+    // closure; one nothing can read is asked when `chiedere`, answered as the
+    // paper tells, else left. False when one is left.
+    bool perse(bool chiedere) {
+        const bool spenta = moneta(3);
+        if (spenta) puntaA(kPortaChiusa, Marca::modello());
+        const QList<ChiusuraPersa> lista = await(paziente.chiusurePerse());
+        if (spenta) puntaA(rt.porta(), Marca::modello());
+        if (!rt.attendiFine()) difetto(QStringLiteral("the double still serves a connection"));
+        for (const ChiusuraPersa& p : lista) {
+            const QString numero = p.numeroZ ? QString::number(*p.numeroZ) : QStringLiteral("?");
+            if (!p.provata) {
+                if (!chiedere) {
+                    nota(
+                        QStringLiteral("  Z %1 sent and unrecorded, unreadable%2: left")
+                            .arg(numero, spenta ? QStringLiteral(", the printer off") : QString()));
+                    return false;
+                }
+                // The paper: that closure made at the program's command.
+                const bool fatta =
+                    p.numeroZ && *p.numeroZ <= rt.z() && !zAMano.count(int(*p.numeroZ));
+                nota(QStringLiteral("  \"La chiusura n. %1 è stata fatta sulla stampante?\" %2")
+                         .arg(numero, fatta ? QStringLiteral("Sì") : QStringLiteral("No")));
+                if (!fatta) {
+                    await(StampaFiscale::registraChiusuraNonFatta(conto, p));
+                    continue;
+                }
+            }
+            const std::optional<qint64> id =
+                await(analisi.registraChiusuraPersa(p.numeroZ, p.totaleRtCent, p.riga));
+            nota(
+                QStringLiteral("  Z %1 sent and unrecorded: %2")
+                    .arg(numero, id ? QStringLiteral("recorded") : QStringLiteral("had a record")));
+        }
+        return true;
+    }
+
+    // The day close in a child process killed once the printer got a random
+    // command of it (carried out, its reply held back); then the restart.
+    void arrestoChiusura() {
+        if (!perse(true)) return;
+        const qsizetype inizio = rt.comandi().size();
+        const int n = 1 + a(6);
+        const std::optional<bool> ucciso = nelFiglio(QStringLiteral("Z"), inizio, n);
+        if (!ucciso) return;
+        const QStringList inviati = rt.comandi().mid(inizio);
+        nota(QStringLiteral("the day close, %1 at command %2 (%3)")
+                 .arg(*ucciso ? QStringLiteral("program killed") : QStringLiteral("ended before"))
+                 .arg(n)
+                 .arg(n <= inviati.size() ? inviati.at(n - 1).left(12) : QString()));
+        // What its settling recorded, then the restart's look for its Z.
+        emesse();
+        (void)perse(false);
+        // Ended by itself: the box would have recorded its Z.
+        if (!*ucciso) (void)perse(true);
+    }
+
+    // The day close (ChiusuraGiornaliera): the printer's totals, what was
+    // lost first, the Z report, and its record when it was made (asked when
+    // uncertain), with the total read just before it where there is one.
     void chiusura() {
         const std::optional<TotaliRt> totali = await(paziente.totaliGiornalieri());
+        if (!perse(true)) return;
         const int z = rt.z();
         const RisultatoRt r = await(paziente.chiusuraZ());
         if (!rt.attendiFine()) difetto(QStringLiteral("the double still serves a connection"));
@@ -1174,9 +1252,62 @@ struct Giro : StampaFiscaleFixture {
         const bool fatta = r.esito == EsitoRt::ok || (r.esito == EsitoRt::incerto && rt.z() != z);
         if (!fatta) return;
         (void)await(analisi.statoChiusura());
-        (void)await(analisi.registraChiusura(
-            r.esito == EsitoRt::ok ? r.numeroZ : std::nullopt,
-            totali ? std::optional<qint64>(totali->totaleCent) : std::nullopt));
+        (void)await(analisi.registraChiusura(r.esito == EsitoRt::ok ? r.numeroZ : std::nullopt,
+                                             r.totaleRtCent ? r.totaleRtCent
+                                             : totali ? std::optional<qint64>(totali->totaleCent)
+                                                      : std::nullopt));
+    }
+
+    // Every Z the printer made at the program's command has exactly one
+    // record (by its number where it has one), with the printer's total of
+    // that closure and only that closure's documents and earlier ones; no
+    // document of a closure recorded stays out of it.
+    void verificaChiusure() {
+        if (!perse(true)) difetto(QStringLiteral("a Z sent and unrecorded stays unreadable"));
+        const QList<Chiusura> chiusure =
+            sql([&](Conn& c) { return db.chiusure().select().get(c); });
+        int fatte = 0;
+        for (int z = 42; z <= rt.z(); ++z)
+            if (!zAMano.count(z)) ++fatte;
+        if (chiusure.size() != fatte)
+            difetto(QStringLiteral("%1 close records for %2 Z the program made")
+                        .arg(chiusure.size())
+                        .arg(fatte));
+        std::map<qint64, int> perNumero;
+        std::optional<qint64> massima;
+        for (const Chiusura& c : chiusure) {
+            if (!c.rtNumeroZ) continue;
+            const qint64 n = *c.rtNumeroZ;
+            if (++perNumero[n] > 1) difetto(QStringLiteral("Z %1 recorded twice").arg(n));
+            if (n < 42 || n > rt.z() || zAMano.count(int(n)))
+                difetto(QStringLiteral("a record of Z %1 the program never made").arg(n));
+            if (c.totaleRtCent && c.totaleRtCent != Marca::totaleZ(rt, int(n)))
+                difetto(QStringLiteral("Z %1 recorded with the printer's total %2, its own %3")
+                            .arg(n)
+                            .arg(euro(*c.totaleRtCent))
+                            .arg(euro(Marca::totaleZ(rt, int(n)).value_or(-1))));
+            if (!massima || n > *massima) massima = n;
+        }
+        const QList<Documento> stampati = sql([&](Conn& c) {
+            const Documenti& d = db.documenti();
+            return d.select().where(d.statoFiscale.equals(kStampato)).get(c);
+        });
+        for (const Documento& d : stampati) {
+            if (!d.rtNumeroZ) continue;
+            if (!d.chiusuraId) {
+                if (massima && *d.rtNumeroZ <= *massima)
+                    difetto(QStringLiteral("doc %1 of closure %2 is in no close record")
+                                .arg(d.id)
+                                .arg(*d.rtNumeroZ));
+                continue;
+            }
+            for (const Chiusura& c : chiusure)
+                if (c.id == *d.chiusuraId && c.rtNumeroZ && *d.rtNumeroZ > *c.rtNumeroZ)
+                    difetto(QStringLiteral("doc %1 of closure %2 filed under Z %3")
+                                .arg(d.id)
+                                .arg(*d.rtNumeroZ)
+                                .arg(*c.rtNumeroZ));
+        }
     }
 
     // Sales whose document a settling recorded printed (a close's, or
@@ -1265,7 +1396,11 @@ struct Giro : StampaFiscaleFixture {
     // A pending sale, by one of the ways the program offers after "Chiudi".
     void dopoChiudi(Vendita& v, bool altreVendite) {
         if (moneta(6)) {
-            chiusura();
+            if (sc.arresti && moneta()) {
+                arrestoChiusura();
+            } else {
+                chiusura();
+            }
             // Its counter proved it printed before the close.
             if (v.emessa) return;
         }
@@ -1289,6 +1424,7 @@ struct Giro : StampaFiscaleFixture {
         }
         if ((sc.tastiera || sc.conservati) && moneta(sc.conservati ? 3 : 8) && !attendeProva()) {
             const bool fatta = rt.chiusuraAMano();
+            if (fatta) zAMano.insert(rt.z());
             nota(QStringLiteral("the cashier makes a daily closure at the printer's keys%1")
                      .arg(fatta ? QString() : QStringLiteral(": refused, a document is open")));
         }
@@ -1472,6 +1608,7 @@ struct Giro : StampaFiscaleFixture {
     // as it is: a wrong "No" about a document a counter proves closed changes
     // nothing.
     void verifica() {
+        verificaChiusure();
         const std::vector<Chiuso> chiusi = rt.chiusi();
         const QList<Documento> stampati = sql([&](Conn& c) {
             const Documenti& d = db.documenti();
@@ -1636,8 +1773,8 @@ std::optional<QString> giro(unsigned seme, Scenari scenari) {
     return g.traccia.join('\n');
 }
 
-// The program the `arresti` family kills: the bill's print of one document on
-// the database of the round, in a process of its own.
+// The program the `arresti` family kills: the bill's print of one document,
+// or the day close ("Z"), on the database of the round, in a process of its own.
 TEST(Cassa, DISABLED_figlio) {
     const QStringList parti = QString::fromUtf8(qgetenv("TAVOLEX_CASSA_FIGLIO")).split(QChar('\n'));
     ASSERT_EQ(parti.size(), 2);
@@ -1649,6 +1786,10 @@ TEST(Cassa, DISABLED_figlio) {
     zelto.setOperatore(QStringLiteral("Anna"));
     ContoRepo conto{db, zelto, orologio};
     StampaFiscale stampa{conto, tempiSweep(std::chrono::seconds(60))};
+    if (parti.at(1) == QStringLiteral("Z")) {
+        (void)await(stampa.chiusuraZ());
+        return;
+    }
     (void)await(stampa.emetti(parti.at(1).toLongLong()));
 }
 

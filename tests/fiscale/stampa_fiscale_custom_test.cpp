@@ -370,18 +370,56 @@ TEST_F(StampaCustom, anInvoiceThatFailsBeforeItsLinesIsAborted) {
     EXPECT_EQ(giornale(id).last().comando, "71020");
 }
 
-TEST_F(StampaCustom, theDailyClosure) {
-    RisultatoRt r = await(stampa.chiusuraZ());
-    EXPECT_EQ(r, (RisultatoRt{EsitoRt::ok, "Chiusura eseguita.", std::nullopt, 42}));
-    EXPECT_EQ(rt.comandi(), (QStringList{"1104", "2002", "1104"}));
-    EXPECT_EQ(giornale().size(), 3);
+// A close the printer carried out, with the day's total it read just before it.
+RisultatoRt chiusuraEseguita(qint64 numeroZ, qint64 totaleRtCent = 0) {
+    RisultatoRt r{EsitoRt::ok, "Chiusura eseguita.", std::nullopt, numeroZ};
+    r.totaleRtCent = totaleRtCent;
+    return r;
+}
 
-    rt.inietta(5, {G::err, "ERR 9"});
+TEST_F(StampaCustom, theDailyClosure) {
+    // The total stored is the one the Z holds: read just before it.
+    const qint64 id = scontrinoTipo(std::nullopt);
+    ASSERT_EQ(emetti(id).esito, EsitoRt::ok);
+    const qsizetype inizio = rt.comandi().size();
+    RisultatoRt r = await(stampa.chiusuraZ());
+    EXPECT_EQ(r, chiusuraEseguita(42, doc(id).totaleCent));
+    EXPECT_EQ(rt.comandi().mid(inizio), (QStringList{"1104", "1004", "2002", "1104"}));
+    const qsizetype righe = giornale().size();
+
+    rt.inietta(inizio + 7, {G::err, "ERR 9"});
     r = await(stampa.chiusuraZ());
     EXPECT_EQ(r.esito, EsitoRt::errore);
     EXPECT_EQ(r.messaggio, "La stampante fiscale ha rifiutato la chiusura (ERR 9).");
-    EXPECT_EQ(giornale().size(), 6);  // every command, without stopping
-    EXPECT_EQ(giornale()[4].esito, "ERRORE");
+    EXPECT_EQ(giornale().size(), righe + 4);  // every command, without stopping
+    EXPECT_EQ(giornale()[righe + 2].esito, "ERRORE");
+}
+
+TEST_F(StampaCustom, theDayCloseMakesNoZOverAClosingItsRefusedReadingLeftUnproven) {
+    // A receipt's closing carried out, its reply lost and nobody answering
+    // the question. The day close is the last moment a counter proves it:
+    // with that counter refused it stops before its Z, and the next close
+    // reads it, records the receipt and closes.
+    rt.iniettaSu(QStringLiteral("3013"), {G::chiudi});
+    const qint64 id = scontrinoTipo(std::nullopt);
+    EXPECT_EQ(emetti(id).esito, EsitoRt::incerto);
+    ASSERT_TRUE(rt.attendiFine());
+    rt.togliGuasti();
+    rt.iniettaSu(QStringLiteral("1003"), {G::err, "ERR16"});
+    const RisultatoRt r = await(stampa.chiusuraZ());
+    ASSERT_TRUE(rt.attendiFine());
+    EXPECT_EQ(r.esito, EsitoRt::errore);
+    EXPECT_TRUE(r.messaggio.contains("la chiusura non è stata eseguita"))
+        << r.messaggio.toStdString();
+    EXPECT_EQ(rt.z(), 41);
+    EXPECT_FALSE(rt.comandi().contains("2002"));
+    EXPECT_NE(doc(id).statoFiscale, kStampato);
+
+    rt.togliGuasti();
+    EXPECT_EQ(await(stampa.chiusuraZ()).esito, EsitoRt::ok);
+    EXPECT_EQ(doc(id).statoFiscale, kStampato);
+    EXPECT_EQ(doc(id).rtNumeroZ, 42);
+    EXPECT_EQ(rt.z(), 42);
 }
 
 TEST_F(StampaCustom, aDailyClosureIsDoneOnlyWhenTheClosureCounterMovedByOne) {
@@ -390,34 +428,29 @@ TEST_F(StampaCustom, aDailyClosureIsDoneOnlyWhenTheClosureCounterMovedByOne) {
         "registrata. Riprova.");
     struct Caso {
         const char* nome;
-        // Faults by command: 1 the counter before, 2 "2002", 3 the counter after.
+        // Faults by command: 1 the counter before, 2 the totals, 3 "2002", 4
+        // the counter after.
         std::vector<std::pair<int, CustomDouble::Iniezione>> guasti;
         RisultatoRt atteso;
         bool fatta;
     };
     const std::vector<Caso> casi = {
         {"the link cut before the printer closed",
-         {{2, {G::chiudiInerte}}},
+         {{3, {G::chiudiInerte}}},
          {EsitoRt::errore, nonEseguita, std::nullopt, std::nullopt},
          false},
         {"acknowledged, and nothing done",
-         {{2, {G::err, ""}}},
+         {{3, {G::err, ""}}},
          {EsitoRt::errore, nonEseguita, std::nullopt, std::nullopt},
          false},
-        {"carried out, its reply lost",
-         {{2, {G::chiudi}}},
-         {EsitoRt::ok, "Chiusura eseguita.", std::nullopt, 42},
-         true},
-        {"carried out, its reply never came",
-         {{2, {G::silenzio}}},
-         {EsitoRt::ok, "Chiusura eseguita.", std::nullopt, 42},
-         true},
+        {"carried out, its reply lost", {{3, {G::chiudi}}}, chiusuraEseguita(42), true},
+        {"carried out, its reply never came", {{3, {G::silenzio}}}, chiusuraEseguita(42), true},
         {"carried out, and the counter after it unreadable",
-         {{2, {G::chiudi}}, {3, {G::err, "ERR_IO"}}},
+         {{3, {G::chiudi}}, {4, {G::err, "ERR_IO"}}},
          {EsitoRt::incerto, kTestoChiusuraInterrotta, std::nullopt, std::nullopt},
          true},
         {"acknowledged, and only the counter after it refused",
-         {{3, {G::err, "ERR12"}}},
+         {{4, {G::err, "ERR12"}}},
          {EsitoRt::incerto,
           "La stampante fiscale non ha dato il contatore che dice se la chiusura è stata "
           "eseguita. Guarda la stampante: se il rapporto di chiusura è uscito registralo come "
@@ -425,13 +458,13 @@ TEST_F(StampaCustom, aDailyClosureIsDoneOnlyWhenTheClosureCounterMovedByOne) {
           std::nullopt, std::nullopt},
          true},
         {"the counter before unreadable and the reply lost",
-         {{1, {G::err, "ERR12"}}, {2, {G::chiudiInerte}}},
+         {{1, {G::err, "ERR12"}}, {3, {G::chiudiInerte}}},
          {EsitoRt::incerto, kTestoChiusuraInterrotta, std::nullopt, std::nullopt},
          false},
         // Carried out by its own word: the counter after it is its number.
         {"the counter before refused, the closure answered",
          {{1, {G::err, "ERR12"}}},
-         {EsitoRt::ok, "Chiusura eseguita.", std::nullopt, 42},
+         chiusuraEseguita(42),
          true},
     };
     for (const Caso& caso : casi) {
@@ -1204,6 +1237,14 @@ TEST_F(PersaPoiAltri, theDayCloseVoidsAPartialTheCounterProvesBeforeItsOwnClose)
     ASSERT_GE(annullo, 0);
     EXPECT_LT(annullo, inviati.indexOf("2002"));
     EXPECT_TRUE(rt.annullato(42, 8));
+    // The total stored is the one read after the void, just before the Z.
+    EXPECT_EQ(inviati.at(inviati.indexOf("2002") - 1), "1004");
+    std::optional<QString> letto;
+    for (const RtLog& riga : giornale())
+        if (riga.comando == "1004") letto = riga.risposta;
+    ASSERT_TRUE(letto);
+    ASSERT_TRUE(StampaFiscale::totaliDa1004(*letto));
+    EXPECT_EQ(r.totaleRtCent, StampaFiscale::totaliDa1004(*letto)->totaleCent);
     // The bill after it: nothing to ask, nothing to void.
     const qsizetype poi = rt.comandi().size();
     ASSERT_EQ(emetti(id).esito, EsitoRt::ok);

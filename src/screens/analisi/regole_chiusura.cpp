@@ -45,7 +45,8 @@ std::optional<QString> rigaContiAperti(const StatoChiusura& stato) {
                      QStringLiteral("conti ancora aperti"));
 }
 
-QStringList avvisiChiusura(const StatoChiusura& stato, const std::optional<TotaliRt>& totali) {
+QStringList avvisiChiusura(const StatoChiusura& stato, const std::optional<TotaliRt>& totali,
+                           const SospesiRt& sospesi) {
     QStringList avvisi;
     // Not only the printer leaves a document unissued (one over the amount
     // limit never reaches it): the warning names no cause.
@@ -53,14 +54,43 @@ QStringList avvisiChiusura(const StatoChiusura& stato, const std::optional<Total
         avvisi << conteggio(stato.nonEmessi,
                             QStringLiteral("documento non emesso non entra nella chiusura."),
                             QStringLiteral("documenti non emessi non entrano nella chiusura."));
+    // What the close settles first changes what it takes: said before it.
+    if (sospesi.documenti > 0)
+        avvisi << QStringLiteral("Prima della chiusura controllo sulla stampante ") +
+                      conteggio(sospesi.documenti, QStringLiteral("documento rimasto in sospeso"),
+                                QStringLiteral("documenti rimasti in sospeso")) +
+                      (sospesi.documenti == 1
+                           ? QStringLiteral(
+                                 ": se è uscito lo registro ed entra in questa chiusura.")
+                           : QStringLiteral(
+                                 ": quelli usciti li registro ed entrano in questa chiusura."));
+    const QString annullo =
+        sospesi.daAnnullare == 1
+            ? QStringLiteral(
+                  "prima della chiusura annullo io lo scontrino incompleto rimasto "
+                  "sulla stampante")
+            : QStringLiteral(
+                  "prima della chiusura annullo io gli scontrini incompleti rimasti "
+                  "sulla stampante");
     if (stato.contiAperti > 0)
         avvisi << (stato.contiAperti == 1 ? QStringLiteral("Un conto è ancora aperto.")
                                           : QString::number(stato.contiAperti) +
                                                 QStringLiteral(" conti sono ancora aperti."));
-    if (totali && !coincidono(stato, totali))
-        avvisi << QStringLiteral("Il totale della stampante (") + euro(totali->totaleCent) +
-                      QStringLiteral(" €) è diverso da quello di TAVOLEX Zelto (") +
-                      euro(stato.totaleCent) + QStringLiteral(" €).");
+    if (totali && !coincidono(stato, totali)) {
+        QString diverso = QStringLiteral("Il totale della stampante (") + euro(totali->totaleCent) +
+                          QStringLiteral(" €) è diverso da quello di TAVOLEX Zelto (") +
+                          euro(stato.totaleCent) + QStringLiteral(" €)");
+        if (sospesi.daAnnullare > 0)
+            diverso += QStringLiteral(": ") + annullo +
+                       QStringLiteral(
+                           ", e registro il totale che la stampante dà subito prima della "
+                           "chiusura");
+        avvisi << diverso + QLatin1Char('.');
+    } else if (sospesi.daAnnullare > 0) {
+        QString frase = annullo + QLatin1Char('.');
+        frase[0] = frase[0].toUpper();
+        avvisi << frase;
+    }
     if (stato.documenti == 0)
         avvisi << QStringLiteral("Nessun documento da chiudere: la chiusura sarà a zero.");
     return avvisi;

@@ -37,7 +37,9 @@ std::optional<RigaStato> rigaStato(const StatoChiusura& stato,
 std::optional<QString> rigaContiAperti(const StatoChiusura& stato);
 
 // The confirmation's warnings, in order; they never block the close.
-QStringList avvisiChiusura(const StatoChiusura& stato, const std::optional<TotaliRt>& totali);
+// `sospesi`: what the close settles on the printer before its Z, said too.
+QStringList avvisiChiusura(const StatoChiusura& stato, const std::optional<TotaliRt>& totali,
+                           const SospesiRt& sospesi = {});
 
 // "Nessuna chiusura registrata", or "Ultima chiusura n. 212 · 14/03 23:41".
 QString testoUltimaChiusura(const std::optional<tavolex::Chiusura>& ultima);

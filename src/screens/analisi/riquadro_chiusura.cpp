@@ -276,15 +276,22 @@ void Chiusura::_verifica(std::function<void()> poi) {
 
 void Chiusura::_esegui() {
     _verifica([this] {
-        // Warnings from the state as it is now; none of them blocks.
-        dopo(this,
-             esiti::confermaChiusura(_navigatore, esiti::cifreChiusura(_stato),
-                                     avvisiChiusura(_stato, _totali)),
-             [this](bool si) {
-                 if (!si) return;
-                 _chiusura.esegui(&_navigatore, _totali ? std::optional<qint64>(_totali->totaleCent)
+        // Warnings from the state as it is now and from what the close will
+        // settle on the printer first; none of them blocks.
+        const auto conferma = [this](const SospesiRt& sospesi) {
+            dopo(this,
+                 esiti::confermaChiusura(_navigatore, esiti::cifreChiusura(_stato),
+                                         avvisiChiusura(_stato, _totali, sospesi)),
+                 [this](bool si) {
+                     if (!si) return;
+                     _chiusura.esegui(&_navigatore, _totali
+                                                        ? std::optional<qint64>(_totali->totaleCent)
                                                         : std::nullopt);
-             });
+                 });
+        };
+        // Unread, the confirmation says only what the state says.
+        dopo(this, _chiusura.sospesi(), conferma,
+             [conferma](const Errore&) { conferma(SospesiRt{}); });
     });
 }
 

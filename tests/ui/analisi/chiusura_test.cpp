@@ -707,3 +707,79 @@ TEST_F(ChiusuraSuScontrino, AReceiptToVoidAtTheKeysOffersLhoAnnullatoAndTheNextC
         << risposte().first().toStdString();
     EXPECT_TRUE(rt.annullato(z, numero));
 }
+
+namespace {
+
+// The journal a program stopped during its Z leaves: the closure read before
+// it (41 made), the day's total, and the Z sent, unanswered.
+void zInviataSenzaRisposta(TavolexDb& db) {
+    for (const auto& [comando, risposta] :
+         std::initializer_list<std::pair<QString, std::optional<QString>>>{
+             {QStringLiteral("1104"), QStringLiteral("004100060000")},
+             {QStringLiteral("1004"), QStringLiteral("0001000002500")},
+             {QStringLiteral("2002"), std::nullopt}})
+        eseguiSql(db, QStringLiteral("INSERT INTO rt_log (comando, risposta, esito) VALUES ('%1', "
+                                     "%2, 'OK')")
+                          .arg(comando, risposta ? QLatin1Char('\'') + *risposta + QLatin1Char('\'')
+                                                 : QStringLiteral("NULL")));
+}
+
+}  // namespace
+
+TEST_F(ChiusuraTest, AZTheProgramNeverRecordedIsRecordedUnderItsOwnClosureBeforeTheClose) {
+    // Z 42 made while the program was stopped: its receipt is its own; the
+    // close then makes and records Z 43 with the receipt issued after it.
+    const qint64 prima = documento(oggiAlle(13), 2500);
+    zInviataSenzaRisposta(s().db());
+    const qint64 dopo = documento(oggiAlle(20), 4000);
+    eseguiSql(s().db(),
+              QStringLiteral("UPDATE documenti SET rt_numero_z = 43 WHERE id = %1").arg(dopo));
+    rt.impostaZ(42);
+    SoloChiusura* pagina = apriSolo();
+    esegui(pagina);
+    ASSERT_TRUE(attendi([&] {
+        return dialogo() != nullptr && trovaTesto(dialogo(), "Chiusura n. 42 registrata");
+    }));
+    EXPECT_EQ(testoDialogo(),
+              "La stampante ha fatto la chiusura n. 42 ma il programma non l'aveva registrata (si "
+              "è chiuso durante la chiusura, o la risposta della stampante è andata persa). L'ho "
+              "registrata ora con i documenti emessi prima di essa: 1 documento · 25,00 €. "
+              "Totale della stampante: 25,00 €.");
+    clicca(trovaTesto(dialogo(), "OK"));
+    const auto [titolo, testo] = finale();
+    EXPECT_EQ(titolo, "Chiusura n. 43 eseguita");
+    const QList<Chiusura> fatte = chiusure();
+    ASSERT_EQ(fatte.size(), 2);
+    EXPECT_EQ(fatte[0].rtNumeroZ, 42);
+    EXPECT_EQ(fatte[0].numDocumenti, 1);
+    EXPECT_EQ(fatte[0].totaleRtCent, 2500);
+    EXPECT_EQ(fatte[0].rtRisposta, kCifreStampante);
+    EXPECT_EQ(fatte[1].rtNumeroZ, 43);
+    EXPECT_EQ(fatte[1].numDocumenti, 1);
+    EXPECT_EQ(chiusuraDi(prima), fatte[0].id);
+    EXPECT_EQ(chiusuraDi(dopo), fatte[1].id);
+}
+
+TEST_F(ChiusuraTest, AZNothingCanReadIsAskedAboutAndOnlyTheAnswerRecordsIt) {
+    documento(oggiAlle(13), 2500);
+    zInviataSenzaRisposta(s().db());
+    puntaFiscale(portaChiusa(), QStringLiteral("CUSTOM"));
+    SoloChiusura* pagina = apriSolo();
+    // Left unanswered: nothing recorded, no close.
+    esegui(pagina);
+    ASSERT_TRUE(attendi([&] {
+        return dialogo() != nullptr &&
+               trovaTesto(dialogo(), "La chiusura n. 42 è stata fatta sulla stampante?");
+    }));
+    premi(finestra.get(), Qt::Key_Escape);
+    ASSERT_TRUE(rispondi("Chiusura non eseguita", "OK"));
+    EXPECT_TRUE(chiusure().isEmpty());
+    // "Sì": recorded under its closure; the close then finds no printer.
+    esegui(pagina);
+    ASSERT_TRUE(rispondi("La chiusura n. 42 è stata fatta sulla stampante?", "Sì, è stata fatta"));
+    ASSERT_TRUE(rispondi("Chiusura n. 42 registrata", "OK"));
+    ASSERT_TRUE(rispondi("Chiusura non eseguita", "OK"));
+    ASSERT_EQ(chiusure().size(), 1);
+    EXPECT_EQ(chiusure().first().rtNumeroZ, 42);
+    EXPECT_EQ(chiusure().first().numDocumenti, 1);
+}

@@ -1,0 +1,211 @@
+#include "fiscale/comandi_custom.h"
+#include "fiscale/epson_receipt_builder.h"
+#include "fiscale/giornale_in_corso.h"
+#include "fiscale/registro_epson.h"
+#include "fiscale/registro_rt.h"
+#include "fiscale/stampa_fiscale.h"
+#include "fiscale/stampa_fiscale_testi.h"
+
+namespace tavolex {
+
+using namespace comandi_custom;
+namespace ep = registro::epson;
+
+namespace {
+
+// The journal row that settles a Z sent that was not made (the counters
+// said so, or the cashier): no printer command, named by the Z's row.
+const QString kChiusuraNonFatta = QStringLiteral("CHIUSURA NON ESEGUITA R");
+
+// The closures made, by a reading of either make; none when it reads none.
+std::optional<qint64> fatte(const QString& risposta, bool epson) {
+    if (epson) return EpsonReceiptBuilder::parseZCount(risposta);
+    const std::optional<qint64> aperta = registro::zDa1104(risposta);
+    if (!aperta) return std::nullopt;
+    return *aperta - 1;
+}
+
+}  // namespace
+
+std::optional<RisultatoRt> StampaFiscale::_nonProvateAllaChiusura(const QList<registro::Voce>& voci,
+                                                                  const QSet<qint64>& letti) {
+    for (const registro::Voce& v : voci) {
+        if (v.tipo != registro::Voce::Tipo::chiusura || !v.documentoId ||
+            v.prova != recupero::Prova::ignoto || !v.leggibile || !letti.contains(v.riga))
+            continue;
+        return RisultatoRt{
+            EsitoRt::errore,
+            QStringLiteral("La stampante fiscale non ha dato il contatore che prova se ") +
+                (v.fattura ? QStringLiteral("una fattura") : QStringLiteral("uno scontrino")) +
+                QStringLiteral(
+                    " di un tentativo interrotto è uscito, e dopo la chiusura non si potrebbe "
+                    "più sapere: la chiusura non è stata eseguita. Riprova tra poco."),
+            {},
+            {}};
+    }
+    return std::nullopt;
+}
+
+SospesiRt StampaFiscale::sospesiOra() {
+    SospesiRt sospesi;
+    try {
+        const std::optional<IndirizzoRt> ind = _indirizzo();
+        if (!ind) return sospesi;
+        const QList<RtLog> righe = _conto.giornaleRecente(registro::kRigheLette).result();
+        const registro::Stampati stampati = _conto.stampati(registro::documenti(righe)).result();
+        for (const registro::Voce& v :
+             ind->epson ? ep::aperte(righe, stampati) : registro::aperte(righe, stampati)) {
+            // A body a recovery closed, or a receipt whose row was discarded:
+            // voided; a document's closing: proven, and recorded when it printed.
+            if (v.tipo == registro::Voce::Tipo::parziale || !v.documentoId)
+                ++sospesi.daAnnullare;
+            else
+                ++sospesi.documenti;
+        }
+    } catch (...) {
+        // Only the confirmation's words depend on it.
+    }
+    return sospesi;
+}
+
+QFuture<void> StampaFiscale::registraChiusuraNonFatta(ContoRepo& conto,
+                                                      const ChiusuraPersa& persa) {
+    return conto
+        .logRt(kChiusuraNonFatta + QString::number(persa.riga), QStringLiteral("OK"),
+               QStringLiteral("NO"), std::nullopt)
+        .then([](qint64) {});
+}
+
+// Every Z is in the journal before its first byte, the readings before it
+// answered: one no record holds was sent and lost (a program stopped, its
+// reply lost, its record failed). The readings around it tell whether it was
+// made and its closure; where they do not, the closure counter read now.
+QList<ChiusuraPersa> StampaFiscale::chiusurePerseOra() {
+    QList<ChiusuraPersa> perse;
+    try {
+        const std::optional<IndirizzoRt> ind = _indirizzo();
+        if (!ind) return perse;
+        const bool epson = ind->epson;
+        const QString& z = epson ? ep::kChiusuraGiornaliera : kChiusuraGiornaliera;
+        const QString& lettura = epson ? ep::kZ : kContatori;
+        ContoRepo& conto = _conto;
+        // The highest closure the last records hold: a Z at or below it is
+        // recorded (rows journalled before records named their Z).
+        const QList<Chiusura> ultime =
+            conto.db()
+                .run([&conto](Conn& c) {
+                    const Chiusure& ch = conto.db().chiusure();
+                    return ch.select().orderBy({ch.id.desc()}).limit(8).get(c);
+                })
+                .result();
+        std::optional<qint64> registrata;
+        for (const Chiusura& r : ultime)
+            if (r.rtNumeroZ && (!registrata || *r.rtNumeroZ > *registrata))
+                registrata = r.rtNumeroZ;
+        const QList<RtLog> righe = conto.giornaleRecente(registro::kRigheLette).result();
+        // A Z row before one a record names is older than that record. With
+        // none named (rows journalled before records named their Z), one
+        // sent before the last record was written is that record's.
+        qint64 ultimaNominata = 0;
+        for (const RtLog& r : righe)
+            if (r.comando == z && r.chiusuraId) ultimaNominata = r.id;
+        const auto registrataPrima = [&](const RtLog& riga) {
+            if (ultimaNominata > 0) return riga.id < ultimaNominata;
+            return !ultime.isEmpty() && riga.eseguitoIl.left(19) <= ultime.first().eseguitaIl;
+        };
+        QSet<QString> saldate;
+        // The "No" about a close just made settles every Z sent before it.
+        qint64 saldateFino = 0;
+        for (const RtLog& r : righe) {
+            if (!r.comando.startsWith(kChiusuraNonFatta)) continue;
+            saldate.insert(r.comando);
+            if (r.comando == kChiusuraNonFatta + QLatin1Char('0')) saldateFino = r.id;
+        }
+        // The closure counter read now, once, journalled.
+        bool letto = false;
+        std::optional<qint64> ora;
+        const auto leggiOra = [&] {
+            if (letto) return ora;
+            letto = true;
+            if (!_raggiungibile(*ind)) return ora;
+            if (epson) {
+                GiornaleInCorso riga(_conto, {lettura}, std::nullopt);
+                EpsonRtClient::Esito e;
+                try {
+                    e = _epson.run(ind->ip, ind->porta, {lettura});
+                } catch (const ErroreRt&) {
+                }
+                riga.concludi(e.risposte);
+                ora = fatte(e.risposte.value(0), true);
+            } else {
+                _custom.sessione(ind->ip, ind->porta, [&](CustomRtSessione& s) {
+                    ora =
+                        fatte(inviaGiornalato(_conto, s, {lettura}, std::nullopt).value(0), false);
+                });
+            }
+            return ora;
+        };
+        const auto nonFatta = [&](qint64 riga) {
+            registraChiusuraNonFatta(_conto, ChiusuraPersa{riga, {}, {}, false}).waitForFinished();
+        };
+        for (qsizetype i = 0; i < righe.size(); ++i) {
+            const RtLog& riga = righe.at(i);
+            if (riga.comando != z || riga.documentoId || riga.chiusuraId ||
+                saldate.contains(kChiusuraNonFatta + QString::number(riga.id)) ||
+                riga.id < saldateFino || registrataPrima(riga))
+                continue;
+            // The readings of its own close: before it, and after it up to
+            // the next Z.
+            std::optional<qint64> prima;
+            std::optional<qint64> totale;
+            for (qsizetype j = i - 1; j >= 0 && righe.at(j).comando != z; --j) {
+                const QString r = righe.at(j).risposta.value_or(QString());
+                if (!epson && j == i - 1 && righe.at(j).comando == kTotali)
+                    if (const auto t = totaliDa1004(r)) totale = t->totaleCent;
+                if (righe.at(j).comando == lettura) {
+                    prima = fatte(r, epson);
+                    break;
+                }
+            }
+            std::optional<qint64> dopo;
+            for (qsizetype k = i + 1; k < righe.size() && righe.at(k).comando != z; ++k)
+                if (righe.at(k).comando == lettura) {
+                    if ((dopo = fatte(righe.at(k).risposta.value_or(QString()), epson))) break;
+                }
+            const QString risposta = riga.risposta.value_or(QString());
+            const bool rifiutata = epson ? EpsonReceiptBuilder::isError(risposta)
+                                         : rispostaDiErrore(risposta) &&
+                                               CustomRtSessione::guasto(risposta) == std::nullopt;
+            ChiusuraPersa persa{riga.id, prima ? std::optional<qint64>(*prima + 1) : std::nullopt,
+                                totale, true};
+            if (rifiutata || (prima && dopo && *dopo == *prima)) {
+                nonFatta(riga.id);
+                continue;
+            }
+            if (!(prima && dopo && *dopo > *prima)) {
+                const std::optional<qint64> adesso = leggiOra();
+                if (adesso && prima && *adesso == *prima) {
+                    nonFatta(riga.id);
+                    continue;
+                }
+                if (adesso && !prima && registrata) {
+                    // Its closure unread before it: the one after the last
+                    // recorded, when the counter passed it.
+                    if (*adesso <= *registrata) {
+                        nonFatta(riga.id);
+                        continue;
+                    }
+                    persa.numeroZ = *registrata + 1;
+                }
+                if (!adesso || (!prima && !registrata)) persa.provata = false;
+            }
+            if (persa.numeroZ && registrata && *persa.numeroZ <= *registrata) continue;
+            perse << persa;
+        }
+    } catch (...) {
+        // The database failed: the next start or close looks again.
+    }
+    return perse;
+}
+
+}  // namespace tavolex
