@@ -313,7 +313,7 @@ public:
     // The fiscal side journalled the document's closing and it may have gone
     // out: stored as the time the printer may have dated it (rt_data_ora of
     // a document not printed). Nothing for a printed or voided document.
-    void segnaChiusuraInviata(Conn& c, qint64 documentoId);
+    void segnaChiusuraInviata(Conn& c, qint64 documentoId, bool inviata = true);
 
     // Of the given documents, the ones kept (documentoTenuto).
     QFuture<QHash<qint64, Documento>> sostituite(const QList<qint64>& documentiIds);

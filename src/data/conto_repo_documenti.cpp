@@ -250,10 +250,17 @@ QList<ContoRepo::Scartato> ContoRepo::scartaNonStampati(
     return scartati;
 }
 
-void ContoRepo::segnaChiusuraInviata(Conn& c, qint64 documentoId) {
+void ContoRepo::segnaChiusuraInviata(Conn& c, qint64 documentoId, bool inviata) {
     const Documenti& d = _db.documenti();
-    d.updateWhere(c, DocumentiCompanion{.rtDataOra = adessoIso(*_clock)},
-                  d.id.equals(documentoId) && nonStampato(d) && d.rtDataOra.isNull());
+    if (inviata) {
+        d.updateWhere(c, DocumentiCompanion{.rtDataOra = adessoIso(*_clock)},
+                      d.id.equals(documentoId) && nonStampato(d) && d.rtDataOra.isNull());
+        return;
+    }
+    // Its closing settled (voided, or proven never carried out): nothing of it
+    // may stand any more, and the document may give way like any other.
+    d.updateWhere(c, DocumentiCompanion{.rtDataOra = Value<QString>::null()},
+                  d.id.equals(documentoId) && nonStampato(d) && d.rtDataOra.isNotNull());
 }
 
 void ContoRepo::_elimina(Conn& c, qint64 documentoId, std::optional<qint64> erede) {

@@ -13,15 +13,15 @@ namespace tavolex {
 void segnaChiusura(ContoRepo& conto, Conn& c, std::optional<qint64> documentoId) {
     if (!documentoId) return;
     const QList<RtLog> righe = conto.giornaleDocumento(c, *documentoId).righe;
-    // Kept as an item even once proven not carried out, then left out here.
-    const QSet<qint64> suo{*documentoId};
-    QList<registro::Voce> voci = registro::aperte(righe, {}, suo);
-    voci << registro::epson::aperte(righe, {}, suo);
-    if (std::any_of(voci.begin(), voci.end(), [&](const registro::Voce& v) {
+    // Only what is still open: a closing voided since, or proven never carried
+    // out, no longer keeps the document.
+    QList<registro::Voce> voci = registro::aperte(righe, {});
+    voci << registro::epson::aperte(righe, {});
+    conto.segnaChiusuraInviata(
+        c, *documentoId, std::any_of(voci.begin(), voci.end(), [&](const registro::Voce& v) {
             return v.tipo == registro::Voce::Tipo::chiusura && v.documentoId == documentoId &&
                    v.prova != recupero::Prova::fermo;
-        }))
-        conto.segnaChiusuraInviata(c, *documentoId);
+        }));
 }
 
 GiornaleInCorso::GiornaleInCorso(ContoRepo& conto, const QStringList& comandi,

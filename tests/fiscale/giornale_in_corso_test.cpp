@@ -281,10 +281,14 @@ TEST_F(Riavvio, aClosingThatNumberedIsRecordedWithItsNumberWithoutAQuestion) {
 
 TEST_F(Riavvio, aClosingThatDidNotNumberIsNotIssuedAndTheNextIssuePrintsIt) {
     fermaSu(QStringLiteral("3013"));
+    // Its closing went out: were its order made again, it would be kept.
+    EXPECT_TRUE(doc(id).rtDataOra.has_value());
     accendi(6);
     EXPECT_FALSE(await(lenta.saldaInterrotto(id)));
     EXPECT_EQ(doc(id).statoFiscale, kErrore);
     EXPECT_EQ(doc(id).rtErrore, kStampaNonAvvenuta);
+    // Proven never carried out: nothing of it stands, it gives way as any other.
+    EXPECT_FALSE(doc(id).rtDataOra.has_value());
     EXPECT_EQ(await(lenta.emetti(id)).esito, EsitoRt::ok);
     EXPECT_EQ(rt->chiusi().size(), 1u);
 }
