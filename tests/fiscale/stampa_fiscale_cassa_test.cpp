@@ -170,6 +170,8 @@ struct Epson {
     static std::optional<qint64> totaleZ(const EpsonDouble&, int) { return std::nullopt; }
     // The command that closes and numbers a document.
     static bool chiude(const QString& comando, bool) { return comando == QStringLiteral("108701"); }
+    // A payment line of a receipt's body.
+    static bool paga(const QString& comando) { return comando.startsWith(QStringLiteral("1084")); }
     static QString chiusura(bool) { return QStringLiteral("108701"); }
     static QList<registro::Voce> aperte(const QList<RtLog>& righe,
                                         const registro::Stampati& stampati) {
@@ -201,6 +203,7 @@ struct Custom {
     static bool chiude(const QString& comando, bool fattura) {
         return comando == chiusura(fattura);
     }
+    static bool paga(const QString& comando) { return comando.startsWith(QStringLiteral("3007")); }
     static QString chiusura(bool fattura) {
         return fattura ? QStringLiteral("71043R") : QStringLiteral("3013");
     }
@@ -597,9 +600,13 @@ struct Giro : StampaFiscaleFixture {
                 if (inviati.at(i).startsWith(mira.front().prefisso)) colpito = int(i) + 1;
         if (!colpito && mira.empty()) lunghezza = std::max(lunghezza, int(inviati.size()));
         const bool secondoRaggiunto = secondo && *secondo <= inviati.size();
+        // The attempt's own closing, right after its body's payment: a
+        // recovery's closing of a body an earlier attempt left open may hold
+        // payments the journal never saw acknowledged, and is voided then.
         provatoDalContatore = colpito && !secondoRaggiunto && eseguito &&
-                              *colpito <= inviati.size() &&
-                              Marca::chiude(inviati.at(*colpito - 1), v.fattura);
+                              *colpito <= inviati.size() && *colpito >= 2 &&
+                              Marca::chiude(inviati.at(*colpito - 1), v.fattura) &&
+                              (v.fattura || Marca::paga(inviati.at(*colpito - 2)));
         if (provatoDalContatore) segnaProvato(v, giaChiusi);
         if (guasti) {
             ++tentativiConGuasti;
@@ -687,24 +694,35 @@ struct Giro : StampaFiscaleFixture {
             for (const Chiuso& k : rt.chiusi())
                 if (!k.fattura && diVendita(k, *v) && inPiedi(k) && !registrato(k)) c = k;
         if (r.dubbio == DubbioRt::fatturaSostituita) {
-            // Asked about the invoice an earlier attempt of this sale sent:
-            // out when an invoice with the sale's first line stands that no
-            // printed invoice of the database holds.
+            // Asked about the document an earlier attempt of this order sent
+            // (any share's, of the kind named): out when one of that kind with
+            // the first line of a sale of the order stands that no printed
+            // document of the database holds.
             const QList<Documento> fatture = sql([&](Conn& conn) {
                 const Documenti& d = db.documenti();
                 return d.select()
                     .where(d.statoFiscale.equals(kStampato) && d.tipo.equals(kFattura))
                     .get(conn);
             });
+            const auto dellOrdine = [&](const Chiuso& f) {
+                if (!v) return false;
+                return std::any_of(vendite.begin(), vendite.end(), [&](const auto& w) {
+                    return w->comanda == v->comanda && diVendita(f, *w);
+                });
+            };
             const auto chiusi = rt.chiusi();
             const bool vero = std::any_of(chiusi.begin(), chiusi.end(), [&](const Chiuso& f) {
-                return f.fattura && v && diVendita(f, *v) &&
+                if (r.scontrinoSostituito)
+                    return !f.fattura && dellOrdine(f) && inPiedi(f) && !registrato(f);
+                return f.fattura && dellOrdine(f) &&
                        std::none_of(fatture.begin(), fatture.end(), [&](const Documento& d) {
                            return d.rtNumeroDoc ? *d.rtNumeroDoc == *f.fattura
                                                 : d.totaleCent == f.totaleCent;
                        });
             });
-            nota(QStringLiteral("    cashier: ") + (vero ? esiti::kSiUscita : esiti::kNonUscita));
+            nota(QStringLiteral("    cashier: ") + (vero ? QStringLiteral("yes") : QStringLiteral("no")) +
+                 (r.scontrinoSostituito ? QStringLiteral(", about a kept receipt")
+                                        : QStringLiteral(", about a kept invoice")));
             const QString dopo = esiti::testoDopoIncompleto(r, vero, v != nullptr);
             await(StampaFiscale::registraIncompleto(conto, v ? v->documento : std::nullopt, r, vero,
                                                     dopo));
@@ -979,7 +997,9 @@ struct Giro : StampaFiscaleFixture {
                 if (inviati.at(i).startsWith(*mira)) n = int(i) + 1;
         }
         // Killed waiting for its closing's reply: the counter read before proves it.
-        if (*ucciso && n <= inviati.size() && Marca::chiude(inviati.at(n - 1), v.fattura))
+        if (*ucciso && n >= 2 && n <= inviati.size() &&
+            Marca::chiude(inviati.at(n - 1), v.fattura) &&
+            (v.fattura || Marca::paga(inviati.at(n - 2))))
             segnaProvato(v, giaChiusi);
         nota(QStringLiteral("%1: the bill's button on doc %2, %3 at command %4 (%5)")
                  .arg(nome(v))
