@@ -720,7 +720,8 @@ struct Giro : StampaFiscaleFixture {
                                                 : d.totaleCent == f.totaleCent;
                        });
             });
-            nota(QStringLiteral("    cashier: ") + (vero ? QStringLiteral("yes") : QStringLiteral("no")) +
+            nota(QStringLiteral("    cashier: ") +
+                 (vero ? QStringLiteral("yes") : QStringLiteral("no")) +
                  (r.scontrinoSostituito ? QStringLiteral(", about a kept receipt")
                                         : QStringLiteral(", about a kept invoice")));
             const QString dopo = esiti::testoDopoIncompleto(r, vero, v != nullptr);
