@@ -312,11 +312,7 @@ RisultatoRt StampaFiscale::_chiusuraEpson(const IndirizzoRt& ind,
     };
     EpsonRtClient::Esito esito;
     try {
-        // An unreadable closure count stops the list before the Z.
-        const auto senzaConteggio = [](qsizetype i, const QString& r) {
-            return i == 0 && !EpsonReceiptBuilder::parseZCount(r);
-        };
-        esito = _epson.run(ind.ip, ind.porta, lista, std::nullopt, giornalata, senzaConteggio,
+        esito = _epson.run(ind.ip, ind.porta, lista, std::nullopt, giornalata, {},
                            [&](qsizetype i, const QStringList& finora) {
                                if (i > 0 && inCorso) inCorso->rispondi(0, finora);
                            });
@@ -333,8 +329,6 @@ RisultatoRt StampaFiscale::_chiusuraEpson(const IndirizzoRt& ind,
                               : risposte);
     if (esito.errore && risposte.isEmpty())
         return {EsitoRt::nonRaggiungibile, kNessunaChiusura, {}, {}};
-    if (!esito.errore && risposte.size() == 1 && !EpsonReceiptBuilder::parseZCount(risposte[0]))
-        return {EsitoRt::errore, chiusureNonDate(lista.first(), risposte[0]), {}, {}};
     // A refusal is the printer's word: nothing closed.
     for (const QString& r : risposte)
         if (EpsonReceiptBuilder::isError(r))
