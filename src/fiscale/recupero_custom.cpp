@@ -73,8 +73,12 @@ Passo decidi(const registro::Voce& v, const Contesto& c) {
     if (v.tipo == Tipo::chiusura && c.sostituita) {
         switch (v.prova) {
             case Prova::mosso:
+                // A receipt whose void was begun, or made at the keys, is no
+                // print: it waits for its own share's attempt, whose void
+                // check settles it.
+                if (!v.fattura && (v.annulloIniziato || v.annullatoAMano)) return Passo::salta;
                 // The same sale is this bill's print; anything else is
-                // recorded as the invoice it was, since none can be voided.
+                // recorded as the document it was.
                 return c.stessoConto && c.uguale ? Passo::riprendi : Passo::registraSostituita;
             case Prova::fermo:
                 return Passo::lasciaSostituita;

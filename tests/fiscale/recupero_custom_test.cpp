@@ -274,6 +274,10 @@ TEST(RecuperoCustom, theLedgerRows) {
         {"kept document of another share, printed: recorded as that share's print",
          voce(T::chiusura, Prova::mosso, false, 42, 7), tenutaAltraQuota,
          Passo::registraSostituita},
+        {"kept receipt of another share, printed, a void of it begun: no print",
+         annullo(true, false), tenutaAltraQuota, Passo::salta},
+        {"kept receipt of another share, printed, voided at the keys: no print",
+         annullo(false, true), tenutaAltraQuota, Passo::salta},
     };
     for (const auto& c : casi) EXPECT_EQ(decidi(c.voce, c.contesto), c.passo) << c.riga;
 }
