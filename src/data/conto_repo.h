@@ -408,6 +408,9 @@ public:
     struct Scartato {
         std::optional<QString> quota;
         QList<qint64> righe;
+        // Its closing may have gone out: the document its journal passes to
+        // is kept like it.
+        bool chiusuraInviata = false;
     };
     // `quota`: the share of the document that replaces them, none when
     // nothing does (every receipt whose closing may have gone out is kept).

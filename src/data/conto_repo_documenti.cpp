@@ -142,8 +142,12 @@ qint64 ContoRepo::creaDocumento(Conn& c, const NuovoDocumento& nuovo,
         // rest of the bill): another share's stay detached, never taken for
         // this one's.
         QList<qint64> giornale;
+        bool chiusuraInviata = false;
         for (const Scartato& s : scartaNonStampati(c, nuovo.comandaId, parte.quota))
-            if (s.quota == parte.quota) giornale << s.righe;
+            if (s.quota == parte.quota) {
+                giornale << s.righe;
+                chiusuraInviata = chiusuraInviata || s.chiusuraInviata;
+            }
 
         const Documenti& d = _db.documenti();
         const qint64 id = d.insert(
@@ -209,6 +213,7 @@ qint64 ContoRepo::creaDocumento(Conn& c, const NuovoDocumento& nuovo,
             const RtLogTable& log = _db.rtLog();
             log.updateWhere(c, RtLogCompanion{.documentoId = id}, log.id.isIn(giornale));
         }
+        if (chiusuraInviata) segnaChiusuraInviata(c, id, true);
         return id;
     });
 }
@@ -240,7 +245,7 @@ QList<ContoRepo::Scartato> ContoRepo::scartaNonStampati(
                     d.id.equals(doc.id));
                 continue;
             }
-            Scartato s{doc.quota, {}};
+            Scartato s{doc.quota, {}, doc.rtDataOra.has_value()};
             for (const RtLog& r : log.select().where(log.documentoId.equals(doc.id)).get(c))
                 s.righe << r.id;
             scartati << s;

@@ -446,7 +446,8 @@ TEST_F(DocumentiFiscali, AShareTakesTheJournalOfTheSameShareOnlyNeverAnothers) {
 
 TEST_F(DocumentiFiscali, ADocumentWhoseClosingMayHaveGoneOutIsKeptAndCountedAsStanding) {
     // Share 1/2 marked by the fiscal side (its closing journalled): made
-    // again as the same share it passes its journal on; share 2/2 keeps it,
+    // again as the same share it passes its journal and its mark on, before
+    // an attempt of its own; share 2/2 keeps it,
     // with its journal, rows and payment, and it counts as standing: a
     // document selling the whole bill beside it no longer fits.
     const qint64 o = ordine(std::nullopt);
@@ -477,8 +478,10 @@ TEST_F(DocumentiFiscali, ADocumentWhoseClosingMayHaveGoneOutIsKeptAndCountedAsSt
     const qint64 ancora = quota(QStringLiteral("1/2"), 500);
     EXPECT_EQ(diChi(log), ancora);
     EXPECT_FALSE(await(conto.sostituite({primo})).contains(primo));
+    // The mark passes with the journal: the closing it holds may still stand,
+    // though this document's own attempt has not begun.
+    EXPECT_TRUE(doc(ancora)->rtDataOra.has_value());
 
-    segna(ancora);
     const qint64 secondo = quota(QStringLiteral("2/2"), 500);
     const Documento tenuto = await(conto.caricaDocumento(ancora)).documento;
     EXPECT_EQ(tenuto.rtErrore, kScontrinoSostituito);

@@ -792,12 +792,16 @@ struct Giro : StampaFiscaleFixture {
             nota(QStringLiteral("    cashier: ") + esiti::kLhoAnnullato);
             await(StampaFiscale::registraAnnulloAMano(conto, v ? v->documento : std::nullopt, *r));
         });
+        // Named either way: "(chiusura 44, numero 1)" or "n. 1 della chiusura 44".
         static const QRegularExpression numeri(QStringLiteral("chiusura (\\d+), numero (\\d+)"));
+        static const QRegularExpression numeroDella(
+            QStringLiteral("scontrino n\\. (\\d+) della chiusura (\\d+)"));
         const QRegularExpressionMatch m = numeri.match(messaggio);
+        const QRegularExpressionMatch d = numeroDella.match(messaggio);
         std::vector<Chiuso> daAnnullare;
-        if (m.hasMatch()) {
-            const int z = m.captured(1).toInt();
-            const int n = m.captured(2).toInt();
+        if (m.hasMatch() || d.hasMatch()) {
+            const int z = m.hasMatch() ? m.captured(1).toInt() : d.captured(2).toInt();
+            const int n = m.hasMatch() ? m.captured(2).toInt() : d.captured(1).toInt();
             std::optional<Chiuso> trovato;
             for (const Chiuso& c : rt.chiusi())
                 if (!c.fattura && c.numeroZ == z && c.numero == n) trovato = c;
@@ -1068,6 +1072,7 @@ struct Giro : StampaFiscaleFixture {
                 await(conto.segnaErrore(d.id, kStampaNonAvvenuta));
             }
         }
+        emesse();
     }
 
     // The archive's re-issue of the stored document (Emissione::riemetti):
@@ -1372,6 +1377,12 @@ struct Giro : StampaFiscaleFixture {
         for (const auto& v : vendite)
             if (!v->emessa && suo(*v) && cerca(*v->documento)->statoFiscale == kStampato)
                 v->emessa = true;
+        // A kept document of an order recorded printed (by a restart, the day
+        // close, another order's attempt) issues the pending sale it prints.
+        std::set<qint64> comande;
+        for (const auto& x : vendite)
+            if (!x->emessa) comande.insert(x->comanda);
+        for (const qint64 comanda : comande) (void)accredita(comanda, nullptr);
     }
 
     // Whether the sale's document still stands as its own: an id of one
@@ -1771,6 +1782,15 @@ struct Giro : StampaFiscaleFixture {
                          .arg(euro(d.totaleCent))
                          .arg(d.rtNumeroDoc ? QString::number(*d.rtNumeroDoc) : QStringLiteral("-"))
                          .arg(d.rtNumeroZ ? QString::number(*d.rtNumeroZ) : QStringLiteral("-")));
+            if (qEnvironmentVariableIsSet("TAVOLEX_CASSA_GIORNALE")) {
+                nota(QStringLiteral("journal:"));
+                for (const RtLog& r : await(conto.giornaleRecente(100000)))
+                    nota(QStringLiteral("  R%1 doc %2: %3 → %4 (%5)")
+                             .arg(r.id)
+                             .arg(r.documentoId ? QString::number(*r.documentoId)
+                                                : QStringLiteral("-"))
+                             .arg(r.comando, r.risposta.value_or(QStringLiteral("∅")), r.esito));
+            }
         }
         const QStringList violazioni = rt.violazioni();
         if (!violazioni.isEmpty())
