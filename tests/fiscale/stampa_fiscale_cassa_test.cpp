@@ -16,7 +16,8 @@
 //
 // Each round runs on a fresh database and double, seeded by its own number:
 // TAVOLEX_CASSA_SEME replays a run (its first round takes that seed, the
-// next ones the following numbers), TAVOLEX_CASSA_GIRI sets the rounds.
+// next ones the following numbers), TAVOLEX_CASSA_GIRI sets the rounds;
+// TAVOLEX_CASSA_GIORNALE adds the printer journal to a failed round's report.
 //
 // TAVOLEX_CASSA_SCENARI lists the families played beside the plain one,
 // comma-separated ("tutti": every one); without it, kScenariPredefiniti. A
@@ -33,7 +34,8 @@
 //   quote      bills split in shares, each share a sale of its own;
 //   tastiera   daily closures made at the printer's keys;
 //   messaggi   a message that asks the cashier to act at the printer, once
-//              acted on, is followed by an attempt that issues;
+//              acted on, is followed by an attempt that issues (or that
+//              records another document of the order standing on paper);
 //   arresti    the program killed at a random command of an attempt or of a
 //              day close (a child process), then either answer at the
 //              restart; shares too;
@@ -91,11 +93,10 @@ int uccisi = 0;
 // About a minute on two cores in a debug build.
 constexpr int kGiriPredefiniti = 90;
 
-// Every family but the kills, which spawn a program each and cost the most,
-// and what an order owes (`conservati`), which still finds a share's receipt
-// voided: they run on demand (`tutti`).
+// Every family but the kills, which spawn a program each and cost the most:
+// they run on demand (`tutti`).
 constexpr const char* kScenariPredefiniti =
-    "pagamenti,doppi,bugie,modifiche,quote,tastiera,messaggi";
+    "pagamenti,doppi,bugie,modifiche,quote,tastiera,messaggi,conservati";
 
 struct Scenari {
     bool pagamenti = false;
@@ -614,7 +615,9 @@ struct Giro : StampaFiscaleFixture {
         } else {
             ++v.tentativiSenzaGuasti;
             v.messaggiSenzaGuasti << r.messaggio;
-            if (sc.messaggi && v.atto && r.esito != EsitoRt::ok)
+            // Unless it recorded another document of the order standing on
+            // paper, and the bill is made again for what is left.
+            if (sc.messaggi && v.atto && r.esito != EsitoRt::ok && !r.daRifare)
                 difetto(QStringLiteral("the cashier acted on \"%1\", and the next fault-free "
                                        "attempt did not issue: %2")
                             .arg(*v.atto, r.messaggio));
