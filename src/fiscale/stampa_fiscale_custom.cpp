@@ -405,10 +405,16 @@ RisultatoRt StampaFiscale::_chiusuraCustomSu(CustomRtSessione& s) {
     // readings it followed and the Z itself, so the next start knows it was
     // sent, under which closure and with which total.
     const QStringList letture = inviaGiornalato(_conto, s, {kContatori, kTotali}, std::nullopt);
+    const std::optional<qint64> prima = zFatte(letture.value(0));
+    // Without the count before it, a Z's number would be only a guess.
+    if (!prima) {
+        if (linkCaduto(letture.value(0)))
+            return {EsitoRt::nonRaggiungibile, kNessunaChiusura, {}, {}};
+        return {EsitoRt::errore, chiusureNonDate(kContatori, letture.value(0)), {}, {}};
+    }
     const QString chiusura =
         inviaGiornalato(_conto, s, {kChiusuraGiornaliera}, std::nullopt).value(0);
     const QString rilettura = inviaGiornalato(_conto, s, {kContatori}, std::nullopt).value(0);
-    const std::optional<qint64> prima = zFatte(letture.value(0));
     const std::optional<qint64> dopo = zFatte(rilettura);
     // The total the Z holds: read after the ledger settled, just before it.
     const std::optional<TotaliRt> totali = totaliDa1004(letture.value(1));
@@ -417,7 +423,7 @@ RisultatoRt StampaFiscale::_chiusuraCustomSu(CustomRtSessione& s) {
         if (totali) r.totaleRtCent = totali->totaleCent;
         return r;
     };
-    if (prima && dopo && *dopo == *prima + 1) return eseguita(*dopo);
+    if (dopo && *dopo == *prima + 1) return eseguita(*dopo);
     // Never sent, or refused: not done.
     if (CustomRtSessione::guasto(chiusura) == GuastoLink::connessione)
         return {EsitoRt::nonRaggiungibile, kNessunaChiusura, {}, {}};
@@ -427,16 +433,13 @@ RisultatoRt StampaFiscale::_chiusuraCustomSu(CustomRtSessione& s) {
                     QStringLiteral(")."),
                 {},
                 {}};
-    if (prima && dopo && *dopo == *prima)
+    if (dopo && *dopo == *prima)
         return {EsitoRt::errore,
                 QStringLiteral("La stampante fiscale non ha eseguito la chiusura (") +
                     (chiusura.trimmed().isEmpty() ? QStringLiteral("nessuna risposta") : chiusura) +
                     QStringLiteral("): nessuna chiusura registrata. Riprova."),
                 {},
                 {}};
-    // The reading before it refused, the closure carried out and the counter
-    // read after it: that is the closure's number.
-    if (!prima && dopo && riuscito(chiusura)) return eseguita(*dopo);
     // Acknowledged, and only the counter read after it not given: no link broke.
     const bool soloLettura = riuscito(chiusura) && !linkCaduto(rilettura);
     return {EsitoRt::incerto, soloLettura ? kChiusuraNonLetta : kChiusuraInterrotta, {}, {}};

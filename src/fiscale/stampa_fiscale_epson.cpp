@@ -312,7 +312,11 @@ RisultatoRt StampaFiscale::_chiusuraEpson(const IndirizzoRt& ind,
     };
     EpsonRtClient::Esito esito;
     try {
-        esito = _epson.run(ind.ip, ind.porta, lista, std::nullopt, giornalata, {},
+        // An unreadable closure count stops the list before the Z.
+        const auto senzaConteggio = [](qsizetype i, const QString& r) {
+            return i == 0 && !EpsonReceiptBuilder::parseZCount(r);
+        };
+        esito = _epson.run(ind.ip, ind.porta, lista, std::nullopt, giornalata, senzaConteggio,
                            [&](qsizetype i, const QStringList& finora) {
                                if (i > 0 && inCorso) inCorso->rispondi(0, finora);
                            });
@@ -329,6 +333,8 @@ RisultatoRt StampaFiscale::_chiusuraEpson(const IndirizzoRt& ind,
                               : risposte);
     if (esito.errore && risposte.isEmpty())
         return {EsitoRt::nonRaggiungibile, kNessunaChiusura, {}, {}};
+    if (!esito.errore && risposte.size() == 1 && !EpsonReceiptBuilder::parseZCount(risposte[0]))
+        return {EsitoRt::errore, chiusureNonDate(lista.first(), risposte[0]), {}, {}};
     // A refusal is the printer's word: nothing closed.
     for (const QString& r : risposte)
         if (EpsonReceiptBuilder::isError(r))

@@ -36,12 +36,23 @@ inline QString conteggioIlleggibile(bool fattura) {
 
 // The counter a document's closing moves, unread before its list, with no
 // earlier reading to stand in: nothing of it was sent.
-inline QString contatoreNonDato(const QString& comando, const QString& risposta) {
-    return QStringLiteral("La stampante fiscale non ha dato il contatore dei documenti (") +
-           comando.left(4) + QStringLiteral(" → ") +
+inline QString contatoreNonDato(const QString& contatore, const QString& comando,
+                                const QString& risposta, const QString& nonFatto) {
+    return QStringLiteral("La stampante fiscale non ha dato il contatore ") + contatore +
+           QStringLiteral(" (") + comando + QStringLiteral(" → ") +
            (risposta.trimmed().isEmpty() ? QStringLiteral("nessuna risposta")
                                          : risposta.trimmed()) +
-           QStringLiteral("): il documento non è stato emesso. Riprova tra poco.");
+           QStringLiteral("): ") + nonFatto + QStringLiteral(". Riprova tra poco.");
+}
+inline QString contatoreNonDato(const QString& comando, const QString& risposta) {
+    return contatoreNonDato(QStringLiteral("dei documenti"), comando.left(4), risposta,
+                            QStringLiteral("il documento non è stato emesso"));
+}
+// The closure counter, unread before the Z: without it the closure's number
+// would come from nowhere, so the Z is not sent.
+inline QString chiusureNonDate(const QString& comando, const QString& risposta) {
+    return contatoreNonDato(QStringLiteral("delle chiusure"), comando, risposta,
+                            QStringLiteral("la chiusura non è stata eseguita"));
 }
 
 // The count that would prove a closing, started again by a day close made

@@ -457,15 +457,6 @@ TEST_F(StampaCustom, aDailyClosureIsDoneOnlyWhenTheClosureCounterMovedByOne) {
           "eseguito.",
           std::nullopt, std::nullopt},
          true},
-        {"the counter before unreadable and the reply lost",
-         {{1, {G::err, "ERR12"}}, {3, {G::chiudiInerte}}},
-         {EsitoRt::incerto, kTestoChiusuraInterrotta, std::nullopt, std::nullopt},
-         false},
-        // Carried out by its own word: the counter after it is its number.
-        {"the counter before refused, the closure answered",
-         {{1, {G::err, "ERR12"}}},
-         chiusuraEseguita(42),
-         true},
     };
     for (const Caso& caso : casi) {
         SCOPED_TRACE(caso.nome);
@@ -477,6 +468,40 @@ TEST_F(StampaCustom, aDailyClosureIsDoneOnlyWhenTheClosureCounterMovedByOne) {
         ASSERT_TRUE(stampante.attendiFine());
         EXPECT_EQ(stampante.z(), caso.fatta ? 42 : 41);
     }
+}
+
+TEST_F(StampaCustom, aDailyClosureWhoseCounterBeforeIsNotGivenSendsNoZ) {
+    // Without the closure count before it, the Z's number would come from
+    // the counter after it alone: the close stops before "2002".
+    const struct {
+        const char* nome;
+        QByteArray risposta;
+        QString detta;
+    } casi[] = {
+        {"refused", "ERR12", "ERR12"},
+        {"empty", "", "nessuna risposta"},
+        {"too few digits", "004", "004"},
+    };
+    for (const auto& caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        CustomDouble stampante;
+        stampante.impostaZ(41);
+        puntaA(stampante.porta(), "CUSTOM");
+        stampante.inietta(1, {G::err, caso.risposta});
+        EXPECT_EQ(
+            await(stampa.chiusuraZ()),
+            (RisultatoRt{EsitoRt::errore,
+                         "La stampante fiscale non ha dato il contatore delle chiusure "
+                         "(1104 → " +
+                             caso.detta + "): la chiusura non è stata eseguita. Riprova tra poco.",
+                         std::nullopt, std::nullopt}));
+        ASSERT_TRUE(stampante.attendiFine());
+        EXPECT_FALSE(stampante.comandi().contains("2002"));
+        EXPECT_EQ(stampante.z(), 41);
+    }
+    // No Z in the journal either: nothing for a later start to take as a
+    // close made and lost.
+    for (const RtLog& riga : giornale()) EXPECT_NE(riga.comando, "2002");
 }
 
 TEST_F(StampaCustom, anUnreachablePrinterIsToldBeforeAnyCommandOfAReceiptOrAVoid) {

@@ -633,6 +633,40 @@ TEST_F(StampaEpson, theDailyClosureOutcomeByFailure) {
               "La stampante fiscale (127.0.0.1) non risponde.");
 }
 
+TEST_F(StampaEpson, aDailyClosureWhoseCounterBeforeIsNotGivenSendsNoZ) {
+    // Without the closure count before it, the Z's number would come from
+    // the counter after it alone: the close stops before "300101".
+    const struct {
+        const char* nome;
+        EpsonDouble::Iniezione guasto;
+        QString detta;
+    } casi[] = {
+        {"refused", {G::err}, "ERR"},
+        {"empty", {G::vuota}, "nessuna risposta"},
+        {"too short", {G::sostituita, 0, "2050270000041"}, "2050270000041"},
+    };
+    for (const auto& caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        EpsonDouble stampante;
+        stampante.impostaZ(41);
+        puntaA(stampante.porta());
+        stampante.inietta(1, caso.guasto);
+        EXPECT_EQ(
+            await(stampa.chiusuraZ()),
+            (RisultatoRt{EsitoRt::errore,
+                         "La stampante fiscale non ha dato il contatore delle chiusure "
+                         "(20502700 → " +
+                             caso.detta + "): la chiusura non è stata eseguita. Riprova tra poco.",
+                         std::nullopt, std::nullopt}));
+        ASSERT_TRUE(stampante.attendiFine());
+        EXPECT_FALSE(stampante.comandi().contains("300101"));
+        EXPECT_EQ(stampante.z(), 41);
+    }
+    // No Z in the journal either: nothing for a later start to take as a
+    // close made and lost.
+    for (const RtLog& riga : giornale()) EXPECT_NE(riga.comando, "300101");
+}
+
 TEST_F(StampaEpson, aDailyClosureThatCannotReadTheAddressIsAnErrorNotAQuestion) {
     eseguiSql(db, "DROP TABLE azienda");
     const RisultatoRt r = await(stampa.chiusuraZ());

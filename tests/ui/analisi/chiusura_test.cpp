@@ -56,6 +56,21 @@ protected:
                                                 .arg(cent, 9, 10, QLatin1Char('0'))
                                                 .toLatin1());
     }
+    // The report's reply lost, and the closure counter read after it not
+    // given: the reading before it answers, so the Z goes out.
+    static void zSenzaRisposta(CustomDouble& stampante) {
+        stampante.rispondi(QStringLiteral("2002"), "ERR_IO");
+        stampante.iniettaSu(QStringLiteral("1104"), {G::err, "ERR_IO"}, 2);
+    }
+    // Waits for the close's "Chiusura non eseguita".
+    bool attendiNonEseguita() {
+        return attendi(
+            [&] {
+                return dialogo() != nullptr &&
+                       trovaTesto(dialogo(), QStringLiteral("Chiusura non eseguita")) != nullptr;
+            },
+            15000);
+    }
     // "Esegui chiusura", then the confirmation's "Esegui chiusura Z".
     void esegui(QWidget* radice) {
         tocca(trovaTesto(radice, QStringLiteral("Esegui chiusura")));
@@ -210,12 +225,7 @@ TEST_F(ChiusuraTest, ThePrintersRefusalsRecordNothing) {
         puntaFiscale(c.chiusa ? portaChiusa() : stampante.porta(), QStringLiteral("CUSTOM"));
         SoloChiusura* pagina = apriSolo();
         esegui(pagina);
-        ASSERT_TRUE(attendi(
-            [&] {
-                return dialogo() != nullptr &&
-                       trovaTesto(dialogo(), QStringLiteral("Chiusura non eseguita")) != nullptr;
-            },
-            10000));
+        ASSERT_TRUE(attendiNonEseguita());
         EXPECT_EQ(testoDialogo(), QString::fromUtf8(c.messaggio));
         clicca(trovaTesto(dialogo(), QStringLiteral("OK")));
         EXPECT_FALSE(chiusura->occupata());
@@ -225,17 +235,78 @@ TEST_F(ChiusuraTest, ThePrintersRefusalsRecordNothing) {
     }
 }
 
+// The closure count before the Z refused or unreadable: the Z would have no
+// number to be recorded by, so none goes out, and the box says why; nothing
+// is asked and nothing recorded.
+TEST_F(ChiusuraTest, AClosureCountNotGivenBeforeTheReportSendsNoReport) {
+    using GE = EpsonDouble::Guasto;
+    struct Caso {
+        const char* nome;
+        bool epson;
+        QByteArray risposta;  // the Custom's
+        GE guasto;            // the Epson's
+        const char* detta;
+    };
+    const Caso casi[] = {
+        {"Custom refused", false, "ERR12", {}, "1104 → ERR12"},
+        {"Custom too few digits", false, "004", {}, "1104 → 004"},
+        {"Epson refused", true, {}, GE::err, "20502700 → ERR"},
+        {"Epson empty", true, {}, GE::vuota, "20502700 → nessuna risposta"},
+    };
+    const qint64 doc = documento(oggiAlle(13), 2500);
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        CustomDouble custom;
+        EpsonDouble epson;
+        if (c.epson) {
+            epson.impostaZ(41);
+            epson.iniettaSu(QStringLiteral("20502700"), {c.guasto});
+            puntaFiscale(epson.porta(), QStringLiteral("EPSON"));
+        } else {
+            custom.impostaZ(41);
+            custom.iniettaSu(QStringLiteral("1104"), {G::err, c.risposta});
+            puntaFiscale(custom.porta(), QStringLiteral("CUSTOM"));
+        }
+        SoloChiusura* pagina = apriSolo();
+        esegui(pagina);
+        ASSERT_TRUE(attendiNonEseguita());
+        EXPECT_EQ(testoDialogo(), "La stampante fiscale non ha dato il contatore delle chiusure (" +
+                                      QString::fromUtf8(c.detta) +
+                                      "): la chiusura non è stata eseguita. Riprova tra poco.");
+        EXPECT_EQ(trovaTesto(dialogo(), kUscita), nullptr);
+        if (&c == &casi[0])
+            for (const QSize misura : {QSize(1280, 720), QSize(400, 800)}) {
+                finestra->resize(misura);
+                EXPECT_TRUE(bersagliPiccoli(dialogo()).isEmpty());
+                salvaSchermata(finestra.get(),
+                               QStringLiteral("chiusura_senza_contatore_%1").arg(misura.width()));
+            }
+        finestra->resize(1280, 720);
+        clicca(trovaTesto(dialogo(), QStringLiteral("OK")));
+        ASSERT_TRUE(attendi([&] { return dialogo() == nullptr && !chiusura->occupata(); }));
+        ASSERT_TRUE(c.epson ? epson.attendiFine() : custom.attendiFine());
+        EXPECT_FALSE((c.epson ? epson.comandi() : custom.comandi())
+                         .contains(c.epson ? QStringLiteral("300101") : QStringLiteral("2002")));
+        EXPECT_EQ(c.epson ? epson.z() : custom.z(), 41);
+        EXPECT_TRUE(chiusure().isEmpty());
+        EXPECT_EQ(chiusuraDi(doc), std::nullopt);
+        EXPECT_EQ(testoDi(pagina, "ultima_chiusura"), "Nessuna chiusura registrata");
+        nav().popToFirst();
+        eliminaRimandati();
+    }
+}
+
 TEST_F(ChiusuraTest, AnUncertainReportIsRecordedOnlyWhenItCameOut) {
     const qint64 doc = documento(oggiAlle(13), 2500);
-    // The report's reply lost, and no closure counter to tell.
-    rt.rispondi(QStringLiteral("2002"), "ERR_IO");
-    rt.rispondi(QStringLiteral("1104"), "ERR_IO");
+    zSenzaRisposta(rt);
     SoloChiusura* pagina = apriSolo();
 
     esegui(pagina);
     ASSERT_TRUE(
         attendi([&] { return dialogo() != nullptr && trovaTesto(dialogo(), kUscita); }, 10000));
     EXPECT_EQ(testoDialogo(), kIncerto);
+    EXPECT_EQ(rt.comandi().mid(rt.comandi().indexOf("1104")),
+              (QStringList{"1104", "1004", "2002", "1104"}));
     // It cannot be dismissed; the close stays busy meanwhile.
     EXPECT_FALSE(dialogo()->chiudibile());
     EXPECT_TRUE(chiusura->occupata());
@@ -243,6 +314,7 @@ TEST_F(ChiusuraTest, AnUncertainReportIsRecordedOnlyWhenItCameOut) {
     EXPECT_FALSE(chiusura->occupata());
     EXPECT_TRUE(chiusure().isEmpty());
 
+    zSenzaRisposta(rt);
     esegui(pagina);
     ASSERT_TRUE(rispondi(kUscita, QStringLiteral("Sì, è uscita")));
     const auto [titolo, testo] = finale();
@@ -446,9 +518,7 @@ TEST_F(ChiusuraTest, TheSectionLeftDuringTheReportStillRecordsAndAsks) {
         stampante.impostaZ(41);
         puntaFiscale(stampante.porta(), QStringLiteral("CUSTOM"));
         if (incerto) {
-            // The report's reply lost, and no closure counter to tell.
-            stampante.rispondi(QStringLiteral("2002"), "ERR_IO");
-            stampante.rispondi(QStringLiteral("1104"), "ERR_IO");
+            zSenzaRisposta(stampante);
         } else {
             // The report's reply waits: the section goes meanwhile.
             stampante.iniettaSu(QStringLiteral("2002"), {G::trattenuta});
@@ -572,9 +642,7 @@ protected:
     }
     // The close's "Chiusura non eseguita", its text, answered "OK".
     QString nonEseguita() {
-        const QString titolo = QStringLiteral("Chiusura non eseguita");
-        if (!attendi([&] { return dialogo() != nullptr && trovaTesto(dialogo(), titolo); }, 15000))
-            return {};
+        if (!attendiNonEseguita()) return {};
         const QString testo = testoDialogo();
         clicca(trovaTesto(dialogo(), QStringLiteral("OK")));
         attendi([&] { return !chiusura->occupata() && dialogo() == nullptr; });

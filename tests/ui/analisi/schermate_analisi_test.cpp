@@ -199,9 +199,9 @@ TEST_F(SchermateAnalisi, TheCloseBoxAndItsDialogs) {
     clicca(trovaTesto(dialogo(), "OK"));
 
     // The uncertain report's question and a failed record: the report's
-    // reply lost, and no closure counter to tell.
+    // reply lost, and the closure counter after it not given.
     rt.rispondi(QStringLiteral("2002"), "ERR_IO");
-    rt.rispondi(QStringLiteral("1104"), "ERR_IO");
+    rt.iniettaSu(QStringLiteral("1104"), {G::err, "ERR_IO"}, 2);
     clicca(trovaTesto(box, "Esegui chiusura"));
     ASSERT_TRUE(rispondi("Chiusura giornaliera", "Esegui chiusura Z"));
     ASSERT_TRUE(attendi([&] { return dialogo() != nullptr; }, 10000));
