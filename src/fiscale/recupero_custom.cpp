@@ -76,7 +76,10 @@ Passo decidi(const registro::Voce& v, const Contesto& c) {
                 // A receipt whose void was begun, or made at the keys, is no
                 // print: it waits for its own share's attempt, whose void
                 // check settles it.
-                if (!v.fattura && (v.annulloIniziato || v.annullatoAMano)) return Passo::salta;
+                // One whose document sells otherwise now is no print of it
+                // either: its share's next attempt voids it and prints anew.
+                if (!v.fattura && (v.annulloIniziato || v.annullatoAMano || c.tenutaDiversa))
+                    return Passo::salta;
                 // The same sale is this bill's print; anything else is
                 // recorded as the document it was.
                 return c.stessoConto && c.uguale ? Passo::riprendi : Passo::registraSostituita;

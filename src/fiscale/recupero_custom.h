@@ -107,6 +107,9 @@ struct Contesto {
     bool chiusuraGiornaliera = false;
     // The item's document is still to print and sells what its list sold.
     bool propria = false;
+    // A kept receipt whose document no longer sells what its list sold (its
+    // share made again with other lines or payments, the journal passed on).
+    bool tenutaDiversa = false;
 };
 
 Passo decidi(const registro::Voce& voce, const Contesto& contesto);

@@ -69,6 +69,8 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroCustom(CustomRtSessione&
                 tenute.contesto(v, vendita::stessa(v.lista, lista), letti.contains(v.riga));
             c.chiusuraGiornaliera = !id;
             c.propria = !id && v.prova == Prova::mosso && _propria(v, false);
+            c.tenutaDiversa =
+                c.sostituita && !v.fattura && v.prova == Prova::mosso && !_propria(v, false);
             return c;
         });
         // The day close never makes its Z over a closing only a reading now

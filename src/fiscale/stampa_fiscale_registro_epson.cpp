@@ -68,6 +68,8 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroEpson(
                                          letti.contains(v.riga));
             c.chiusuraGiornaliera = !id;
             c.propria = !id && v.prova == Prova::mosso && _propria(v, true);
+            c.tenutaDiversa =
+                c.sostituita && !v.fattura && v.prova == Prova::mosso && !_propria(v, true);
             return c;
         });
         // The day close never makes its Z over a closing only a reading now

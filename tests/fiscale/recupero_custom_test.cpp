@@ -278,6 +278,23 @@ TEST(RecuperoCustom, theLedgerRows) {
          annullo(true, false), tenutaAltraQuota, Passo::salta},
         {"kept receipt of another share, printed, voided at the keys: no print",
          annullo(false, true), tenutaAltraQuota, Passo::salta},
+        {"kept receipt of another share, printed, its share made again selling otherwise: "
+         "no print",
+         voce(T::chiusura, Prova::mosso, false, 42, 7),
+         [&] {
+             Contesto c = tenutaAltraQuota;
+             c.tenutaDiversa = true;
+             return c;
+         }(),
+         Passo::salta},
+        {"kept invoice of another share, printed: its invoice whatever it sells",
+         voce(T::chiusura, Prova::mosso, false, 42, 7, true),
+         [&] {
+             Contesto c = tenutaAltraQuota;
+             c.tenutaDiversa = true;
+             return c;
+         }(),
+         Passo::registraSostituita},
     };
     for (const auto& c : casi) EXPECT_EQ(decidi(c.voce, c.contesto), c.passo) << c.riga;
 }

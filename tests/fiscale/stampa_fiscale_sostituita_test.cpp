@@ -18,28 +18,44 @@ const QString kBianchi = QStringLiteral(
     "{\"ragione_sociale\":\"Bianchi Spa\",\"partita_iva\":\"09876543210\",\"indirizzo\":\"Via "
     "Po 2\",\"cap\":\"10100\",\"citta\":\"Torino\",\"provincia\":\"TO\",\"nazione\":\"IT\"}");
 
-// Share 1/2 of a 20.00 bill at table 1 closes on the printer and its reply
-// is lost (`chiusura`: the make's closing command); a wrong "No" leaves it
-// to issue. Share 2/2 is made next: the printer's counters prove share 1/2
-// printed, so it is that share's print, never voided, whatever the answer.
+// A 20.00 bill at table 1 in two shares of 10.00.
 template <typename F>
-void laQuotaProvataEDiQuellaQuota(F& f, const char* chiusura) {
-    const qint64 comanda = f.ordine(1);
-    f.riga(comanda, QStringLiteral("Menù pranzo"), 1000, 2);
-    const auto quota = [&](const QString& k, qint64 modo) {
+struct QuotaPersa {
+    F& f;
+    qint64 comanda = f.ordine(1);
+
+    qint64 quota(const QString& k, qint64 modo) {
         return f.documento({.comandaId = comanda,
                             .quota = k,
                             .pagamenti = {{f.modalita(modo), 1000, 0}},
                             .importoQuota = 1000,
                             .tipo = kCommerciale});
-    };
-    const qint64 a = quota(QStringLiteral("1/2"), 1);
-    f.rt.iniettaSu(chiusura, {F::Guasto::chiudi});
-    ASSERT_EQ(f.emetti(a).esito, EsitoRt::incerto);
-    ASSERT_TRUE(f.rt.attendiFine());
-    f.rt.togliGuasti();
-    await(f.conto.segnaErrore(a, kStampaNonAvvenuta));
-    ASSERT_EQ(f.validi().size(), 1u);
+    }
+
+    // Share 1/2 paid by `modo` 1, its closing's reply lost, a wrong "No".
+    qint64 primaQuota(const char* chiusura) {
+        f.riga(comanda, QStringLiteral("Menù pranzo"), 1000, 2);
+        const qint64 a = quota(QStringLiteral("1/2"), 1);
+        f.rt.iniettaSu(chiusura, {F::Guasto::chiudi});
+        EXPECT_EQ(f.emetti(a).esito, EsitoRt::incerto);
+        EXPECT_TRUE(f.rt.attendiFine());
+        f.rt.togliGuasti();
+        await(f.conto.segnaErrore(a, kStampaNonAvvenuta));
+        EXPECT_EQ(f.validi().size(), 1u);
+        return a;
+    }
+};
+
+// Share 1/2 closes on the printer and its reply is lost (`chiusura`: the
+// make's closing command); a wrong "No" leaves it to issue. Share 2/2 is made next: the printer's counters prove share 1/2
+// printed, so it is that share's print, never voided, whatever the answer.
+template <typename F>
+void laQuotaProvataEDiQuellaQuota(F& f, const char* chiusura) {
+    QuotaPersa<F> q{f};
+    const qint64 comanda = q.comanda;
+    const auto quota = [&](const QString& k, qint64 modo) { return q.quota(k, modo); };
+    const qint64 a = q.primaQuota(chiusura);
+    ASSERT_FALSE(::testing::Test::HasFailure());
 
     // Kept with its payment while share 2/2 is made.
     const qint64 b = quota(QStringLiteral("2/2"), 2);
@@ -73,6 +89,47 @@ void laQuotaProvataEDiQuellaQuota(F& f, const char* chiusura) {
     ASSERT_EQ(f.validi().size(), 2u);
     EXPECT_EQ(f.validi()[0].totaleCent, 1000);
     EXPECT_EQ(f.validi()[1].totaleCent, 1000);
+    EXPECT_EQ(await(f.conto.residuo(comanda)).totaleCent(), 0);
+}
+
+// As above, but share 1/2 is made again paid otherwise before share 2/2: its
+// journal and its mark pass to the new document, kept when share 2/2 is made.
+// The receipt standing is no longer what that document sells (its payment
+// changed): share 2/2 never records it as that share's print with the new
+// payment, and prints; share 1/2 made again voids it and prints anew.
+template <typename F>
+void laQuotaRifattaAltrimentiNonSiRegistra(F& f, const char* chiusura) {
+    QuotaPersa<F> q{f};
+    const qint64 comanda = q.comanda;
+    const auto quota = [&](const QString& k, qint64 modo) { return q.quota(k, modo); };
+    q.primaQuota(chiusura);
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    const qint64 numeroA = f.validi()[0].numero;
+
+    const qint64 a2 = quota(QStringLiteral("1/2"), 2);
+    const qint64 b = quota(QStringLiteral("2/2"), 2);
+    ASSERT_TRUE(f.esiste(a2));
+    EXPECT_EQ(f.doc(a2).rtErrore, kScontrinoSostituito);
+    const RisultatoRt r = f.emetti(b);
+    ASSERT_TRUE(f.rt.attendiFine());
+    ASSERT_EQ(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
+    EXPECT_NE(f.doc(a2).statoFiscale, kStampato);
+    ASSERT_EQ(f.validi().size(), 2u);
+
+    const qint64 a3 = quota(QStringLiteral("1/2"), 2);
+    const RisultatoRt fine = f.emetti(a3);
+    ASSERT_TRUE(f.rt.attendiFine());
+    ASSERT_EQ(fine.esito, EsitoRt::ok) << fine.messaggio.toStdString();
+    // On paper: share 1/2 paid as the database holds it, the first one voided.
+    ASSERT_EQ(f.validi().size(), 2u);
+    for (const auto& c : f.rt.chiusi())
+        if (c.numero == numeroA) {
+            EXPECT_TRUE(c.annullato);
+        }
+    const DocumentoVista primo = await(f.conto.caricaDocumento(a3));
+    EXPECT_EQ(primo.documento.statoFiscale, kStampato);
+    ASSERT_EQ(primo.pagamenti.size(), 1);
+    EXPECT_EQ(primo.pagamenti[0].first.modalitaId, f.modalita(2).id);
     EXPECT_EQ(await(f.conto.residuo(comanda)).totaleCent(), 0);
 }
 
@@ -263,6 +320,10 @@ TEST_F(Sostituita, theSameShareMadeAgainIsPaidOnceByTheInvoiceThatStands) {
 
 TEST_F(Sostituita, anotherSharesReceiptTheCountersProveIsThatSharesPrintNeverVoided) {
     laQuotaProvataEDiQuellaQuota(*this, "3013");
+}
+
+TEST_F(Sostituita, aShareMadeAgainPaidOtherwiseIsNeverRecordedByAnotherShare) {
+    laQuotaRifattaAltrimentiNonSiRegistra(*this, "3013");
 }
 
 TEST_F(Sostituita, aKeptInvoiceIsNeverIssuedAgainFromTheArchive) {
@@ -538,6 +599,10 @@ TEST_F(SostituitaEpson, aKeptInvoiceIsRecordedAsItWasOrGivesWayByTheCounters) {
 
 TEST_F(SostituitaEpson, anotherSharesReceiptTheCountersProveIsThatSharesPrintNeverVoided) {
     laQuotaProvataEDiQuellaQuota(*this, "108701");
+}
+
+TEST_F(SostituitaEpson, aShareMadeAgainPaidOtherwiseIsNeverRecordedByAnotherShare) {
+    laQuotaRifattaAltrimentiNonSiRegistra(*this, "108701");
 }
 
 }  // namespace
