@@ -84,7 +84,8 @@ Passo decidi(const registro::Voce& v, const Contesto& c) {
                 // recorded as the document it was.
                 return c.stessoConto && c.uguale ? Passo::riprendi : Passo::registraSostituita;
             case Prova::fermo:
-                return Passo::lasciaSostituita;
+                // Another closing of it may still stand: settled first.
+                return c.altraChiusura ? Passo::salta : Passo::lasciaSostituita;
             case Prova::ignoto:
                 if (daLeggere) return Passo::leggiContatori;
                 // Only the paper tells, and this bill's attempt asks it: of

@@ -110,6 +110,9 @@ struct Contesto {
     // A kept receipt whose document no longer sells what its list sold (its
     // share made again with other lines or payments, the journal passed on).
     bool tenutaDiversa = false;
+    // Another closing of the item's document is still open (an attempt
+    // after this one): not settled by this one alone.
+    bool altraChiusura = false;
 };
 
 Passo decidi(const registro::Voce& voce, const Contesto& contesto);

@@ -321,6 +321,14 @@ void finisci(Voce& v, const Conteggio& k) {
     v.leggibile = k.certo && v.prova == Prova::ignoto && !v.incoerente;
 }
 
+bool altraChiusuraAperta(const QList<Voce>& voci, const Voce& voce) {
+    if (!voce.documentoId) return false;
+    return std::any_of(voci.begin(), voci.end(), [&](const Voce& w) {
+        return w.riga != voce.riga && w.documentoId == voce.documentoId &&
+               w.tipo == Voce::Tipo::chiusura && w.prova != recupero::Prova::fermo;
+    });
+}
+
 std::optional<std::pair<Voce, recupero::Passo>> prossima(
     const QList<Voce>& voci, const std::function<recupero::Contesto(const Voce&)>& contesto) {
     for (const Voce& v : voci) {

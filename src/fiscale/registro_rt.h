@@ -111,6 +111,10 @@ QList<qint64> documenti(const QList<RtLog>& righe);
 // may have numbered; none when no closing sent now could be proven.
 std::optional<qint64> contatoreNoto(const QList<RtLog>& righe, bool fattura);
 
+// Whether a closing of `voce`'s document other than `voce` is still open
+// (not proven never carried out).
+bool altraChiusuraAperta(const QList<Voce>& voci, const Voce& voce);
+
 // The oldest item with something to do now, and its step, by the table.
 std::optional<std::pair<Voce, recupero::Passo>> prossima(
     const QList<Voce>& voci, const std::function<recupero::Contesto(const Voce&)>& contesto);

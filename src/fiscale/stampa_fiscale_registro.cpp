@@ -71,6 +71,7 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroCustom(CustomRtSessione&
             c.propria = !id && v.prova == Prova::mosso && _propria(v, false);
             c.tenutaDiversa =
                 c.sostituita && !v.fattura && v.prova == Prova::mosso && !_propria(v, false);
+            c.altraChiusura = registro::altraChiusuraAperta(voci, v);
             return c;
         });
         // The day close never makes its Z over a closing only a reading now

@@ -70,6 +70,7 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroEpson(
             c.propria = !id && v.prova == Prova::mosso && _propria(v, true);
             c.tenutaDiversa =
                 c.sostituita && !v.fattura && v.prova == Prova::mosso && !_propria(v, true);
+            c.altraChiusura = registro::altraChiusuraAperta(voci, v);
             return c;
         });
         // The day close never makes its Z over a closing only a reading now

@@ -257,6 +257,14 @@ TEST(RecuperoCustom, theLedgerRows) {
          Passo::registraSostituita},
         {"kept invoice, not printed", voce(T::chiusura, Prova::fermo, false, 42, 7, true), tenuta,
          Passo::lasciaSostituita},
+        {"kept receipt, a closing of it not carried out, a later one still open",
+         voce(T::chiusura, Prova::fermo, false, 42, 7),
+         [&] {
+             Contesto c = tenutaAltraQuota;
+             c.altraChiusura = true;
+             return c;
+         }(),
+         Passo::salta},
         {"kept invoice, readable now", voce(T::chiusura, Prova::ignoto, true, 42, 7, true), tenuta,
          Passo::leggiContatori},
         {"kept invoice, unprovable, the same sale: this bill's question",

@@ -47,8 +47,8 @@ struct QuotaPersa {
 };
 
 // Share 1/2 closes on the printer and its reply is lost (`chiusura`: the
-// make's closing command); a wrong "No" leaves it to issue. Share 2/2 is made next: the printer's counters prove share 1/2
-// printed, so it is that share's print, never voided, whatever the answer.
+// make's closing command); a wrong "No" leaves it to issue. Share 2/2 is made next: the printer's
+// counters prove share 1/2 printed, so it is that share's print, never voided, whatever the answer.
 template <typename F>
 void laQuotaProvataEDiQuellaQuota(F& f, const char* chiusura) {
     QuotaPersa<F> q{f};
@@ -131,6 +131,45 @@ void laQuotaRifattaAltrimentiNonSiRegistra(F& f, const char* chiusura) {
     ASSERT_EQ(primo.pagamenti.size(), 1);
     EXPECT_EQ(primo.pagamenti[0].first.modalitaId, f.modalita(2).id);
     EXPECT_EQ(await(f.conto.residuo(comanda)).totaleCent(), 0);
+}
+
+// Share 1/2's first closing never carried out (the link cut before it), then
+// its retry's closing carried out and its reply lost, a wrong "No". Share 2/2
+// made next keeps share 1/2, and the first closing, proven not carried out,
+// never lets it go while the retry's still stands: share 1/2 is recorded as
+// printed, never voided.
+template <typename F>
+void laSecondaChiusuraTieneLaQuota(F& f, const char* chiusura) {
+    QuotaPersa<F> q{f};
+    f.riga(q.comanda, QStringLiteral("Menù pranzo"), 1000, 2);
+    const qint64 a = q.quota(QStringLiteral("1/2"), 1);
+    f.rt.iniettaSu(chiusura, {F::Guasto::chiudiInerte});
+    EXPECT_NE(f.emetti(a).esito, EsitoRt::ok);
+    ASSERT_TRUE(f.rt.attendiFine());
+    f.rt.togliGuasti();
+    ASSERT_EQ(f.validi().size(), 0u);
+    f.rt.iniettaSu(chiusura, {F::Guasto::chiudi});
+    ASSERT_EQ(f.emetti(a).esito, EsitoRt::incerto);
+    ASSERT_TRUE(f.rt.attendiFine());
+    f.rt.togliGuasti();
+    await(f.conto.segnaErrore(a, kStampaNonAvvenuta));
+    ASSERT_EQ(f.validi().size(), 1u);
+
+    const qint64 b = q.quota(QStringLiteral("2/2"), 2);
+    EXPECT_EQ(f.doc(a).rtErrore, kScontrinoSostituito);
+    RisultatoRt r = f.emetti(b);
+    ASSERT_TRUE(f.rt.attendiFine());
+    ASSERT_TRUE(f.esiste(a));
+    EXPECT_EQ(f.doc(a).statoFiscale, kStampato);
+    if (r.esito != EsitoRt::ok) {
+        EXPECT_TRUE(r.daRifare) << r.messaggio.toStdString();
+        r = f.emetti(q.quota(QStringLiteral("2/2"), 2));
+        ASSERT_TRUE(f.rt.attendiFine());
+    }
+    EXPECT_EQ(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
+    for (const auto& c : f.rt.chiusi()) EXPECT_FALSE(c.annullato);
+    EXPECT_EQ(f.validi().size(), 2u);
+    EXPECT_EQ(await(f.conto.residuo(q.comanda)).totaleCent(), 0);
 }
 
 struct Sostituita : StampaFiscaleFixture {
@@ -325,6 +364,7 @@ TEST_F(Sostituita, anotherSharesReceiptTheCountersProveIsThatSharesPrintNeverVoi
 TEST_F(Sostituita, aShareMadeAgainPaidOtherwiseIsNeverRecordedByAnotherShare) {
     laQuotaRifattaAltrimentiNonSiRegistra(*this, "3013");
 }
+
 
 TEST_F(Sostituita, aKeptInvoiceIsNeverIssuedAgainFromTheArchive) {
     // Rossi's invoice: its closing cut before it was carried out, the
@@ -603,6 +643,10 @@ TEST_F(SostituitaEpson, anotherSharesReceiptTheCountersProveIsThatSharesPrintNev
 
 TEST_F(SostituitaEpson, aShareMadeAgainPaidOtherwiseIsNeverRecordedByAnotherShare) {
     laQuotaRifattaAltrimentiNonSiRegistra(*this, "108701");
+}
+
+TEST_F(SostituitaEpson, aKeptShareWhoseRetryClosedIsNeverLetGoByItsFirstClosing) {
+    laSecondaChiusuraTieneLaQuota(*this, "108701");
 }
 
 }  // namespace
