@@ -154,6 +154,14 @@ QList<ChiusuraPersa> StampaFiscale::chiusurePerseOra() {
                 saldate.contains(kChiusuraNonFatta + QString::number(riga.id)) ||
                 riga.id < saldateFino || registrataPrima(riga))
                 continue;
+            // The Epson's close is one list journalled before its first byte,
+            // the reading's reply written before its Z goes out: a reading of
+            // that list still unanswered means its Z never went out.
+            if (epson && i > 0 && righe.at(i - 1).id == riga.id - 1 &&
+                righe.at(i - 1).comando == lettura && !righe.at(i - 1).risposta) {
+                nonFatta(riga.id);
+                continue;
+            }
             // The readings of its own close: before it, and after it up to
             // the next Z.
             std::optional<qint64> prima;

@@ -201,9 +201,10 @@ struct Stop : StampaFiscaleFixture {
     }
 
     // Runs the day close and stops the program once the printer holds its
-    // Z: the journal is put back as it was at that moment. Answers it.
-    QList<RtLog> fermaChiusura() {
-        rt->iniettaSu(comandoZ(), {Doppio::Guasto::trattenuta});
+    // Z (or the first command beginning with `su`): the journal is put back
+    // as it was at that moment. Answers it.
+    QList<RtLog> fermaChiusura(const std::optional<QString>& su = std::nullopt) {
+        rt->iniettaSu(su.value_or(comandoZ()), {Doppio::Guasto::trattenuta});
         QFuture<RisultatoRt> esito = lenta.chiusuraZ();
         EXPECT_TRUE(pumpUntil([&] { return rt->trattenute() > 0; }));
         const QList<RtLog> righe = giornale();
@@ -480,6 +481,27 @@ TEST_F(Riavvio, aZMadeWhileTheProgramWasStoppedIsRecordedUnderItsOwnClosure) {
 
 TEST_F(RiavvioEpson, aZMadeWhileTheProgramWasStoppedIsRecordedUnderItsOwnClosure) {
     unaZPersaHaIlSuoRecord(*this, std::nullopt);
+}
+
+TEST_F(RiavvioEpson, aCloseStoppedBeforeItsZWentOutLeavesNoZToRecordOrAskAbout) {
+    // Stopped on the close's reading: the list's rows are in the journal,
+    // the reading's unanswered, so its Z never went out. With no record yet
+    // to compare with, nothing else could tell: it was asked about as made.
+    const QList<RtLog> righe = fermaChiusura(QStringLiteral("20502700"));
+    ASSERT_GE(righe.size(), 2);
+    EXPECT_EQ(righe.last().comando, comandoZ());
+    EXPECT_EQ(righe.at(righe.size() - 2).comando, QStringLiteral("20502700"));
+    EXPECT_FALSE(righe.at(righe.size() - 2).risposta.has_value());
+    accendi(7);
+    for (int volta = 0; volta < 2; ++volta) {
+        EXPECT_TRUE(await(lenta.chiusurePerse()).isEmpty());
+        // The journal proves it: the printer is not read.
+        EXPECT_TRUE(rt->comandi().isEmpty());
+    }
+    // The next close is the printer's first since, recorded as its own.
+    const RisultatoRt z = await(lenta.chiusuraZ());
+    ASSERT_EQ(z.esito, EsitoRt::ok) << z.messaggio.toStdString();
+    EXPECT_EQ(z.numeroZ, 42);
 }
 
 TEST_F(Riavvio, aZNotMadeIsSettledAndOneNothingCanReadIsLeftToTheCashier) {

@@ -223,6 +223,8 @@ protected:
                    carta() - _documentoIniziale > stampati() ? QStringLiteral("si")
                                                                      : QStringLiteral("no"));
         env.insert(QStringLiteral("TAVOLEX_GEMELLO_DOMANDE"), QString::number(interrotti()));
+        for (auto it = _ambienteGemello.cbegin(); it != _ambienteGemello.cend(); ++it)
+            env.insert(it.key(), it.value());
         QProcess p;
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::SeparateChannels);
@@ -467,6 +469,15 @@ protected:
                                    valori(tavoli, {})),
                           0)
                     << s;
+            } else if ((tipo == QLatin1String("chiusura") ||
+                        tipo == QLatin1String("chiusura_persa")) &&
+                       v["numero"] != QLatin1String("-")) {
+                // A close shown done, or a lost one shown recorded: one record.
+                EXPECT_EQ(
+                    f.numero(QStringLiteral("SELECT COUNT(*) FROM chiusure WHERE rt_numero_z = ?"),
+                             {v["numero"]}),
+                    1)
+                    << s;
             } else if (tipo == QLatin1String("scontrino") && v["numero"] != QLatin1String("-")) {
                 EXPECT_EQ(f.numero(QStringLiteral(
                                        "SELECT COUNT(*) FROM documenti WHERE stato_fiscale = "
@@ -641,6 +652,161 @@ protected:
     // The receipts the fiscal printer in use has closed.
     int carta() const { return _epsonAttiva ? _epson.documento() : _rt.documento(); }
 
+    // The closures the fiscal printer in use has made, and the commands it got.
+    int zStampante() const { return _epsonAttiva ? int(_epson.z()) : _rt.z(); }
+    qsizetype comandiRt() const {
+        return _epsonAttiva ? _epson.comandi().size() : _rt.comandi().size();
+    }
+
+    // The fiscal printer carries out its command `n` (counted over its life)
+    // and never answers it.
+    void senzaRisposta(int n) {
+        if (_epsonAttiva) {
+            _epson.inietta(n, {EpsonDouble::Guasto::silenzio});
+        } else {
+            _rt.inietta(n, {CustomDouble::Guasto::silenzio});
+        }
+    }
+
+    // Every Z the printer made has at most one record, every one up to
+    // `registrate` exactly one: with its closure's number, the printer's
+    // total of that closure (the Custom's, read before its Z) and that
+    // closure's documents, all of them and no other; no record of a Z the
+    // printer never made.
+    void controllaChiusure(int registrate) {
+        SCOPED_TRACE(QStringLiteral("closures up to %1 recorded, %2 made")
+                         .arg(registrate)
+                         .arg(zStampante())
+                         .toStdString());
+        File f(_casa.fileDb());
+        ASSERT_TRUE(f.ok());
+        // The printer's documents by closure.
+        QMap<int, int> sullaCarta;
+        for (const DocumentoChiuso& d : _epsonAttiva ? _epson.chiusi() : _rt.chiusi())
+            if (!d.annullato) ++sullaCarta[d.numeroZ];
+        QMap<int, int> perNumero;
+        for (const QStringList& r :
+             f.righe(QStringLiteral("SELECT id, rt_numero_z, COALESCE(totale_rt_cent, ''), "
+                                    "num_documenti FROM chiusure ORDER BY id"))) {
+            const QString id = r.at(0);
+            ASSERT_FALSE(r.at(1).isEmpty())
+                << "a record without its closure's number, id " << id.toStdString();
+            const int n = r.at(1).toInt();
+            EXPECT_TRUE(n > _zIniziale && n <= zStampante())
+                << "a record of Z " << n << " the printer never made";
+            EXPECT_EQ(++perNumero[n], 1) << "Z " << n << " recorded twice";
+            if (!_epsonAttiva) {
+                const std::optional<qint64> totale = _rt.totaleZ(n);
+                EXPECT_EQ(r.at(2), totale ? QString::number(*totale) : QStringLiteral("?"))
+                    << "Z " << n << ": the printer's total stored";
+            }
+            // Its documents: the closure's own, as many as the printer numbered in it.
+            EXPECT_EQ(
+                f.numero(QStringLiteral("SELECT COUNT(*) FROM documenti WHERE chiusura_id = ? "
+                                        "AND (rt_numero_z IS NULL OR rt_numero_z <> ?)"),
+                         {id, n}),
+                0)
+                << "Z " << n << " holds documents of another closure";
+            EXPECT_EQ(
+                f.numero(QStringLiteral("SELECT COUNT(*) FROM documenti WHERE chiusura_id = ? "
+                                        "AND tipo IN ('COMMERCIALE', 'FATTURA')"),
+                         {id}),
+                sullaCarta.value(n))
+                << "Z " << n << ": its documents";
+            EXPECT_EQ(
+                r.at(3).toLongLong(),
+                f.numero(QStringLiteral("SELECT COUNT(*) FROM documenti WHERE chiusura_id = ? "
+                                        "AND tipo IN ('COMMERCIALE', 'FATTURA', 'RESO')"),
+                         {id}))
+                << "Z " << n << ": the count it stores";
+        }
+        for (int n = _zIniziale + 1; n <= registrate; ++n)
+            EXPECT_EQ(perNumero.value(n), 1) << "Z " << n << " the printer made has no record";
+    }
+
+    // One run that sells at the counter and then runs the day close, killed
+    // once the fiscal printer got the close's command `k` (carried out, its
+    // reply never sent); then the file is checked. Its start settles what the
+    // last kill left: a Z made and unanswered is recorded under its own
+    // closure and told once, before this close. False when the close ended
+    // before its command `k`: every Z then has its record.
+    bool chiusuraUccisa(int k) {
+        SCOPED_TRACE(
+            QStringLiteral("the day close killed after its command %1").arg(k).toStdString());
+        const QString via = QDir(_casa.dir.path()).filePath(QStringLiteral("via"));
+        QFile::remove(via);
+        _ambienteGemello = {
+            {QStringLiteral("TAVOLEX_GEMELLO_CHIUSURA"), QStringLiteral("si")},
+            {QStringLiteral("TAVOLEX_GEMELLO_VIA"), via},
+            {QStringLiteral("TAVOLEX_GEMELLO_ZFATTE"), QString::number(zStampante())}};
+        std::optional<qsizetype> da;
+        int zAlVia = 0;
+        const Esecuzione e = esegui(1, [&](const QStringList& righe) {
+            if (!da) {
+                // The close is confirmed once the printer will hold back the reply.
+                if (!righe.contains(QStringLiteral("PASSO chiusura_z"))) return false;
+                da = comandiRt();
+                zAlVia = zStampante();
+                senzaRisposta(int(*da) + k);
+                QFile segnale(via);
+                EXPECT_TRUE(segnale.open(QIODevice::WriteOnly));
+                return false;
+            }
+            return comandiRt() >= *da + k;
+        });
+        _ambienteGemello.clear();
+        if (_epsonAttiva) {
+            _epson.togliGuasti();
+        } else {
+            _rt.togliGuasti();
+        }
+        const std::string righe = e.righe.join('\n').toStdString() + e.errori.toStdString();
+        controllaAvvio(e);
+        EXPECT_TRUE(da) << "never reached the day close\n" << righe;
+        EXPECT_TRUE(e.righe.filter(QRegularExpression(QStringLiteral("^INATTESO "))).isEmpty())
+            << righe;
+        if (_zInVolo) {
+            // Recorded at the start, before this close, and told once.
+            const qsizetype z = e.righe.indexOf(QStringLiteral("PASSO chiusura_z"));
+            const QStringList prima = e.righe.mid(0, z < 0 ? e.righe.size() : z);
+            EXPECT_EQ(prima.count(QStringLiteral("SCRITTO chiusura_persa numero=") +
+                                  QString::number(*_zInVolo)),
+                      1)
+                << righe;
+        }
+        _zInVolo.reset();
+        if (e.ucciso) {
+            ++_uccisioni[QStringLiteral("chiusura")];
+            controlla(QStringLiteral("after the day close's command %1").arg(k));
+            controllaChiusure(zAlVia);
+            if (zStampante() > zAlVia) _zInVolo = zStampante();
+            return true;
+        }
+        EXPECT_EQ(e.codice, 0) << righe;
+        EXPECT_EQ(
+            e.righe.filter(QRegularExpression(QStringLiteral("^SCRITTO chiusura numero=\\d+$")))
+                .size(),
+            1)
+            << righe;
+        controlla(QStringLiteral("after a whole day close"));
+        controllaChiusure(zStampante());
+        return false;
+    }
+
+    // The day close killed after each of its commands in turn, each run
+    // restarting on what the last one left, until one ends by itself.
+    void chiusureUccise() {
+        ASSERT_NO_FATAL_FAILURE(prepara());
+        _zIniziale = zStampante();
+        int k = 1;
+        while (k <= 12 && !HasFatalFailure() && chiusuraUccisa(k)) ++k;
+        EXPECT_LE(k, 12) << "the day close never ended";
+        // Each run made its Z: the killed ones after it went out, and the last.
+        EXPECT_GE(zStampante() - _zIniziale, 2);
+        EXPECT_TRUE(_rt.violazioni().isEmpty()) << _rt.violazioni().join('\n').toStdString();
+        EXPECT_TRUE(_epson.violazioni().isEmpty()) << _epson.violazioni().join('\n').toStdString();
+    }
+
     void usaEpson() {
         _epsonAttiva = true;
         _documentoIniziale = carta();
@@ -661,6 +827,12 @@ protected:
     int _giri = kGiriPredefiniti;
     QMap<QString, int> _uccisioni;
     qsizetype _domande = 0;
+    // What the twin's next runs are given besides the usual.
+    QMap<QString, QString> _ambienteGemello;
+    // The closures the printer had made before the test's first close, and
+    // the one a kill left made and unanswered, if any.
+    int _zIniziale = 0;
+    std::optional<int> _zInVolo;
 };
 
 TEST_F(Prova, TheFileLivesThroughKillsAtAnyMoment) {
@@ -746,6 +918,19 @@ TEST_F(Prova, AnEpsonReceiptClosedButNotRecordedIsSettledAtTheNextStart) {
         uccidiA(QStringLiteral("stampa_chiusa"), giro);
     finoAllaFine();
     EXPECT_LE(_domande, 2);
+}
+
+// The day close stopped after each command it sends, on either make: every Z
+// the printer made has exactly one record, under its own number, with the
+// documents of that closure and (the Custom) the printer's total read before
+// it; no two days merged, no record of a Z never made.
+TEST_F(Prova, EveryZTheDayCloseMadeHasOneRecordThroughKillsAfterEachOfItsCommands) {
+    chiusureUccise();
+}
+
+TEST_F(Prova, EveryZTheEpsonDayCloseMadeHasOneRecordThroughKillsAfterEachOfItsCommands) {
+    usaEpson();
+    chiusureUccise();
 }
 
 }  // namespace

@@ -10,21 +10,29 @@
 // Environment: TAVOLEX_GEMELLO_PIN (the operator's PIN), TAVOLEX_GEMELLO_GIRI
 // (tables served before it closes the window), TAVOLEX_GEMELLO_DOMANDE (how
 // many "did it come out?" questions the last run left at most: the printer's
-// counters may settle some before any question) and
-// TAVOLEX_GEMELLO_USCITO ("si" or "no": their answer).
+// counters may settle some before any question),
+// TAVOLEX_GEMELLO_USCITO ("si" or "no": their answer) and
+// TAVOLEX_GEMELLO_CHIUSURA ("si": the tables served are counter sales, then
+// the day close runs before the window closes). For the day close,
+// TAVOLEX_GEMELLO_VIA names a file the twin waits for before it confirms the
+// Z ("PASSO chiusura_z" says it is waiting), and TAVOLEX_GEMELLO_ZFATTE the
+// closures the printer had made when the run began: a closure up to it that
+// the program asks about was made.
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScroller>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTest>
@@ -33,9 +41,9 @@
 #include <QWindow>
 #include <cstdio>
 #include <deque>
-#include <vector>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include <sqlite3.h>
 
@@ -209,6 +217,10 @@ public:
         _giri = ambiente("TAVOLEX_GEMELLO_GIRI", QStringLiteral("3")).toInt();
         _uscito = ambiente("TAVOLEX_GEMELLO_USCITO", QStringLiteral("no")) == QLatin1String("si");
         _domandeAttese = ambiente("TAVOLEX_GEMELLO_DOMANDE", QStringLiteral("0")).toInt();
+        _chiusura =
+            ambiente("TAVOLEX_GEMELLO_CHIUSURA", QStringLiteral("no")) == QLatin1String("si");
+        _via = qEnvironmentVariable("TAVOLEX_GEMELLO_VIA");
+        _zFatte = ambiente("TAVOLEX_GEMELLO_ZFATTE", QStringLiteral("0")).toInt();
         _orologio.start();
         accesso();
     }
@@ -230,6 +242,9 @@ public:
             QCoreApplication::exit(2);
             return;
         }
+        // A Z the program recorded late (a run stopped during its close) is
+        // told once, over whatever page: read, and closed.
+        if (chiusuraPersaVista()) return;
         _dentro = true;
         const bool fatto = p.fatto();
         _dentro = false;
@@ -415,12 +430,20 @@ private:
             occupati.sort();
             riga(QStringLiteral("SALA occupati=") + occupati.join(QLatin1Char(',')));
             salvaSchermata(QStringLiteral("sala"));
-            tavolo();
+            if (_chiusura && _serviti < _giri) {
+                banco();
+            } else {
+                tavolo();
+            }
             return true;
         });
     }
 
     void tavolo() {
+        if (_serviti >= _giri && _chiusura && !_chiusa) {
+            chiudiGiornata();
+            return;
+        }
         if (_serviti >= _giri) {
             poi(QStringLiteral("fine"), [] {
                 riga(QStringLiteral("FINE"));
@@ -452,6 +475,156 @@ private:
             tocca(scelto);
             if (libero) coperti();
             comanda();
+            return true;
+        });
+    }
+
+    // A tap on a button, brought into view first when its page hides it in
+    // part. Inside a page that scrolls under a finger, the scroller holds a
+    // synthetic press back (a finger's comes through once it is sure no drag
+    // begins): the button found is clicked as the tap would. False when
+    // nothing of it can be reached yet.
+    static bool toccaBottone(QWidget* w) {
+        QScrollArea* area = nullptr;
+        for (QWidget* p = w->parentWidget(); p != nullptr && area == nullptr; p = p->parentWidget())
+            area = qobject_cast<QScrollArea*>(p);
+        if (area != nullptr && w->visibleRegion().boundingRect() != w->rect())
+            area->ensureWidgetVisible(w, 8, 8);
+        auto* b = qobject_cast<QAbstractButton*>(w);
+        if (b == nullptr || area == nullptr || !QScroller::hasScroller(area->viewport()))
+            return tocca(w, false);
+        if (!puntoLibero(w)) return false;
+        b->click();
+        return true;
+    }
+
+    // The day close's dialog (one button, "OK") shown last, with its title
+    // and text; none when none shows.
+    struct AvvisoChiusura {
+        QString titolo;
+        QString testo;
+        QWidget* ok = nullptr;
+    };
+    static std::optional<AvvisoChiusura> avvisoChiusura() {
+        QWidget* dialogo = nullptr;
+        for (QWidget* w : mostrati())
+            if (w->objectName() == QLatin1String("avviso_chiusura")) dialogo = w;
+        if (dialogo == nullptr) return std::nullopt;
+        AvvisoChiusura a;
+        if (auto* t = dialogo->findChild<QLabel*>(QStringLiteral("titolo_dialogo")))
+            a.titolo = t->text();
+        if (auto* t = dialogo->findChild<QLabel*>(QStringLiteral("testo_dialogo")))
+            a.testo = t->text();
+        a.ok = uno(QStringLiteral("OK"), false, QStringLiteral("avviso_chiusura"));
+        return a;
+    }
+
+    // The number a close dialog's title names ("Chiusura n. 42 …"), or "-".
+    static QString numeroChiusura(const QString& titolo) {
+        static const QRegularExpression n(QStringLiteral("^Chiusura n\\. (\\d+) "));
+        const auto m = n.match(titolo);
+        return m.hasMatch() ? m.captured(1) : QStringLiteral("-");
+    }
+
+    // A Z made and never recorded, now recorded and told: "SCRITTO
+    // chiusura_persa", then "OK". True while such a dialog shows.
+    bool chiusuraPersaVista() {
+        const std::optional<AvvisoChiusura> a = avvisoChiusura();
+        if (!a || !a->testo.startsWith(QLatin1String("La stampante ha fatto la chiusura")))
+            return false;
+        // Told once: a dialog still going away is not read again. (Its
+        // tap may delete it at once.)
+        if (a->ok == nullptr || a->ok == _toccato || !fermo(a->ok)) return true;
+        _toccato = a->ok;
+        if (!toccaBottone(a->ok)) {
+            _toccato = nullptr;
+            return true;
+        }
+        riga(QStringLiteral("SCRITTO chiusura_persa numero=") + numeroChiusura(a->titolo));
+        return true;
+    }
+
+    // Something the doubles never cause: named, and the run ends.
+    static void inatteso(const QString& cosa) {
+        riga(QStringLiteral("INATTESO ") + cosa);
+        salvaSchermata(QStringLiteral("inatteso"));
+        QCoreApplication::exit(4);
+    }
+
+    // The day close from the "Analisi" section: "Esegui chiusura", then
+    // "Esegui chiusura Z" (once the parent lets it), then the final dialog.
+    void chiudiGiornata() {
+        _chiusa = true;
+        poi(QStringLiteral("analisi"), [this] {
+            QWidget* esegui = perNome(QStringLiteral("esegui_chiusura"));
+            if (esegui != nullptr && esegui->isEnabled()) return true;
+            QWidget* voce = uno(QStringLiteral("Analisi"), false, QStringLiteral("rail"));
+            if (voce == nullptr)
+                voce = uno(QStringLiteral("Analisi"), false, QStringLiteral("barra"));
+            if (voce != nullptr && fermo(voce)) tocca(voce, false);
+            return false;
+        });
+        // The printer's totals are read first, then the confirmation opens; a
+        // tap while the start's own look for lost Zs runs does nothing.
+        poi({}, [this] {
+            if (perNome(QStringLiteral("conferma_chiusura")) != nullptr) return true;
+            QWidget* esegui = perNome(QStringLiteral("esegui_chiusura"));
+            if (esegui == nullptr || !esegui->isEnabled() || !fermo(esegui) ||
+                _orologio.elapsed() - _toccoChiusura < 3000)
+                return false;
+            if (toccaBottone(esegui)) _toccoChiusura = _orologio.elapsed();
+            return false;
+        });
+        poi(QStringLiteral("chiusura_z"), [this] {
+            QWidget* si = uno(QStringLiteral("Esegui chiusura Z"), false,
+                              QStringLiteral("conferma_chiusura"));
+            if (si == nullptr || !fermo(si) || !puntoLibero(si)) return false;
+            if (!_via.isEmpty() && !QFile::exists(_via)) return false;
+            if (!toccaBottone(si)) return false;
+            esitoChiusura();
+            return true;
+        });
+    }
+
+    void esitoChiusura() {
+        poi({}, [this] {
+            static const QRegularExpression fatta(
+                QStringLiteral("^La chiusura(?: n\\. (\\d+))? è stata fatta sulla stampante\\?$"));
+            const auto m = fatta.match(titoloDomanda());
+            // Unnumbered, it would be about a Z whose closure the program
+            // never read: the doubles always answer that reading.
+            if (m.hasMatch() && m.captured(1).isEmpty()) {
+                inatteso(titoloDomanda() + QStringLiteral(" ") + testoDomanda());
+                return false;
+            }
+            if (m.hasMatch()) {
+                // Asked only where nothing can read it: the paper tells.
+                const bool si = m.captured(1).toInt() <= _zFatte;
+                QWidget* b = uno(si ? QStringLiteral("Sì, è stata fatta") : QStringLiteral("No"),
+                                 false, QStringLiteral("conferma"));
+                if (b == nullptr || b == _toccato || !fermo(b)) return false;
+                _toccato = b;
+                if (!toccaBottone(b)) {
+                    _toccato = nullptr;
+                    return false;
+                }
+                riga(QStringLiteral("DOMANDA chiusura numero=%1 fatta=%2")
+                         .arg(m.captured(1), si ? QStringLiteral("si") : QStringLiteral("no")));
+                return false;
+            }
+            if (titoloDomanda() == QLatin1String("La chiusura è uscita?")) {
+                inatteso(titoloDomanda() + QStringLiteral(" ") + testoDomanda());
+                return false;
+            }
+            const std::optional<AvvisoChiusura> a = avvisoChiusura();
+            if (!a) return false;
+            if (a->titolo == QLatin1String("Chiusura non eseguita")) {
+                inatteso(a->titolo + QStringLiteral(" ") + a->testo);
+                return false;
+            }
+            if (a->ok == nullptr || !fermo(a->ok) || !toccaBottone(a->ok)) return false;
+            riga(QStringLiteral("SCRITTO chiusura numero=") + numeroChiusura(a->titolo));
+            tavolo();
             return true;
         });
     }
@@ -1102,6 +1275,12 @@ private:
     QString _primo;      // the table a second one is merged into
     bool _unita = false;  // serving the second table of a round
     QString _voce;        // the free item of this round
+    bool _chiusura = false;          // the run ends with the day close
+    bool _chiusa = false;            // the day close was started
+    QString _via;                    // the file the Z's confirmation waits for
+    int _zFatte = 0;                 // the closures made before the run began
+    qint64 _toccoChiusura = -10000;  // when "Esegui chiusura" was last tapped
+    QPointer<QWidget> _toccato;      // the close's last dialog answered
 };
 
 Cameriere* cameriere = nullptr;
