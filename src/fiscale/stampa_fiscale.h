@@ -212,9 +212,9 @@ public:
     // The Zs sent and never recorded, by the journal and the closure counter
     // read now: those proven not made are settled in the journal and left
     // out; the others are to record before any close. With them, counting
-    // from the last record when it has a number, each closure the counter
-    // shows made that no record and no Z sent holds: made at the printer's
-    // keys. Oldest first.
+    // from the last record when it has a number (else from the first Z sent
+    // recorded now), each closure the counter shows made that no record and
+    // no Z sent holds: made at the printer's keys. Oldest first.
     QFuture<QList<ChiusuraPersa>> chiusurePerse();
     // Journals the cashier's "No" about a Z nothing could prove: settled.
     // With no row (`riga` 0), the "No" about the close just made: every Z

@@ -46,19 +46,21 @@ std::optional<qint64> rigaDopo(const QList<RtLog>& righe, const QString& lettura
 }
 
 // The closures made at the printer's keys: past the last record's closure
-// `ultima` (none: the record cannot tell, or there is none yet, and nothing
-// is counted), up to the closure counter read now, each that no Z sent
-// holds. Not when a Z sent has no closure: which one it was is unknown.
+// `ultima`, up to the closure counter read now, each that no Z sent holds.
+// With no record that tells its closure (none yet, or one without number),
+// counted only from the first Z sent recorded now, else not at all. Not when
+// a Z sent has no closure: which one it was is unknown.
 QList<ChiusuraPersa> aiTasti(std::optional<qint64> ultima, const QList<ChiusuraPersa>& inviate,
                              const QList<RtLog>& righe, bool epson,
                              const std::function<std::optional<qint64>()>& leggiOra) {
     QList<ChiusuraPersa> fatte;
-    if (!ultima) return fatte;
     QSet<qint64> sue;
     for (const ChiusuraPersa& p : inviate) {
         if (!p.numeroZ) return fatte;
         sue.insert(*p.numeroZ);
     }
+    if (!ultima && !sue.isEmpty()) ultima = *std::min_element(sue.cbegin(), sue.cend());
+    if (!ultima) return fatte;
     const std::optional<qint64> adesso = leggiOra();
     if (!adesso) return fatte;
     const QString& lettura = epson ? ep::kZ : kContatori;

@@ -594,6 +594,33 @@ TEST_F(RiavvioEpson, aZMadeAtThePrintersKeysIsRecordedUnderItsOwnClosure) {
     unaZAiTastiHaIlSuoRecord(*this);
 }
 
+// With no record yet, a Z sent and lost is the first record: a Z made at the
+// keys after it is counted from it, and recorded after it.
+template <class Fixture>
+void dopoUnaZPersaUnaAiTasti(Fixture& t) {
+    AnalisiRepo analisi{t.db, t.clock};
+    t.chiusuraFermata(true);
+    ASSERT_TRUE(t.rt->chiusuraAMano());
+    const QList<ChiusuraPersa> perse = await(t.lenta.chiusurePerse());
+    ASSERT_EQ(perse.size(), 2);
+    EXPECT_FALSE(perse[0].aiTasti());
+    EXPECT_EQ(perse[0].numeroZ, 42);
+    EXPECT_TRUE(perse[1].aiTasti());
+    EXPECT_EQ(perse[1].numeroZ, 43);
+    for (const ChiusuraPersa& p : perse)
+        EXPECT_TRUE(
+            await(analisi.registraChiusuraPersa(p.numeroZ, p.totaleRtCent, p.riga, p.seguente)));
+    EXPECT_TRUE(await(t.lenta.chiusurePerse()).isEmpty());
+}
+
+TEST_F(Riavvio, aZAtTheKeysAfterALostOneIsCountedFromIt) {
+    dopoUnaZPersaUnaAiTasti(*this);
+}
+
+TEST_F(RiavvioEpson, aZAtTheKeysAfterALostOneIsCountedFromIt) {
+    dopoUnaZPersaUnaAiTasti(*this);
+}
+
 TEST_F(Riavvio, aZNotMadeIsSettledAndOneNothingCanReadIsLeftToTheCashier) {
     // The printer off: nothing proves it, its closure known from the reading
     // before it; asked until answered.
