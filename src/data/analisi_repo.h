@@ -48,9 +48,10 @@ struct Analisi {
     bool operator==(const Analisi&) const = default;
 };
 
-// What a close record's `rt_risposta` says of a Z recorded after it went out
-// (a program stopped during it): its total the printer's, read just before
-// it, or none, the record's figures then the program's own.
+// What a close record's `rt_risposta` says of a Z recorded after it was made
+// (a program stopped during it, or a Z made at the printer's keys): its total
+// the printer's, read just before it, or none, the record's figures then the
+// program's own.
 inline const QString kCifreStampante = QStringLiteral("RECUPERATA: CIFRE DELLA STAMPANTE");
 inline const QString kCifreProgramma = QStringLiteral("RECUPERATA: CIFRE DEL PROGRAMMA");
 
