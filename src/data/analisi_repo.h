@@ -48,9 +48,10 @@ struct Analisi {
     bool operator==(const Analisi&) const = default;
 };
 
-// What a close record's `rt_risposta` says of a Z recorded after it went out
-// (a program stopped during it): its total the printer's, read just before
-// it, or none, the record's figures then the program's own.
+// What a close record's `rt_risposta` says of a Z recorded after it was made
+// (a program stopped during it, or a Z made at the printer's keys): its total
+// the printer's, read just before it, or none, the record's figures then the
+// program's own.
 inline const QString kCifreStampante = QStringLiteral("RECUPERATA: CIFRE DELLA STAMPANTE");
 inline const QString kCifreProgramma = QStringLiteral("RECUPERATA: CIFRE DEL PROGRAMMA");
 
@@ -140,7 +141,10 @@ public:
     // Records the day close under the current business day ("#2", "#3" … for
     // a later close of the same day) with its summary, and links to it every
     // printed document no close has taken, voids included; all or nothing.
-    // Answers the new record's id.
+    // Answers the new record's id. With its closure known, each closure
+    // between the last record's (when it has one) and this one, made at the
+    // printer's keys and not recorded yet, gets its own record first with
+    // its own documents and the program's figures.
     QFuture<qint64> registraChiusura(std::optional<qint64> numeroZ,
                                      std::optional<qint64> totaleRtCent);
 
@@ -152,9 +156,14 @@ public:
     // its Z's row `rigaZ`. Without the printer's total its figures are the
     // program's own, and its `rt_risposta` says so. None when a record of
     // that closure, or of that Z row, stands already.
-    QFuture<std::optional<qint64>> registraChiusuraPersa(std::optional<qint64> numeroZ,
-                                                         std::optional<qint64> totaleRtCent,
-                                                         qint64 rigaZ);
+    // `rigaZ` 0: a Z made at the printer's keys, which has no row; its
+    // closure is given and follows the last record's. A document with no
+    // closure is taken when no journal row of it is `seguente` or later
+    // (none: not taken). None when the last record has no number or one at
+    // or past that closure: never counted from a record that cannot tell.
+    QFuture<std::optional<qint64>> registraChiusuraPersa(
+        std::optional<qint64> numeroZ, std::optional<qint64> totaleRtCent, qint64 rigaZ,
+        std::optional<qint64> seguente = std::nullopt);
 
     // Stamps the close record with the time of its local copy; a missing id
     // changes nothing.
@@ -175,7 +184,8 @@ public:
     qint64 registraChiusura(Conn& c, std::optional<qint64> numeroZ,
                             std::optional<qint64> totaleRtCent);
     std::optional<qint64> registraChiusuraPersa(Conn& c, std::optional<qint64> numeroZ,
-                                                std::optional<qint64> totaleRtCent, qint64 rigaZ);
+                                                std::optional<qint64> totaleRtCent, qint64 rigaZ,
+                                                std::optional<qint64> seguente = std::nullopt);
     void segnaBackup(Conn& c, qint64 chiusuraId);
     // Not inside a transaction: the copy cannot be made from within one.
     QString backup(Conn& c, const QString& cartella);
@@ -190,10 +200,14 @@ private:
     void _completa(Conn& c, const QString& primo, const QString& ultimo);
 
     // What a close takes: the printed documents no close took, or for a Z
-    // recorded after it went out (`rigaZ`), only those of its closure
-    // `numeroZ` and before.
+    // recorded after it was made (`ristretti`), only those of its closure
+    // `numeroZ` and before, and those stored with no closure that have no
+    // journal row after `finoARiga` (none: no such document).
     struct Presi {
+        bool ristretti = false;
         std::optional<qint64> numeroZ;
+        std::optional<qint64> finoARiga;
+        // The Z's own journal row, which the record then holds.
         std::optional<qint64> rigaZ;
     };
     qint64 _registra(Conn& c, const Presi& presi, std::optional<qint64> numeroZ,

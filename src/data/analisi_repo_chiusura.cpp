@@ -182,9 +182,10 @@ QFuture<qint64> AnalisiRepo::registraChiusura(std::optional<qint64> numeroZ,
 }
 
 QFuture<std::optional<qint64>> AnalisiRepo::registraChiusuraPersa(
-    std::optional<qint64> numeroZ, std::optional<qint64> totaleRtCent, qint64 rigaZ) {
-    return _db.run([this, numeroZ, totaleRtCent, rigaZ](Conn& c) {
-        return registraChiusuraPersa(c, numeroZ, totaleRtCent, rigaZ);
+    std::optional<qint64> numeroZ, std::optional<qint64> totaleRtCent, qint64 rigaZ,
+    std::optional<qint64> seguente) {
+    return _db.run([this, numeroZ, totaleRtCent, rigaZ, seguente](Conn& c) {
+        return registraChiusuraPersa(c, numeroZ, totaleRtCent, rigaZ, seguente);
     });
 }
 
@@ -205,23 +206,26 @@ StatoChiusura AnalisiRepo::statoChiusura(Conn& c) {
 namespace {
 
 // The statement over the open documents, narrowed for a Z recorded after it
-// went out to those of its closure and before; its values appended.
-QString presi(const QString& sql, std::optional<qint64> numeroZ, std::optional<qint64> rigaZ,
-              QVariantList& valori) {
-    if (!rigaZ) return sql;
+// was made to those of its closure and before; its values appended.
+QString presi(const QString& sql, bool ristretti, std::optional<qint64> numeroZ,
+              std::optional<qint64> finoARiga, QVariantList& valori) {
+    if (!ristretti) return sql;
     // Stored with no closure: printed before the Z when no journal row of it
-    // came after the Z's own.
+    // came after the last row before it.
     const QString prima = QStringLiteral(
         "NOT EXISTS (SELECT 1 FROM rt_log l WHERE l.documento_id = d.id AND l.id > ?)");
     QString dove;
-    if (numeroZ) {
+    if (numeroZ && finoARiga) {
         dove = QStringLiteral("AND (d.rt_numero_z <= ? OR (d.rt_numero_z IS NULL AND ") + prima +
                QStringLiteral(")) ");
+        valori << *numeroZ << *finoARiga;
+    } else if (numeroZ) {
+        dove = QStringLiteral("AND d.rt_numero_z <= ? ");
         valori << *numeroZ;
     } else {
         dove = QStringLiteral("AND ") + prima + QLatin1Char(' ');
+        valori << finoARiga.value_or(0);
     }
-    valori << *rigaZ;
     return QString(sql).replace(kAperti, kAperti + dove);
 }
 
@@ -231,7 +235,8 @@ StatoChiusura AnalisiRepo::_stato(Conn& c, const Presi& p) {
     StatoChiusura s;
     QVariantList valori;
     const SqlRow totali =
-        c.select(presi(kTotaliAperti, p.numeroZ, p.rigaZ, valori), valori).value(0);
+        c.select(presi(kTotaliAperti, p.ristretti, p.numeroZ, p.finoARiga, valori), valori)
+            .value(0);
     s.documenti = totali.value(QStringLiteral("documenti")).toLongLong();
     s.fatture = totali.value(QStringLiteral("fatture")).toLongLong();
     s.totaleCent = totali.value(QStringLiteral("totale")).toLongLong();
@@ -279,7 +284,7 @@ QString AnalisiRepo::_giornoChiusura(Conn& c, const QDateTime& ora) {
 QString AnalisiRepo::_riepilogo(Conn& c, const StatoChiusura& stato, const Presi& p) {
     const auto leggi = [&](const QString& sql) {
         QVariantList valori;
-        return c.select(presi(sql, p.numeroZ, p.rigaZ, valori), valori);
+        return c.select(presi(sql, p.ristretti, p.numeroZ, p.finoARiga, valori), valori);
     };
     QList<std::pair<qint64, qint64>> aliquote;
     for (const SqlRow& row : leggi(kIvaRighe)) aggiungiAliquota(aliquote, row);
@@ -316,7 +321,7 @@ void AnalisiRepo::_togliSconti(Conn& c, QList<std::pair<qint64, qint64>>& aliquo
                                const Presi& p) {
     const auto leggi = [&](const QString& sql) {
         QVariantList valori;
-        return c.select(presi(sql, p.numeroZ, p.rigaZ, valori), valori);
+        return c.select(presi(sql, p.ristretti, p.numeroZ, p.finoARiga, valori), valori);
     };
     const QList<SqlRow> scontati = leggi(kScontati);
     if (scontati.isEmpty()) return;
@@ -345,23 +350,53 @@ void AnalisiRepo::_togliSconti(Conn& c, QList<std::pair<qint64, qint64>>& aliquo
 
 qint64 AnalisiRepo::registraChiusura(Conn& c, std::optional<qint64> numeroZ,
                                      std::optional<qint64> totaleRtCent) {
-    return _registra(c, {}, numeroZ, totaleRtCent, std::nullopt);
+    return c.transaction([&] {
+        // The closures between the last record's and this one were made at
+        // the printer's keys, unseen before the close (the printer did not
+        // answer then): each gets its own record first, never merged into
+        // this one.
+        if (numeroZ)
+            while (true) {
+                const Chiusure& ch = _db.chiusure();
+                const QList<Chiusura> ultima = ch.select().orderBy({ch.id.desc()}).limit(1).get(c);
+                if (ultima.isEmpty() || !ultima.first().rtNumeroZ ||
+                    *ultima.first().rtNumeroZ >= *numeroZ - 1)
+                    break;
+                const qint64 z = *ultima.first().rtNumeroZ + 1;
+                _registra(c, {true, z, std::nullopt, std::nullopt}, z, std::nullopt,
+                          kCifreProgramma);
+            }
+        return _registra(c, {}, numeroZ, totaleRtCent, std::nullopt);
+    });
 }
 
 std::optional<qint64> AnalisiRepo::registraChiusuraPersa(Conn& c, std::optional<qint64> numeroZ,
                                                          std::optional<qint64> totaleRtCent,
-                                                         qint64 rigaZ) {
+                                                         qint64 rigaZ,
+                                                         std::optional<qint64> seguente) {
     return c.transaction([&]() -> std::optional<qint64> {
+        const Chiusure& ch = _db.chiusure();
+        const QList<Chiusura> ultime = ch.select().orderBy({ch.id.desc()}).limit(8).get(c);
+        if (rigaZ == 0) {
+            // Made at the printer's keys: only past the last record's
+            // closure, counted from a record that has one. Closures are
+            // recorded in order, so one at or below it has its record.
+            if (!numeroZ || ultime.isEmpty() || !ultime.first().rtNumeroZ ||
+                *ultime.first().rtNumeroZ >= *numeroZ)
+                return std::nullopt;
+            const std::optional<qint64> finoA =
+                seguente ? std::optional<qint64>(*seguente - 1) : std::nullopt;
+            return _registra(c, {true, numeroZ, finoA, std::nullopt}, numeroZ, std::nullopt,
+                             kCifreProgramma);
+        }
         // Recorded already: by its Z row, or under its closure.
         const RtLogTable& l = _db.rtLog();
         const std::optional<RtLog> riga = l.select().where(l.id.equals(rigaZ)).getOptional(c);
         if (riga && riga->chiusuraId) return std::nullopt;
-        if (numeroZ) {
-            const Chiusure& ch = _db.chiusure();
-            for (const Chiusura& r : ch.select().orderBy({ch.id.desc()}).limit(8).get(c))
+        if (numeroZ)
+            for (const Chiusura& r : ultime)
                 if (r.rtNumeroZ == numeroZ) return std::nullopt;
-        }
-        return _registra(c, {numeroZ, rigaZ}, numeroZ, totaleRtCent,
+        return _registra(c, {true, numeroZ, rigaZ, rigaZ}, numeroZ, totaleRtCent,
                          totaleRtCent ? kCifreStampante : kCifreProgramma);
     });
 }
@@ -386,16 +421,17 @@ qint64 AnalisiRepo::_registra(Conn& c, const Presi& p, std::optional<qint64> num
             presi(QStringLiteral("UPDATE ") + kDocumentiAperti +
                       QStringLiteral("SET chiusura_id = ? WHERE ") + kAperti +
                       QStringLiteral("AND d.tipo IN ('COMMERCIALE', 'FATTURA', 'RESO', 'ANNULLO')"),
-                  p.numeroZ, p.rigaZ, valori),
+                  p.ristretti, p.numeroZ, p.finoARiga, valori),
             valori);
         c.reportWrite(QStringLiteral("documenti"), WriteKind::Update);
         // The Z rows of the journal this record holds, so the next start
         // knows which Z sent no record holds: its own, or the close's (every
-        // one sent since, read through the journal's last rows by key).
+        // one sent since, read through the journal's last rows by key); a Z
+        // made at the printer's keys has none.
         if (p.rigaZ) {
             c.execute(QStringLiteral("UPDATE rt_log SET chiusura_id = ? WHERE id = ?"),
                       {id, *p.rigaZ});
-        } else {
+        } else if (!p.ristretti) {
             c.execute(QStringLiteral("UPDATE rt_log SET chiusura_id = ? WHERE id > "
                                      "(SELECT COALESCE(MAX(id), 0) FROM rt_log) - ? AND "
                                      "chiusura_id IS NULL AND documento_id IS NULL AND "

@@ -236,8 +236,10 @@ struct Flusso : std::enable_shared_from_this<Flusso> {
         AnalisiRepo* analisi = &servizi.analisi;
         dopoSempre(
             pendenti(),
-            analisi->registraChiusuraPersa(persa.numeroZ, persa.totaleRtCent, persa.riga),
-            [self, analisi, avanti, poi](const std::optional<qint64>& id) {
+            analisi->registraChiusuraPersa(persa.numeroZ, persa.totaleRtCent, persa.riga,
+                                           persa.seguente),
+            [self, analisi, avanti, poi,
+             aiTasti = persa.aiTasti()](const std::optional<qint64>& id) {
                 if (!id) return avanti();
                 if (self->proprietario) Q_EMIT self->proprietario->registrata(*id);
                 // Told once: recorded, it is no longer lost.
@@ -246,14 +248,14 @@ struct Flusso : std::enable_shared_from_this<Flusso> {
                         const Chiusure& ch = analisi->db().chiusure();
                         return ch.select().where(ch.id.equals(id)).getOptional(c);
                     }),
-                    [self, avanti](const std::optional<Chiusura>& r) {
+                    [self, avanti, aiTasti](const std::optional<Chiusura>& r) {
                         Navigatore* n = self->navigatore();
                         if (!r || n == nullptr) return avanti();
                         // The close goes on once the cashier has read it.
-                        dopoSempre(
-                            self->pendenti(),
-                            avvisa(*n, titoloChiusuraPersa(r->rtNumeroZ), testoChiusuraPersa(*r)),
-                            avanti, [avanti](const Errore&) { avanti(); });
+                        dopoSempre(self->pendenti(),
+                                   avvisa(*n, titoloChiusuraPersa(r->rtNumeroZ),
+                                          testoChiusuraPersa(*r, aiTasti)),
+                                   avanti, [avanti](const Errore&) { avanti(); });
                     },
                     [avanti](const Errore&) { avanti(); });
             },

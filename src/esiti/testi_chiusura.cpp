@@ -32,14 +32,14 @@ QString titoloChiusuraPersa(std::optional<qint64> numeroZ) {
            QStringLiteral(" registrata");
 }
 
-QString testoChiusuraPersa(const tavolex::Chiusura& chiusura) {
+QString testoChiusuraPersa(const tavolex::Chiusura& chiusura, bool aiTasti) {
     QString testo = QStringLiteral("La stampante ha fatto la chiusura");
     if (chiusura.rtNumeroZ) testo += QStringLiteral(" n. ") + QString::number(*chiusura.rtNumeroZ);
     testo +=
-        QStringLiteral(
-            " ma il programma non l'aveva registrata (si è chiuso durante la chiusura, o la "
-            "risposta della stampante è andata persa). L'ho registrata ora con i documenti "
-            "emessi prima di essa: ") +
+        (aiTasti ? QStringLiteral(" dai suoi tasti, senza il programma")
+                 : QStringLiteral(" ma il programma non l'aveva registrata (si è chiuso durante "
+                                  "la chiusura, o la risposta della stampante è andata persa)")) +
+        QStringLiteral(". L'ho registrata ora con i documenti emessi prima di essa: ") +
         conteggio(chiusura.numDocumenti, QStringLiteral("documento"), QStringLiteral("documenti")) +
         QStringLiteral(" · ") + euro(chiusura.totaleAppCent) + QStringLiteral(" €.");
     if (chiusura.totaleRtCent)

@@ -22,7 +22,7 @@ QString testoNonRegistrata(std::optional<qint64> numeroZ, const QString& causa);
 // A Z the printer made that no record held, recorded now under its own
 // closure: "Chiusura n. 42 registrata", and what it took.
 QString titoloChiusuraPersa(std::optional<qint64> numeroZ);
-QString testoChiusuraPersa(const tavolex::Chiusura& chiusura);
+QString testoChiusuraPersa(const tavolex::Chiusura& chiusura, bool aiTasti = false);
 // A Z sent that nothing can prove made: "La chiusura n. 42 è stata fatta
 // sulla stampante?", "Sì" records it, "No" settles it.
 ui::TestiDomanda domandaChiusuraPersa(std::optional<qint64> numeroZ);

@@ -133,10 +133,12 @@ struct ScontrinoDaAnnullare {
     QDateTime data;
 };
 
-// A Z this program sent that no close record holds: a program stopped
-// during it, its reply lost, its record failed.
+// A Z the printer made that no close record holds: one this program sent
+// (a program stopped during it, its reply lost, its record failed), or one
+// made at the printer's own keys.
 struct ChiusuraPersa {
-    // Its journal row: the record and an answer about it name it.
+    // Its journal row: the record and an answer about it name it. 0 for a Z
+    // made at the printer's keys, which has none.
     qint64 riga = 0;
     // Its closure, as the readings tell; none when none does.
     std::optional<qint64> numeroZ;
@@ -145,6 +147,12 @@ struct ChiusuraPersa {
     // The counters prove it made; else nothing could be read, and only the
     // cashier can tell.
     bool provata = false;
+    // For a Z made at the keys: the first journal row after it (the first
+    // reading that shows it made). A document stored with no closure is its
+    // own when no row of it comes from there on; none when the journal does
+    // not show where it fell, and such documents wait for the next close.
+    std::optional<qint64> seguente;
+    bool aiTasti() const { return riga == 0 && numeroZ.has_value(); }
     bool operator==(const ChiusuraPersa&) const = default;
 };
 
@@ -201,9 +209,12 @@ public:
     // question about a receipt, a void asked at the printer's keys).
     QFuture<RisultatoRt> chiusuraZ();
 
-    // The Zs sent and never recorded, oldest first, by the journal and the
-    // closure counter read now: those proven not made are settled in the
-    // journal and left out; the others are to record before any close.
+    // The Zs sent and never recorded, by the journal and the closure counter
+    // read now: those proven not made are settled in the journal and left
+    // out; the others are to record before any close. With them, counting
+    // from the last record when it has a number (else from the first Z sent
+    // recorded now), each closure the counter shows made that no record and
+    // no Z sent holds: made at the printer's keys. Oldest first.
     QFuture<QList<ChiusuraPersa>> chiusurePerse();
     // Journals the cashier's "No" about a Z nothing could prove: settled.
     // With no row (`riga` 0), the "No" about the close just made: every Z

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <functional>
+
 #include "fiscale/comandi_custom.h"
 #include "fiscale/epson_receipt_builder.h"
 #include "fiscale/giornale_in_corso.h"
@@ -23,6 +26,48 @@ std::optional<qint64> fatte(const QString& risposta, bool epson) {
     const std::optional<qint64> aperta = registro::zDa1104(risposta);
     if (!aperta) return std::nullopt;
     return *aperta - 1;
+}
+
+// The first journal row after closure `z` was made: the first reading that
+// shows it made, after one that shows it not; past the last row when every
+// reading shows it not made. None when no reading shows where it fell.
+std::optional<qint64> rigaDopo(const QList<RtLog>& righe, const QString& lettura, qint64 z,
+                               bool epson) {
+    bool prima = false;
+    for (const RtLog& r : righe) {
+        if (r.comando != lettura) continue;
+        const std::optional<qint64> f = fatte(r.risposta.value_or(QString()), epson);
+        if (!f) continue;
+        if (*f >= z) return prima ? std::optional<qint64>(r.id) : std::nullopt;
+        prima = true;
+    }
+    if (!prima) return std::nullopt;
+    return righe.last().id + 1;
+}
+
+// The closures made at the printer's keys: past the last record's closure
+// `ultima`, up to the closure counter read now, each that no Z sent holds.
+// With no record that tells its closure (none yet, or one without number),
+// counted only from the first Z sent recorded now, else not at all. Not when
+// a Z sent has no closure: which one it was is unknown.
+QList<ChiusuraPersa> aiTasti(std::optional<qint64> ultima, const QList<ChiusuraPersa>& inviate,
+                             const QList<RtLog>& righe, bool epson,
+                             const std::function<std::optional<qint64>()>& leggiOra) {
+    QList<ChiusuraPersa> fatte;
+    QSet<qint64> sue;
+    for (const ChiusuraPersa& p : inviate) {
+        if (!p.numeroZ) return fatte;
+        sue.insert(*p.numeroZ);
+    }
+    if (!ultima && !sue.isEmpty()) ultima = *std::min_element(sue.cbegin(), sue.cend());
+    if (!ultima) return fatte;
+    const std::optional<qint64> adesso = leggiOra();
+    if (!adesso) return fatte;
+    const QString& lettura = epson ? ep::kZ : kContatori;
+    for (qint64 z = *ultima + 1; z <= *adesso; ++z)
+        if (!sue.contains(z))
+            fatte << ChiusuraPersa{0, z, std::nullopt, true, rigaDopo(righe, lettura, z, epson)};
+    return fatte;
 }
 
 }  // namespace
@@ -79,7 +124,9 @@ QFuture<void> StampaFiscale::registraChiusuraNonFatta(ContoRepo& conto,
 // Every Z is in the journal before its first byte, the readings before it
 // answered: one no record holds was sent and lost (a program stopped, its
 // reply lost, its record failed). The readings around it tell whether it was
-// made and its closure; where they do not, the closure counter read now.
+// made and its closure; where they do not, the closure counter read now. A Z
+// made at the printer's keys has no row: the counter read now past the last
+// record's closure tells it.
 QList<ChiusuraPersa> StampaFiscale::chiusurePerseOra() {
     QList<ChiusuraPersa> perse;
     try {
@@ -124,7 +171,7 @@ QList<ChiusuraPersa> StampaFiscale::chiusurePerseOra() {
         // The closure counter read now, once, journalled.
         bool letto = false;
         std::optional<qint64> ora;
-        const auto leggiOra = [&] {
+        const std::function<std::optional<qint64>()> leggiOra = [&] {
             if (letto) return ora;
             letto = true;
             if (!_raggiungibile(*ind)) return ora;
@@ -146,7 +193,8 @@ QList<ChiusuraPersa> StampaFiscale::chiusurePerseOra() {
             return ora;
         };
         const auto nonFatta = [&](qint64 riga) {
-            registraChiusuraNonFatta(_conto, ChiusuraPersa{riga, {}, {}, false}).waitForFinished();
+            registraChiusuraNonFatta(_conto, ChiusuraPersa{riga, {}, {}, false, {}})
+                .waitForFinished();
         };
         for (qsizetype i = 0; i < righe.size(); ++i) {
             const RtLog& riga = righe.at(i);
@@ -184,8 +232,11 @@ QList<ChiusuraPersa> StampaFiscale::chiusurePerseOra() {
             const bool rifiutata = epson ? EpsonReceiptBuilder::isError(risposta)
                                          : rispostaDiErrore(risposta) &&
                                                CustomRtSessione::guasto(risposta) == std::nullopt;
-            ChiusuraPersa persa{riga.id, prima ? std::optional<qint64>(*prima + 1) : std::nullopt,
-                                totale, true};
+            ChiusuraPersa persa{riga.id,
+                                prima ? std::optional<qint64>(*prima + 1) : std::nullopt,
+                                totale,
+                                true,
+                                {}};
             if (rifiutata || (prima && dopo && *dopo == *prima)) {
                 nonFatta(riga.id);
                 continue;
@@ -209,6 +260,19 @@ QList<ChiusuraPersa> StampaFiscale::chiusurePerseOra() {
             }
             if (persa.numeroZ && registrata && *persa.numeroZ <= *registrata) continue;
             perse << persa;
+        }
+        // Recorded oldest first: each record takes its closure's documents
+        // and those before (every Z here has its closure once one is made
+        // at the keys).
+        const QList<ChiusuraPersa> tasti =
+            aiTasti(ultime.isEmpty() ? std::nullopt : ultime.first().rtNumeroZ, perse, righe, epson,
+                    leggiOra);
+        if (!tasti.isEmpty()) {
+            perse << tasti;
+            std::stable_sort(perse.begin(), perse.end(),
+                             [](const ChiusuraPersa& a, const ChiusuraPersa& b) {
+                                 return *a.numeroZ < *b.numeroZ;
+                             });
         }
     } catch (...) {
         // The database failed: the next start or close looks again.

@@ -8,6 +8,7 @@
 #include "data/analisi_repo.h"
 #include "doubles/custom_double.h"
 #include "doubles/epson_double.h"
+#include "doubles/loopback.h"
 #include "fiscale/registro_rt.h"
 #include "fiscale/stampa_fiscale_fixture.h"
 #include "support/pump.h"
@@ -502,6 +503,144 @@ TEST_F(RiavvioEpson, aCloseStoppedBeforeItsZWentOutLeavesNoZToRecordOrAskAbout) 
     const RisultatoRt z = await(lenta.chiusuraZ());
     ASSERT_EQ(z.esito, EsitoRt::ok) << z.messaggio.toStdString();
     EXPECT_EQ(z.numeroZ, 42);
+}
+
+// A Z made at the printer's own keys has no journal row: the closure counter
+// read at the start or before a close, past the last record's closure, tells
+// it, and it is recorded under its own closure with its own documents and the
+// program's figures; the next close records its own. Never at the first
+// start (no record to count from), never twice; one the printer did not show
+// before the close (it did not answer then) is recorded by the close itself,
+// before its own.
+template <class Fixture>
+void unaZAiTastiHaIlSuoRecord(Fixture& t) {
+    AnalisiRepo analisi{t.db, t.clock};
+    const auto emesso = [&] {
+        const qint64 id = t.scontrinoTipo(std::nullopt);
+        EXPECT_EQ(await(t.lenta.emetti(id)).esito, EsitoRt::ok);
+        return id;
+    };
+    // Stored with no closure, as a receipt the cashier said came out.
+    const auto senzaChiusura = [&](qint64 id) {
+        t.sql([&](Conn& c) {
+            c.execute(QStringLiteral("UPDATE documenti SET rt_numero_z = NULL WHERE id = ?"), {id});
+            return 0;
+        });
+    };
+    const auto chiusura = [&](qint64 id) {
+        return t.sql([&](Conn& c) {
+            const Chiusure& ch = t.db.chiusure();
+            return ch.select().where(ch.id.equals(id)).getSingle(c);
+        });
+    };
+    const auto tutte = [&] {
+        return t.sql([&](Conn& c) { return t.db.chiusure().select().get(c); });
+    };
+
+    // The first start: closures the printer made before any record are not
+    // counted, and the printer is not even read.
+    ASSERT_TRUE(t.rt->chiusuraAMano());
+    const int letti = t.rt->comandi().size();
+    EXPECT_TRUE(await(t.lenta.chiusurePerse()).isEmpty());
+    EXPECT_EQ(t.rt->comandi().size(), letti);
+    const RisultatoRt z43 = await(t.lenta.chiusuraZ());
+    ASSERT_EQ(z43.numeroZ, 43) << z43.messaggio.toStdString();
+    await(analisi.registraChiusura(z43.numeroZ, z43.totaleRtCent));
+
+    const qint64 a = emesso();
+    const qint64 c = emesso();
+    senzaChiusura(c);
+    ASSERT_TRUE(t.rt->chiusuraAMano());
+    const qint64 b = emesso();
+    const qint64 d = emesso();
+    senzaChiusura(d);
+    const QList<ChiusuraPersa> perse = await(t.lenta.chiusurePerse());
+    ASSERT_EQ(perse.size(), 1);
+    const ChiusuraPersa& persa = perse.first();
+    EXPECT_TRUE(persa.aiTasti());
+    EXPECT_EQ(persa.numeroZ, 44);
+    EXPECT_TRUE(persa.provata);
+    EXPECT_EQ(persa.totaleRtCent, std::nullopt);
+    ASSERT_TRUE(persa.seguente);
+    const std::optional<qint64> id = await(analisi.registraChiusuraPersa(
+        persa.numeroZ, persa.totaleRtCent, persa.riga, persa.seguente));
+    ASSERT_TRUE(id);
+    // Recorded once.
+    EXPECT_TRUE(await(t.lenta.chiusurePerse()).isEmpty());
+    EXPECT_FALSE(await(analisi.registraChiusuraPersa(persa.numeroZ, persa.totaleRtCent, persa.riga,
+                                                     persa.seguente)));
+    const Chiusura aiTasti = chiusura(*id);
+    EXPECT_EQ(aiTasti.rtNumeroZ, 44);
+    EXPECT_EQ(aiTasti.numDocumenti, 2);
+    EXPECT_EQ(aiTasti.totaleAppCent, t.doc(a).totaleCent + t.doc(c).totaleCent);
+    EXPECT_EQ(aiTasti.totaleRtCent, std::nullopt);
+    EXPECT_EQ(aiTasti.rtRisposta, kCifreProgramma);
+    EXPECT_EQ(t.doc(a).chiusuraId, *id);
+    EXPECT_EQ(t.doc(c).chiusuraId, *id);
+
+    const RisultatoRt z45 = await(t.lenta.chiusuraZ());
+    ASSERT_EQ(z45.numeroZ, 45) << z45.messaggio.toStdString();
+    const qint64 sua = await(analisi.registraChiusura(z45.numeroZ, z45.totaleRtCent));
+    EXPECT_EQ(chiusura(sua).numDocumenti, 2);
+    EXPECT_EQ(t.doc(b).chiusuraId, sua);
+    EXPECT_EQ(t.doc(d).chiusuraId, sua);
+
+    // The printer silent when the close looked: its own record comes after
+    // one of the closure made at the keys.
+    const qint64 e = emesso();
+    ASSERT_TRUE(t.rt->chiusuraAMano());
+    const qint64 f = emesso();
+    t.puntaA(portaChiusa(), t.modello);
+    EXPECT_TRUE(await(t.lenta.chiusurePerse()).isEmpty());
+    t.puntaA(t.rt->porta(), t.modello);
+    const RisultatoRt z47 = await(t.lenta.chiusuraZ());
+    ASSERT_EQ(z47.numeroZ, 47) << z47.messaggio.toStdString();
+    const qint64 ultima = await(analisi.registraChiusura(z47.numeroZ, z47.totaleRtCent));
+    const QList<Chiusura> fatte = tutte();
+    ASSERT_EQ(fatte.size(), 5);
+    const Chiusura& z46 = fatte.at(3);
+    EXPECT_EQ(z46.rtNumeroZ, 46);
+    EXPECT_EQ(z46.numDocumenti, 1);
+    EXPECT_EQ(z46.rtRisposta, kCifreProgramma);
+    EXPECT_EQ(t.doc(e).chiusuraId, z46.id);
+    EXPECT_EQ(chiusura(ultima).rtNumeroZ, 47);
+    EXPECT_EQ(chiusura(ultima).numDocumenti, 1);
+    EXPECT_EQ(t.doc(f).chiusuraId, ultima);
+}
+
+TEST_F(Riavvio, aZMadeAtThePrintersKeysIsRecordedUnderItsOwnClosure) {
+    unaZAiTastiHaIlSuoRecord(*this);
+}
+
+TEST_F(RiavvioEpson, aZMadeAtThePrintersKeysIsRecordedUnderItsOwnClosure) {
+    unaZAiTastiHaIlSuoRecord(*this);
+}
+
+// With no record yet, a Z sent and lost is the first record: a Z made at the
+// keys after it is counted from it, and recorded after it.
+template <class Fixture>
+void dopoUnaZPersaUnaAiTasti(Fixture& t) {
+    AnalisiRepo analisi{t.db, t.clock};
+    t.chiusuraFermata(true);
+    ASSERT_TRUE(t.rt->chiusuraAMano());
+    const QList<ChiusuraPersa> perse = await(t.lenta.chiusurePerse());
+    ASSERT_EQ(perse.size(), 2);
+    EXPECT_FALSE(perse[0].aiTasti());
+    EXPECT_EQ(perse[0].numeroZ, 42);
+    EXPECT_TRUE(perse[1].aiTasti());
+    EXPECT_EQ(perse[1].numeroZ, 43);
+    for (const ChiusuraPersa& p : perse)
+        EXPECT_TRUE(
+            await(analisi.registraChiusuraPersa(p.numeroZ, p.totaleRtCent, p.riga, p.seguente)));
+    EXPECT_TRUE(await(t.lenta.chiusurePerse()).isEmpty());
+}
+
+TEST_F(Riavvio, aZAtTheKeysAfterALostOneIsCountedFromIt) {
+    dopoUnaZPersaUnaAiTasti(*this);
+}
+
+TEST_F(RiavvioEpson, aZAtTheKeysAfterALostOneIsCountedFromIt) {
+    dopoUnaZPersaUnaAiTasti(*this);
 }
 
 TEST_F(Riavvio, aZNotMadeIsSettledAndOneNothingCanReadIsLeftToTheCashier) {

@@ -1206,9 +1206,10 @@ struct Giro : StampaFiscaleFixture {
     // The Zs sent and never recorded (ChiusuraGiornaliera::registraPerse, and
     // before a close): each the counters prove is recorded under its own
     // closure; one nothing can read is asked when `chiedere`, answered as the
-    // paper tells, else left. False when one is left.
-    bool perse(bool chiedere) {
-        const bool spenta = moneta(3);
+    // paper tells, else left; so is each made at the keys past the last
+    // record (the printer on: `accesa`). False when one is left.
+    bool perse(bool chiedere, bool accesa = false) {
+        const bool spenta = moneta(3) && !accesa;
         if (spenta) puntaA(kPortaChiusa, Marca::modello());
         const QList<ChiusuraPersa> lista = await(paziente.chiusurePerse());
         if (spenta) puntaA(rt.porta(), Marca::modello());
@@ -1233,10 +1234,12 @@ struct Giro : StampaFiscaleFixture {
                 }
             }
             const std::optional<qint64> id =
-                await(analisi.registraChiusuraPersa(p.numeroZ, p.totaleRtCent, p.riga));
-            nota(
-                QStringLiteral("  Z %1 sent and unrecorded: %2")
-                    .arg(numero, id ? QStringLiteral("recorded") : QStringLiteral("had a record")));
+                await(analisi.registraChiusuraPersa(p.numeroZ, p.totaleRtCent, p.riga, p.seguente));
+            nota(QStringLiteral("  Z %1 %2: %3")
+                     .arg(numero,
+                          p.aiTasti() ? QStringLiteral("made at the keys")
+                                      : QStringLiteral("sent and unrecorded"),
+                          id ? QStringLiteral("recorded") : QStringLiteral("had a record")));
         }
         return true;
     }
@@ -1289,28 +1292,48 @@ struct Giro : StampaFiscaleFixture {
     }
 
     // Every Z the printer made at the program's command has exactly one
-    // record (by its number where it has one), with the printer's total of
-    // that closure and only that closure's documents and earlier ones; no
-    // document of a closure recorded stays out of it.
+    // record (by its number where it has one), and so has each made at its
+    // keys past a record with its number (with none, counted from nothing,
+    // it has none; past a record without number it may have none), with the
+    // printer's total of that closure and only that closure's documents and
+    // earlier ones; no document of a closure recorded stays out of it.
     void verificaChiusure() {
-        if (!perse(true)) difetto(QStringLiteral("a Z sent and unrecorded stays unreadable"));
+        if (!perse(true, true)) difetto(QStringLiteral("a Z sent and unrecorded stays unreadable"));
         const QList<Chiusura> chiusure =
             sql([&](Conn& c) { return db.chiusure().select().get(c); });
         int fatte = 0;
         for (int z = 42; z <= rt.z(); ++z)
             if (!zAMano.count(z)) ++fatte;
+        std::optional<qint64> primaNumerata;
+        bool senzaNumero = false;
+        std::set<qint64> registrate;
+        for (const Chiusura& c : chiusure) {
+            senzaNumero = senzaNumero || !c.rtNumeroZ;
+            if (!c.rtNumeroZ) continue;
+            registrate.insert(*c.rtNumeroZ);
+            if (zAMano.count(int(*c.rtNumeroZ))) ++fatte;
+            if (!primaNumerata || *c.rtNumeroZ < *primaNumerata) primaNumerata = c.rtNumeroZ;
+        }
+        for (const int z : zAMano) {
+            if (!primaNumerata || z < *primaNumerata) {
+                if (registrate.count(z))
+                    difetto(
+                        QStringLiteral("Z %1 made at the keys before any record recorded").arg(z));
+            } else if (!senzaNumero && !registrate.count(z)) {
+                difetto(QStringLiteral("Z %1 made at the keys has no record").arg(z));
+            }
+        }
         if (chiusure.size() != fatte)
-            difetto(QStringLiteral("%1 close records for %2 Z the program made")
-                        .arg(chiusure.size())
-                        .arg(fatte));
+            difetto(
+                QStringLiteral("%1 close records for %2 Z made").arg(chiusure.size()).arg(fatte));
         std::map<qint64, int> perNumero;
         std::optional<qint64> massima;
         for (const Chiusura& c : chiusure) {
             if (!c.rtNumeroZ) continue;
             const qint64 n = *c.rtNumeroZ;
             if (++perNumero[n] > 1) difetto(QStringLiteral("Z %1 recorded twice").arg(n));
-            if (n < 42 || n > rt.z() || zAMano.count(int(n)))
-                difetto(QStringLiteral("a record of Z %1 the program never made").arg(n));
+            if (n < 42 || n > rt.z())
+                difetto(QStringLiteral("a record of Z %1 the printer never made").arg(n));
             if (c.totaleRtCent && c.totaleRtCent != Marca::totaleZ(rt, int(n)))
                 difetto(QStringLiteral("Z %1 recorded with the printer's total %2, its own %3")
                             .arg(n)

@@ -77,6 +77,21 @@ protected:
         ASSERT_TRUE(
             rispondi(QStringLiteral("Chiusura giornaliera"), QStringLiteral("Esegui chiusura Z")));
     }
+    // The closure the printer gave the document.
+    void diChiusura(qint64 documento, int z) {
+        eseguiSql(s().db(), QStringLiteral("UPDATE documenti SET rt_numero_z = %1 WHERE id = %2")
+                                .arg(z)
+                                .arg(documento));
+    }
+    // Runs the close from a new box up to the record of Z `z` made before it,
+    // told first; its text, or nothing when it never came.
+    QString registrataPrima(int z) {
+        esegui(apriSolo());
+        const QString titolo = QStringLiteral("Chiusura n. %1 registrata").arg(z);
+        if (!attendi([&] { return dialogo() != nullptr && trovaTesto(dialogo(), titolo); }))
+            return {};
+        return testoDialogo();
+    }
     // Waits for the final dialog and answers "OK"; its title and text.
     std::pair<QString, QString> finale() {
         std::pair<QString, QString> visto;
@@ -686,6 +701,12 @@ TEST_F(ChiusuraSuScontrino, ThePartialNoCounterProvesIsAskedAboutAndTheNextClose
         SoloChiusura* pagina = apriSolo();
         const qsizetype inizio = rt.comandi().size();
         esegui(pagina);
+        // The close at the keys follows a recorded one: recorded first,
+        // under its own closure.
+        if (chiusePrima > 0) {
+            ASSERT_TRUE(rispondi(QStringLiteral("Chiusura n. %1 registrata").arg(z), "OK"));
+            ++chiusePrima;
+        }
         const QString titolo =
             QStringLiteral("Lo scontrino n. %1 della chiusura %2 è uscito incompleto?")
                 .arg(numero)
@@ -800,15 +821,9 @@ TEST_F(ChiusuraTest, AZTheProgramNeverRecordedIsRecordedUnderItsOwnClosureBefore
     const qint64 prima = documento(oggiAlle(13), 2500);
     zInviataSenzaRisposta(s().db());
     const qint64 dopo = documento(oggiAlle(20), 4000);
-    eseguiSql(s().db(),
-              QStringLiteral("UPDATE documenti SET rt_numero_z = 43 WHERE id = %1").arg(dopo));
+    diChiusura(dopo, 43);
     rt.impostaZ(42);
-    SoloChiusura* pagina = apriSolo();
-    esegui(pagina);
-    ASSERT_TRUE(attendi([&] {
-        return dialogo() != nullptr && trovaTesto(dialogo(), "Chiusura n. 42 registrata");
-    }));
-    EXPECT_EQ(testoDialogo(),
+    ASSERT_EQ(registrataPrima(42),
               "La stampante ha fatto la chiusura n. 42 ma il programma non l'aveva registrata (si "
               "è chiuso durante la chiusura, o la risposta della stampante è andata persa). L'ho "
               "registrata ora con i documenti emessi prima di essa: 1 documento · 25,00 €. "
@@ -850,4 +865,46 @@ TEST_F(ChiusuraTest, AZNothingCanReadIsAskedAboutAndOnlyTheAnswerRecordsIt) {
     ASSERT_EQ(chiusure().size(), 1);
     EXPECT_EQ(chiusure().first().rtNumeroZ, 42);
     EXPECT_EQ(chiusure().first().numDocumenti, 1);
+}
+
+TEST_F(ChiusuraTest, AZMadeAtThePrintersKeysIsRecordedApartBeforeTheProgramsOwnClose) {
+    // Z 41 recorded; the printer then makes Z 42 at its own keys and the
+    // program's close makes Z 43: two records, each with its own documents
+    // and figures, never one holding both days.
+    rt.impostaZ(41);
+    await(s().analisi().registraChiusura(41, std::nullopt));
+    const qint64 prima = documento(oggiAlle(13), 2500);
+    const qint64 dopo = documento(oggiAlle(20), 4000);
+    diChiusura(prima, 42);
+    diChiusura(dopo, 43);
+    ASSERT_TRUE(rt.chiusuraAMano());
+    ASSERT_EQ(registrataPrima(42),
+              "La stampante ha fatto la chiusura n. 42 dai suoi tasti, senza il programma. L'ho "
+              "registrata ora con i documenti emessi prima di essa: 1 documento · 25,00 €. Il "
+              "totale della stampante di quella chiusura non si può leggere: le cifre registrate "
+              "sono quelle del programma.");
+    for (const QSize misura : {QSize(1280, 720), QSize(400, 800)}) {
+        finestra->resize(misura);
+        EXPECT_TRUE(bersagliPiccoli(dialogo()).isEmpty());
+        salvaSchermata(finestra.get(), QStringLiteral("chiusura_ai_tasti_%1").arg(misura.width()));
+    }
+    finestra->resize(1280, 720);
+    clicca(trovaTesto(dialogo(), "OK"));
+    const auto [titolo, testo] = finale();
+    EXPECT_EQ(titolo, "Chiusura n. 43 eseguita");
+    const QList<Chiusura> fatte = chiusure();
+    ASSERT_EQ(fatte.size(), 3);
+    EXPECT_EQ(fatte[1].rtNumeroZ, 42);
+    EXPECT_EQ(fatte[1].numDocumenti, 1);
+    EXPECT_EQ(fatte[1].totaleAppCent, 2500);
+    EXPECT_EQ(fatte[1].totaleRtCent, std::nullopt);
+    EXPECT_EQ(fatte[1].rtRisposta, kCifreProgramma);
+    EXPECT_EQ(fatte[2].rtNumeroZ, 43);
+    EXPECT_EQ(fatte[2].numDocumenti, 1);
+    EXPECT_EQ(fatte[2].totaleAppCent, 4000);
+    EXPECT_EQ(fatte[2].rtRisposta, std::nullopt);
+    EXPECT_EQ(chiusuraDi(prima), fatte[1].id);
+    EXPECT_EQ(chiusuraDi(dopo), fatte[2].id);
+    // Told once: the next close finds nothing more to record apart.
+    EXPECT_TRUE(await(s().stampaFiscale().chiusurePerse()).isEmpty());
 }

@@ -330,6 +330,10 @@ TEST_F(EsitoIncerto, oneFlowForEveryFiscalOperation) {
                 break;
             }
             case Operazione::chiusura:
+                // Once a numbered record stands the close reads the closure
+                // counter first: its twin starts from one too.
+                avvia(Operazione::chiusura, 0);
+                ASSERT_TRUE(finito(Operazione::chiusura));
                 n = posizione(
                     [&] {
                         avvia(Operazione::chiusura, 0);
