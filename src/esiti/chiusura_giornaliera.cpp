@@ -26,6 +26,8 @@ namespace {
 // commands.
 const QString kRiprovaChiusura = QStringLiteral(
     "Annullo segnato: riprova la chiusura, prima controllo lo scontrino sulla stampante.");
+// The same after the answer about a kept document: the next close settles it.
+const QString kRiprovaDopoRisposta = QStringLiteral("Risposta registrata: riprova la chiusura.");
 
 // What a copy's failure says: its own message, or the generic one.
 QString descrizione(const Errore& errore) {
@@ -84,8 +86,10 @@ struct Flusso : std::enable_shared_from_this<Flusso> {
         if (!r.registrate.isEmpty())
             if (Navigatore* n = navigatore()) (void)avvisa(*n, kRegistrataAltrove, r.registrate);
         // The close stopped on what the printer owes: a receipt to ask
-        // about, or to void at the printer's keys.
-        if (r.esito == EsitoRt::incerto && r.dubbio == DubbioRt::scontrinoIncompleto)
+        // about, a document kept that no counter proves, or a receipt to
+        // void at the printer's keys.
+        if (r.esito == EsitoRt::incerto &&
+            (r.dubbio == DubbioRt::scontrinoIncompleto || r.dubbio == DubbioRt::fatturaSostituita))
             return chiediIncompleto(r);
         if (r.esito == EsitoRt::errore && r.dubbio == DubbioRt::annulloAMano)
             return chiediAnnullo(r);
@@ -119,6 +123,9 @@ struct Flusso : std::enable_shared_from_this<Flusso> {
     void chiediIncompleto(const RisultatoRt& r) {
         auto self = shared_from_this();
         const auto fine = [self, r](bool si) {
+            // A kept document: the answer settles it, and the close asked
+            // for goes on, recording it in this closure or letting it go.
+            if (r.dubbio == DubbioRt::fatturaSostituita) return self->ancora(kRiprovaDopoRisposta);
             if (si)
                 if (auto aMano = daAnnullareAMano(r, false)) return self->chiediAnnullo(*aMano);
             self->libera();
@@ -144,21 +151,20 @@ struct Flusso : std::enable_shared_from_this<Flusso> {
                                       kLhoAnnullato, QStringLiteral("Chiudi"), true}),
                    [self, conto, r](const std::optional<bool>& fatto) {
                        if (!fatto.value_or(false)) return;
-                       dopoSempre(
-                           self->pendenti(),
-                           StampaFiscale::registraAnnulloAMano(*conto, std::nullopt, r), [self] {
-                               // The close asked for goes on, checking the
-                               // receipt first, as the bill's issue does;
-                               // with another close running, the cashier
-                               // starts it again.
-                               if (self->proprietario &&
-                                   self->proprietario->esegui(self->dove.data(), self->totaleRt))
-                                   return;
-                               if (Navigatore* n = self->navigatore())
-                                   avvisa(*n, QStringLiteral("Chiusura non eseguita"),
-                                          kRiprovaChiusura);
-                           });
+                       dopoSempre(self->pendenti(),
+                                  StampaFiscale::registraAnnulloAMano(*conto, std::nullopt, r),
+                                  // Checking the receipt first, as the bill's issue does.
+                                  [self] { self->ancora(kRiprovaChiusura); });
                    });
+    }
+
+    // The close asked for goes on once an answer or an act is journalled;
+    // with another close running, the cashier starts it again.
+    void ancora(const QString& seOccupata) {
+        libera();
+        if (proprietario && proprietario->esegui(dove.data(), totaleRt)) return;
+        if (Navigatore* n = navigatore())
+            avvisa(*n, QStringLiteral("Chiusura non eseguita"), seOccupata);
     }
 
     void chiedi(const QString& messaggio) {

@@ -88,17 +88,20 @@ Passo decidi(const registro::Voce& v, const Contesto& c) {
                 return c.altraChiusura ? Passo::salta : Passo::lasciaSostituita;
             case Prova::ignoto:
                 if (daLeggere) return Passo::leggiContatori;
+                // The day close is the last moment before its Z: whatever its
+                // order, one no counter can prove is asked about there (one
+                // whose reading was refused stops the close instead).
+                if (c.chiusuraGiornaliera)
+                    return v.leggibile ? Passo::salta : Passo::chiediSostituita;
                 // Only the paper tells, and this bill's attempt asks it: of
-                // this document when it is the same sale, else of the invoice
-                // kept, whose answer records it or lets it go. Read and
-                // unreadable, or contradicted; otherwise the user already
-                // said it did not come out.
+                // this document when it is the same sale, else of the
+                // document kept, whose answer records it or lets it go. A
+                // "No" proves it not printed; nothing else lets it go.
                 // Whichever share of its order meets it asks: left to
                 // another share's attempt, it would never be asked at all.
                 if (!c.stessaComanda) return Passo::salta;
                 if (c.stessoConto && c.uguale) return Passo::riprendi;
-                return v.leggibile || v.incoerente ? Passo::chiediSostituita
-                                                   : Passo::lasciaSostituita;
+                return Passo::chiediSostituita;
         }
     }
     if (v.tipo == Tipo::chiusura && !c.corrente && v.documentoId && c.chiusuraGiornaliera) {

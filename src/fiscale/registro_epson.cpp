@@ -120,9 +120,15 @@ void prova(const QList<RtLog>& righe, qsizetype da, Voce& v, const QSet<qsizetyp
                             righe.at(da + 1).documentoId == righe.at(da).documentoId &&
                             r.documentoId == righe.at(da).documentoId;
         if (c == kZ) leggiChiusura(v, conteggio, z(risposta(r)), chiusuraGiornaliera, subito);
+        // Read right after the item's own closure, in the same attempt (a
+        // list's abort of a body left open between).
+        qsizetype p = j - 1;
+        while (p > da && righe.at(p).comando == kAbbandona) --p;
+        const bool accanto =
+            p > da && righe.at(p).comando == kZ && v.z && z(risposta(righe.at(p))) == v.z;
         conta(v, conteggio,
               c == letturaDi(v.fattura) ? contatore(v.fattura, risposta(r)) : std::nullopt,
-              fuori.contains(j) ? Effetto::nulla : effetto(r, v.fattura, aperta));
+              fuori.contains(j) ? Effetto::nulla : effetto(r, v.fattura, aperta), accanto);
         seguiFattura(c, aperta);
     }
     finisci(v, conteggio);

@@ -151,8 +151,11 @@ void prova(const QList<RtLog>& righe, qsizetype da, Voce& v, QSet<qsizetype>& ri
             risposteUsate.insert(j);
             v.risposta = risposta(r) == kSi;
         }
+        // Read right after the item's own closure, in the same session.
+        const bool accanto = j > da + 1 && righe.at(j - 1).comando == kContatori && v.z &&
+                             zDa1104(risposta(righe.at(j - 1))) == v.z;
         conta(v, conteggio, letturaDi(v.fattura, c) ? leggi(v.fattura, risposta(r)) : std::nullopt,
-              fuori.contains(j) ? Effetto::nulla : effetto(r, v.fattura, aperta));
+              fuori.contains(j) ? Effetto::nulla : effetto(r, v.fattura, aperta), accanto);
         seguiFattura(c, aperta);
     }
     finisci(v, conteggio);
@@ -260,19 +263,28 @@ std::optional<qsizetype> ultimaRiga(const QList<RtLog>& righe, qsizetype da, con
     return ultimaSu(righe, da, testo, v);
 }
 
-void conta(Voce& v, Conteggio& k, std::optional<qint64> letto, Effetto e) {
+void conta(Voce& v, Conteggio& k, std::optional<qint64> letto, Effetto e, bool accanto) {
+    // A close at the printer's keys restarts the count: read on its own,
+    // with the item's closure known, a count proves only once a closure
+    // reading tells none came between.
+    const auto prova = [&](Prova p) {
+        if (v.z && !accanto)
+            k.inAttesa = p;
+        else
+            v.prova = p;
+    };
     if (k.certo && v.prova == Prova::ignoto && !v.incoerente && letto) {
         if (*letto == *v.prima + k.numerati + 1)
-            v.prova = Prova::mosso;
+            prova(Prova::mosso);
         else if (*letto == *v.prima + k.numerati)
-            v.prova = Prova::fermo;
+            prova(Prova::fermo);
         else
             v.incoerente = true;
     } else if (!k.certo && !k.azzerato && v.prima && v.prova == Prova::ignoto && !v.incoerente &&
                letto && *letto == *v.prima + k.numerati + k.forse + 1) {
         // Moved by every closing since that may have numbered, each by one
         // at most, and by this one: all of them numbered.
-        v.prova = Prova::mosso;
+        prova(Prova::mosso);
     }
     switch (e) {
         case Effetto::nulla:
@@ -308,7 +320,13 @@ void leggiChiusura(Voce& v, Conteggio& k, std::optional<qint64> letta, bool chiu
     }
     if (!v.z) {
         v.z = letta;
+    } else if (*letta == *v.z) {
+        // No close since: the count read on its own before this proves.
+        if (k.inAttesa && v.prova == Prova::ignoto && !v.incoerente) v.prova = *k.inAttesa;
+        k.inAttesa.reset();
     } else if (*letta > *v.z && v.prova == Prova::ignoto) {
+        // The count read on its own before this may be one the close restarted.
+        k.inAttesa.reset();
         v.incoerente = v.chiusaAiTasti = true;
     }
 }

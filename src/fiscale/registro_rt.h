@@ -136,8 +136,15 @@ struct Conteggio {
     // Its closure read only later, none read before it: a count read
     // "unchanged" may be one a close at the printer's keys restarted.
     bool forseRiavviato = false;
+    // What a count read with no closure reading beside it proves, until a
+    // closure reading tells no close at the printer's keys restarted that
+    // count in between (the item's closure read again) or that one did.
+    std::optional<recupero::Prova> inAttesa{};
 };
-void conta(Voce& voce, Conteggio& conteggio, std::optional<qint64> letto, Effetto effetto);
+// `accanto`: the reading follows, in the same session, one of the closure
+// that gave the item's own: no close can lie between.
+void conta(Voce& voce, Conteggio& conteggio, std::optional<qint64> letto, Effetto effetto,
+           bool accanto = true);
 // Once every row was counted: whether a reading now can still prove it.
 void finisci(Voce& voce, const Conteggio& conteggio);
 // A closure reading after the item's closing (`letta`, none when the row

@@ -131,19 +131,31 @@ std::optional<RisultatoRt> StampaFiscale::_nonDovuto(qint64 id) {
     return r;
 }
 
-RisultatoRt StampaFiscale::_chiediSostituita(const registro::Voce& voce, qint64 id) {
+RisultatoRt StampaFiscale::_chiediSostituita(const registro::Voce& voce, std::optional<qint64> id) {
     const DocumentoVista fattura = _conto.caricaDocumento(*voce.documentoId).result();
     const bool unaFattura = fattura.documento.tipo == kFattura;
+    // The day close names the bill it is of: the cashier meets it there
+    // with no bill in hand.
+    const QString diChi =
+        id ? QStringLiteral("di questo conto")
+           : (fattura.tavoloNome ? QStringLiteral("del conto del tavolo ") + *fattura.tavoloNome
+                                 : QStringLiteral("di un conto al banco"));
+    const QString poi =
+        id ? QStringLiteral("Questo documento non è stato stampato.")
+           : (unaFattura ? QStringLiteral("Se è uscita la registro ed entra in questa chiusura, "
+                                          "se non è uscita la scarto; poi faccio la chiusura.")
+                         : QStringLiteral("Se è uscito lo registro ed entra in questa chiusura, "
+                                          "se non è uscito lo scarto; poi faccio la chiusura."));
     const QString testo =
-        QStringLiteral(
-            "Un tentativo precedente di questo conto ha mandato alla stampante fiscale ") +
+        QStringLiteral("Un tentativo precedente ") + diChi +
+        QStringLiteral(" ha mandato alla stampante fiscale ") +
         ilDocumento(fattura, std::nullopt, true) +
         (unaFattura ? QStringLiteral(", e i contatori della stampante non possono più dire se è "
                                      "uscita: guardala sul giornale della stampante. ")
                     : QStringLiteral(", e i contatori della stampante non possono più dire se è "
                                      "uscito: guardalo sul giornale della stampante. ")) +
-        QStringLiteral("Questo documento non è stato stampato.");
-    _segnaErrore(id, testo);
+        poi;
+    if (id) _segnaErrore(*id, testo);
     RisultatoRt r{EsitoRt::incerto, testo, {}, {}, DubbioRt::fatturaSostituita};
     r.scontrinoSostituito = !unaFattura;
     r.zIncompleto = voce.z;

@@ -358,10 +358,11 @@ private:
     std::optional<RisultatoRt> _passoSostituita(recupero::Passo passo, const registro::Voce& voce,
                                                 std::optional<qint64> id,
                                                 std::optional<qint64> numero);
-    // The question about a kept invoice of the bill issued now `id` that no
-    // counter proves: its answer, journalled by the item's key, records it
-    // or lets it go.
-    RisultatoRt _chiediSostituita(const registro::Voce& voce, qint64 id);
+    // The question about a kept document that no counter proves, met by an
+    // attempt of its order (`id`, the document issued now, not printed) or
+    // by the day close (none): its answer, journalled by the item's key,
+    // records it or lets it go.
+    RisultatoRt _chiediSostituita(const registro::Voce& voce, std::optional<qint64> id);
     // Once the ledger is settled, before anything of the document `id` goes
     // out: when it no longer fits what its order still owes (the documents
     // printed and kept counted) it is not printed, and the outcome names the

@@ -169,7 +169,7 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroCustom(CustomRtSessione&
                                                 kAnnullaDallaStampante),
                     DubbioRt::annulloAMano, v.numero);
             case Passo::chiediSostituita:
-                return _chiediSostituita(v, *id);
+                return _chiediSostituita(v, id);
             case Passo::chiediPrecedente:
                 return _chiediPrecedente(v, *id);
             case Passo::riprendi:

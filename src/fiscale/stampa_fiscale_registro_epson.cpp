@@ -175,7 +175,7 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroEpson(
             case Passo::diversa:
                 return fermo(EsitoRt::errore, kFatturaDiversa);
             case Passo::chiediSostituita:
-                return _chiediSostituita(v, *id);
+                return _chiediSostituita(v, id);
             case Passo::chiediPrecedente:
                 return _chiediPrecedente(v, *id);
             case Passo::riprendi:

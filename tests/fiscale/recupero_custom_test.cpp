@@ -154,6 +154,12 @@ TEST(RecuperoCustom, theLedgerRows) {
         return c;
     };
     const Contesto tenutaLettaUguale{false, true, true, true, true, true};
+    // The day close meets a kept document, of whatever order.
+    const auto tenutaAllaChiusura = [](bool letto) {
+        Contesto c{false, false, letto, true};
+        c.chiusuraGiornaliera = true;
+        return c;
+    };
     // This document's closing, moved: a void of it begun, or made at the keys.
     const auto annullo = [&](bool iniziato, bool aMano) {
         registro::Voce v = voce(T::chiusura, Prova::mosso, false);
@@ -271,9 +277,10 @@ TEST(RecuperoCustom, theLedgerRows) {
          voce(T::chiusura, Prova::ignoto, true, 42, 7, true), tenutaLettaUguale, Passo::riprendi},
         {"kept invoice, read and unreadable, another sale: asked about itself",
          voce(T::chiusura, Prova::ignoto, true, 42, 7, true), tenutaLetta, Passo::chiediSostituita},
-        {"kept invoice, unprovable since the user said it did not come out, another sale",
+        {"kept invoice, unprovable (counts uncertain since), another sale: asked about itself, "
+         "never let go unproven",
          voce(T::chiusura, Prova::ignoto, false, 42, 7, true), tenutaLetta,
-         Passo::lasciaSostituita},
+         Passo::chiediSostituita},
         {"kept invoice of another bill, unprovable",
          voce(T::chiusura, Prova::ignoto, false, 42, 7, true), tenutaAltrui, Passo::salta},
         {"kept document of another share of the order, read and unreadable: asked about itself",
@@ -303,6 +310,26 @@ TEST(RecuperoCustom, theLedgerRows) {
              return c;
          }(),
          Passo::registraSostituita},
+        // The day close meets a kept document of any order: the last moment
+        // before its Z.
+        {"day close, kept invoice, readable now",
+         voce(T::chiusura, Prova::ignoto, true, 42, 7, true), tenutaAllaChiusura(false),
+         Passo::leggiContatori},
+        {"day close, kept invoice, printed: recorded as it was",
+         voce(T::chiusura, Prova::mosso, false, 42, 7, true), tenutaAllaChiusura(true),
+         Passo::registraSostituita},
+        {"day close, kept invoice, not printed: given way",
+         voce(T::chiusura, Prova::fermo, false, 42, 7, true), tenutaAllaChiusura(true),
+         Passo::lasciaSostituita},
+        {"day close, kept invoice, contradicted (a close at the keys): asked about itself",
+         voce(T::chiusura, Prova::ignoto, false, 42, 7, true, true), tenutaAllaChiusura(true),
+         Passo::chiediSostituita},
+        {"day close, kept receipt, unprovable: asked about itself",
+         voce(T::chiusura, Prova::ignoto, false), tenutaAllaChiusura(false),
+         Passo::chiediSostituita},
+        {"day close, kept invoice, its reading refused now: the close stops, never asks",
+         voce(T::chiusura, Prova::ignoto, true, 42, 7, true), tenutaAllaChiusura(true),
+         Passo::salta},
     };
     for (const auto& c : casi) EXPECT_EQ(decidi(c.voce, c.contesto), c.passo) << c.riga;
 }

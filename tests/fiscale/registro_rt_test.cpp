@@ -23,6 +23,11 @@ struct Giornale {
         return riga("1003", QString(56, '0') + QString::number(n).rightJustified(4, '0'),
                     documento);
     }
+    // The counters read again on a reconnect, as an attempt reads them: the
+    // closure (41 made), then the receipt counter.
+    Giornale& letto(qint64 n, std::optional<qint64> documento = 1) {
+        return riga("1104", "004100000000", documento).numero(n, documento);
+    }
     // A recovery closes the body left open: the counter read before it, then
     // the closure's counters; the number read after it is lost.
     Giornale& parzialeSenzaNumero(qint64 prima) {
@@ -88,7 +93,7 @@ TEST(RegistroRt, whatTheRowsAfterAPartialProve) {
              .riga("7102300000", "7102")
              .riga("71020", "7102")
              .parzialeSenzaNumero(7)
-             .numero(8),
+             .letto(8),
          {{1, std::nullopt}},
          Prova::mosso,
          8},
@@ -108,7 +113,7 @@ TEST(RegistroRt, whatTheRowsAfterAPartialProve) {
          false,
          std::nullopt},
         {"read unchanged: it closed nothing",
-         Giornale{}.parzialeSenzaNumero(7).numero(7),
+         Giornale{}.parzialeSenzaNumero(7).letto(7),
          {},
          std::nullopt,
          std::nullopt},
@@ -134,12 +139,12 @@ TEST(RegistroRt, whatTheRowsAfterAPartialProve) {
          Prova::mosso,
          8},
         {"a void made in between is a numbered document too",
-         Giornale{}.parzialeSenzaNumero(7).riga("7101A004100050106261", "1", 3).numero(9, 3),
+         Giornale{}.parzialeSenzaNumero(7).riga("7101A004100050106261", "1", 3).letto(9, 3),
          {},
          Prova::mosso,
          8},
         {"a reading that moved by more: someone printed at the keys",
-         Giornale{}.parzialeSenzaNumero(7).numero(10),
+         Giornale{}.parzialeSenzaNumero(7).letto(10),
          {},
          Prova::ignoto,
          std::nullopt,
@@ -173,12 +178,12 @@ TEST(RegistroRt, whatTheRowsAfterAPartialProve) {
          std::nullopt,
          std::nullopt},
         {"its void proven: settled",
-         Giornale{}.parzialeSenzaNumero(7).numero(8).riga("7101A004200080106261", "1"),
+         Giornale{}.parzialeSenzaNumero(7).letto(8).riga("7101A004200080106261", "1"),
          {},
          std::nullopt,
          std::nullopt},
         {"taken as its document's print",
-         Giornale{}.parzialeSenzaNumero(7).numero(8),
+         Giornale{}.parzialeSenzaNumero(7).letto(8),
          {{1, 8}},
          std::nullopt,
          std::nullopt},
@@ -189,7 +194,7 @@ TEST(RegistroRt, whatTheRowsAfterAPartialProve) {
          std::nullopt},
         {"its document printed after it by a list of its own, held without a number (\"Sì\" "
          "after a stopped print): still to void",
-         Giornale{}.parzialeSenzaNumero(7).numero(8).riga("7101A004200080106261", "").vendita(9, 1),
+         Giornale{}.parzialeSenzaNumero(7).letto(8).riga("7101A004200080106261", "").vendita(9, 1),
          {{1, std::nullopt}},
          Prova::mosso,
          8},
@@ -261,11 +266,27 @@ TEST(RegistroRt, aListsClosingStaysOpenUntilItsDocumentIsHeldPrinted) {
     EXPECT_EQ(ignota.first().prova, Prova::ignoto);
     EXPECT_TRUE(ignota.first().leggibile);
     EXPECT_EQ(ignota.first().lista, (QStringList{"3101 riga", "3013"}));
+    // Read on its own, the count waits for the closure read next: a close
+    // at the printer's keys in between would have restarted it.
     g.numero(8, 2);
+    EXPECT_EQ(aperte(g.righe, {}).value(0).prova, Prova::ignoto);
+    EXPECT_TRUE(aperte(g.righe, {}).value(0).leggibile);
+    g.riga("1104", "004100000000", 2);
     const QList<Voce> provata = aperte(g.righe, {});
     ASSERT_EQ(provata.size(), 1);
     EXPECT_EQ(provata.first().prova, Prova::mosso);
     EXPECT_EQ(provata.first().numero, 8);
+    // The closure read next shows a close at the printer's keys: the count
+    // read on its own before it ("unchanged", as the close restarted it at
+    // 7 receipts made since) proves nothing; only the paper tells.
+    Giornale riavviato;
+    riavviato.numero(7, std::nullopt).riga("1104", "004100070000", std::nullopt);
+    riavviato.riga("3101 riga", "3101", std::nullopt).riga("3013", "", std::nullopt);
+    riavviato.numero(7, 2).riga("1104", "004200000000", 2);
+    const QList<Voce> ignotaDopo = aperte(riavviato.righe, {});
+    ASSERT_EQ(ignotaDopo.size(), 1);
+    EXPECT_EQ(ignotaDopo.first().prova, Prova::ignoto);
+    EXPECT_TRUE(ignotaDopo.first().chiusaAiTasti);
 
     // Acknowledged but not recorded: standing until a printed row holds it.
     Giornale h;
@@ -343,7 +364,7 @@ TEST(RegistroRt, answersAndActsSettleOnlyTheReceiptTheyName) {
     {
         SCOPED_TRACE("a receipt a counter proves not numbered: a \"Sì\" does not make it stand");
         Giornale g;
-        g.parzialeSenzaNumero(7).numero(7).riga(kRispostaIncompleto + " 00420008", kSi);
+        g.parzialeSenzaNumero(7).letto(7).riga(kRispostaIncompleto + " 00420008", kSi);
         EXPECT_TRUE(aperte(g.righe, {}).isEmpty());
     }
     {
@@ -374,7 +395,7 @@ TEST(RegistroRt, anActAboutAReceiptWhoseClosureIsUnknownNamesItAlone) {
     // counter read 0 before it and whose closure only the paper tells.
     Giornale g;
     g.numero(0, 2).riga("1104", "004100000000", 2).riga("3101 riga", "3101", 2);
-    g.riga("3013", "", 2).numero(1, 3);
+    g.riga("3013", "", 2).letto(1, 3);
     g.numero(0).riga("3013", "3013").riga("1104", "ERR_IO").riga("1003", "ERR_IO");
     g.riga("1104", "004200000000", 3);
     const auto voce = [&](const QList<Voce>& voci, qint64 documento) {
@@ -422,7 +443,7 @@ TEST(RegistroRt, anActAboutAReceiptWhoseClosureIsUnknownNamesItAlone) {
 TEST(RegistroRt, aCheckFindingNoneOfAProvenReceiptDropsItsClosure) {
     const QString data = QStringLiteral("010626");
     Giornale provato;
-    provato.parzialeSenzaNumero(7).numero(8);
+    provato.parzialeSenzaNumero(7).letto(8);
     provato.riga("7101A00420008" + data + "9", "0");
     ASSERT_EQ(aperte(provato.righe, {}).size(), 1);
     EXPECT_EQ(aperte(provato.righe, {}).first().numero, 8);
@@ -441,7 +462,7 @@ TEST(RegistroRt, aCheckFindingNoneOfAProvenReceiptDropsItsClosure) {
     for (const bool primaDellaVerifica : {false, true}) {
         SCOPED_TRACE(primaDellaVerifica ? "close before the check" : "close after the check");
         Giornale chiusa;
-        chiusa.parzialeSenzaNumero(7).numero(8);
+        chiusa.parzialeSenzaNumero(7).letto(8);
         if (primaDellaVerifica) chiusa.riga("2002", "20020042");
         chiusa.riga("7101A00420008" + data + "9", "0");
         if (!primaDellaVerifica) chiusa.riga("2002", "20020042");
@@ -471,7 +492,7 @@ TEST(RegistroRt, aFailedReadingBeforeAListTakesTheLastOneThatSucceeded) {
     ASSERT_EQ(aperte(g.righe, {{2, 7}}).size(), 1);
     EXPECT_EQ(aperte(g.righe, {{2, 7}}).first().prima, 7);
     EXPECT_TRUE(aperte(g.righe, {{2, 7}}).first().leggibile);
-    g.numero(7);
+    g.letto(7);
     EXPECT_TRUE(aperte(g.righe, {{2, 7}}).isEmpty());
 
     // A void in between may have numbered: no count.
@@ -503,7 +524,7 @@ TEST(RegistroRt, theRowsOfAListAfterItsFailureNumberNothing) {
     EXPECT_EQ(voci.first().riga, g.righe.size());
     EXPECT_EQ(voci.first().prima, 0);
     EXPECT_TRUE(voci.first().leggibile);
-    g.riga("1004", fatture(1));
+    g.riga("1104", "004100030000").riga("1004", fatture(1));
     EXPECT_EQ(aperte(g.righe, {}).value(0).prova, Prova::mosso);
 
     // A receipt's list cut at a line: its closing never went out.

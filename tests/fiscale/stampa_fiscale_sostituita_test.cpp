@@ -172,6 +172,76 @@ void laSecondaChiusuraTieneLaQuota(F& f, const char* chiusura) {
     EXPECT_EQ(await(f.conto.residuo(q.comanda)).totaleCent(), 0);
 }
 
+// Rossi's invoice of 15.00 at the counter: its closing cut (carried out when
+// `uscita`, not otherwise; `chiusura`: the make's closing command), the bill
+// made again for Bianchi, then a close at the printer's keys: no counter
+// proves the kept invoice any more. The program's day close, met by no
+// attempt of its order since, asks about it before its Z, which does not go
+// out; the truthful answer settles it and the close goes on: "Sì" records it
+// printed, to enter this closure (the bill made again dropped), "No" lets it
+// go, the bill made again left to issue. Nothing prints again either way.
+template <typename F>
+void laChiusuraChiedeDellaTenuta(F& f, const char* chiusura) {
+    for (const bool uscita : {true, false}) {
+        SCOPED_TRACE(uscita ? "Sì" : "No");
+        const qint64 id = f.fatturaTipo();
+        f.rt.iniettaSu(chiusura, {uscita ? F::Guasto::chiudi : F::Guasto::chiudiInerte});
+        ASSERT_EQ(f.emetti(id).esito, EsitoRt::incerto);
+        ASSERT_TRUE(f.rt.attendiFine());
+        f.rt.togliGuasti();
+        await(f.conto.segnaErrore(id, kStampaNonAvvenuta));
+        const Documento prima = f.doc(id);
+        const qint64 rifatta = f.documento({.comandaId = *prima.comandaId,
+                                            .clienteId = prima.clienteId,
+                                            .clienteJson = kBianchi,
+                                            .pagamenti = {{f.modalita(1), 1500, 0}},
+                                            .tipo = kFattura});
+        ASSERT_EQ(f.doc(id).rtErrore, kFatturaSostituita);
+        // The invoice left open cleared at the keys, as the printer asks
+        // before its close.
+        if (!uscita) f.sgombraAiTasti();
+        ASSERT_TRUE(f.rt.chiusuraAMano());
+        const auto chiusi = f.validi().size();
+        const qint64 z = f.rt.z();
+
+        const RisultatoRt r = await(f.stampa.chiusuraZ());
+        ASSERT_TRUE(f.rt.attendiFine());
+        ASSERT_EQ(r.esito, EsitoRt::incerto) << r.messaggio.toStdString();
+        EXPECT_EQ(r.dubbio, DubbioRt::fatturaSostituita);
+        EXPECT_FALSE(r.scontrinoSostituito);
+        EXPECT_FALSE(r.chiaveIncompleto.isEmpty());
+        EXPECT_EQ(r.messaggio,
+                  "Un tentativo precedente di un conto al banco ha mandato alla stampante fiscale "
+                  "la fattura intestata a Rossi Srl da 15,00 €, e i contatori della stampante non "
+                  "possono più dire se è uscita: guardala sul giornale della stampante. Se è "
+                  "uscita la registro ed entra in questa chiusura, se non è uscita la scarto; poi "
+                  "faccio la chiusura.");
+        EXPECT_EQ(f.rt.z(), z);
+        EXPECT_EQ(f.doc(id).rtErrore, kFatturaSostituita);
+
+        await(StampaFiscale::registraIncompleto(f.conto, std::nullopt, r, uscita, {}));
+        const RisultatoRt fatta = await(f.stampa.chiusuraZ());
+        ASSERT_TRUE(f.rt.attendiFine());
+        ASSERT_EQ(fatta.esito, EsitoRt::ok) << fatta.messaggio.toStdString();
+        EXPECT_EQ(f.rt.z(), z + 1);
+        EXPECT_EQ(f.validi().size(), chiusi);
+        if (uscita) {
+            const Documento stampata = f.doc(id);
+            EXPECT_EQ(stampata.statoFiscale, kStampato);
+            EXPECT_EQ(stampata.clienteJson, prima.clienteJson);
+            EXPECT_FALSE(f.esiste(rifatta));
+            EXPECT_TRUE(fatta.registrate.contains(QStringLiteral("intestata a Rossi Srl")))
+                << fatta.registrate.toStdString();
+            EXPECT_EQ(await(f.conto.residuo(*prima.comandaId)).totaleCent(), 0);
+        } else {
+            EXPECT_FALSE(f.esiste(id));
+            EXPECT_EQ(f.doc(rifatta).statoFiscale, kDaStampare);
+            EXPECT_TRUE(fatta.registrate.isEmpty());
+            await(f.conto.scartaNonStampati(*prima.comandaId));
+        }
+    }
+}
+
 struct Sostituita : StampaFiscaleFixture {
     using Guasto = G;
     CustomDouble rt;
@@ -182,6 +252,10 @@ struct Sostituita : StampaFiscaleFixture {
         rt.impostaDocumento(6);
         rt.impostaFattura(9);
     }
+
+    // The cashier aborts the invoice left open at the printer's keys: the
+    // program journals nothing of it.
+    void sgombraAiTasti() { CustomRtClient{}.run(kLoopback, rt.porta(), {"71020"}); }
 
     std::vector<CustomDouble::Chiuso> validi() const {
         std::vector<CustomDouble::Chiuso> v;
@@ -443,6 +517,10 @@ TEST_F(Sostituita, aKeptInvoiceNoCounterProvesIsAskedByWhicheverShareMeetsIt) {
     }
 }
 
+TEST_F(Sostituita, aKeptInvoiceNoCounterProvesIsAskedByTheDayCloseBeforeItsZ) {
+    laChiusuraChiedeDellaTenuta(*this, "71043R");
+}
+
 TEST_F(Sostituita, anotherTablesReceiptRecordingTheKeptInvoiceDropsTheBillMadeAgain) {
     // Rossi's invoice closed and its reply lost; the bill made again waits in
     // the archive. Another table's receipt then proves the invoice printed:
@@ -570,6 +648,8 @@ struct SostituitaEpson : StampaFiscaleFixture {
             return d.select().where(d.id.equals(id)).getOptional(c).has_value();
         });
     }
+    void sgombraAiTasti() { (void)EpsonRtClient{}.run(kLoopback, rt.porta(), {"108801"}); }
+
     std::vector<EpsonDouble::Chiuso> validi() const {
         std::vector<EpsonDouble::Chiuso> v;
         for (const auto& c : rt.chiusi())
@@ -635,6 +715,10 @@ TEST_F(SostituitaEpson, aKeptInvoiceIsRecordedAsItWasOrGivesWayByTheCounters) {
         EXPECT_EQ(validi().size(), prima + 2);
         EXPECT_EQ(validi().back().totaleCent, 150);
     }
+}
+
+TEST_F(SostituitaEpson, aKeptInvoiceNoCounterProvesIsAskedByTheDayCloseBeforeItsZ) {
+    laChiusuraChiedeDellaTenuta(*this, "108701");
 }
 
 TEST_F(SostituitaEpson, anotherSharesReceiptTheCountersProveIsThatSharesPrintNeverVoided) {

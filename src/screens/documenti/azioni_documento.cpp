@@ -29,6 +29,13 @@ namespace {
 
 constexpr int kAltezzaBottone = 52;
 
+// The note under a kept document, after its mark: what settles it, and
+// that the cashier is asked where the printer can no longer tell.
+const QString kNotaTenuto = QStringLiteral(
+    " Non si riemette: il prossimo documento del conto, o la chiusura giornaliera, lo registra "
+    "come stampato se è uscito o lo scarta se non è uscito; se la stampante non lo può più "
+    "dire, chiede a te.");
+
 QLabel* nota(const QString& testo, QWidget* parent) {
     auto* l = etichetta(testo, Testo::didascalia, colori::kTestoSecondario, QFont::Normal, parent);
     l->setAlignment(Qt::AlignCenter);
@@ -105,11 +112,7 @@ QWidget* AzioniDocumento::bottoni(QWidget* parent) {
     }
     if (documentoTenuto(d)) {
         // Its closing may have gone out: a second print could sell it twice.
-        colonna->addWidget(
-            nota(*d.rtErrore + QStringLiteral(" Non si riemette: il prossimo documento del "
-                                              "conto, o la chiusura giornaliera, lo registra "
-                                              "come stampato o lo scarta."),
-                 blocco));
+        colonna->addWidget(nota(*d.rtErrore + kNotaTenuto, blocco));
     }
     if (_emesso(d) && d.tipo == kCommerciale) {
         colonna->addSpacing(spazio::ridotto);

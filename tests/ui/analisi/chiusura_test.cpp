@@ -9,6 +9,7 @@
 #include "doubles/epson_double.h"
 #include "doubles/loopback.h"
 #include "esiti/emissione.h"
+#include "fiscale/custom_rt_client.h"
 #include "fiscale/registro_rt.h"
 #include "prova_analisi.h"
 #include "screens/analisi/analisi_screen.h"
@@ -795,6 +796,135 @@ TEST_F(ChiusuraSuScontrino, AReceiptToVoidAtTheKeysOffersLhoAnnullatoAndTheNextC
                     .hasMatch())
         << risposte().first().toStdString();
     EXPECT_TRUE(rt.annullato(z, numero));
+}
+
+namespace {
+
+const QString kRossi = QStringLiteral(
+    "{\"ragione_sociale\":\"Rossi Srl\",\"partita_iva\":\"01234567890\",\"indirizzo\":"
+    "\"Via Roma 1\",\"cap\":\"20100\",\"citta\":\"Milano\",\"provincia\":\"MI\","
+    "\"nazione\":\"IT\"}");
+const QString kBianchi = QStringLiteral(
+    "{\"ragione_sociale\":\"Bianchi Spa\",\"partita_iva\":\"09876543210\",\"indirizzo\":"
+    "\"Via Po 2\",\"cap\":\"10100\",\"citta\":\"Torino\",\"provincia\":\"TO\","
+    "\"nazione\":\"IT\"}");
+
+// An invoice an earlier attempt sent, kept: Rossi's of 15,00 at a table, its
+// closing cut (carried out or not), "Non è uscita"; the bill made again for
+// Bianchi, never issued; then a close at the printer's own keys, so no
+// counter proves the kept invoice any more and no attempt of its order came.
+class ChiusuraSuTenuta : public ChiusuraSuScontrino {
+protected:
+    void SetUp() override {
+        ChiusuraSuScontrino::SetUp();
+        rt.impostaFattura(9);
+    }
+
+    void tenuta(qint64 tavolo, bool uscita) {
+        const QList<RtLog> prima = await(s().conto().giornaleRecente(1));
+        daRiga = prima.isEmpty() ? 0 : prima.last().id;
+        const qint64 o = await(s().repo().apriComanda(0, tavolo));
+        await(s().repo().aggiungiVoceLibera(o, QStringLiteral("Menù pranzo"), 1500, 1));
+        const ModalitaPagamento contanti =
+            await(s().db().run([this](Conn& c) { return s().conto().modalita(c).first(); }));
+        const qint64 cliente = await(s().db().run([this, o](Conn& c) {
+            return s().db().clienti().insert(
+                c, ClientiCompanion::insert(QStringLiteral("rossi-%1").arg(o),
+                                            QStringLiteral("Rossi Srl"),
+                                            {.partitaIva = "01234567890"}));
+        }));
+        const auto fattura = [&](const QString& json) {
+            return await(s().conto().creaDocumento({.comandaId = o,
+                                                    .clienteId = cliente,
+                                                    .clienteJson = json,
+                                                    .pagamenti = {{contanti, 1500, 0}},
+                                                    .tipo = "FATTURA"}));
+        };
+        id = fattura(kRossi);
+        rt.iniettaSu(QStringLiteral("71043R"), {uscita ? G::chiudi : G::chiudiInerte});
+        EXPECT_EQ(await(s().stampaFiscale().emetti(id)).esito, EsitoRt::incerto);
+        ASSERT_TRUE(rt.attendiFine());
+        rt.togliGuasti();
+        await(s().conto().segnaErrore(id, kStampaNonAvvenuta));
+        rifatta = fattura(kBianchi);
+        ASSERT_EQ(documentoDi(id)->rtErrore, kFatturaSostituita);
+        // One never carried out stays open: the cashier aborts it at the
+        // keys before the printer's own close.
+        if (!uscita) CustomRtClient{}.run(QStringLiteral("127.0.0.1"), rt.porta(), {"71020"});
+        ASSERT_TRUE(rt.chiusuraAMano());
+    }
+    std::optional<Documento> documentoDi(qint64 documento) {
+        return await(s().db().run([this, documento](Conn& c) {
+            const Documenti& d = s().db().documenti();
+            return d.select().where(d.id.equals(documento)).getOptional(c);
+        }));
+    }
+
+    qint64 rifatta = 0;
+};
+
+}  // namespace
+
+// The day close meets the kept invoice before its Z: it asks about it by
+// kind, customer, total and table, sends no Z until answered, journals the
+// answer by the item's key and goes on at once: "Sì" records it printed in
+// this closure (named once, the bill made again dropped), "No" lets it go.
+TEST_F(ChiusuraSuTenuta, AKeptInvoiceNoCounterProvesIsAskedAboutAndTheCloseGoesOn) {
+    for (const bool uscita : {true, false}) {
+        SCOPED_TRACE(uscita ? "Sì" : "No");
+        tenuta(uscita ? 1 : 2, uscita);
+        const QString tavolo = *await(s().conto().caricaDocumento(id)).tavoloNome;
+        const qsizetype chiusePrima = chiusure().size();
+        const int zPrima = rt.z();
+        SoloChiusura* pagina = apriSolo();
+        const qsizetype inizio = rt.comandi().size();
+        esegui(pagina);
+        const QString titolo = QStringLiteral("È uscita la fattura di un tentativo precedente?");
+        ASSERT_TRUE(attendi([&] { return dialogo() && trovaTesto(dialogo(), titolo); }, 15000));
+        EXPECT_EQ(testoDialogo(),
+                  QStringLiteral("Un tentativo precedente del conto del tavolo ") + tavolo +
+                      QStringLiteral(
+                          " ha mandato alla stampante fiscale la fattura intestata a Rossi Srl da "
+                          "15,00 €, e i contatori della stampante non possono più dire se è "
+                          "uscita: guardala sul giornale della stampante. Se è uscita la registro "
+                          "ed entra in questa chiusura, se non è uscita la scarto; poi faccio la "
+                          "chiusura."));
+        EXPECT_NE(trovaTesto(dialogo(), esiti::kNonUscita), nullptr);
+        EXPECT_FALSE(dialogo()->chiudibile());
+        EXPECT_TRUE(chiusura->occupata());
+        if (uscita) aDueMisure(QStringLiteral("chiusura_documento_tenuto"));
+        ASSERT_TRUE(rt.attendiFine());
+        EXPECT_FALSE(rt.comandi().mid(inizio).contains(QStringLiteral("2002")));
+
+        clicca(trovaTesto(dialogo(), uscita ? esiti::kSiUscita : esiti::kNonUscita));
+        const auto [titoloFinale, testo] = finale();
+        EXPECT_EQ(titoloFinale, QStringLiteral("Chiusura n. %1 eseguita").arg(zPrima + 1))
+            << testo.toStdString();
+        ASSERT_TRUE(rt.attendiFine());
+        EXPECT_EQ(rt.comandi().mid(inizio).count(QStringLiteral("2002")), 1);
+        ASSERT_EQ(chiusure().size(), chiusePrima + 1);
+        ASSERT_EQ(risposte().size(), 1);
+        EXPECT_TRUE(risposte().first().startsWith(registro::kRispostaIncompleto + ' '));
+        EXPECT_TRUE(risposte().first().endsWith(uscita ? " → SI" : " → NO"));
+        if (uscita) {
+            // Recorded as it was, in this closure, and named once.
+            EXPECT_EQ(chiusuraDi(id), chiusure().last().id);
+            EXPECT_EQ(documentoDi(id)->clienteJson, kRossi);
+            EXPECT_FALSE(documentoDi(rifatta).has_value());
+            ASSERT_TRUE(attendi(
+                [&] { return dialogo() && trovaTesto(dialogo(), esiti::kRegistrataAltrove); }));
+            EXPECT_TRUE(testoDialogo().contains(QStringLiteral("intestata a Rossi Srl")))
+                << testoDialogo().toStdString();
+            clicca(trovaTesto(dialogo(), QStringLiteral("OK")));
+        } else {
+            EXPECT_FALSE(documentoDi(id).has_value());
+            EXPECT_EQ(documentoDi(rifatta)->statoFiscale, QStringLiteral("DA_STAMPARE"));
+        }
+        ASSERT_TRUE(attendi([&] { return dialogo() == nullptr && !chiusura->occupata(); }));
+        nav().popToFirst();
+        eliminaRimandati();
+        orologio->set(orologio->now().addSecs(60));
+    }
 }
 
 namespace {

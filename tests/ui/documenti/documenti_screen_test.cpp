@@ -265,9 +265,11 @@ TEST_F(Documenti, aKeptDocumentShowsAsBeingCheckedAndIsNeverReissued) {
         EXPECT_EQ(d->bottoneRiemetti(), nullptr);
         EXPECT_EQ(trova<QLabel>(d, "dove")->text(), QStringLiteral("Tavolo 1 · creato da Mario"));
         EXPECT_NE(trovaTesto(d, kFatturaSostituita +
-                                    QStringLiteral(" Non si riemette: il prossimo documento del "
-                                                   "conto, o la chiusura giornaliera, lo registra "
-                                                   "come stampato o lo scarta.")),
+                                    QStringLiteral(
+                                        " Non si riemette: il prossimo documento del conto, o la "
+                                        "chiusura giornaliera, lo registra come stampato se è "
+                                        "uscito o lo scarta se non è uscito; se la stampante non "
+                                        "lo può più dire, chiede a te.")),
                   nullptr);
         salvaSchermata(finestra.get(), telefono
                                            ? QStringLiteral("documenti_telefono_tenuta_dettaglio")
