@@ -439,7 +439,6 @@ TEST_F(Sostituita, aShareMadeAgainPaidOtherwiseIsNeverRecordedByAnotherShare) {
     laQuotaRifattaAltrimentiNonSiRegistra(*this, "3013");
 }
 
-
 TEST_F(Sostituita, aKeptInvoiceIsNeverIssuedAgainFromTheArchive) {
     // Rossi's invoice: its closing cut before it was carried out, the
     // truthful "No"; made again with the address corrected, that attempt
