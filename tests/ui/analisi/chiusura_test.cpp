@@ -58,10 +58,13 @@ protected:
                                                 .toLatin1());
     }
     // The report's reply lost, and the closure counter read after it not
-    // given: the reading before it answers, so the Z goes out.
-    static void zSenzaRisposta(CustomDouble& stampante) {
+    // given: the reading before it answers, so the Z goes out. With a record
+    // to count from, the close first reads the counter once more (for a Z
+    // made at the printer's keys).
+    void zSenzaRisposta(CustomDouble& stampante) {
         stampante.rispondi(QStringLiteral("2002"), "ERR_IO");
-        stampante.iniettaSu(QStringLiteral("1104"), {G::err, "ERR_IO"}, 2);
+        stampante.iniettaSu(QStringLiteral("1104"), {G::err, "ERR_IO"},
+                            chiusure().isEmpty() ? 2 : 3);
     }
     // Waits for the close's "Chiusura non eseguita".
     bool attendiNonEseguita() {
@@ -874,11 +877,17 @@ TEST_F(ChiusuraSuTenuta, AKeptInvoiceNoCounterProvesIsAskedAboutAndTheCloseGoesO
         SCOPED_TRACE(uscita ? "Sì" : "No");
         tenuta(uscita ? 1 : 2, uscita);
         const QString tavolo = *await(s().conto().caricaDocumento(id)).tavoloNome;
-        const qsizetype chiusePrima = chiusure().size();
+        qsizetype chiusePrima = chiusure().size();
         const int zPrima = rt.z();
         SoloChiusura* pagina = apriSolo();
         const qsizetype inizio = rt.comandi().size();
         esegui(pagina);
+        // The close at the keys follows a recorded one: recorded first,
+        // under its own closure.
+        if (chiusePrima > 0) {
+            ASSERT_TRUE(rispondi(QStringLiteral("Chiusura n. %1 registrata").arg(zPrima), "OK"));
+            ++chiusePrima;
+        }
         const QString titolo = QStringLiteral("È uscita la fattura di un tentativo precedente?");
         ASSERT_TRUE(attendi([&] { return dialogo() && trovaTesto(dialogo(), titolo); }, 15000));
         EXPECT_EQ(testoDialogo(),
