@@ -1449,7 +1449,9 @@ struct Giro : StampaFiscaleFixture {
     bool riemettibile(const Vendita& v) {
         if (!suo(v)) return false;
         const std::optional<Documento> d = cerca(*v.documento);
-        return d && (d->statoFiscale == kErrore || d->statoFiscale == kDaStampare);
+        // A kept one shows no "Riemetti": being checked on the printer.
+        return d && (d->statoFiscale == kErrore || d->statoFiscale == kDaStampare) &&
+               !documentoTenuto(*d);
     }
 
     // A pending sale, by one of the ways the program offers after "Chiudi".
