@@ -244,10 +244,14 @@ StatoChiusura AnalisiRepo::_stato(Conn& c, const Presi& p) {
     s.annulliCent = totali.value(QStringLiteral("annulli")).toLongLong();
 
     const Documenti& d = _db.documenti();
-    s.nonEmessi = d.select()
-                      .where(d.statoFiscale.isInCodes({Codici::daStampare, Codici::errore}))
-                      .get(c)
-                      .size();
+    // A kept document is no document left out: the close settles it first.
+    s.nonEmessi =
+        d.select()
+            .where(d.statoFiscale.isInCodes({Codici::daStampare, Codici::errore}) &&
+                   (d.rtErrore.isNull() ||
+                    !d.rtErrore.isIn(QList<QString>{kFatturaSostituita, kScontrinoSostituito})))
+            .get(c)
+            .size();
 
     // The open orders, with or without a table, through their partial index.
     s.contiAperti = c.select(QStringLiteral("SELECT COUNT(*) AS n FROM comande c "

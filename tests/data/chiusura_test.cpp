@@ -57,6 +57,15 @@ TEST_F(ChiusuraGiornata, StateBeforeTheClose) {
     ASSERT_TRUE(s.ultima);
     EXPECT_EQ(s.ultima->id, g.chiusuraPrecedente);
     EXPECT_EQ(s.annulliCent, 3300);
+
+    // A kept document is not left out: the close settles it on the printer.
+    sql([&](Conn& c) {
+        const Documenti& d = db.documenti();
+        d.updateWhere(c, DocumentiCompanion{.rtErrore = kScontrinoSostituito},
+                      d.statoFiscale.isIn(QList<QString>{kDaStampare, kErrore}));
+        return 0;
+    });
+    EXPECT_EQ(await(analisi.statoChiusura()).nonEmessi, 0);
 }
 
 TEST_F(ChiusuraGiornata, RecordSummaryAndLinks) {
