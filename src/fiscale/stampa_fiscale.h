@@ -21,11 +21,13 @@ struct Voce;
 }  // namespace tavolex::registro
 namespace tavolex::recupero {
 enum class Passo;
+struct Contesto;
 }  // namespace tavolex::recupero
 
 namespace tavolex {
 
 class Sessione;
+class Sostituite;
 
 // The outcome of a fiscal-printer operation. The screens branch on the
 // position: 0 success, 3 ask the user, the middle two show the message.
@@ -318,6 +320,12 @@ private:
     // Whether the item's closing is of its document's own sale, that
     // document still to print.
     bool _propria(const registro::Voce& voce, bool epson);
+    // What an attempt of `id` (none: the day close) knows of an item of
+    // `voci` beside the journal: `uguale`, its list sells what this document
+    // does; `letto`, its counters read already.
+    recupero::Contesto _contesto(const Sostituite& tenute, const QList<registro::Voce>& voci,
+                                 const registro::Voce& voce, bool uguale, bool letto,
+                                 std::optional<qint64> id, bool epson);
     // The receipt commands of one make's builder; a refusal is stored and answered.
     std::optional<RisultatoRt> _scontrino(const DocumentoVista& vista,
                                           QStringList (*costruttore)(const ScontrinoFiscale&),

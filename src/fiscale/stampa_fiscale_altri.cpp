@@ -4,7 +4,9 @@
 #include "fiscale/fattura_epson.h"
 #include "fiscale/fattura_rt.h"
 #include "fiscale/fiscal_receipt_builder.h"
+#include "fiscale/recupero_custom.h"
 #include "fiscale/registro_rt.h"
+#include "fiscale/sostituite_rt.h"
 #include "fiscale/stampa_fiscale.h"
 #include "fiscale/vendita_rt.h"
 
@@ -46,6 +48,19 @@ bool StampaFiscale::_propria(const registro::Voce& v, bool epson) {
     if (!vista || (vista->documento.tipo == kFattura) != v.fattura) return false;
     const std::optional<QStringList> vendita = _venditaDi(*vista, epson);
     return vendita && vendita::stessa(v.lista, *vendita);
+}
+
+recupero::Contesto StampaFiscale::_contesto(const Sostituite& tenute,
+                                            const QList<registro::Voce>& voci,
+                                            const registro::Voce& v, bool uguale, bool letto,
+                                            std::optional<qint64> id, bool epson) {
+    using recupero::Prova;
+    recupero::Contesto c = tenute.contesto(v, uguale, letto);
+    c.chiusuraGiornaliera = !id;
+    c.propria = !id && v.prova == Prova::mosso && _propria(v, epson);
+    c.tenutaDiversa = c.sostituita && !v.fattura && v.prova == Prova::mosso && !_propria(v, epson);
+    c.altraChiusura = registro::altraChiusuraAperta(voci, v);
+    return c;
 }
 
 }  // namespace tavolex

@@ -65,14 +65,8 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroCustom(CustomRtSessione&
         const QSet<qint64> sostituite = tenute.leggi(ids);
         const QList<Voce> voci = registro::aperte(righe, stampati, sostituite);
         const auto prossima = registro::prossima(voci, [&](const Voce& v) {
-            Contesto c =
-                tenute.contesto(v, vendita::stessa(v.lista, lista), letti.contains(v.riga));
-            c.chiusuraGiornaliera = !id;
-            c.propria = !id && v.prova == Prova::mosso && _propria(v, false);
-            c.tenutaDiversa =
-                c.sostituita && !v.fattura && v.prova == Prova::mosso && !_propria(v, false);
-            c.altraChiusura = registro::altraChiusuraAperta(voci, v);
-            return c;
+            return _contesto(tenute, voci, v, vendita::stessa(v.lista, lista),
+                             letti.contains(v.riga), id, false);
         });
         // The day close never makes its Z over a closing only a reading now
         // could prove, that reading refused or unreadable.

@@ -64,14 +64,9 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroEpson(
         const QSet<qint64> sostituite = tenute.leggi(ids);
         const QList<Voce> voci = ep::aperte(righe, stampati, sostituite);
         const auto prossima = registro::prossima(voci, [&](const Voce& v) {
-            Contesto c = tenute.contesto(v, v.fattura == fattura && vendita::stessa(v.lista, lista),
-                                         letti.contains(v.riga));
-            c.chiusuraGiornaliera = !id;
-            c.propria = !id && v.prova == Prova::mosso && _propria(v, true);
-            c.tenutaDiversa =
-                c.sostituita && !v.fattura && v.prova == Prova::mosso && !_propria(v, true);
-            c.altraChiusura = registro::altraChiusuraAperta(voci, v);
-            return c;
+            return _contesto(tenute, voci, v,
+                             v.fattura == fattura && vendita::stessa(v.lista, lista),
+                             letti.contains(v.riga), id, true);
         });
         // The day close never makes its Z over a closing only a reading now
         // could prove, that reading refused or unreadable.
