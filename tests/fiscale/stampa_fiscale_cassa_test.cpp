@@ -612,6 +612,9 @@ struct Giro : StampaFiscaleFixture {
         if (provatoDalContatore) segnaProvato(v, giaChiusi);
         if (guasti) {
             ++tentativiConGuasti;
+            // A fault here may leave the printer owing something new: the
+            // message acted on promised nothing past this attempt.
+            v.atto.reset();
         } else {
             ++v.tentativiSenzaGuasti;
             v.messaggiSenzaGuasti << r.messaggio;
