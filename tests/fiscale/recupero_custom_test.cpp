@@ -146,6 +146,18 @@ TEST(RecuperoCustom, theLedgerRows) {
     const Contesto tenutaAltrui{false, false, false, true, false};
     // Of the same order, another share (or the bill against a share).
     const Contesto tenutaAltraQuota{false, false, true, true, false, true};
+    // Its document now sells otherwise (its share made again); another
+    // closing of it still open.
+    const Contesto tenutaDiversa = [&] {
+        Contesto c = tenutaAltraQuota;
+        c.tenutaDiversa = true;
+        return c;
+    }();
+    const Contesto tenutaConAltraChiusura = [&] {
+        Contesto c = tenutaAltraQuota;
+        c.altraChiusura = true;
+        return c;
+    }();
     // The day close, the item another document's: its own sale or not.
     const auto chiusura = [](bool propria, bool letto) {
         Contesto c{false, false, letto};
@@ -264,13 +276,7 @@ TEST(RecuperoCustom, theLedgerRows) {
         {"kept invoice, not printed", voce(T::chiusura, Prova::fermo, false, 42, 7, true), tenuta,
          Passo::lasciaSostituita},
         {"kept receipt, a closing of it not carried out, a later one still open",
-         voce(T::chiusura, Prova::fermo, false, 42, 7),
-         [&] {
-             Contesto c = tenutaAltraQuota;
-             c.altraChiusura = true;
-             return c;
-         }(),
-         Passo::salta},
+         voce(T::chiusura, Prova::fermo, false, 42, 7), tenutaConAltraChiusura, Passo::salta},
         {"kept invoice, readable now", voce(T::chiusura, Prova::ignoto, true, 42, 7, true), tenuta,
          Passo::leggiContatori},
         {"kept invoice, unprovable, the same sale: this bill's question",
@@ -295,20 +301,9 @@ TEST(RecuperoCustom, theLedgerRows) {
          annullo(false, true), tenutaAltraQuota, Passo::salta},
         {"kept receipt of another share, printed, its share made again selling otherwise: "
          "no print",
-         voce(T::chiusura, Prova::mosso, false, 42, 7),
-         [&] {
-             Contesto c = tenutaAltraQuota;
-             c.tenutaDiversa = true;
-             return c;
-         }(),
-         Passo::salta},
+         voce(T::chiusura, Prova::mosso, false, 42, 7), tenutaDiversa, Passo::salta},
         {"kept invoice of another share, printed: its invoice whatever it sells",
-         voce(T::chiusura, Prova::mosso, false, 42, 7, true),
-         [&] {
-             Contesto c = tenutaAltraQuota;
-             c.tenutaDiversa = true;
-             return c;
-         }(),
+         voce(T::chiusura, Prova::mosso, false, 42, 7, true), tenutaDiversa,
          Passo::registraSostituita},
         // The day close meets a kept document of any order: the last moment
         // before its Z.
