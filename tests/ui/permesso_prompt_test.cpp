@@ -146,13 +146,27 @@ TEST_F(PermessoTest, TheDialogAsksForThePinOfSomeoneHoldingThePermission) {
     EXPECT_EQ(sessione().operatore()->id, bruno);
 }
 
-TEST_F(PermessoTest, NobodyLoggedInIsThisOperator) {
-    QFuture<bool> f = prompt().permesso(Permesso::annulli);
-    ASSERT_TRUE(aperto());
-    EXPECT_NE(
-        trovaTesto(&nav, "Questo operatore non ha questo permesso:\nserve il PIN di chi ce l'ha."),
-        nullptr);
-    EXPECT_FALSE(f.isFinished());
+// Nobody logged in (the update page over the access screen) is nobody
+// refused: the line names whose PIN opens the action.
+TEST_F(PermessoTest, NobodyLoggedInIsAskedForThePinOfWhoMay) {
+    const std::pair<Permesso, const char*> casi[] = {
+        {Permesso::sconti, "Serve il PIN di chi può fare sconti e omaggi."},
+        {Permesso::annulli, "Serve il PIN di chi può fare annulli."},
+        {Permesso::chiusura, "Serve il PIN di chi può fare la chiusura giornaliera."},
+        {Permesso::gestione, "Serve il PIN di chi gestisce listino, cantina, sala e impostazioni."},
+    };
+    for (const auto& [permesso, testo] : casi) {
+        SCOPED_TRACE(testo);
+        QFuture<bool> f = prompt().permesso(permesso);
+        ASSERT_TRUE(aperto());
+        auto* riga = trova<QLabel>(&nav, "sottotitolo_pin");
+        ASSERT_NE(riga, nullptr);
+        EXPECT_EQ(riga->text(), QString::fromUtf8(testo));
+        EXPECT_FALSE(f.isFinished());
+        nav.popToFirst();
+        ASSERT_TRUE(attendiFuturo(f));
+        EXPECT_FALSE(f.result());
+    }
 }
 
 TEST_F(PermessoTest, EveryWayOfLeavingWithoutAPinAnswersNo) {

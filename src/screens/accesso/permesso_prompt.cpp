@@ -43,6 +43,25 @@ QFuture<bool> controlla(QObject* contesto, OperatoriRepo& operatori,
     return esito->future();
 }
 
+// The line under the title. Nobody logged in (the update page over the
+// access screen) is nobody refused: the line says whose PIN opens it.
+QString sottotitolo(const std::optional<Operatore>& operatore, Permesso permesso) {
+    if (operatore)
+        return operatore->nome +
+               QStringLiteral(" non ha questo permesso:\nserve il PIN di chi ce l'ha.");
+    switch (permesso) {
+        case Permesso::sconti:
+            return QStringLiteral("Serve il PIN di chi può fare sconti e omaggi.");
+        case Permesso::annulli:
+            return QStringLiteral("Serve il PIN di chi può fare annulli.");
+        case Permesso::chiusura:
+            return QStringLiteral("Serve il PIN di chi può fare la chiusura giornaliera.");
+        case Permesso::gestione:
+            break;
+    }
+    return QStringLiteral("Serve il PIN di chi gestisce listino, cantina, sala e impostazioni.");
+}
+
 }  // namespace
 
 PromptPermesso::PromptPermesso(Sessione& sessione, OperatoriRepo& operatori, Navigatore& navigatore,
@@ -61,9 +80,6 @@ QFuture<bool> PromptPermesso::permesso(Permesso permesso, Navigatore& dove) {
     // bypassed from a page above it.
     if (_sessione.puo(permesso)) return QtFuture::makeReadyFuture(true);
 
-    const std::optional<Operatore>& operatore = _sessione.operatore();
-    const QString chi = operatore ? operatore->nome : QStringLiteral("Questo operatore");
-
     auto* contenuto = new QWidget;
     contenuto->setObjectName(QStringLiteral("prompt_permesso"));
     auto* colonna = new QVBoxLayout(contenuto);
@@ -74,18 +90,17 @@ QFuture<bool> PromptPermesso::permesso(Permesso permesso, Navigatore& dove) {
     std::shared_ptr<FermoPin> fermo = _fermo;
     // The count outlives the dialog: held by the navigator, not by it.
     Navigatore* contesto = &dove;
-    auto* pad = new TastierinoPin(
-        {.titolo = etichetta(permesso),
-         .sottotitolo =
-             chi + QStringLiteral(" non ha questo permesso:\nserve il PIN di chi ce l'ha."),
-         .fermo = [fermo] { return testoFermo(fermo->secondiFermo()); },
-         .errore = {},
-         .verifica =
-             [contesto, &operatori, fermo, permesso](const QString& pin) {
-                 return controlla(contesto, operatori, fermo, permesso, pin);
-             },
-         .navigatore = &dove},
-        contenuto);
+    auto* pad =
+        new TastierinoPin({.titolo = etichetta(permesso),
+                           .sottotitolo = sottotitolo(_sessione.operatore(), permesso),
+                           .fermo = [fermo] { return testoFermo(fermo->secondiFermo()); },
+                           .errore = {},
+                           .verifica =
+                               [contesto, &operatori, fermo, permesso](const QString& pin) {
+                                   return controlla(contesto, operatori, fermo, permesso, pin);
+                               },
+                           .navigatore = &dove},
+                          contenuto);
     colonna->addWidget(pad);
 
     auto* annulla =

@@ -326,6 +326,11 @@ void RiquadroChiusura::resizeEvent(QResizeEvent* event) {
 
 // ---- SoloChiusura
 
+namespace {
+constexpr int kLarghezzaSolo = 420;
+constexpr int kAltezzaSolo = 340;
+}  // namespace
+
 SoloChiusura::SoloChiusura(ServiziChiusura servizi, Navigatore& navigatore, QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("solo_chiusura"));
@@ -349,8 +354,12 @@ SoloChiusura::SoloChiusura(ServiziChiusura servizi, Navigatore& navigatore, QWid
     auto* griglia = new QGridLayout(tela);
     griglia->setContentsMargins(margini::scheda);
     _riquadro = new RiquadroChiusura(std::move(servizi), navigatore, tela);
-    _riquadro->setFixedSize(420, 340);
-    griglia->addWidget(_riquadro, 0, 0, Qt::AlignCenter);
+    // As wide as a phone allows, up to its own width, centred: never past
+    // the window's edge.
+    _riquadro->setFixedHeight(kAltezzaSolo);
+    _riquadro->setMaximumWidth(kLarghezzaSolo);
+    _riquadro->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    griglia->addWidget(_riquadro, 0, 0, Qt::AlignVCenter);
     area->setWidget(tela);
     tela->setAutoFillBackground(false);
     colonna->addWidget(area, 1);

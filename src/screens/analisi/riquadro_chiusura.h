@@ -116,8 +116,9 @@ private:
 };
 
 // The page with the box alone: the title bar "Chiusura giornaliera" and the
-// box, 420 × 340, centred, scrolling when the window is smaller. Its back
-// button closes it. Pushed on `navigatore` (the update page's).
+// box, 340 high and 420 wide or as wide as a narrower window allows, centred,
+// scrolling when the window is lower. Its back button closes it. Pushed on
+// `navigatore` (the update page's).
 class SoloChiusura : public QWidget {
     Q_OBJECT
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "aggiornamenti/prova_aggiornamenti.h"
 #include "screens/accesso/accesso_screen.h"
@@ -10,6 +13,7 @@
 #include "screens/aggiornamenti/aggiornamento_screen.h"
 #include "screens/aggiornamenti/blocco_aggiornamento.h"
 #include "screens/aggiornamenti/striscia_aggiornamento.h"
+#include "screens/analisi/riquadro_chiusura.h"
 #include "ui/barra_avvisi.h"
 #include "ui/navigatore.h"
 #include "ui/strati.h"
@@ -218,6 +222,65 @@ TEST_F(Cancello, TheDayCloseOpensAboveTheApplicationInTheGate) {
     EXPECT_EQ(gate->copertura()->paginaInCima()->objectName(), "solo_chiusura");
     EXPECT_EQ(a.navigatore()->pagine(), 1);
     EXPECT_FALSE(gate->isHidden());
+}
+
+// From the mandatory page, with nobody logged in: the prompt asks for the
+// PIN of whoever may close the day, refusing nobody; the close-only page then
+// shows whole at a phone's size and a tablet's: its box as wide as the window
+// allows, every figure and "Esegui chiusura" in sight, nothing to scroll
+// sideways.
+TEST_F(Cancello, TheDayCloseFromTheGateAsksWhoMayCloseAndShowsWholeAtEverySize) {
+    conOperatori();
+    crea(voce(18, 1000, 18));
+    TavolexZeltoApp& a = apriApp();
+    BloccoAggiornamento* gate = a.bloccoAggiornamento();
+    ASSERT_NE(gate->copertura(), nullptr);
+    app->resize(400, 800);
+    disponi();
+    clicca(tasto(gate, "Chiusura giornaliera"));
+    ASSERT_TRUE(attendi([&] { return trova(gate, "dialogo_permesso") != nullptr; }));
+    auto* riga = trova<QLabel>(gate, "sottotitolo_pin");
+    ASSERT_NE(riga, nullptr);
+    EXPECT_EQ(riga->text(), "Serve il PIN di chi può fare la chiusura giornaliera.");
+    salvaSchermata(app.get(), QStringLiteral("cancello_pin_chiusura_400x800"));
+    scrivi(app.get(), QStringLiteral("4821"));
+    ASSERT_TRUE(attendi([&] {
+        QWidget* cima = gate->copertura()->paginaInCima();
+        return cima != nullptr && cima->objectName() == "solo_chiusura";
+    }));
+    auto* pagina = qobject_cast<SoloChiusura*>(gate->copertura()->paginaInCima());
+    ASSERT_NE(pagina, nullptr);
+    ASSERT_TRUE(attendi([&] {
+        auto* valore = trova<QLabel>(pagina, "totale_app");
+        return valore != nullptr && valore->isVisible() && valore->text() == "0,00 €";
+    }));
+    auto* area = pagina->findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    for (const QSize misura : {QSize(400, 800), QSize(1280, 720)}) {
+        SCOPED_TRACE(misura.width());
+        app->resize(misura);
+        assestaGeometria(app.get());
+        QWidget* riquadro = pagina->riquadro();
+        const QRect box(riquadro->mapTo(app.get(), QPoint(0, 0)), riquadro->size());
+        EXPECT_TRUE(app->rect().contains(box)) << box.x() << " " << box.width();
+        EXPECT_EQ(box.width(), std::min(420, misura.width() - 2 * 16));
+        EXPECT_NEAR(box.left() + box.right(), misura.width() - 1, 1);
+        EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+        for (const char* nome :
+             {"ultima_chiusura", "documenti_da_chiudere", "totale_app", "esegui_chiusura"}) {
+            QWidget* w = trova(pagina, nome);
+            ASSERT_NE(w, nullptr) << nome;
+            EXPECT_TRUE(w->isVisible()) << nome;
+            EXPECT_TRUE(box.contains(QRect(w->mapTo(app.get(), QPoint(0, 0)), w->size()))) << nome;
+            if (auto* l = qobject_cast<QLabel*>(w)) {
+                EXPECT_TRUE(testoIntero(l)) << nome;
+            }
+            EXPECT_GE(w->width(), w->minimumSizeHint().width()) << nome;
+        }
+        salvaSchermata(app.get(), QStringLiteral("cancello_solo_chiusura_%1x%2")
+                                      .arg(misura.width())
+                                      .arg(misura.height()));
+    }
 }
 
 }  // namespace
