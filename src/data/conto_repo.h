@@ -358,6 +358,9 @@ public:
 
     // A missing document: database error.
     QFuture<DocumentoVista> caricaDocumento(qint64 documentoId);
+    // The same, none for a document no longer there (recorded in another,
+    // given way to the bill made again).
+    QFuture<std::optional<DocumentoVista>> cercaDocumento(qint64 documentoId);
 
     // The open orders' documents whose print was interrupted, oldest first.
     QFuture<QList<DocumentoInterrotto>> documentiInterrotti();

@@ -498,6 +498,14 @@ QFuture<DocumentoVista> ContoRepo::caricaDocumento(qint64 documentoId) {
     return _db.run([this, documentoId](Conn& c) { return caricaDocumento(c, documentoId); });
 }
 
+QFuture<std::optional<DocumentoVista>> ContoRepo::cercaDocumento(qint64 documentoId) {
+    return _db.run([this, documentoId](Conn& c) -> std::optional<DocumentoVista> {
+        const Documenti& d = _db.documenti();
+        if (!d.select().where(d.id.equals(documentoId)).getOptional(c)) return std::nullopt;
+        return caricaDocumento(c, documentoId);
+    });
+}
+
 DocumentoVista ContoRepo::caricaDocumento(Conn& c, qint64 documentoId) {
     const Documenti& d = _db.documenti();
     DocumentoVista v;

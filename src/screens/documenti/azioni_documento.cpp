@@ -79,7 +79,7 @@ std::shared_ptr<void> AzioniDocumento::_prendiFiscale(const QString& testo) {
 }
 
 void AzioniDocumento::_avviso(const QString& testo) {
-    _servizi.navigatore.avvisi()->mostra(testo);
+    _servizi.navigatore.avvisi()->mostra(testo, BarraAvvisi::Tipo::normale, _dettaglio);
 }
 
 QWidget* AzioniDocumento::bottoni(QWidget* parent) {

@@ -178,10 +178,11 @@ void _PiattiConto::paintEvent(QPaintEvent*) {
 // ---- _Dettaglio
 
 _Dettaglio::_Dettaglio(qint64 documentoId, ServiziDocumenti servizi, QWidget* pagina,
-                       QWidget* parent)
+                       std::function<void()> sparito, QWidget* parent)
     : QWidget(parent),
       _id(documentoId),
       _servizi(std::move(servizi)),
+      _sparito(std::move(sparito)),
       _azioni(new AzioniDocumento(
           documentoId, _vista, _servizi, [this] { _ricarica(); }, pagina, this)),
       _area(new QScrollArea(this)) {
@@ -218,10 +219,15 @@ void _Dettaglio::_ricarica() {
     _daAnnullare.clear();
     _disegna();
     ++_caricamento;
-    dopo(this, _servizi.conto.caricaDocumento(_id), [this](const DocumentoVista& v) {
+    dopo(this, _servizi.conto.cercaDocumento(_id), [this](const std::optional<DocumentoVista>& v) {
+        // Gone is an outcome, not a failure: nothing is left to show or retry.
+        if (!v) {
+            if (_sparito) _sparito();
+            return;
+        }
         _vista = v;
         _disegna();
-        if (_daRiemettere(v.documento)) _caricaDaAnnullare();
+        if (_daRiemettere(v->documento)) _caricaDaAnnullare();
     });
 }
 

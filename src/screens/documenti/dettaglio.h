@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 #include "data/conto_repo.h"
@@ -37,7 +38,9 @@ private:
 };
 
 // The detail of one document: a fresh one for each id. It loads the document
-// once and again after each of its actions, never by itself.
+// once and again after each of its actions, never by itself. A document no
+// longer there (recorded in another, given way to the bill made again) runs
+// `sparito`, which shows the list again.
 class _Dettaglio : public QWidget {
     Q_OBJECT
 
@@ -45,7 +48,7 @@ public:
     // `pagina` is the page the detail shows on: the busy veil of a fiscal
     // action covers it.
     _Dettaglio(qint64 documentoId, ServiziDocumenti servizi, QWidget* pagina,
-               QWidget* parent = nullptr);
+               std::function<void()> sparito, QWidget* parent = nullptr);
 
     qint64 documentoId() const { return _id; }
     const std::optional<DocumentoVista>& vista() const { return _vista; }
@@ -63,6 +66,7 @@ private:
 
     qint64 _id;
     ServiziDocumenti _servizi;
+    std::function<void()> _sparito;
     std::optional<DocumentoVista> _vista;
     // The paragraph naming it, empty for none; `_caricamento` tells an answer
     // of an earlier load from the last one's.

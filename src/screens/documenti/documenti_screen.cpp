@@ -9,6 +9,7 @@
 #include "screens/documenti/dettaglio.h"
 #include "screens/documenti/elenco_documenti.h"
 #include "ui/asincrono.h"
+#include "ui/barra_avvisi.h"
 #include "ui/barra_titolo.h"
 #include "ui/colori_kit.h"
 #include "ui/etichette.h"
@@ -211,6 +212,10 @@ void DocumentiScreen::_ricostruisci() {
         _pannelloLayout->setContentsMargins(kLinea, 0, 0, 0);
         riga->addWidget(pannello);
         colonna->addLayout(riga, 1);
+        // Each message over the panel it is about: a document's over its
+        // detail, the others over the list.
+        zonaAvvisi(_righe);
+        zonaAvvisi(pannello);
     } else {
         // A phone shows no selection.
         _selezione.reset();
@@ -236,7 +241,8 @@ void DocumentiScreen::_aggiornaPannello() {
     }
     if (_selezione) {
         // A fresh detail per document: the previous one's state goes with it.
-        _dettaglio = new _Dettaglio(*_selezione, _servizi, this, _pannello);
+        _dettaglio = new _Dettaglio(
+            *_selezione, _servizi, this, [this] { _mostraElenco(); }, _pannello);
         _pannelloLayout->addWidget(_dettaglio);
         return;
     }
@@ -262,8 +268,17 @@ void DocumentiScreen::_apri(const DocumentoElenco& voce) {
     colonna->addWidget(new BarraTitolo(
         nomeDocumento(voce.documento), [navigatore, pagina] { chiudiPagina(*navigatore, pagina); },
         pagina));
-    colonna->addWidget(new _Dettaglio(id, _servizi, pagina, pagina), 1);
+    colonna->addWidget(new _Dettaglio(
+                           id, _servizi, pagina,
+                           [navigatore, pagina] { chiudiPagina(*navigatore, pagina); }, pagina),
+                       1);
     _servizi.navigatore.push(pagina);
+}
+
+void DocumentiScreen::_mostraElenco() {
+    _selezione.reset();
+    if (_righe != nullptr) _righe->setSelezione(_selezione);
+    _aggiornaPannello();
 }
 
 void DocumentiScreen::_scegliGiorno() {

@@ -76,6 +76,8 @@ private:
     void _ricostruisci();
     void _suElenco();
     void _aggiornaPannello();
+    // No selection: the tablet's panel asks for a document again.
+    void _mostraElenco();
     void _scegliGiorno();
 
     ServiziDocumenti _servizi;

@@ -162,15 +162,6 @@ protected:
         return attendi([&] { return dialogoQuantita() != nullptr; });
     }
     QString avviso() const { return nav().avvisi()->testo(); }
-    // Whether the message shown lies across no more than the panel, left to
-    // right, once the layout settled.
-    bool avvisoSopra(const QWidget* pannello) const {
-        assestaGeometria(finestra.get());
-        const QWidget* barra = nav().avvisi();
-        const QRect b(barra->mapTo(finestra.get(), QPoint(0, 0)), barra->size());
-        const QRect p(pannello->mapTo(finestra.get(), QPoint(0, 0)), pannello->size());
-        return barra->isVisible() && b.left() >= p.left() && b.right() <= p.right();
-    }
 
     // The movement lines of a panel as "day|description|quantity".
     static QStringList righeMovimenti(const ui::DettaglioVino* d) {

@@ -55,6 +55,11 @@ TEST_F(AzioniDocumento, theCopyGoesToThePreBillPrinterOrSaysWhyNot) {
         avviso(),
         QStringLiteral("Scegli nelle Impostazioni la stampante del preconto: la copia esce lì."));
     EXPECT_TRUE(cucina.fogli().empty());
+    {
+        // Over the detail it is about, not across the list beside it.
+        EXPECT_TRUE(avvisoSopra(trova(schermo, "pannello_dettaglio")));
+        salvaSchermata(finestra.get(), "documenti_avviso_dettaglio");
+    }
 
     await(s().conto().salvaStampantePreconto(1));
     const Stampante st = *await(s().conto().stampantePreconto());
@@ -141,6 +146,54 @@ TEST_F(AzioniDocumento, reissueRefusedOrUnreachableShowsTheMessage) {
         rispondi("OK");
         ASSERT_TRUE(ricaricato(d, kErrore));
         EXPECT_EQ(doc(id).statoFiscale, kErrore);
+    }
+}
+
+// The re-issue finds the bill's invoice already on paper: it is recorded as
+// printed and the document shown is dropped, a right outcome. After "OK" the
+// archive shows its list again: no spinner waiting for a document that is
+// gone, no failure to retry.
+TEST_F(AzioniDocumento, aDocumentGoneWithItsReissueGivesTheListBack) {
+    const QString registrata = QStringLiteral(
+        "Sulla stampante fiscale è già uscita la fattura n. 20 intestata a Rossi Srl, da un "
+        "tentativo precedente di questo conto: l'ho registrata come è stata stampata. Questo "
+        "documento non è stato emesso: rifai il conto per quello che resta da pagare.");
+    RisultatoRt esito{EsitoRt::errore, registrata, 20, 5};
+    esito.daRifare = true;
+    emissione = std::make_unique<esiti::Emissione>(esiti::ServiziEmissione{
+        s().conto(), [esito](qint64) { return QtFuture::makeReadyFuture(esito); }, s().sessione(),
+        nav(), *pendenti});
+    for (const QSize misura : {QSize(1280, 800), QSize(400, 800)}) {
+        const bool telefono = misura.width() < 600;
+        SCOPED_TRACE(misura.width());
+        nav().popToFirst();
+        eliminaRimandati();
+        finestra->resize(misura);
+        const qint64 id = inErrore({{"Menù pranzo", 2000}}, kFattura);
+        apri();
+        _Dettaglio* d = apriDettaglio(id, telefono);
+        ASSERT_NE(d, nullptr);
+        QWidget* pagina = nav().paginaInCima();
+        premi(d->bottoneRiemetti());
+        ASSERT_TRUE(attendiDialogo("Riemettere il documento?"));
+        // What the printer's answer records: the document shown gives way.
+        await(s().conto().lasciaSostituita(id, std::nullopt));
+        rispondi("Riemetti");
+        ASSERT_TRUE(attendiDialogo(registrata));
+        rispondi("OK");
+        if (telefono) {
+            ASSERT_TRUE(attendi([&] { return nav().paginaInCima() == schermo; }));
+            EXPECT_NE(pagina, schermo);
+        } else {
+            ASSERT_TRUE(attendi([&] { return schermo->dettaglio() == nullptr; }));
+            EXPECT_FALSE(schermo->selezione().has_value());
+            EXPECT_NE(trovaTesto(schermo, "Tocca un documento per vederlo."), nullptr);
+        }
+        ASSERT_TRUE(attendi([&] { return schermo->elencoDocumenti()->riga(id) == nullptr; }));
+        attendiDatabase();
+        EXPECT_EQ(avviso(), QString());
+        EXPECT_EQ(nav().inCima(), schermo);
+        salvaSchermata(finestra.get(), QStringLiteral("documenti_sparito_%1").arg(misura.width()));
     }
 }
 

@@ -326,6 +326,19 @@ QString nomeControllo(const QWidget* w) {
     return QStringLiteral("%1 \"%2\"").arg(w->metaObject()->className(), nome);
 }
 
+bool avvisoSopra(const QWidget* pannello) {
+    QWidget* finestra = pannello->window();
+    assestaGeometria(finestra);
+    const QList<ui::BarraAvvisi*> barre = finestra->findChildren<ui::BarraAvvisi*>();
+    const auto mostrata =
+        std::find_if(barre.begin(), barre.end(), [](const QWidget* b) { return b->isVisible(); });
+    if (mostrata == barre.end()) return false;
+    const QWidget* barra = *mostrata;
+    const QRect b(barra->mapTo(finestra, QPoint(0, 0)), barra->size());
+    const QRect p(pannello->mapTo(finestra, QPoint(0, 0)), pannello->size());
+    return b.left() >= p.left() && b.right() <= p.right();
+}
+
 QStringList controlliSottoAvviso(QWidget* finestra) {
     QStringList sotto;
     for (const QWidget* w : toccabiliSottoAvviso(finestra)) sotto << nomeControllo(w);

@@ -136,5 +136,8 @@ QStringList controlliSottoAvviso(QWidget* finestra);
 QList<QWidget*> toccabiliSottoAvviso(QWidget* finestra);
 // A control as controlliSottoAvviso names it.
 QString nomeControllo(const QWidget* controllo);
+// Whether the message shown in the panel's window lies across no more than
+// the panel (the one it is about), left to right, once the layout settled.
+bool avvisoSopra(const QWidget* pannello);
 
 }  // namespace tavolex::test
