@@ -13,6 +13,7 @@
 #include "screens/analisi/pezzi_analisi.h"
 #include "screens/analisi/riquadro_chiusura.h"
 #include "ui/asincrono.h"
+#include "ui/barra_avvisi.h"
 #include "ui/etichette.h"
 #include "ui/misure.h"
 #include "ui/osservazione.h"
@@ -279,7 +280,14 @@ QWidget* AnalisiScreen::_costruisciTablet(bool fissa) {
         posto->setObjectName(QStringLiteral("posto_chiusura"));
     }
     posto->setFixedSize(kLarghezzaChiusura, kAltezzaRigaChiusura);
-    ultima->addWidget(posto);
+    // The close's messages show over its box, not across the row.
+    auto* latoChiusura = new QWidget(tela);
+    latoChiusura->setObjectName(QStringLiteral("lato_chiusura"));
+    auto* dentro = new QVBoxLayout(latoChiusura);
+    dentro->setContentsMargins(0, 0, 0, 0);
+    dentro->addWidget(posto);
+    ultima->addWidget(latoChiusura);
+    zonaAvvisi(latoChiusura);
     colonna->addLayout(ultima);
     if (!fissa) colonna->addStretch(1);
     return corpo;

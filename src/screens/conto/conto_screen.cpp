@@ -307,7 +307,12 @@ QWidget* ContoScreen::_layoutTablet() {
     auto* destra = new QHBoxLayout;
     destra->setContentsMargins(margini::uguali(spazio::ampio));
     destra->setSpacing(spazio::ampio);
-    auto* centro = new QVBoxLayout;
+    // The document, its payment and the main button: the messages
+    // show over it, the division's over the bill's panel.
+    auto* latoDocumento = new QWidget(corpo);
+    latoDocumento->setObjectName(QStringLiteral("lato_documento"));
+    auto* centro = new QVBoxLayout(latoDocumento);
+    centro->setContentsMargins(0, 0, 0, 0);
     centro->setSpacing(spazio::normale);
     centro->addWidget(etichettaSezione(QStringLiteral("Documento")));
     _slotTipoDocumento = slot(QStringLiteral("slot_tipo_documento"), corpo, _documento->crea());
@@ -319,7 +324,9 @@ QWidget* ContoScreen::_layoutTablet() {
     centro->addWidget(_incasso->riassunto());
     centro->addStretch(1);
     centro->addWidget(_azione);
-    destra->addLayout(centro, 1);
+    destra->addWidget(latoDocumento, 1);
+    zonaAvvisi(latoDocumento);
+    zonaAvvisi(sinistra);
 
     auto* ricevuto = new QVBoxLayout;
     ricevuto->setSpacing(spazio::normale);

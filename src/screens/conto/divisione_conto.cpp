@@ -156,8 +156,8 @@ void DivisioneConto::_sconto(qint64 totale) {
 }
 
 void DivisioneConto::_avviso(const QString& testo) {
-    // A new message replaces the one shown.
-    _navigatore.avvisi()->mostra(testo);
+    // A new message replaces the one shown; over the bill's panel.
+    _navigatore.avvisi()->mostra(testo, BarraAvvisi::Tipo::normale, lista());
 }
 
 }  // namespace tavolex::ui::conto

@@ -139,8 +139,8 @@ void DocumentoConto::chiudiSaldato(const Residuo& residuo) {
 }
 
 void DocumentoConto::_avviso(const QString& testo) {
-    // A new message replaces the one shown.
-    _servizi.navigatore.avvisi()->mostra(testo);
+    // A new message replaces the one shown; over the document's side.
+    _servizi.navigatore.avvisi()->mostra(testo, BarraAvvisi::Tipo::normale, _tipo);
 }
 
 }  // namespace tavolex::ui::conto

@@ -6,12 +6,13 @@
 #include <QLabel>
 #include <QScrollArea>
 
+#include "prova_analisi.h"
 #include "screens/analisi/analisi_screen.h"
 #include "screens/analisi/pezzi_analisi.h"
 #include "screens/analisi/riquadro_chiusura.h"
+#include "ui/barra_avvisi.h"
 #include "ui/cifre.h"
 #include "ui/widgets.h"
-#include "prova_analisi.h"
 
 using namespace tavolex;
 using namespace tavolex::ui;
@@ -227,6 +228,26 @@ TEST_F(AnalisiScreenTest, ThePhoneArrangementIsOneScrollingColumn) {
     }));
     EXPECT_EQ(schermo->box(), box);
     EXPECT_FALSE(schermo->segmenti()->larghezzaUguale());
+}
+
+// On a tablet the close's messages show over its box, not across the row it
+// shares with the best sellers; so do those that name no panel.
+TEST_F(AnalisiScreenTest, OnATabletTheClosesMessagesShowOverItsBox) {
+    storia();
+    for (const QSize misura : {QSize(1280, 720), QSize(1280, 800)}) {
+        SCOPED_TRACE(misura.height());
+        apri(misura);
+        for (QWidget* origine : {static_cast<QWidget*>(schermo->box()), (QWidget*)nullptr}) {
+            nav().avvisi()->errore(
+                QStringLiteral("Backup in cloud non riuscito: il servizio non risponde."), origine);
+            EXPECT_TRUE(avvisoSopra(schermo->box()));
+        }
+        salvaSchermata(finestra.get(),
+                       QStringLiteral("analisi_avviso_1280x%1").arg(misura.height()));
+        nav().avvisi()->nascondi();
+        nav().popToFirst();
+        eliminaRimandati();
+    }
 }
 
 TEST_F(AnalisiScreenTest, TheCloseBoxKeepsItsReadingAcrossPeriodsAndFigures) {
