@@ -19,6 +19,7 @@
 #include "screens/aggiornamenti/striscia_aggiornamento.h"
 #include "ui/asincrono.h"
 #include "ui/colori_kit.h"
+#include "ui/gesto_indietro.h"
 #include "ui/misure.h"
 #include "ui/navigatore.h"
 #include "ui/pulsante_accento.h"
@@ -148,6 +149,10 @@ AccessoScreen::AccessoScreen(ServiziAccesso servizi, QWidget* parent)
     connect(_operatori, &OsservazioneBase::arrivata, this, [this] {
         _concludiScelta();
         if (_passo == _Passo::nomi) _riempiGriglia();
+    });
+    // Back on a PIN pad goes back to the names, as "Non sei tu?" does.
+    new GestoIndietro(this, [this] {
+        if (_passo == _Passo::pin && !_unico) _nonSeiTu();
     });
     _orologio.setInterval(1000);
     connect(&_orologio, &QTimer::timeout, this, &AccessoScreen::tic);

@@ -165,6 +165,41 @@ TEST_F(PassiAccesso, WrongPinsCountThenTheLockOutCountsDown) {
     EXPECT_EQ(sessione().operatore()->id, bruno);
 }
 
+// Back on the PIN pad goes back to the names, as "Non sei tu?" does: the Back
+// key, and the mouse's back button wherever it is pressed. The one operator
+// left, with no "Non sei tu?", stays on their PIN.
+TEST_F(PassiAccesso, BackOnThePinPadGoesBackToTheNames) {
+    quint64 tempo = 1000;
+    const std::pair<const char*, std::function<void()>> gesti[] = {
+        {"Back", [&] { premi(nav.get(), Qt::Key_Back); }},
+        {"pulsante indietro sul tastierino",
+         [&] {
+             auto* pad = trova<TastierinoPin>(schermo, "tastierino_pin");
+             premiIndietro(nav.get(), pad->mapTo(nav.get(), pad->rect().center()), tempo++);
+         }},
+        {"pulsante indietro a lato", [&] { premiIndietro(nav.get(), QPoint(8, 8), tempo++); }},
+    };
+    for (const auto& [nome, gesto] : gesti) {
+        SCOPED_TRACE(nome);
+        ASSERT_NE(padDiBruno(), nullptr);
+        gesto();
+        ASSERT_TRUE(apertoSu(Passo::nomi));
+        EXPECT_FALSE(schermo->scelto().has_value());
+        EXPECT_TRUE(attendi([&] { return trovaTesto(schermo, "Bruno") != nullptr; }));
+        nav.reset();
+        eliminaRimandati();
+    }
+
+    eseguiSql(s().db(), "UPDATE operatori SET attivo = 0 WHERE nome = 'Bruno'");
+    apri();
+    ASSERT_TRUE(apertoSu(Passo::pin));
+    premi(nav.get(), Qt::Key_Back);
+    premiIndietro(nav.get(), QPoint(8, 8), tempo++);
+    eliminaRimandati();
+    EXPECT_EQ(schermo->passo(), Passo::pin);
+    EXPECT_EQ(schermo->scelto()->id, anna);
+}
+
 // A keypad on a USB numeric pad: after the forgotten-PIN dialog goes, however
 // it goes, the digits typed reach the PIN pad again.
 TEST_F(PassiAccesso, ThePadTakesTheKeysBackWhenADialogAboveItCloses) {
