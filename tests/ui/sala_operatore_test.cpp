@@ -60,10 +60,13 @@ protected:
         return trova(sala, QStringLiteral("Modifica sala"));
     }
     // The rooms and the tables as stored, whatever a write changed.
-    std::pair<QList<Sala>, QList<Tavolo>> stanze() {
+    QStringList stanze() {
         TavolexDb* db = &s().db();
         return await(db->run([db](Conn& c) {
-            return std::pair{db->sale().select().get(c), db->tavoli().select().get(c)};
+            QStringList righe;
+            for (const Sala& r : db->sale().select().get(c)) righe << r.toJson();
+            for (const Tavolo& r : db->tavoli().select().get(c)) righe << r.toJson();
+            return righe;
         }));
     }
 
