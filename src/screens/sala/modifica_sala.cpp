@@ -87,7 +87,7 @@ void ModificaSala::riepilogo(qsizetype tavoli, qint64 coperti) {
 
 void ModificaSala::nuovaSala() {
     if (!_vista.puoAgire()) return;
-    dopo(_schermata, apriSchedaSala(_navigatore, _saleTavoli, std::nullopt, _vista.puoAgire),
+    dopo(_schermata, apriSchedaSala(_navigatore, _saleTavoli, std::nullopt, _consentito()),
          [this](const std::optional<qint64>& id) {
              if (id) _salaScelta(*id);
          });
@@ -96,7 +96,7 @@ void ModificaSala::nuovaSala() {
 void ModificaSala::rinominaSala() {
     const Sala* sala = _vista.sala();
     if (sala == nullptr || !_vista.puoAgire()) return;
-    dopo(_schermata, apriSchedaSala(_navigatore, _saleTavoli, *sala, _vista.puoAgire),
+    dopo(_schermata, apriSchedaSala(_navigatore, _saleTavoli, *sala, _consentito()),
          [this](const std::optional<qint64>& id) {
              if (id) _salaScelta(*id);
          });
@@ -136,7 +136,7 @@ void ModificaSala::nuovoTavolo() {
         dati.salaId = salaId;
         dati.sale = _vista.sale();
         dati.nomeProposto = nome;
-        dati.consentito = _vista.puoAgire;
+        dati.consentito = _consentito();
         dopo(_schermata, apriSchedaTavolo(_navigatore, _saleTavoli, dati),
              [this](const std::optional<QString>& messaggio) {
                  if (messaggio) _messaggio(*messaggio);
@@ -152,11 +152,17 @@ void ModificaSala::schedaTavolo(const TavoloStato& stato) {
     dati.salaId = sala->id;
     dati.sale = _vista.sale();
     dati.aperto = stato.comandaId.has_value();
-    dati.consentito = _vista.puoAgire;
+    dati.consentito = _consentito();
     dopo(_schermata, apriSchedaTavolo(_navigatore, _saleTavoli, dati),
          [this](const std::optional<QString>& messaggio) {
              if (messaggio) _messaggio(*messaggio);
          });
+}
+
+std::function<bool()> ModificaSala::_consentito() {
+    // A card asks when it writes, and may outlive the screen.
+    return
+        [guardia = QPointer<ModificaSala>(this)] { return guardia && guardia->_vista.puoAgire(); };
 }
 
 void ModificaSala::_messaggio(const QString& testo) {

@@ -45,6 +45,8 @@ public:
     void schedaTavolo(const TavoloStato& stato);
 
 private:
+    // The check handed to the cards.
+    std::function<bool()> _consentito();
     void _messaggio(const QString& testo);
 
     SaleTavoliRepo& _saleTavoli;
