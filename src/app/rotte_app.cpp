@@ -101,8 +101,9 @@ QFuture<void> RotteApp::apriBanco(QWidget* contesto) {
 
 QWidget* RotteApp::creaSezione(ui::Sezione sezione) {
     if (sezione == ui::Sezione::sala) {
-        return new ui::SalaScreen(
-            {_servizi.repo(), _servizi.saleTavoli(), _navigatore, _permesso, _pendenti}, *this);
+        return new ui::SalaScreen({_servizi.repo(), _servizi.saleTavoli(), _navigatore, _permesso,
+                                   _pendenti, _servizi.sessione()},
+                                  *this);
     }
     if (sezione == ui::Sezione::analisi)
         return new ui::AnalisiScreen({_servizi.analisi(), _esiti.chiusura(), _navigatore});

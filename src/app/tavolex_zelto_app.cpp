@@ -50,7 +50,8 @@ TavolexZeltoApp::TavolexZeltoApp(Servizi& servizi, ui::Pendenti& pendenti, bool 
           servizi, *navigatore(), [this](Permesso p) { return _prompt->permesso(p); }, pendenti,
           *_esiti, SfondoRotte{_aggiornamento})),
       _shell(new ui::Shell(
-          {servizi.sessione(), *navigatore(), [this](Permesso p) { return _prompt->permesso(p); }},
+          {servizi.sessione(), *navigatore(), [this](Permesso p) { return _prompt->permesso(p); },
+           [this] { return _esiti->chiusura().inCorso(); }},
           *_rotte)),
       // A new access screen each time the cover appears, in the cover's navigator.
       _bloccoApp(new ui::BloccoApp(

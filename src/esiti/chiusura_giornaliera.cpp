@@ -67,6 +67,8 @@ struct Flusso : std::enable_shared_from_this<Flusso> {
     // the record is written (or nothing will be).
     std::shared_ptr<void> presa;
     PresaBlocco blocco;
+    // A close asked for is in progress for as long as this flow lives.
+    std::shared_ptr<void> corsa;
     Promessa<void> registrazione = nuovaPromessa<void>();
     std::optional<qint64> totaleRt;
     std::optional<qint64> numeroZ;
@@ -403,6 +405,7 @@ bool ChiusuraGiornaliera::esegui(Navigatore* dove, std::optional<qint64> totaleR
     auto presa = _occupato->prendi();
     if (!presa) return false;
     auto flusso = std::make_shared<Flusso>(_servizi, this, dove, std::move(presa), totaleRtCent);
+    flusso->corsa = _corsa();
     // A Z made and never recorded is recorded under its own closure first:
     // this close never takes its documents.
     flusso->perse(true, [flusso, stampa = &_servizi.stampaFiscale,
@@ -422,6 +425,14 @@ bool ChiusuraGiornaliera::esegui(Navigatore* dove, std::optional<qint64> totaleR
             });
     });
     return true;
+}
+
+std::shared_ptr<void> ChiusuraGiornaliera::_corsa() {
+    ++_corse;
+    QPointer<ChiusuraGiornaliera> guardia(this);
+    return std::shared_ptr<void>(nullptr, [guardia](void*) {
+        if (guardia) --guardia->_corse;
+    });
 }
 
 QFuture<SospesiRt> ChiusuraGiornaliera::sospesi() {

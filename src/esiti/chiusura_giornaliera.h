@@ -2,6 +2,7 @@
 
 #include <QFuture>
 #include <QObject>
+#include <memory>
 #include <optional>
 
 #include "data/analisi_repo.h"
@@ -57,6 +58,10 @@ public:
     ~ChiusuraGiornaliera() override;
 
     bool occupata() const;
+    // A close asked for with esegui has not ended: its printer jobs, record,
+    // copies and questions are still to come, all for the operator who
+    // started it. Longer than occupata.
+    bool inCorso() const { return _corse > 0; }
 
     // The printer's (documents, total) of the day, or none when it cannot
     // tell; busy until it answers. None at all while busy.
@@ -85,8 +90,12 @@ Q_SIGNALS:
     void registrata(qint64 chiusuraId);
 
 private:
+    // Counts one close in progress until its last copy goes.
+    std::shared_ptr<void> _corsa();
+
     ServiziChiusuraGiornaliera _servizi;
     ui::Occupato* _occupato;
+    int _corse = 0;
 };
 
 }  // namespace tavolex::esiti

@@ -55,7 +55,8 @@ protected:
     }
 
     SalaScreen* crea() {
-        return new SalaScreen({*repo, *saleTavoli, nav(), permesso(), *pendenti}, rotte);
+        return new SalaScreen({*repo, *saleTavoli, nav(), permesso(), *pendenti, s().sessione()},
+                              rotte);
     }
     SalaScreen* apri() {
         schermo = crea();

@@ -397,17 +397,10 @@ TEST_F(ShellTest, AfterAnUnlockTheSectionStaysOnlyForAnOperatorWhoMayEnterIt) {
         ~Ripristina() { Transizione::setDurata(Transizione::kDurata); }
     } ripristina;
 
-    const auto accedi = [&](const OperatoreSalvato& chi) {
-        QFuture<bool> dentro = sessione().entraCome(chi.id, chi.pin.value_or(QString()));
-        ASSERT_TRUE(attendiFuturo(dentro));
-        ASSERT_TRUE(dentro.result());
-        eliminaRimandati();
-    };
-    enum class Via { cambiaOperatore, inattivita };
     struct Caso {
         QString voce;
         Sezione sezione;
-        Via via;
+        Cambio via;
         const OperatoreSalvato* chi;
         bool resta;
     };
@@ -415,7 +408,7 @@ TEST_F(ShellTest, AfterAnUnlockTheSectionStaysOnlyForAnOperatorWhoMayEnterIt) {
     for (const auto& [voce, sezione] :
          {std::pair{"Listino", Sezione::listino}, std::pair{"Cantina", Sezione::cantina},
           std::pair{"Analisi", Sezione::analisi}}) {
-        for (const Via via : {Via::cambiaOperatore, Via::inattivita}) {
+        for (const Cambio via : {Cambio::cambiaOperatore, Cambio::inattivita}) {
             casi.append({voce, sezione, via, &bruno, false});
             casi.append({voce, sezione, via, &carla, true});
             casi.append({voce, sezione, via, &anna, true});
@@ -423,19 +416,14 @@ TEST_F(ShellTest, AfterAnUnlockTheSectionStaysOnlyForAnOperatorWhoMayEnterIt) {
     }
 
     for (const QSize misura : {QSize(1280, 800), QSize(400, 800)}) {
-        finestra.reset();
-        eliminaRimandati();
-        auto* app = new TavolexZeltoApp(s(), *pendenti);
-        finestra.reset(app);
-        finestra->resize(misura);
-        ASSERT_TRUE(mostra(finestra.get()));
+        TavolexZeltoApp* app = finestraProgramma(misura);
         sessione().esci();
         accedi(anna);
         Shell* shell = app->shell();
         for (const Caso& c : casi) {
             SCOPED_TRACE(testing::Message()
                          << misura.width() << " " << c.voce.toStdString() << " "
-                         << (c.via == Via::cambiaOperatore ? "cambia operatore" : "inattività")
+                         << (c.via == Cambio::cambiaOperatore ? "cambia operatore" : "inattività")
                          << " " << c.chi->id);
             if (sessione().operatore()->id != anna.id) {
                 sessione().esci();
@@ -443,23 +431,12 @@ TEST_F(ShellTest, AfterAnUnlockTheSectionStaysOnlyForAnOperatorWhoMayEnterIt) {
             }
             clicca(voce(c.voce));
             ASSERT_TRUE(attendi([&] { return shell->sezione() == c.sezione; }));
-            if (c.via == Via::cambiaOperatore) {
-                // The rail's lock item, or the phone's operator sheet.
-                clicca(voce("Anna"));
-                if (QWidget* foglio = trova(nav().inCima(), "menuOperatore")) {
-                    clicca(trovaTesto(foglio, "Cambia operatore"));
-                }
-            } else {
-                // What the idle count does when it reaches the limit.
-                sessione().blocca();
-            }
-            ASSERT_TRUE(app->bloccoApp()->bloccata());
-            accedi(*c.chi);
-            ASSERT_FALSE(app->bloccoApp()->bloccata());
+            lasciaA(c.via, *c.chi);
+            if (HasFatalFailure()) return;
             EXPECT_EQ(shell->sezione(), c.resta ? c.sezione : Sezione::sala);
             EXPECT_EQ(selezionate(), QStringList{c.resta ? c.voce : QStringLiteral("Sala")});
             EXPECT_EQ(nav().voci(), 1);
-            if (c.sezione == Sezione::analisi && c.via == Via::inattivita && c.chi != &anna) {
+            if (c.sezione == Sezione::analisi && c.via == Cambio::inattivita && c.chi != &anna) {
                 salvaSchermata(finestra.get(), QString("shell_sblocco_%1_%2x%3")
                                                    .arg(c.resta ? "con_diritto" : "senza_diritto")
                                                    .arg(misura.width())

@@ -86,7 +86,8 @@ void ModificaSala::riepilogo(qsizetype tavoli, qint64 coperti) {
 }
 
 void ModificaSala::nuovaSala() {
-    dopo(_schermata, apriSchedaSala(_navigatore, _saleTavoli, std::nullopt),
+    if (!_vista.puoAgire()) return;
+    dopo(_schermata, apriSchedaSala(_navigatore, _saleTavoli, std::nullopt, _consentito()),
          [this](const std::optional<qint64>& id) {
              if (id) _salaScelta(*id);
          });
@@ -94,8 +95,8 @@ void ModificaSala::nuovaSala() {
 
 void ModificaSala::rinominaSala() {
     const Sala* sala = _vista.sala();
-    if (sala == nullptr) return;
-    dopo(_schermata, apriSchedaSala(_navigatore, _saleTavoli, *sala),
+    if (sala == nullptr || !_vista.puoAgire()) return;
+    dopo(_schermata, apriSchedaSala(_navigatore, _saleTavoli, *sala, _consentito()),
          [this](const std::optional<qint64>& id) {
              if (id) _salaScelta(*id);
          });
@@ -103,7 +104,7 @@ void ModificaSala::rinominaSala() {
 
 void ModificaSala::eliminaSala() {
     const Sala* sala = _vista.sala();
-    if (sala == nullptr) return;
+    if (sala == nullptr || !_vista.puoAgire()) return;
     const qint64 id = sala->id;
     const QString nome = sala->descrizione;
     const qsizetype n = _vista.tavoli();
@@ -118,7 +119,7 @@ void ModificaSala::eliminaSala() {
          chiediConferma(_navigatore, {QStringLiteral("Eliminare \"%1\"?").arg(nome), testo,
                                       QStringLiteral("Elimina"), true}),
          [this, id, nome](bool si) {
-             if (!si) return;
+             if (!si || !_vista.puoAgire()) return;
              // A refusal shows as the kit's rule says (the snack bar, error colour).
              dopo(_schermata, _saleTavoli.eliminaSala(id),
                   [this, nome] { _messaggio(QStringLiteral("Sala \"%1\" eliminata.").arg(nome)); });
@@ -127,13 +128,15 @@ void ModificaSala::eliminaSala() {
 
 void ModificaSala::nuovoTavolo() {
     const Sala* sala = _vista.sala();
-    if (sala == nullptr) return;
+    if (sala == nullptr || !_vista.puoAgire()) return;
     const qint64 salaId = sala->id;
     dopo(_schermata, _saleTavoli.prossimoNome(), [this, salaId](const QString& nome) {
+        if (!_vista.puoAgire()) return;
         DatiSchedaTavolo dati;
         dati.salaId = salaId;
         dati.sale = _vista.sale();
         dati.nomeProposto = nome;
+        dati.consentito = _consentito();
         dopo(_schermata, apriSchedaTavolo(_navigatore, _saleTavoli, dati),
              [this](const std::optional<QString>& messaggio) {
                  if (messaggio) _messaggio(*messaggio);
@@ -143,16 +146,23 @@ void ModificaSala::nuovoTavolo() {
 
 void ModificaSala::schedaTavolo(const TavoloStato& stato) {
     const Sala* sala = _vista.sala();
-    if (sala == nullptr) return;
+    if (sala == nullptr || !_vista.puoAgire()) return;
     DatiSchedaTavolo dati;
     dati.tavolo = stato.tavolo;
     dati.salaId = sala->id;
     dati.sale = _vista.sale();
     dati.aperto = stato.comandaId.has_value();
+    dati.consentito = _consentito();
     dopo(_schermata, apriSchedaTavolo(_navigatore, _saleTavoli, dati),
          [this](const std::optional<QString>& messaggio) {
              if (messaggio) _messaggio(*messaggio);
          });
+}
+
+std::function<bool()> ModificaSala::_consentito() {
+    // A card asks when it writes, and may outlive the screen.
+    return
+        [guardia = QPointer<ModificaSala>(this)] { return guardia && guardia->_vista.puoAgire(); };
 }
 
 void ModificaSala::_messaggio(const QString& testo) {

@@ -24,6 +24,9 @@ public:
         std::function<const Sala*()> sala;
         std::function<QList<Sala>()> sale;
         std::function<qsizetype()> tavoli;
+        // Whoever is logged in may still act here (false ends the mode):
+        // asked before each act and again before it writes.
+        std::function<bool()> puoAgire;
     };
 
     // `schermata` is the room screen: the context of every reply, and the
@@ -42,6 +45,8 @@ public:
     void schedaTavolo(const TavoloStato& stato);
 
 private:
+    // The check handed to the cards.
+    std::function<bool()> _consentito();
     void _messaggio(const QString& testo);
 
     SaleTavoliRepo& _saleTavoli;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "screens/accesso/permesso_concesso.h"
 #include "screens/banco/banco.h"
 #include "screens/sala/conti_aperti.h"
 #include "screens/sala/griglia_tavoli.h"
@@ -55,7 +56,8 @@ SalaScreen::SalaScreen(ServiziSala servizi, Rotte& rotte, QWidget* parent)
            [this] {
                return _tavoli != nullptr && _tavoli->valore() ? _tavoli->valore()->size()
                                                               : qsizetype{0};
-           }},
+           },
+           [this] { return _puoModificare(); }},
           [this](qint64 id) {
               _salaScelta = id;
               _suSale();
@@ -147,10 +149,14 @@ void SalaScreen::_ricostruisci() {
         auto* pianoLayout = new QVBoxLayout(piano);
         pianoLayout->setContentsMargins(margini::scheda);
         SaleTavoliRepo* st = &_saleTavoli;
-        _piantina = new PiantinaSala(
-            [this](const TavoloStato& s) { _tocca(s); },
-            [st](const Tavolo& t, QPointF posizione) { return st->spostaTavolo(t.id, posizione); },
-            _navigatore, piano);
+        // A drop the mode no longer allows moves nothing; the plan is built
+        // again without it.
+        auto sposta = [this, st](const Tavolo& t, QPointF posizione) {
+            if (!_puoModificare()) return QtFuture::makeReadyFuture(qint64{0});
+            return st->spostaTavolo(t.id, posizione);
+        };
+        _piantina = new PiantinaSala([this](const TavoloStato& s) { _tocca(s); }, sposta,
+                                     _navigatore, piano);
         pianoLayout->addWidget(_piantina);
         riga->addWidget(piano, 1);
         riga->addWidget(_modifica ? _edita->pannello(corpo) : _conti->pannello(corpo, [this] {
@@ -365,15 +371,25 @@ void SalaScreen::_apri(const TavoloStato& stato) {
 
 void SalaScreen::_entraModifica() {
     dopo(this, _servizi.permesso(Permesso::gestione), [this](bool concesso) {
-        if (!concesso) return;
+        if (!concesso || _modifica) return;
         _modifica = true;
+        _permessoModifica = new PermessoConcesso(_servizi.sessione, Permesso::gestione, this);
+        connect(_permessoModifica, &PermessoConcesso::decaduto, this, &SalaScreen::_esciModifica);
         _ricostruisci();
     });
 }
 
 void SalaScreen::_esciModifica() {
+    if (_permessoModifica) _permessoModifica->deleteLater();
+    _permessoModifica = nullptr;
     _modifica = false;
     _ricostruisci();
+}
+
+bool SalaScreen::_puoModificare() {
+    if (_modifica && _permessoModifica && _permessoModifica->vale()) return true;
+    if (_modifica) _esciModifica();
+    return false;
 }
 
 void SalaScreen::_scegli(int indice) {

@@ -17,11 +17,16 @@
 class QLabel;
 class QVBoxLayout;
 
+namespace tavolex {
+class Sessione;
+}
+
 namespace tavolex::ui {
 
 class ContiAperti;
 class ModificaSala;
 class Navigatore;
+class PermessoConcesso;
 class PiantinaSala;
 class GrigliaTavoli;
 class SegueTablet;
@@ -35,11 +40,15 @@ struct ServiziSala {
     ChiediPermesso permesso;
     // Holds the steps of a bill's deletion once the user has confirmed it.
     Pendenti& pendenti;
+    // Who may still act in the edit mode, after a change of operator.
+    Sessione& sessione;
 };
 
 // The room section: the rooms as tabs, the chosen room's tables with their
 // state, the open bills (tablet) and the edit mode for tables and rooms.
-// Everything shown follows the repositories' watched lists.
+// Everything shown follows the repositories' watched lists. The edit mode
+// belongs to whoever entered it: another operator who may not manage, once
+// logged in, finds it ended, and none of its acts runs for them.
 class SalaScreen : public QWidget {
     Q_OBJECT
 
@@ -66,6 +75,8 @@ private:
     void _apri(const TavoloStato& stato);
     void _entraModifica();
     void _esciModifica();
+    // Whoever is logged in may still act in the edit mode; else it ends.
+    bool _puoModificare();
     void _scegli(int indice);
     const Sala* _sala() const;
 
@@ -77,6 +88,8 @@ private:
 
     std::optional<qint64> _salaScelta;
     bool _modifica = false;
+    // The permission the edit mode was entered with, while it lasts.
+    QPointer<PermessoConcesso> _permessoModifica;
 
     Osservazione<QList<Sala>>* _sale;
     Osservazione<QList<TavoloStato>>* _tavoli = nullptr;

@@ -30,6 +30,10 @@ namespace tavolex::ui {
 
 namespace {
 
+bool puoScrivere(const std::function<bool()>& consentito) {
+    return !consentito || consentito();
+}
+
 constexpr int kNomeTavolo = 6;
 constexpr int kNomeSala = 20;
 constexpr int kLarghezzaScheda = 460;
@@ -339,6 +343,7 @@ private:
                       QStringLiteral(" in ") + nomeSala(salaId) + QStringLiteral(".");
         const std::optional<qint64> id =
             _dati.tavolo ? std::optional<qint64>(_dati.tavolo->id) : std::nullopt;
+        if (!puoScrivere(_dati.consentito)) return chiudi({});
         dopo(
             this, _saleTavoli.salvaTavolo(id, salaId, nome, _coperti, _forma),
             [this, messaggio](qint64) { chiudi(messaggio); }, rifiuto());
@@ -348,6 +353,7 @@ private:
         if (!_dati.tavolo) return;
         const Tavolo tavolo = *_dati.tavolo;
         const auto procedi = [this, tavolo] {
+            if (!puoScrivere(_dati.consentito)) return chiudi({});
             dopo(
                 this, _saleTavoli.eliminaTavolo(tavolo.id),
                 [this, tavolo] {
@@ -402,8 +408,9 @@ private:
 
 class SchedaSala : public QWidget {
 public:
-    SchedaSala(SaleTavoliRepo& saleTavoli, const std::optional<Sala>& sala)
-        : _saleTavoli(saleTavoli), _sala(sala) {
+    SchedaSala(SaleTavoliRepo& saleTavoli, const std::optional<Sala>& sala,
+               std::function<bool()> consentito)
+        : _saleTavoli(saleTavoli), _sala(sala), _consentito(std::move(consentito)) {
         setObjectName(QStringLiteral("scheda_sala"));
         auto* colonna = new QVBoxLayout(this);
         colonna->setContentsMargins(0, 0, 0, 0);
@@ -435,6 +442,7 @@ public:
 private:
     // No check of its own: the repository answers for an empty or taken name.
     void salva() {
+        if (!puoScrivere(_consentito)) return Sovrapposizione::chiudiDi(this, QVariant());
         dopo(
             this,
             _saleTavoli.salvaSala(_nome->text(),
@@ -444,6 +452,7 @@ private:
 
     SaleTavoliRepo& _saleTavoli;
     std::optional<Sala> _sala;
+    std::function<bool()> _consentito;
     QLineEdit* _nome = nullptr;
     QLabel* _errore = nullptr;
 };
@@ -463,8 +472,10 @@ QFuture<std::optional<QString>> apriSchedaTavolo(Navigatore& navigatore, SaleTav
 }
 
 QFuture<std::optional<qint64>> apriSchedaSala(Navigatore& navigatore, SaleTavoliRepo& saleTavoli,
-                                              const std::optional<Sala>& sala) {
-    return apriDialogo<qint64>(navigatore, new Dialogo(new SchedaSala(saleTavoli, sala)));
+                                              const std::optional<Sala>& sala,
+                                              std::function<bool()> consentito) {
+    return apriDialogo<qint64>(
+        navigatore, new Dialogo(new SchedaSala(saleTavoli, sala, std::move(consentito))));
 }
 
 }  // namespace tavolex::ui

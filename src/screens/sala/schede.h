@@ -31,15 +31,20 @@ struct DatiSchedaTavolo {
     bool aperto = false;
     // For a new table.
     std::optional<QString> nomeProposto;
+    // Whoever is logged in may still write (empty: always); asked at the
+    // moment of the write, which otherwise closes the card unsaved.
+    std::function<bool()> consentito;
 };
 
 // Answers the message to show after the card closed, or none.
 QFuture<std::optional<QString>> apriSchedaTavolo(Navigatore& navigatore, SaleTavoliRepo& saleTavoli,
                                                  const DatiSchedaTavolo& dati);
 
-// Answers the id of the room created or renamed, or none.
+// Answers the id of the room created or renamed, or none. `consentito` as
+// the table card's.
 QFuture<std::optional<qint64>> apriSchedaSala(Navigatore& navigatore, SaleTavoliRepo& saleTavoli,
-                                              const std::optional<Sala>& sala);
+                                              const std::optional<Sala>& sala,
+                                              std::function<bool()> consentito = {});
 
 // A minus button, the value and a plus button, within a minimum and a maximum.
 class Contatore : public QWidget {

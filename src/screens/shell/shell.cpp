@@ -45,6 +45,9 @@ const QString kBanco = QStringLiteral("Banco");
 
 const QString kImpostazioniBreve = QStringLiteral("Impost.");
 
+const QString kChiusuraInCorso =
+    QStringLiteral("Chiusura giornaliera in corso: cambia operatore quando è finita.");
+
 QPixmap pixmapIcona(Icona icona, int lato, QColor colore) {
     QPixmap pm(lato, lato);
     pm.fill(Qt::transparent);
@@ -331,6 +334,10 @@ QFuture<void> Shell::apriImpostazioni() {
 }
 
 void Shell::cambiaOperatore() {
+    if (_servizi.chiusuraInCorso && _servizi.chiusuraInCorso()) {
+        _servizi.navigatore.avvisi()->mostra(kChiusuraInCorso);
+        return;
+    }
     _servizi.sessione.esci();
 }
 

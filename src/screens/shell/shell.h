@@ -37,6 +37,9 @@ struct ServiziShell {
     Sessione& sessione;
     Navigatore& navigatore;
     ChiediPermesso permesso;
+    // A day close is in progress (none: never); its questions are for the
+    // operator who started it.
+    std::function<bool()> chiusuraInCorso = {};
 };
 
 // The home page: one section at a time with the dark side rail (tablet) or
@@ -60,6 +63,7 @@ public:
     // ends when the page is closed (at once when refused).
     QFuture<void> apriImpostazioni();
     // Logs out; the lock layer then covers the application. No page closes.
+    // While a day close is in progress it says so instead.
     void cambiaOperatore();
     // After another operator unlocked: the section stays only when the
     // operator now logged in holds the permission it asks on the way in,

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "app/tavolex_zelto_app.h"
+#include "screens/accesso/blocco_app.h"
 #include "support/pump.h"
 #include "ui/navigatore.h"
 
@@ -44,6 +46,42 @@ void ProvaServizi::SetUp() {
     pendenti = std::make_unique<ui::Pendenti>();
     finestra = std::make_unique<ui::FinestraPrincipale>();
     finestra->resize(1280, 720);
+}
+
+TavolexZeltoApp* ProvaServizi::finestraProgramma(QSize misura) {
+    finestra.reset();
+    eliminaRimandati();
+    auto* app = new TavolexZeltoApp(s(), *pendenti);
+    finestra.reset(app);
+    finestra->resize(misura);
+    EXPECT_TRUE(mostra(finestra.get()));
+    return app;
+}
+
+void ProvaServizi::accedi(const OperatoreSalvato& chi) {
+    QFuture<bool> dentro = s().sessione().entraCome(chi.id, chi.pin.value_or(QString()));
+    ASSERT_TRUE(attendiFuturo(dentro));
+    ASSERT_TRUE(dentro.result());
+    eliminaRimandati();
+}
+
+void ProvaServizi::toccaCambiaOperatore() {
+    clicca(trova(finestra.get(), QStringLiteral("operatore")));
+    if (QWidget* foglio = trova(nav().inCima(), QStringLiteral("menuOperatore")))
+        clicca(trovaTesto(foglio, QStringLiteral("Cambia operatore")));
+}
+
+void ProvaServizi::lasciaA(Cambio via, const OperatoreSalvato& chi) {
+    auto* app = qobject_cast<TavolexZeltoApp*>(finestra.get());
+    ASSERT_NE(app, nullptr);
+    if (via == Cambio::cambiaOperatore) {
+        toccaCambiaOperatore();
+    } else {
+        s().sessione().blocca();
+    }
+    ASSERT_TRUE(app->bloccoApp()->bloccata());
+    accedi(chi);
+    ASSERT_FALSE(app->bloccoApp()->bloccata());
 }
 
 void ProvaServizi::TearDown() {

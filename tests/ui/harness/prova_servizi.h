@@ -12,6 +12,11 @@
 #include "ui/pendenti.h"
 #include "ui/strati.h"
 
+namespace tavolex {
+class TavolexZeltoApp;
+struct OperatoreSalvato;
+}  // namespace tavolex
+
 namespace tavolex::test {
 
 // The fixture of the screen tests: the services of the program (in their
@@ -37,6 +42,18 @@ protected:
     ui::ChiediPermesso permesso();
     // The first page of the window, as the shell is in the program.
     void pagina(QWidget* schermo);
+    // The program's own window (its frame, lock layer and prompt) in place of
+    // the test's, at that size and shown.
+    TavolexZeltoApp* finestraProgramma(QSize misura);
+    // Logs that operator in with their PIN, as the access screen does.
+    void accedi(const OperatoreSalvato& chi);
+    // In the program's window: "Cambia operatore" on the rail, or in the
+    // phone's operator sheet.
+    void toccaCambiaOperatore();
+    // In the program's window: the till left by "Cambia operatore" or by the
+    // idle lock (what its count does at the limit), then unlocked by `chi`.
+    enum class Cambio { cambiaOperatore, inattivita };
+    void lasciaA(Cambio via, const OperatoreSalvato& chi);
     // Lets every database job posted so far run, then delivers their answers
     // (the live queries' new values). It settles no layout: assestaGeometria
     // does.
