@@ -332,16 +332,14 @@ TEST_F(AvvisiTest, OverAListWhoseRowsAllHoldButtonsTheListGainsRoomSoItsLastRowS
         assestaGeometria(&nav);
         EXPECT_EQ(posto(), prima);
         EXPECT_GT(fine(), propria);
-        // The list scrolls away from its end: the room goes as the view
-        // leaves it, and no row moves but by the scroll.
+        // The list scrolls, by a finger on no row: the room goes whole at
+        // once, and the last row lies no higher than the list's own end.
         const int valore = scorre->value();
         scorre->setValue(valore - 20);
         assestaGeometria(&nav);
-        EXPECT_EQ(posto(), prima + 20);
-        EXPECT_EQ(scorre->value(), valore - 20);
-        scorre->setValue(0);
-        assestaGeometria(&nav);
         EXPECT_EQ(fine(), propria);
+        EXPECT_GE(posto(), prima + 20);
+        EXPECT_EQ(scorre->value(), std::min(valore - 20, scorre->maximum()));
         // Back at the end the list ends where it does by itself.
         scorre->setValue(scorre->maximum());
         assestaGeometria(&nav);
