@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QScroller>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <functional>
@@ -353,6 +354,21 @@ TEST_F(AvvisiTest, OverAListWhoseRowsAllHoldButtonsTheListGainsRoomSoItsLastRowS
         barra()->nascondi();
         assestaGeometria(&nav);
         EXPECT_EQ(fine(), propria);
+        // The finger's scroll, through the list's scroller: the same, and
+        // the scroller ends on the list's own end.
+        scorre->setValue(0);
+        barra()->mostra("Comanda inviata.");
+        assestaGeometria(&nav);
+        scorre->setValue(scorre->maximum());
+        barra()->nascondi();
+        assestaGeometria(&nav);
+        ASSERT_GT(fine(), propria);
+        QScroller* dito = QScroller::scroller(lista->viewport());
+        dito->scrollTo(QPointF(0, scorre->value() - 20), 100);
+        ASSERT_TRUE(attendi([&] { return dito->state() == QScroller::Inactive; }));
+        assestaGeometria(&nav);
+        EXPECT_EQ(fine(), propria);
+        EXPECT_LE(scorre->value(), scorre->maximum());
         nav.chiudi(pagina);
     }
 }
