@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QScroller>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <functional>
@@ -332,16 +333,14 @@ TEST_F(AvvisiTest, OverAListWhoseRowsAllHoldButtonsTheListGainsRoomSoItsLastRowS
         assestaGeometria(&nav);
         EXPECT_EQ(posto(), prima);
         EXPECT_GT(fine(), propria);
-        // The list scrolls away from its end: the room goes as the view
-        // leaves it, and no row moves but by the scroll.
+        // The list scrolls, by a finger on no row: the room goes whole at
+        // once, and the last row lies no higher than the list's own end.
         const int valore = scorre->value();
         scorre->setValue(valore - 20);
         assestaGeometria(&nav);
-        EXPECT_EQ(posto(), prima + 20);
-        EXPECT_EQ(scorre->value(), valore - 20);
-        scorre->setValue(0);
-        assestaGeometria(&nav);
         EXPECT_EQ(fine(), propria);
+        EXPECT_GE(posto(), prima + 20);
+        EXPECT_EQ(scorre->value(), std::min(valore - 20, scorre->maximum()));
         // Back at the end the list ends where it does by itself.
         scorre->setValue(scorre->maximum());
         assestaGeometria(&nav);
@@ -355,6 +354,21 @@ TEST_F(AvvisiTest, OverAListWhoseRowsAllHoldButtonsTheListGainsRoomSoItsLastRowS
         barra()->nascondi();
         assestaGeometria(&nav);
         EXPECT_EQ(fine(), propria);
+        // The finger's scroll, through the list's scroller: the same, and
+        // the scroller ends on the list's own end.
+        scorre->setValue(0);
+        barra()->mostra("Comanda inviata.");
+        assestaGeometria(&nav);
+        scorre->setValue(scorre->maximum());
+        barra()->nascondi();
+        assestaGeometria(&nav);
+        ASSERT_GT(fine(), propria);
+        QScroller* dito = QScroller::scroller(lista->viewport());
+        dito->scrollTo(QPointF(0, scorre->value() - 20), 100);
+        ASSERT_TRUE(attendi([&] { return dito->state() == QScroller::Inactive; }));
+        assestaGeometria(&nav);
+        EXPECT_EQ(fine(), propria);
+        EXPECT_LE(scorre->value(), scorre->maximum());
         nav.chiudi(pagina);
     }
 }

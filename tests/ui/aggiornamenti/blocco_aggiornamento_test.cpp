@@ -266,8 +266,8 @@ TEST_F(Cancello, TheDayCloseFromTheGateAsksWhoMayCloseAndShowsWholeAtEverySize) 
         EXPECT_EQ(box.width(), std::min(420, misura.width() - 2 * 16));
         EXPECT_NEAR(box.left() + box.right(), misura.width() - 1, 1);
         EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
-        for (const char* nome :
-             {"ultima_chiusura", "documenti_da_chiudere", "totale_app", "esegui_chiusura"}) {
+        for (const char* nome : {"ultima_chiusura", "documenti_da_chiudere", "totale_app",
+                                 "verifica", "esegui_chiusura"}) {
             QWidget* w = trova(pagina, nome);
             ASSERT_NE(w, nullptr) << nome;
             EXPECT_TRUE(w->isVisible()) << nome;

@@ -429,10 +429,9 @@ TEST_F(DivisioneTest, EqualSharesAndAFreeAmount) {
     // The whole remainder is refused; a cent less is a free part.
     quotaLibera("36");
     EXPECT_EQ(avviso(), "L'importo copre tutto il conto: si paga il conto intero.");
-    {
-        // Over the bill's panel it is about, not across the document's side.
-        EXPECT_TRUE(avvisoSopra(trova(schermo, "pannello_conto")));
-    }
+    // Over the bill's panel it is about, not across the document's side.
+    EXPECT_TRUE(avvisoSopra(trova(schermo, "pannello_conto")));
+    salvaSchermata(finestra.get(), "conto_avviso_divisione");
     EXPECT_FALSE(schermo->divisione().importoLibero().has_value());
     quotaLibera("35,99");
     EXPECT_EQ(schermo->divisione().importoLibero(), 3599);

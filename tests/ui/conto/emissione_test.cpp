@@ -250,11 +250,10 @@ TEST_F(EmissioneTest, EqualSharesOneReceiptEachToTheEnd) {
     emetti();
     ASSERT_TRUE(attendi([&] { return !avviso().isEmpty(); }));
     EXPECT_EQ(avviso(), "Scontrino n. 123 emesso · da pagare ancora 66,67 €");
-    {
-        // Over the document's side it is about, not across the bill's panel.
-        EXPECT_TRUE(avvisoSopra(trova(schermo, "lato_documento")));
-    }
     ASSERT_TRUE(attendiLibera());
+    // Once the page is free, over the document's side it is about, not
+    // across the bill's panel.
+    EXPECT_TRUE(avvisoSopra(trova(schermo, "lato_documento")));
     EXPECT_EQ(schermo->divisione().posizioneQuota(), (conto::PosizioneQuota{2, 3}));
     ASSERT_TRUE(attendi([&] { return azione()->text() == "Emetti quota 2/3 · 33,34 €"; }));
     EXPECT_TRUE(nav().contiene(schermo));

@@ -55,11 +55,9 @@ TEST_F(AzioniDocumento, theCopyGoesToThePreBillPrinterOrSaysWhyNot) {
         avviso(),
         QStringLiteral("Scegli nelle Impostazioni la stampante del preconto: la copia esce lì."));
     EXPECT_TRUE(cucina.fogli().empty());
-    {
-        // Over the detail it is about, not across the list beside it.
-        EXPECT_TRUE(avvisoSopra(trova(schermo, "pannello_dettaglio")));
-        salvaSchermata(finestra.get(), "documenti_avviso_dettaglio");
-    }
+    // Over the detail it is about, not across the list beside it.
+    EXPECT_TRUE(avvisoSopra(trova(schermo, "pannello_dettaglio")));
+    salvaSchermata(finestra.get(), "documenti_avviso_dettaglio");
 
     await(s().conto().salvaStampantePreconto(1));
     const Stampante st = *await(s().conto().stampantePreconto());

@@ -327,6 +327,7 @@ QString nomeControllo(const QWidget* w) {
 }
 
 bool avvisoSopra(const QWidget* pannello) {
+    if (pannello == nullptr) return false;
     QWidget* finestra = pannello->window();
     assestaGeometria(finestra);
     const QList<ui::BarraAvvisi*> barre = finestra->findChildren<ui::BarraAvvisi*>();
