@@ -398,10 +398,12 @@ private:
     // void begun earlier) is settled; `forseMancante`: so is no such receipt,
     // else none found means its closure is wrong (none answered, the ledger
     // reads it again). `diChi`: whose bill left it, between spaces.
+    // `intero`: a whole receipt of an earlier attempt, not a body left open.
     std::optional<RisultatoRt> _annullaAbbandonatoCustom(
         CustomRtSessione& sessione, std::optional<qint64> documentoId,
         const ScontrinoDaAnnullare& scontrino, bool numerato, bool forseGiaAnnullato = false,
-        bool forseMancante = false, const QString& diChi = QStringLiteral(" "));
+        bool forseMancante = false, const QString& diChi = QStringLiteral(" "),
+        bool intero = false);
     // After the day close voided `voce`'s receipt (none when it did not):
     // once no item of its document is left in `voci`, nothing of that
     // document stands on the printer. Kept (`sostituite`), it gives way; still

@@ -103,8 +103,9 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroCustom(CustomRtSessione&
                 // is read again.
                 const bool forseMancante = v.perRisposta || v.annullatoAMano;
                 if (!id) annullata = v;
-                if (auto esito = _annullaAbbandonatoCustom(s, id, numeri(), true, true,
-                                                           forseMancante, diChi(v))) {
+                if (auto esito =
+                        _annullaAbbandonatoCustom(s, id, numeri(), true, true, forseMancante,
+                                                  diChi(v), v.tipo == Voce::Tipo::chiusura)) {
                     // Refused: voided at the printer's keys, then told.
                     if (esito->esito == EsitoRt::errore)
                         return suVoce(*esito, DubbioRt::annulloAMano, v.numero);
@@ -197,10 +198,13 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroCustom(CustomRtSessione&
 
 std::optional<RisultatoRt> StampaFiscale::_annullaAbbandonatoCustom(
     CustomRtSessione& s, std::optional<qint64> documentoId, const ScontrinoDaAnnullare& scontrino,
-    bool numerato, bool forseGiaAnnullato, bool forseMancante, const QString& diChi) {
+    bool numerato, bool forseGiaAnnullato, bool forseMancante, const QString& diChi, bool intero) {
     const auto nonEmesso = [&](EsitoRt esito, const QString& causa) {
         const QString testo =
-            QStringLiteral("Sulla stampante fiscale era rimasto aperto uno scontrino incompleto") +
+            (intero ? QStringLiteral("Sulla stampante fiscale è rimasto lo scontrino di un "
+                                     "tentativo precedente")
+                    : QStringLiteral(
+                          "Sulla stampante fiscale era rimasto aperto uno scontrino incompleto")) +
             diChi + causa;
         if (documentoId) _segnaErrore(*documentoId, testo);
         return RisultatoRt{esito, testo, {}, {}};

@@ -208,6 +208,12 @@ void laChiusuraAnnullaLoScontrinoNonSuo(F& f, const char* chiusura, bool tenuta,
             ASSERT_EQ(r.esito, EsitoRt::errore) << r.messaggio.toStdString();
             ASSERT_EQ(r.dubbio, DubbioRt::annulloAMano);
             EXPECT_EQ(r.numeroIncompleto, numeroA);
+            // A whole receipt, named by its closure and number.
+            EXPECT_TRUE(r.messaggio.contains(QString::number(zA)) &&
+                        r.messaggio.contains(QString::number(numeroA)))
+                << r.messaggio.toStdString();
+            EXPECT_FALSE(r.messaggio.contains(QStringLiteral("incompleto")))
+                << r.messaggio.toStdString();
             annullaAiTasti(zA, numeroA);
             await(StampaFiscale::registraAnnulloAMano(f.conto, std::nullopt, r));
         }
