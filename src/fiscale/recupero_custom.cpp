@@ -70,6 +70,15 @@ Passo decidi(const registro::Voce& v, const Contesto& c) {
     using Tipo = registro::Voce::Tipo;
     // A reading now can still prove it: read before deciding anything.
     const bool daLeggere = v.prova == Prova::ignoto && v.leggibile && !c.letto;
+    // Standing (or begun to void), and no printed row holds it: voided by
+    // its closure and number, the closure read now when it was lost.
+    const auto annulla = [&] {
+        if (v.z && v.numero) return Passo::annullaVoce;
+        return c.letto || !v.numero ? Passo::annullaAMano : Passo::leggiContatori;
+    };
+    // A receipt proven closed that is no print of its document: a void of it
+    // begun, made at the keys, or its document selling otherwise now.
+    const bool nonSua = !v.fattura && (v.annulloIniziato || v.annullatoAMano);
     if (v.tipo == Tipo::chiusura && c.sostituita) {
         switch (v.prova) {
             case Prova::mosso:
@@ -78,8 +87,10 @@ Passo decidi(const registro::Voce& v, const Contesto& c) {
                 // check settles it.
                 // One whose document sells otherwise now is no print of it
                 // either: its share's next attempt voids it and prints anew.
-                if (!v.fattura && (v.annulloIniziato || v.annullatoAMano || c.tenutaDiversa))
-                    return Passo::salta;
+                // The day close is the last moment before its Z: there its void
+                // is checked, or it is voided, as any receipt no row holds.
+                if (nonSua || (!v.fattura && c.tenutaDiversa))
+                    return c.chiusuraGiornaliera ? annulla() : Passo::salta;
                 // The same sale is this bill's print; anything else is
                 // recorded as the document it was.
                 return c.stessoConto && c.uguale ? Passo::riprendi : Passo::registraSostituita;
@@ -106,12 +117,14 @@ Passo decidi(const registro::Voce& v, const Contesto& c) {
     }
     if (v.tipo == Tipo::chiusura && !c.corrente && v.documentoId && c.chiusuraGiornaliera) {
         // After the day close no counter proves it any more: read now, and
-        // proven closed on its own sale it is its document's print. Anything
-        // else stays its own attempt's to settle, the reading journalled.
+        // proven closed on its own sale it is its document's print. A
+        // receipt proven closed that is no print of it is voided here (its
+        // void checked first); an invoice selling otherwise stops the close.
+        // Anything unproven stays its own attempt's to settle.
         if (daLeggere) return Passo::leggiContatori;
-        // One voided at the keys (the cashier said so) is no print.
-        return v.prova == Prova::mosso && c.propria && !v.annullatoAMano ? Passo::registraAltro
-                                                                         : Passo::salta;
+        if (v.prova != Prova::mosso) return Passo::salta;
+        if (nonSua || (!v.fattura && !c.propria)) return annulla();
+        return c.propria && !v.annullatoAMano ? Passo::registraAltro : Passo::diversa;
     }
     if (v.tipo == Tipo::chiusura && !c.corrente) {
         // Another document's closing is its own attempt's to settle; one
@@ -147,10 +160,7 @@ Passo decidi(const registro::Voce& v, const Contesto& c) {
         if (v.leggibile) return Passo::daProvare;
         return Passo::chiediVoce;
     }
-    // Standing (or begun to void), and no printed row holds it: voided by
-    // its closure and number, the closure read now when it was lost.
-    if (v.z && v.numero) return Passo::annullaVoce;
-    return c.letto || !v.numero ? Passo::annullaAMano : Passo::leggiContatori;
+    return annulla();
 }
 
 }  // namespace tavolex::recupero

@@ -131,7 +131,8 @@ std::optional<RisultatoRt> StampaFiscale::_nonDovuto(qint64 id) {
     return r;
 }
 
-RisultatoRt StampaFiscale::_chiediSostituita(const registro::Voce& voce, std::optional<qint64> id) {
+RisultatoRt StampaFiscale::_chiediSostituita(const registro::Voce& voce, std::optional<qint64> id,
+                                             bool daAnnullare) {
     const DocumentoVista fattura = _conto.caricaDocumento(*voce.documentoId).result();
     const bool unaFattura = fattura.documento.tipo == kFattura;
     // The day close names the bill it is of: the cashier meets it there
@@ -144,8 +145,11 @@ RisultatoRt StampaFiscale::_chiediSostituita(const registro::Voce& voce, std::op
         id ? QStringLiteral("Questo documento non è stato stampato.")
            : (unaFattura ? QStringLiteral("Se è uscita la registro ed entra in questa chiusura, "
                                           "se non è uscita la scarto; poi faccio la chiusura.")
-                         : QStringLiteral("Se è uscito lo registro ed entra in questa chiusura, "
-                                          "se non è uscito lo scarto; poi faccio la chiusura."));
+              : daAnnullare
+                  ? QStringLiteral("Il conto ora è diverso: se è uscito lo annullo, se non "
+                                   "è uscito lo scarto; poi faccio la chiusura.")
+                  : QStringLiteral("Se è uscito lo registro ed entra in questa chiusura, "
+                                   "se non è uscito lo scarto; poi faccio la chiusura."));
     const QString testo =
         QStringLiteral("Un tentativo precedente ") + diChi +
         QStringLiteral(" ha mandato alla stampante fiscale ") +

@@ -369,8 +369,10 @@ private:
     // The question about a kept document that no counter proves, met by an
     // attempt of its order (`id`, the document issued now, not printed) or
     // by the day close (none): its answer, journalled by the item's key,
-    // records it or lets it go.
-    RisultatoRt _chiediSostituita(const registro::Voce& voce, std::optional<qint64> id);
+    // records it or lets it go. `daAnnullare`: a receipt no longer what its
+    // document sells, which the close voids when it came out.
+    RisultatoRt _chiediSostituita(const registro::Voce& voce, std::optional<qint64> id,
+                                  bool daAnnullare = false);
     // Once the ledger is settled, before anything of the document `id` goes
     // out: when it no longer fits what its order still owes (the documents
     // printed and kept counted) it is not printed, and the outcome names the
@@ -396,10 +398,18 @@ private:
     // void begun earlier) is settled; `forseMancante`: so is no such receipt,
     // else none found means its closure is wrong (none answered, the ledger
     // reads it again). `diChi`: whose bill left it, between spaces.
+    // `intero`: a whole receipt of an earlier attempt, not a body left open.
     std::optional<RisultatoRt> _annullaAbbandonatoCustom(
         CustomRtSessione& sessione, std::optional<qint64> documentoId,
         const ScontrinoDaAnnullare& scontrino, bool numerato, bool forseGiaAnnullato = false,
-        bool forseMancante = false, const QString& diChi = QStringLiteral(" "));
+        bool forseMancante = false, const QString& diChi = QStringLiteral(" "),
+        bool intero = false);
+    // After the day close voided `voce`'s receipt (none when it did not):
+    // once no item of its document is left in `voci`, nothing of that
+    // document stands on the printer. Kept (`sostituite`), it gives way; still
+    // to print, it loses its mark and may give way like any other.
+    void _annullataAllaChiusura(std::optional<registro::Voce>& voce,
+                                const QList<registro::Voce>& voci, const QSet<qint64>& sostituite);
     // The day close's last look at the ledger it settled: an outcome that
     // stops it before its Z when a document's closing that only a reading
     // now could prove stays unproven, its reading (`letti`: the items read

@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "data/codici.h"
 #include "fiscale/comandi_custom.h"
 #include "fiscale/epson_receipt_builder.h"
@@ -61,6 +63,26 @@ recupero::Contesto StampaFiscale::_contesto(const Sostituite& tenute,
     c.tenutaDiversa = c.sostituita && !v.fattura && v.prova == Prova::mosso && !_propria(v, epson);
     c.altraChiusura = registro::altraChiusuraAperta(voci, v);
     return c;
+}
+
+void StampaFiscale::_annullataAllaChiusura(std::optional<registro::Voce>& voce,
+                                           const QList<registro::Voce>& voci,
+                                           const QSet<qint64>& sostituite) {
+    if (!voce) return;
+    const registro::Voce v = *std::exchange(voce, std::nullopt);
+    if (!v.documentoId) return;
+    // Not voided (a check found none, a failure), or another closing of its
+    // document still to settle: nothing to do yet.
+    for (const registro::Voce& w : voci)
+        if (w.riga == v.riga || w.documentoId == v.documentoId) return;
+    if (sostituite.contains(*v.documentoId)) {
+        _conto.lasciaSostituita(*v.documentoId, std::nullopt).waitForFinished();
+        return;
+    }
+    ContoRepo& conto = _conto;
+    conto.db()
+        .run([&conto, id = *v.documentoId](Conn& c) { conto.segnaChiusuraInviata(c, id, false); })
+        .waitForFinished();
 }
 
 }  // namespace tavolex

@@ -100,9 +100,13 @@ SospesiRt StampaFiscale::sospesiOra() {
         const registro::Stampati stampati = _conto.stampati(registro::documenti(righe)).result();
         for (const registro::Voce& v :
              ind->epson ? ep::aperte(righe, stampati) : registro::aperte(righe, stampati)) {
-            // A body a recovery closed, or a receipt whose row was discarded:
-            // voided; a document's closing: proven, and recorded when it printed.
-            if (v.tipo == registro::Voce::Tipo::parziale || !v.documentoId)
+            // A body a recovery closed, a receipt whose row was discarded, or
+            // one proven closed that is no print of its document: voided; a
+            // document's closing: proven, and recorded when it printed.
+            const bool nonSua = v.tipo == registro::Voce::Tipo::chiusura && !v.fattura &&
+                                v.prova == recupero::Prova::mosso &&
+                                (v.annulloIniziato || v.annullatoAMano || !_propria(v, ind->epson));
+            if (v.tipo == registro::Voce::Tipo::parziale || !v.documentoId || nonSua)
                 ++sospesi.daAnnullare;
             else
                 ++sospesi.documenti;

@@ -57,6 +57,8 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroCustom(CustomRtSessione&
     };
     // The items whose counters this attempt read already: read once each.
     QSet<qint64> letti;
+    // The receipt the day close just voided: its document settled once voided.
+    std::optional<Voce> annullata;
     Sostituite tenute(_conto, id);
     for (int passi = 0; passi < 64; ++passi) {
         const QList<RtLog> righe = _conto.giornaleRecente(registro::kRigheLette).result();
@@ -64,6 +66,7 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroCustom(CustomRtSessione&
         const registro::Stampati stampati = _conto.stampati(ids).result();
         const QSet<qint64> sostituite = tenute.leggi(ids);
         const QList<Voce> voci = registro::aperte(righe, stampati, sostituite);
+        _annullataAllaChiusura(annullata, voci, sostituite);
         const auto prossima = registro::prossima(voci, [&](const Voce& v) {
             return _contesto(tenute, voci, v, vendita::stessa(v.lista, lista),
                              letti.contains(v.riga), id, false);
@@ -99,8 +102,10 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroCustom(CustomRtSessione&
                 // proved it numbered; where one did, its closure is wrong and
                 // is read again.
                 const bool forseMancante = v.perRisposta || v.annullatoAMano;
-                if (auto esito = _annullaAbbandonatoCustom(s, id, numeri(), true, true,
-                                                           forseMancante, diChi(v))) {
+                if (!id) annullata = v;
+                if (auto esito =
+                        _annullaAbbandonatoCustom(s, id, numeri(), true, true, forseMancante,
+                                                  diChi(v), v.tipo == Voce::Tipo::chiusura)) {
                     // Refused: voided at the printer's keys, then told.
                     if (esito->esito == EsitoRt::errore)
                         return suVoce(*esito, DubbioRt::annulloAMano, v.numero);
@@ -163,7 +168,7 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroCustom(CustomRtSessione&
                                                 kAnnullaDallaStampante),
                     DubbioRt::annulloAMano, v.numero);
             case Passo::chiediSostituita:
-                return _chiediSostituita(v, id);
+                return _chiediSostituita(v, id, !id && !v.fattura && !_propria(v, false));
             case Passo::chiediPrecedente:
                 return _chiediPrecedente(v, *id);
             case Passo::riprendi:
@@ -180,6 +185,7 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroCustom(CustomRtSessione&
                 continue;
             }
             case Passo::diversa:
+                if (!id) return RisultatoRt{EsitoRt::errore, kFatturaDiversaAllaChiusura, {}, {}};
                 segna(kFatturaDiversa);
                 return RisultatoRt{EsitoRt::errore, kFatturaDiversa, {}, {}};
             default:
@@ -192,10 +198,13 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroCustom(CustomRtSessione&
 
 std::optional<RisultatoRt> StampaFiscale::_annullaAbbandonatoCustom(
     CustomRtSessione& s, std::optional<qint64> documentoId, const ScontrinoDaAnnullare& scontrino,
-    bool numerato, bool forseGiaAnnullato, bool forseMancante, const QString& diChi) {
+    bool numerato, bool forseGiaAnnullato, bool forseMancante, const QString& diChi, bool intero) {
     const auto nonEmesso = [&](EsitoRt esito, const QString& causa) {
         const QString testo =
-            QStringLiteral("Sulla stampante fiscale era rimasto aperto uno scontrino incompleto") +
+            (intero ? QStringLiteral("Sulla stampante fiscale è rimasto lo scontrino di un "
+                                     "tentativo precedente")
+                    : QStringLiteral(
+                          "Sulla stampante fiscale era rimasto aperto uno scontrino incompleto")) +
             diChi + causa;
         if (documentoId) _segnaErrore(*documentoId, testo);
         return RisultatoRt{esito, testo, {}, {}};

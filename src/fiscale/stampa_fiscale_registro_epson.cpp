@@ -56,6 +56,8 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroEpson(
     };
     QSet<qint64> letti;
     QSet<qint64> annulliTentati;
+    // The receipt the day close just voided: its document settled once voided.
+    std::optional<Voce> annullata;
     Sostituite tenute(_conto, id);
     for (int passi = 0; passi < 64; ++passi) {
         const QList<RtLog> righe = _conto.giornaleRecente(registro::kRigheLette).result();
@@ -63,6 +65,7 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroEpson(
         const registro::Stampati stampati = _conto.stampati(ids).result();
         const QSet<qint64> sostituite = tenute.leggi(ids);
         const QList<Voce> voci = ep::aperte(righe, stampati, sostituite);
+        _annullataAllaChiusura(annullata, voci, sostituite);
         const auto prossima = registro::prossima(voci, [&](const Voce& v) {
             return _contesto(tenute, voci, v,
                              v.fattura == fattura && vendita::stessa(v.lista, lista),
@@ -117,6 +120,7 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroEpson(
                                                    kAnnullaDallaStampante + nonFatto),
                         v);
                 annulliTentati.insert(v.riga);
+                if (!id) annullata = v;
                 const RisultatoRt annullo =
                     _annullaEpson(id, ind, zv, numero,
                                   v.quando.isValid() ? v.quando : QDateTime::currentDateTime(),
@@ -168,9 +172,9 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroEpson(
                 return r;
             }
             case Passo::diversa:
-                return fermo(EsitoRt::errore, kFatturaDiversa);
+                return fermo(EsitoRt::errore, id ? kFatturaDiversa : kFatturaDiversaAllaChiusura);
             case Passo::chiediSostituita:
-                return _chiediSostituita(v, id);
+                return _chiediSostituita(v, id, !id && !v.fattura && !_propria(v, true));
             case Passo::chiediPrecedente:
                 return _chiediPrecedente(v, *id);
             case Passo::riprendi:

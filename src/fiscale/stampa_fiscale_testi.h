@@ -79,6 +79,12 @@ inline const QString kFatturaDiversa = QStringLiteral(
     "Sulla stampante fiscale è già uscita la fattura di un tentativo precedente di questo conto, "
     "con importi diversi da questo documento: non la stampo di nuovo. Controlla la fattura sulla "
     "stampante.");
+// The same met by the day close: recorded, it would hold other amounts than
+// the paper, so the Z waits.
+inline const QString kFatturaDiversaAllaChiusura = QStringLiteral(
+    "Sulla stampante fiscale è uscita la fattura di un tentativo precedente, con importi diversi "
+    "dal documento che ora la sostituisce: non posso registrarla così. Controlla la fattura sulla "
+    "stampante: la chiusura non è stata eseguita.");
 
 inline const QString kCartaCoperchio = QStringLiteral("Controlla carta e coperchio, poi riprova.");
 

@@ -172,6 +172,11 @@ TEST(RecuperoCustom, theLedgerRows) {
         c.chiusuraGiornaliera = true;
         return c;
     };
+    const Contesto tenutaDiversaAllaChiusura = [&] {
+        Contesto c = tenutaAllaChiusura(true);
+        c.tenutaDiversa = true;
+        return c;
+    }();
     // This document's closing, moved: a void of it begun, or made at the keys.
     const auto annullo = [&](bool iniziato, bool aMano) {
         registro::Voce v = voce(T::chiusura, Prova::mosso, false);
@@ -252,10 +257,23 @@ TEST(RecuperoCustom, theLedgerRows) {
         {"day close, another's invoice, its own sale, proven",
          voce(T::chiusura, Prova::mosso, false, 42, 7, true), chiusura(true, false),
          Passo::registraAltro},
+        // A receipt proven closed that is no print of its document: its void
+        // checked, or voided, before the Z; never left standing under it.
         {"day close, another's closing, its own sale, proven, voided at the keys",
-         annullo(false, true), chiusura(true, true), Passo::salta},
+         annullo(false, true), chiusura(true, true), Passo::annullaVoce},
+        {"day close, another's closing, its own sale, proven, a void of it begun",
+         annullo(true, false), chiusura(true, true), Passo::annullaVoce},
         {"day close, another's closing proven, not its sale now",
-         voce(T::chiusura, Prova::mosso, false), chiusura(false, true), Passo::salta},
+         voce(T::chiusura, Prova::mosso, false), chiusura(false, true), Passo::annullaVoce},
+        {"day close, another's closing proven, not its sale now, its closure lost",
+         voce(T::chiusura, Prova::mosso, false, std::nullopt), chiusura(false, false),
+         Passo::leggiContatori},
+        {"day close, another's closing proven, not its sale now, its closure unreadable",
+         voce(T::chiusura, Prova::mosso, false, std::nullopt), chiusura(false, true),
+         Passo::annullaAMano},
+        {"day close, another's invoice proven, not its sale now: the close stops",
+         voce(T::chiusura, Prova::mosso, false, 42, 7, true), chiusura(false, true),
+         Passo::diversa},
         {"day close, another's closing proven not closed", voce(T::chiusura, Prova::fermo, false),
          chiusura(true, true), Passo::salta},
         {"day close, another's closing unreadable now", voce(T::chiusura, Prova::ignoto, true),
@@ -322,6 +340,18 @@ TEST(RecuperoCustom, theLedgerRows) {
         {"day close, kept receipt, unprovable: asked about itself",
          voce(T::chiusura, Prova::ignoto, false), tenutaAllaChiusura(false),
          Passo::chiediSostituita},
+        {"day close, kept receipt, printed, a void of it begun: its void checked",
+         annullo(true, false), tenutaAllaChiusura(true), Passo::annullaVoce},
+        {"day close, kept receipt, printed, voided at the keys: its void checked",
+         annullo(false, true), tenutaAllaChiusura(true), Passo::annullaVoce},
+        {"day close, kept receipt, printed, its share made again selling otherwise: voided",
+         voce(T::chiusura, Prova::mosso, false), tenutaDiversaAllaChiusura, Passo::annullaVoce},
+        {"day close, kept receipt, printed, selling otherwise, its closure lost",
+         voce(T::chiusura, Prova::mosso, false, std::nullopt), tenutaDiversaAllaChiusura,
+         Passo::annullaAMano},
+        {"day close, kept invoice, printed, selling otherwise: recorded as it was",
+         voce(T::chiusura, Prova::mosso, false, 42, 7, true), tenutaDiversaAllaChiusura,
+         Passo::registraSostituita},
         {"day close, kept invoice, its reading refused now: the close stops, never asks",
          voce(T::chiusura, Prova::ignoto, true, 42, 7, true), tenutaAllaChiusura(true),
          Passo::salta},

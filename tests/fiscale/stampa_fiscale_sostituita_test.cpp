@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <algorithm>
+#include <functional>
 
 #include "doubles/custom_double.h"
 #include "doubles/epson_double.h"
@@ -22,7 +24,9 @@ const QString kBianchi = QStringLiteral(
 template <typename F>
 struct QuotaPersa {
     F& f;
-    qint64 comanda = f.ordine(1);
+    // At the counter, several bills stay open side by side.
+    std::optional<qint64> tavolo = 1;
+    qint64 comanda = f.ordine(tavolo);
 
     qint64 quota(const QString& k, qint64 modo) {
         return f.documento({.comandaId = comanda,
@@ -36,12 +40,13 @@ struct QuotaPersa {
     qint64 primaQuota(const char* chiusura) {
         f.riga(comanda, QStringLiteral("Menù pranzo"), 1000, 2);
         const qint64 a = quota(QStringLiteral("1/2"), 1);
+        const auto prima = f.validi().size();
         f.rt.iniettaSu(chiusura, {F::Guasto::chiudi});
         EXPECT_EQ(f.emetti(a).esito, EsitoRt::incerto);
         EXPECT_TRUE(f.rt.attendiFine());
         f.rt.togliGuasti();
         await(f.conto.segnaErrore(a, kStampaNonAvvenuta));
-        EXPECT_EQ(f.validi().size(), 1u);
+        EXPECT_EQ(f.validi().size(), prima + 1);
         return a;
     }
 };
@@ -131,6 +136,167 @@ void laQuotaRifattaAltrimentiNonSiRegistra(F& f, const char* chiusura) {
     ASSERT_EQ(primo.pagamenti.size(), 1);
     EXPECT_EQ(primo.pagamenti[0].first.modalitaId, f.modalita(2).id);
     EXPECT_EQ(await(f.conto.residuo(comanda)).totaleCent(), 0);
+}
+
+// How the day close's void of a receipt goes: made at once, its reply lost
+// (the close stops; the next one checks it), or refused (voided at the keys,
+// "L'ho annullato", and the next close checks it).
+enum class AnnulloAllaChiusura { fatto, perso, rifiutato };
+
+// The commands of one make the day close's void and its Z are seen by.
+struct ComandiAnnullo {
+    // The command that voids (the step that prints the void).
+    std::function<bool(const QString&)> annulla;
+    QString z;
+    // Puts the fault on the void: its reply lost, or its refusal.
+    std::function<void(AnnulloAllaChiusura)> guasta;
+};
+
+// Share 1/2 closes on the printer, its reply lost and a wrong "No"; share 1/2
+// is made again paid otherwise, so the receipt standing is no print of it.
+// It is kept when share 2/2 is made and printed (`tenuta`), else still to
+// print. The day close voids that receipt before its Z, never leaving it
+// under a Z no record holds it in; the document gives way (kept) or loses
+// its mark (still to print), and share 1/2 then prints once, nothing voided.
+template <typename F>
+void laChiusuraAnnullaLoScontrinoNonSuo(F& f, const char* chiusura, bool tenuta,
+                                        AnnulloAllaChiusura annullo, const ComandiAnnullo& cmd,
+                                        const std::function<void(int, int)>& annullaAiTasti) {
+    // The receipts standing on paper, a void at the keys counted.
+    const auto stanno = [&] {
+        std::size_t n = 0;
+        for (const auto& c : f.rt.chiusi())
+            n += !c.annullato && !f.rt.annullato(c.numeroZ, c.numero);
+        return n;
+    };
+    QuotaPersa<F> q{f, std::nullopt};
+    const auto prima = stanno();
+    q.primaQuota(chiusura);
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    const int numeroA = f.validi().back().numero;
+    const int zA = f.validi().back().numeroZ;
+    const qint64 a2 = q.quota(QStringLiteral("1/2"), 2);
+    if (tenuta) {
+        const qint64 b = q.quota(QStringLiteral("2/2"), 2);
+        ASSERT_EQ(f.doc(a2).rtErrore, kScontrinoSostituito);
+        ASSERT_EQ(f.emetti(b).esito, EsitoRt::ok);
+        ASSERT_TRUE(f.rt.attendiFine());
+    }
+    ASSERT_EQ(stanno(), prima + (tenuta ? 2u : 1u));
+    // The confirmation counts it among the receipts the close voids once a
+    // counter proved it (share 2/2's attempt); before that, among those it
+    // checks on the printer.
+    const SospesiRt sospesi = await(f.stampa.sospesi());
+    EXPECT_EQ(sospesi.daAnnullare, tenuta ? 1 : 0);
+    EXPECT_EQ(sospesi.documenti, tenuta ? 0 : 1);
+
+    const auto z = f.rt.z();
+    const qsizetype inviati = f.rt.comandi().size();
+    if (annullo != AnnulloAllaChiusura::fatto) cmd.guasta(annullo);
+    RisultatoRt r = await(f.stampa.chiusuraZ());
+    ASSERT_TRUE(f.rt.attendiFine());
+    f.rt.togliGuasti();
+    if (annullo != AnnulloAllaChiusura::fatto) {
+        // The close stops before its Z and says which receipt.
+        EXPECT_EQ(f.rt.z(), z);
+        EXPECT_TRUE(r.messaggio.contains(QStringLiteral("chiusura non è stata eseguita")))
+            << r.messaggio.toStdString();
+        if (annullo == AnnulloAllaChiusura::perso) {
+            ASSERT_EQ(r.esito, EsitoRt::incerto) << r.messaggio.toStdString();
+            EXPECT_EQ(r.dubbio, DubbioRt::annulloDelRecupero);
+        } else {
+            ASSERT_EQ(r.esito, EsitoRt::errore) << r.messaggio.toStdString();
+            ASSERT_EQ(r.dubbio, DubbioRt::annulloAMano);
+            EXPECT_EQ(r.numeroIncompleto, numeroA);
+            // A whole receipt, named by its closure and number.
+            EXPECT_TRUE(r.messaggio.contains(QString::number(zA)) &&
+                        r.messaggio.contains(QString::number(numeroA)))
+                << r.messaggio.toStdString();
+            EXPECT_FALSE(r.messaggio.contains(QStringLiteral("incompleto")))
+                << r.messaggio.toStdString();
+            annullaAiTasti(zA, numeroA);
+            await(StampaFiscale::registraAnnulloAMano(f.conto, std::nullopt, r));
+        }
+        r = await(f.stampa.chiusuraZ());
+        ASSERT_TRUE(f.rt.attendiFine());
+    }
+    ASSERT_EQ(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
+    EXPECT_EQ(f.rt.z(), z + 1);
+    EXPECT_TRUE(f.rt.annullato(zA, numeroA));
+    if (annullo != AnnulloAllaChiusura::rifiutato) {
+        // Voided on the printer before the Z went out.
+        const QStringList comandi = f.rt.comandi().mid(inviati);
+        const auto vuoto = std::find_if(comandi.begin(), comandi.end(), cmd.annulla);
+        const auto fine = std::find(comandi.begin(), comandi.end(), cmd.z);
+        EXPECT_NE(vuoto, comandi.end());
+        EXPECT_LT(vuoto - comandi.begin(), fine - comandi.begin());
+    }
+    if (tenuta) {
+        EXPECT_FALSE(f.esiste(a2));
+    } else {
+        ASSERT_TRUE(f.esiste(a2));
+        EXPECT_NE(f.doc(a2).statoFiscale, kStampato);
+        EXPECT_FALSE(f.doc(a2).rtDataOra.has_value());
+    }
+
+    // Nothing of it stands: share 1/2 prints once, nothing more voided.
+    const qint64 ultima = tenuta ? q.quota(QStringLiteral("1/2"), 2) : a2;
+    const RisultatoRt fine = f.emetti(ultima);
+    ASSERT_TRUE(f.rt.attendiFine());
+    ASSERT_EQ(fine.esito, EsitoRt::ok) << fine.messaggio.toStdString();
+    EXPECT_EQ(f.doc(ultima).statoFiscale, kStampato);
+    ASSERT_EQ(stanno(), prima + (tenuta ? 2u : 1u));
+    EXPECT_EQ(f.validi().back().totaleCent, 1000);
+    EXPECT_EQ(await(f.conto.residuo(q.comanda)).totaleCent(), tenuta ? 0 : 1000);
+}
+
+template <typename F>
+void ogniAnnulloAllaChiusura(F& f, const char* chiusura, const ComandiAnnullo& cmd,
+                             const std::function<void(int, int)>& annullaAiTasti) {
+    using A = AnnulloAllaChiusura;
+    for (const bool tenuta : {true, false})
+        for (const A annullo : {A::fatto, A::perso, A::rifiutato}) {
+            SCOPED_TRACE(::testing::Message()
+                         << (tenuta ? "kept" : "still to print") << ", void " << int(annullo));
+            laChiusuraAnnullaLoScontrinoNonSuo(f, chiusura, tenuta, annullo, cmd, annullaAiTasti);
+            if (::testing::Test::HasFatalFailure()) return;
+        }
+}
+
+// As above, kept, but a close at the printer's keys came after its closing,
+// so no counter proves it: the day close asks, saying it voids the receipt
+// if it came out (its bill now differs), and on "Sì" voids it before its Z.
+template <typename F>
+void laChiusuraChiedeDelloScontrinoNonSuo(F& f, const char* chiusura) {
+    QuotaPersa<F> q{f, std::nullopt};
+    q.primaQuota(chiusura);
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    const int numeroA = f.validi().back().numero;
+    const int zA = f.validi().back().numeroZ;
+    const qint64 a2 = q.quota(QStringLiteral("1/2"), 2);
+    q.quota(QStringLiteral("2/2"), 2);
+    ASSERT_EQ(f.doc(a2).rtErrore, kScontrinoSostituito);
+    ASSERT_TRUE(f.rt.chiusuraAMano());
+    const auto z = f.rt.z();
+
+    const RisultatoRt r = await(f.stampa.chiusuraZ());
+    ASSERT_TRUE(f.rt.attendiFine());
+    ASSERT_EQ(r.esito, EsitoRt::incerto) << r.messaggio.toStdString();
+    EXPECT_EQ(r.dubbio, DubbioRt::fatturaSostituita);
+    EXPECT_TRUE(r.scontrinoSostituito);
+    EXPECT_TRUE(r.messaggio.endsWith(
+        QStringLiteral("Il conto ora è diverso: se è uscito lo annullo, se non è uscito lo "
+                       "scarto; poi faccio la chiusura.")))
+        << r.messaggio.toStdString();
+    EXPECT_EQ(f.rt.z(), z);
+
+    await(StampaFiscale::registraIncompleto(f.conto, std::nullopt, r, true, {}));
+    const RisultatoRt fatta = await(f.stampa.chiusuraZ());
+    ASSERT_TRUE(f.rt.attendiFine());
+    ASSERT_EQ(fatta.esito, EsitoRt::ok) << fatta.messaggio.toStdString();
+    EXPECT_EQ(f.rt.z(), z + 1);
+    EXPECT_TRUE(f.rt.annullato(zA, numeroA));
+    EXPECT_FALSE(f.esiste(a2));
 }
 
 // Share 1/2's first closing never carried out (the link cut before it), then
@@ -439,6 +605,26 @@ TEST_F(Sostituita, aShareMadeAgainPaidOtherwiseIsNeverRecordedByAnotherShare) {
     laQuotaRifattaAltrimentiNonSiRegistra(*this, "3013");
 }
 
+TEST_F(Sostituita, theDayCloseVoidsAReceiptThatIsNoPrintOfItsDocumentBeforeItsZ) {
+    ogniAnnulloAllaChiusura(
+        *this, "3013",
+        {[](const QString& c) { return c.startsWith("7101A") && c.size() > 19 && c.at(19) == '1'; },
+         QStringLiteral("2002"),
+         [&](AnnulloAllaChiusura a) {
+             // The third step (the check, the preparation, the void).
+             rt.iniettaSu("7101A",
+                          a == AnnulloAllaChiusura::perso
+                              ? CustomDouble::Iniezione{G::chiudi}
+                              : CustomDouble::Iniezione{G::err, "ERR05"},
+                          3);
+         }},
+        [&](int z, int n) { rt.annullaAMano(z, n); });
+}
+
+TEST_F(Sostituita, theDayCloseAsksAboutAReceiptNoCounterProvesAndVoidsItWhenItCameOut) {
+    laChiusuraChiedeDelloScontrinoNonSuo(*this, "3013");
+}
+
 TEST_F(Sostituita, aKeptInvoiceIsNeverIssuedAgainFromTheArchive) {
     // Rossi's invoice: its closing cut before it was carried out, the
     // truthful "No"; made again with the address corrected, that attempt
@@ -726,6 +912,23 @@ TEST_F(SostituitaEpson, anotherSharesReceiptTheCountersProveIsThatSharesPrintNev
 
 TEST_F(SostituitaEpson, aShareMadeAgainPaidOtherwiseIsNeverRecordedByAnotherShare) {
     laQuotaRifattaAltrimentiNonSiRegistra(*this, "108701");
+}
+
+TEST_F(SostituitaEpson, theDayCloseVoidsAReceiptThatIsNoPrintOfItsDocumentBeforeItsZ) {
+    ogniAnnulloAllaChiusura(*this, "108701",
+                            {[](const QString& c) { return c.startsWith("10780110101VOID "); },
+                             QStringLiteral("300101"),
+                             [&](AnnulloAllaChiusura a) {
+                                 using GE = EpsonDouble::Guasto;
+                                 rt.iniettaSu(
+                                     "10780110101VOID ",
+                                     {a == AnnulloAllaChiusura::perso ? GE::chiudi : GE::err});
+                             }},
+                            [&](int z, int n) { rt.segnaAnnullato(z, n); });
+}
+
+TEST_F(SostituitaEpson, theDayCloseAsksAboutAReceiptNoCounterProvesAndVoidsItWhenItCameOut) {
+    laChiusuraChiedeDelloScontrinoNonSuo(*this, "108701");
 }
 
 TEST_F(SostituitaEpson, aKeptShareWhoseRetryClosedIsNeverLetGoByItsFirstClosing) {

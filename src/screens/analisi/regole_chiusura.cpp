@@ -54,24 +54,28 @@ QStringList avvisiChiusura(const StatoChiusura& stato, const std::optional<Total
         avvisi << conteggio(stato.nonEmessi,
                             QStringLiteral("documento non emesso non entra nella chiusura."),
                             QStringLiteral("documenti non emessi non entrano nella chiusura."));
-    // What the close settles first changes what it takes: said before it.
+    // What the close settles first changes what it takes: said before it. A
+    // receipt proven out that its bill no longer sells is voided, not taken.
     if (sospesi.documenti > 0)
-        avvisi << QStringLiteral("Prima della chiusura controllo sulla stampante ") +
-                      conteggio(sospesi.documenti, QStringLiteral("documento rimasto in sospeso"),
-                                QStringLiteral("documenti rimasti in sospeso")) +
-                      (sospesi.documenti == 1
-                           ? QStringLiteral(
-                                 ": se è uscito lo registro ed entra in questa chiusura.")
-                           : QStringLiteral(
-                                 ": quelli usciti li registro ed entrano in questa chiusura."));
+        avvisi
+            << QStringLiteral("Prima della chiusura controllo sulla stampante ") +
+                   conteggio(sospesi.documenti, QStringLiteral("documento rimasto in sospeso"),
+                             QStringLiteral("documenti rimasti in sospeso")) +
+                   (sospesi.documenti == 1
+                        ? QStringLiteral(
+                              ": se è uscito lo registro ed entra in questa chiusura, o lo annullo "
+                              "se il suo conto ora è diverso.")
+                        : QStringLiteral(
+                              ": quelli usciti li registro ed entrano in questa chiusura, o li "
+                              "annullo se il loro conto ora è diverso."));
     const QString annullo =
         sospesi.daAnnullare == 1
             ? QStringLiteral(
-                  "prima della chiusura annullo io lo scontrino incompleto rimasto "
-                  "sulla stampante")
+                  "prima della chiusura annullo io lo scontrino rimasto sulla stampante "
+                  "che nessun conto registra")
             : QStringLiteral(
-                  "prima della chiusura annullo io gli scontrini incompleti rimasti "
-                  "sulla stampante");
+                  "prima della chiusura annullo io gli scontrini rimasti sulla "
+                  "stampante che nessun conto registra");
     if (stato.contiAperti > 0)
         avvisi << (stato.contiAperti == 1 ? QStringLiteral("Un conto è ancora aperto.")
                                           : QString::number(stato.contiAperti) +

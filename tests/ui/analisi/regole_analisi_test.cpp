@@ -132,21 +132,24 @@ TEST(RegoleChiusura, WarningsOfTheConfirmationInOrder) {
 
 TEST(RegoleChiusura, TheConfirmationSaysWhatTheCloseSettlesOnThePrinterFirst) {
     // A document left in suspense that the printer proves printed enters
-    // this close; a partial left on the printer is voided by the close,
+    // this close, or is voided when its bill now sells otherwise; a receipt
+    // no bill holds (a partial) is voided by the close,
     // which then stores the total read after it.
     EXPECT_EQ(avvisiChiusura(stato(2600, 0, 1), rt(3100), SospesiRt{1, 1}),
               (QStringList{"1 documento non emesso non entra nella chiusura.",
                            "Prima della chiusura controllo sulla stampante 1 documento rimasto in "
-                           "sospeso: se è uscito lo registro ed entra in questa chiusura.",
+                           "sospeso: se è uscito lo registro ed entra in questa chiusura, o lo "
+                           "annullo se il suo conto ora è diverso.",
                            "Il totale della stampante (31,00 €) è diverso da quello di TAVOLEX "
-                           "Zelto (26,00 €): prima della chiusura annullo io lo scontrino "
-                           "incompleto rimasto sulla stampante, e registro il totale che la "
-                           "stampante dà subito prima della chiusura."}));
+                           "Zelto (26,00 €): prima della chiusura annullo io lo scontrino rimasto "
+                           "sulla stampante che nessun conto registra, e registro il totale che "
+                           "la stampante dà subito prima della chiusura."}));
     EXPECT_EQ(avvisiChiusura(stato(2600), std::nullopt, SospesiRt{2, 2}),
               (QStringList{"Prima della chiusura controllo sulla stampante 2 documenti rimasti in "
-                           "sospeso: quelli usciti li registro ed entrano in questa chiusura.",
-                           "Prima della chiusura annullo io gli scontrini incompleti rimasti sulla "
-                           "stampante."}));
+                           "sospeso: quelli usciti li registro ed entrano in questa chiusura, o "
+                           "li annullo se il loro conto ora è diverso.",
+                           "Prima della chiusura annullo io gli scontrini rimasti sulla stampante "
+                           "che nessun conto registra."}));
 }
 
 TEST(RegoleChiusura, TextsOfTheBoxAndTheDialogs) {
