@@ -110,7 +110,8 @@ void seguiFattura(const QString& comando, bool& aperta) {
 }
 
 // The rows of a list after its first reply that failed: the run stops there,
-// so they never went out, although journalled with an empty reply.
+// so they never went out, although journals written before kept them with an
+// empty reply.
 QSet<qsizetype> nonInviate(const QList<RtLog>& righe) {
     QSet<qsizetype> fuori;
     for (qsizetype i = 0; i < righe.size(); ++i) {

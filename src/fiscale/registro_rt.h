@@ -172,8 +172,8 @@ bool riuscito(const QString& risposta);
 bool inizioLista(const QList<RtLog>& righe, qsizetype i);
 
 // Whether the rows (oldest first) show an invoice's closing sent: its row
-// after a row the printer acknowledged (a list's rows are journalled whole,
-// those after a failure unsent).
+// after a row the printer acknowledged (a list's rows after a failure were
+// never sent).
 bool fatturaChiusaInviata(const QList<RtLog>& righe);
 
 // How many of the journal's last rows are read: items older than that were

@@ -180,9 +180,12 @@ RisultatoRt StampaFiscale::_emettiCustomSu(CustomRtSessione& s, const DocumentoV
         risposte << r;
         if (r.isEmpty() || rispostaDiErrore(r)) e = risposte.size() - 1;
     }
-    // The commands after a stop never went out.
-    inCorso.rispondi(scritte, risposte.mid(scritte),
-                     e >= 0 ? std::optional<qsizetype>(e + 1 - scritte) : std::nullopt);
+    // The commands after a stop never went out: no row stays for them, so no
+    // closing of this list is left for a later attempt to prove or void.
+    if (e >= 0)
+        inCorso.concludi(risposte.mid(0, e + 1));
+    else
+        inCorso.rispondi(scritte, risposte.mid(scritte));
     if (e < 0) {
         std::optional<qint64> numeroDoc;
         if (fattura) {
