@@ -108,8 +108,10 @@ QList<qint64> documenti(const QList<RtLog>& righe);
 
 // The counter a document of the kind moves, as the journal (oldest first)
 // stands now: the last reading of it that succeeded, with nothing since that
-// may have numbered; none when no closing sent now could be proven.
-std::optional<qint64> contatoreNoto(const QList<RtLog>& righe, bool fattura);
+// may have numbered and the closure read with it equal to the one read now
+// (`zOra`); none when no closing sent now could be proven.
+std::optional<qint64> contatoreNoto(const QList<RtLog>& righe, bool fattura,
+                                    std::optional<qint64> zOra);
 
 // Whether a closing of `voce`'s document other than `voce` is still open
 // (not proven never carried out).

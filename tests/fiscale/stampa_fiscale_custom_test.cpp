@@ -1520,6 +1520,26 @@ TEST_F(StampaCustom, aCounterUnreadBeforeTheListSendsNothingUnlessAnEarlierReadi
     }
 }
 
+TEST_F(StampaCustom, aCountReadBeforeACloseAtTheKeysNeverStandsInAfterIt) {
+    // The last receipt read the count; a close at the printer's keys
+    // restarts it; the next receipt's own reading refused: the old count
+    // would predict a number of the closure before, so nothing goes out.
+    rt.simulaStato();
+    ASSERT_EQ(emetti(scontrinoTipo(std::nullopt)).esito, EsitoRt::ok);
+    ASSERT_TRUE(rt.chiusuraAMano());
+    const qsizetype inizio = rt.comandi().size();
+    rt.iniettaSu("1003", {G::err, "ERR01"});
+    const qint64 id = scontrinoTipo(std::nullopt);
+    const RisultatoRt r = emetti(id);
+    ASSERT_TRUE(rt.attendiFine());
+    EXPECT_EQ(r.esito, EsitoRt::errore) << r.messaggio.toStdString();
+    EXPECT_EQ(r.messaggio,
+              "La stampante fiscale non ha dato il contatore dei documenti (1003 → ERR01): il "
+              "documento non è stato emesso. Riprova tra poco.");
+    EXPECT_TRUE(rt.comandi().mid(inizio).filter(QRegularExpression("^3101")).isEmpty());
+    EXPECT_EQ(doc(id).statoFiscale, kErrore);
+}
+
 TEST_F(StampaCustom, aCloseAtThePrintersKeysLeavesTheCountToThePaperAndItsAnswerSettlesIt) {
     // The receipt's closing carried out, its reply lost, "Non è uscito" by
     // mistake; then a close at the printer's own keys restarts the count,
