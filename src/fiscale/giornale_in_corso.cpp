@@ -43,29 +43,27 @@ GiornaleInCorso::GiornaleInCorso(ContoRepo& conto, const QStringList& comandi,
                  .result();
 }
 
-void GiornaleInCorso::rispondi(qsizetype da, const QStringList& risposte,
-                               std::optional<qsizetype> inviate) {
-    _scrivi(_righe.mid(da, risposte.size()), risposte, {}, inviate.value_or(risposte.size()));
+void GiornaleInCorso::rispondi(qsizetype da, const QStringList& risposte) {
+    _scrivi(_righe.mid(da, risposte.size()), risposte, {});
 }
 
 void GiornaleInCorso::concludi(const QStringList& risposte) {
-    _scrivi(_righe.mid(0, risposte.size()), risposte, _righe.mid(risposte.size()), risposte.size());
+    _scrivi(_righe.mid(0, risposte.size()), risposte, _righe.mid(risposte.size()));
 }
 
 void GiornaleInCorso::_scrivi(const QList<qint64>& righe, const QStringList& risposte,
-                              const QList<qint64>& scartate, qsizetype inviate) {
+                              const QList<qint64>& scartate) {
     if (righe.isEmpty() && scartate.isEmpty()) return;
     TavolexDb& db = _conto.db();
     ContoRepo& conto = _conto;
     const std::optional<qint64> documentoId = _documentoId;
-    db.run([&db, &conto, documentoId, righe, risposte, scartate, inviate](Conn& c) {
+    db.run([&db, &conto, documentoId, righe, risposte, scartate](Conn& c) {
           const RtLogTable& l = db.rtLog();
           c.transaction([&] {
               for (qsizetype i = 0; i < righe.size(); ++i) {
                   const QString& r = risposte.at(i);
-                  const QString esito = r.isEmpty() && i < inviate
-                                            ? QStringLiteral("TIMEOUT")
-                                            : StampaFiscale::esitoDocumento(r);
+                  const QString esito =
+                      r.isEmpty() ? QStringLiteral("TIMEOUT") : StampaFiscale::esitoDocumento(r);
                   l.updateWhere(c, RtLogCompanion{.risposta = r, .esito = esito},
                                 l.id.equals(righe.at(i)));
               }

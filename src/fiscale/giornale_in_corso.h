@@ -30,10 +30,8 @@ public:
 
     // The replies of the rows from `da` on, in order: one transaction. The
     // empty reply of a command that went out is a reply lost, journalled as
-    // not answered; `inviate`: how many of them went out (none: all), the
-    // rest keeping the empty reply of the stored format.
-    void rispondi(qsizetype da, const QStringList& risposte,
-                  std::optional<qsizetype> inviate = std::nullopt);
+    // not answered.
+    void rispondi(qsizetype da, const QStringList& risposte);
     // The run ended after the first `risposte.size()` commands: their replies
     // filled in and the rows of the commands never sent dropped, in one
     // transaction.
@@ -41,7 +39,7 @@ public:
 
 private:
     void _scrivi(const QList<qint64>& righe, const QStringList& risposte,
-                 const QList<qint64>& scartate, qsizetype inviate);
+                 const QList<qint64>& scartate);
 
     ContoRepo& _conto;
     std::optional<qint64> _documentoId;

@@ -153,18 +153,30 @@ bool annullato(const QList<RtLog>& righe, qsizetype da, qint64 zv, qint64 numero
     return false;
 }
 
+// The closure last read at or before row `da`, with no day close since.
+std::optional<qint64> chiusuraLettaA(const QList<RtLog>& righe, qsizetype da) {
+    for (qsizetype k = da; k >= 0; --k) {
+        if (righe.at(k).comando == kChiusuraGiornaliera) return std::nullopt;
+        if (righe.at(k).comando == kZ) return z(risposta(righe.at(k)));
+    }
+    return std::nullopt;
+}
+
 // The counter before a list starting at `inizio` whose own reading was
 // lost: the last reading of it that succeeded, with nothing between that may
-// have numbered.
+// have numbered, and the closure read with it the one the list read
+// (`zOra`): a close at the printer's keys since restarted that count.
 std::optional<qint64> primaDi(const QList<RtLog>& righe, qsizetype inizio, bool fattura,
-                              const QSet<qsizetype>& fuori) {
+                              const QSet<qsizetype>& fuori, std::optional<qint64> zOra) {
+    if (!zOra) return std::nullopt;
     // Read backwards, whether an invoice was open is not known: any closing
     // may have numbered one.
     const bool aperta = fattura;
     for (qsizetype j = inizio - 1; j >= 0; --j) {
         const RtLog& r = righe.at(j);
         if (r.comando == letturaDi(fattura))
-            if (const auto n = contatore(fattura, risposta(r))) return n;
+            if (const auto n = contatore(fattura, risposta(r)))
+                return chiusuraLettaA(righe, j) == zOra ? n : std::nullopt;
         if (!fuori.contains(j) && effetto(r, fattura, aperta) != Effetto::nulla)
             return std::nullopt;
     }
@@ -209,7 +221,7 @@ QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati,
             }
         }
         if (!tutti || v.lista.isEmpty() || fuori.contains(j)) continue;
-        if (!v.prima) v.prima = primaDi(righe, i, fattura, fuori);
+        if (!v.prima) v.prima = primaDi(righe, i, fattura, fuori, v.z);
         const bool chiusa = j < righe.size() && righe.at(j).comando == kFine;
         if (!chiusa) {
             if (!v.lista.last().startsWith(QStringLiteral("1084"))) continue;
@@ -260,8 +272,9 @@ QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati,
     return voci;
 }
 
-std::optional<qint64> contatoreNoto(const QList<RtLog>& righe, bool fattura) {
-    return primaDi(righe, righe.size(), fattura, nonInviate(righe));
+std::optional<qint64> contatoreNoto(const QList<RtLog>& righe, bool fattura,
+                                    std::optional<qint64> zOra) {
+    return primaDi(righe, righe.size(), fattura, nonInviate(righe), zOra);
 }
 
 bool fatturaChiusaInviata(const QList<RtLog>& righe) {

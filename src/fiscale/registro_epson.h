@@ -49,8 +49,10 @@ QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati,
 
 // The counter a document of the kind moves, as the journal (oldest first)
 // stands now: the last reading of it that succeeded, with nothing since that
-// may have numbered; none when no closing sent now could be proven.
-std::optional<qint64> contatoreNoto(const QList<RtLog>& righe, bool fattura);
+// may have numbered and the closure read with it equal to the one read now
+// (`zOra`); none when no closing sent now could be proven.
+std::optional<qint64> contatoreNoto(const QList<RtLog>& righe, bool fattura,
+                                    std::optional<qint64> zOra);
 
 // Whether a document's rows (oldest first) show its invoice's closing sent
 // and not proven not carried out: an item of the ledger.

@@ -110,7 +110,8 @@ void seguiFattura(const QString& comando, bool& aperta) {
 }
 
 // The rows of a list after its first reply that failed: the run stops there,
-// so they never went out, although journalled with an empty reply.
+// so they never went out, although journals written before kept them with an
+// empty reply.
 QSet<qsizetype> nonInviate(const QList<RtLog>& righe) {
     QSet<qsizetype> fuori;
     for (qsizetype i = 0; i < righe.size(); ++i) {
@@ -231,13 +232,17 @@ std::optional<qsizetype> ultimaSu(const QList<RtLog>& righe, qsizetype da, const
 }
 
 // The counter before a list starting at `inizio`: the last reading of it
-// that succeeded, with nothing between that may have numbered.
+// that succeeded, with nothing between that may have numbered; `riga`: where
+// it was read.
 std::optional<qint64> primaDi(const QList<RtLog>& righe, qsizetype inizio, bool fattura,
-                              const QSet<qsizetype>& fuori) {
+                              const QSet<qsizetype>& fuori, qsizetype* riga = nullptr) {
     for (qsizetype j = inizio - 1; j >= 0; --j) {
         const RtLog& r = righe.at(j);
         if (letturaDi(fattura, r.comando))
-            if (const auto n = leggi(fattura, risposta(r))) return n;
+            if (const auto n = leggi(fattura, risposta(r))) {
+                if (riga) *riga = j;
+                return n;
+            }
         if (!fuori.contains(j) && effetto(r, fattura, false) != Effetto::nulla) return std::nullopt;
     }
     return std::nullopt;
@@ -363,8 +368,18 @@ QList<qint64> documenti(const QList<RtLog>& righe) {
     return ids;
 }
 
-std::optional<qint64> contatoreNoto(const QList<RtLog>& righe, bool fattura) {
-    return primaDi(righe, righe.size(), fattura, nonInviate(righe));
+std::optional<qint64> contatoreNoto(const QList<RtLog>& righe, bool fattura,
+                                    std::optional<qint64> zOra) {
+    qsizetype riga = -1;
+    const std::optional<qint64> n = primaDi(righe, righe.size(), fattura, nonInviate(righe), &riga);
+    if (!n || !zOra) return std::nullopt;
+    // The closure last read at or before it, with no day close since.
+    for (qsizetype k = riga; k >= 0; --k) {
+        if (righe.at(k).comando == kChiusuraGiornaliera) return std::nullopt;
+        if (righe.at(k).comando == kContatori)
+            return zDa1104(risposta(righe.at(k))) == zOra ? n : std::nullopt;
+    }
+    return std::nullopt;
 }
 
 QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati,

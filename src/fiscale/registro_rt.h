@@ -108,8 +108,10 @@ QList<qint64> documenti(const QList<RtLog>& righe);
 
 // The counter a document of the kind moves, as the journal (oldest first)
 // stands now: the last reading of it that succeeded, with nothing since that
-// may have numbered; none when no closing sent now could be proven.
-std::optional<qint64> contatoreNoto(const QList<RtLog>& righe, bool fattura);
+// may have numbered and the closure read with it equal to the one read now
+// (`zOra`); none when no closing sent now could be proven.
+std::optional<qint64> contatoreNoto(const QList<RtLog>& righe, bool fattura,
+                                    std::optional<qint64> zOra);
 
 // Whether a closing of `voce`'s document other than `voce` is still open
 // (not proven never carried out).
@@ -172,8 +174,8 @@ bool riuscito(const QString& risposta);
 bool inizioLista(const QList<RtLog>& righe, qsizetype i);
 
 // Whether the rows (oldest first) show an invoice's closing sent: its row
-// after a row the printer acknowledged (a list's rows are journalled whole,
-// those after a failure unsent).
+// after a row the printer acknowledged (a list's rows after a failure were
+// never sent).
 bool fatturaChiusaInviata(const QList<RtLog>& righe);
 
 // How many of the journal's last rows are read: items older than that were

@@ -146,8 +146,22 @@ RisultatoRt StampaFiscale::_emettiCustomSu(CustomRtSessione& s, const DocumentoV
     // be proven, and a lost reply would leave only a guess: nothing goes out.
     const QString letto = inviaGiornalato(_conto, s, {contatoreDi(fattura)}, id).value(0);
     const bool letta = fattura ? fattureDa1004(letto).has_value() : numeroDa1003(letto).has_value();
-    if (!letta &&
-        !registro::contatoreNoto(_conto.giornaleRecente(registro::kRigheLette).result(), fattura)) {
+    // An earlier reading stands in only where the closure read now proves
+    // no close came since it: a close restarts the count. Read only when the
+    // journal holds one that could stand in.
+    const auto noto = [&] {
+        const QList<RtLog> righe = _conto.giornaleRecente(registro::kRigheLette).result();
+        std::optional<qint64> ultima;
+        for (qsizetype k = righe.size() - 1; k >= 0 && !ultima; --k)
+            if (righe.at(k).comando == kContatori)
+                ultima = zDa1104(righe.at(k).risposta.value_or(QString()));
+        if (!registro::contatoreNoto(righe, fattura, ultima)) return false;
+        const QString z = inviaGiornalato(_conto, s, {kContatori}, id).value(0);
+        return registro::contatoreNoto(_conto.giornaleRecente(registro::kRigheLette).result(),
+                                       fattura, zDa1104(z))
+            .has_value();
+    };
+    if (!letta && !noto()) {
         const QString testo = contatoreNonDato(contatoreDi(fattura), letto);
         _segnaErrore(id, testo);
         return {EsitoRt::errore, testo, {}, {}};
@@ -180,9 +194,12 @@ RisultatoRt StampaFiscale::_emettiCustomSu(CustomRtSessione& s, const DocumentoV
         risposte << r;
         if (r.isEmpty() || rispostaDiErrore(r)) e = risposte.size() - 1;
     }
-    // The commands after a stop never went out.
-    inCorso.rispondi(scritte, risposte.mid(scritte),
-                     e >= 0 ? std::optional<qsizetype>(e + 1 - scritte) : std::nullopt);
+    // The commands after a stop never went out: no row stays for them, so no
+    // closing of this list is left for a later attempt to prove or void.
+    if (e >= 0)
+        inCorso.concludi(risposte.mid(0, e + 1));
+    else
+        inCorso.rispondi(scritte, risposte.mid(scritte));
     if (e < 0) {
         std::optional<qint64> numeroDoc;
         if (fattura) {

@@ -153,12 +153,16 @@ RisultatoRt StampaFiscale::_emettiEpson(const IndirizzoRt& ind, const DocumentoV
     // The counter the closing moves, read before the body: unread, with no
     // earlier reading standing in, that closing could never be proven, and a
     // lost reply would leave only a guess: nothing of the document goes out.
+    // An earlier reading stands in only where the closure this list read
+    // proves no close came since it.
     bool nonLetto = false;
+    std::optional<qint64> zLetta;
     const auto ferma = [&](qsizetype i, const QString& risposta) {
+        if (i == 0) zLetta = ep::z(risposta);
         if (i == lettura && !ep::contatore(fattura, risposta)) {
-            nonLetto =
-                !EpsonReceiptBuilder::isError(risposta) &&
-                !ep::contatoreNoto(_conto.giornaleRecente(registro::kRigheLette).result(), fattura);
+            nonLetto = !EpsonReceiptBuilder::isError(risposta) &&
+                       !ep::contatoreNoto(_conto.giornaleRecente(registro::kRigheLette).result(),
+                                          fattura, zLetta);
             return nonLetto;
         }
         return risposta.isEmpty() && vuotaFerma(i);

@@ -47,7 +47,9 @@
 //              a wrong "No"; a share killed at its closing (with arresti);
 //              daily closures at the keys more often; on the Epson, a list
 //              after an unread receipt counter, and a share's closing left
-//              unanswered (or denied) while another order's invoice prints.
+//              unanswered (or denied) while another order's invoice prints;
+//              on the Custom, a list stopped by a refused end of payments,
+//              then the archive's re-issue.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -74,6 +76,7 @@
 #include "doubles/custom_double.h"
 #include "doubles/epson_double.h"
 #include "esiti/emissione.h"
+#include "fiscale/comandi_custom.h"
 #include "fiscale/epson_receipt_builder.h"
 #include "fiscale/registro_epson.h"
 #include "fiscale/registro_rt.h"
@@ -1206,6 +1209,25 @@ struct Giro : StampaFiscaleFixture {
         }
     }
 
+    // Custom: a list stopped by a refused end of payments ("3011"), its body
+    // left open on the printer, then the archive's re-issue of the document
+    // (or the bill again); the sales after it and the day close must leave
+    // the receipt it takes standing.
+    void casiCustom() {
+        if constexpr (std::is_same_v<Marca, Custom>) {
+            Vendita& v = nuovaVendita();
+            nota(nome(v) + QStringLiteral(": the end of the payments refused"));
+            mirati = {{comandi_custom::kFinePagamenti, {CustomDouble::Guasto::err, "err 05"}, "refused"}};
+            dalConto(v, false);
+            if (v.emessa) return;
+            if (riemettibile(v)) {
+                dallArchivio(v);
+            } else {
+                dalConto(v, false);
+            }
+        }
+    }
+
     // The Zs sent and never recorded (ChiusuraGiornaliera::registraPerse, and
     // before a close): each the counters prove is recorded under its own
     // closure; one nothing can read is asked when `chiedere`, answered as the
@@ -1533,6 +1555,7 @@ struct Giro : StampaFiscaleFixture {
             if (moneta()) return fatturaConservata();
             casiEpson();
             if constexpr (std::is_same_v<Marca, Epson>) return;
+            if (moneta()) return casiCustom();
         }
         Vendita& v = nuovaVendita();
         if (sc.arresti && moneta(3)) {

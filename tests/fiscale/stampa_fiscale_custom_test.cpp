@@ -43,13 +43,34 @@ TEST_F(StampaCustom, aClosingWhoseReplyWasLostIsJournalledAsNotAnsweredTheRestAs
     const qint64 id = scontrinoChiusoPerso();
     const QList<RtLog> righe = giornale(id);
     ASSERT_GE(righe.size(), 2);
-    const RtLog& chiusura = righe.at(righe.size() - 2);
+    // The reading after it never went out: no row.
+    const RtLog& chiusura = righe.last();
     EXPECT_EQ(chiusura.comando, QStringLiteral("3013"));
     EXPECT_EQ(chiusura.risposta, QString());
     EXPECT_EQ(chiusura.esito, QStringLiteral("TIMEOUT"));
-    // Never sent: the stored format's empty reply.
-    EXPECT_EQ(righe.last().comando, QStringLiteral("1003"));
-    EXPECT_EQ(righe.last().esito, QStringLiteral("OK"));
+}
+
+TEST_F(StampaCustom, aReceiptTakenFromTheBodyAListLeftOpenIsNeverVoidedAfterwards) {
+    // The end of the payments refused: what follows it never went out, and
+    // the body stays open on the printer. The next attempt of the same
+    // document closes that body as its print; neither another sale nor the
+    // day close may then take it for a receipt left open and void it.
+    rt.simulaStato();
+    const qint64 id = scontrinoTipo();
+    rt.iniettaSu("3011", {G::err, "err 05"});
+    EXPECT_EQ(emetti(id).esito, EsitoRt::errore);
+    rt.togliGuasti();
+    const QList<RtLog> fermata = giornale(id);
+    ASSERT_FALSE(fermata.isEmpty());
+    EXPECT_EQ(fermata.last().comando, QStringLiteral("3011"));
+    EXPECT_EQ(fermata.last().esito, QStringLiteral("ERRORE"));
+
+    EXPECT_EQ(emetti(id), (RisultatoRt{EsitoRt::ok, "Scontrino emesso.", 7, 42}));
+    EXPECT_EQ(doc(id).rtNumeroDoc, 7);
+    EXPECT_EQ(emetti(scontrinoTipo(2)).esito, EsitoRt::ok);
+    EXPECT_EQ(await(stampa.chiusuraZ()).esito, EsitoRt::ok);
+    EXPECT_FALSE(rt.annullato(42, 7));
+    EXPECT_TRUE(rt.comandi().filter(QRegularExpression("^7101A")).isEmpty());
 }
 
 TEST_F(StampaCustom, aReceiptWithCoversDiscountAndTwoPaymentsIsIssuedAfterTheRecovery) {
@@ -342,9 +363,9 @@ TEST_F(StampaCustom, outcomesByWhereThePrinterFailed) {
         const Documento d = doc(id);
         EXPECT_EQ(d.statoFiscale, kErrore);
         EXPECT_TRUE(d.rtErrore->startsWith(stampante.comandi().at(caso.comando - 1) + " → "));
-        // Every command of the list is journaled, the unsent ones with an empty reply.
-        EXPECT_EQ(giornale(id).size(), 15);
+        // Every command sent is journalled, none of those never sent.
         EXPECT_EQ(stampante.comandi().size(), caso.comando);
+        EXPECT_EQ(giornale(id).size(), caso.comando);
     }
 }
 
@@ -1497,6 +1518,26 @@ TEST_F(StampaCustom, aCounterUnreadBeforeTheListSendsNothingUnlessAnEarlierReadi
         SCOPED_TRACE("invoice, refused");
         senzaLettura(true, {G::err, "ERR01"}, QStringLiteral("ERR01"));
     }
+}
+
+TEST_F(StampaCustom, aCountReadBeforeACloseAtTheKeysNeverStandsInAfterIt) {
+    // The last receipt read the count; a close at the printer's keys
+    // restarts it; the next receipt's own reading refused: the old count
+    // would predict a number of the closure before, so nothing goes out.
+    rt.simulaStato();
+    ASSERT_EQ(emetti(scontrinoTipo(std::nullopt)).esito, EsitoRt::ok);
+    ASSERT_TRUE(rt.chiusuraAMano());
+    const qsizetype inizio = rt.comandi().size();
+    rt.iniettaSu("1003", {G::err, "ERR01"});
+    const qint64 id = scontrinoTipo(std::nullopt);
+    const RisultatoRt r = emetti(id);
+    ASSERT_TRUE(rt.attendiFine());
+    EXPECT_EQ(r.esito, EsitoRt::errore) << r.messaggio.toStdString();
+    EXPECT_EQ(r.messaggio,
+              "La stampante fiscale non ha dato il contatore dei documenti (1003 → ERR01): il "
+              "documento non è stato emesso. Riprova tra poco.");
+    EXPECT_TRUE(rt.comandi().mid(inizio).filter(QRegularExpression("^3101")).isEmpty());
+    EXPECT_EQ(doc(id).statoFiscale, kErrore);
 }
 
 TEST_F(StampaCustom, aCloseAtThePrintersKeysLeavesTheCountToThePaperAndItsAnswerSettlesIt) {

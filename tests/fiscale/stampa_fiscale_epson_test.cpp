@@ -355,6 +355,43 @@ TEST_F(StampaEpson, aClosureIsProvedOnlyByACounterThatMovedPastTheOneReadBefore)
     }
 }
 
+TEST_F(StampaEpson, aCountReadBeforeACloseAtTheKeysNeverStandsInAfterIt) {
+    // The last receipt read the count; the next one's own reading is lost.
+    // With the closure read now equal to the one read with that count, the
+    // count stands in and the receipt goes out; after a close at the
+    // printer's keys it would predict a number of the closure before: the
+    // receipt's body never goes out.
+    for (const bool aiTasti : {false, true}) {
+        SCOPED_TRACE(aiTasti ? "a close at the keys between" : "no close between");
+        EpsonDouble stampante;
+        stampante.impostaZ(41);
+        stampante.impostaDocumento(6);
+        puntaA(stampante.porta());
+        ASSERT_EQ(emetti(scontrinoTipo(std::nullopt)).esito, EsitoRt::ok);
+        if (aiTasti) {
+            ASSERT_TRUE(stampante.chiusuraAMano());
+        }
+        const qsizetype inizio = stampante.comandi().size();
+        stampante.iniettaSu("107001", {G::vuota});
+        const qint64 id = scontrinoTipo(std::nullopt);
+        const RisultatoRt r = emetti(id);
+        ASSERT_TRUE(stampante.attendiFine());
+        const QStringList corpo =
+            stampante.comandi().mid(inizio).filter(QRegularExpression("^108[05]"));
+        if (!aiTasti) {
+            EXPECT_FALSE(corpo.isEmpty()) << r.messaggio.toStdString();
+            continue;
+        }
+        EXPECT_EQ(r.esito, EsitoRt::errore);
+        EXPECT_EQ(r.messaggio,
+                  "La stampante fiscale non ha dato il contatore dei documenti (1070 → nessuna "
+                  "risposta): il documento non è stato emesso. Riprova tra poco.");
+        EXPECT_TRUE(corpo.isEmpty()) << corpo.join(' ').toStdString();
+        EXPECT_EQ(doc(id).statoFiscale, kErrore);
+        EXPECT_EQ(doc(id).rtNumeroDoc, std::nullopt);
+    }
+}
+
 TEST_F(StampaEpson, anInvoiceWhoseCounterCannotBeReadIsUncertainNeverGivenANumber) {
     struct Caso {
         const char* nome;

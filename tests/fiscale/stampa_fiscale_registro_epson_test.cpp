@@ -109,6 +109,43 @@ struct RegistroEpson : StampaFiscaleFixture {
     }
 };
 
+// A list whose own count was lost takes the count an earlier list read only
+// where the closure it read is the one read with that count: after a close
+// at the printer's keys that count restarted, and the receipt's number is
+// left to the readings after it.
+TEST(RegistroEpsonGiornale, aCountReadBeforeACloseNeverNumbersAReceiptAfterIt) {
+    namespace ep = registro::epson;
+    for (const bool aiTasti : {false, true}) {
+        SCOPED_TRACE(aiTasti ? "a close at the keys between" : "no close between");
+        QList<RtLog> righe;
+        const auto lista = [&](qint64 documento, const QString& z, const QString& verifica,
+                               const QString& fine) {
+            for (const auto& [c, r] : {std::pair{ep::kZ, z},
+                                       {ep::kAbbandona, QStringLiteral("108800")},
+                                       {ep::kVerifica, verifica},
+                                       {ep::kApri, QStringLiteral("108500")},
+                                       {QStringLiteral("108001PIZZA"), QStringLiteral("108000")},
+                                       {QStringLiteral("108401CONTANTI"), QStringLiteral("108400")},
+                                       {ep::kFine, fine}})
+                righe << rigaGiornale(righe.size() + 1, c, r, documento);
+        };
+        // Receipt n. 7 of closure 42, its count read after it.
+        lista(1, "2050270000000000000000000041", "107001000710000", "108700");
+        righe << rigaGiornale(righe.size() + 1, ep::kVerifica, "107001000810000", 1);
+        // The next list reads closure 43 after a close at the keys; its
+        // count and its closing's reply are lost.
+        lista(2,
+              aiTasti ? QStringLiteral("2050270000000000000000000042")
+                      : QStringLiteral("2050270000000000000000000041"),
+              QString(), QString());
+        const QList<registro::Voce> voci = ep::aperte(righe, {{1, 7}});
+        ASSERT_EQ(voci.size(), 1);
+        EXPECT_EQ(voci.first().prima, aiTasti ? std::nullopt : std::optional<qint64>(7));
+        EXPECT_EQ(ep::contatoreNoto(righe.mid(0, 8), false, aiTasti ? 43 : 42),
+                  aiTasti ? std::nullopt : std::optional<qint64>(7));
+    }
+}
+
 // The replies so far are journalled before a closing goes out: a program
 // stopped inside a body leaves a closing that never went out, which neither
 // is an item nor hides the count of a closing before it.
