@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -333,14 +334,16 @@ TEST_F(AvvisiTest, OverAListWhoseRowsAllHoldButtonsTheListGainsRoomSoItsLastRowS
         assestaGeometria(&nav);
         EXPECT_EQ(posto(), prima);
         EXPECT_GT(fine(), propria);
-        // The list scrolls, by a finger on no row: the room goes whole at
-        // once, and the last row lies no higher than the list's own end.
+        // The list scrolls away from its end: the room goes as the view
+        // leaves it, and no row moves but by the scroll.
         const int valore = scorre->value();
         scorre->setValue(valore - 20);
         assestaGeometria(&nav);
+        EXPECT_EQ(posto(), prima + 20);
+        EXPECT_EQ(scorre->value(), valore - 20);
+        scorre->setValue(0);
+        assestaGeometria(&nav);
         EXPECT_EQ(fine(), propria);
-        EXPECT_GE(posto(), prima + 20);
-        EXPECT_EQ(scorre->value(), std::min(valore - 20, scorre->maximum()));
         // Back at the end the list ends where it does by itself.
         scorre->setValue(scorre->maximum());
         assestaGeometria(&nav);
@@ -354,8 +357,7 @@ TEST_F(AvvisiTest, OverAListWhoseRowsAllHoldButtonsTheListGainsRoomSoItsLastRowS
         barra()->nascondi();
         assestaGeometria(&nav);
         EXPECT_EQ(fine(), propria);
-        // The finger's scroll, through the list's scroller: the same, and
-        // the scroller ends on the list's own end.
+        // The finger's scroll, through the list's scroller: the same.
         scorre->setValue(0);
         barra()->mostra("Comanda inviata.");
         assestaGeometria(&nav);
@@ -363,12 +365,99 @@ TEST_F(AvvisiTest, OverAListWhoseRowsAllHoldButtonsTheListGainsRoomSoItsLastRowS
         barra()->nascondi();
         assestaGeometria(&nav);
         ASSERT_GT(fine(), propria);
+        // Scrolled by as much as the room, all of it has gone.
         QScroller* dito = QScroller::scroller(lista->viewport());
-        dito->scrollTo(QPointF(0, scorre->value() - 20), 100);
+        dito->scrollTo(QPointF(0, scorre->value() - (fine() - propria)), 100);
         ASSERT_TRUE(attendi([&] { return dito->state() == QScroller::Inactive; }));
         assestaGeometria(&nav);
         EXPECT_EQ(fine(), propria);
         EXPECT_LE(scorre->value(), scorre->maximum());
+        nav.chiudi(pagina);
+    }
+}
+
+TEST_F(AvvisiTest, OnceTheMessageWentTheRoomLeavesAsTheListScrollsAwayFromItsEndAndNoRowJumps) {
+    // Lists reaching the band 80 high at the foot, whose rows each hold a
+    // "+": a canvas sized by hand, one sized by a layout, an item view.
+    nav.resize(400, 800);
+    enum class Tipo { aMano, layout, voci };
+    for (const Tipo tipo : {Tipo::aMano, Tipo::layout, Tipo::voci}) {
+        SCOPED_TRACE(static_cast<int>(tipo));
+        auto* pagina = new QWidget;
+        auto* fascia = new QWidget(pagina);
+        fascia->setGeometry(0, 720, 400, 80);
+        fasciaAzioni(fascia);
+        const auto riga = [](QWidget* genitore) {
+            auto* r = new QWidget(genitore);
+            r->setFixedHeight(60);
+            (new QPushButton("+", r))->setGeometry(330, 8, 44, 44);
+            return r;
+        };
+        QAbstractScrollArea* lista = nullptr;
+        QWidget* ultima = nullptr;
+        if (tipo == Tipo::voci) {
+            auto* voci = new QListWidget(pagina);
+            voci->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+            for (int i = 0; i < 20; ++i) {
+                auto* voce = new QListWidgetItem(voci);
+                voce->setSizeHint(QSize(400, 70));
+                ultima = riga(nullptr);
+                voci->setItemWidget(voce, ultima);
+            }
+            lista = voci;
+        } else {
+            auto* area = new QScrollArea(pagina);
+            auto* tela = new QWidget;
+            auto* colonna = tipo == Tipo::layout ? new QVBoxLayout(tela) : nullptr;
+            if (colonna != nullptr) colonna->setContentsMargins(0, 0, 0, 0);
+            for (int i = 0; i < 20; ++i) {
+                ultima = riga(tela);
+                if (colonna != nullptr) colonna->addWidget(ultima);
+                else ultima->setGeometry(0, 70 * i, 400, 60);
+            }
+            if (colonna == nullptr) tela->resize(400, 70 * 20 - 10);
+            area->setWidgetResizable(colonna != nullptr);
+            area->setWidget(tela);
+            lista = area;
+        }
+        lista->setFrameShape(QFrame::NoFrame);
+        lista->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        lista->setGeometry(0, 0, 400, 720);
+        nav.push(pagina);
+        assestaGeometria(&nav);
+        QScrollBar* scorre = lista->verticalScrollBar();
+        const int propria = scorre->maximum();
+        const auto posto = [&] { return ultima->mapTo(lista->viewport(), QPoint(0, 0)).y(); };
+        // Where the last row lies at the list's own end.
+        scorre->setValue(propria);
+        assestaGeometria(&nav);
+        const int inFondo = posto();
+        scorre->setValue(0);
+
+        barra()->mostra("Comanda inviata.");
+        assestaGeometria(&nav);
+        scorre->setValue(scorre->maximum());
+        assestaGeometria(&nav);
+        barra()->nascondi();
+        assestaGeometria(&nav);
+        const int spazio = scorre->maximum() - propria;
+        ASSERT_GT(spazio, 20);
+        // Up from the end, a little at a time, as far as the room is high:
+        // no row moves but by the scroll, and by then the room is all gone.
+        const int inizio = scorre->value();
+        const int prima = posto();
+        for (int su = 10; su <= spazio + 10; su += 10) {
+            scorre->setValue(inizio - su);
+            assestaGeometria(&nav);
+            ASSERT_EQ(scorre->value(), inizio - su);
+            ASSERT_EQ(posto(), prima + su);
+        }
+        EXPECT_EQ(scorre->maximum(), propria);
+        // Down again, the list ends at its own last row.
+        scorre->setValue(scorre->maximum());
+        assestaGeometria(&nav);
+        EXPECT_EQ(scorre->value(), propria);
+        EXPECT_EQ(posto(), inFondo);
         nav.chiudi(pagina);
     }
 }
