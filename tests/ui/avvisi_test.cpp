@@ -16,6 +16,7 @@
 #include "ui/colori_kit.h"
 #include "ui/navigatore.h"
 #include "ui/sovrapposizioni.h"
+#include "ui/tocco.h"
 
 using namespace tavolex;
 using namespace tavolex::ui;
@@ -34,6 +35,23 @@ protected:
     Navigatore nav;
     BarraAvvisi* barra() { return nav.avvisi(); }
 };
+
+// A phone page with an action band 80 high at its foot.
+QWidget* paginaConFascia() {
+    auto* pagina = new QWidget;
+    auto* fascia = new QWidget(pagina);
+    fascia->setGeometry(0, 720, 400, 80);
+    fasciaAzioni(fascia);
+    return pagina;
+}
+
+// A list's row 60 high holding a "+", so no row is a plain one.
+QWidget* rigaConPiu(QWidget* genitore) {
+    auto* riga = new QWidget(genitore);
+    riga->setFixedHeight(60);
+    (new QPushButton("+", riga))->setGeometry(330, 8, 44, 44);
+    return riga;
+}
 
 }  // namespace
 
@@ -275,10 +293,7 @@ TEST_F(AvvisiTest, OverAListWhoseRowsAllHoldButtonsTheListGainsRoomSoItsLastRowS
          {Caso{"a mano, più corta della vista", true, 10},
           Caso{"a mano, più lunga della vista", true, 20}, Caso{"con un layout", false, 10}}) {
         SCOPED_TRACE(c.nome);
-        auto* pagina = new QWidget;
-        auto* fascia = new QWidget(pagina);
-        fascia->setGeometry(0, 720, 400, 80);
-        fasciaAzioni(fascia);
+        auto* pagina = paginaConFascia();
         auto* lista = new QScrollArea(pagina);
         lista->setFrameShape(QFrame::NoFrame);
         lista->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -293,9 +308,7 @@ TEST_F(AvvisiTest, OverAListWhoseRowsAllHoldButtonsTheListGainsRoomSoItsLastRowS
         int n = 0;
         // A row 60 high every 70 px: the tenth ends at 690, under the bar.
         const auto aggiungi = [&] {
-            ultima = new QWidget(tela);
-            ultima->setFixedHeight(60);
-            (new QPushButton("+", ultima))->setGeometry(330, 8, 44, 44);
+            ultima = rigaConPiu(tela);
             if (colonna != nullptr) {
                 colonna->addWidget(ultima);
             } else {
@@ -383,16 +396,7 @@ TEST_F(AvvisiTest, OnceTheMessageWentTheRoomLeavesAsTheListScrollsAwayFromItsEnd
     enum class Tipo { aMano, layout, voci };
     for (const Tipo tipo : {Tipo::aMano, Tipo::layout, Tipo::voci}) {
         SCOPED_TRACE(static_cast<int>(tipo));
-        auto* pagina = new QWidget;
-        auto* fascia = new QWidget(pagina);
-        fascia->setGeometry(0, 720, 400, 80);
-        fasciaAzioni(fascia);
-        const auto riga = [](QWidget* genitore) {
-            auto* r = new QWidget(genitore);
-            r->setFixedHeight(60);
-            (new QPushButton("+", r))->setGeometry(330, 8, 44, 44);
-            return r;
-        };
+        auto* pagina = paginaConFascia();
         QAbstractScrollArea* lista = nullptr;
         QWidget* ultima = nullptr;
         if (tipo == Tipo::voci) {
@@ -401,7 +405,7 @@ TEST_F(AvvisiTest, OnceTheMessageWentTheRoomLeavesAsTheListScrollsAwayFromItsEnd
             for (int i = 0; i < 20; ++i) {
                 auto* voce = new QListWidgetItem(voci);
                 voce->setSizeHint(QSize(400, 70));
-                ultima = riga(nullptr);
+                ultima = rigaConPiu(nullptr);
                 voci->setItemWidget(voce, ultima);
             }
             lista = voci;
@@ -411,9 +415,12 @@ TEST_F(AvvisiTest, OnceTheMessageWentTheRoomLeavesAsTheListScrollsAwayFromItsEnd
             auto* colonna = tipo == Tipo::layout ? new QVBoxLayout(tela) : nullptr;
             if (colonna != nullptr) colonna->setContentsMargins(0, 0, 0, 0);
             for (int i = 0; i < 20; ++i) {
-                ultima = riga(tela);
-                if (colonna != nullptr) colonna->addWidget(ultima);
-                else ultima->setGeometry(0, 70 * i, 400, 60);
+                ultima = rigaConPiu(tela);
+                if (colonna != nullptr) {
+                    colonna->addWidget(ultima);
+                } else {
+                    ultima->setGeometry(0, 70 * i, 400, 60);
+                }
             }
             if (colonna == nullptr) tela->resize(400, 70 * 20 - 10);
             area->setWidgetResizable(colonna != nullptr);
@@ -460,4 +467,70 @@ TEST_F(AvvisiTest, OnceTheMessageWentTheRoomLeavesAsTheListScrollsAwayFromItsEnd
         EXPECT_EQ(posto(), inFondo);
         nav.chiudi(pagina);
     }
+}
+
+TEST_F(AvvisiTest, AFingerDraggingAListBackToItsEndAfterTheRoomWentMeetsTheListsOwnEnd) {
+    nav.resize(400, 800);
+    auto* pagina = paginaConFascia();
+    auto* lista = new QScrollArea(pagina);
+    lista->setFrameShape(QFrame::NoFrame);
+    auto* tela = new QWidget;
+    auto* colonna = new QVBoxLayout(tela);
+    QWidget* ultima = nullptr;
+    for (int i = 0; i < 20; ++i) {
+        ultima = rigaConPiu(tela);
+        colonna->addWidget(ultima);
+    }
+    lista->setWidgetResizable(true);
+    lista->setWidget(tela);
+    lista->setGeometry(0, 0, 400, 720);
+    scorrimentoTouch(lista);
+    nav.push(pagina);
+    assestaGeometria(&nav);
+    QScrollBar* scorre = lista->verticalScrollBar();
+    const int propria = scorre->maximum();
+    // Where the last row lies on the page, the list at its own end.
+    const auto posto = [&] { return ultima->mapTo(pagina, QPoint(0, 0)).y(); };
+    scorre->setValue(propria);
+    assestaGeometria(&nav);
+    const int inFondo = posto();
+
+    barra()->mostra("Comanda inviata.");
+    assestaGeometria(&nav);
+    scorre->setValue(scorre->maximum());
+    barra()->nascondi();
+    assestaGeometria(&nav);
+    const int spazio = scorre->maximum() - propria;
+    ASSERT_GT(spazio, 20);
+
+    // One drag: the finger pulls the list down past the room, then pushes it
+    // back up beyond the end. Each move is waited for until the list shows it.
+    QScroller* dito = QScroller::scroller(lista->viewport());
+    qint64 quando = 1000;
+    QPointF dove(200, 300);
+    dito->handleInput(QScroller::InputPress, dove, quando);
+    const auto muovi = [&](int dy) {
+        const int valore = scorre->value();
+        const int prima = posto();
+        quando += 50;
+        dove.ry() += dy;
+        dito->handleInput(QScroller::InputMove, dove, quando);
+        return attendi([&] { return scorre->value() != valore || posto() != prima; });
+    };
+    // The first steps only tell a drag from a tap.
+    dove.ry() += 10;
+    dito->handleInput(QScroller::InputMove, dove, quando += 50);
+    for (int tirato = 10; tirato < spazio + 20; tirato += 10) ASSERT_TRUE(muovi(10));
+    EXPECT_EQ(scorre->maximum(), propria);
+    // Back to the end and beyond it, the list's end gives as it does by
+    // itself: the rows follow the finger a little, not stop dead.
+    for (int spinto = 0; spinto < 60; spinto += 10) ASSERT_TRUE(muovi(-10));
+    EXPECT_EQ(scorre->value(), propria);
+    EXPECT_LT(posto(), inFondo);
+    dito->handleInput(QScroller::InputRelease, dove, quando + 300);
+    ASSERT_TRUE(attendi([&] { return dito->state() == QScroller::Inactive; }));
+    assestaGeometria(&nav);
+    EXPECT_EQ(scorre->value(), propria);
+    EXPECT_EQ(posto(), inFondo);
+    nav.chiudi(pagina);
 }
