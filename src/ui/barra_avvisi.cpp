@@ -173,19 +173,21 @@ std::optional<int> fondoLibero(const std::vector<QRect>& ostacoli, int x, int la
 // at all. Any other gets a longer range: its area sizes the canvas again on
 // every change. Once the message goes, the room is taken back only as far
 // as the view does not reach into it: taken back at once, it would move
-// every row under a finger about to tap one. The rest goes as soon as the
-// list scrolls: a finger scrolling it is on no row, and the rows move then
-// anyway; a drag goes on from where the list's own end put them.
+// every row under a finger about to tap one. The rest follows the view as
+// it scrolls away from the end, until the list's own end is back.
 class BarraAvvisi::Spazio : public QObject {
 public:
     explicit Spazio(QAbstractScrollArea* area) : _area(area) {
         QScrollBar* barra = area->verticalScrollBar();
         connect(barra, &QScrollBar::valueChanged, this, [this] {
-            if (!_lasciato || _dentro || _altezza == 0) return;
-            _altezza = 0;
+            if (!_lasciato || _dentro || _area == nullptr || richiesto() >= _altezza) return;
             applica();
-            if (_area != nullptr && QScroller::hasScroller(_area->viewport()))
-                QScroller::scroller(_area->viewport())->resendPrepareEvent();
+            // A finger still on the list: its drag or fling goes on towards
+            // the end the list has now, not the one it had when it began.
+            if (QScroller::hasScroller(_area->viewport())) {
+                QScroller* dito = QScroller::scroller(_area->viewport());
+                if (dito->state() != QScroller::Inactive) dito->resendPrepareEvent();
+            }
         });
         auto* scorre = qobject_cast<QScrollArea*>(area);
         if (scorre != nullptr && !scorre->widgetResizable() && scorre->widget() != nullptr) {

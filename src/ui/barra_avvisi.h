@@ -24,8 +24,8 @@ namespace tavolex::ui {
 // all but what a list scrolls, else at the foot. A list it then lies over
 // gains room at its end while it shows, so the list's last row can scroll
 // clear of it; when the message goes, only the room out of the list's view
-// goes with it, so no row in sight moves under a finger about to tap it, and
-// the rest as soon as the list scrolls. It follows the page under it while it shows. A new
+// goes with it, the rest as the view scrolls away from the end, so no row in
+// sight moves under a finger about to tap it. It follows the page under it while it shows. A new
 // one replaces the one shown; it goes by itself after `durata` ms (4,000 unless a test sets it), or
 // after the message's own time. A tap on the bar never reaches what lies under it: it hides a plain
 // message. A message may carry one action button, which runs it and hides the bar; a tap beside the

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -15,6 +16,7 @@
 #include "ui/colori_kit.h"
 #include "ui/navigatore.h"
 #include "ui/sovrapposizioni.h"
+#include "ui/tocco.h"
 
 using namespace tavolex;
 using namespace tavolex::ui;
@@ -33,6 +35,23 @@ protected:
     Navigatore nav;
     BarraAvvisi* barra() { return nav.avvisi(); }
 };
+
+// A phone page with an action band 80 high at its foot.
+QWidget* paginaConFascia() {
+    auto* pagina = new QWidget;
+    auto* fascia = new QWidget(pagina);
+    fascia->setGeometry(0, 720, 400, 80);
+    fasciaAzioni(fascia);
+    return pagina;
+}
+
+// A list's row 60 high holding a "+", so no row is a plain one.
+QWidget* rigaConPiu(QWidget* genitore) {
+    auto* riga = new QWidget(genitore);
+    riga->setFixedHeight(60);
+    (new QPushButton("+", riga))->setGeometry(330, 8, 44, 44);
+    return riga;
+}
 
 }  // namespace
 
@@ -274,10 +293,7 @@ TEST_F(AvvisiTest, OverAListWhoseRowsAllHoldButtonsTheListGainsRoomSoItsLastRowS
          {Caso{"a mano, più corta della vista", true, 10},
           Caso{"a mano, più lunga della vista", true, 20}, Caso{"con un layout", false, 10}}) {
         SCOPED_TRACE(c.nome);
-        auto* pagina = new QWidget;
-        auto* fascia = new QWidget(pagina);
-        fascia->setGeometry(0, 720, 400, 80);
-        fasciaAzioni(fascia);
+        auto* pagina = paginaConFascia();
         auto* lista = new QScrollArea(pagina);
         lista->setFrameShape(QFrame::NoFrame);
         lista->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -292,9 +308,7 @@ TEST_F(AvvisiTest, OverAListWhoseRowsAllHoldButtonsTheListGainsRoomSoItsLastRowS
         int n = 0;
         // A row 60 high every 70 px: the tenth ends at 690, under the bar.
         const auto aggiungi = [&] {
-            ultima = new QWidget(tela);
-            ultima->setFixedHeight(60);
-            (new QPushButton("+", ultima))->setGeometry(330, 8, 44, 44);
+            ultima = rigaConPiu(tela);
             if (colonna != nullptr) {
                 colonna->addWidget(ultima);
             } else {
@@ -333,14 +347,16 @@ TEST_F(AvvisiTest, OverAListWhoseRowsAllHoldButtonsTheListGainsRoomSoItsLastRowS
         assestaGeometria(&nav);
         EXPECT_EQ(posto(), prima);
         EXPECT_GT(fine(), propria);
-        // The list scrolls, by a finger on no row: the room goes whole at
-        // once, and the last row lies no higher than the list's own end.
+        // The list scrolls away from its end: the room goes as the view
+        // leaves it, and no row moves but by the scroll.
         const int valore = scorre->value();
         scorre->setValue(valore - 20);
         assestaGeometria(&nav);
+        EXPECT_EQ(posto(), prima + 20);
+        EXPECT_EQ(scorre->value(), valore - 20);
+        scorre->setValue(0);
+        assestaGeometria(&nav);
         EXPECT_EQ(fine(), propria);
-        EXPECT_GE(posto(), prima + 20);
-        EXPECT_EQ(scorre->value(), std::min(valore - 20, scorre->maximum()));
         // Back at the end the list ends where it does by itself.
         scorre->setValue(scorre->maximum());
         assestaGeometria(&nav);
@@ -354,8 +370,7 @@ TEST_F(AvvisiTest, OverAListWhoseRowsAllHoldButtonsTheListGainsRoomSoItsLastRowS
         barra()->nascondi();
         assestaGeometria(&nav);
         EXPECT_EQ(fine(), propria);
-        // The finger's scroll, through the list's scroller: the same, and
-        // the scroller ends on the list's own end.
+        // The finger's scroll, through the list's scroller: the same.
         scorre->setValue(0);
         barra()->mostra("Comanda inviata.");
         assestaGeometria(&nav);
@@ -363,12 +378,159 @@ TEST_F(AvvisiTest, OverAListWhoseRowsAllHoldButtonsTheListGainsRoomSoItsLastRowS
         barra()->nascondi();
         assestaGeometria(&nav);
         ASSERT_GT(fine(), propria);
+        // Scrolled by as much as the room, all of it has gone.
         QScroller* dito = QScroller::scroller(lista->viewport());
-        dito->scrollTo(QPointF(0, scorre->value() - 20), 100);
+        dito->scrollTo(QPointF(0, scorre->value() - (fine() - propria)), 100);
         ASSERT_TRUE(attendi([&] { return dito->state() == QScroller::Inactive; }));
         assestaGeometria(&nav);
         EXPECT_EQ(fine(), propria);
         EXPECT_LE(scorre->value(), scorre->maximum());
         nav.chiudi(pagina);
     }
+}
+
+TEST_F(AvvisiTest, OnceTheMessageWentTheRoomLeavesAsTheListScrollsAwayFromItsEndAndNoRowJumps) {
+    // Lists reaching the band 80 high at the foot, whose rows each hold a
+    // "+": a canvas sized by hand, one sized by a layout, an item view.
+    nav.resize(400, 800);
+    enum class Tipo { aMano, layout, voci };
+    for (const Tipo tipo : {Tipo::aMano, Tipo::layout, Tipo::voci}) {
+        SCOPED_TRACE(static_cast<int>(tipo));
+        auto* pagina = paginaConFascia();
+        QAbstractScrollArea* lista = nullptr;
+        QWidget* ultima = nullptr;
+        if (tipo == Tipo::voci) {
+            auto* voci = new QListWidget(pagina);
+            voci->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+            for (int i = 0; i < 20; ++i) {
+                auto* voce = new QListWidgetItem(voci);
+                voce->setSizeHint(QSize(400, 70));
+                ultima = rigaConPiu(nullptr);
+                voci->setItemWidget(voce, ultima);
+            }
+            lista = voci;
+        } else {
+            auto* area = new QScrollArea(pagina);
+            auto* tela = new QWidget;
+            auto* colonna = tipo == Tipo::layout ? new QVBoxLayout(tela) : nullptr;
+            if (colonna != nullptr) colonna->setContentsMargins(0, 0, 0, 0);
+            for (int i = 0; i < 20; ++i) {
+                ultima = rigaConPiu(tela);
+                if (colonna != nullptr) {
+                    colonna->addWidget(ultima);
+                } else {
+                    ultima->setGeometry(0, 70 * i, 400, 60);
+                }
+            }
+            if (colonna == nullptr) tela->resize(400, 70 * 20 - 10);
+            area->setWidgetResizable(colonna != nullptr);
+            area->setWidget(tela);
+            lista = area;
+        }
+        lista->setFrameShape(QFrame::NoFrame);
+        lista->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        lista->setGeometry(0, 0, 400, 720);
+        nav.push(pagina);
+        assestaGeometria(&nav);
+        QScrollBar* scorre = lista->verticalScrollBar();
+        const int propria = scorre->maximum();
+        const auto posto = [&] { return ultima->mapTo(lista->viewport(), QPoint(0, 0)).y(); };
+        // Where the last row lies at the list's own end.
+        scorre->setValue(propria);
+        assestaGeometria(&nav);
+        const int inFondo = posto();
+        scorre->setValue(0);
+
+        barra()->mostra("Comanda inviata.");
+        assestaGeometria(&nav);
+        scorre->setValue(scorre->maximum());
+        assestaGeometria(&nav);
+        barra()->nascondi();
+        assestaGeometria(&nav);
+        const int spazio = scorre->maximum() - propria;
+        ASSERT_GT(spazio, 20);
+        // Up from the end, a little at a time, as far as the room is high:
+        // no row moves but by the scroll, and by then the room is all gone.
+        const int inizio = scorre->value();
+        const int prima = posto();
+        for (int su = 10; su <= spazio + 10; su += 10) {
+            scorre->setValue(inizio - su);
+            assestaGeometria(&nav);
+            ASSERT_EQ(scorre->value(), inizio - su);
+            ASSERT_EQ(posto(), prima + su);
+        }
+        EXPECT_EQ(scorre->maximum(), propria);
+        // Down again, the list ends at its own last row.
+        scorre->setValue(scorre->maximum());
+        assestaGeometria(&nav);
+        EXPECT_EQ(scorre->value(), propria);
+        EXPECT_EQ(posto(), inFondo);
+        nav.chiudi(pagina);
+    }
+}
+
+TEST_F(AvvisiTest, AFingerDraggingAListBackToItsEndAfterTheRoomWentMeetsTheListsOwnEnd) {
+    nav.resize(400, 800);
+    auto* pagina = paginaConFascia();
+    auto* lista = new QScrollArea(pagina);
+    lista->setFrameShape(QFrame::NoFrame);
+    auto* tela = new QWidget;
+    auto* colonna = new QVBoxLayout(tela);
+    QWidget* ultima = nullptr;
+    for (int i = 0; i < 20; ++i) {
+        ultima = rigaConPiu(tela);
+        colonna->addWidget(ultima);
+    }
+    lista->setWidgetResizable(true);
+    lista->setWidget(tela);
+    lista->setGeometry(0, 0, 400, 720);
+    scorrimentoTouch(lista);
+    nav.push(pagina);
+    assestaGeometria(&nav);
+    QScrollBar* scorre = lista->verticalScrollBar();
+    const int propria = scorre->maximum();
+    // Where the last row lies on the page, the list at its own end.
+    const auto posto = [&] { return ultima->mapTo(pagina, QPoint(0, 0)).y(); };
+    scorre->setValue(propria);
+    assestaGeometria(&nav);
+    const int inFondo = posto();
+
+    barra()->mostra("Comanda inviata.");
+    assestaGeometria(&nav);
+    scorre->setValue(scorre->maximum());
+    barra()->nascondi();
+    assestaGeometria(&nav);
+    const int spazio = scorre->maximum() - propria;
+    ASSERT_GT(spazio, 20);
+
+    // One drag: the finger pulls the list down past the room, then pushes it
+    // back up beyond the end. Each move is waited for until the list shows it.
+    QScroller* dito = QScroller::scroller(lista->viewport());
+    qint64 quando = 1000;
+    QPointF dove(200, 300);
+    dito->handleInput(QScroller::InputPress, dove, quando);
+    const auto muovi = [&](int dy) {
+        const int valore = scorre->value();
+        const int prima = posto();
+        quando += 50;
+        dove.ry() += dy;
+        dito->handleInput(QScroller::InputMove, dove, quando);
+        return attendi([&] { return scorre->value() != valore || posto() != prima; });
+    };
+    // The first steps only tell a drag from a tap.
+    dove.ry() += 10;
+    dito->handleInput(QScroller::InputMove, dove, quando += 50);
+    for (int tirato = 10; tirato < spazio + 20; tirato += 10) ASSERT_TRUE(muovi(10));
+    EXPECT_EQ(scorre->maximum(), propria);
+    // Back to the end and beyond it, the list's end gives as it does by
+    // itself: the rows follow the finger a little, not stop dead.
+    for (int spinto = 0; spinto < 60; spinto += 10) ASSERT_TRUE(muovi(-10));
+    EXPECT_EQ(scorre->value(), propria);
+    EXPECT_LT(posto(), inFondo);
+    dito->handleInput(QScroller::InputRelease, dove, quando + 300);
+    ASSERT_TRUE(attendi([&] { return dito->state() == QScroller::Inactive; }));
+    assestaGeometria(&nav);
+    EXPECT_EQ(scorre->value(), propria);
+    EXPECT_EQ(posto(), inFondo);
+    nav.chiudi(pagina);
 }
