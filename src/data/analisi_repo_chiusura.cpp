@@ -130,6 +130,10 @@ QString nativo(const QString& percorso) {
 
 // The Z commands of both makes, as the fiscal printing service journals them.
 const QString kComandiZ = QStringLiteral("('2002', '300101')");
+// The readings of both makes, which print nothing: the counters, the
+// state, the day's totals (a void check, "92052…", likewise).
+const QString kLetture =
+    QStringLiteral("('1012', '1021', '1104', '1003', '1004', '20502700', '107001', '4225')");
 // How many of the journal's last rows a close looks through for its Z rows.
 constexpr qint64 kRigheZ = 512;
 // How many of the last records a document proven late looks through for
@@ -223,9 +227,12 @@ QString presi(const QString& sql, bool ristretti, std::optional<qint64> numeroZ,
     }
     if (!ristretti) return sql;
     // Stored with no closure: printed before the Z when no journal row of it
-    // came after the last row before it.
+    // came after the last row before it, but readings (its closing settled
+    // by the counters at a start) and answers, which print nothing.
     const QString prima = QStringLiteral(
-        "NOT EXISTS (SELECT 1 FROM rt_log l WHERE l.documento_id = d.id AND l.id > ?)");
+                              "NOT EXISTS (SELECT 1 FROM rt_log l WHERE l.documento_id = d.id "
+                              "AND l.id > ? AND l.comando GLOB '[0-9]*' AND l.comando NOT IN ") +
+                          kLetture + QStringLiteral(" AND l.comando NOT LIKE '92052%')");
     QString dove;
     if (numeroZ && finoARiga) {
         dove = QStringLiteral("AND (d.rt_numero_z <= ? OR (d.rt_numero_z IS NULL AND ") + prima +

@@ -125,6 +125,32 @@ QFuture<void> StampaFiscale::registraChiusuraNonFatta(ContoRepo& conto,
         .then([](qint64) {});
 }
 
+QFuture<void> StampaFiscale::segnaUscito(ContoRepo& conto, qint64 documentoId) {
+    return conto.db().run([&conto, documentoId](Conn& c) {
+        const RtLogTable& l = conto.db().rtLog();
+        const QList<RtLog> righe =
+            l.select().where(l.documentoId.equals(documentoId)).orderBy({l.id.desc()}).get(c);
+        // An attempt is one job of the service: no Z of the program comes
+        // between its reading and its closing.
+        std::optional<qint64> z;
+        bool chiusa = false;
+        for (const RtLog& r : righe) {
+            const QString risposta = r.risposta.value_or(QString());
+            if (!chiusa) {
+                chiusa =
+                    r.comando == kChiudi || r.comando == kChiudiFattura || r.comando == ep::kFine;
+            } else if (r.comando == kContatori) {
+                z = registro::zDa1104(risposta);
+                break;
+            } else if (r.comando == ep::kZ) {
+                if (const auto f = fatte(risposta, true)) z = *f + 1;
+                break;
+            }
+        }
+        conto.segnaStampato(c, documentoId, std::nullopt, z);
+    });
+}
+
 // Every Z is in the journal before its first byte, the readings before it
 // answered: one no record holds was sent and lost (a program stopped, its
 // reply lost, its record failed). The readings around it tell whether it was

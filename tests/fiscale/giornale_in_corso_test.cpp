@@ -799,3 +799,64 @@ TEST_F(RiavvioEpson, aCounterThatShowsTheZMadeBeatsTheNoAnsweredEarlier) {
 
 }  // namespace
 }  // namespace tavolex::test
+
+namespace tavolex::test {
+namespace {
+
+// A print cut by a kill, a Z made at the printer's keys that night, and the
+// cashier's "Sì, è uscito" at the next start, before the Zs are looked for:
+// the receipt is in the record of the Z made at the keys, never in the next
+// close's. Stored with the closure its attempt read before its closing, or
+// with none (as a mark without numbers leaves it).
+template <class Fixture>
+void unSiDopoUnaZAiTasti(Fixture& t, const QString& chiusura, bool letta) {
+    AnalisiRepo analisi{t.db, t.clock};
+    await(analisi.registraChiusura(41, std::nullopt));
+    t.fermaSu(chiusura);
+    const qint64 interrotto = t.id;
+    t.accendi(7);
+    ASSERT_TRUE(t.rt->chiusuraAMano());
+    ASSERT_TRUE(await(t.lenta.saldaInterrotto(interrotto)));
+    await(letta ? StampaFiscale::segnaUscito(t.conto, interrotto)
+                : t.conto.segnaStampato(interrotto));
+    ASSERT_EQ(t.doc(interrotto).statoFiscale, kStampato);
+    EXPECT_EQ(t.doc(interrotto).rtNumeroZ, letta ? std::optional<qint64>(42) : std::nullopt);
+    const QList<ChiusuraPersa> perse = await(t.lenta.chiusurePerse());
+    ASSERT_EQ(perse.size(), 1);
+    const ChiusuraPersa& p = perse.first();
+    EXPECT_TRUE(p.aiTasti());
+    ASSERT_TRUE(
+        await(analisi.registraChiusuraPersa(p.numeroZ, p.totaleRtCent, p.riga, p.seguente)));
+    const qint64 dopo = emessoDa(t);
+    const RisultatoRt z = await(t.lenta.chiusuraZ());
+    ASSERT_EQ(z.numeroZ, 43) << z.messaggio.toStdString();
+    await(analisi.registraChiusura(z.numeroZ, z.totaleRtCent));
+    QList<Chiusura> fatte = tutteLeChiusure(t);
+    ASSERT_EQ(fatte.size(), 3);
+    fatte.removeFirst();
+    EXPECT_EQ(fatte[0].rtNumeroZ, 42);
+    EXPECT_EQ(fatte[0].numDocumenti, 1);
+    EXPECT_EQ(t.doc(interrotto).chiusuraId, fatte[0].id);
+    EXPECT_EQ(fatte[1].rtNumeroZ, 43);
+    EXPECT_EQ(fatte[1].numDocumenti, 1);
+    EXPECT_EQ(t.doc(dopo).chiusuraId, fatte[1].id);
+}
+
+TEST_F(Riavvio, aLateYesAfterAZAtTheKeysFilesTheReceiptUnderThatZ) {
+    unSiDopoUnaZAiTasti(*this, QStringLiteral("3013"), true);
+}
+
+TEST_F(RiavvioEpson, aLateYesAfterAZAtTheKeysFilesTheReceiptUnderThatZ) {
+    unSiDopoUnaZAiTasti(*this, QStringLiteral("108701"), true);
+}
+
+TEST_F(Riavvio, aLateYesWithNoClosureReadAfterAZAtTheKeysFilesTheReceiptUnderThatZ) {
+    unSiDopoUnaZAiTasti(*this, QStringLiteral("3013"), false);
+}
+
+TEST_F(RiavvioEpson, aLateYesWithNoClosureReadAfterAZAtTheKeysFilesTheReceiptUnderThatZ) {
+    unSiDopoUnaZAiTasti(*this, QStringLiteral("108701"), false);
+}
+
+}  // namespace
+}  // namespace tavolex::test
