@@ -130,22 +130,27 @@ QFuture<void> StampaFiscale::segnaUscito(ContoRepo& conto, qint64 documentoId) {
         const RtLogTable& l = conto.db().rtLog();
         const QList<RtLog> righe =
             l.select().where(l.documentoId.equals(documentoId)).orderBy({l.id.desc()}).get(c);
-        // An attempt is one job of the service: no Z of the program comes
-        // between its reading and its closing.
+        // The closure read last before its last closing, when no Z of the
+        // program came between (an attempt is one job of the service: one
+        // came only when the reading was an earlier attempt's).
         std::optional<qint64> z;
-        bool chiusa = false;
+        std::optional<qint64> chiusa;
         for (const RtLog& r : righe) {
-            const QString risposta = r.risposta.value_or(QString());
             if (!chiusa) {
-                chiusa =
-                    r.comando == kChiudi || r.comando == kChiudiFattura || r.comando == ep::kFine;
-            } else if (r.comando == kContatori) {
-                z = registro::zDa1104(risposta);
-                break;
-            } else if (r.comando == ep::kZ) {
-                if (const auto f = fatte(risposta, true)) z = *f + 1;
-                break;
+                if (r.comando == kChiudi || r.comando == kChiudiFattura || r.comando == ep::kFine)
+                    chiusa = r.id;
+                continue;
             }
+            if (r.comando != kContatori && r.comando != ep::kZ) continue;
+            z = fatte(r.risposta.value_or(QString()), r.comando == ep::kZ);
+            if (z) ++*z;
+            const bool zInMezzo =
+                !c.select(QStringLiteral("SELECT 1 FROM rt_log WHERE id > ? AND id < ? AND "
+                                         "comando IN (?, ?) LIMIT 1"),
+                          {r.id, *chiusa, kChiusuraGiornaliera, ep::kChiusuraGiornaliera})
+                     .isEmpty();
+            if (zInMezzo) z.reset();
+            break;
         }
         conto.segnaStampato(c, documentoId, std::nullopt, z);
     });
