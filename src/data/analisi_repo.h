@@ -54,6 +54,10 @@ struct Analisi {
 // program's own.
 inline const QString kCifreStampante = QStringLiteral("RECUPERATA: CIFRE DELLA STAMPANTE");
 inline const QString kCifreProgramma = QStringLiteral("RECUPERATA: CIFRE DEL PROGRAMMA");
+// The line a record's `rt_risposta` gains for each document it took after it
+// was written (proven printed in its closure later), with the document's id
+// and the time: its figures are then those of every document it holds.
+inline const QString kAggiuntoDopo = QStringLiteral("AGGIUNTO DOPO: DOCUMENTO %1 IL %2");
 
 // What the next day close would take, and what is still pending.
 struct StatoChiusura {
@@ -142,7 +146,8 @@ public:
     // a later close of the same day) with its summary, and links to it every
     // printed document no close has taken, voids included; all or nothing.
     // Answers the new record's id. With its closure known, each closure
-    // between the last record's (when it has one) and this one, made at the
+    // between the last record's (when it has one; with no record yet, from
+    // the first closure a printed document stores) and this one, made at the
     // printer's keys and not recorded yet, gets its own record first with
     // its own documents and the program's figures.
     QFuture<qint64> registraChiusura(std::optional<qint64> numeroZ,
@@ -161,6 +166,7 @@ public:
     // closure is taken when no journal row of it is `seguente` or later
     // (none: not taken). None when the last record has no number or one at
     // or past that closure: never counted from a record that cannot tell.
+    // With no record yet, the closures the documents store tell.
     QFuture<std::optional<qint64>> registraChiusuraPersa(
         std::optional<qint64> numeroZ, std::optional<qint64> totaleRtCent, qint64 rigaZ,
         std::optional<qint64> seguente = std::nullopt);
@@ -187,6 +193,19 @@ public:
                                                 std::optional<qint64> totaleRtCent, qint64 rigaZ,
                                                 std::optional<qint64> seguente = std::nullopt);
     void segnaBackup(Conn& c, qint64 chiusuraId);
+    // A document recorded printed after the record of its closure was
+    // written goes to that record, never to the next close: linked, the
+    // record's figures and summary taken again over every document it holds,
+    // and the change noted in its `rt_risposta` (kAggiuntoDopo). Only a
+    // printed document no close took, stored with its closure, when one of
+    // the last records holds that closure (the newest, and none after it
+    // with a lower one: the printer's count never restarted since). Answers
+    // the record's id.
+    std::optional<qint64> prendiNelSuoRecord(Conn& c, qint64 documentoId);
+    // Where the count of the printer's closures begins: the closure the last
+    // record holds (none when it has none); with no record yet, the one
+    // before the first closure a printed document stores, none without one.
+    std::optional<qint64> ultimaContata(Conn& c);
     // Not inside a transaction: the copy cannot be made from within one.
     QString backup(Conn& c, const QString& cartella);
 
@@ -209,6 +228,8 @@ private:
         std::optional<qint64> finoARiga;
         // The Z's own journal row, which the record then holds.
         std::optional<qint64> rigaZ;
+        // Instead, the documents record `record` holds: its figures again.
+        std::optional<qint64> record;
     };
     qint64 _registra(Conn& c, const Presi& presi, std::optional<qint64> numeroZ,
                      std::optional<qint64> totaleRtCent, std::optional<QString> nota);

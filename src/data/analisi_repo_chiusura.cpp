@@ -130,8 +130,15 @@ QString nativo(const QString& percorso) {
 
 // The Z commands of both makes, as the fiscal printing service journals them.
 const QString kComandiZ = QStringLiteral("('2002', '300101')");
+// The readings of both makes, which print nothing: the counters, the
+// state, the day's totals (a void check, "92052…", likewise).
+const QString kLetture =
+    QStringLiteral("('1012', '1021', '1104', '1003', '1004', '20502700', '107001', '4225')");
 // How many of the journal's last rows a close looks through for its Z rows.
 constexpr qint64 kRigheZ = 512;
+// How many of the last records a document proven late looks through for
+// its closure's.
+constexpr qint64 kRecordGuardati = 32;
 
 }  // namespace
 
@@ -208,12 +215,24 @@ namespace {
 // The statement over the open documents, narrowed for a Z recorded after it
 // was made to those of its closure and before; its values appended.
 QString presi(const QString& sql, bool ristretti, std::optional<qint64> numeroZ,
-              std::optional<qint64> finoARiga, QVariantList& valori) {
+              std::optional<qint64> finoARiga, std::optional<qint64> record, QVariantList& valori) {
+    if (record) {
+        // A receipt voided since its record was written still counts there,
+        // as it did then.
+        valori << *record;
+        return QString(sql)
+            .replace(kDocumentiAperti, QStringLiteral("documenti AS d "))
+            .replace(kAperti, QStringLiteral("d.stato_fiscale IN ('STAMPATO', 'ANNULLATO') AND "
+                                             "d.chiusura_id = ? "));
+    }
     if (!ristretti) return sql;
     // Stored with no closure: printed before the Z when no journal row of it
-    // came after the last row before it.
+    // came after the last row before it, but readings (its closing settled
+    // by the counters at a start) and answers, which print nothing.
     const QString prima = QStringLiteral(
-        "NOT EXISTS (SELECT 1 FROM rt_log l WHERE l.documento_id = d.id AND l.id > ?)");
+                              "NOT EXISTS (SELECT 1 FROM rt_log l WHERE l.documento_id = d.id "
+                              "AND l.id > ? AND l.comando GLOB '[0-9]*' AND l.comando NOT IN ") +
+                          kLetture + QStringLiteral(" AND l.comando NOT LIKE '92052%')");
     QString dove;
     if (numeroZ && finoARiga) {
         dove = QStringLiteral("AND (d.rt_numero_z <= ? OR (d.rt_numero_z IS NULL AND ") + prima +
@@ -235,7 +254,8 @@ StatoChiusura AnalisiRepo::_stato(Conn& c, const Presi& p) {
     StatoChiusura s;
     QVariantList valori;
     const SqlRow totali =
-        c.select(presi(kTotaliAperti, p.ristretti, p.numeroZ, p.finoARiga, valori), valori)
+        c.select(presi(kTotaliAperti, p.ristretti, p.numeroZ, p.finoARiga, p.record, valori),
+                 valori)
             .value(0);
     s.documenti = totali.value(QStringLiteral("documenti")).toLongLong();
     s.fatture = totali.value(QStringLiteral("fatture")).toLongLong();
@@ -288,7 +308,7 @@ QString AnalisiRepo::_giornoChiusura(Conn& c, const QDateTime& ora) {
 QString AnalisiRepo::_riepilogo(Conn& c, const StatoChiusura& stato, const Presi& p) {
     const auto leggi = [&](const QString& sql) {
         QVariantList valori;
-        return c.select(presi(sql, p.ristretti, p.numeroZ, p.finoARiga, valori), valori);
+        return c.select(presi(sql, p.ristretti, p.numeroZ, p.finoARiga, p.record, valori), valori);
     };
     QList<std::pair<qint64, qint64>> aliquote;
     for (const SqlRow& row : leggi(kIvaRighe)) aggiungiAliquota(aliquote, row);
@@ -325,7 +345,7 @@ void AnalisiRepo::_togliSconti(Conn& c, QList<std::pair<qint64, qint64>>& aliquo
                                const Presi& p) {
     const auto leggi = [&](const QString& sql) {
         QVariantList valori;
-        return c.select(presi(sql, p.ristretti, p.numeroZ, p.finoARiga, valori), valori);
+        return c.select(presi(sql, p.ristretti, p.numeroZ, p.finoARiga, p.record, valori), valori);
     };
     const QList<SqlRow> scontati = leggi(kScontati);
     if (scontati.isEmpty()) return;
@@ -358,19 +378,75 @@ qint64 AnalisiRepo::registraChiusura(Conn& c, std::optional<qint64> numeroZ,
         // The closures between the last record's and this one were made at
         // the printer's keys, unseen before the close (the printer did not
         // answer then): each gets its own record first, never merged into
-        // this one.
-        if (numeroZ)
-            while (true) {
-                const Chiusure& ch = _db.chiusure();
-                const QList<Chiusura> ultima = ch.select().orderBy({ch.id.desc()}).limit(1).get(c);
-                if (ultima.isEmpty() || !ultima.first().rtNumeroZ ||
-                    *ultima.first().rtNumeroZ >= *numeroZ - 1)
-                    break;
-                const qint64 z = *ultima.first().rtNumeroZ + 1;
-                _registra(c, {true, z, std::nullopt, std::nullopt}, z, std::nullopt,
+        // this one. With no record yet, the first closure the program's
+        // documents store is where its count begins.
+        if (numeroZ) {
+            const std::optional<qint64> dopo = ultimaContata(c);
+            for (qint64 z = dopo.value_or(*numeroZ - 1) + 1; z < *numeroZ; ++z)
+                _registra(c, {true, z, std::nullopt, std::nullopt, std::nullopt}, z, std::nullopt,
                           kCifreProgramma);
-            }
+        }
         return _registra(c, {}, numeroZ, totaleRtCent, std::nullopt);
+    });
+}
+
+std::optional<qint64> AnalisiRepo::ultimaContata(Conn& c) {
+    const Chiusure& ch = _db.chiusure();
+    const QList<Chiusura> ultima = ch.select().orderBy({ch.id.desc()}).limit(1).get(c);
+    if (!ultima.isEmpty()) return ultima.first().rtNumeroZ;
+    // No record: every printed document is still open.
+    const QVariant prima = c.select(QStringLiteral("SELECT MIN(d.rt_numero_z) AS z FROM ") +
+                                    kDocumentiAperti + QStringLiteral("WHERE ") + kAperti)
+                               .value(0)
+                               .value(QStringLiteral("z"));
+    if (isSqlNull(prima) || !prima.isValid()) return std::nullopt;
+    return prima.toLongLong() - 1;
+}
+
+std::optional<qint64> AnalisiRepo::prendiNelSuoRecord(Conn& c, qint64 documentoId) {
+    return c.transaction([&]() -> std::optional<qint64> {
+        const Documenti& d = _db.documenti();
+        const std::optional<Documento> doc =
+            d.select().where(d.id.equals(documentoId)).getOptional(c);
+        if (!doc || doc->statoFiscale != kStampato || doc->chiusuraId || !doc->rtNumeroZ)
+            return std::nullopt;
+        // Among the last records, read by key: the newest of its closure,
+        // when none after it has a lower one (the printer's count never
+        // restarted since).
+        const Chiusure& ch = _db.chiusure();
+        std::optional<Chiusura> record;
+        const qint64 ultimo = c.select(QStringLiteral("SELECT MAX(id) AS id FROM chiusure"))
+                                  .value(0)
+                                  .value(QStringLiteral("id"))
+                                  .toLongLong();
+        const QList<Chiusura> ultimi = ch.select()
+                                           .where(ch.id.greaterThan(ultimo - kRecordGuardati))
+                                           .orderBy({ch.id.desc()})
+                                           .get(c);
+        for (const Chiusura& r : ultimi) {
+            if (r.rtNumeroZ == doc->rtNumeroZ) {
+                record = r;
+                break;
+            }
+            if (r.rtNumeroZ && *r.rtNumeroZ < *doc->rtNumeroZ) break;
+        }
+        if (!record) return std::nullopt;
+
+        d.updateWhere(c, DocumentiCompanion{.chiusuraId = record->id}, d.id.equals(documentoId));
+        const Presi suoi{false, std::nullopt, std::nullopt, std::nullopt, record->id};
+        const StatoChiusura stato = _stato(c, suoi);
+        const QString riga = kAggiuntoDopo.arg(documentoId).arg(adessoIso(*_clock));
+        ch.updateWhere(
+            c,
+            ChiusureCompanion{.totaleAppCent = stato.totaleCent,
+                              .numDocumenti = stato.documenti,
+                              .coperti = stato.coperti,
+                              .riepilogoJson = _riepilogo(c, stato, suoi),
+                              .rtRisposta = record->rtRisposta
+                                                ? *record->rtRisposta + QLatin1Char('\n') + riga
+                                                : riga},
+            ch.id.equals(record->id));
+        return record->id;
     });
 }
 
@@ -383,15 +459,16 @@ std::optional<qint64> AnalisiRepo::registraChiusuraPersa(Conn& c, std::optional<
         const QList<Chiusura> ultime = ch.select().orderBy({ch.id.desc()}).limit(8).get(c);
         if (rigaZ == 0) {
             // Made at the printer's keys: only past the last record's
-            // closure, counted from a record that has one. Closures are
-            // recorded in order, so one at or below it has its record.
-            if (!numeroZ || ultime.isEmpty() || !ultime.first().rtNumeroZ ||
-                *ultime.first().rtNumeroZ >= *numeroZ)
+            // closure, counted from a record that has one, or with no record
+            // yet. Closures are recorded in order, so one at or below it has
+            // its record.
+            if (!numeroZ || (!ultime.isEmpty() &&
+                             (!ultime.first().rtNumeroZ || *ultime.first().rtNumeroZ >= *numeroZ)))
                 return std::nullopt;
             const std::optional<qint64> finoA =
                 seguente ? std::optional<qint64>(*seguente - 1) : std::nullopt;
-            return _registra(c, {true, numeroZ, finoA, std::nullopt}, numeroZ, std::nullopt,
-                             kCifreProgramma);
+            return _registra(c, {true, numeroZ, finoA, std::nullopt, std::nullopt}, numeroZ,
+                             std::nullopt, kCifreProgramma);
         }
         // Recorded already: by its Z row, or under its closure.
         const RtLogTable& l = _db.rtLog();
@@ -400,7 +477,7 @@ std::optional<qint64> AnalisiRepo::registraChiusuraPersa(Conn& c, std::optional<
         if (numeroZ)
             for (const Chiusura& r : ultime)
                 if (r.rtNumeroZ == numeroZ) return std::nullopt;
-        return _registra(c, {true, numeroZ, rigaZ, rigaZ}, numeroZ, totaleRtCent,
+        return _registra(c, {true, numeroZ, rigaZ, rigaZ, std::nullopt}, numeroZ, totaleRtCent,
                          totaleRtCent ? kCifreStampante : kCifreProgramma);
     });
 }
@@ -425,7 +502,7 @@ qint64 AnalisiRepo::_registra(Conn& c, const Presi& p, std::optional<qint64> num
             presi(QStringLiteral("UPDATE ") + kDocumentiAperti +
                       QStringLiteral("SET chiusura_id = ? WHERE ") + kAperti +
                       QStringLiteral("AND d.tipo IN ('COMMERCIALE', 'FATTURA', 'RESO', 'ANNULLO')"),
-                  p.ristretti, p.numeroZ, p.finoARiga, valori),
+                  p.ristretti, p.numeroZ, p.finoARiga, std::nullopt, valori),
             valori);
         c.reportWrite(QStringLiteral("documenti"), WriteKind::Update);
         // The Z rows of the journal this record holds, so the next start

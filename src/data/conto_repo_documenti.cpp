@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "data/analisi_repo.h"
 #include "data/codici.h"
 #include "data/conto_repo.h"
 #include "db/select.h"
@@ -404,6 +405,8 @@ void ContoRepo::segnaStampato(Conn& c, qint64 documentoId, std::optional<qint64>
                                                                  .rtDataOra = adessoIso(*_clock),
                                                                  .rtErrore = std::nullopt},
                                               d.id.equals(documentoId) && nonStampato(d));
+        // Proven after the record of its closure was written: that record's.
+        if (cambiati > 0) AnalisiRepo(_db, _clock).prendiNelSuoRecord(c, documentoId);
         const Documento doc = d.select().where(d.id.equals(documentoId)).getSingle(c);
         if (cambiati > 0 && doc.comandaId && residuo(c, *doc.comandaId).saldato())
             _chiudi(c, *doc.comandaId);
@@ -453,6 +456,7 @@ std::pair<qint64, bool> ContoRepo::registraAnnullo(Conn& c, qint64 documentoId, 
                                            .rtNumeroZ = numeroZ,
                                            .rtDataOra = emessoIl,
                                            .operatore = operatore}));
+        AnalisiRepo(_db, _clock).prendiNelSuoRecord(c, annulloId);
         // The stock trigger books the receipt's bottles back.
         d.updateWhere(c, DocumentiCompanion{.statoFiscale = kAnnullato}, d.id.equals(doc.id));
 

@@ -370,16 +370,17 @@ QFuture<bool> Emissione::_chiediDocumento(qint64 documentoId, const TestiDomanda
                                           PresaBlocco presa, const RisultatoRt& esito) {
     ContoRepo* conto = &_servizi.conto;
     QPointer<Navigatore> app(&_servizi.navigatore);
-    return chiediEsito(_servizi.pendenti,
-                       {testi, [app] { return app.data(); },
-                        [conto, documentoId] { return conto->segnaStampato(documentoId); },
-                        [conto, documentoId, esito] {
-                            if (esito.chiaveIncompleto.isEmpty())
-                                return conto->segnaErrore(documentoId, kStampaNonAvvenuta);
-                            return StampaFiscale::registraIncompleto(*conto, documentoId, esito,
-                                                                     false, kStampaNonAvvenuta);
-                        }},
-                       std::move(presa));
+    return chiediEsito(
+        _servizi.pendenti,
+        {testi, [app] { return app.data(); },
+         [conto, documentoId] { return StampaFiscale::segnaUscito(*conto, documentoId); },
+         [conto, documentoId, esito] {
+             if (esito.chiaveIncompleto.isEmpty())
+                 return conto->segnaErrore(documentoId, kStampaNonAvvenuta);
+             return StampaFiscale::registraIncompleto(*conto, documentoId, esito, false,
+                                                      kStampaNonAvvenuta);
+         }},
+        std::move(presa));
 }
 
 QFuture<RisultatoRt> Emissione::_fiscale(
@@ -493,12 +494,14 @@ void Emissione::_nonEmesso(const CorsaPtr& corsa, const QString& testo) {
                [corsa](const std::optional<bool>&) { corsa->risposta(std::nullopt); });
 }
 
-void Emissione::chiediInterrottiDopoAccesso() {
+void Emissione::chiediInterrottiDopoAccesso(std::function<void()> poi) {
+    _dopoInterrotti = std::move(poi);
     const auto chiedi = [this] {
         QObject::disconnect(_accesso);
         dopoSempre(
             this, _servizi.conto.documentiInterrotti(),
-            [this](const QList<DocumentoInterrotto>& documenti) { _chiediInterrotti(documenti); });
+            [this](const QList<DocumentoInterrotto>& documenti) { _chiediInterrotti(documenti); },
+            [this](const Errore&) { _chiediInterrotti({}); });
     };
     if (_servizi.sessione.operatore()) return chiedi();
     _accesso = connect(&_servizi.sessione, &Sessione::cambiato, this, [this, chiedi] {
@@ -522,7 +525,10 @@ QString Emissione::testoInterrotto(const DocumentoInterrotto& documento) {
 }
 
 void Emissione::_chiediInterrotti(QList<DocumentoInterrotto> documenti) {
-    if (documenti.isEmpty()) return;
+    if (documenti.isEmpty()) {
+        if (auto poi = std::exchange(_dopoInterrotti, {})) poi();
+        return;
+    }
     QPointer<Emissione> io(this);
     const auto poi = [io, resto = documenti.mid(1)] {
         if (io) io->_chiediInterrotti(resto);

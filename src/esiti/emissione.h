@@ -157,8 +157,9 @@ public:
     // asks "did it come out?" of each document whose print a stopped program
     // interrupted, one after the other: "Sì, è uscito" records it printed,
     // "No, da riemettere" records it not printed, to be issued again from
-    // its bill.
-    void chiediInterrottiDopoAccesso();
+    // its bill. `poi` runs once every one of them is settled (by the
+    // counters or an answer), at once when there are none.
+    void chiediInterrottiDopoAccesso(std::function<void()> poi = {});
 
     // The question's text for a document: where, what and how much.
     static QString testoInterrotto(const DocumentoInterrotto& documento);
@@ -191,6 +192,7 @@ private:
 
     ServiziEmissione _servizi;
     QMetaObject::Connection _accesso;
+    std::function<void()> _dopoInterrotti;
 };
 
 }  // namespace tavolex::esiti

@@ -30,23 +30,11 @@ Esiti::Esiti(Servizi& servizi, ui::Navigatore& navigatore, ui::Pendenti& pendent
                                                         std::move(fine));
     }
     // A receipt a stopped program was printing is asked about once someone
-    // logs in.
-    _emissione->chiediInterrottiDopoAccesso();
-    // So is a Z it made and never recorded: recorded under its own closure
-    // before anyone closes again, and told to whoever logged in.
-    Sessione* sessione = &servizi.sessione();
+    // logs in; then a Z it made and never recorded is recorded under its own
+    // closure before anyone closes again, and told to whoever logged in. The
+    // prints first: a receipt they prove belongs to the closure before that Z.
     ChiusuraGiornaliera* chiusura = _chiusura.get();
-    if (sessione->operatore()) {
-        chiusura->registraPerse();
-    } else {
-        auto accesso = std::make_shared<QMetaObject::Connection>();
-        *accesso = QObject::connect(sessione, &Sessione::cambiato, chiusura,
-                                    [sessione, chiusura, accesso] {
-                                        if (!sessione->operatore()) return;
-                                        QObject::disconnect(*accesso);
-                                        chiusura->registraPerse();
-                                    });
-    }
+    _emissione->chiediInterrottiDopoAccesso([chiusura] { chiusura->registraPerse(); });
 }
 
 Esiti::~Esiti() = default;

@@ -222,6 +222,11 @@ public:
     // With no row (`riga` 0), the "No" about the close just made: every Z
     // sent before it that no record holds.
     static QFuture<void> registraChiusuraNonFatta(ContoRepo& conto, const ChiusuraPersa& persa);
+    // The cashier's "Sì, è uscito" about a document whose closing no reply
+    // proved: recorded printed in the closure its attempt read just before
+    // that closing (none when that reading gave nothing), so that a Z made
+    // at the printer's keys since takes it into its own record.
+    static QFuture<void> segnaUscito(ContoRepo& conto, qint64 documentoId);
 
     // Read from the journal, nothing sent.
     QFuture<SospesiRt> sospesi();

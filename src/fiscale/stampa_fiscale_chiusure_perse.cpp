@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "data/analisi_repo.h"
 #include "fiscale/comandi_custom.h"
 #include "fiscale/epson_receipt_builder.h"
 #include "fiscale/giornale_in_corso.h"
@@ -47,12 +48,14 @@ std::optional<qint64> rigaDopo(const QList<RtLog>& righe, const QString& lettura
 
 // The closures made at the printer's keys: past the last record's closure
 // `ultima`, up to the closure counter read now, each that no Z sent holds.
-// With no record that tells its closure (none yet, or one without number),
-// counted only from the first Z sent recorded now, else not at all. Not when
-// a Z sent has no closure: which one it was is unknown.
-QList<ChiusuraPersa> aiTasti(std::optional<qint64> ultima, const QList<ChiusuraPersa>& inviate,
-                             const QList<RtLog>& righe, bool epson,
-                             const std::function<std::optional<qint64>()>& leggiOra) {
+// With no record yet, counted from the first closure a printed document
+// stores (`primaDocumenti`, the one before it) or the first Z sent recorded
+// now, whichever comes first; with a last record without number, only from
+// that Z; else not at all. Not when a Z sent has no closure: which one it
+// was is unknown.
+QList<ChiusuraPersa> aiTasti(std::optional<qint64> ultima, std::optional<qint64> primaDocumenti,
+                             const QList<ChiusuraPersa>& inviate, const QList<RtLog>& righe,
+                             bool epson, const std::function<std::optional<qint64>()>& leggiOra) {
     QList<ChiusuraPersa> fatte;
     QSet<qint64> sue;
     for (const ChiusuraPersa& p : inviate) {
@@ -60,6 +63,7 @@ QList<ChiusuraPersa> aiTasti(std::optional<qint64> ultima, const QList<ChiusuraP
         sue.insert(*p.numeroZ);
     }
     if (!ultima && !sue.isEmpty()) ultima = *std::min_element(sue.cbegin(), sue.cend());
+    if (primaDocumenti && (!ultima || *primaDocumenti < *ultima)) ultima = primaDocumenti;
     if (!ultima) return fatte;
     const std::optional<qint64> adesso = leggiOra();
     if (!adesso) return fatte;
@@ -125,12 +129,45 @@ QFuture<void> StampaFiscale::registraChiusuraNonFatta(ContoRepo& conto,
         .then([](qint64) {});
 }
 
+QFuture<void> StampaFiscale::segnaUscito(ContoRepo& conto, qint64 documentoId) {
+    return conto.db().run([&conto, documentoId](Conn& c) {
+        const RtLogTable& l = conto.db().rtLog();
+        const QList<RtLog> righe =
+            l.select().where(l.documentoId.equals(documentoId)).orderBy({l.id.desc()}).get(c);
+        // The closure read last before its last closing, when no Z of the
+        // program came between (an attempt is one job of the service: one
+        // came only when the reading was an earlier attempt's).
+        std::optional<qint64> z;
+        std::optional<qint64> chiusa;
+        for (const RtLog& r : righe) {
+            if (!chiusa) {
+                if (r.comando == kChiudi || r.comando == kChiudiFattura || r.comando == ep::kFine)
+                    chiusa = r.id;
+                continue;
+            }
+            if (r.comando != kContatori && r.comando != ep::kZ) continue;
+            z = fatte(r.risposta.value_or(QString()), r.comando == ep::kZ);
+            if (z) ++*z;
+            const bool zInMezzo =
+                !c.select(QStringLiteral("SELECT 1 FROM rt_log WHERE id > ? AND id < ? AND "
+                                         "comando IN (?, ?) LIMIT 1"),
+                          {r.id, *chiusa, kChiusuraGiornaliera, ep::kChiusuraGiornaliera})
+                     .isEmpty();
+            if (zInMezzo) z.reset();
+            break;
+        }
+        conto.segnaStampato(c, documentoId, std::nullopt, z);
+    });
+}
+
 // Every Z is in the journal before its first byte, the readings before it
 // answered: one no record holds was sent and lost (a program stopped, its
 // reply lost, its record failed). The readings around it tell whether it was
 // made and its closure; where they do not, the closure counter read now. A Z
 // made at the printer's keys has no row: the counter read now past the last
-// record's closure tells it.
+// record's closure tells it, or with no record yet past the first closure
+// the program's documents store. A counter that shows a Z made beats the
+// answer that said it was not.
 QList<ChiusuraPersa> StampaFiscale::chiusurePerseOra() {
     QList<ChiusuraPersa> perse;
     try {
@@ -142,11 +179,17 @@ QList<ChiusuraPersa> StampaFiscale::chiusurePerseOra() {
         ContoRepo& conto = _conto;
         // The highest closure the last records hold: a Z at or below it is
         // recorded (rows journalled before records named their Z).
-        const QList<Chiusura> ultime =
+        const auto [ultime, primaDocumenti] =
             conto.db()
                 .run([&conto](Conn& c) {
                     const Chiusure& ch = conto.db().chiusure();
-                    return ch.select().orderBy({ch.id.desc()}).limit(8).get(c);
+                    const QList<Chiusura> lette =
+                        ch.select().orderBy({ch.id.desc()}).limit(8).get(c);
+                    // With no record yet, the closures the program's documents
+                    // store show those made at the keys since its first.
+                    const std::optional<qint64> prima =
+                        lette.isEmpty() ? AnalisiRepo(conto.db()).ultimaContata(c) : std::nullopt;
+                    return std::pair(lette, prima);
                 })
                 .result();
         std::optional<qint64> registrata;
@@ -202,16 +245,18 @@ QList<ChiusuraPersa> StampaFiscale::chiusurePerseOra() {
         };
         for (qsizetype i = 0; i < righe.size(); ++i) {
             const RtLog& riga = righe.at(i);
-            if (riga.comando != z || riga.documentoId || riga.chiusuraId ||
-                saldate.contains(kChiusuraNonFatta + QString::number(riga.id)) ||
-                riga.id < saldateFino || registrataPrima(riga))
+            if (riga.comando != z || riga.documentoId || riga.chiusuraId || registrataPrima(riga))
                 continue;
+            // Settled as not made, by the cashier or a reading: only a
+            // counter read since that shows it made overrules that.
+            const bool negata = saldate.contains(kChiusuraNonFatta + QString::number(riga.id)) ||
+                                riga.id < saldateFino;
             // The Epson's close is one list journalled before its first byte,
             // the reading's reply written before its Z goes out: a reading of
             // that list still unanswered means its Z never went out.
             if (epson && i > 0 && righe.at(i - 1).id == riga.id - 1 &&
                 righe.at(i - 1).comando == lettura && !righe.at(i - 1).risposta) {
-                nonFatta(riga.id);
+                if (!negata) nonFatta(riga.id);
                 continue;
             }
             // The readings of its own close: before it, and after it up to
@@ -228,10 +273,13 @@ QList<ChiusuraPersa> StampaFiscale::chiusurePerseOra() {
                 }
             }
             std::optional<qint64> dopo;
-            for (qsizetype k = i + 1; k < righe.size() && righe.at(k).comando != z; ++k)
+            bool zDopo = false;
+            for (qsizetype k = i + 1; k < righe.size(); ++k) {
+                if ((zDopo = righe.at(k).comando == z)) break;
                 if (righe.at(k).comando == lettura) {
                     if ((dopo = fatte(righe.at(k).risposta.value_or(QString()), epson))) break;
                 }
+            }
             const QString risposta = riga.risposta.value_or(QString());
             const bool rifiutata = epson ? EpsonReceiptBuilder::isError(risposta)
                                          : rispostaDiErrore(risposta) &&
@@ -241,6 +289,18 @@ QList<ChiusuraPersa> StampaFiscale::chiusurePerseOra() {
                                 totale,
                                 true,
                                 {}};
+            if (negata) {
+                // Made, when the counter passed the closure read before it:
+                // the first reading since, or the one read now when none
+                // came before another Z was sent.
+                if (rifiutata || !prima) continue;
+                std::optional<qint64> letto = dopo;
+                if (!letto && !zDopo) letto = leggiOra();
+                if (!letto || *letto <= *prima || (registrata && *prima + 1 <= *registrata))
+                    continue;
+                perse << persa;
+                continue;
+            }
             if (rifiutata || (prima && dopo && *dopo == *prima)) {
                 nonFatta(riga.id);
                 continue;
@@ -269,8 +329,8 @@ QList<ChiusuraPersa> StampaFiscale::chiusurePerseOra() {
         // and those before (every Z here has its closure once one is made
         // at the keys).
         const QList<ChiusuraPersa> tasti =
-            aiTasti(ultime.isEmpty() ? std::nullopt : ultime.first().rtNumeroZ, perse, righe, epson,
-                    leggiOra);
+            aiTasti(ultime.isEmpty() ? std::nullopt : ultime.first().rtNumeroZ, primaDocumenti,
+                    perse, righe, epson, leggiOra);
         if (!tasti.isEmpty()) {
             perse << tasti;
             std::stable_sort(perse.begin(), perse.end(),

@@ -230,6 +230,54 @@ TEST_F(AnalisiFixture, TheVatSummaryOfACloseAddsUpToItsTakings) {
     EXPECT_EQ(iva[0]["lordo_cent"].toInteger() + iva[1]["lordo_cent"].toInteger(), r.totaleAppCent);
 }
 
+TEST_F(ChiusuraGiornata, ADocumentProvenAfterItsClosuresRecordGoesToThatRecord) {
+    // Every printed document of closure 212, recorded; then a receipt voided
+    // (it still counts where it was), and the one still to print proven
+    // printed in closure 212 only now.
+    eseguiSql(db, QStringLiteral("UPDATE documenti SET rt_numero_z = 212 WHERE chiusura_id IS "
+                                 "NULL AND stato_fiscale = 'STAMPATO'"));
+    const qint64 id = await(analisi.registraChiusura(212, 18100));
+    const Chiusura prima = chiusura(id);
+    ASSERT_EQ(prima.totaleAppCent, 18200);
+    await(conto.registraAnnullo(g.cena, false));
+    clock->set(ora(2026, 6, 2, 9, 15));
+    await(conto.segnaStampato(g.daStampare, 9, 212));
+
+    EXPECT_EQ(chiusuraDi(g.daStampare), id);
+    const Chiusura r = chiusura(id);
+    EXPECT_EQ(r.numDocumenti, 7);
+    EXPECT_EQ(r.totaleAppCent, 18200 + 700);
+    EXPECT_EQ(r.coperti, 12);
+    EXPECT_EQ(r.totaleRtCent, 18100);
+    EXPECT_EQ(r.rtNumeroZ, 212);
+    EXPECT_EQ(
+        r.rtRisposta,
+        QStringLiteral("AGGIUNTO DOPO: DOCUMENTO %1 IL 2026-06-02T09:15:00").arg(g.daStampare));
+    EXPECT_EQ(r.riepilogoJson,
+              QStringLiteral("{\"documenti\":7,\"fatture\":1,\"iva\":["
+                             "{\"aliquota_bp\":1000,\"lordo_cent\":12450},"
+                             "{\"aliquota_bp\":2200,\"lordo_cent\":5950},"
+                             "{\"aliquota_bp\":0,\"lordo_cent\":750}],"
+                             "\"pagamenti\":[{\"modalita\":\"Contanti\",\"cent\":12800},"
+                             "{\"modalita\":\"Carta\",\"cent\":6100}]}"));
+
+    // The next close holds the void and nothing of closure 212.
+    const Chiusura seguente = chiusura(await(analisi.registraChiusura(213, std::nullopt)));
+    EXPECT_EQ(seguente.numDocumenti, 0);
+    EXPECT_EQ(seguente.totaleAppCent, 0);
+
+    // Once the printer's count restarted (a record after it with a lower
+    // number), a document of closure 212 is no longer that record's.
+    await(analisi.registraChiusura(3, std::nullopt));
+    const qint64 altro = documento({.emesso = ora(2026, 6, 2, 1),
+                                    .stato = QStringLiteral("DA_STAMPARE"),
+                                    .righe = {{kCaffe, "Caffè", 1, 150, 150}},
+                                    .pagamenti = {{kContanti, 150}}});
+    await(conto.segnaStampato(altro, 4, 212));
+    EXPECT_EQ(chiusuraDi(altro), std::nullopt);
+    EXPECT_EQ(chiusura(id).numDocumenti, 7);
+}
+
 TEST_F(ChiusuraGiornata, LaterClosesOfOneBusinessDayAreNumbered) {
     struct Caso {
         QDateTime ora;

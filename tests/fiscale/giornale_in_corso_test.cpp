@@ -657,15 +657,205 @@ TEST_F(Riavvio, aZNotMadeIsSettledAndOneNothingCanReadIsLeftToTheCashier) {
     await(StampaFiscale::registraChiusuraNonFatta(conto, await(lenta.chiusurePerse()).first()));
     EXPECT_TRUE(await(lenta.chiusurePerse()).isEmpty());
 
-    // Not made, by the counter read now: settled, never recorded, and not
-    // read again when a later Z moves the counter.
+    // Not made, by the counter read now: settled, never recorded. A later Z
+    // that moves the counter is not that one: made at the keys, past the
+    // closure the receipts store, and read once.
     accendi(6);
     chiusuraFermata(false);
     EXPECT_TRUE(await(lenta.chiusurePerse()).isEmpty());
     rt->impostaZ(42);
     const int comandi = rt->comandi().size();
-    EXPECT_TRUE(await(lenta.chiusurePerse()).isEmpty());
-    EXPECT_EQ(rt->comandi().size(), comandi);
+    const QList<ChiusuraPersa> dopo = await(lenta.chiusurePerse());
+    ASSERT_EQ(dopo.size(), 1);
+    EXPECT_TRUE(dopo.first().aiTasti());
+    EXPECT_EQ(dopo.first().numeroZ, 42);
+    EXPECT_EQ(rt->comandi().size(), comandi + 1);
+}
+
+}  // namespace
+}  // namespace tavolex::test
+
+namespace tavolex::test {
+namespace {
+
+template <class Fixture>
+qint64 emessoDa(Fixture& t) {
+    const qint64 id = t.scontrinoTipo(std::nullopt);
+    EXPECT_EQ(await(t.lenta.emetti(id)).esito, EsitoRt::ok);
+    return id;
+}
+
+template <class Fixture>
+QList<Chiusura> tutteLeChiusure(Fixture& t) {
+    return t.sql([&](Conn& c) {
+        const Chiusure& ch = t.db.chiusure();
+        return ch.select().orderBy({ch.id.asc()}).get(c);
+    });
+}
+
+// Each record holds its own closure's receipt: Zs `z` and `z`+1, in order.
+template <class Fixture>
+void dueRecordCiascunoColSuo(Fixture& t, qint64 z, qint64 suo, qint64 seguente) {
+    const QList<Chiusura> fatte = tutteLeChiusure(t);
+    ASSERT_EQ(fatte.size(), 2);
+    EXPECT_EQ(fatte[0].rtNumeroZ, z);
+    EXPECT_EQ(fatte[0].numDocumenti, 1);
+    EXPECT_EQ(fatte[0].totaleAppCent, t.doc(suo).totaleCent);
+    EXPECT_EQ(t.doc(suo).chiusuraId, fatte[0].id);
+    EXPECT_EQ(fatte[1].rtNumeroZ, z + 1);
+    EXPECT_EQ(fatte[1].numDocumenti, 1);
+    EXPECT_EQ(t.doc(seguente).chiusuraId, fatte[1].id);
+}
+
+// A fresh installation: a receipt of closure 42, the Z made at the printer's
+// keys, a receipt of closure 43, the program's first close. Two records,
+// each with its own receipt, never one holding both days: whether the look
+// before the close finds the Z made at the keys, or the close's own record
+// does (the printer silent when the look read it).
+template <class Fixture>
+void primaSeraZAiTasti(Fixture& t, bool silenziosa) {
+    AnalisiRepo analisi{t.db, t.clock};
+    const qint64 prima = emessoDa(t);
+    ASSERT_TRUE(t.rt->chiusuraAMano());
+    const qint64 dopo = emessoDa(t);
+    ASSERT_EQ(t.doc(prima).rtNumeroZ, 42);
+    ASSERT_EQ(t.doc(dopo).rtNumeroZ, 43);
+    if (silenziosa) {
+        t.puntaA(portaChiusa(), t.modello);
+        EXPECT_TRUE(await(t.lenta.chiusurePerse()).isEmpty());
+        t.puntaA(t.rt->porta(), t.modello);
+    } else {
+        const QList<ChiusuraPersa> perse = await(t.lenta.chiusurePerse());
+        ASSERT_EQ(perse.size(), 1);
+        EXPECT_TRUE(perse.first().aiTasti());
+        EXPECT_EQ(perse.first().numeroZ, 42);
+        EXPECT_TRUE(perse.first().provata);
+        const ChiusuraPersa& p = perse.first();
+        ASSERT_TRUE(
+            await(analisi.registraChiusuraPersa(p.numeroZ, p.totaleRtCent, p.riga, p.seguente)));
+    }
+    const RisultatoRt z = await(t.lenta.chiusuraZ());
+    ASSERT_EQ(z.numeroZ, 43) << z.messaggio.toStdString();
+    await(analisi.registraChiusura(z.numeroZ, z.totaleRtCent));
+    dueRecordCiascunoColSuo(t, 42, prima, dopo);
+    EXPECT_EQ(tutteLeChiusure(t).first().rtRisposta, kCifreProgramma);
+    EXPECT_TRUE(await(t.lenta.chiusurePerse()).isEmpty());
+}
+
+TEST_F(Riavvio, theFirstEveningsZAtTheKeysHasItsOwnRecord) {
+    primaSeraZAiTasti(*this, false);
+}
+
+TEST_F(RiavvioEpson, theFirstEveningsZAtTheKeysHasItsOwnRecord) {
+    primaSeraZAiTasti(*this, false);
+}
+
+TEST_F(Riavvio, theFirstEveningsZAtTheKeysUnseenBeforeTheCloseHasItsOwnRecord) {
+    primaSeraZAiTasti(*this, true);
+}
+
+TEST_F(RiavvioEpson, theFirstEveningsZAtTheKeysUnseenBeforeTheCloseHasItsOwnRecord) {
+    primaSeraZAiTasti(*this, true);
+}
+
+// The day close stopped once its Z went out, the printer off at the restart,
+// the cashier's wrong "No"; a sale then reads the closure counter past it.
+// The counter beats the answer: the Z is recorded under its own closure with
+// its own receipt, from its own row, and the next close records its own.
+template <class Fixture>
+void unNoSmentitoDalContatore(Fixture& t) {
+    AnalisiRepo analisi{t.db, t.clock};
+    const qint64 prima = t.chiusuraFermata(true, true);
+    const QList<ChiusuraPersa> chieste = await(t.lenta.chiusurePerse());
+    ASSERT_EQ(chieste.size(), 1);
+    EXPECT_FALSE(chieste.first().provata);
+    await(StampaFiscale::registraChiusuraNonFatta(t.conto, chieste.first()));
+    t.accendi(7);
+    t.rt->impostaZ(42);
+    const qint64 dopo = emessoDa(t);
+    ASSERT_EQ(t.doc(dopo).rtNumeroZ, 43);
+    const QList<ChiusuraPersa> perse = await(t.lenta.chiusurePerse());
+    ASSERT_EQ(perse.size(), 1);
+    const ChiusuraPersa& p = perse.first();
+    EXPECT_EQ(p.riga, chieste.first().riga);
+    EXPECT_EQ(p.numeroZ, 42);
+    EXPECT_TRUE(p.provata);
+    ASSERT_TRUE(
+        await(analisi.registraChiusuraPersa(p.numeroZ, p.totaleRtCent, p.riga, p.seguente)));
+    EXPECT_TRUE(await(t.lenta.chiusurePerse()).isEmpty());
+    const RisultatoRt z = await(t.lenta.chiusuraZ());
+    ASSERT_EQ(z.numeroZ, 43) << z.messaggio.toStdString();
+    await(analisi.registraChiusura(z.numeroZ, z.totaleRtCent));
+    dueRecordCiascunoColSuo(t, 42, prima, dopo);
+}
+
+TEST_F(Riavvio, aCounterThatShowsTheZMadeBeatsTheNoAnsweredEarlier) {
+    unNoSmentitoDalContatore(*this);
+}
+
+TEST_F(RiavvioEpson, aCounterThatShowsTheZMadeBeatsTheNoAnsweredEarlier) {
+    unNoSmentitoDalContatore(*this);
+}
+
+}  // namespace
+}  // namespace tavolex::test
+
+namespace tavolex::test {
+namespace {
+
+// A print cut by a kill, a Z made at the printer's keys that night, and the
+// cashier's "Sì, è uscito" at the next start, before the Zs are looked for:
+// the receipt is in the record of the Z made at the keys, never in the next
+// close's. Stored with the closure its attempt read before its closing, or
+// with none (as a mark without numbers leaves it).
+template <class Fixture>
+void unSiDopoUnaZAiTasti(Fixture& t, const QString& chiusura, bool letta) {
+    AnalisiRepo analisi{t.db, t.clock};
+    await(analisi.registraChiusura(41, std::nullopt));
+    t.fermaSu(chiusura);
+    const qint64 interrotto = t.id;
+    t.accendi(7);
+    ASSERT_TRUE(t.rt->chiusuraAMano());
+    ASSERT_TRUE(await(t.lenta.saldaInterrotto(interrotto)));
+    await(letta ? StampaFiscale::segnaUscito(t.conto, interrotto)
+                : t.conto.segnaStampato(interrotto));
+    ASSERT_EQ(t.doc(interrotto).statoFiscale, kStampato);
+    EXPECT_EQ(t.doc(interrotto).rtNumeroZ, letta ? std::optional<qint64>(42) : std::nullopt);
+    const QList<ChiusuraPersa> perse = await(t.lenta.chiusurePerse());
+    ASSERT_EQ(perse.size(), 1);
+    const ChiusuraPersa& p = perse.first();
+    EXPECT_TRUE(p.aiTasti());
+    ASSERT_TRUE(
+        await(analisi.registraChiusuraPersa(p.numeroZ, p.totaleRtCent, p.riga, p.seguente)));
+    const qint64 dopo = emessoDa(t);
+    const RisultatoRt z = await(t.lenta.chiusuraZ());
+    ASSERT_EQ(z.numeroZ, 43) << z.messaggio.toStdString();
+    await(analisi.registraChiusura(z.numeroZ, z.totaleRtCent));
+    QList<Chiusura> fatte = tutteLeChiusure(t);
+    ASSERT_EQ(fatte.size(), 3);
+    fatte.removeFirst();
+    EXPECT_EQ(fatte[0].rtNumeroZ, 42);
+    EXPECT_EQ(fatte[0].numDocumenti, 1);
+    EXPECT_EQ(t.doc(interrotto).chiusuraId, fatte[0].id);
+    EXPECT_EQ(fatte[1].rtNumeroZ, 43);
+    EXPECT_EQ(fatte[1].numDocumenti, 1);
+    EXPECT_EQ(t.doc(dopo).chiusuraId, fatte[1].id);
+}
+
+TEST_F(Riavvio, aLateYesAfterAZAtTheKeysFilesTheReceiptUnderThatZ) {
+    unSiDopoUnaZAiTasti(*this, QStringLiteral("3013"), true);
+}
+
+TEST_F(RiavvioEpson, aLateYesAfterAZAtTheKeysFilesTheReceiptUnderThatZ) {
+    unSiDopoUnaZAiTasti(*this, QStringLiteral("108701"), true);
+}
+
+TEST_F(Riavvio, aLateYesWithNoClosureReadAfterAZAtTheKeysFilesTheReceiptUnderThatZ) {
+    unSiDopoUnaZAiTasti(*this, QStringLiteral("3013"), false);
+}
+
+TEST_F(RiavvioEpson, aLateYesWithNoClosureReadAfterAZAtTheKeysFilesTheReceiptUnderThatZ) {
+    unSiDopoUnaZAiTasti(*this, QStringLiteral("108701"), false);
 }
 
 }  // namespace

@@ -26,13 +26,16 @@
 //              with the database's, not only kind, total and numbers;
 //   doppi      a second fault in the same attempt;
 //   bugie      wrong answers: "No" about a document whose closing a counter
-//              read before it proves, and anywhere a wrong "Sì" or a wrong
-//              word about an incomplete receipt or a void, which the
+//              read before it proves, or about a Z the printer made (a
+//              counter read since beats it), and anywhere a wrong "Sì" or a
+//              wrong word about an incomplete receipt or a void, which the
 //              invariant then follows (see Giro::verifica);
 //   modifiche  after "Chiudi" a line added to the order or the invoice's
 //              customer changed before the bill again;
 //   quote      bills split in shares, each share a sale of its own;
-//   tastiera   daily closures made at the printer's keys;
+//   tastiera   daily closures made at the printer's keys, also before the
+//              program's first close and in the night after a kill (the
+//              print then answered at the restart as the paper tells);
 //   messaggi   a message that asks the cashier to act at the printer, once
 //              acted on, is followed by an attempt that issues (or that
 //              records another document of the order standing on paper);
@@ -680,7 +683,7 @@ struct Giro : StampaFiscaleFixture {
         if (uscito && !vero) v.perParola = true;
         if (!uscito && vero) nonProvato(*v.documento);
         if (uscito) {
-            await(conto.segnaStampato(*v.documento));
+            await(StampaFiscale::segnaUscito(conto, *v.documento));
         } else if (r.chiaveIncompleto.isEmpty()) {
             await(conto.segnaErrore(*v.documento, kStampaNonAvvenuta));
         } else {
@@ -1024,13 +1027,18 @@ struct Giro : StampaFiscaleFixture {
                  .arg(n <= inviati.size() ? inviati.at(n - 1).left(12) : QString()));
         // Its print may also have recorded another share's kept invoice.
         emesse();
-        riavvia(true);
+        // The night's Z at the keys before the restart: no counter proves the
+        // print any more, and the cashier's true word files it.
+        const bool notte = *ucciso && sc.tastiera && moneta(3);
+        if (notte) zAiTasti();
+        riavvia(true, notte);
     }
 
     // The restart (Emissione::_chiediInterrotti): each interrupted document
     // settled by the counters, else asked about, answered either way unless
-    // `risponde` is false (the cashier closes the question).
-    void riavvia(bool risponde) {
+    // `risponde` is false (the cashier closes the question); with
+    // `comeSullaCarta`, as the paper tells.
+    void riavvia(bool risponde, bool comeSullaCarta = false) {
         const QList<DocumentoInterrotto> interrotti = await(conto.documentiInterrotti());
         for (const DocumentoInterrotto& d : interrotti) {
             Vendita* w = nullptr;
@@ -1065,7 +1073,7 @@ struct Giro : StampaFiscaleFixture {
             bool vero = false;
             for (const Chiuso& c : rt.chiusi())
                 if (inPiedi(c) && interoDi(c, *w)) vero = true;
-            const bool uscito = moneta();
+            const bool uscito = comeSullaCarta ? vero : moneta();
             nota(QStringLiteral("  restart%5: \"%1\" about doc %2: %3%4")
                      .arg(esiti::Emissione::testoInterrotto(d).section(QChar('\n'), 0, 0))
                      .arg(d.id)
@@ -1075,7 +1083,7 @@ struct Giro : StampaFiscaleFixture {
             if (uscito && !vero) w->perParola = true;
             if (!uscito && vero) nonProvato(d.id);
             if (uscito) {
-                await(conto.segnaStampato(d.id));
+                await(StampaFiscale::segnaUscito(conto, d.id));
                 w->emessa = true;
             } else {
                 await(conto.segnaErrore(d.id, kStampaNonAvvenuta));
@@ -1248,11 +1256,14 @@ struct Giro : StampaFiscaleFixture {
                             .arg(numero, spenta ? QStringLiteral(", the printer off") : QString()));
                     return false;
                 }
-                // The paper: that closure made at the program's command.
-                const bool fatta =
+                // The paper: that closure made at the program's command. A
+                // wrong "No" about one made, which a counter read since beats.
+                const bool vero =
                     p.numeroZ && *p.numeroZ <= rt.z() && !zAMano.count(int(*p.numeroZ));
-                nota(QStringLiteral("  \"La chiusura n. %1 è stata fatta sulla stampante?\" %2")
-                         .arg(numero, fatta ? QStringLiteral("Sì") : QStringLiteral("No")));
+                const bool fatta = vero && !(sc.bugie && !accesa && moneta(3));
+                nota(QStringLiteral("  \"La chiusura n. %1 è stata fatta sulla stampante?\" %2%3")
+                         .arg(numero, fatta ? QStringLiteral("Sì") : QStringLiteral("No"),
+                              fatta != vero ? QStringLiteral(" (wrong)") : QString()));
                 if (!fatta) {
                     await(StampaFiscale::registraChiusuraNonFatta(conto, p));
                     continue;
@@ -1318,18 +1329,29 @@ struct Giro : StampaFiscaleFixture {
 
     // Every Z the printer made at the program's command has exactly one
     // record (by its number where it has one), and so has each made at its
-    // keys past a record with its number (with none, counted from nothing,
-    // it has none; past a record without number it may have none), with the
-    // printer's total of that closure and only that closure's documents and
-    // earlier ones; no document of a closure recorded stays out of it.
+    // keys since the program first printed (in a closure a document of it
+    // stores, or a Z of its own; past a record without number it may have
+    // none), with the printer's total of that closure and only that
+    // closure's documents; every printed row is in the record of the Z that
+    // closed its closure on the printer.
     void verificaChiusure() {
         if (!perse(true, true)) difetto(QStringLiteral("a Z sent and unrecorded stays unreadable"));
         const QList<Chiusura> chiusure =
             sql([&](Conn& c) { return db.chiusure().select().get(c); });
+        const QList<Documento> stampati = sql([&](Conn& c) {
+            const Documenti& d = db.documenti();
+            return d.select().where(d.statoFiscale.equals(kStampato)).get(c);
+        });
         int fatte = 0;
-        for (int z = 42; z <= rt.z(); ++z)
-            if (!zAMano.count(z)) ++fatte;
-        std::optional<qint64> primaNumerata;
+        std::optional<qint64> primaStampata;
+        for (int z = 42; z <= rt.z(); ++z) {
+            if (zAMano.count(z)) continue;
+            ++fatte;
+            if (!primaStampata) primaStampata = z;
+        }
+        for (const Documento& d : stampati)
+            if (d.rtNumeroZ && (!primaStampata || *d.rtNumeroZ < *primaStampata))
+                primaStampata = d.rtNumeroZ;
         bool senzaNumero = false;
         std::set<qint64> registrate;
         for (const Chiusura& c : chiusure) {
@@ -1337,13 +1359,13 @@ struct Giro : StampaFiscaleFixture {
             if (!c.rtNumeroZ) continue;
             registrate.insert(*c.rtNumeroZ);
             if (zAMano.count(int(*c.rtNumeroZ))) ++fatte;
-            if (!primaNumerata || *c.rtNumeroZ < *primaNumerata) primaNumerata = c.rtNumeroZ;
         }
         for (const int z : zAMano) {
-            if (!primaNumerata || z < *primaNumerata) {
+            if (!primaStampata || z < *primaStampata) {
                 if (registrate.count(z))
-                    difetto(
-                        QStringLiteral("Z %1 made at the keys before any record recorded").arg(z));
+                    difetto(QStringLiteral("Z %1 made at the keys before the program printed "
+                                           "recorded")
+                                .arg(z));
             } else if (!senzaNumero && !registrate.count(z)) {
                 difetto(QStringLiteral("Z %1 made at the keys has no record").arg(z));
             }
@@ -1366,26 +1388,45 @@ struct Giro : StampaFiscaleFixture {
                             .arg(euro(Marca::totaleZ(rt, int(n)).value_or(-1))));
             if (!massima || n > *massima) massima = n;
         }
-        const QList<Documento> stampati = sql([&](Conn& c) {
-            const Documenti& d = db.documenti();
-            return d.select().where(d.statoFiscale.equals(kStampato)).get(c);
-        });
+        // Each printed row's closure on the printer: the one it stores, else
+        // that of the printer's document of its sale (a receipt the cashier
+        // said came out is stored with none).
         for (const Documento& d : stampati) {
-            if (!d.rtNumeroZ) continue;
+            if (d.tipo == kAnnullo) continue;
+            std::optional<qint64> z = d.rtNumeroZ;
+            if (!z) z = chiusuraSullaStampante(d);
+            if (!z) continue;
             if (!d.chiusuraId) {
-                if (massima && *d.rtNumeroZ <= *massima)
+                if (massima && *z <= *massima)
                     difetto(QStringLiteral("doc %1 of closure %2 is in no close record")
                                 .arg(d.id)
-                                .arg(*d.rtNumeroZ));
+                                .arg(*z));
                 continue;
             }
             for (const Chiusura& c : chiusure)
-                if (c.id == *d.chiusuraId && c.rtNumeroZ && *d.rtNumeroZ > *c.rtNumeroZ)
+                if (c.id == *d.chiusuraId && c.rtNumeroZ && *z != *c.rtNumeroZ)
                     difetto(QStringLiteral("doc %1 of closure %2 filed under Z %3")
                                 .arg(d.id)
-                                .arg(*d.rtNumeroZ)
+                                .arg(*z)
                                 .arg(*c.rtNumeroZ));
         }
+    }
+
+    // The closure of the one document standing on the printer for the sale
+    // whose row this is, when its word is not a wrong one; none else.
+    std::optional<qint64> chiusuraSullaStampante(const Documento& d) {
+        const Vendita* v = nullptr;
+        for (const auto& w : vendite)
+            if (w->documento == d.id && !w->perParola && !w->rifatta) v = w.get();
+        if (!v) return std::nullopt;
+        std::optional<qint64> z;
+        int trovati = 0;
+        for (const Chiuso& c : rt.chiusi())
+            if (inPiedi(c) && interoDi(c, *v)) {
+                z = c.numeroZ;
+                ++trovati;
+            }
+        return trovati == 1 ? z : std::nullopt;
     }
 
     // Sales whose document a settling recorded printed (a close's, or
@@ -1508,12 +1549,8 @@ struct Giro : StampaFiscaleFixture {
             riemettiOrdine(v.comanda);
             if (v.emessa) return;
         }
-        if ((sc.tastiera || sc.conservati) && moneta(sc.conservati ? 3 : 8) && !attendeProva()) {
-            const bool fatta = rt.chiusuraAMano();
-            if (fatta) zAMano.insert(rt.z());
-            nota(QStringLiteral("the cashier makes a daily closure at the printer's keys%1")
-                     .arg(fatta ? QString() : QStringLiteral(": refused, a document is open")));
-        }
+        if ((sc.tastiera || sc.conservati) && moneta(sc.conservati ? 3 : 8) && !attendeProva())
+            zAiTasti();
         // The bill changed before it is asked again: another customer for an
         // invoice, or a line added to the order (whole euros: its cents stay).
         if (sc.modifiche && !v.quota && moneta(3)) {
@@ -1550,6 +1587,13 @@ struct Giro : StampaFiscaleFixture {
         }
     }
 
+    void zAiTasti() {
+        const bool fatta = rt.chiusuraAMano();
+        if (fatta) zAMano.insert(rt.z());
+        nota(QStringLiteral("the cashier makes a daily closure at the printer's keys%1")
+                 .arg(fatta ? QString() : QStringLiteral(": refused, a document is open")));
+    }
+
     void emettiNuova() {
         if (sc.conservati && moneta(3)) {
             if (moneta()) return fatturaConservata();
@@ -1578,6 +1622,9 @@ struct Giro : StampaFiscaleFixture {
         const int previste = 2 + a(3);
         const int limite = 3 + a(6);
         emettiNuova();
+        // The owner's Z at the keys, as he always did, before the program's
+        // first close.
+        if (sc.tastiera && moneta(3) && !attendeProva()) zAiTasti();
         while (tentativiConGuasti < limite) {
             const auto aperte = sospese();
             if (aperte.empty()) {

@@ -59,12 +59,17 @@ protected:
     }
     // The report's reply lost, and the closure counter read after it not
     // given: the reading before it answers, so the Z goes out. With a record
-    // to count from, the close first reads the counter once more (for a Z
-    // made at the printer's keys).
-    void zSenzaRisposta(CustomDouble& stampante) {
-        stampante.rispondi(QStringLiteral("2002"), "ERR_IO");
+    // to count from, or a Z said not made and read by nothing since, the
+    // close first reads the counter once more (for a Z made at the printer's
+    // keys, or made after all). `fatta` false: the printer refuses the Z with
+    // the same reply.
+    void zSenzaRisposta(CustomDouble& stampante, bool rilettura = false, bool fatta = true) {
+        if (fatta)
+            stampante.rispondi(QStringLiteral("2002"), "ERR_IO");
+        else
+            stampante.iniettaSu(QStringLiteral("2002"), {G::err, "ERR_IO"});
         stampante.iniettaSu(QStringLiteral("1104"), {G::err, "ERR_IO"},
-                            chiusure().isEmpty() ? 2 : 3);
+                            chiusure().isEmpty() && !rilettura ? 2 : 3);
     }
     // Waits for the close's "Chiusura non eseguita".
     bool attendiNonEseguita() {
@@ -317,7 +322,7 @@ TEST_F(ChiusuraTest, AClosureCountNotGivenBeforeTheReportSendsNoReport) {
 
 TEST_F(ChiusuraTest, AnUncertainReportIsRecordedOnlyWhenItCameOut) {
     const qint64 doc = documento(oggiAlle(13), 2500);
-    zSenzaRisposta(rt);
+    zSenzaRisposta(rt, false, false);
     SoloChiusura* pagina = apriSolo();
 
     esegui(pagina);
@@ -333,7 +338,7 @@ TEST_F(ChiusuraTest, AnUncertainReportIsRecordedOnlyWhenItCameOut) {
     EXPECT_FALSE(chiusura->occupata());
     EXPECT_TRUE(chiusure().isEmpty());
 
-    zSenzaRisposta(rt);
+    zSenzaRisposta(rt, true);
     esegui(pagina);
     ASSERT_TRUE(rispondi(kUscita, QStringLiteral("Sì, è uscita")));
     const auto [titolo, testo] = finale();
@@ -911,13 +916,17 @@ TEST_F(ChiusuraSuTenuta, AKeptInvoiceNoCounterProvesIsAskedAboutAndTheCloseGoesO
             << testo.toStdString();
         ASSERT_TRUE(rt.attendiFine());
         EXPECT_EQ(rt.comandi().mid(inizio).count(QStringLiteral("2002")), 1);
-        ASSERT_EQ(chiusure().size(), chiusePrima + 1);
+        // Printed, it was closed before the close at the keys, which then
+        // has its own record with it (the first evening: none before).
+        ASSERT_EQ(chiusure().size(), chiusePrima + (uscita ? 2 : 1));
         ASSERT_EQ(risposte().size(), 1);
         EXPECT_TRUE(risposte().first().startsWith(registro::kRispostaIncompleto + ' '));
         EXPECT_TRUE(risposte().first().endsWith(uscita ? " → SI" : " → NO"));
         if (uscita) {
-            // Recorded as it was, in this closure, and named once.
-            EXPECT_EQ(chiusuraDi(id), chiusure().last().id);
+            // Recorded as it was, in the closure it was printed in, and named once.
+            const Chiusura sua = chiusure().at(chiusure().size() - 2);
+            EXPECT_EQ(sua.rtNumeroZ, zPrima);
+            EXPECT_EQ(chiusuraDi(id), sua.id);
             EXPECT_EQ(documentoDi(id)->clienteJson, kRossi);
             EXPECT_FALSE(documentoDi(rifatta).has_value());
             ASSERT_TRUE(attendi(
