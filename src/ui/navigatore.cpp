@@ -4,6 +4,7 @@
 
 #include "ui/barra_avvisi.h"
 #include "ui/gesto_indietro.h"
+#include "ui/resto_del_tocco.h"
 #include "ui/sovrapposizioni.h"
 
 namespace tavolex::ui {
@@ -18,6 +19,8 @@ constexpr char kTolta[] = "tavolex_tolta";
 Navigatore::Navigatore(QWidget* parent) : QWidget(parent), _avvisi(new BarraAvvisi(this)) {
     // The mouse's back button reaches the top entry as the Back key.
     seguiIndietro();
+    // A dialog or sheet that a tap closes keeps the rest of that tap.
+    osservaTocchi();
 }
 
 Navigatore::~Navigatore() {
@@ -119,6 +122,7 @@ QList<Navigatore::Voce> Navigatore::stacca(qsizetype indice) {
     _voci.resize(indice);
     for (const Voce& v : tolte) {
         if (v.widget == nullptr) continue;
+        if (!v.pagina) chiusaConTocco(v.widget, this);
         disconnect(v.widget, nullptr, this, nullptr);
         v.widget->setProperty(kTolta, true);
         v.widget->hide();

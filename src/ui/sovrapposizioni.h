@@ -26,7 +26,8 @@ bool numerico(const QVariant& valore);
 // `Navigatore::apri`, which answers its future when it closes. A tap on the
 // veil, Escape, the Back key or the mouse's back button (wherever it is
 // pressed) dismisses it with no result, unless it is not dismissible; the
-// keys and the button never reach the page below either way.
+// keys and the button never reach the page below either way. A tap that
+// closes it ends there: the second tap of a double tap reaches nothing under it.
 // Never a separate window and never a nested event loop, so the lock layer
 // covers it like any page.
 // Thread-safety: UI thread only.

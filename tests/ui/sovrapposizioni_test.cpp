@@ -253,3 +253,51 @@ TEST_F(SovrapposizioniTest, AnOpenCardFitsTheWindowAgainAfterEveryResize) {
         eliminaRimandati();
     }
 }
+
+// The second tap of a double tap whose first closed a dialog or a sheet ends
+// with it: the page's button that lay under reaches nothing; the page's own
+// double tap, and a tap after the interval, are the page's as ever.
+TEST_F(SovrapposizioniTest, ADoubleTapThatClosesACardStopsThereAndLaterTapsGoThrough) {
+    auto* sotto = new QPushButton("Sotto", nav.paginaInCima());
+    sotto->setGeometry(nav.rect());
+    sotto->show();
+    int tocchi = 0;
+    QObject::connect(sotto, &QPushButton::clicked, sotto, [&] { ++tocchi; });
+    struct Caso {
+        const char* nome;
+        bool foglio;
+        Modo modo;
+    };
+    const Caso casi[] = {
+        {"dialogo, pulsante", false, Modo::pulsante},
+        {"dialogo, velo", false, Modo::velo},
+        {"foglio, pulsante", true, Modo::pulsante},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        tocchi = 0;
+        Sovrapposizione* s =
+            c.foglio ? static_cast<Sovrapposizione*>(new FoglioInferiore(contenutoConOk()))
+                     : new Dialogo(contenutoConOk());
+        QFuture<QVariant> f = nav.apri(s);
+        assestaGeometria(&nav);
+        QWidget* ok = trovaTesto(s, "OK");
+        const QPoint dove =
+            c.modo == Modo::velo ? QPoint(5, 5) : ok->mapTo(&nav, ok->rect().center());
+        doppioTocco(&nav, dove, [&] { EXPECT_TRUE(f.isFinished()); });
+        EXPECT_EQ(tocchi, 0);
+        EXPECT_EQ(nav.voci(), 1);
+        eliminaRimandati();
+        clicca(&nav, dove);
+        EXPECT_EQ(tocchi, 1);
+    }
+
+    // A card closed from outside, not by a tap: the page's double tap is its own.
+    tocchi = 0;
+    doppioTocco(&nav, {5, 5}, [&] {
+        nav.apri(new Dialogo(contenutoConOk()));
+        nav.popToFirst();
+        eliminaRimandati();
+    });
+    EXPECT_EQ(tocchi, 2);
+}

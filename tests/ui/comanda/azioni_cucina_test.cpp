@@ -2,8 +2,6 @@
 // loopback doubles.
 #include <gtest/gtest.h>
 
-#include <QSemaphore>
-
 #include "comanda/prova_cucina.h"
 #include "data/codici.h"
 #include "harness/schermo.h"
@@ -119,8 +117,7 @@ TEST_F(AzioniCucinaTest, TheBusyFlagHoldsTheTicketControlsUntilTheJobEndsAndANew
     aggiungi(id, kBigoli, 2);
     apri(id);
     // The database worker is held: the job waits at its first read.
-    QSemaphore via;
-    const QFuture<void> fermo = s().db().run([&via](Conn&) { via.acquire(); });
+    auto via = fermaDatabase();
     clicca(bottone("invia"));
     ASSERT_TRUE(schermo->occupato());
     EXPECT_EQ(bottone("invia")->text(), "Invio in corso…");
@@ -145,8 +142,7 @@ TEST_F(AzioniCucinaTest, TheBusyFlagHoldsTheTicketControlsUntilTheJobEndsAndANew
     schermo = crea(id);
     nav().push(schermo);
     EXPECT_FALSE(schermo->occupato());
-    via.release();
-    ASSERT_TRUE(attendiFuturo(fermo));
+    via->set_value();
     ASSERT_TRUE(attendi([&] { return caricata(); }));
     ASSERT_TRUE(cucina.attendiFogli(1, std::chrono::seconds(5)));
     attendiDatabase();

@@ -6,9 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPromise>
-#include <QScopeGuard>
 #include <QScrollBar>
-#include <future>
 
 #include "comanda/prova_comanda.h"
 #include "harness/schermo.h"
@@ -264,20 +262,13 @@ TEST_F(AzioniRigheTest, TheChooserOpensAtOnceAndAQuickTapOnAnOptionIsKept) {
     ASSERT_TRUE(attendi([&] { return tileProdotto(13) != nullptr; }));
     assestato();
 
-    std::promise<void> via;
-    bool liberato = false;
-    auto fermo = s().db().run([attesa = via.get_future().share()](Conn&) { attesa.wait(); });
-    const auto libera = qScopeGuard([&] {
-        if (!liberato) via.set_value();
-    });
+    auto via = fermaDatabase();
     clicca(tileProdotto(13));
     ASSERT_TRUE(aperto("chiedi_opzioni"));
     EXPECT_NE(trovaTesto(cima(), "Baccalà alla vicentina"), nullptr);
     premiPulsante("Media +1,50");
     EXPECT_TRUE(niente());
-    liberato = true;
-    via.set_value();
-    await(fermo);
+    via->set_value();
     ASSERT_TRUE(attendiOrdine(id, [](const ComandaVista& v) { return v.righe.size() == 1; }));
     ASSERT_EQ(ordine(id).righe.at(0).figli.size(), 1);
     EXPECT_EQ(ordine(id).righe.at(0).figli.at(0).descrizione, "Media");

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSemaphore>
 #include <QTest>
 #include <QtMath>
 
@@ -42,15 +41,14 @@ QString testo(const QWidget* radice, const QString& nome) {
 TEST_F(ComandaScreenTest, ShowsOnlyTheProgressIndicatorWithoutOrderDataEvenAfterAFailedLoad) {
     const qint64 id = await(repo->apriComanda(2, 5));
     // The worker is held, so the first load cannot finish.
-    QSemaphore via;
-    const QFuture<void> fermo = s().db().run([&via](Conn&) { via.acquire(); });
+    auto via = fermaDatabase();
     schermo = crea(id);
     nav().push(schermo);
     ASSERT_TRUE(mostra(finestra.get()));
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
     EXPECT_TRUE(trova(schermo, "progresso")->isVisible());
     EXPECT_FALSE(pannello()->isVisible());
-    via.release();
+    via->set_value();
     ASSERT_TRUE(attendi([&] { return caricata(); }));
     EXPECT_FALSE(trova(schermo, "progresso")->isVisible());
 

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
-#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -219,15 +218,14 @@ TEST_F(ListinoTest, TheNameOfATileKeepsClearOfItsBadge) {
 
 TEST_F(ListinoTest, OnlyTheFreeItemTileBeforeTheFirstList) {
     const qint64 id = await(repo->apriComanda(2, 2));
-    QSemaphore via;
-    const QFuture<void> fermo = s().db().run([&via](Conn&) { via.acquire(); });
+    auto via = fermaDatabase();
     schermo = crea(id);
     nav().push(schermo);
     for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
     EXPECT_TRUE(listino()->griglia()->tiles().isEmpty());
     EXPECT_FALSE(listino()->griglia()->voceLibera()->isHidden());
     EXPECT_FALSE(trova(listino(), "nessun_prodotto")->isVisible());
-    via.release();
+    via->set_value();
     ASSERT_TRUE(mostra(preferiti));
 }
 

@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <future>
 
 #include "conto/conto_fixture.h"
 #include "screens/conto/cliente_picker.h"
@@ -523,11 +522,10 @@ TEST_F(EmissioneTest, ARefusedCloseLeavesThePageOpenWithItsMessage) {
     await(s().repo().omaggio(ids[0], 1));
     apri(id);
     // A row added elsewhere lands between the last redraw and the close.
-    std::promise<void> via;
-    auto fermo = s().db().run([attesa = via.get_future().share()](Conn&) { attesa.wait(); });
+    auto via = fermaDatabase();
     auto riga = s().repo().aggiungiVoceLibera(id, "Acqua", 250, 1);
     clicca(azione());
-    via.set_value();
+    via->set_value();
     ASSERT_TRUE(attendi([&] { return !avviso().isEmpty(); }));
     EXPECT_EQ(avviso(), "C'è ancora qualcosa da pagare.");
     EXPECT_TRUE(nav().contiene(schermo));
@@ -648,15 +646,14 @@ TEST_F(EmissioneTest, ARefusedOrFailedDocumentShowsItsMessageWithOK) {
     const qint64 id = ordine(2, {{"Conto", 2000}});
     apri(id);
     // Paid in full elsewhere between the last redraw and the tap.
-    std::promise<void> via;
-    auto fermo = s().db().run([attesa = via.get_future().share()](Conn&) { attesa.wait(); });
+    auto via = fermaDatabase();
     ContoRepo* conto = &s().conto();
     auto altrove = s().db().run([conto, id](Conn& c) {
         const NuovoDocumento tutto{.comandaId = id, .tipo = QStringLiteral("COMMERCIALE")};
         conto->segnaStampato(c, conto->creaDocumento(c, tutto, std::nullopt), 1, 1);
     });
     clicca(azione());
-    via.set_value();
+    via->set_value();
     await(altrove);
     ASSERT_TRUE(attendiDialogo("Documento non emesso"));
     EXPECT_EQ(testoDomanda(), "Non c'è niente da pagare in questa parte del conto.");

@@ -273,16 +273,18 @@ TEST_F(AzioniDocumento, theQuestionIsAskedAndRecordedAfterTheSectionWasLeft) {
     CustomDouble rt;
     chiusuraRifiutata(rt);
     const qint64 id = inErrore({{"Pizza", 1200}});
-    // The database worker is held, so the printer's outcome waits until the section is gone.
     apri();
     _Dettaglio* d = scegli(id);
     premi(d->bottoneRiemetti());
     ASSERT_TRUE(attendiDialogo("Riemettere il documento?"));
+    // The database worker is held, so the printer's outcome waits until the section is gone.
+    auto via = fermaDatabase();
     rispondi("Riemetti");
-    // Leave the section while the printer works.
+    // Leave the section while the re-issue runs.
     nav().chiudi(schermo);
     schermo = nullptr;
     eliminaRimandati();
+    via->set_value();
     ASSERT_TRUE(attendiDialogo("Lo scontrino è uscito?"));
     rispondi("Sì, è uscito");
     ASSERT_TRUE(attendi([&] {

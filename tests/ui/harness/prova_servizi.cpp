@@ -112,4 +112,11 @@ void ProvaServizi::attendiDatabase() {
     settle(_servizi->db());
 }
 
+std::shared_ptr<std::promise<void>> ProvaServizi::fermaDatabase() {
+    auto via = std::make_shared<std::promise<void>>();
+    // A promise dropped unkept (a test that stopped early) lets it go too.
+    (void)_servizi->db().run([attesa = via->get_future().share()](Conn&) { attesa.wait(); });
+    return via;
+}
+
 }  // namespace tavolex::test

@@ -2,6 +2,7 @@
 
 #include <QFuture>
 #include <QList>
+#include <future>
 #include <memory>
 
 #include "harness/rotte_finte.h"
@@ -58,6 +59,10 @@ protected:
     // (the live queries' new values). It settles no layout: assestaGeometria
     // does.
     void attendiDatabase();
+    // Holds the database worker until the promise is kept (or dropped), so a
+    // job queued meanwhile waits behind it: what a test means to do while a
+    // job runs happens before the job can end, however busy the machine.
+    std::shared_ptr<std::promise<void>> fermaDatabase();
 
     std::shared_ptr<ScriptedRandom> casuale = std::make_shared<ScriptedRandom>();
     std::unique_ptr<ui::Pendenti> pendenti;

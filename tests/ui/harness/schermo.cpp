@@ -175,6 +175,23 @@ void cliccaFinestra(QWidget* finestra, QPoint dove) {
     QCoreApplication::processEvents();
 }
 
+void doppioTocco(QWidget* finestra, QPoint dove, const std::function<void()>& traIDue) {
+    assestaGeometria(finestra);
+    QWindow* handle = finestraMostrata(finestra);
+    ASSERT_NE(handle, nullptr) << "la finestra non è mostrata";
+    QTest::mouseClick(handle, Qt::LeftButton, {}, dove);
+    QCoreApplication::processEvents();
+    // A click moves the test's mouse clock past the double-click interval,
+    // so that two clicks are never a double one: set back for this one.
+    const int primo = QTest::lastMouseTimestamp - QTest::mouseDoubleClickInterval;
+    traIDue();
+    assestaGeometria(finestra);
+    QTest::lastMouseTimestamp =
+        std::max(QTest::lastMouseTimestamp - QTest::mouseDoubleClickInterval, primo) + 99;
+    QTest::mouseClick(handle, Qt::LeftButton, {}, dove);
+    QCoreApplication::processEvents();
+}
+
 void premiIndietro(QWidget* finestra, QPoint dove, quint64 tempo) {
     assestaGeometria(finestra);
     QWindow* handle = finestraMostrata(finestra);

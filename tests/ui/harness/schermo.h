@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "support/pump.h"
@@ -80,6 +81,11 @@ void mostraInArea(QScrollArea* area, QWidget* widget, int margineX = 50, int mar
 void clicca(QWidget* widget, QPoint dove = {});
 // A click at a point of the window, given in its coordinates.
 void cliccaFinestra(QWidget* finestra, QPoint dove);
+// A double tap at a point of the shown window, through the window: a tap,
+// then `traIDue` (what the program does between the two taps: a job that
+// ends, a page that closes), then a second tap stamped 100 ms after the
+// first, well within the platform's double-click interval.
+void doppioTocco(QWidget* finestra, QPoint dove, const std::function<void()>& traIDue);
 // The mouse's back button pressed and released at a point of the shown
 // window, through the window as the platform delivers it, the press stamped
 // `tempo`. Sent twice with one stamp it is also the hand-on some platforms

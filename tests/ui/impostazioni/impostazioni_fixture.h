@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QStyle>
-#include <future>
 #include <memory>
 
 #include "doubles/custom_double.h"
@@ -116,15 +115,6 @@ protected:
         eseguiSql(s().db(), QStringLiteral("CREATE TRIGGER guasto_%1_%2 BEFORE %2 ON %1 BEGIN "
                                            "SELECT RAISE(ABORT, 'disco guasto'); END")
                                 .arg(tabella, evento));
-    }
-
-    // Holds the database worker until the promise is kept, so a job queued
-    // meanwhile waits behind it. Keep it before the test ends.
-    std::shared_ptr<std::promise<void>> fermaDatabase() {
-        auto via = std::make_shared<std::promise<void>>();
-        std::shared_future<void> attesa = via->get_future().share();
-        (void)s().db().run([attesa](Conn&) { attesa.wait(); });
-        return via;
     }
 
     EscposDouble cucina;

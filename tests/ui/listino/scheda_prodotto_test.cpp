@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -147,6 +148,15 @@ protected:
         mostraInArea(trova<QScrollArea>(scheda(), "area_modulo"), w);
         clicca(w);
     }
+    // The list on screen, "Primi" chosen, and the card of a new product
+    // opened from its button.
+    void nuovoInPrimi() {
+        apri();
+        clicca(trovaTesto(schermo, "Primi"));
+        ASSERT_TRUE(attendi([&] { return schermo->categoriaMostrata() == 2; }));
+        clicca(trovaTesto(schermo, "Nuovo prodotto"));
+        ASSERT_TRUE(attendi([&] { return scheda() != nullptr && scheda()->pronta(); }));
+    }
     // Opened from the screen, the card's own future is not at hand.
     bool attendiChiusa() {
         return (!chiusa.isValid() || attendiFuturo(chiusa)) &&
@@ -182,11 +192,7 @@ protected:
 }  // namespace
 
 TEST_F(SchedaProdottoTest, NewFoodProductChecksItsFieldsOnlyAtSaveThenSavesEverything) {
-    apri();
-    clicca(trovaTesto(schermo, "Primi"));
-    ASSERT_TRUE(attendi([&] { return schermo->categoriaMostrata() == 2; }));
-    clicca(trovaTesto(schermo, "Nuovo prodotto"));
-    ASSERT_TRUE(attendi([&] { return scheda() != nullptr && scheda()->pronta(); }));
+    ASSERT_NO_FATAL_FAILURE(nuovoInPrimi());
     EXPECT_NE(trovaTesto(scheda(), "Nuovo prodotto"), nullptr);
     EXPECT_EQ(trova<QComboBox>(scheda(), "categoria")->currentText(), "Food · Primi");
     // The categories of every kind, in the read order.
@@ -230,10 +236,12 @@ TEST_F(SchedaProdottoTest, NewFoodProductChecksItsFieldsOnlyAtSaveThenSavesEvery
     EXPECT_FALSE(chip("4 Pesce")->isChecked());
     trova<QPlainTextEdit>(scheda(), "Ingredienti")->setPlainText("Spaghetti, cozze, vongole");
     tocca(riga("Preferito"));
-    // A second tap before the save has ended adds nothing more.
-    auto* pulsante = trovaTesto(scheda(), "Salva");
+    // Taps while the save is held add nothing more: one product.
+    auto via = fermaDatabase();
     salva();
-    clicca(pulsante);
+    ASSERT_NE(scheda(), nullptr);
+    salva();
+    via->set_value();
     ASSERT_TRUE(attendiChiusa());
     attendiDatabase();
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) AS n FROM prodotti")), prima + 1);
@@ -254,6 +262,41 @@ TEST_F(SchedaProdottoTest, NewFoodProductChecksItsFieldsOnlyAtSaveThenSavesEvery
               0);
     // The list follows the database.
     ASSERT_TRUE(attendi([&] { return nomi().contains("Spaghetti allo scoglio"); }));
+}
+
+// A waiter's double tap on "Salva": the card closes on the first tap, and the
+// second reaches nothing of the list that lay under the button.
+TEST_F(SchedaProdottoTest, ADoubleTapOnSaveOpensNothingUnderTheClosingCard) {
+    ASSERT_NO_FATAL_FAILURE(nuovoInPrimi());
+    scrivi("Descrizione *", "Spaghetti allo scoglio");
+    scrivi("Prezzo € *", "8,50");
+    QWidget* pulsante = trovaTesto(scheda(), "Salva");
+    assestaGeometria(pulsante);
+    const QPoint punto = pulsante->mapTo(finestra.get(), pulsante->rect().center());
+    const int voci = nav().voci();
+    const qint64 prima = conta(QStringLiteral("SELECT COUNT(*) AS n FROM prodotti"));
+
+    QPointer<RigaProdotto> sotto;
+    doppioTocco(finestra.get(), punto, [&] {
+        ASSERT_TRUE(attendiChiusa());
+        eliminaRimandati();
+        assestaGeometria(finestra.get());
+        for (QWidget* w = finestra->childAt(punto); w != nullptr && sotto == nullptr;
+             w = w->parentWidget()) {
+            sotto = qobject_cast<RigaProdotto*>(w);
+        }
+    });
+    // The tap would have reached a product of the list.
+    ASSERT_NE(sotto, nullptr);
+    attendiDatabase();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(scheda(), nullptr);
+    EXPECT_EQ(nav().voci(), voci - 1);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) AS n FROM prodotti")), prima + 1);
+
+    // A tap after the double tap's interval is the list's again.
+    clicca(sotto);
+    EXPECT_TRUE(attendi([&] { return scheda() != nullptr; }));
 }
 
 TEST_F(SchedaProdottoTest, DefaultVatIsTenPercentElseTheLowestAndWithoutAnyTheCardWaits) {

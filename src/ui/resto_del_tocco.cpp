@@ -1,0 +1,129 @@
+#include "ui/resto_del_tocco.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+namespace tavolex::ui {
+
+namespace {
+
+// Sees every left press and release on its way to the widget under the
+// finger, before the widget does. Stamps are the events' own, so a double tap
+// is measured as the platform measured it, however long the program took in
+// between.
+class RestoDelTocco : public QObject {
+public:
+    static RestoDelTocco& istanza() {
+        static QPointer<RestoDelTocco> unico;
+        if (unico == nullptr) {
+            unico = new RestoDelTocco(qApp);
+            qApp->installEventFilter(unico);
+        }
+        return *unico;
+    }
+
+    void chiusa(const QWidget* voce, QWidget* strato) {
+        if (_toccato == nullptr || (voce != _toccato && !voce->isAncestorOf(_toccato))) return;
+        _strato = strato;
+        _dal = _tempo;
+        // Gone under a finger still down: its release is the card's too.
+        if (_giu) prendi(_tempo);
+    }
+
+protected:
+    bool eventFilter(QObject* oggetto, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseMove:
+                break;
+            default:
+                return false;
+        }
+        if (!oggetto->isWidgetType()) return false;
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (event->type() != QEvent::MouseMove && mouse->button() != Qt::LeftButton) return false;
+        const bool pressione = event->type() == QEvent::MouseButtonPress ||
+                               event->type() == QEvent::MouseButtonDblClick;
+        // A new press while taking one means its release never came here.
+        if (_prendi && pressione && mouse->timestamp() != _preso) _prendi = false;
+        if (_prendi) {
+            if (event->type() == QEvent::MouseButtonRelease) {
+                _prendi = false;
+                // The closing tap itself: a second one counts from its end.
+                if (_dal) _dal = mouse->timestamp();
+            }
+            event->accept();
+            return true;
+        }
+        // The second press of a double click may come as the double click
+        // alone.
+        if (pressione) return premuto(static_cast<QWidget*>(oggetto), *mouse);
+        if (event->type() == QEvent::MouseButtonRelease) {
+            _giu = false;
+            _tempo = mouse->timestamp();
+        }
+        return false;
+    }
+
+private:
+    explicit RestoDelTocco(QObject* parent) : QObject(parent) {}
+
+    void prendi(quint64 pressione) {
+        _prendi = true;
+        _preso = pressione;
+    }
+
+    bool premuto(QWidget* sotto, QMouseEvent& mouse) {
+        // The same press on its way up to a parent: its first widget counts.
+        if (_giu && mouse.timestamp() == _tempo) return false;
+        if (_dal) {
+            const quint64 da = *_dal;
+            const bool nelloStrato =
+                _strato != nullptr && (sotto == _strato || _strato->isAncestorOf(sotto));
+            const bool presto =
+                mouse.timestamp() >= da &&
+                mouse.timestamp() - da <= static_cast<quint64>(QApplication::doubleClickInterval());
+            _dal.reset();
+            _strato = nullptr;
+            if (nelloStrato && presto) {
+                prendi(mouse.timestamp());
+                mouse.accept();
+                return true;
+            }
+        }
+        _toccato = sotto;
+        _giu = true;
+        _tempo = mouse.timestamp();
+        return false;
+    }
+
+    // The widget the last left press went to, and the stamp of that press
+    // or of its release.
+    QPointer<QWidget> _toccato;
+    quint64 _tempo = 0;
+    bool _giu = false;
+    // Set when a card closed on a tap: the layer it lay over and the stamp
+    // the next tap's interval counts from.
+    QPointer<QWidget> _strato;
+    std::optional<quint64> _dal;
+    // Taking every event up to the release of the gesture pressed at `_preso`.
+    bool _prendi = false;
+    quint64 _preso = 0;
+};
+
+}  // namespace
+
+void osservaTocchi() {
+    RestoDelTocco::istanza();
+}
+
+void chiusaConTocco(const QWidget* voce, QWidget* strato) {
+    RestoDelTocco::istanza().chiusa(voce, strato);
+}
+
+}  // namespace tavolex::ui
