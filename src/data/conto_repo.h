@@ -409,8 +409,9 @@ public:
         std::optional<QString> quota;
         QList<qint64> righe;
         // Its closing may have gone out: the document its journal passes to
-        // is kept like it.
+        // is kept like it, where that closing could be its print.
         bool chiusuraInviata = false;
+        QString tipo;
     };
     // `quota`: the share of the document that replaces them, none when
     // nothing does (every receipt whose closing may have gone out is kept).

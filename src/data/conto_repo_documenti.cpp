@@ -143,10 +143,14 @@ qint64 ContoRepo::creaDocumento(Conn& c, const NuovoDocumento& nuovo,
         // this one's.
         QList<qint64> giornale;
         bool chiusuraInviata = false;
+        // A receipt's closing is never an invoice's print, nor the other way
+        // round: the journal passes, so this attempt settles it, but a
+        // document of the other kind never reached the printer and is not
+        // kept for it.
         for (const Scartato& s : scartaNonStampati(c, nuovo.comandaId, parte.quota))
             if (s.quota == parte.quota) {
                 giornale << s.righe;
-                chiusuraInviata = chiusuraInviata || s.chiusuraInviata;
+                chiusuraInviata = chiusuraInviata || (s.chiusuraInviata && s.tipo == nuovo.tipo);
             }
 
         const Documenti& d = _db.documenti();
@@ -245,7 +249,7 @@ QList<ContoRepo::Scartato> ContoRepo::scartaNonStampati(
                     d.id.equals(doc.id));
                 continue;
             }
-            Scartato s{doc.quota, {}, doc.rtDataOra.has_value()};
+            Scartato s{doc.quota, {}, doc.rtDataOra.has_value(), doc.tipo};
             for (const RtLog& r : log.select().where(log.documentoId.equals(doc.id)).get(c))
                 s.righe << r.id;
             scartati << s;

@@ -253,6 +253,9 @@ QFuture<void> StampaFiscale::registraIncompleto(ContoRepo& conto, std::optional<
             conto.logRt(c, comando, QStringLiteral("OK"),
                         suo ? registro::kSi : QStringLiteral("NO"), documentoId);
             if (documentoId) conto.segnaErrore(c, *documentoId, messaggio);
+            // An earlier receipt said standing is no print of this document:
+            // left unprinted, it gives way to the next document of its order.
+            segnaChiusura(conto, c, documentoId);
         });
     });
 }

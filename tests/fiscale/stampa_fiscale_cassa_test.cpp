@@ -47,7 +47,10 @@
 //              a wrong "No"; a share killed at its closing (with arresti);
 //              daily closures at the keys more often; on the Epson, a list
 //              after an unread receipt counter, and a share's closing left
-//              unanswered (or denied) while another order's invoice prints.
+//              unanswered (or denied) while another order's invoice prints;
+//   rifatte    a share's receipt whose closing's reply is lost, left
+//              unanswered, a daily closure at the printer's keys, then the
+//              share made again as an invoice and the other shares after it.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -96,7 +99,7 @@ constexpr int kGiriPredefiniti = 90;
 // Every family but the kills, which spawn a program each and cost the most:
 // they run on demand (`tutti`).
 constexpr const char* kScenariPredefiniti =
-    "pagamenti,doppi,bugie,modifiche,quote,tastiera,messaggi,conservati";
+    "pagamenti,doppi,bugie,modifiche,quote,tastiera,messaggi,conservati,rifatte";
 
 struct Scenari {
     bool pagamenti = false;
@@ -108,6 +111,7 @@ struct Scenari {
     bool messaggi = false;
     bool arresti = false;
     bool conservati = false;
+    bool rifatte = false;
 
     static Scenari daAmbiente() {
         const QByteArray ambiente = qgetenv("TAVOLEX_CASSA_SCENARI");
@@ -127,7 +131,8 @@ struct Scenari {
                                          {"tastiera", &Scenari::tastiera},
                                          {"messaggi", &Scenari::messaggi},
                                          {"arresti", &Scenari::arresti},
-                                         {"conservati", &Scenari::conservati}}) {
+                                         {"conservati", &Scenari::conservati},
+                                         {"rifatte", &Scenari::rifatte}}) {
                 if (!tutti && n != QLatin1String(chiave)) continue;
                 s.*campo = true;
                 noto = true;
@@ -1528,7 +1533,33 @@ struct Giro : StampaFiscaleFixture {
         }
     }
 
+    // A share's receipt whose closing's reply is lost, the program closed on
+    // the question; a closure at the printer's keys, so no counter proves it
+    // any more; then the share made again as an invoice, and the order's
+    // other shares after it.
+    void quotaRifattaFattura() {
+        Vendita& v = quote();
+        v.fattura = false;
+        mirati = {chiusuraPersa(v)};
+        senzaDomanda = true;
+        if (dalConto(v, false)) return;
+        if (!attendeProva()) {
+            const bool fatta = rt.chiusuraAMano();
+            if (fatta) zAMano.insert(rt.z());
+            nota(QStringLiteral("the cashier makes a daily closure at the printer's keys%1")
+                     .arg(fatta ? QString() : QStringLiteral(": refused, a document is open")));
+        }
+        if (v.emessa) return;
+        v.fattura = true;
+        ++v.cambi;
+        nota(nome(v) + QStringLiteral(": the share made again as an invoice"));
+        dalConto(v, false);
+        for (const auto& w : vendite)
+            if (w.get() != &v && w->comanda == v.comanda && !w->emessa) dalConto(*w, false);
+    }
+
     void emettiNuova() {
+        if (sc.rifatte && moneta(4)) return quotaRifattaFattura();
         if (sc.conservati && moneta(3)) {
             if (moneta()) return fatturaConservata();
             casiEpson();
