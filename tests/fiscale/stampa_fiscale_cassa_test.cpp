@@ -384,11 +384,17 @@ struct Giro : StampaFiscaleFixture {
                         : d.totaleCent == c.totaleCent);
         });
     }
-    std::optional<Chiuso> scontrino(qint64 numero) const {
+    // `z`: of that closure first, where the question names one (numbers
+    // repeat after a closure at the keys).
+    std::optional<Chiuso> scontrino(qint64 numero, std::optional<qint64> z = std::nullopt) const {
         std::optional<Chiuso> trovato;
-        for (const Chiuso& c : rt.chiusi())
-            if (!c.fattura && c.numero == numero) trovato = c;
-        return trovato;
+        std::optional<Chiuso> diQuella;
+        for (const Chiuso& c : rt.chiusi()) {
+            if (c.fattura || c.numero != numero) continue;
+            trovato = c;
+            if (z && c.numeroZ == *z) diQuella = c;
+        }
+        return diQuella ? diQuella : trovato;
     }
 
     // A stored document; none once a later document of its order replaced it.
@@ -699,7 +705,7 @@ struct Giro : StampaFiscaleFixture {
     // `v`: the sale whose attempt met it, none for the day close.
     QString rispondiIncompleto(Vendita* v, const RisultatoRt& r) {
         const std::optional<qint64> numero = r.numeroIncompleto;
-        std::optional<Chiuso> c = numero ? scontrino(*numero) : std::nullopt;
+        std::optional<Chiuso> c = numero ? scontrino(*numero, r.zIncompleto) : std::nullopt;
         // An earlier receipt of the sale asked about with no number: the
         // one of the sale standing that no printed document holds.
         if (!numero && r.dubbio == DubbioRt::scontrinoPrecedente && v)

@@ -61,9 +61,14 @@ QStringList avvisiChiusura(const StatoChiusura& stato, const std::optional<Total
                                 QStringLiteral("documenti rimasti in sospeso")) +
                       (sospesi.documenti == 1
                            ? QStringLiteral(
-                                 ": se è uscito lo registro ed entra in questa chiusura.")
+                                 ": se è uscito lo registro ed entra in questa chiusura (o lo "
+                                 "annullo, se il suo conto ora è diverso); se la stampante non "
+                                 "lo può dire, mi fermo prima della chiusura e ti dico quale.")
                            : QStringLiteral(
-                                 ": quelli usciti li registro ed entrano in questa chiusura."));
+                                 ": quelli usciti li registro ed entrano in questa chiusura (o "
+                                 "li annullo, se il loro conto ora è diverso); se la stampante "
+                                 "non lo può dire, mi fermo prima della chiusura e ti dico "
+                                 "quale."));
     const QString annullo =
         sospesi.daAnnullare == 1
             ? QStringLiteral(
@@ -85,6 +90,14 @@ QStringList avvisiChiusura(const StatoChiusura& stato, const std::optional<Total
                        QStringLiteral(
                            ", e registro il totale che la stampante dà subito prima della "
                            "chiusura");
+        // The printer counts a document left in suspense that came out; the
+        // program only once it is proven.
+        if (sospesi.documenti > 0)
+            diverso += (sospesi.daAnnullare > 0 ? QStringLiteral("; la stampante conta ")
+                                                : QStringLiteral(": la stampante conta ")) +
+                       (sospesi.documenti == 1
+                            ? QStringLiteral("anche il documento rimasto in sospeso, se è uscito")
+                            : QStringLiteral("anche i documenti rimasti in sospeso usciti"));
         avvisi << diverso + QLatin1Char('.');
     } else if (sospesi.daAnnullare > 0) {
         QString frase = annullo + QLatin1Char('.');

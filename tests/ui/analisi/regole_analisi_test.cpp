@@ -137,14 +137,23 @@ TEST(RegoleChiusura, TheConfirmationSaysWhatTheCloseSettlesOnThePrinterFirst) {
     EXPECT_EQ(avvisiChiusura(stato(2600, 0, 1), rt(3100), SospesiRt{1, 1}),
               (QStringList{"1 documento non emesso non entra nella chiusura.",
                            "Prima della chiusura controllo sulla stampante 1 documento rimasto in "
-                           "sospeso: se è uscito lo registro ed entra in questa chiusura.",
+                           "sospeso: se è uscito lo registro ed entra in questa chiusura (o lo "
+                           "annullo, se il suo conto ora è diverso); se la stampante non lo può "
+                           "dire, mi fermo prima della chiusura e ti dico quale.",
                            "Il totale della stampante (31,00 €) è diverso da quello di TAVOLEX "
                            "Zelto (26,00 €): prima della chiusura annullo io lo scontrino "
                            "incompleto rimasto sulla stampante, e registro il totale che la "
-                           "stampante dà subito prima della chiusura."}));
+                           "stampante dà subito prima della chiusura; la stampante conta anche "
+                           "il documento rimasto in sospeso, se è uscito."}));
+    // A pending document alone: the difference says where it may come from.
+    EXPECT_EQ(avvisiChiusura(stato(2600), rt(4100), SospesiRt{2, 0}).value(1),
+              "Il totale della stampante (41,00 €) è diverso da quello di TAVOLEX Zelto "
+              "(26,00 €): la stampante conta anche i documenti rimasti in sospeso usciti.");
     EXPECT_EQ(avvisiChiusura(stato(2600), std::nullopt, SospesiRt{2, 2}),
               (QStringList{"Prima della chiusura controllo sulla stampante 2 documenti rimasti in "
-                           "sospeso: quelli usciti li registro ed entrano in questa chiusura.",
+                           "sospeso: quelli usciti li registro ed entrano in questa chiusura (o "
+                           "li annullo, se il loro conto ora è diverso); se la stampante non lo "
+                           "può dire, mi fermo prima della chiusura e ti dico quale.",
                            "Prima della chiusura annullo io gli scontrini incompleti rimasti sulla "
                            "stampante."}));
 }
