@@ -1463,9 +1463,10 @@ struct Giro : StampaFiscaleFixture {
     bool riemettibile(const Vendita& v) {
         if (!suo(v)) return false;
         const std::optional<Documento> d = cerca(*v.documento);
-        // A kept one shows no "Riemetti": being checked on the printer.
+        // A kept one shows no "Riemetti": being checked on the printer; nor
+        // one its order no longer owes.
         return d && (d->statoFiscale == kErrore || d->statoFiscale == kDaStampare) &&
-               !documentoTenuto(*d);
+               !documentoTenuto(*d) && await(conto.giaPagatoDa(d->id)).stanno.isEmpty();
     }
 
     // A pending sale, by one of the ways the program offers after "Chiudi".
