@@ -264,10 +264,12 @@ StatoChiusura AnalisiRepo::_stato(Conn& c, const Presi& p) {
     s.annulliCent = totali.value(QStringLiteral("annulli")).toLongLong();
 
     const Documenti& d = _db.documenti();
-    // A kept document is no document left out: the close settles it first.
+    // A kept document, or one whose closing was sent and not proven, is no
+    // document left out: the close settles it on the printer first.
     s.nonEmessi =
         d.select()
             .where(d.statoFiscale.isInCodes({Codici::daStampare, Codici::errore}) &&
+                   d.rtDataOra.isNull() &&
                    (d.rtErrore.isNull() ||
                     !d.rtErrore.isIn(QList<QString>{kFatturaSostituita, kScontrinoSostituito})))
             .get(c)

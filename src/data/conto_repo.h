@@ -327,7 +327,14 @@ public:
     // What stands on paper for the document's order when the document no
     // longer fits what the order still owes, the documents printed and kept
     // counted; empty when it does (or has no order). Oldest first.
-    QFuture<QList<Documento>> giaPagatoDa(qint64 documentoId);
+    struct GiaPagato {
+        // Oldest first; empty when the document fits.
+        QList<Documento> stanno;
+        // What the order still owes beside them, and where it is.
+        qint64 restaCent = 0;
+        std::optional<QString> tavolo;
+    };
+    QFuture<GiaPagato> giaPagatoDa(qint64 documentoId);
     // The order's documents printed or kept, oldest first.
     QFuture<QList<Documento>> sulConto(qint64 comandaId);
     // A replaced invoice proven not printed is deleted, its journal detached;
@@ -381,7 +388,10 @@ public:
     // job (nested in its transaction); the operator is passed in because the
     // worker never reads the UI thread's copy.
 
+    // What the order still owes: its total less what stands on paper for it,
+    // documents printed and kept alike (`conta`: which of them count).
     Residuo residuo(Conn& c, qint64 comandaId);
+    Residuo residuo(Conn& c, qint64 comandaId, const std::function<bool(const Documento&)>& conta);
 
     std::optional<Azienda> azienda(Conn& c);
     void salvaAzienda(Conn& c, const DatiAzienda& dati);
@@ -412,8 +422,9 @@ public:
         std::optional<QString> quota;
         QList<qint64> righe;
         // Its closing may have gone out: the document its journal passes to
-        // is kept like it.
+        // is kept like it, where that closing could be its print.
         bool chiusuraInviata = false;
+        QString tipo;
     };
     // `quota`: the share of the document that replaces them, none when
     // nothing does (every receipt whose closing may have gone out is kept).
@@ -423,8 +434,8 @@ public:
     // deletes it if still unprinted.
     void _elimina(Conn& c, qint64 documentoId, std::optional<qint64> erede = std::nullopt);
     // Whether an unprinted document still fits what is left of its order.
-    // `anche`: documents taken as standing beside it (kept ones).
-    bool _nelResiduo(Conn& c, qint64 documentoId, const QList<qint64>& anche = {});
+    bool _nelResiduo(Conn& c, qint64 documentoId);
+    bool _saldatoDaStampati(Conn& c, qint64 comandaId);
     QList<Documento> sulConto(Conn& c, qint64 comandaId);
     void segnaStampato(Conn& c, qint64 documentoId, std::optional<qint64> numeroDoc,
                        std::optional<qint64> numeroZ);

@@ -127,9 +127,28 @@ qint64 ContoRepo::creaDocumento(Conn& c, const NuovoDocumento& nuovo,
     const QString emessoIl = adessoIso(ora);
     const qint64 anno = ora.date().year();
 
-    const Residuo r = residuo(c, nuovo.comandaId);
-    const Parte parte =
-        calcolaParte(r, nuovo.coperti, nuovo.quota, nuovo.importoQuota, nuovo.selezione);
+    // The share's own kept documents are its earlier attempts, which this
+    // one's attempt settles: the share is computed without them.
+    const std::optional<QString> etichetta =
+        nuovo.importoQuota ? std::optional(nuovo.quota.value_or(kLibera)) : std::nullopt;
+    Residuo r = residuo(c, nuovo.comandaId, [&](const Documento& d) {
+        return !documentoTenuto(d) || d.quota != etichetta;
+    });
+    Parte parte = calcolaParte(r, nuovo.coperti, nuovo.quota, nuovo.importoQuota, nuovo.selezione);
+    if (parte.totaleCent() < 1) {
+        // Covered only by kept documents: made from what the printed ones
+        // leave, so its attempt settles them first; its check then refuses
+        // what the order still does not owe.
+        Residuo stampati = residuo(c, nuovo.comandaId, [](const Documento& d) {
+            return d.statoFiscale == kStampato;
+        });
+        Parte altra = calcolaParte(stampati, nuovo.coperti, nuovo.quota, nuovo.importoQuota,
+                                   nuovo.selezione);
+        if (altra.totaleCent() > 0) {
+            r = std::move(stampati);
+            parte = std::move(altra);
+        }
+    }
     if (parte.totaleCent() < 1)
         throw Rifiuto(QStringLiteral("Non c'è niente da pagare in questa parte del conto."));
     const qint64 totale = parte.totaleCent() - nuovo.scontoCent;
@@ -144,10 +163,14 @@ qint64 ContoRepo::creaDocumento(Conn& c, const NuovoDocumento& nuovo,
         // this one's.
         QList<qint64> giornale;
         bool chiusuraInviata = false;
+        // A receipt's closing is never an invoice's print, nor the other way
+        // round: the journal passes, so this attempt settles it, but a
+        // document of the other kind never reached the printer and is not
+        // kept for it.
         for (const Scartato& s : scartaNonStampati(c, nuovo.comandaId, parte.quota))
             if (s.quota == parte.quota) {
                 giornale << s.righe;
-                chiusuraInviata = chiusuraInviata || s.chiusuraInviata;
+                chiusuraInviata = chiusuraInviata || (s.chiusuraInviata && s.tipo == nuovo.tipo);
             }
 
         const Documenti& d = _db.documenti();
@@ -246,7 +269,7 @@ QList<ContoRepo::Scartato> ContoRepo::scartaNonStampati(
                     d.id.equals(doc.id));
                 continue;
             }
-            Scartato s{doc.quota, {}, doc.rtDataOra.has_value()};
+            Scartato s{doc.quota, {}, doc.rtDataOra.has_value(), doc.tipo};
             for (const RtLog& r : log.select().where(log.documentoId.equals(doc.id)).get(c))
                 s.righe << r.id;
             scartati << s;
@@ -318,34 +341,34 @@ QFuture<bool> ContoRepo::registraSostituita(qint64 sostituitaId, std::optional<q
     });
 }
 
-bool ContoRepo::_nelResiduo(Conn& c, qint64 documentoId, const QList<qint64>& anche) {
+bool ContoRepo::_nelResiduo(Conn& c, qint64 documentoId) {
     const DocumentoVista v = caricaDocumento(c, documentoId);
     if (!v.documento.comandaId) return true;
-    const Residuo r = residuo(c, *v.documento.comandaId);
-    // What it takes of the order, with the documents that stand beside it.
-    qint64 cent = 0;
-    qint64 coperti = 0;
-    qint64 coperto = 0;
+    const Residuo r = residuo(c, *v.documento.comandaId,
+                              [&](const Documento& d) { return d.id != documentoId; });
+    // What it takes of the order.
+    const qint64 cent = v.documento.totaleCent + v.documento.scontoCent;
     QHash<qint64, double> qta;
     QHash<qint64, qint64> importi;
-    const auto somma = [&](const DocumentoVista& x) {
-        cent += x.documento.totaleCent + x.documento.scontoCent;
-        coperti += x.documento.coperti;
-        coperto += x.documento.totaleCopertoCent;
-        for (const RigaDocumento& riga : x.righe) {
-            if (!riga.comandaRigaId) continue;
-            qta[*riga.comandaRigaId] += riga.quantita;
-            importi[*riga.comandaRigaId] += riga.importoCent;
-        }
-    };
-    somma(v);
-    for (const qint64 id : anche) somma(caricaDocumento(c, id));
-    if (cent > r.totaleCent() || coperti > r.coperti || coperto > r.copertoCent) return false;
+    for (const RigaDocumento& riga : v.righe) {
+        if (!riga.comandaRigaId) continue;
+        qta[*riga.comandaRigaId] += riga.quantita;
+        importi[*riga.comandaRigaId] += riga.importoCent;
+    }
+    if (cent > r.totaleCent() || v.documento.coperti > r.coperti ||
+        v.documento.totaleCopertoCent > r.copertoCent)
+        return false;
     for (auto it = qta.cbegin(); it != qta.cend(); ++it)
         if (it.value() > r.qtaDi(it.key()) + kTolleranza ||
             importi.value(it.key()) > r.importoDi(it.key()))
             return false;
     return true;
+}
+
+bool ContoRepo::_saldatoDaStampati(Conn& c, qint64 comandaId) {
+    // A kept document may yet give way: the order closes on printed ones only.
+    return residuo(c, comandaId, [](const Documento& d) { return d.statoFiscale == kStampato; })
+        .saldato();
 }
 
 QList<Documento> ContoRepo::sulConto(Conn& c, qint64 comandaId) {
@@ -361,21 +384,21 @@ QFuture<QList<Documento>> ContoRepo::sulConto(qint64 comandaId) {
     return _db.run([=, this](Conn& c) { return sulConto(c, comandaId); });
 }
 
-QFuture<QList<Documento>> ContoRepo::giaPagatoDa(qint64 documentoId) {
+QFuture<ContoRepo::GiaPagato> ContoRepo::giaPagatoDa(qint64 documentoId) {
     return _db.run([=, this](Conn& c) {
         const Documenti& d = _db.documenti();
         const Documento doc = d.select().where(d.id.equals(documentoId)).getSingle(c);
-        QList<Documento> stanno;
-        if (!doc.comandaId) return stanno;
-        QList<qint64> tenuti;
-        for (const Documento& altro : sulConto(c, *doc.comandaId)) {
-            if (altro.id == documentoId) continue;
-            if (documentoTenuto(altro)) tenuti << altro.id;
-            stanno << altro;
-        }
+        GiaPagato g;
+        if (!doc.comandaId) return g;
+        for (const Documento& altro : sulConto(c, *doc.comandaId))
+            if (altro.id != documentoId) g.stanno << altro;
         // With nothing else on paper, a document made from its order fits it.
-        if (stanno.isEmpty() || _nelResiduo(c, documentoId, tenuti)) return QList<Documento>{};
-        return stanno;
+        if (g.stanno.isEmpty() || _nelResiduo(c, documentoId)) return GiaPagato{};
+        const Residuo r =
+            residuo(c, *doc.comandaId, [&](const Documento& x) { return x.id != documentoId; });
+        g.restaCent = r.totaleCent();
+        if (r.vista.tavolo) g.tavolo = r.vista.tavolo->descrizione;
+        return g;
     });
 }
 
@@ -408,7 +431,7 @@ void ContoRepo::segnaStampato(Conn& c, qint64 documentoId, std::optional<qint64>
         // Proven after the record of its closure was written: that record's.
         if (cambiati > 0) AnalisiRepo(_db, _clock).prendiNelSuoRecord(c, documentoId);
         const Documento doc = d.select().where(d.id.equals(documentoId)).getSingle(c);
-        if (cambiati > 0 && doc.comandaId && residuo(c, *doc.comandaId).saldato())
+        if (cambiati > 0 && doc.comandaId && _saldatoDaStampati(c, *doc.comandaId))
             _chiudi(c, *doc.comandaId);
     });
 }
@@ -491,7 +514,7 @@ QFuture<void> ContoRepo::chiudiSaldato(qint64 comandaId) {
 }
 
 void ContoRepo::chiudiSaldato(Conn& c, qint64 comandaId) {
-    if (residuo(c, comandaId).totaleCent() > 0)
+    if (!_saldatoDaStampati(c, comandaId))
         throw Rifiuto(QStringLiteral("C'è ancora qualcosa da pagare."));
     _chiudi(c, comandaId);
 }

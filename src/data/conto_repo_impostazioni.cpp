@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "data/codici.h"
 #include "data/conto_repo.h"
 #include "data/impostazioni.h"
 #include "db/select.h"
@@ -262,8 +263,24 @@ QFuture<QList<RtLog>> ContoRepo::giornaleRecente(int quante) {
                                   .value(0)
                                   .value(QStringLiteral("id"))
                                   .toLongLong();
+        // A document whose closing may have gone out (kept, or marked) is
+        // read from its own first row on, however old: a window alone would
+        // leave it unsettled for ever. Through the open orders (their partial
+        // index): only an open order's document is still to settle.
+        const QVariant prima =
+            c.select(QStringLiteral("SELECT MIN(l.id) AS id FROM comande co "
+                                    "JOIN documenti d ON d.comanda_id = co.id "
+                                    "JOIN rt_log l ON l.documento_id = d.id "
+                                    "WHERE co.stato IN ('APERTA', 'PRECONTO') AND "
+                                    "+d.stato_fiscale IN (?, ?) AND "
+                                    "(d.rt_data_ora IS NOT NULL OR d.rt_errore IN (?, ?))"),
+                     {kDaStampare, kErrore, kFatturaSostituita, kScontrinoSostituito})
+                .value(0)
+                .value(QStringLiteral("id"));
+        qint64 da = ultima - quante;
+        if (!isSqlNull(prima)) da = std::min(da, prima.toLongLong() - 1);
         const RtLogTable& l = _db.rtLog();
-        return l.select().where(l.id.greaterThan(ultima - quante)).orderBy({l.id.asc()}).get(c);
+        return l.select().where(l.id.greaterThan(da)).orderBy({l.id.asc()}).get(c);
     });
 }
 

@@ -1,6 +1,7 @@
 #include <QHash>
 #include <algorithm>
 
+#include "data/codici.h"
 #include "data/conto_repo.h"
 #include "util/euro.h"
 
@@ -20,32 +21,36 @@ QFuture<Residuo> ContoRepo::residuo(qint64 comandaId) {
 }
 
 Residuo ContoRepo::residuo(Conn& c, qint64 comandaId) {
+    return residuo(c, comandaId, [](const Documento&) { return true; });
+}
+
+Residuo ContoRepo::residuo(Conn& c, qint64 comandaId,
+                           const std::function<bool(const Documento&)>& conta) {
     Residuo r;
     r.vista = _repo.caricaComanda(c, comandaId);
 
-    // What printed documents carried of each order row; voided ones no longer count.
-    QHash<qint64, Pagato> pagati;
-    for (const SqlRow& row : c.select(
-             QStringLiteral("SELECT dr.comanda_riga_id AS riga, SUM(dr.quantita) AS qta, "
-                            "SUM(dr.importo_cent) AS cent "
-                            "FROM documento_righe dr JOIN documenti d ON d.id = dr.documento_id "
-                            "WHERE d.comanda_id = ? AND d.stato_fiscale = 'STAMPATO' "
-                            "AND dr.comanda_riga_id IS NOT NULL "
-                            "GROUP BY dr.comanda_riga_id"),
-             {comandaId})) {
-        pagati.insert(row.value(QStringLiteral("riga")).toLongLong(),
-                      Pagato{row.value(QStringLiteral("qta")).toDouble(),
-                             row.value(QStringLiteral("cent")).toLongLong()});
+    // What stands on paper for the order: printed documents and kept ones,
+    // whose closing may have gone out; voided ones no longer count.
+    QList<qint64> contati;
+    qint64 coperti = 0;
+    qint64 coperto = 0;
+    for (const Documento& d : sulConto(c, comandaId)) {
+        if (!conta(d)) continue;
+        contati << d.id;
+        coperti += d.coperti;
+        coperto += d.totaleCopertoCent;
+        r.pagatoCent += d.totaleCent + d.scontoCent;
     }
-
-    const SqlRow totali =
-        c.select(
-             QStringLiteral("SELECT COALESCE(SUM(coperti), 0) AS coperti, "
-                            "COALESCE(SUM(totale_coperto_cent), 0) AS coperto, "
-                            "COALESCE(SUM(totale_cent + sconto_cent), 0) AS pagato "
-                            "FROM documenti WHERE comanda_id = ? AND stato_fiscale = 'STAMPATO'"),
-             {comandaId})
-            .value(0);
+    QHash<qint64, Pagato> pagati;
+    if (!contati.isEmpty()) {
+        const DocumentoRighe& dr = _db.documentoRighe();
+        for (const RigaDocumento& riga : dr.select().where(dr.documentoId.isIn(contati)).get(c)) {
+            if (!riga.comandaRigaId) continue;
+            Pagato& p = pagati[*riga.comandaRigaId];
+            p.qta += riga.quantita;
+            p.cent += riga.importoCent;
+        }
+    }
 
     auto metti = [&r, &pagati](const RigaComanda& riga, qint64 pienoCent) {
         const Pagato p = pagati.value(riga.id);
@@ -64,11 +69,10 @@ Residuo ContoRepo::residuo(Conn& c, qint64 comandaId) {
     }
 
     const Comanda& comanda = r.vista.comanda;
-    r.coperti = std::max<qint64>(0, comanda.coperti - totali.value("coperti").toLongLong());
+    r.coperti = std::max<qint64>(0, comanda.coperti - coperti);
     // The cover charge left follows the cents paid, not the covers.
-    r.copertoCent = std::max<qint64>(
-        0, comanda.coperti * comanda.costoCopertoCent - totali.value("coperto").toLongLong());
-    r.pagatoCent = totali.value("pagato").toLongLong();
+    r.copertoCent =
+        std::max<qint64>(0, comanda.coperti * comanda.costoCopertoCent - coperto);
     return r;
 }
 

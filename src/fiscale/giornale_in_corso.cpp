@@ -1,6 +1,7 @@
 #include "fiscale/giornale_in_corso.h"
 
 #include <algorithm>
+#include "data/codici.h"
 #include "data/conto_repo.h"
 
 #include "fiscale/custom_rt_client.h"
@@ -13,14 +14,20 @@ namespace tavolex {
 void segnaChiusura(ContoRepo& conto, Conn& c, std::optional<qint64> documentoId) {
     if (!documentoId) return;
     const QList<RtLog> righe = conto.giornaleDocumento(c, *documentoId).righe;
-    // Only what is still open: a closing voided since, or proven never carried
-    // out, no longer keeps the document.
+    const Documenti& d = conto.db().documenti();
+    const std::optional<Documento> doc = d.select().where(d.id.equals(*documentoId)).getOptional(c);
+    if (!doc) return;
+    const bool fattura = doc->tipo == kFattura;
+    // Only what is still open and may be this document's print: a closing
+    // voided since, proven never carried out, of the other kind, or a receipt
+    // the cashier said stands as an earlier sale's (to void) no longer keeps it.
     QList<registro::Voce> voci = registro::aperte(righe, {});
     voci << registro::epson::aperte(righe, {});
     conto.segnaChiusuraInviata(
         c, *documentoId, std::any_of(voci.begin(), voci.end(), [&](const registro::Voce& v) {
             return v.tipo == registro::Voce::Tipo::chiusura && v.documentoId == documentoId &&
-                   v.prova != recupero::Prova::fermo;
+                   v.prova != recupero::Prova::fermo && v.fattura == fattura &&
+                   !(v.perRisposta && !v.fattura);
         }));
 }
 

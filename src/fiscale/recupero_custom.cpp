@@ -131,6 +131,9 @@ Passo decidi(const registro::Voce& v, const Contesto& c) {
         // whose row was discarded, proven standing, is voided.
         if (v.documentoId || v.fattura) return Passo::salta;
         if (daLeggere) return Passo::leggiContatori;
+        // Its document gone and no reading left to prove it: whichever
+        // attempt meets it asks whether it stands, to void it.
+        if (v.prova == Prova::ignoto && !v.leggibile) return Passo::chiediPrecedente;
         if (v.prova != Prova::mosso) return Passo::salta;
     }
     if (v.tipo == Tipo::chiusura && c.corrente) {

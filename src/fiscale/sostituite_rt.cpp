@@ -82,16 +82,36 @@ std::optional<RisultatoRt> StampaFiscale::_passoSostituita(recupero::Passo passo
         const QString dove = fattura.tavoloNome
                                  ? QStringLiteral(" del tavolo ") + *fattura.tavoloNome
                                  : QStringLiteral(" di un conto al banco");
+        // Whoever is at the till hears what it leaves of that bill: its
+        // table may have just gone free.
+        QString conto;
+        if (fattura.documento.comandaId) {
+            const qint64 resta =
+                _conto.residuo(*fattura.documento.comandaId).result().totaleCent();
+            const QString quale = fattura.tavoloNome
+                                      ? QStringLiteral("del tavolo ") + *fattura.tavoloNome
+                                      : QStringLiteral("al banco");
+            conto = resta > 0 ? QStringLiteral(" Al conto %1 restano da pagare %2 €.")
+                                    .arg(quale, euro(resta))
+                              : QStringLiteral(" Il conto %1 è così tutto pagato%2")
+                                    .arg(quale, fattura.tavoloNome
+                                                    ? QStringLiteral(": il tavolo è libero.")
+                                                    : QStringLiteral("."));
+        }
         _registrate << QStringLiteral("Sulla stampante fiscale era già uscit") +
                            (unaFattura ? QStringLiteral("a ") : QStringLiteral("o ")) +
                            ilDocumento(fattura, numero, false) + dove +
                            (unaFattura ? QStringLiteral(", da un tentativo precedente: l'ho "
                                                         "registrata come è stata stampata.")
                                        : QStringLiteral(", da un tentativo precedente: l'ho "
-                                                        "registrato come è stato stampato."));
+                                                        "registrato come è stato stampato.")) +
+                           conto;
         return std::nullopt;
     }
     const bool unaFattura = fattura.documento.tipo == kFattura;
+    // Made again only for what is left: with nothing left, nothing to make.
+    const bool resta = !fattura.documento.comandaId ||
+                       _conto.residuo(*fattura.documento.comandaId).result().totaleCent() > 0;
     RisultatoRt r{EsitoRt::errore,
                   QStringLiteral("Sulla stampante fiscale è già ") +
                       (unaFattura ? QStringLiteral("uscita ") : QStringLiteral("uscito ")) +
@@ -100,18 +120,18 @@ std::optional<RisultatoRt> StampaFiscale::_passoSostituita(recupero::Passo passo
                                                    "l'ho registrata come è stata stampata. ")
                                   : QStringLiteral(", da un tentativo precedente di questo conto: "
                                                    "l'ho registrato come è stato stampato. ")) +
-                      QStringLiteral("Questo documento non è stato emesso: rifai il conto per "
-                                     "quello che resta da pagare."),
+                      (resta ? QStringLiteral("Questo documento non è stato emesso: rifai il "
+                                              "conto per quello che resta da pagare.")
+                             : QStringLiteral("Questo documento non è stato emesso: il conto è "
+                                              "già tutto pagato.")),
                   numero, voce.z};
     r.daRifare = true;
     return r;
 }
 
-std::optional<RisultatoRt> StampaFiscale::_nonDovuto(qint64 id) {
-    const QList<Documento> stanno = _conto.giaPagatoDa(id).result();
-    if (stanno.isEmpty()) return std::nullopt;
+QString StampaFiscale::testoNonDovuto(const ContoRepo::GiaPagato& gia) {
     QStringList nomi;
-    for (const Documento& d : stanno) {
+    for (const Documento& d : gia.stanno) {
         QString nome = ilDocumento(DocumentoVista{.documento = d}, d.rtNumeroDoc, true);
         nome.replace(0, 3,
                      d.tipo == kFattura ? QStringLiteral("dalla ") : QStringLiteral("dallo "));
@@ -120,11 +140,22 @@ std::optional<RisultatoRt> StampaFiscale::_nonDovuto(qint64 id) {
     }
     QString elenco = nomi.takeLast();
     if (!nomi.isEmpty()) elenco = nomi.join(QStringLiteral(", ")) + QStringLiteral(" e ") + elenco;
-    const QString testo =
-        QStringLiteral(
-            "Questo documento non è stato emesso: supera quello che resta da pagare "
-            "del conto, già pagato ") +
-        elenco + QStringLiteral(". Rifai il conto per quello che resta da pagare.");
+    const QString conto = gia.tavolo ? QStringLiteral("del tavolo ") + *gia.tavolo
+                                     : QStringLiteral("al banco");
+    if (gia.restaCent < 1)
+        return QStringLiteral("Questo documento non è stato emesso: il conto %1 è già tutto "
+                              "pagato %2.")
+            .arg(conto, elenco);
+    return QStringLiteral("Questo documento non è stato emesso: supera quello che resta da "
+                          "pagare del conto %1, %2 €; il resto è già pagato %3. Rifai il conto "
+                          "per quello che resta da pagare.")
+        .arg(conto, euro(gia.restaCent), elenco);
+}
+
+std::optional<RisultatoRt> StampaFiscale::_nonDovuto(qint64 id) {
+    const ContoRepo::GiaPagato gia = _conto.giaPagatoDa(id).result();
+    if (gia.stanno.isEmpty()) return std::nullopt;
+    const QString testo = testoNonDovuto(gia);
     _segnaErrore(id, testo);
     RisultatoRt r{EsitoRt::errore, testo, {}, {}};
     r.daRifare = true;

@@ -254,6 +254,9 @@ public:
     // The answer names the receipt (`risultato.chiaveIncompleto`) and
     // settles only that item; `documentoId`: the document whose attempt
     // asked, none for the day close.
+    // Why a document the order no longer owes is not issued: what is left
+    // and where, and what stands on paper for it.
+    static QString testoNonDovuto(const ContoRepo::GiaPagato& gia);
     static QFuture<void> registraIncompleto(ContoRepo& conto, std::optional<qint64> documentoId,
                                             const RisultatoRt& risultato, bool suo,
                                             const QString& messaggio);
@@ -387,9 +390,10 @@ private:
     QStringList _registrate;
     RisultatoRt _conRegistrate(RisultatoRt risultato);
     // The question about a receipt an earlier attempt of the bill issued now
-    // `id` closed selling other than it, that no counter proves: "Sì" has
-    // the next attempt void it, "No" settles it.
-    RisultatoRt _chiediPrecedente(const registro::Voce& voce, qint64 id);
+    // `id` closed selling other than it, or one whose document is gone,
+    // that no counter proves: "Sì" has the next attempt (or close) void it,
+    // "No" settles it. `id`: none for the day close.
+    RisultatoRt _chiediPrecedente(const registro::Voce& voce, std::optional<qint64> id);
     // What the printer still owes by its journal, settled item by item
     // before anything that numbers. `documentoId`: the document issued now,
     // whose `lista` (from the counters on) may stand already; none for the

@@ -170,7 +170,7 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroCustom(CustomRtSessione&
             case Passo::chiediSostituita:
                 return _chiediSostituita(v, id, !id && !v.fattura && !_propria(v, false));
             case Passo::chiediPrecedente:
-                return _chiediPrecedente(v, *id);
+                return _chiediPrecedente(v, id);
             case Passo::riprendi:
             case Passo::lasciaSostituita:
             case Passo::registraSostituita: {
@@ -262,6 +262,9 @@ QFuture<void> StampaFiscale::registraIncompleto(ContoRepo& conto, std::optional<
             conto.logRt(c, comando, QStringLiteral("OK"),
                         suo ? registro::kSi : QStringLiteral("NO"), documentoId);
             if (documentoId) conto.segnaErrore(c, *documentoId, messaggio);
+            // An earlier receipt said standing is no print of this document:
+            // left unprinted, it gives way to the next document of its order.
+            segnaChiusura(conto, c, documentoId);
         });
     });
 }
@@ -275,22 +278,31 @@ QFuture<void> StampaFiscale::registraAnnulloAMano(ContoRepo& conto,
         .then([](qint64) {});
 }
 
-RisultatoRt StampaFiscale::_chiediPrecedente(const registro::Voce& voce, qint64 id) {
+RisultatoRt StampaFiscale::_chiediPrecedente(const registro::Voce& voce,
+                                             std::optional<qint64> id) {
     const std::optional<qint64> numero =
         voce.prima ? std::optional<qint64>(*voce.prima + 1) : std::nullopt;
+    // This bill's own earlier receipt, or one whose document was made again
+    // otherwise since (its row gone), met by any attempt or the day close.
+    const bool suo = id && voce.documentoId == id;
     const QString testo =
-        QStringLiteral(
-            "Un tentativo precedente di questo conto ha chiuso sulla stampante fiscale uno "
-            "scontrino diverso da questo documento, e i contatori della stampante non possono più "
-            "dire se è uscito. ") +
+        (suo ? QStringLiteral("Un tentativo precedente di questo conto ha chiuso sulla stampante "
+                              "fiscale uno scontrino diverso da questo documento, e i contatori "
+                              "della stampante non possono più dire se è uscito. ")
+             : QStringLiteral("Un tentativo precedente ha chiuso sulla stampante fiscale uno "
+                              "scontrino di un conto rifatto poi in altro modo, e i contatori "
+                              "della stampante non possono più dire se è uscito. ")) +
         (numero ? QStringLiteral("Se è uscito è lo scontrino n. %1%2: guardalo sul giornale della "
                                  "stampante. ")
                       .arg(*numero)
                       .arg(voce.z ? QStringLiteral(" della chiusura %1").arg(*voce.z) : QString())
                 : QStringLiteral("Guardalo sul giornale della stampante. ")) +
-        QStringLiteral("Questo documento non è stato stampato.");
-    _segnaErrore(id, testo);
-    RisultatoRt r{EsitoRt::incerto, testo, {}, {}, DubbioRt::scontrinoPrecedente, numero};
+        (id ? QStringLiteral("Questo documento non è stato stampato.")
+            : QStringLiteral("La chiusura non è stata eseguita."));
+    if (id) _segnaErrore(*id, testo);
+    // The day close asks it as it asks of a receipt a recovery closed.
+    RisultatoRt r{EsitoRt::incerto, testo, {}, {},
+                  id ? DubbioRt::scontrinoPrecedente : DubbioRt::scontrinoIncompleto, numero};
     r.zIncompleto = voce.z;
     r.chiaveIncompleto = registro::chiaveVoce(voce);
     r.quandoIncompleto = voce.quando;

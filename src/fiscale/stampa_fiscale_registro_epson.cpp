@@ -176,7 +176,7 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroEpson(
             case Passo::chiediSostituita:
                 return _chiediSostituita(v, id, !id && !v.fattura && !_propria(v, true));
             case Passo::chiediPrecedente:
-                return _chiediPrecedente(v, *id);
+                return _chiediPrecedente(v, id);
             case Passo::riprendi:
             case Passo::lasciaSostituita:
             case Passo::registraSostituita:

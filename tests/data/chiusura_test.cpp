@@ -58,6 +58,23 @@ TEST_F(ChiusuraGiornata, StateBeforeTheClose) {
     EXPECT_EQ(s.ultima->id, g.chiusuraPrecedente);
     EXPECT_EQ(s.annulliCent, 3300);
 
+    // Nor one whose closing was sent and not proven: the close checks it on
+    // the printer first, and never says both of one document.
+    sql([&](Conn& c) {
+        const Documenti& d = db.documenti();
+        d.updateWhere(c, DocumentiCompanion{.rtDataOra = "2026-06-01T15:00:00"},
+                      d.statoFiscale.isIn(QList<QString>{kDaStampare, kErrore}));
+        return 0;
+    });
+    EXPECT_EQ(await(analisi.statoChiusura()).nonEmessi, 0);
+    sql([&](Conn& c) {
+        const Documenti& d = db.documenti();
+        d.updateWhere(c, DocumentiCompanion{.rtDataOra = Value<QString>::null()},
+                      d.statoFiscale.isIn(QList<QString>{kDaStampare, kErrore}));
+        return 0;
+    });
+    EXPECT_EQ(await(analisi.statoChiusura()).nonEmessi, 1);
+
     // A kept document is not left out: the close settles it on the printer.
     sql([&](Conn& c) {
         const Documenti& d = db.documenti();

@@ -8,6 +8,7 @@
 
 #include "data/conto_fixture.h"
 #include "db/select.h"
+#include "fiscale/stampa_fiscale.h"
 
 using namespace tavolex;
 using namespace tavolex::test;
@@ -491,15 +492,74 @@ TEST_F(DocumentiFiscali, ADocumentWhoseClosingMayHaveGoneOutIsKeptAndCountedAsSt
     EXPECT_TRUE(await(conto.sostituite({ancora, secondo})).contains(ancora));
     await(conto.segnaStampato(secondo, 8, 41));
 
-    // What stands: share 2/2 printed and share 1/2 kept. What is left to
-    // pay, 5.00, no longer fits beside the kept share: both are named.
+    // What stands: share 2/2 printed and share 1/2 kept. The bill counts
+    // both, as the issue does: nothing is left. A document made all the same
+    // (its attempt settles the kept share first) no longer fits beside it.
     EXPECT_EQ(await(conto.sulConto(o)).size(), 2);
+    EXPECT_EQ(await(conto.residuo(o)).totaleCent(), 0);
     const qint64 resto = quota(std::nullopt, 500);
-    EXPECT_EQ(await(conto.giaPagatoDa(resto)).size(), 2);
+    EXPECT_EQ(await(conto.giaPagatoDa(resto)).stanno.size(), 2);
     EXPECT_EQ(await(conto.caricaDocumento(ancora)).documento.rtErrore, kScontrinoSostituito);
-    // Without the kept share it would.
+    // The kept share given way, its part is owed again and fits.
     await(conto.lasciaSostituita(ancora, std::nullopt));
-    EXPECT_TRUE(await(conto.giaPagatoDa(resto)).isEmpty());
+    EXPECT_EQ(await(conto.residuo(o)).totaleCent(), 500);
+    EXPECT_TRUE(await(conto.giaPagatoDa(resto)).stanno.isEmpty());
+}
+
+TEST_F(DocumentiFiscali, ADocumentTheOrderNoLongerOwesIsRefusedWithWhatIsLeftAndWhere) {
+    const qint64 o = ordine(1);
+    riga(o, 1000);
+    const QString tavolo = sql([&](Conn& c) {
+        const Tavoli& t = db.tavoli();
+        return t.select().where(t.id.equals(1)).getSingle(c).descrizione;
+    });
+    // The rest of the bill made, then free amounts printed beside it.
+    const qint64 resto =
+        documento(o, ContoRepo::calcolaParte(await(conto.residuo(o)), {}, {}, {}, {}), "ERRORE");
+    const auto stampa = [&](qint64 cent) {
+        documento(o, ContoRepo::calcolaParte(await(conto.residuo(o)), {}, kLibera, cent, {}));
+    };
+    stampa(300);
+    const ContoRepo::GiaPagato gia = await(conto.giaPagatoDa(resto));
+    ASSERT_EQ(gia.stanno.size(), 1);
+    EXPECT_EQ(gia.restaCent, 700);
+    EXPECT_EQ(gia.tavolo, tavolo);
+    EXPECT_EQ(StampaFiscale::testoNonDovuto(gia),
+              "Questo documento non è stato emesso: supera quello che resta da pagare del "
+              "conto del tavolo " +
+                  tavolo +
+                  ", 7,00 €; il resto è già pagato dallo scontrino della quota libera da "
+                  "3,00 €. Rifai il conto per quello che resta da pagare.");
+    // Nothing left: nothing to make again.
+    stampa(700);
+    EXPECT_EQ(StampaFiscale::testoNonDovuto(await(conto.giaPagatoDa(resto))),
+              "Questo documento non è stato emesso: il conto del tavolo " + tavolo +
+                  " è già tutto pagato dallo scontrino della quota libera da 3,00 € e dallo "
+                  "scontrino della quota libera da 7,00 €.");
+}
+
+TEST_F(DocumentiFiscali, TheLedgerReadsAKeptDocumentByItsOwnRowsHoweverOld) {
+    const qint64 o = ordine(std::nullopt);
+    riga(o, 1000);
+    const qint64 tenuto = await(conto.creaDocumento(
+        {.comandaId = o, .pagamenti = contanti(1000), .tipo = "COMMERCIALE"}));
+    const qint64 chiusura = await(conto.logRt("3013", "TIMEOUT", QString(), tenuto));
+    for (int i = 0; i < 600; ++i) await(conto.logRt("1104", "OK", QStringLiteral("0042"), {}));
+    const auto letto = [&] {
+        const QList<RtLog> righe = await(conto.giornaleRecente(512));
+        return std::any_of(righe.begin(), righe.end(),
+                           [&](const RtLog& r) { return r.id == chiusura; });
+    };
+    // Nothing of it may stand: the window alone.
+    EXPECT_FALSE(letto());
+    // Its closing may have gone out: read from its first row on, the rows
+    // after it whole.
+    sql([&](Conn& c) {
+        conto.segnaChiusuraInviata(c, tenuto);
+        return 0;
+    });
+    EXPECT_TRUE(letto());
+    EXPECT_EQ(await(conto.giornaleRecente(512)).size(), 601);
 }
 
 TEST_F(DocumentiFiscali, NoPrintedDocumentIsEverLostOrRenumbered) {

@@ -245,8 +245,9 @@ TEST(RecuperoCustom, theLedgerRows) {
          altro, Passo::annullaAMano},
         {"a discarded receipt's closing, readable",
          voce(T::chiusura, Prova::ignoto, true, 42, std::nullopt), altro, Passo::leggiContatori},
-        {"a discarded receipt's closing, unprovable",
-         voce(T::chiusura, Prova::ignoto, false, 42, std::nullopt), altro, Passo::salta},
+        {"a discarded receipt's closing, unprovable: asked by whichever attempt meets it",
+         voce(T::chiusura, Prova::ignoto, false, 42, std::nullopt), altro,
+         Passo::chiediPrecedente},
         {"a discarded invoice's closing",
          voce(T::chiusura, Prova::mosso, false, 42, std::nullopt, true), altro, Passo::salta},
         // The day close: the last moment a counter proves another document's closing.

@@ -53,6 +53,9 @@
 //              unanswered (or denied) while another order's invoice prints;
 //              on the Custom, a list stopped by a refused end of payments,
 //              then the archive's re-issue.
+//   rifatte    a share's receipt whose closing's reply is lost, left
+//              unanswered, a daily closure at the printer's keys, then the
+//              share made again as an invoice and the other shares after it.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -102,7 +105,7 @@ constexpr int kGiriPredefiniti = 90;
 // Every family but the kills, which spawn a program each and cost the most:
 // they run on demand (`tutti`).
 constexpr const char* kScenariPredefiniti =
-    "pagamenti,doppi,bugie,modifiche,quote,tastiera,messaggi,conservati";
+    "pagamenti,doppi,bugie,modifiche,quote,tastiera,messaggi,conservati,rifatte";
 
 struct Scenari {
     bool pagamenti = false;
@@ -114,6 +117,7 @@ struct Scenari {
     bool messaggi = false;
     bool arresti = false;
     bool conservati = false;
+    bool rifatte = false;
 
     static Scenari daAmbiente() {
         const QByteArray ambiente = qgetenv("TAVOLEX_CASSA_SCENARI");
@@ -133,7 +137,8 @@ struct Scenari {
                                          {"tastiera", &Scenari::tastiera},
                                          {"messaggi", &Scenari::messaggi},
                                          {"arresti", &Scenari::arresti},
-                                         {"conservati", &Scenari::conservati}}) {
+                                         {"conservati", &Scenari::conservati},
+                                         {"rifatte", &Scenari::rifatte}}) {
                 if (!tutti && n != QLatin1String(chiave)) continue;
                 s.*campo = true;
                 noto = true;
@@ -385,11 +390,17 @@ struct Giro : StampaFiscaleFixture {
                         : d.totaleCent == c.totaleCent);
         });
     }
-    std::optional<Chiuso> scontrino(qint64 numero) const {
+    // `z`: of that closure first, where the question names one (numbers
+    // repeat after a closure at the keys).
+    std::optional<Chiuso> scontrino(qint64 numero, std::optional<qint64> z = std::nullopt) const {
         std::optional<Chiuso> trovato;
-        for (const Chiuso& c : rt.chiusi())
-            if (!c.fattura && c.numero == numero) trovato = c;
-        return trovato;
+        std::optional<Chiuso> diQuella;
+        for (const Chiuso& c : rt.chiusi()) {
+            if (c.fattura || c.numero != numero) continue;
+            trovato = c;
+            if (z && c.numeroZ == *z) diQuella = c;
+        }
+        return diQuella ? diQuella : trovato;
     }
 
     // A stored document; none once a later document of its order replaced it.
@@ -700,7 +711,7 @@ struct Giro : StampaFiscaleFixture {
     // `v`: the sale whose attempt met it, none for the day close.
     QString rispondiIncompleto(Vendita* v, const RisultatoRt& r) {
         const std::optional<qint64> numero = r.numeroIncompleto;
-        std::optional<Chiuso> c = numero ? scontrino(*numero) : std::nullopt;
+        std::optional<Chiuso> c = numero ? scontrino(*numero, r.zIncompleto) : std::nullopt;
         // An earlier receipt of the sale asked about with no number: the
         // one of the sale standing that no printed document holds.
         if (!numero && r.dubbio == DubbioRt::scontrinoPrecedente && v)
@@ -1515,9 +1526,10 @@ struct Giro : StampaFiscaleFixture {
     bool riemettibile(const Vendita& v) {
         if (!suo(v)) return false;
         const std::optional<Documento> d = cerca(*v.documento);
-        // A kept one shows no "Riemetti": being checked on the printer.
+        // A kept one shows no "Riemetti": being checked on the printer; nor
+        // one its order no longer owes.
         return d && (d->statoFiscale == kErrore || d->statoFiscale == kDaStampare) &&
-               !documentoTenuto(*d);
+               !documentoTenuto(*d) && await(conto.giaPagatoDa(d->id)).stanno.isEmpty();
     }
 
     // A pending sale, by one of the ways the program offers after "Chiudi".
@@ -1594,7 +1606,28 @@ struct Giro : StampaFiscaleFixture {
                  .arg(fatta ? QString() : QStringLiteral(": refused, a document is open")));
     }
 
+    // A share's receipt whose closing's reply is lost, the program closed on
+    // the question; a closure at the printer's keys, so no counter proves it
+    // any more; then the share made again as an invoice, and the order's
+    // other shares after it.
+    void quotaRifattaFattura() {
+        Vendita& v = quote();
+        v.fattura = false;
+        mirati = {chiusuraPersa(v)};
+        senzaDomanda = true;
+        if (dalConto(v, false)) return;
+        if (!attendeProva()) zAiTasti();
+        if (v.emessa) return;
+        v.fattura = true;
+        ++v.cambi;
+        nota(nome(v) + QStringLiteral(": the share made again as an invoice"));
+        dalConto(v, false);
+        for (const auto& w : vendite)
+            if (w.get() != &v && w->comanda == v.comanda && !w->emessa) dalConto(*w, false);
+    }
+
     void emettiNuova() {
+        if (sc.rifatte && moneta(4)) return quotaRifattaFattura();
         if (sc.conservati && moneta(3)) {
             if (moneta()) return fatturaConservata();
             casiEpson();

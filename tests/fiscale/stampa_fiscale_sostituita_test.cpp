@@ -502,11 +502,14 @@ TEST_F(Sostituita, aStandingInvoiceOfTheBillMadeAgainIsRecordedAsItWasAndTheRest
         EXPECT_EQ(r.esito, EsitoRt::errore);
         EXPECT_TRUE(r.daRifare);
         EXPECT_EQ(r.messaggio,
-                  "Sulla stampante fiscale è già uscita la fattura intestata a Rossi Srl (il "
-                  "numero è sul giornale della stampante fiscale), da un tentativo precedente di "
-                  "questo conto: l'ho registrata come è stata stampata. "
-                  "Questo documento non è stato emesso: rifai il conto per quello che resta da "
-                  "pagare.");
+                  QStringLiteral(
+                      "Sulla stampante fiscale è già uscita la fattura intestata a Rossi Srl (il "
+                      "numero è sul giornale della stampante fiscale), da un tentativo precedente "
+                      "di questo conto: l'ho registrata come è stata stampata. ") +
+                      QString::fromUtf8(caso.riga ? "Questo documento non è stato emesso: rifai il "
+                                              "conto per quello che resta da pagare."
+                                            : "Questo documento non è stato emesso: il conto è "
+                                              "già tutto pagato."));
         EXPECT_TRUE(rt.comandi().mid(inizio).filter(QRegularExpression("^(3101|7102)")).isEmpty());
         EXPECT_EQ(rt.chiusi().size(), chiusiPrima);
 
@@ -727,7 +730,8 @@ TEST_F(Sostituita, anotherTablesReceiptRecordingTheKeptInvoiceDropsTheBillMadeAg
     EXPECT_EQ(r.registrate,
               "Sulla stampante fiscale era già uscita la fattura intestata a Rossi Srl (il numero "
               "è sul giornale della stampante fiscale) di un conto al banco, da un tentativo "
-              "precedente: l'ho registrata come è stata stampata.");
+              "precedente: l'ho registrata come è stata stampata. Il conto al banco è così tutto "
+              "pagato.");
     EXPECT_EQ(doc(id).statoFiscale, kStampato);
     EXPECT_FALSE(esiste(rifatto));
     EXPECT_EQ(await(conto.residuo(*prima.comandaId)).totaleCent(), 0);

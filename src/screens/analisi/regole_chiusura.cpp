@@ -89,6 +89,14 @@ QStringList avvisiChiusura(const StatoChiusura& stato, const std::optional<Total
                        QStringLiteral(
                            ", e registro il totale che la stampante dà subito prima della "
                            "chiusura");
+        // The printer counts a document left in suspense that came out; the
+        // program only once it is proven.
+        if (sospesi.documenti > 0)
+            diverso += (sospesi.daAnnullare > 0 ? QStringLiteral("; la stampante conta ")
+                                                : QStringLiteral(": la stampante conta ")) +
+                       (sospesi.documenti == 1
+                            ? QStringLiteral("anche il documento rimasto in sospeso, se è uscito")
+                            : QStringLiteral("anche i documenti rimasti in sospeso usciti"));
         avvisi << diverso + QLatin1Char('.');
     } else if (sospesi.daAnnullare > 0) {
         QString frase = annullo + QLatin1Char('.');

@@ -30,11 +30,17 @@ namespace {
 constexpr int kAltezzaBottone = 52;
 
 // The note under a kept document, after its mark: what settles it, and
-// that the cashier is asked where the printer can no longer tell.
+// that the cashier is asked where the printer can no longer tell. A receipt
+// out while its bill now sells otherwise is voided, never recorded.
+const QString kNotaTenuta = QStringLiteral(
+    " Non si riemette: il prossimo documento del conto, o la chiusura giornaliera, la registra "
+    "come stampata se è uscita o la scarta se non è uscita; se la stampante non lo può più "
+    "dire, chiede a te.");
 const QString kNotaTenuto = QStringLiteral(
     " Non si riemette: il prossimo documento del conto, o la chiusura giornaliera, lo registra "
-    "come stampato se è uscito o lo scarta se non è uscito; se la stampante non lo può più "
-    "dire, chiede a te.");
+    "come stampato se è uscito ed è ancora quello che il conto deve, lo annulla se è uscito e il "
+    "conto ora è diverso, lo scarta se non è uscito; se la stampante non lo può più dire, "
+    "chiede a te.");
 
 QLabel* nota(const QString& testo, QWidget* parent) {
     auto* l = etichetta(testo, Testo::didascalia, colori::kTestoSecondario, QFont::Normal, parent);
@@ -99,7 +105,9 @@ QWidget* AzioniDocumento::bottoni(QWidget* parent) {
         _copiaB = b;
         colonna->addWidget(b);
     }
-    if (_daRiemettere(d)) {
+    if (_daRiemettere(d) && !_nonDovuto.isEmpty()) {
+        colonna->addWidget(nota(_nonDovuto, blocco));
+    } else if (_daRiemettere(d)) {
         auto* b = new BottonePieno(
             QStringLiteral("Riemetti"), Icona::replay, [this] { riemetti(); }, kAltezzaBottone,
             blocco);
@@ -112,7 +120,8 @@ QWidget* AzioniDocumento::bottoni(QWidget* parent) {
     }
     if (documentoTenuto(d)) {
         // Its closing may have gone out: a second print could sell it twice.
-        colonna->addWidget(nota(*d.rtErrore + kNotaTenuto, blocco));
+        colonna->addWidget(
+            nota(*d.rtErrore + (d.tipo == kFattura ? kNotaTenuta : kNotaTenuto), blocco));
     }
     if (_emesso(d) && d.tipo == kCommerciale) {
         colonna->addSpacing(spazio::ridotto);

@@ -35,6 +35,10 @@ public:
     // The buttons and notes that fit the loaded document.
     QWidget* bottoni(QWidget* parent);
 
+    // Why the order no longer owes the loaded document (empty: it does):
+    // then no "Riemetti" is offered, and the reason shows instead.
+    void nonDovuto(const QString& perche) { _nonDovuto = perche; }
+
     bool occupato() const;
     QAbstractButton* bottoneCopia() const { return _copiaB; }
     QAbstractButton* bottoneRiemetti() const { return _riemettiB; }
@@ -65,6 +69,7 @@ private:
     QPointer<QAbstractButton> _copiaB;
     QPointer<QAbstractButton> _riemettiB;
     QPointer<QAbstractButton> _annullaB;
+    QString _nonDovuto;
 };
 
 }  // namespace tavolex::ui

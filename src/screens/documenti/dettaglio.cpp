@@ -1,5 +1,7 @@
 #include "screens/documenti/dettaglio.h"
 
+#include "fiscale/stampa_fiscale.h"
+
 #include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -10,6 +12,7 @@
 
 #include "data/codici.h"
 #include "esiti/da_annullare.h"
+#include "fiscale/stampa_fiscale.h"
 #include "screens/documenti/azioni_documento.h"
 #include "screens/documenti/calcoli_documenti.h"
 #include "screens/documenti/elenco_documenti.h"
@@ -225,9 +228,20 @@ void _Dettaglio::_ricarica() {
             if (_sparito) _sparito();
             return;
         }
-        _vista = v;
-        _disegna();
-        if (_daRiemettere(v->documento)) _caricaDaAnnullare();
+        if (!_daRiemettere(v->documento)) {
+            _azioni->nonDovuto({});
+            _vista = v;
+            _disegna();
+            return;
+        }
+        // Whether the order still owes it, before "Riemetti" is offered.
+        dopo(this, _servizi.conto.giaPagatoDa(_id), [this, v](const ContoRepo::GiaPagato& gia) {
+            _azioni->nonDovuto(gia.stanno.isEmpty() ? QString()
+                                                    : StampaFiscale::testoNonDovuto(gia));
+            _vista = v;
+            _disegna();
+            _caricaDaAnnullare();
+        });
     });
 }
 

@@ -143,7 +143,12 @@ TEST(RegoleChiusura, TheConfirmationSaysWhatTheCloseSettlesOnThePrinterFirst) {
                            "Il totale della stampante (31,00 €) è diverso da quello di TAVOLEX "
                            "Zelto (26,00 €): prima della chiusura annullo io lo scontrino rimasto "
                            "sulla stampante che nessun conto registra, e registro il totale che "
-                           "la stampante dà subito prima della chiusura."}));
+                           "la stampante dà subito prima della chiusura; la stampante conta anche "
+                           "il documento rimasto in sospeso, se è uscito."}));
+    // A pending document alone: the difference says where it may come from.
+    EXPECT_EQ(avvisiChiusura(stato(2600), rt(4100), SospesiRt{2, 0}).value(1),
+              "Il totale della stampante (41,00 €) è diverso da quello di TAVOLEX Zelto "
+              "(26,00 €): la stampante conta anche i documenti rimasti in sospeso usciti.");
     EXPECT_EQ(avvisiChiusura(stato(2600), std::nullopt, SospesiRt{2, 2}),
               (QStringList{"Prima della chiusura controllo sulla stampante 2 documenti rimasti in "
                            "sospeso: quelli usciti li registro ed entrano in questa chiusura, o "

@@ -267,8 +267,8 @@ TEST_F(Documenti, aKeptDocumentShowsAsBeingCheckedAndIsNeverReissued) {
         EXPECT_NE(trovaTesto(d, kFatturaSostituita +
                                     QStringLiteral(
                                         " Non si riemette: il prossimo documento del conto, o la "
-                                        "chiusura giornaliera, lo registra come stampato se è "
-                                        "uscito o lo scarta se non è uscito; se la stampante non "
+                                        "chiusura giornaliera, la registra come stampata se è "
+                                        "uscita o la scarta se non è uscita; se la stampante non "
                                         "lo può più dire, chiede a te.")),
                   nullptr);
         salvaSchermata(finestra.get(), telefono
@@ -297,6 +297,47 @@ TEST_F(Documenti, aPhoneOpensTheDocumentOnAPageOfItsOwn) {
     EXPECT_FALSE(schermo->selezione().has_value());
     EXPECT_TRUE(bersagliPiccoli(pagina).isEmpty());
     salvaSchermata(finestra.get(), "documenti_telefono_dettaglio");
+}
+
+TEST_F(Documenti, aDocumentTheOrderNoLongerOwesOffersNoReissue) {
+    // The bill's receipt failed; the order was then paid by another one on
+    // paper. The archive says why and offers no "Riemetti" it would refuse.
+    const qint64 rifiutato = inErrore({{"Menù pranzo", 2000}});
+    eseguiSql(s().db(),
+              QStringLiteral(
+                  "INSERT INTO documenti (uuid, numero, anno, emesso_il, data_contabile, "
+                  "totale_cent, tipo, comanda_id, stato_fiscale, rt_numero_doc) SELECT uuid || "
+                  "'-b', numero + 100, anno, emesso_il, data_contabile, totale_cent, tipo, "
+                  "comanda_id, 'STAMPATO', 7 FROM documenti WHERE id = ?"),
+              {rifiutato});
+    eseguiSql(s().db(),
+              QStringLiteral(
+                  "INSERT INTO documento_righe (documento_id, comanda_riga_id, descrizione, "
+                  "quantita, prezzo_cent, importo_cent, aliquota_bp, reparto_rt) SELECT (SELECT "
+                  "MAX(id) FROM documenti), comanda_riga_id, descrizione, quantita, prezzo_cent, "
+                  "importo_cent, aliquota_bp, reparto_rt FROM documento_righe WHERE "
+                  "documento_id = ?"),
+              {rifiutato});
+    for (const QSize misura : {QSize(1280, 720), QSize(400, 800)}) {
+        SCOPED_TRACE(misura.width());
+        nav().popToFirst();
+        eliminaRimandati();
+        finestra->resize(misura);
+        apri();
+        const bool telefono = misura.width() < 600;
+        _Dettaglio* d = apriDettaglio(rifiutato, telefono);
+        EXPECT_EQ(d->bottoneRiemetti(), nullptr);
+        EXPECT_NE(trovaTesto(d, QStringLiteral("Questo documento non è stato emesso: il conto al "
+                                               "banco è già tutto pagato dallo scontrino n. 7 da "
+                                               "20,00 €.")),
+                  nullptr);
+        salvaSchermata(finestra.get(), telefono ? QStringLiteral("documenti_telefono_non_dovuto")
+                                                : QStringLiteral("documenti_non_dovuto"));
+        if (telefono) {
+            clicca(trova(nav().paginaInCima(), "indietro"));
+            ASSERT_TRUE(attendi([&] { return nav().paginaInCima() == schermo; }));
+        }
+    }
 }
 
 }  // namespace
