@@ -227,6 +227,9 @@ public:
     // that closing (none when that reading gave nothing), so that a Z made
     // at the printer's keys since takes it into its own record.
     static QFuture<void> segnaUscito(ContoRepo& conto, qint64 documentoId);
+    // The same, the closure counter read first: with the reading before the
+    // closing lost, an earlier one equal to it proves the closure.
+    QFuture<void> uscito(qint64 documentoId);
 
     // Read from the journal, nothing sent.
     QFuture<SospesiRt> sospesi();
