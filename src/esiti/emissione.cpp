@@ -373,7 +373,9 @@ QFuture<bool> Emissione::_chiediDocumento(qint64 documentoId, const TestiDomanda
     return chiediEsito(
         _servizi.pendenti,
         {testi, [app] { return app.data(); },
-         [conto, documentoId] { return StampaFiscale::segnaUscito(*conto, documentoId); },
+         [conto, documentoId, uscito = _servizi.uscito] {
+             return uscito ? uscito(documentoId) : StampaFiscale::segnaUscito(*conto, documentoId);
+         },
          [conto, documentoId, esito] {
              if (esito.chiaveIncompleto.isEmpty())
                  return conto->segnaErrore(documentoId, kStampaNonAvvenuta);

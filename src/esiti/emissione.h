@@ -33,6 +33,9 @@ using AnnullaDocumento = std::function<QFuture<RisultatoRt>(
 // counters prove (StampaFiscale::saldaInterrotto): true when it is still to
 // be asked about.
 using SaldaInterrotto = std::function<QFuture<bool>(qint64 documentoId)>;
+// Records the cashier's "Sì" about a document whose closing no reply proved
+// (StampaFiscale::uscito).
+using SegnaUscito = std::function<QFuture<void>(qint64 documentoId)>;
 
 struct ServiziEmissione {
     ContoRepo& conto;
@@ -49,6 +52,8 @@ struct ServiziEmissione {
     AnnullaDocumento annulla{};
     // None: every interrupted document is asked about.
     SaldaInterrotto saldaInterrotto{};
+    // None: recorded by the journal alone (StampaFiscale::segnaUscito).
+    SegnaUscito uscito{};
 };
 
 // A document that came out: its id and the printer's number, when known.

@@ -24,7 +24,8 @@ Esiti::Esiti(Servizi& servizi, ui::Navigatore& navigatore, ui::Pendenti& pendent
           },
           [stampa = &servizi.stampaFiscale()](qint64 id) {
               return stampa->saldaInterrotto(id);
-          }})) {
+          },
+          [stampa = &servizi.stampaFiscale()](qint64 id) { return stampa->uscito(id); }})) {
     if (backupCloud != nullptr) {
         _ripristino = std::make_unique<RipristinoCloud>(*backupCloud, servizi.db(), navigatore,
                                                         std::move(fine));

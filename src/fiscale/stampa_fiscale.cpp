@@ -10,7 +10,9 @@
 #include "data/codici.h"
 #include "data/operatori_repo.h"
 #include "db/select.h"
+#include "fiscale/comandi_custom.h"
 #include "fiscale/giornale_in_corso.h"
+#include "fiscale/registro_epson.h"
 #include "fiscale/stampa_fiscale_testi.h"
 #include "util/euro.h"
 #include "util/sconto.h"
@@ -120,6 +122,32 @@ QFuture<SospesiRt> StampaFiscale::sospesi() {
 
 QFuture<bool> StampaFiscale::saldaInterrotto(qint64 documentoId) {
     return _inCoda<bool>([this, documentoId] { return saldaInterrottoOra(documentoId); });
+}
+
+QFuture<void> StampaFiscale::uscito(qint64 documentoId) {
+    return _inCoda<bool>([this, documentoId] {
+               // The closure now, journalled under the document: the proof
+               // of the closure its closing fell in when an earlier reading
+               // is the same. A printer that does not answer proves nothing.
+               try {
+                   if (const std::optional<IndirizzoRt> ind = _indirizzo()) {
+                       if (ind->epson) {
+                           const EpsonRtClient::Esito e =
+                               _epson.run(ind->ip, ind->porta, {registro::epson::kZ});
+                           _logTutti(QStringList{registro::epson::kZ}.mid(0, e.risposte.size()), e.risposte,
+                                     documentoId);
+                       } else {
+                           _custom.sessione(ind->ip, ind->porta, [&](CustomRtSessione& s) {
+                               inviaGiornalato(_conto, s, {comandi_custom::kContatori}, documentoId);
+                           });
+                       }
+                   }
+               } catch (...) {
+               }
+               segnaUscito(_conto, documentoId).waitForFinished();
+               return true;
+           })
+        .then([](bool) {});
 }
 
 QFuture<std::optional<TotaliRt>> StampaFiscale::totaliGiornalieri() {

@@ -224,9 +224,13 @@ public:
     static QFuture<void> registraChiusuraNonFatta(ContoRepo& conto, const ChiusuraPersa& persa);
     // The cashier's "Sì, è uscito" about a document whose closing no reply
     // proved: recorded printed in the closure its attempt read just before
-    // that closing (none when that reading gave nothing), so that a Z made
+    // that closing; with that reading lost, in an earlier one's only when a
+    // reading after the closing is the same (else none), so that a Z made
     // at the printer's keys since takes it into its own record.
     static QFuture<void> segnaUscito(ContoRepo& conto, qint64 documentoId);
+    // The same, the closure counter read first: with the reading before the
+    // closing lost, an earlier one equal to it proves the closure.
+    QFuture<void> uscito(qint64 documentoId);
 
     // Read from the journal, nothing sent.
     QFuture<SospesiRt> sospesi();

@@ -134,26 +134,48 @@ QFuture<void> StampaFiscale::segnaUscito(ContoRepo& conto, qint64 documentoId) {
         const RtLogTable& l = conto.db().rtLog();
         const QList<RtLog> righe =
             l.select().where(l.documentoId.equals(documentoId)).orderBy({l.id.desc()}).get(c);
+        const auto zInMezzo = [&c](qint64 da, qint64 a) {
+            return !c.select(QStringLiteral("SELECT 1 FROM rt_log WHERE id > ? AND id < ? AND "
+                                            "comando IN (?, ?) LIMIT 1"),
+                             {da, a, kChiusuraGiornaliera, ep::kChiusuraGiornaliera})
+                        .isEmpty();
+        };
+        const auto letta = [](const RtLog& r) -> std::optional<qint64> {
+            if (r.comando != kContatori && r.comando != ep::kZ) return std::nullopt;
+            const std::optional<qint64> n =
+                fatte(r.risposta.value_or(QString()), r.comando == ep::kZ);
+            return n ? std::optional<qint64>(*n + 1) : std::nullopt;
+        };
         // The closure read last before its last closing, when no Z of the
         // program came between (an attempt is one job of the service: one
         // came only when the reading was an earlier attempt's).
         std::optional<qint64> z;
         std::optional<qint64> chiusa;
+        // The closure read once the answer came, after the closing.
+        std::optional<std::pair<qint64, qint64>> dopo;
+        bool primaLetta = false;
         for (const RtLog& r : righe) {
             if (!chiusa) {
                 if (r.comando == kChiudi || r.comando == kChiudiFattura || r.comando == ep::kFine)
                     chiusa = r.id;
+                else if (const auto n = letta(r); n && !dopo)
+                    dopo = std::pair{r.id, *n};
                 continue;
             }
             if (r.comando != kContatori && r.comando != ep::kZ) continue;
-            z = fatte(r.risposta.value_or(QString()), r.comando == ep::kZ);
-            if (z) ++*z;
-            const bool zInMezzo =
-                !c.select(QStringLiteral("SELECT 1 FROM rt_log WHERE id > ? AND id < ? AND "
-                                         "comando IN (?, ?) LIMIT 1"),
-                          {r.id, *chiusa, kChiusuraGiornaliera, ep::kChiusuraGiornaliera})
-                     .isEmpty();
-            if (zInMezzo) z.reset();
+            const std::optional<qint64> n = letta(r);
+            if (zInMezzo(r.id, *chiusa)) break;
+            if (!primaLetta) {
+                primaLetta = true;
+                z = n;
+                if (z) break;
+            }
+            // The last reading before its closing gave nothing: an earlier
+            // one is its closure only when the one read after the closing,
+            // no Z of the program between, is the same: no close at the
+            // printer's keys came between them.
+            if (!n) continue;
+            if (dopo && dopo->second == *n && !zInMezzo(*chiusa, dopo->first)) z = n;
             break;
         }
         conto.segnaStampato(c, documentoId, std::nullopt, z);

@@ -860,3 +860,62 @@ TEST_F(RiavvioEpson, aLateYesWithNoClosureReadAfterAZAtTheKeysFilesTheReceiptUnd
 
 }  // namespace
 }  // namespace tavolex::test
+
+namespace tavolex::test {
+namespace {
+
+// A receipt's closing went out with no reply proving it, the closure reading
+// just before it lost, an earlier attempt's reading of the same document
+// answered: the cashier's "Sì" files it in that closure only when the
+// closure read at the answer is the same; a Z made in between (at the
+// printer's keys) leaves it with none, never a guess.
+template <class Fixture>
+void unSiConLaLetturaPersa(Fixture& t, const QString& lettura, const QString& letta41,
+                           const QString& chiusura) {
+    struct Caso {
+        const char* nome;
+        std::optional<int> zOra;  // none: the answer reads nothing
+        std::optional<qint64> attesa;
+    };
+    const Caso casi[] = {
+        {"same closure at the answer", 41, 42},
+        {"a Z at the keys since", 42, std::nullopt},
+        {"nothing read at the answer", std::nullopt, std::nullopt},
+    };
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        const qint64 id = t.scontrinoTipo(std::nullopt);
+        const auto riga = [&](qint64 n, const QString& c, const QString& r) {
+            return RtLog{.id = n,
+                         .documentoId = id,
+                         .eseguitoIl = QStringLiteral("2026-12-17T12:00:00.000"),
+                         .comando = c,
+                         .risposta = r,
+                         .esito = QStringLiteral("OK")};
+        };
+        t.rimetti({riga(1, lettura, letta41), riga(2, chiusura, QString()),
+                   riga(3, lettura, QString()), riga(4, chiusura, QStringLiteral("OK"))});
+        if (caso.zOra) {
+            t.rt->impostaZ(*caso.zOra);
+            await(t.lenta.uscito(id));
+        } else {
+            await(StampaFiscale::segnaUscito(t.conto, id));
+        }
+        ASSERT_EQ(t.doc(id).statoFiscale, kStampato);
+        EXPECT_EQ(t.doc(id).rtNumeroZ, caso.attesa);
+    }
+}
+
+TEST_F(Riavvio, aYesFilesTheReceiptInTheClosureAReadingAtTheAnswerProves) {
+    unSiConLaLetturaPersa(*this, QStringLiteral("1104"), QStringLiteral("00410000000000"),
+                          QStringLiteral("3013"));
+}
+
+TEST_F(RiavvioEpson, aYesFilesTheReceiptInTheClosureAReadingAtTheAnswerProves) {
+    unSiConLaLetturaPersa(*this, QStringLiteral("20502700"),
+                          QStringLiteral("2050270000000000000000000041"),
+                          QStringLiteral("108701"));
+}
+
+}  // namespace
+}  // namespace tavolex::test

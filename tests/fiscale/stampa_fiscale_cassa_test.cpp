@@ -694,7 +694,7 @@ struct Giro : StampaFiscaleFixture {
         if (uscito && !vero) v.perParola = true;
         if (!uscito && vero) nonProvato(*v.documento);
         if (uscito) {
-            await(StampaFiscale::segnaUscito(conto, *v.documento));
+            await(paziente.uscito(*v.documento));
         } else if (r.chiaveIncompleto.isEmpty()) {
             await(conto.segnaErrore(*v.documento, kStampaNonAvvenuta));
         } else {
@@ -1094,7 +1094,7 @@ struct Giro : StampaFiscaleFixture {
             if (uscito && !vero) w->perParola = true;
             if (!uscito && vero) nonProvato(d.id);
             if (uscito) {
-                await(StampaFiscale::segnaUscito(conto, d.id));
+                await(paziente.uscito(d.id));
                 w->emessa = true;
             } else {
                 await(conto.segnaErrore(d.id, kStampaNonAvvenuta));
