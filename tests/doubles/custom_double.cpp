@@ -27,7 +27,7 @@ QByteArray cifre(qint64 n, int larghezza) {
 }  // namespace
 
 CustomDouble::CustomDouble() {
-    _ascolto = ascoltoLocale(_porta);
+    _ascolto = ascoltoLocale(_porta, 8, &_riserva);
     _thread = std::thread([this] { servi(); });
 }
 
@@ -36,6 +36,7 @@ CustomDouble::~CustomDouble() {
     _thread.join();
     for (const Cliente& c : _clienti) ::close(c.fd);
     if (_ascolto >= 0) ::close(_ascolto);
+    ::close(_riserva);
 }
 
 void CustomDouble::fermaAscolto() {

@@ -56,7 +56,8 @@ public:
     CustomDouble& operator=(const CustomDouble&) = delete;
 
     quint16 porta() const { return _porta; }
-    // Stops accepting: later connections are refused.
+    // Stops accepting: later connections are refused, and the port stays
+    // held so that nothing else starts listening there.
     void fermaAscolto();
 
     void inietta(int numeroComando, Iniezione iniezione);
@@ -142,6 +143,7 @@ private:
     void annulla(int numeroZ, int numeroDoc);
 
     int _ascolto = -1;
+    int _riserva = -1;
     quint16 _porta = 0;
     std::atomic<bool> _fermo{false};
     std::thread _thread;

@@ -6,18 +6,23 @@
 #include <QTcpSocket>
 #include <future>
 #include <memory>
+#include <unistd.h>
+
+#include "doubles/loopback.h"
 
 namespace tavolex::test {
 
 EscposDouble::EscposDouble() {
-    std::promise<quint16> pronto;
-    std::future<quint16> porta = pronto.get_future();
-    _filo = std::thread([this, &pronto] { _servi(&pronto); });
-    _porta = porta.get();
+    const int ascolto = ascoltoLocale(_porta, 50, &_riserva);
+    std::promise<void> pronto;
+    std::future<void> avviato = pronto.get_future();
+    _filo = std::thread([this, ascolto, &pronto] { _servi(ascolto, &pronto); });
+    avviato.get();
 }
 
 EscposDouble::~EscposDouble() {
     ferma();
+    ::close(_riserva);
 }
 
 void EscposDouble::ferma() {
@@ -25,13 +30,14 @@ void EscposDouble::ferma() {
     if (_filo.joinable()) _filo.join();
 }
 
-void EscposDouble::_servi(std::promise<quint16>* pronto) {
+void EscposDouble::_servi(int ascolto, std::promise<void>* pronto) {
     QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHost, 0)) {
-        pronto->set_value(0);
+    const bool preso = server.setSocketDescriptor(ascolto);
+    pronto->set_value();
+    if (!preso) {
+        ::close(ascolto);
         return;
     }
-    pronto->set_value(server.serverPort());
     while (!_fine) {
         if (!server.waitForNewConnection(20)) continue;
         std::unique_ptr<QTcpSocket> s(server.nextPendingConnection());

@@ -15,7 +15,8 @@ namespace tavolex::test {
 
 // A ticket printer on 127.0.0.1 (ephemeral port), served from its own thread:
 // it keeps the bytes of each connection until the peer closes it and never
-// answers. Stopping it leaves a port with no listener.
+// answers. Stopping it leaves a port with no listener, still held by the
+// double so that nothing else starts listening there.
 class EscposDouble {
 public:
     EscposDouble();
@@ -41,9 +42,10 @@ public:
     static QStringList decodifica(const QByteArray& foglio);
 
 private:
-    void _servi(std::promise<quint16>* pronto);
+    void _servi(int ascolto, std::promise<void>* pronto);
 
     quint16 _porta = 0;
+    int _riserva = -1;
     std::atomic<bool> _fine{false};
     mutable std::mutex _mutex;
     mutable std::condition_variable _cambio;

@@ -13,16 +13,23 @@ namespace tavolex::test {
 
 namespace {
 
-// Binds a new socket to 127.0.0.1 at an ephemeral port; -1 when it cannot.
-int legaLocale(quint16& porta) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+// Binds a new socket to 127.0.0.1 at that port, an ephemeral one for 0; -1
+// when it cannot. Sockets sharing a port must all be bound with `condivisa`.
+// Without `riuso`, no later server can bind the port while the socket lives,
+// even one that asks to reuse addresses.
+int legaLocale(quint16& porta, bool riuso, bool condivisa) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
     int si = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &si, sizeof(si));
+    if ((riuso && setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &si, sizeof(si)) != 0) ||
+        (condivisa && setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &si, sizeof(si)) != 0)) {
+        ::close(fd);
+        return -1;
+    }
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = 0;
+    a.sin_port = htons(porta);
     socklen_t l = sizeof(a);
     if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0 ||
         getsockname(fd, reinterpret_cast<sockaddr*>(&a), &l) != 0) {
@@ -40,11 +47,21 @@ void subito(int fd) {
 
 }  // namespace
 
-int ascoltoLocale(quint16& porta, int coda) {
-    const int fd = legaLocale(porta);
+int ascoltoLocale(quint16& porta, int coda, int* riserva) {
+    porta = 0;
+    const int fd = legaLocale(porta, true, riserva != nullptr);
     if (fd < 0) throw std::runtime_error("bind");
+    if (riserva != nullptr) {
+        quint16 stessa = porta;
+        *riserva = legaLocale(stessa, false, true);
+        if (*riserva < 0) {
+            ::close(fd);
+            throw std::runtime_error("bind");
+        }
+    }
     if (::listen(fd, coda) != 0) {
         ::close(fd);
+        if (riserva != nullptr) ::close(*riserva);
         throw std::runtime_error("listen");
     }
     return fd;
@@ -73,8 +90,8 @@ int connettiLocale(quint16 porta) {
 
 quint16 portaChiusa() {
     quint16 porta = 0;
-    const int fd = legaLocale(porta);
-    if (fd >= 0) ::close(fd);
+    // Left open on purpose: bound and never listening, it refuses connections.
+    (void)legaLocale(porta, false, false);
     return porta;
 }
 

@@ -1,8 +1,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QHostAddress>
+#include <QTcpServer>
+
 #include "data/righe_fixture.h"
+#include "doubles/custom_double.h"
 #include "doubles/escpos_double.h"
+#include "doubles/loopback.h"
 #include "stampa/stampa_cucina.h"
 #include "support/query_plans.h"
 
@@ -273,6 +278,21 @@ TEST(Consegna, AWholeLongSheetArrivesAtAPrinterThatSentStatusBytes) {
     EXPECT_EQ(stampante.fogli().at(0), foglio);
     stampante.ferma();
     EXPECT_FALSE(StampaCucina::_manda(u"127.0.0.1"_qs, stampante.porta(), foglio));
+}
+
+// A port left by a stopped printer, or one where nothing listens, stays
+// unanswered even when another server on the machine asks for that very port.
+TEST(Consegna, AStoppedPrintersPortAnswersNoLaterListener) {
+    test::EscposDouble stampante;
+    stampante.ferma();
+    test::CustomDouble fiscale;
+    fiscale.fermaAscolto();
+    for (const quint16 porta : {stampante.porta(), fiscale.porta(), test::portaChiusa()}) {
+        SCOPED_TRACE(porta);
+        QTcpServer altro;
+        EXPECT_FALSE(altro.listen(QHostAddress::LocalHost, porta));
+        EXPECT_FALSE(StampaCucina::_manda(u"127.0.0.1"_qs, porta, "\x1b\x40"));
+    }
 }
 
 }  // namespace
