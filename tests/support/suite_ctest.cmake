@@ -1,7 +1,8 @@
 # Run after a test executable is built: lists its tests and writes one CTest
 # test per test suite (`Suite.*`), which runs that suite's tests in one process.
 # PARAMETRI names the file with ESEGUIBILE, EMULATORE, AMBIENTE, CARTELLA,
-# LIMITE_PROVA and USCITA (written by tavolex_suite_tests in tests/CMakeLists.txt).
+# LIMITE_PROVA, LUNGHE_REGEX, LIMITE_LUNGHE and USCITA (written by tavolex_suite_tests
+# in tests/CMakeLists.txt).
 include("${PARAMETRI}")
 
 execute_process(
@@ -46,12 +47,16 @@ foreach(suite IN LISTS suites)
   endif()
   # Each test has its own limit inside the process; the suite's covers them
   # all, plus the start and the exit.
-  math(EXPR tempo "60 + ${LIMITE_PROVA} * ${prove_${suite}}")
+  set(limite ${LIMITE_PROVA})
+  if(NOT LUNGHE_REGEX STREQUAL "" AND suite MATCHES "${LUNGHE_REGEX}")
+    set(limite ${LIMITE_LUNGHE})
+  endif()
+  math(EXPR tempo "60 + ${limite} * ${prove_${suite}}")
   string(APPEND testo
     "add_test([==[${suite}.*]==] ${EMULATORE} [==[${ESEGUIBILE}]==] [==[--gtest_filter=${suite}.*]==])\n"
     "set_tests_properties([==[${suite}.*]==] PROPERTIES\n"
     "  WORKING_DIRECTORY [==[${CARTELLA}]==]\n"
-    "  ENVIRONMENT [==[${AMBIENTE};TAVOLEX_TEST_TIMEOUT=${LIMITE_PROVA}]==]\n"
+    "  ENVIRONMENT [==[${AMBIENTE};TAVOLEX_TEST_TIMEOUT=${limite}]==]\n"
     "  TIMEOUT ${tempo})\n")
 endforeach()
 file(WRITE "${USCITA}" "${testo}")
