@@ -160,7 +160,9 @@ public:
     // that closure or an earlier one, or with none and no journal row after
     // its Z's row `rigaZ`. Without the printer's total its figures are the
     // program's own, and its `rt_risposta` says so. None when a record of
-    // that closure, or of that Z row, stands already.
+    // that closure, or of that Z row, stands already. With its closure
+    // known, each closure between the last record's and it gets its own
+    // record first, as the day close's does.
     // `rigaZ` 0: a Z made at the printer's keys, which has no row; its
     // closure is given and follows the last record's. A document with no
     // closure is taken when no journal row of it is `seguente` or later
@@ -234,6 +236,9 @@ private:
     qint64 _registra(Conn& c, const Presi& presi, std::optional<qint64> numeroZ,
                      std::optional<qint64> totaleRtCent, std::optional<QString> nota);
     StatoChiusura _stato(Conn& c, const Presi& presi);
+    // A record for each closure past the last record's, up to `numeroZ`
+    // not included: made at the printer's keys.
+    void _registraPrimaDi(Conn& c, qint64 numeroZ);
 
     // The close's business day, with "#n" when that day already has closes.
     QString _giornoChiusura(Conn& c, const QDateTime& ora);

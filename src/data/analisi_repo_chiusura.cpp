@@ -377,19 +377,21 @@ void AnalisiRepo::_togliSconti(Conn& c, QList<std::pair<qint64, qint64>>& aliquo
 qint64 AnalisiRepo::registraChiusura(Conn& c, std::optional<qint64> numeroZ,
                                      std::optional<qint64> totaleRtCent) {
     return c.transaction([&] {
-        // The closures between the last record's and this one were made at
-        // the printer's keys, unseen before the close (the printer did not
-        // answer then): each gets its own record first, never merged into
-        // this one. With no record yet, the first closure the program's
-        // documents store is where its count begins.
-        if (numeroZ) {
-            const std::optional<qint64> dopo = ultimaContata(c);
-            for (qint64 z = dopo.value_or(*numeroZ - 1) + 1; z < *numeroZ; ++z)
-                _registra(c, {true, z, std::nullopt, std::nullopt, std::nullopt}, z, std::nullopt,
-                          kCifreProgramma);
-        }
+        if (numeroZ) _registraPrimaDi(c, *numeroZ);
         return _registra(c, {}, numeroZ, totaleRtCent, std::nullopt);
     });
+}
+
+void AnalisiRepo::_registraPrimaDi(Conn& c, qint64 numeroZ) {
+    // The closures between the last record's and this one were made at the
+    // printer's keys, unseen before (the printer did not answer then): each
+    // gets its own record first, an empty one too, never merged into this
+    // one. With no record yet, the first closure the program's documents
+    // store is where its count begins.
+    const std::optional<qint64> dopo = ultimaContata(c);
+    for (qint64 z = dopo.value_or(numeroZ - 1) + 1; z < numeroZ; ++z)
+        _registra(c, {true, z, std::nullopt, std::nullopt, std::nullopt}, z, std::nullopt,
+                  kCifreProgramma);
 }
 
 std::optional<qint64> AnalisiRepo::ultimaContata(Conn& c) {
@@ -476,9 +478,11 @@ std::optional<qint64> AnalisiRepo::registraChiusuraPersa(Conn& c, std::optional<
         const RtLogTable& l = _db.rtLog();
         const std::optional<RtLog> riga = l.select().where(l.id.equals(rigaZ)).getOptional(c);
         if (riga && riga->chiusuraId) return std::nullopt;
-        if (numeroZ)
+        if (numeroZ) {
             for (const Chiusura& r : ultime)
                 if (r.rtNumeroZ == numeroZ) return std::nullopt;
+            _registraPrimaDi(c, *numeroZ);
+        }
         return _registra(c, {true, numeroZ, rigaZ, rigaZ, std::nullopt}, numeroZ, totaleRtCent,
                          totaleRtCent ? kCifreStampante : kCifreProgramma);
     });

@@ -47,7 +47,9 @@ std::optional<qint64> rigaDopo(const QList<RtLog>& righe, const QString& lettura
 }
 
 // The closures made at the printer's keys: past the last record's closure
-// `ultima`, up to the closure counter read now, each that no Z sent holds.
+// `ultima`, up to the closure counter read now, each that no Z sent holds;
+// the printer unread, up to the one before the highest Z sent (the reading
+// before it showed those made).
 // With no record yet, counted from the first closure a printed document
 // stores (`primaDocumenti`, the one before it) or the first Z sent recorded
 // now, whichever comes first; with a last record without number, only from
@@ -65,7 +67,9 @@ QList<ChiusuraPersa> aiTasti(std::optional<qint64> ultima, std::optional<qint64>
     if (!ultima && !sue.isEmpty()) ultima = *std::min_element(sue.cbegin(), sue.cend());
     if (primaDocumenti && (!ultima || *primaDocumenti < *ultima)) ultima = primaDocumenti;
     if (!ultima) return fatte;
-    const std::optional<qint64> adesso = leggiOra();
+    std::optional<qint64> adesso = leggiOra();
+    for (const qint64 z : sue)
+        if (!adesso || z - 1 > *adesso) adesso = z - 1;
     if (!adesso) return fatte;
     const QString& lettura = epson ? ep::kZ : kContatori;
     for (qint64 z = *ultima + 1; z <= *adesso; ++z)

@@ -919,3 +919,80 @@ TEST_F(RiavvioEpson, aYesFilesTheReceiptInTheClosureAReadingAtTheAnswerProves) {
 
 }  // namespace
 }  // namespace tavolex::test
+
+namespace tavolex::test {
+namespace {
+
+// Z 42 recorded, an empty closure 43 closed at the printer's keys, a receipt
+// of closure 44, then the day close stopped once its Z 44 went out and the
+// printer off at the restart. The reading before that Z proves 43 made: it
+// is looked for without the printer, and listed before the Z sent; recorded
+// in that order, or the Z sent alone (the cashier's "Sì"), every closure has
+// its own record, 43's empty, with the program's figures.
+template <class Fixture>
+void unaChiusuraVuotaAiTastiPrimaDiUnaZPersa(Fixture& t, bool soloLaInviata) {
+    AnalisiRepo analisi{t.db, t.clock};
+    const qint64 prima = emessoDa(t);
+    const RisultatoRt z42 = await(t.lenta.chiusuraZ());
+    ASSERT_EQ(z42.numeroZ, 42) << z42.messaggio.toStdString();
+    await(analisi.registraChiusura(z42.numeroZ, z42.totaleRtCent));
+    ASSERT_TRUE(t.rt->chiusuraAMano());
+    const qint64 dopo = emessoDa(t);
+    ASSERT_EQ(t.doc(dopo).rtNumeroZ, 44);
+    t.fermaChiusura();
+
+    const QList<ChiusuraPersa> perse = await(t.lenta.chiusurePerse());
+    if (!soloLaInviata) {
+        ASSERT_EQ(perse.size(), 2);
+        EXPECT_TRUE(perse[0].aiTasti());
+        EXPECT_EQ(perse[0].numeroZ, 43);
+        EXPECT_TRUE(perse[0].provata);
+    }
+    ASSERT_FALSE(perse.isEmpty());
+    EXPECT_FALSE(perse.last().aiTasti());
+    EXPECT_EQ(perse.last().numeroZ, 44);
+    EXPECT_FALSE(perse.last().provata);
+    for (const ChiusuraPersa& p : perse) {
+        if (soloLaInviata && p.aiTasti()) continue;
+        EXPECT_TRUE(
+            await(analisi.registraChiusuraPersa(p.numeroZ, p.totaleRtCent, p.riga, p.seguente)));
+    }
+
+    const QList<Chiusura> fatte = tutteLeChiusure(t);
+    ASSERT_EQ(fatte.size(), 3);
+    EXPECT_EQ(fatte[0].rtNumeroZ, 42);
+    EXPECT_EQ(t.doc(prima).chiusuraId, fatte[0].id);
+    EXPECT_EQ(fatte[1].rtNumeroZ, 43);
+    EXPECT_EQ(fatte[1].numDocumenti, 0);
+    EXPECT_EQ(fatte[1].totaleAppCent, 0);
+    EXPECT_EQ(fatte[1].totaleRtCent, std::nullopt);
+    EXPECT_EQ(fatte[1].rtRisposta, kCifreProgramma);
+    EXPECT_EQ(fatte[2].rtNumeroZ, 44);
+    EXPECT_EQ(fatte[2].numDocumenti, 1);
+    EXPECT_EQ(t.doc(dopo).chiusuraId, fatte[2].id);
+
+    // The printer back, past both: nothing left to record.
+    t.accendi(1);
+    t.rt->impostaZ(44);
+    EXPECT_TRUE(await(t.lenta.chiusurePerse()).isEmpty());
+    EXPECT_EQ(tutteLeChiusure(t).size(), 3);
+}
+
+TEST_F(Riavvio, anEmptyClosureAtTheKeysBeforeALostZHasItsOwnRecord) {
+    unaChiusuraVuotaAiTastiPrimaDiUnaZPersa(*this, false);
+}
+
+TEST_F(RiavvioEpson, anEmptyClosureAtTheKeysBeforeALostZHasItsOwnRecord) {
+    unaChiusuraVuotaAiTastiPrimaDiUnaZPersa(*this, false);
+}
+
+TEST_F(Riavvio, aLostZRecordedAloneRecordsTheEmptyClosureBeforeIt) {
+    unaChiusuraVuotaAiTastiPrimaDiUnaZPersa(*this, true);
+}
+
+TEST_F(RiavvioEpson, aLostZRecordedAloneRecordsTheEmptyClosureBeforeIt) {
+    unaChiusuraVuotaAiTastiPrimaDiUnaZPersa(*this, true);
+}
+
+}  // namespace
+}  // namespace tavolex::test
