@@ -271,6 +271,7 @@ void Chiusura::_verifica(std::function<void()> poi) {
         _totali = t;
         _tentato = true;
         _perse.clear();
+        _ridisegna();
         const auto fine = [this, poi](const QList<ChiusuraPersa>& perse) {
             _perse = perse;
             _ridisegna();
