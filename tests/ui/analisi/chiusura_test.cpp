@@ -642,6 +642,34 @@ protected:
         ASSERT_TRUE(rt.chiusuraAMano());
     }
 
+    std::optional<Documento> documentoDi(qint64 documento) {
+        return await(s().db().run([this, documento](Conn& c) {
+            const Documenti& d = s().db().documenti();
+            return d.select().where(d.id.equals(documento)).getOptional(c);
+        }));
+    }
+    // What a case's close starts from: the bill's table, the records, the
+    // printer's last closure and its commands so far.
+    struct Avvio {
+        QString tavolo;
+        qsizetype chiusePrima = 0;
+        int zPrima = 0;
+        qsizetype inizio = 0;
+    };
+    // Opens a box and confirms its close. A close at the keys after a
+    // recorded one is recorded first, under its own closure, and told.
+    Avvio eseguiDopoAiTasti() {
+        Avvio a{*await(s().conto().caricaDocumento(id)).tavoloNome, chiusure().size(), rt.z()};
+        SoloChiusura* pagina = apriSolo();
+        a.inizio = rt.comandi().size();
+        esegui(pagina);
+        if (a.chiusePrima > 0) {
+            EXPECT_TRUE(
+                rispondi(QStringLiteral("Chiusura n. %1 registrata").arg(a.zPrima), "OK"));
+            ++a.chiusePrima;
+        }
+        return a;
+    }
     // The journal's rows of answers and acts, as "command → reply".
     QStringList risposte() {
         QStringList r;
@@ -863,12 +891,6 @@ protected:
         if (!uscita) CustomRtClient{}.run(QStringLiteral("127.0.0.1"), rt.porta(), {"71020"});
         ASSERT_TRUE(rt.chiusuraAMano());
     }
-    std::optional<Documento> documentoDi(qint64 documento) {
-        return await(s().db().run([this, documento](Conn& c) {
-            const Documenti& d = s().db().documenti();
-            return d.select().where(d.id.equals(documento)).getOptional(c);
-        }));
-    }
 
     qint64 rifatta = 0;
 };
@@ -883,22 +905,12 @@ TEST_F(ChiusuraSuTenuta, AKeptInvoiceNoCounterProvesIsAskedAboutAndTheCloseGoesO
     for (const bool uscita : {true, false}) {
         SCOPED_TRACE(uscita ? "Sì" : "No");
         tenuta(uscita ? 1 : 2, uscita);
-        const QString tavolo = *await(s().conto().caricaDocumento(id)).tavoloNome;
-        qsizetype chiusePrima = chiusure().size();
-        const int zPrima = rt.z();
-        SoloChiusura* pagina = apriSolo();
-        const qsizetype inizio = rt.comandi().size();
-        esegui(pagina);
-        // The close at the keys follows a recorded one: recorded first,
-        // under its own closure.
-        if (chiusePrima > 0) {
-            ASSERT_TRUE(rispondi(QStringLiteral("Chiusura n. %1 registrata").arg(zPrima), "OK"));
-            ++chiusePrima;
-        }
+        Avvio a = eseguiDopoAiTasti();
+        ASSERT_FALSE(HasFailure());
         const QString titolo = QStringLiteral("È uscita la fattura di un tentativo precedente?");
         ASSERT_TRUE(attendi([&] { return dialogo() && trovaTesto(dialogo(), titolo); }, 15000));
         EXPECT_EQ(testoDialogo(),
-                  QStringLiteral("Un tentativo precedente del conto del tavolo ") + tavolo +
+                  QStringLiteral("Un tentativo precedente del conto del tavolo ") + a.tavolo +
                       QStringLiteral(
                           " ha mandato alla stampante fiscale la fattura intestata a Rossi Srl da "
                           "15,00 €, e i contatori della stampante non possono più dire se è "
@@ -910,24 +922,24 @@ TEST_F(ChiusuraSuTenuta, AKeptInvoiceNoCounterProvesIsAskedAboutAndTheCloseGoesO
         EXPECT_TRUE(chiusura->occupata());
         if (uscita) aDueMisure(QStringLiteral("chiusura_documento_tenuto"));
         ASSERT_TRUE(rt.attendiFine());
-        EXPECT_FALSE(rt.comandi().mid(inizio).contains(QStringLiteral("2002")));
+        EXPECT_FALSE(rt.comandi().mid(a.inizio).contains(QStringLiteral("2002")));
 
         clicca(trovaTesto(dialogo(), uscita ? esiti::kSiUscita : esiti::kNonUscita));
         const auto [titoloFinale, testo] = finale();
-        EXPECT_EQ(titoloFinale, QStringLiteral("Chiusura n. %1 eseguita").arg(zPrima + 1))
+        EXPECT_EQ(titoloFinale, QStringLiteral("Chiusura n. %1 eseguita").arg(a.zPrima + 1))
             << testo.toStdString();
         ASSERT_TRUE(rt.attendiFine());
-        EXPECT_EQ(rt.comandi().mid(inizio).count(QStringLiteral("2002")), 1);
+        EXPECT_EQ(rt.comandi().mid(a.inizio).count(QStringLiteral("2002")), 1);
         // Printed, it was closed before the close at the keys, which then
         // has its own record with it (the first evening: none before).
-        ASSERT_EQ(chiusure().size(), chiusePrima + (uscita ? 2 : 1));
+        ASSERT_EQ(chiusure().size(), a.chiusePrima + (uscita ? 2 : 1));
         ASSERT_EQ(risposte().size(), 1);
         EXPECT_TRUE(risposte().first().startsWith(registro::kRispostaIncompleto + ' '));
         EXPECT_TRUE(risposte().first().endsWith(uscita ? " → SI" : " → NO"));
         if (uscita) {
             // Recorded as it was, in the closure it was printed in, and named once.
             const Chiusura sua = chiusure().at(chiusure().size() - 2);
-            EXPECT_EQ(sua.rtNumeroZ, zPrima);
+            EXPECT_EQ(sua.rtNumeroZ, a.zPrima);
             EXPECT_EQ(chiusuraDi(id), sua.id);
             EXPECT_EQ(documentoDi(id)->clienteJson, kRossi);
             EXPECT_FALSE(documentoDi(rifatta).has_value());
@@ -967,12 +979,6 @@ protected:
         rt.togliGuasti();
         ASSERT_TRUE(rt.chiusuraAMano());
     }
-    std::optional<Documento> documentoDi(qint64 documento) {
-        return await(s().db().run([this, documento](Conn& c) {
-            const Documenti& d = s().db().documenti();
-            return d.select().where(d.id.equals(documento)).getOptional(c);
-        }));
-    }
 };
 
 }  // namespace
@@ -985,20 +991,12 @@ TEST_F(ChiusuraSuSospeso, ADocumentNobodyAnsweredIsAskedAboutBeforeTheZ) {
     for (const bool uscito : {true, false}) {
         SCOPED_TRACE(uscito ? "Sì" : "No");
         sospeso(uscito ? 1 : 2);
-        const QString tavolo = *await(s().conto().caricaDocumento(id)).tavoloNome;
-        qsizetype chiusePrima = chiusure().size();
-        const int zPrima = rt.z();
-        SoloChiusura* pagina = apriSolo();
-        const qsizetype inizio = rt.comandi().size();
-        esegui(pagina);
-        if (chiusePrima > 0) {
-            ASSERT_TRUE(rispondi(QStringLiteral("Chiusura n. %1 registrata").arg(zPrima), "OK"));
-            ++chiusePrima;
-        }
+        Avvio a = eseguiDopoAiTasti();
+        ASSERT_FALSE(HasFailure());
         ASSERT_TRUE(attendi([&] { return dialogo() && trovaTesto(dialogo(), esiti::kUscito); },
                             15000));
         EXPECT_EQ(testoDialogo(),
-                  QStringLiteral("Un tentativo precedente del conto del tavolo ") + tavolo +
+                  QStringLiteral("Un tentativo precedente del conto del tavolo ") + a.tavolo +
                       QStringLiteral(
                           " ha mandato alla stampante fiscale lo scontrino da 12,00 €, e nessuno "
                           "ha detto se è uscito; i contatori della stampante non lo possono più "
@@ -1009,34 +1007,34 @@ TEST_F(ChiusuraSuSospeso, ADocumentNobodyAnsweredIsAskedAboutBeforeTheZ) {
         EXPECT_FALSE(dialogo()->chiudibile());
         if (uscito) aDueMisure(QStringLiteral("chiusura_documento_sospeso"));
         ASSERT_TRUE(rt.attendiFine());
-        EXPECT_FALSE(rt.comandi().mid(inizio).contains(QStringLiteral("2002")));
+        EXPECT_FALSE(rt.comandi().mid(a.inizio).contains(QStringLiteral("2002")));
 
         clicca(trovaTesto(dialogo(), uscito ? esiti::kSiUscito : esiti::kNonUscitoSolo));
         // Recorded printed in a closure no record holds yet: that closure's
         // own record is made first, with it.
-        if (uscito && chiusePrima == 0) {
-            ASSERT_TRUE(rispondi(QStringLiteral("Chiusura n. %1 registrata").arg(zPrima), "OK"));
-            ++chiusePrima;
+        if (uscito && a.chiusePrima == 0) {
+            ASSERT_TRUE(rispondi(QStringLiteral("Chiusura n. %1 registrata").arg(a.zPrima), "OK"));
+            ++a.chiusePrima;
         }
         const auto [titoloFinale, testo] = finale();
-        EXPECT_EQ(titoloFinale, QStringLiteral("Chiusura n. %1 eseguita").arg(zPrima + 1))
+        EXPECT_EQ(titoloFinale, QStringLiteral("Chiusura n. %1 eseguita").arg(a.zPrima + 1))
             << testo.toStdString();
         ASSERT_TRUE(rt.attendiFine());
-        EXPECT_EQ(rt.comandi().mid(inizio).count(QStringLiteral("2002")), 1);
+        EXPECT_EQ(rt.comandi().mid(a.inizio).count(QStringLiteral("2002")), 1);
         const std::optional<Documento> d = documentoDi(id);
         ASSERT_TRUE(d.has_value());
         if (uscito) {
             // Printed before the close at the keys: that close's own record holds it.
             EXPECT_EQ(d->statoFiscale, QStringLiteral("STAMPATO"));
-            EXPECT_EQ(d->rtNumeroZ, zPrima);
-            ASSERT_EQ(chiusure().size(), chiusePrima + 1);
+            EXPECT_EQ(d->rtNumeroZ, a.zPrima);
+            ASSERT_EQ(chiusure().size(), a.chiusePrima + 1);
             const Chiusura sua = chiusure().at(chiusure().size() - 2);
-            EXPECT_EQ(sua.rtNumeroZ, zPrima);
+            EXPECT_EQ(sua.rtNumeroZ, a.zPrima);
             EXPECT_EQ(chiusuraDi(id), sua.id);
         } else {
             EXPECT_EQ(d->statoFiscale, QStringLiteral("ERRORE"));
             EXPECT_EQ(d->rtErrore, kStampaNonAvvenuta);
-            EXPECT_EQ(chiusure().size(), chiusePrima + 1);
+            EXPECT_EQ(chiusure().size(), a.chiusePrima + 1);
         }
         ASSERT_TRUE(attendi([&] { return dialogo() == nullptr && !chiusura->occupata(); }));
         nav().popToFirst();
