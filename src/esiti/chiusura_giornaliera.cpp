@@ -95,6 +95,8 @@ struct Flusso : std::enable_shared_from_this<Flusso> {
             return chiediIncompleto(r);
         if (r.esito == EsitoRt::errore && r.dubbio == DubbioRt::annulloAMano)
             return chiediAnnullo(r);
+        // A document nobody answered about, which no counter proves.
+        if (r.esito == EsitoRt::incerto && r.documentoIncerto) return chiediDocumento(r);
         // A void the settling made, uncertain: the next close checks it on
         // the printer first, so nothing is recorded.
         if (r.esito == EsitoRt::incerto && r.dubbio == DubbioRt::annulloDelRecupero) {
@@ -140,6 +142,21 @@ struct Flusso : std::enable_shared_from_this<Flusso> {
                                domandaIncompleto(servizi.stampaFiscale.conto(), std::nullopt, r,
                                                  [self] { return self->navigatore(); })),
                    fine, [self](const Errore&) { self->libera(); });
+    }
+
+    // Asked as its own attempt asks; either answer settles it, and the close
+    // asked for goes on.
+    void chiediDocumento(const RisultatoRt& r) {
+        auto self = shared_from_this();
+        StampaFiscale* stampa = &servizi.stampaFiscale;
+        dopoSempre(pendenti(),
+                   chiediEsito(servizi.pendenti,
+                               domandaDocumento(stampa->conto(), *r.documentoIncerto,
+                                                testiDocumento(r, r.messaggio, false), r,
+                                                [self] { return self->navigatore(); },
+                                                [stampa](qint64 id) { return stampa->uscito(id); })),
+                   [self](bool) { self->ancora(kRiprovaDopoRisposta); },
+                   [self](const Errore&) { self->libera(); });
     }
 
     void chiediAnnullo(const RisultatoRt& r) {
@@ -437,6 +454,10 @@ std::shared_ptr<void> ChiusuraGiornaliera::_corsa() {
 
 QFuture<SospesiRt> ChiusuraGiornaliera::sospesi() {
     return _servizi.stampaFiscale.sospesi();
+}
+
+QFuture<QList<ChiusuraPersa>> ChiusuraGiornaliera::chiusurePerse() {
+    return _servizi.stampaFiscale.chiusurePerse();
 }
 
 void ChiusuraGiornaliera::registraPerse() {

@@ -76,6 +76,9 @@ public:
 
     // What the close will settle on the printer before its Z (journal only).
     QFuture<SospesiRt> sospesi();
+    // The Zs the printer made that no record holds yet, the close's first
+    // records (nothing recorded here).
+    QFuture<QList<ChiusuraPersa>> chiusurePerse();
 
     // The start's look for a Z the printer made that no record holds (a
     // program stopped during it): recorded under its own closure with the

@@ -39,15 +39,29 @@ QString testoArchivio(QString messaggio) {
                                      "lo riemetti da qui."));
 }
 
-// The question's title and answers by what is uncertain; `riprova`: "No"
-// prints the document again.
+}  // namespace
+
 TestiDomanda testiDocumento(const RisultatoRt& r, const QString& messaggio, bool riprova) {
     if (r.dubbio == DubbioRt::fattura)
         return {kUscitaFattura, messaggio, kSiUscita, riprova ? kNonUscitaRiprova : kNonUscita};
     return {kUscito, messaggio, kSiUscito, riprova ? kNonUscito : kNonUscitoSolo};
 }
 
-}  // namespace
+Incerto domandaDocumento(ContoRepo& conto, qint64 documentoId, const TestiDomanda& testi,
+                         const RisultatoRt& esito, std::function<Navigatore*()> dove,
+                         SegnaUscito uscito) {
+    ContoRepo* c = &conto;
+    return {testi, std::move(dove),
+            [c, documentoId, uscito = std::move(uscito)] {
+                return uscito ? uscito(documentoId) : StampaFiscale::segnaUscito(*c, documentoId);
+            },
+            [c, documentoId, esito] {
+                if (esito.chiaveIncompleto.isEmpty())
+                    return c->segnaErrore(documentoId, kStampaNonAvvenuta);
+                return StampaFiscale::registraIncompleto(*c, documentoId, esito, false,
+                                                         kStampaNonAvvenuta);
+            }};
+}
 
 QString titoloAnnulloDelRecupero(std::optional<qint64> numero) {
     return QStringLiteral("È uscito l'annullo dello scontrino") +
@@ -368,21 +382,11 @@ QFuture<bool> Emissione::_chiediAnnullo(qint64 documentoId, const RisultatoRt& r
 
 QFuture<bool> Emissione::_chiediDocumento(qint64 documentoId, const TestiDomanda& testi,
                                           PresaBlocco presa, const RisultatoRt& esito) {
-    ContoRepo* conto = &_servizi.conto;
     QPointer<Navigatore> app(&_servizi.navigatore);
-    return chiediEsito(
-        _servizi.pendenti,
-        {testi, [app] { return app.data(); },
-         [conto, documentoId, uscito = _servizi.uscito] {
-             return uscito ? uscito(documentoId) : StampaFiscale::segnaUscito(*conto, documentoId);
-         },
-         [conto, documentoId, esito] {
-             if (esito.chiaveIncompleto.isEmpty())
-                 return conto->segnaErrore(documentoId, kStampaNonAvvenuta);
-             return StampaFiscale::registraIncompleto(*conto, documentoId, esito, false,
-                                                      kStampaNonAvvenuta);
-         }},
-        std::move(presa));
+    return chiediEsito(_servizi.pendenti,
+                       domandaDocumento(_servizi.conto, documentoId, testi, esito,
+                                        [app] { return app.data(); }, _servizi.uscito),
+                       std::move(presa));
 }
 
 QFuture<RisultatoRt> Emissione::_fiscale(

@@ -108,6 +108,16 @@ std::optional<RisultatoRt> daAnnullareAMano(const RisultatoRt& risultato, bool d
 // failure each answer stores.
 Incerto domandaIncompleto(ContoRepo& conto, std::optional<qint64> documentoId,
                           const RisultatoRt& risultato, std::function<ui::Navigatore*()> dove);
+// The "did it come out?" question's title and answers about a stored
+// document by the kind the outcome names; `riprova`: "No" prints it again.
+ui::TestiDomanda testiDocumento(const RisultatoRt& risultato, const QString& messaggio,
+                                bool riprova);
+// That question as every flow asks it: "Sì" records the document printed
+// (`uscito`, else by the journal alone), "No" not printed, journalled by the
+// item the outcome names when it names one, so the printer's ledger settles it.
+Incerto domandaDocumento(ContoRepo& conto, qint64 documentoId, const ui::TestiDomanda& testi,
+                         const RisultatoRt& esito, std::function<ui::Navigatore*()> dove,
+                         SegnaUscito uscito = {});
 // The act asked by an outcome annulloAMano, once the cashier voided the
 // receipt at the printer's keys.
 inline const QString kLhoAnnullato = QStringLiteral("L'ho annullato");

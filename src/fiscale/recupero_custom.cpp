@@ -120,8 +120,11 @@ Passo decidi(const registro::Voce& v, const Contesto& c) {
         // proven closed on its own sale it is its document's print. A
         // receipt proven closed that is no print of it is voided here (its
         // void checked first); an invoice selling otherwise stops the close.
-        // Anything unproven stays its own attempt's to settle.
+        // One no counter can prove whose outcome nobody answered is asked
+        // about here: past the Z its print would be in no record. Anything
+        // else unproven stays its own attempt's to settle.
         if (daLeggere) return Passo::leggiContatori;
+        if (v.prova == Prova::ignoto && !v.leggibile && c.senzaRisposta) return Passo::chiedi;
         if (v.prova != Prova::mosso) return Passo::salta;
         if (nonSua || (!v.fattura && !c.propria)) return annulla();
         return c.propria && !v.annullatoAMano ? Passo::registraAltro : Passo::diversa;

@@ -113,6 +113,9 @@ struct Contesto {
     // Another closing of the item's document is still open (an attempt
     // after this one): not settled by this one alone.
     bool altraChiusura = false;
+    // The item is the last closing of a document still to print whose
+    // uncertain outcome nobody answered.
+    bool senzaRisposta = false;
 };
 
 Passo decidi(const registro::Voce& voce, const Contesto& contesto);

@@ -198,4 +198,30 @@ RisultatoRt StampaFiscale::_chiediSostituita(const registro::Voce& voce, std::op
     return r;
 }
 
+RisultatoRt StampaFiscale::_chiediSenzaRisposta(const registro::Voce& voce) {
+    const DocumentoVista documento = _conto.caricaDocumento(*voce.documentoId).result();
+    const bool fattura = documento.documento.tipo == kFattura;
+    const QString diChi = documento.tavoloNome
+                              ? QStringLiteral("del conto del tavolo ") + *documento.tavoloNome
+                              : QStringLiteral("di un conto al banco");
+    const QString testo =
+        QStringLiteral("Un tentativo precedente ") + diChi +
+        QStringLiteral(" ha mandato alla stampante fiscale ") +
+        ilDocumento(documento, std::nullopt, true) +
+        (fattura ? QStringLiteral(", e nessuno ha detto se è uscita; i contatori della stampante "
+                                  "non lo possono più dire: guardala sul giornale della "
+                                  "stampante. Se è uscita la registro come emessa, se non è "
+                                  "uscita resta da emettere; poi faccio la chiusura.")
+                 : QStringLiteral(", e nessuno ha detto se è uscito; i contatori della stampante "
+                                  "non lo possono più dire: guardalo sul giornale della "
+                                  "stampante. Se è uscito lo registro come emesso, se non è "
+                                  "uscito resta da emettere; poi faccio la chiusura."));
+    // Its "No" is journalled by the item's key, and settles it.
+    RisultatoRt r{EsitoRt::incerto, testo, {}, {},
+                  fattura ? DubbioRt::fattura : DubbioRt::scontrino};
+    r.chiaveIncompleto = registro::chiaveVoce(voce);
+    r.documentoIncerto = voce.documentoId;
+    return r;
+}
+
 }  // namespace tavolex

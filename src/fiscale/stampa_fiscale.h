@@ -97,6 +97,10 @@ struct RisultatoRt {
     // The day close: the printer's total of the day read just before its Z,
     // once what the printer owed was settled (the Custom; the Epson gives none).
     std::optional<qint64> totaleRtCent;
+    // The day close stopped on a document whose closing went out, that no
+    // counter proves and whose outcome nobody answered: that document, asked
+    // about as its own attempt asks (the kind in `dubbio`).
+    std::optional<qint64> documentoIncerto;
     bool operator==(const RisultatoRt&) const = default;
 };
 
@@ -338,6 +342,11 @@ private:
     recupero::Contesto _contesto(const Sostituite& tenute, const QList<registro::Voce>& voci,
                                  const registro::Voce& voce, bool uguale, bool letto,
                                  std::optional<qint64> id, bool epson);
+    // Whether the item is the last closing of a document still to print
+    // whose uncertain outcome nobody answered (no "No" stored, nothing kept).
+    bool _senzaRisposta(const QList<registro::Voce>& voci, const registro::Voce& voce);
+    // The day close's question about such a document, named by its bill.
+    RisultatoRt _chiediSenzaRisposta(const registro::Voce& voce);
     // The receipt commands of one make's builder; a refusal is stored and answered.
     std::optional<RisultatoRt> _scontrino(const DocumentoVista& vista,
                                           QStringList (*costruttore)(const ScontrinoFiscale&),

@@ -62,7 +62,27 @@ recupero::Contesto StampaFiscale::_contesto(const Sostituite& tenute,
     c.propria = !id && v.prova == Prova::mosso && _propria(v, epson);
     c.tenutaDiversa = c.sostituita && !v.fattura && v.prova == Prova::mosso && !_propria(v, epson);
     c.altraChiusura = registro::altraChiusuraAperta(voci, v);
+    c.senzaRisposta = !id && v.tipo == registro::Voce::Tipo::chiusura &&
+                      v.prova == Prova::ignoto && !v.leggibile && _senzaRisposta(voci, v);
     return c;
+}
+
+bool StampaFiscale::_senzaRisposta(const QList<registro::Voce>& voci, const registro::Voce& v) {
+    if (!v.documentoId) return false;
+    // An attempt after this closing settled it, or was made on an answer.
+    for (const registro::Voce& w : voci)
+        if (w.documentoId == v.documentoId && w.tipo == registro::Voce::Tipo::chiusura &&
+            w.riga > v.riga)
+            return false;
+    ContoRepo& conto = _conto;
+    return conto.db()
+        .run([&conto, id = *v.documentoId](Conn& c) {
+            const Documenti& t = conto.db().documenti();
+            const std::optional<Documento> d = t.select().where(t.id.equals(id)).getOptional(c);
+            return d && d->statoFiscale == kErrore && d->rtErrore != kStampaNonAvvenuta &&
+                   !documentoTenuto(*d);
+        })
+        .result();
 }
 
 void StampaFiscale::_annullataAllaChiusura(std::optional<registro::Voce>& voce,

@@ -120,6 +120,8 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroCustom(CustomRtSessione&
                 continue;
             case Passo::chiedi: {
                 // Its own closing went out and no counter tells any more.
+                // The day close: a document nobody answered about.
+                if (!id) return _chiediSenzaRisposta(v);
                 segna(QStringLiteral("Numero del documento non verificabile"));
                 // The question names the kind (set for every issue's outcome);
                 // its "No" is journalled by the item's key, and settles it.

@@ -161,6 +161,8 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroEpson(
                 continue;
             }
             case Passo::chiedi: {
+                // The day close: a document nobody answered about.
+                if (!id) return _chiediSenzaRisposta(v);
                 _segnaErrore(*id, QStringLiteral("Numero del documento non verificabile"));
                 // Its "No" is journalled by the item's key, and settles it.
                 RisultatoRt r{

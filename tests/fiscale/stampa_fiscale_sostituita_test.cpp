@@ -299,6 +299,59 @@ void laChiusuraChiedeDelloScontrinoNonSuo(F& f, const char* chiusura) {
     EXPECT_FALSE(f.esiste(a2));
 }
 
+// A receipt of 17.00 at a table closes on the printer, its reply lost, and
+// nobody answers "did it come out?"; then a close at the printer's keys: no
+// counter proves it any more. The day close makes no Z over it: it asks, as
+// the receipt's own attempt would, naming the bill and the amount. "Sì"
+// records it printed in the closure it came out in, the cashier's "No"
+// leaves it to issue, and either way the close then goes on, asking nothing
+// more.
+template <typename F>
+void laChiusuraChiedeDelDocumentoSenzaRisposta(F& f, const char* chiusura) {
+    for (const bool si : {true, false}) {
+        SCOPED_TRACE(si ? "Sì" : "No");
+        const qint64 id = f.scontrinoTipo(si ? 1 : 2);
+        f.rt.iniettaSu(chiusura, {F::Guasto::chiudi});
+        ASSERT_EQ(f.emetti(id).esito, EsitoRt::incerto);
+        ASSERT_TRUE(f.rt.attendiFine());
+        f.rt.togliGuasti();
+        const int zSuo = f.validi().back().numeroZ;
+        ASSERT_TRUE(f.rt.chiusuraAMano());
+        const auto z = f.rt.z();
+
+        const RisultatoRt r = await(f.stampa.chiusuraZ());
+        ASSERT_TRUE(f.rt.attendiFine());
+        ASSERT_EQ(r.esito, EsitoRt::incerto) << r.messaggio.toStdString();
+        EXPECT_EQ(f.rt.z(), z);
+        EXPECT_EQ(r.dubbio, DubbioRt::scontrino);
+        EXPECT_EQ(r.documentoIncerto, id);
+        EXPECT_FALSE(r.chiaveIncompleto.isEmpty());
+        EXPECT_TRUE(r.messaggio.startsWith(QStringLiteral(
+            "Un tentativo precedente del conto del tavolo %1 ha mandato alla stampante fiscale "
+            "lo scontrino da 17,00 €, e nessuno ha detto se è uscito")
+                                               .arg(si ? 1 : 2)))
+            << r.messaggio.toStdString();
+        EXPECT_NE(f.doc(id).statoFiscale, kStampato);
+
+        if (si)
+            await(f.stampa.uscito(id));
+        else
+            await(StampaFiscale::registraIncompleto(f.conto, id, r, false, kStampaNonAvvenuta));
+        const RisultatoRt fatta = await(f.stampa.chiusuraZ());
+        ASSERT_TRUE(f.rt.attendiFine());
+        ASSERT_EQ(fatta.esito, EsitoRt::ok) << fatta.messaggio.toStdString();
+        EXPECT_EQ(f.rt.z(), z + 1);
+        const Documento d = f.doc(id);
+        if (si) {
+            EXPECT_EQ(d.statoFiscale, kStampato);
+            EXPECT_EQ(d.rtNumeroZ, zSuo);
+        } else {
+            EXPECT_NE(d.statoFiscale, kStampato);
+            EXPECT_EQ(d.rtErrore, kStampaNonAvvenuta);
+        }
+    }
+}
+
 // Share 1/2's first closing never carried out (the link cut before it), then
 // its retry's closing carried out and its reply lost, a wrong "No". Share 2/2
 // made next keeps share 1/2, and the first closing, proven not carried out,
@@ -628,6 +681,10 @@ TEST_F(Sostituita, theDayCloseAsksAboutAReceiptNoCounterProvesAndVoidsItWhenItCa
     laChiusuraChiedeDelloScontrinoNonSuo(*this, "3013");
 }
 
+TEST_F(Sostituita, theDayCloseAsksAboutADocumentNobodyAnsweredBeforeItsZ) {
+    laChiusuraChiedeDelDocumentoSenzaRisposta(*this, "3013");
+}
+
 TEST_F(Sostituita, aKeptInvoiceIsNeverIssuedAgainFromTheArchive) {
     // Rossi's invoice: its closing cut before it was carried out, the
     // truthful "No"; made again with the address corrected, that attempt
@@ -933,6 +990,10 @@ TEST_F(SostituitaEpson, theDayCloseVoidsAReceiptThatIsNoPrintOfItsDocumentBefore
 
 TEST_F(SostituitaEpson, theDayCloseAsksAboutAReceiptNoCounterProvesAndVoidsItWhenItCameOut) {
     laChiusuraChiedeDelloScontrinoNonSuo(*this, "108701");
+}
+
+TEST_F(SostituitaEpson, theDayCloseAsksAboutADocumentNobodyAnsweredBeforeItsZ) {
+    laChiusuraChiedeDelDocumentoSenzaRisposta(*this, "108701");
 }
 
 TEST_F(SostituitaEpson, aKeptShareWhoseRetryClosedIsNeverLetGoByItsFirstClosing) {

@@ -20,16 +20,46 @@ bool coincidono(const StatoChiusura& stato, const std::optional<TotaliRt>& total
     return coincidonoDiretti(stato, totali) || coincidonoConAnnulli(stato, totali);
 }
 
+namespace {
+
+// "la chiusura n. 42 dai suoi tasti", "le chiusure n. 42 e 43"; empty when
+// none has a number. Made at the keys when each of them was.
+QString chiusureNonRegistrate(const QList<ChiusuraPersa>& perse) {
+    QStringList numeri;
+    bool aiTasti = true;
+    for (const ChiusuraPersa& p : perse) {
+        if (!p.numeroZ) continue;
+        numeri << QString::number(*p.numeroZ);
+        aiTasti = aiTasti && p.aiTasti();
+    }
+    if (numeri.isEmpty()) return {};
+    const QString ultimo = numeri.takeLast();
+    const QString elenco =
+        numeri.isEmpty() ? ultimo : numeri.join(QStringLiteral(", ")) + QStringLiteral(" e ") + ultimo;
+    return (numeri.isEmpty() ? QStringLiteral("la chiusura n. ") : QStringLiteral("le chiusure n. ")) +
+           elenco + (aiTasti ? QStringLiteral(" dai suoi tasti") : QString());
+}
+
+}  // namespace
+
 std::optional<RigaStato> rigaStato(const StatoChiusura& stato,
-                                   const std::optional<TotaliRt>& totali) {
+                                   const std::optional<TotaliRt>& totali,
+                                   const QList<ChiusuraPersa>& perse) {
     using T = RigaStato::Tipo;
     if (stato.nonEmessi >= 1)
         return RigaStato{T::nonEmessi,
                          conteggio(stato.nonEmessi, QStringLiteral("documento non emesso"),
                                    QStringLiteral("documenti non emessi"))};
     if (!totali) return std::nullopt;
-    if (!coincidono(stato, totali))
-        return RigaStato{T::diversi, QStringLiteral("I totali non coincidono")};
+    if (!coincidono(stato, totali)) {
+        // The printer counts from its last Z, which no record holds yet.
+        const QString perche = chiusureNonRegistrate(perse);
+        return RigaStato{T::diversi,
+                         perche.isEmpty()
+                             ? QStringLiteral("I totali non coincidono")
+                             : QStringLiteral("I totali non coincidono: la stampante ha fatto ") +
+                                   perche + QStringLiteral(" e conta solo da lì")};
+    }
     if (coincidonoConAnnulli(stato, totali))
         return RigaStato{T::conAnnulli,
                          QStringLiteral("I totali coincidono: la stampante conta anche gli "
@@ -46,7 +76,7 @@ std::optional<QString> rigaContiAperti(const StatoChiusura& stato) {
 }
 
 QStringList avvisiChiusura(const StatoChiusura& stato, const std::optional<TotaliRt>& totali,
-                           const SospesiRt& sospesi) {
+                           const SospesiRt& sospesi, const QList<ChiusuraPersa>& perse) {
     QStringList avvisi;
     // Not only the printer leaves a document unissued (one over the amount
     // limit never reaches it): the warning names no cause.
@@ -84,15 +114,25 @@ QStringList avvisiChiusura(const StatoChiusura& stato, const std::optional<Total
         QString diverso = QStringLiteral("Il totale della stampante (") + euro(totali->totaleCent) +
                           QStringLiteral(" €) è diverso da quello di TAVOLEX Zelto (") +
                           euro(stato.totaleCent) + QStringLiteral(" €)");
+        // Those documents go into the record of the Z they fell in, made first.
+        const QString perche = chiusureNonRegistrate(perse);
+        if (!perche.isEmpty())
+            diverso += QStringLiteral(": la stampante ha fatto ") + perche +
+                       (perche.startsWith(QStringLiteral("le "))
+                            ? QStringLiteral(" e conta solo da lì; prima di questa chiusura le "
+                                             "registro, ognuna con i suoi documenti")
+                            : QStringLiteral(" e conta solo da lì; prima di questa chiusura la "
+                                             "registro con i suoi documenti"));
         if (sospesi.daAnnullare > 0)
-            diverso += QStringLiteral(": ") + annullo +
+            diverso += (perche.isEmpty() ? QStringLiteral(": ") : QStringLiteral("; ")) + annullo +
                        QStringLiteral(
                            ", e registro il totale che la stampante dà subito prima della "
                            "chiusura");
         // The printer counts a document left in suspense that came out; the
         // program only once it is proven.
         if (sospesi.documenti > 0)
-            diverso += (sospesi.daAnnullare > 0 ? QStringLiteral("; la stampante conta ")
+            diverso += (sospesi.daAnnullare > 0 || !perche.isEmpty()
+                            ? QStringLiteral("; la stampante conta ")
                                                 : QStringLiteral(": la stampante conta ")) +
                        (sospesi.documenti == 1
                             ? QStringLiteral("anche il documento rimasto in sospeso, se è uscito")

@@ -30,8 +30,11 @@ struct RigaStato {
     bool avviso() const { return tipo == Tipo::nonEmessi || tipo == Tipo::diversi; }
     bool operator==(const RigaStato&) const = default;
 };
+// `perse`: the Zs the printer made that no record holds yet, read when the
+// totals differ: the printer counts only since the last of them.
 std::optional<RigaStato> rigaStato(const StatoChiusura& stato,
-                                   const std::optional<TotaliRt>& totali);
+                                   const std::optional<TotaliRt>& totali,
+                                   const QList<ChiusuraPersa>& perse = {});
 
 // "1 conto ancora aperto", "3 conti ancora aperti"; none without open bills.
 std::optional<QString> rigaContiAperti(const StatoChiusura& stato);
@@ -39,7 +42,8 @@ std::optional<QString> rigaContiAperti(const StatoChiusura& stato);
 // The confirmation's warnings, in order; they never block the close.
 // `sospesi`: what the close settles on the printer before its Z, said too.
 QStringList avvisiChiusura(const StatoChiusura& stato, const std::optional<TotaliRt>& totali,
-                           const SospesiRt& sospesi = {});
+                           const SospesiRt& sospesi = {},
+                           const QList<ChiusuraPersa>& perse = {});
 
 // "Nessuna chiusura registrata", or "Ultima chiusura n. 212 · 14/03 23:41".
 QString testoUltimaChiusura(const std::optional<tavolex::Chiusura>& ultima);

@@ -214,6 +214,7 @@ Chiusura::Chiusura(esiti::ChiusuraGiornaliera& chiusura, Navigatore& navigatore,
         // Read before the close: they no longer say anything.
         _totali.reset();
         _tentato = false;
+        _perse.clear();
         _ridisegna();
     });
     _ridisegna();
@@ -245,7 +246,7 @@ void Chiusura::_ridisegna() {
         _verificaBottone->show();
         _verificaBottone->setEnabled(!occupata);
     }
-    if (const auto r = rigaStato(_stato, _totali)) {
+    if (const auto r = rigaStato(_stato, _totali, _perse)) {
         _riga->imposta(r->avviso() ? Icona::warning : Icona::check, r->testo,
                        r->avviso() ? arancio : verde);
         _riga->show();
@@ -269,8 +270,16 @@ void Chiusura::_verifica(std::function<void()> poi) {
     dopo(this, *totali, [this, poi = std::move(poi)](const std::optional<TotaliRt>& t) {
         _totali = t;
         _tentato = true;
+        _perse.clear();
         _ridisegna();
-        if (poi) poi();
+        const auto fine = [this, poi](const QList<ChiusuraPersa>& perse) {
+            _perse = perse;
+            _ridisegna();
+            if (poi) poi();
+        };
+        // Totals that differ may be those of a Z no record holds yet.
+        if (!t || coincidono(_stato, t)) return fine({});
+        dopo(this, _chiusura.chiusurePerse(), fine, [fine](const Errore&) { fine({}); });
     });
 }
 
@@ -281,7 +290,7 @@ void Chiusura::_esegui() {
         const auto conferma = [this](const SospesiRt& sospesi) {
             dopo(this,
                  esiti::confermaChiusura(_navigatore, esiti::cifreChiusura(_stato),
-                                         avvisiChiusura(_stato, _totali, sospesi)),
+                                         avvisiChiusura(_stato, _totali, sospesi, _perse)),
                  [this](bool si) {
                      if (!si) return;
                      _chiusura.esegui(&_navigatore, _totali

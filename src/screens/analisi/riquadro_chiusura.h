@@ -79,6 +79,8 @@ private:
     StatoChiusura _stato;
     std::optional<TotaliRt> _totali;
     bool _tentato = false;
+    // Read when the totals differ: the Zs no record holds yet, the reason.
+    QList<ChiusuraPersa> _perse;
 
     QLabel* _ultima;
     QLabel* _documenti;

@@ -541,6 +541,8 @@ TEST_F(ChiusuraTest, TheSectionLeftDuringTheReportStillRecordsAndAsks) {
         CustomDouble stampante;
         stampante.impostaZ(41);
         puntaFiscale(stampante.porta(), QStringLiteral("CUSTOM"));
+        // Totals that match: the box reads nothing more before the close.
+        stampante.rispondi(QStringLiteral("1004"), "0001000002500");
         if (incerto) {
             zSenzaRisposta(stampante);
         } else {
@@ -640,6 +642,34 @@ protected:
         ASSERT_TRUE(rt.chiusuraAMano());
     }
 
+    std::optional<Documento> documentoDi(qint64 documento) {
+        return await(s().db().run([this, documento](Conn& c) {
+            const Documenti& d = s().db().documenti();
+            return d.select().where(d.id.equals(documento)).getOptional(c);
+        }));
+    }
+    // What a case's close starts from: the bill's table, the records, the
+    // printer's last closure and its commands so far.
+    struct Avvio {
+        QString tavolo;
+        qsizetype chiusePrima = 0;
+        int zPrima = 0;
+        qsizetype inizio = 0;
+    };
+    // Opens a box and confirms its close. A close at the keys after a
+    // recorded one is recorded first, under its own closure, and told.
+    Avvio eseguiDopoAiTasti() {
+        Avvio a{*await(s().conto().caricaDocumento(id)).tavoloNome, chiusure().size(), rt.z()};
+        SoloChiusura* pagina = apriSolo();
+        a.inizio = rt.comandi().size();
+        esegui(pagina);
+        if (a.chiusePrima > 0) {
+            EXPECT_TRUE(
+                rispondi(QStringLiteral("Chiusura n. %1 registrata").arg(a.zPrima), "OK"));
+            ++a.chiusePrima;
+        }
+        return a;
+    }
     // The journal's rows of answers and acts, as "command → reply".
     QStringList risposte() {
         QStringList r;
@@ -861,12 +891,6 @@ protected:
         if (!uscita) CustomRtClient{}.run(QStringLiteral("127.0.0.1"), rt.porta(), {"71020"});
         ASSERT_TRUE(rt.chiusuraAMano());
     }
-    std::optional<Documento> documentoDi(qint64 documento) {
-        return await(s().db().run([this, documento](Conn& c) {
-            const Documenti& d = s().db().documenti();
-            return d.select().where(d.id.equals(documento)).getOptional(c);
-        }));
-    }
 
     qint64 rifatta = 0;
 };
@@ -881,22 +905,12 @@ TEST_F(ChiusuraSuTenuta, AKeptInvoiceNoCounterProvesIsAskedAboutAndTheCloseGoesO
     for (const bool uscita : {true, false}) {
         SCOPED_TRACE(uscita ? "Sì" : "No");
         tenuta(uscita ? 1 : 2, uscita);
-        const QString tavolo = *await(s().conto().caricaDocumento(id)).tavoloNome;
-        qsizetype chiusePrima = chiusure().size();
-        const int zPrima = rt.z();
-        SoloChiusura* pagina = apriSolo();
-        const qsizetype inizio = rt.comandi().size();
-        esegui(pagina);
-        // The close at the keys follows a recorded one: recorded first,
-        // under its own closure.
-        if (chiusePrima > 0) {
-            ASSERT_TRUE(rispondi(QStringLiteral("Chiusura n. %1 registrata").arg(zPrima), "OK"));
-            ++chiusePrima;
-        }
+        Avvio a = eseguiDopoAiTasti();
+        ASSERT_FALSE(HasFailure());
         const QString titolo = QStringLiteral("È uscita la fattura di un tentativo precedente?");
         ASSERT_TRUE(attendi([&] { return dialogo() && trovaTesto(dialogo(), titolo); }, 15000));
         EXPECT_EQ(testoDialogo(),
-                  QStringLiteral("Un tentativo precedente del conto del tavolo ") + tavolo +
+                  QStringLiteral("Un tentativo precedente del conto del tavolo ") + a.tavolo +
                       QStringLiteral(
                           " ha mandato alla stampante fiscale la fattura intestata a Rossi Srl da "
                           "15,00 €, e i contatori della stampante non possono più dire se è "
@@ -908,24 +922,24 @@ TEST_F(ChiusuraSuTenuta, AKeptInvoiceNoCounterProvesIsAskedAboutAndTheCloseGoesO
         EXPECT_TRUE(chiusura->occupata());
         if (uscita) aDueMisure(QStringLiteral("chiusura_documento_tenuto"));
         ASSERT_TRUE(rt.attendiFine());
-        EXPECT_FALSE(rt.comandi().mid(inizio).contains(QStringLiteral("2002")));
+        EXPECT_FALSE(rt.comandi().mid(a.inizio).contains(QStringLiteral("2002")));
 
         clicca(trovaTesto(dialogo(), uscita ? esiti::kSiUscita : esiti::kNonUscita));
         const auto [titoloFinale, testo] = finale();
-        EXPECT_EQ(titoloFinale, QStringLiteral("Chiusura n. %1 eseguita").arg(zPrima + 1))
+        EXPECT_EQ(titoloFinale, QStringLiteral("Chiusura n. %1 eseguita").arg(a.zPrima + 1))
             << testo.toStdString();
         ASSERT_TRUE(rt.attendiFine());
-        EXPECT_EQ(rt.comandi().mid(inizio).count(QStringLiteral("2002")), 1);
+        EXPECT_EQ(rt.comandi().mid(a.inizio).count(QStringLiteral("2002")), 1);
         // Printed, it was closed before the close at the keys, which then
         // has its own record with it (the first evening: none before).
-        ASSERT_EQ(chiusure().size(), chiusePrima + (uscita ? 2 : 1));
+        ASSERT_EQ(chiusure().size(), a.chiusePrima + (uscita ? 2 : 1));
         ASSERT_EQ(risposte().size(), 1);
         EXPECT_TRUE(risposte().first().startsWith(registro::kRispostaIncompleto + ' '));
         EXPECT_TRUE(risposte().first().endsWith(uscita ? " → SI" : " → NO"));
         if (uscita) {
             // Recorded as it was, in the closure it was printed in, and named once.
             const Chiusura sua = chiusure().at(chiusure().size() - 2);
-            EXPECT_EQ(sua.rtNumeroZ, zPrima);
+            EXPECT_EQ(sua.rtNumeroZ, a.zPrima);
             EXPECT_EQ(chiusuraDi(id), sua.id);
             EXPECT_EQ(documentoDi(id)->clienteJson, kRossi);
             EXPECT_FALSE(documentoDi(rifatta).has_value());
@@ -937,6 +951,90 @@ TEST_F(ChiusuraSuTenuta, AKeptInvoiceNoCounterProvesIsAskedAboutAndTheCloseGoesO
         } else {
             EXPECT_FALSE(documentoDi(id).has_value());
             EXPECT_EQ(documentoDi(rifatta)->statoFiscale, QStringLiteral("DA_STAMPARE"));
+        }
+        ASSERT_TRUE(attendi([&] { return dialogo() == nullptr && !chiusura->occupata(); }));
+        nav().popToFirst();
+        eliminaRimandati();
+        orologio->set(orologio->now().addSecs(60));
+    }
+}
+
+namespace {
+
+// A receipt of 12,00 at a table whose closing went out, its reply lost, and
+// nobody answered "did it come out?"; then a close at the printer's own
+// keys, so no counter proves it any more.
+class ChiusuraSuSospeso : public ChiusuraSuScontrino {
+protected:
+    void sospeso(qint64 tavolo) {
+        const qint64 o = await(s().repo().apriComanda(0, tavolo));
+        await(s().repo().aggiungiVoceLibera(o, QStringLiteral("Pizza"), 1200, 1));
+        const ModalitaPagamento contanti =
+            await(s().db().run([this](Conn& c) { return s().conto().modalita(c).first(); }));
+        id = await(s().conto().creaDocumento(
+            {.comandaId = o, .pagamenti = {{contanti, 1200, 0}}, .tipo = "COMMERCIALE"}));
+        rt.iniettaSu(QStringLiteral("3013"), {G::chiudi});
+        EXPECT_EQ(await(s().stampaFiscale().emetti(id)).esito, EsitoRt::incerto);
+        ASSERT_TRUE(rt.attendiFine());
+        rt.togliGuasti();
+        ASSERT_TRUE(rt.chiusuraAMano());
+    }
+};
+
+}  // namespace
+
+// The day close meets it before its Z and asks the question its own attempt
+// asks, naming the bill and the amount; no Z goes out until it is answered,
+// and the close then goes on at once: "Sì" records it printed in the record
+// of the closure it came out in, "No" leaves it to issue.
+TEST_F(ChiusuraSuSospeso, ADocumentNobodyAnsweredIsAskedAboutBeforeTheZ) {
+    for (const bool uscito : {true, false}) {
+        SCOPED_TRACE(uscito ? "Sì" : "No");
+        sospeso(uscito ? 1 : 2);
+        Avvio a = eseguiDopoAiTasti();
+        ASSERT_FALSE(HasFailure());
+        ASSERT_TRUE(attendi([&] { return dialogo() && trovaTesto(dialogo(), esiti::kUscito); },
+                            15000));
+        EXPECT_EQ(testoDialogo(),
+                  QStringLiteral("Un tentativo precedente del conto del tavolo ") + a.tavolo +
+                      QStringLiteral(
+                          " ha mandato alla stampante fiscale lo scontrino da 12,00 €, e nessuno "
+                          "ha detto se è uscito; i contatori della stampante non lo possono più "
+                          "dire: guardalo sul giornale della stampante. Se è uscito lo registro "
+                          "come emesso, se non è uscito resta da emettere; poi faccio la "
+                          "chiusura."));
+        EXPECT_NE(trovaTesto(dialogo(), esiti::kNonUscitoSolo), nullptr);
+        EXPECT_FALSE(dialogo()->chiudibile());
+        if (uscito) aDueMisure(QStringLiteral("chiusura_documento_sospeso"));
+        ASSERT_TRUE(rt.attendiFine());
+        EXPECT_FALSE(rt.comandi().mid(a.inizio).contains(QStringLiteral("2002")));
+
+        clicca(trovaTesto(dialogo(), uscito ? esiti::kSiUscito : esiti::kNonUscitoSolo));
+        // Recorded printed in a closure no record holds yet: that closure's
+        // own record is made first, with it.
+        if (uscito && a.chiusePrima == 0) {
+            ASSERT_TRUE(rispondi(QStringLiteral("Chiusura n. %1 registrata").arg(a.zPrima), "OK"));
+            ++a.chiusePrima;
+        }
+        const auto [titoloFinale, testo] = finale();
+        EXPECT_EQ(titoloFinale, QStringLiteral("Chiusura n. %1 eseguita").arg(a.zPrima + 1))
+            << testo.toStdString();
+        ASSERT_TRUE(rt.attendiFine());
+        EXPECT_EQ(rt.comandi().mid(a.inizio).count(QStringLiteral("2002")), 1);
+        const std::optional<Documento> d = documentoDi(id);
+        ASSERT_TRUE(d.has_value());
+        if (uscito) {
+            // Printed before the close at the keys: that close's own record holds it.
+            EXPECT_EQ(d->statoFiscale, QStringLiteral("STAMPATO"));
+            EXPECT_EQ(d->rtNumeroZ, a.zPrima);
+            ASSERT_EQ(chiusure().size(), a.chiusePrima + 1);
+            const Chiusura sua = chiusure().at(chiusure().size() - 2);
+            EXPECT_EQ(sua.rtNumeroZ, a.zPrima);
+            EXPECT_EQ(chiusuraDi(id), sua.id);
+        } else {
+            EXPECT_EQ(d->statoFiscale, QStringLiteral("ERRORE"));
+            EXPECT_EQ(d->rtErrore, kStampaNonAvvenuta);
+            EXPECT_EQ(chiusure().size(), a.chiusePrima + 1);
         }
         ASSERT_TRUE(attendi([&] { return dialogo() == nullptr && !chiusura->occupata(); }));
         nav().popToFirst();
@@ -1055,4 +1153,45 @@ TEST_F(ChiusuraTest, AZMadeAtThePrintersKeysIsRecordedApartBeforeTheProgramsOwnC
     EXPECT_EQ(chiusuraDi(dopo), fatte[2].id);
     // Told once: the next close finds nothing more to record apart.
     EXPECT_TRUE(await(s().stampaFiscale().chiusurePerse()).isEmpty());
+}
+
+TEST_F(ChiusuraTest, TotalsThatDifferAfterAZAtThePrintersKeysSayWhy) {
+    // Z 41 recorded, a sale of closure 42, then Z 42 at the printer's keys:
+    // the printer's totals start again from there. The box and the
+    // confirmation say so, and that the close records Z 42 with its sale
+    // first; cancelled, nothing is sent.
+    rt.impostaZ(41);
+    await(s().analisi().registraChiusura(41, std::nullopt));
+    diChiusura(documento(oggiAlle(13), 2500), 42);
+    ASSERT_TRUE(rt.chiusuraAMano());
+    totaliStampante(0, 0);
+    SoloChiusura* pagina = apriSolo();
+    ASSERT_TRUE(attendi([&] { return testoDi(pagina, "totale_app") == "25,00 €"; }));
+    clicca(trovaTesto(pagina, "Verifica"));
+    const QString riga = QStringLiteral(
+        "I totali non coincidono: la stampante ha fatto la chiusura n. 42 dai suoi tasti e conta "
+        "solo da lì");
+    ASSERT_TRUE(attendi([&] { return statoDi(pagina, "stato_chiusura") == riga; }))
+        << statoDi(pagina, "stato_chiusura").toStdString();
+    for (const QSize misura : {QSize(1280, 720), QSize(400, 800)}) {
+        finestra->resize(misura);
+        salvaSchermata(finestra.get(),
+                       QStringLiteral("chiusura_totali_ai_tasti_%1").arg(misura.width()));
+    }
+    finestra->resize(1280, 720);
+
+    clicca(trovaTesto(pagina, QStringLiteral("Esegui chiusura")));
+    ASSERT_TRUE(attendi(
+        [&] { return dialogo() != nullptr && trovaTesto(dialogo(), "Chiusura giornaliera"); }));
+    EXPECT_NE(trovaTesto(dialogo(),
+                         "Il totale della stampante (0,00 €) è diverso da quello di TAVOLEX Zelto "
+                         "(25,00 €): la stampante ha fatto la chiusura n. 42 dai suoi tasti e "
+                         "conta solo da lì; prima di questa chiusura la registro con i suoi "
+                         "documenti."),
+              nullptr)
+        << testoDialogo().toStdString();
+    clicca(trovaTesto(dialogo(), QStringLiteral("Annulla")));
+    ASSERT_TRUE(attendi([&] { return dialogo() == nullptr; }));
+    EXPECT_FALSE(rt.comandi().contains(QStringLiteral("2002")));
+    EXPECT_EQ(chiusure().size(), 1);
 }

@@ -157,6 +157,56 @@ TEST(RegoleChiusura, TheConfirmationSaysWhatTheCloseSettlesOnThePrinterFirst) {
                            "che nessun conto registra."}));
 }
 
+TEST(RegoleChiusura, TotalsThatDifferAfterAZNoRecordHoldsSayWhy) {
+    // The printer counts only since a Z no record holds yet: made at its
+    // keys (its number read), or one this program sent and never recorded.
+    // Its documents go into that Z's own record, made before the close.
+    const ChiusuraPersa aiTasti{0, 42, std::nullopt, true, std::nullopt};
+    const ChiusuraPersa inviata{7, 43, 2600, true, std::nullopt};
+    const ChiusuraPersa ignota{9, std::nullopt, std::nullopt, false, std::nullopt};
+    struct Caso {
+        const char* nome;
+        QList<ChiusuraPersa> perse;
+        const char* riga;
+        const char* avviso;
+    };
+    const Caso casi[] = {
+        {"none", {}, "I totali non coincidono",
+         "Il totale della stampante (0,00 €) è diverso da quello di TAVOLEX Zelto (26,00 €)."},
+        {"one nothing numbers", {ignota}, "I totali non coincidono",
+         "Il totale della stampante (0,00 €) è diverso da quello di TAVOLEX Zelto (26,00 €)."},
+        {"one at the keys",
+         {aiTasti},
+         "I totali non coincidono: la stampante ha fatto la chiusura n. 42 dai suoi tasti e "
+         "conta solo da lì",
+         "Il totale della stampante (0,00 €) è diverso da quello di TAVOLEX Zelto (26,00 €): la "
+         "stampante ha fatto la chiusura n. 42 dai suoi tasti e conta solo da lì; prima di questa "
+         "chiusura la registro con i suoi documenti."},
+        {"two, one sent",
+         {aiTasti, inviata},
+         "I totali non coincidono: la stampante ha fatto le chiusure n. 42 e 43 e conta solo da lì",
+         "Il totale della stampante (0,00 €) è diverso da quello di TAVOLEX Zelto (26,00 €): la "
+         "stampante ha fatto le chiusure n. 42 e 43 e conta solo da lì; prima di questa chiusura "
+         "le registro, ognuna con i suoi documenti."},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const auto riga = rigaStato(stato(2600), rt(0), c.perse);
+        ASSERT_TRUE(riga.has_value());
+        EXPECT_EQ(riga->tipo, RigaStato::Tipo::diversi);
+        EXPECT_EQ(riga->testo, QString::fromUtf8(c.riga));
+        EXPECT_EQ(avvisiChiusura(stato(2600), rt(0), {}, c.perse), QStringList{c.avviso});
+    }
+    // Totals that match say nothing of it; other reasons follow it.
+    EXPECT_EQ(rigaStato(stato(2600), rt(2600), {aiTasti})->testo,
+              "I totali coincidono · 0 documenti da stampare");
+    EXPECT_EQ(avvisiChiusura(stato(2600), rt(0), SospesiRt{1, 0}, {aiTasti}).value(1),
+              "Il totale della stampante (0,00 €) è diverso da quello di TAVOLEX Zelto (26,00 €): "
+              "la stampante ha fatto la chiusura n. 42 dai suoi tasti e conta solo da lì; prima "
+              "di questa chiusura la registro con i suoi documenti; la stampante conta anche il "
+              "documento rimasto in sospeso, se è uscito.");
+}
+
 TEST(RegoleChiusura, TextsOfTheBoxAndTheDialogs) {
     EXPECT_EQ(testoUltimaChiusura(std::nullopt), "Nessuna chiusura registrata");
     tavolex::Chiusura ultima;

@@ -199,11 +199,11 @@ TEST_F(SchermateAnalisi, TheCloseBoxAndItsDialogs) {
     clicca(trovaTesto(dialogo(), "OK"));
 
     // The uncertain report's question and a failed record: the report's
-    // reply lost, and the closure counter after it not given (the third
-    // reading: with a close recorded, the close first looks for a Z made at
-    // the printer's keys).
+    // reply lost, and the closure counter after it not given (the fourth
+    // reading: the box, its totals differing, and then the close, with a
+    // close recorded, first look for a Z made at the printer's keys).
     rt.rispondi(QStringLiteral("2002"), "ERR_IO");
-    rt.iniettaSu(QStringLiteral("1104"), {G::err, "ERR_IO"}, 3);
+    rt.iniettaSu(QStringLiteral("1104"), {G::err, "ERR_IO"}, 4);
     clicca(trovaTesto(box, "Esegui chiusura"));
     ASSERT_TRUE(rispondi("Chiusura giornaliera", "Esegui chiusura Z"));
     ASSERT_TRUE(attendi([&] { return dialogo() != nullptr; }, 10000));
