@@ -948,9 +948,9 @@ struct CorpoIntero : Riavvio {
 TEST_F(CorpoIntero, isTheBillsPrintOrAskedAboutAtTheRestart) {
     struct Caso {
         const char* nome;
-        int prima;      // the receipt counter read before the recovery's closing
-        int zOra;       // the closures the printer counts at the restart
-        int documento;  // its receipt counter then
+        int prima;                     // the receipt counter read before the recovery's closing
+        int zOra;                      // the closures the printer counts at the restart
+        int documento;                 // its receipt counter then
         std::optional<bool> stampato;  // none: asked about
     };
     const Caso casi[] = {
