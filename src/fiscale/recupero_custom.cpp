@@ -160,6 +160,13 @@ Passo decidi(const registro::Voce& v, const Contesto& c) {
                 return c.uguale || v.fattura ? Passo::chiedi : Passo::chiediPrecedente;
         }
     }
+    // A body a recovery closed that was its document's whole receipt,
+    // proven numbered: that document's print while it still sells the same
+    // (a wrong answer left it unrecorded), never voided for it.
+    if (v.tipo == Tipo::parziale && v.intero && v.prova == Prova::mosso && !nonSua) {
+        if (c.corrente && c.uguale) return Passo::prendi;
+        if (c.chiusuraGiornaliera && c.propria) return Passo::registraAltro;
+    }
     if (v.tipo == Tipo::parziale && v.prova != Prova::mosso) {
         if (daLeggere) return Passo::leggiContatori;
         // The reading failed now: the next attempt can still read it.

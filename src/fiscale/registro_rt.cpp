@@ -5,6 +5,7 @@
 
 #include "fiscale/comandi_custom.h"
 #include "fiscale/custom_rt_client.h"
+#include "fiscale/vendita_rt.h"
 #include "util/numero_cifre.h"
 
 namespace tavolex::registro {
@@ -144,8 +145,12 @@ void prova(const QList<RtLog>& righe, qsizetype da, Voce& v, QSet<qsizetype>& ri
         const RtLog& r = righe.at(j);
         const QString& c = r.comando;
         if (c == kChiusuraGiornaliera) chiusuraGiornaliera = true;
+        // Right after it only while its attempt still ran: a closing left
+        // with no reply written stopped the program, and what follows was
+        // read at a later start, a close at the printer's keys maybe between.
         if (c == kContatori)
-            leggiChiusura(v, conteggio, zDa1104(risposta(r)), chiusuraGiornaliera, j == da + 1);
+            leggiChiusura(v, conteggio, zDa1104(risposta(r)), chiusuraGiornaliera,
+                          j == da + 1 && righe.at(da).risposta.has_value());
         // Rows written before answers named their receipt: by position.
         if (c == kRispostaIncompleto && v.tipo == Voce::Tipo::parziale &&
             v.prova == Prova::ignoto && !v.risposta && !risposteUsate.contains(j)) {
@@ -246,6 +251,28 @@ std::optional<qint64> primaDi(const QList<RtLog>& righe, qsizetype inizio, bool 
         if (!fuori.contains(j) && effetto(r, fattura, false) != Effetto::nulla) return std::nullopt;
     }
     return std::nullopt;
+}
+
+// Whether the body a recovery closed at row `i` was its document's whole
+// receipt: left open by the document's last list, every sale row of which was
+// acknowledged, with nothing else on the printer since. Once numbered it is
+// that document's print, as the recovery itself takes it.
+void interoDi(const QList<RtLog>& righe, qsizetype i, Voce& v) {
+    if (!v.documentoId) return;
+    qsizetype inizio = -1;
+    for (qsizetype k = i - 1; k >= 0 && inizio < 0; --k) {
+        if (righe.at(k).documentoId != v.documentoId) return;
+        if (inizioLista(righe, k)) inizio = k;
+    }
+    if (inizio < 0 || righe.at(inizio + 1).comando == kApriFattura) return;
+    QStringList inviati;
+    for (qsizetype k = inizio; k < i && (k == inizio || righe.at(k).comando != kStato); ++k) {
+        const QString& c = righe.at(k).comando;
+        if (!vendita::di({c}).isEmpty() && !riuscito(risposta(righe.at(k)))) return;
+        inviati << c;
+    }
+    v.lista = inviati;
+    v.intero = true;
 }
 
 QDateTime quando(const RtLog& riga) {
@@ -465,6 +492,7 @@ QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati,
                         if (righe.at(k).comando == kContatori)
                             p.zPrima = zDa1104(risposta(righe.at(k)));
                     }
+                    interoDi(righe, i, p);
                     prova(righe, i, p, risposteUsate, fuori);
                     v = p;
                 }

@@ -69,8 +69,11 @@ struct Voce {
     // counts started again.
     bool chiusaAiTasti = false;
     // For a list's closing: the commands of its list after the counters
-    // reading, to compare with the document printed now.
+    // reading, to compare with the document printed now. For a body a
+    // recovery closed that was its document's whole one (`intero`): the
+    // commands of the list that left it open.
     QStringList lista;
+    bool intero = false;
     // The user's answer, once asked.
     std::optional<bool> risposta;
     // A void of it begun and not proven done.

@@ -46,7 +46,9 @@ bool StampaFiscale::saldaInterrottoOra(qint64 documentoId) {
                  epson ? ep::aperte(righe, stampati) : registro::aperte(righe, stampati)) {
                 if (v.documentoId != documentoId) continue;
                 if (v.prova == recupero::Prova::ignoto && v.leggibile) daLeggere[v.fattura] = true;
-                if (v.tipo == Voce::Tipo::chiusura) ultima = v;
+                // A body its recovery closed that was its whole receipt is
+                // its closing as much as its own list's.
+                if (v.tipo == Voce::Tipo::chiusura || v.intero) ultima = v;
             }
             return ultima;
         };

@@ -994,5 +994,85 @@ TEST_F(RiavvioEpson, aLostZRecordedAloneRecordsTheEmptyClosureBeforeIt) {
     unaChiusuraVuotaAiTastiPrimaDiUnaZPersa(*this, true);
 }
 
+// An attempt stopped by a refused end of payments leaves its whole body open;
+// the retry's recovery closes it (this bill's own receipt) and the program is
+// stopped waiting for that closing's reply.
+struct CorpoIntero : Riavvio {
+    // The stop, on a printer of its own whose receipt counter reads `prima`.
+    void fermaNelRecupero(int prima) {
+        rimetti({});
+        accendi(prima);
+        rt->simulaStato();
+        const qint64 conto1 = scontrinoTipo(std::nullopt);
+        rt->iniettaSu(QStringLiteral("3011"), {CustomDouble::Guasto::err, "ERR05"});
+        ASSERT_EQ(await(lenta.emetti(conto1)).esito, EsitoRt::errore);
+        ASSERT_TRUE(rt->attendiFine());
+        rt->togliGuasti();
+        fermaSu(QStringLiteral("3013"), 1, conto1);
+    }
+};
+
+// At the restart the counters read then prove it this bill's print; after a
+// close at the printer's keys no count read since proves anything (a count
+// restarted by it may read as "unchanged"), and the cashier is asked, never
+// told it did not print.
+TEST_F(CorpoIntero, isTheBillsPrintOrAskedAboutAtTheRestart) {
+    struct Caso {
+        const char* nome;
+        int prima;                     // the receipt counter read before the recovery's closing
+        int zOra;                      // the closures the printer counts at the restart
+        int documento;                 // its receipt counter then
+        std::optional<bool> stampato;  // none: asked about
+    };
+    const Caso casi[] = {
+        {"numbered, no close since", 6, 41, 7, true},
+        {"not numbered, no close since", 6, 41, 6, false},
+        {"two closes at the keys, the count back where it was", 0, 43, 0, std::nullopt},
+        {"two closes at the keys", 6, 43, 0, std::nullopt},
+    };
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        fermaNelRecupero(caso.prima);
+        accendi(caso.documento);
+        rt->impostaZ(caso.zOra);
+        EXPECT_EQ(await(lenta.saldaInterrotto(id)), !caso.stampato.has_value());
+        if (!caso.stampato) {
+            EXPECT_EQ(doc(id).rtErrore, kStampaInterrotta);
+            continue;
+        }
+        EXPECT_EQ(doc(id).statoFiscale, *caso.stampato ? kStampato : kErrore);
+        if (*caso.stampato) {
+            EXPECT_EQ(doc(id).rtNumeroDoc, 7);
+            EXPECT_EQ(doc(id).rtNumeroZ, 42);
+        }
+        // Issued again: printed once in all, nothing voided.
+        EXPECT_EQ(await(lenta.emetti(id)).esito, *caso.stampato ? EsitoRt::errore : EsitoRt::ok);
+        EXPECT_EQ(rt->chiusi().size(), *caso.stampato ? 0u : 1u);
+        EXPECT_FALSE(rt->annullato(42, 7));
+    }
+}
+
+// The printer off at the restart and the cashier's wrong "No": the counter
+// read by the bill's next attempt, or by the day close, proves the receipt
+// numbered, and it is the bill's print, never voided for it.
+TEST_F(CorpoIntero, aWrongNoAboutItIsOverruledByTheCounter) {
+    for (const bool chiusura : {false, true}) {
+        SCOPED_TRACE(chiusura ? "the day close" : "the bill again");
+        fermaNelRecupero(6);
+        EXPECT_TRUE(await(lenta.saldaInterrotto(id)));
+        await(conto.segnaErrore(id, kStampaNonAvvenuta));
+        accendi(7);
+        if (chiusura)
+            ASSERT_EQ(await(lenta.chiusuraZ()).esito, EsitoRt::ok);
+        else
+            ASSERT_EQ(await(lenta.emetti(id)).esito, EsitoRt::ok);
+        EXPECT_EQ(doc(id).statoFiscale, kStampato);
+        EXPECT_EQ(doc(id).rtNumeroDoc, 7);
+        EXPECT_EQ(doc(id).rtNumeroZ, 42);
+        EXPECT_TRUE(rt->chiusi().empty());
+        EXPECT_FALSE(rt->annullato(42, 7));
+    }
+}
+
 }  // namespace
 }  // namespace tavolex::test

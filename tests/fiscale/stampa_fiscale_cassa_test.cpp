@@ -52,7 +52,9 @@
 //              after an unread receipt counter, and a share's closing left
 //              unanswered (or denied) while another order's invoice prints;
 //              on the Custom, a list stopped by a refused end of payments,
-//              then the archive's re-issue.
+//              then the archive's re-issue (with arresti: the retry killed
+//              at its recovery's closing of that body, closures at the keys
+//              in the night).
 //   rifatte    a share's receipt whose closing's reply is lost, left
 //              unanswered, a daily closure at the printer's keys, then the
 //              share made again as an invoice and the other shares after it.
@@ -1239,12 +1241,37 @@ struct Giro : StampaFiscaleFixture {
             mirati = {{comandi_custom::kFinePagamenti, {CustomDouble::Guasto::err, "err 05"}, "refused"}};
             dalConto(v, false);
             if (v.emessa) return;
+            if (sc.arresti && moneta()) return arrestoNelRecupero(v);
             if (riemettibile(v)) {
                 dallArchivio(v);
             } else {
                 dalConto(v, false);
             }
         }
+    }
+
+    // The body the refused end of payments left open, closed by the next
+    // attempt's recovery as the bill's whole receipt: the program killed
+    // waiting for that closing's reply, none, one or two closures at the
+    // printer's keys in the night, then the restart, answered as the paper
+    // tells.
+    void arrestoNelRecupero(Vendita& v) {
+        const std::size_t giaChiusi = rt.chiusi().size();
+        const std::optional<bool> ucciso =
+            nelFiglio(QString::number(*v.documento), rt.comandi().size(), 0,
+                      QString(comandi_custom::kChiudi));
+        if (!ucciso) return;
+        ++tentativiConGuasti;
+        if (*ucciso) segnaProvato(v, giaChiusi);
+        const int notti = *ucciso ? a(3) : 0;
+        nota(QStringLiteral("%1: the bill's button on doc %2, %3 at the recovery's 3013, %4 "
+                            "closures at the keys")
+                 .arg(nome(v))
+                 .arg(*v.documento)
+                 .arg(*ucciso ? QStringLiteral("program killed") : QStringLiteral("ended before"))
+                 .arg(notti));
+        for (int i = 0; i < notti; ++i) zAiTasti();
+        riavvia(true, notti > 0);
     }
 
     // The Zs sent and never recorded (ChiusuraGiornaliera::registraPerse, and
