@@ -12,12 +12,13 @@ namespace tavolex::test {
 
 using namespace std::chrono_literals;
 
-// Short limits: a silent printer costs a fraction of a second.
+// Short limits: a silent printer costs a second or two. Not shorter: on a
+// busy machine the double's own reply can take a few hundred milliseconds.
 inline TempiStampaFiscale tempiBrevi() {
     TempiStampaFiscale t;
-    t.epson = {300ms, 500ms, 400ms};
-    t.custom = {300ms, 500ms, 500ms, 400ms, 5ms};
-    t.provaEpson = 300ms;
+    t.epson = {1500ms, 2000ms, 1500ms};
+    t.custom = {1500ms, 2000ms, 2000ms, 1500ms, 5ms};
+    t.provaEpson = 1500ms;
     return t;
 }
 
