@@ -253,6 +253,19 @@ QString presi(const QString& sql, bool ristretti, std::optional<qint64> numeroZ,
     return QString(sql).replace(kAperti, kAperti + dove + nonAccertati);
 }
 
+// The journal rows of the documents whose closure no reading proved that
+// no record names yet: written just before the records, among the last rows.
+QList<RtLog> nonAccertati(Conn& c, const RtLogTable& l) {
+    const qint64 ultima = c.select(QStringLiteral("SELECT COALESCE(MAX(id), 0) AS id FROM rt_log"))
+                              .value(0)
+                              .value(QStringLiteral("id"))
+                              .toLongLong();
+    return l.select()
+        .where(l.id.greaterThan(ultima - kRigheZ) && l.comando.equals(kChiusuraNonAccertata) &&
+               l.chiusuraId.isNull())
+        .get(c);
+}
+
 }  // namespace
 
 StatoChiusura AnalisiRepo::_stato(Conn& c, const Presi& p) {
@@ -267,6 +280,7 @@ StatoChiusura AnalisiRepo::_stato(Conn& c, const Presi& p) {
     s.totaleCent = totali.value(QStringLiteral("totale")).toLongLong();
     s.coperti = totali.value(QStringLiteral("coperti")).toLongLong();
     s.annulliCent = totali.value(QStringLiteral("annulli")).toLongLong();
+    s.senzaChiusura = nonAccertati(c, _db.rtLog()).size();
 
     const Documenti& d = _db.documenti();
     // A kept document, or one whose closing was sent and not proven, is no
@@ -497,20 +511,10 @@ qint64 AnalisiRepo::_registra(Conn& c, const Presi& p, std::optional<qint64> num
         const QString riepilogo = _riepilogo(c, stato, p);
         // The documents whose closure no reading proved since the last
         // record: told on this one, once.
-        const RtLogTable& l = _db.rtLog();
-        const QList<RtLog> nonAccertati =
-            l.select()
-                .where(l.id.greaterThan(
-                           c.select(QStringLiteral("SELECT COALESCE(MAX(id), 0) AS id FROM rt_log"))
-                               .value(0)
-                               .value(QStringLiteral("id"))
-                               .toLongLong() -
-                           kRigheZ) &&
-                       l.comando.equals(kChiusuraNonAccertata) && l.chiusuraId.isNull())
-                .get(c);
+        const QList<RtLog> senza = nonAccertati(c, _db.rtLog());
         QStringList righe;
         if (nota) righe << *nota;
-        for (const RtLog& r : nonAccertati) {
+        for (const RtLog& r : senza) {
             const QStringList tra = r.risposta.value_or(QString()).split(QLatin1Char(' '));
             righe << kSenzaChiusura.arg(r.documentoId.value_or(0))
                          .arg(tra.value(0), tra.value(1));
@@ -548,7 +552,7 @@ qint64 AnalisiRepo::_registra(Conn& c, const Presi& p, std::optional<qint64> num
                           kComandiZ,
                       {id, kRigheZ});
         }
-        for (const RtLog& r : nonAccertati)
+        for (const RtLog& r : senza)
             c.execute(QStringLiteral("UPDATE rt_log SET chiusura_id = ? WHERE id = ?"), {id, r.id});
         c.reportWrite(QStringLiteral("rt_log"), WriteKind::Update);
         return id;

@@ -16,7 +16,19 @@ QString titoloFinale(std::optional<qint64> numeroZ) {
 }
 
 QString testoFinale(const StatoChiusura& stato, const QString& messaggio) {
-    return cifreChiusura(stato) + QStringLiteral(".\n") + messaggio;
+    QString senza;
+    if (stato.senzaChiusura == 1)
+        senza = QStringLiteral(
+            "Un documento stampato non è in nessuna chiusura registrata: nessun contatore della "
+            "stampante prova in quale chiusura è uscito (annotato come SENZA CHIUSURA "
+            "ACCERTATA).\n");
+    else if (stato.senzaChiusura > 1)
+        senza = QString::number(stato.senzaChiusura) +
+                QStringLiteral(
+                    " documenti stampati non sono in nessuna chiusura registrata: nessun "
+                    "contatore della stampante prova in quale chiusura sono usciti (annotati come "
+                    "SENZA CHIUSURA ACCERTATA).\n");
+    return cifreChiusura(stato) + QStringLiteral(".\n") + senza + messaggio;
 }
 
 QString testoNonRegistrata(std::optional<qint64> numeroZ, const QString& causa) {

@@ -974,7 +974,11 @@ void unSiSenzaChiusuraProvata(Fixture& t, DopoLaChiusura caso, const QString& le
     const qint64 dopo = emessoDa(t);
     const RisultatoRt z = await(t.lenta.chiusuraZ());
     ASSERT_EQ(z.numeroZ, 43) << z.messaggio.toStdString();
+    // What the close tells the cashier: the documents its record names.
+    const qint64 daDire = await(analisi.statoChiusura()).senzaChiusura;
     await(analisi.registraChiusura(z.numeroZ, z.totaleRtCent));
+    EXPECT_EQ(daDire, registrataPrima ? 1 : 0);
+    EXPECT_EQ(await(analisi.statoChiusura()).senzaChiusura, 0);
 
     const QList<Chiusura> fatte = tutteLeChiusure(t);
     ASSERT_EQ(fatte.size(), 3);
