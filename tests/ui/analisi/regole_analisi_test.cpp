@@ -184,6 +184,16 @@ TEST(RegoleChiusura, TextsOfTheBoxAndTheDialogs) {
               "dispositivo.");
     s.senzaChiusura = 2;
     EXPECT_TRUE(testoFinale(s, kCopiaLocale).contains("2 documenti stampati non sono"));
+    // So does a Z made at the keys whose record names one.
+    tavolex::Chiusura aiTasti{.rtNumeroZ = 42, .rtRisposta = kCifreProgramma};
+    const QString detto = "(annotato come SENZA CHIUSURA ACCERTATA).";
+    EXPECT_FALSE(testoChiusuraPersa(aiTasti, true).endsWith(detto));
+    aiTasti.rtRisposta = kCifreProgramma + "\n" + kSenzaChiusura.arg(7).arg(42).arg(43);
+    EXPECT_TRUE(testoChiusuraPersa(aiTasti, true)
+                    .endsWith("quelle del programma. Un documento stampato non è in nessuna "
+                              "chiusura registrata: nessun contatore della stampante prova in "
+                              "quale chiusura è uscito " +
+                              detto));
     EXPECT_EQ(testoNonRegistrata(42, "disco pieno"),
               "La stampante ha chiuso la giornata (chiusura n. 42) ma la chiusura non è stata "
               "registrata: disco pieno");
