@@ -58,6 +58,14 @@ inline const QString kCifreProgramma = QStringLiteral("RECUPERATA: CIFRE DEL PRO
 // was written (proven printed in its closure later), with the document's id
 // and the time: its figures are then those of every document it holds.
 inline const QString kAggiuntoDopo = QStringLiteral("AGGIUNTO DOPO: DOCUMENTO %1 IL %2");
+// The line for a document printed whose closure no reading of the printer
+// proves (between the two closures named): no record holds it, so none
+// holds one the printer did not put in its Z.
+// The journal row, under a document, of a closure no reading proves; its
+// reply the first and the last closure it may lie in.
+inline const QString kChiusuraNonAccertata = QStringLiteral("CHIUSURA NON ACCERTATA");
+inline const QString kSenzaChiusura =
+    QStringLiteral("SENZA CHIUSURA ACCERTATA: DOCUMENTO %1, TRA LE CHIUSURE %2 E %3");
 
 // What the next day close would take, and what is still pending.
 struct StatoChiusura {
@@ -76,6 +84,9 @@ struct StatoChiusura {
     std::optional<Chiusura> ultima{};
     // Printed annul documents not yet in a close.
     qint64 annulliCent = 0;
+    // Printed documents whose closure no reading proves, that the next
+    // record names (kSenzaChiusura) and no record takes.
+    qint64 senzaChiusura = 0;
     bool operator==(const StatoChiusura&) const = default;
 };
 

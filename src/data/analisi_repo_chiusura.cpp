@@ -225,7 +225,12 @@ QString presi(const QString& sql, bool ristretti, std::optional<qint64> numeroZ,
             .replace(kAperti, QStringLiteral("d.stato_fiscale IN ('STAMPATO', 'ANNULLATO') AND "
                                              "d.chiusura_id = ? "));
     }
-    if (!ristretti) return sql;
+    // A document whose closure no reading proves is in no record.
+    const QString nonAccertati =
+        QStringLiteral("AND NOT EXISTS (SELECT 1 FROM rt_log n WHERE n.documento_id = d.id AND "
+                       "n.comando = '") +
+        kChiusuraNonAccertata + QStringLiteral("') ");
+    if (!ristretti) return QString(sql).replace(kAperti, kAperti + nonAccertati);
     // Stored with no closure: printed before the Z when no journal row of it
     // came after the last row before it, but readings (its closing settled
     // by the counters at a start) and answers, which print nothing.
@@ -245,7 +250,20 @@ QString presi(const QString& sql, bool ristretti, std::optional<qint64> numeroZ,
         dove = QStringLiteral("AND ") + prima + QLatin1Char(' ');
         valori << finoARiga.value_or(0);
     }
-    return QString(sql).replace(kAperti, kAperti + dove);
+    return QString(sql).replace(kAperti, kAperti + dove + nonAccertati);
+}
+
+// The journal rows of the documents whose closure no reading proved that
+// no record names yet: written just before the records, among the last rows.
+QList<RtLog> nonAccertati(Conn& c, const RtLogTable& l) {
+    const qint64 ultima = c.select(QStringLiteral("SELECT COALESCE(MAX(id), 0) AS id FROM rt_log"))
+                              .value(0)
+                              .value(QStringLiteral("id"))
+                              .toLongLong();
+    return l.select()
+        .where(l.id.greaterThan(ultima - kRigheZ) && l.comando.equals(kChiusuraNonAccertata) &&
+               l.chiusuraId.isNull())
+        .get(c);
 }
 
 }  // namespace
@@ -262,6 +280,7 @@ StatoChiusura AnalisiRepo::_stato(Conn& c, const Presi& p) {
     s.totaleCent = totali.value(QStringLiteral("totale")).toLongLong();
     s.coperti = totali.value(QStringLiteral("coperti")).toLongLong();
     s.annulliCent = totali.value(QStringLiteral("annulli")).toLongLong();
+    s.senzaChiusura = nonAccertati(c, _db.rtLog()).size();
 
     const Documenti& d = _db.documenti();
     // A kept document, or one whose closing was sent and not proven, is no
@@ -494,6 +513,17 @@ qint64 AnalisiRepo::_registra(Conn& c, const Presi& p, std::optional<qint64> num
         const QDateTime ora = _clock->now();
         const StatoChiusura stato = _stato(c, p);
         const QString riepilogo = _riepilogo(c, stato, p);
+        // The documents whose closure no reading proved since the last
+        // record: told on this one, once.
+        const QList<RtLog> senza = nonAccertati(c, _db.rtLog());
+        QStringList righe;
+        if (nota) righe << *nota;
+        for (const RtLog& r : senza) {
+            const QStringList tra = r.risposta.value_or(QString()).split(QLatin1Char(' '));
+            righe << kSenzaChiusura.arg(r.documentoId.value_or(0))
+                         .arg(tra.value(0), tra.value(1));
+        }
+        if (!righe.isEmpty()) nota = righe.join(QLatin1Char('\n'));
 
         const qint64 id = _db.chiusure().insert(
             c, ChiusureCompanion::insert(
@@ -526,6 +556,8 @@ qint64 AnalisiRepo::_registra(Conn& c, const Presi& p, std::optional<qint64> num
                           kComandiZ,
                       {id, kRigheZ});
         }
+        for (const RtLog& r : senza)
+            c.execute(QStringLiteral("UPDATE rt_log SET chiusura_id = ? WHERE id = ?"), {id, r.id});
         c.reportWrite(QStringLiteral("rt_log"), WriteKind::Update);
         return id;
     });

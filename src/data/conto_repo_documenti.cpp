@@ -436,6 +436,17 @@ void ContoRepo::segnaStampato(Conn& c, qint64 documentoId, std::optional<qint64>
     });
 }
 
+void ContoRepo::chiusuraAccertata(Conn& c, qint64 documentoId, qint64 numeroZ) {
+    const Documenti& d = _db.documenti();
+    c.transaction([&] {
+        const qint64 cambiati =
+            d.updateWhere(c, DocumentiCompanion{.rtNumeroZ = numeroZ},
+                          d.id.equals(documentoId) && d.statoFiscale.equals(kStampato) &&
+                              d.rtNumeroZ.isNull() && d.chiusuraId.isNull());
+        if (cambiati > 0) AnalisiRepo(_db, _clock).prendiNelSuoRecord(c, documentoId);
+    });
+}
+
 QFuture<void> ContoRepo::segnaErrore(qint64 documentoId, const QString& messaggio) {
     return _db.run([=, this](Conn& c) { segnaErrore(c, documentoId, messaggio); });
 }

@@ -15,8 +15,31 @@ QString titoloFinale(std::optional<qint64> numeroZ) {
     return QStringLiteral("Chiusura n. ") + QString::number(*numeroZ) + QStringLiteral(" eseguita");
 }
 
+namespace {
+
+// The documents a record names as in no record (kSenzaChiusura); empty for
+// none.
+QString senzaChiusura(qint64 n) {
+    if (n == 1)
+        return QStringLiteral(
+            "Un documento stampato non è in nessuna chiusura registrata: nessun contatore della "
+            "stampante prova in quale chiusura è uscito (annotato come SENZA CHIUSURA "
+            "ACCERTATA).");
+    if (n > 1)
+        return QString::number(n) +
+               QStringLiteral(
+                   " documenti stampati non sono in nessuna chiusura registrata: nessun "
+                   "contatore della stampante prova in quale chiusura sono usciti (annotati come "
+                   "SENZA CHIUSURA ACCERTATA).");
+    return {};
+}
+
+}  // namespace
+
 QString testoFinale(const StatoChiusura& stato, const QString& messaggio) {
-    return cifreChiusura(stato) + QStringLiteral(".\n") + messaggio;
+    const QString senza = senzaChiusura(stato.senzaChiusura);
+    return cifreChiusura(stato) + QStringLiteral(".\n") +
+           (senza.isEmpty() ? senza : senza + QLatin1Char('\n')) + messaggio;
 }
 
 QString testoNonRegistrata(std::optional<qint64> numeroZ, const QString& causa) {
@@ -43,11 +66,16 @@ QString testoChiusuraPersa(const tavolex::Chiusura& chiusura, bool aiTasti) {
         conteggio(chiusura.numDocumenti, QStringLiteral("documento"), QStringLiteral("documenti")) +
         QStringLiteral(" · ") + euro(chiusura.totaleAppCent) + QStringLiteral(" €.");
     if (chiusura.totaleRtCent)
-        return testo + QStringLiteral(" Totale della stampante: ") + euro(*chiusura.totaleRtCent) +
-               QStringLiteral(" €.");
-    return testo + QStringLiteral(
-                       " Il totale della stampante di quella chiusura non si può leggere: le "
-                       "cifre registrate sono quelle del programma.");
+        testo += QStringLiteral(" Totale della stampante: ") + euro(*chiusura.totaleRtCent) +
+                 QStringLiteral(" €.");
+    else
+        testo += QStringLiteral(
+            " Il totale della stampante di quella chiusura non si può leggere: le cifre "
+            "registrate sono quelle del programma.");
+    // The documents its record names as in no record.
+    const QString senza = senzaChiusura(chiusura.rtRisposta.value_or(QString())
+                                            .count(kSenzaChiusura.section(QLatin1Char(':'), 0, 0)));
+    return senza.isEmpty() ? testo : testo + QLatin1Char(' ') + senza;
 }
 
 ui::TestiDomanda domandaChiusuraPersa(std::optional<qint64> numeroZ) {

@@ -108,12 +108,18 @@ QFuture<RisultatoRt> StampaFiscale::annulla(qint64 documentoId, qint64 numeroZ,
 QFuture<RisultatoRt> StampaFiscale::chiusuraZ() {
     return _inCoda<RisultatoRt>([this] {
         _registrate.clear();
-        return _conRegistrate(chiusuraZOra());
+        const RisultatoRt esito = chiusuraZOra();
+        accertaChiusureOra();
+        return _conRegistrate(esito);
     });
 }
 
 QFuture<QList<ChiusuraPersa>> StampaFiscale::chiusurePerse() {
-    return _inCoda<QList<ChiusuraPersa>>([this] { return chiusurePerseOra(); });
+    return _inCoda<QList<ChiusuraPersa>>([this] {
+        QList<ChiusuraPersa> perse = chiusurePerseOra();
+        accertaChiusureOra();
+        return perse;
+    });
 }
 
 QFuture<SospesiRt> StampaFiscale::sospesi() {

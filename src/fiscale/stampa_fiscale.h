@@ -310,6 +310,10 @@ public:
     RisultatoRt chiusuraZOra();
     bool saldaInterrottoOra(qint64 documentoId);
     QList<ChiusuraPersa> chiusurePerseOra();
+    // Printed documents stored with no closure: the closure the readings
+    // around their closing prove, else noted as unproven where they show a
+    // Z between (kChiusuraNonAccertata). Before any record is written.
+    void accertaChiusureOra();
     SospesiRt sospesiOra();
     std::optional<TotaliRt> totaliGiornalieriOra();
     DataOraRt leggiDataOraOra();

@@ -186,6 +186,87 @@ QFuture<void> StampaFiscale::segnaUscito(ContoRepo& conto, qint64 documentoId) {
     });
 }
 
+namespace {
+
+bool chiusura(const QString& comando) {
+    return comando == kChiudi || comando == kChiudiFattura || comando == ep::kFine;
+}
+
+bool zInviata(const QString& comando) {
+    return comando == kChiusuraGiornaliera || comando == ep::kChiusuraGiornaliera;
+}
+
+// The closure open at a reading of either make; none for any other row or
+// a reading that gave nothing.
+std::optional<qint64> aperta(const RtLog& r) {
+    if (r.comando != kContatori && r.comando != ep::kZ) return std::nullopt;
+    const std::optional<qint64> n = fatte(r.risposta.value_or(QString()), r.comando == ep::kZ);
+    return n ? std::optional<qint64>(*n + 1) : std::nullopt;
+}
+
+}  // namespace
+
+void StampaFiscale::accertaChiusureOra() {
+    try {
+        const QList<RtLog> righe = _conto.giornaleRecente(registro::kRigheLette).result();
+        // Each document's last closing in the journal; those noted already
+        // are left as they are.
+        QHash<qint64, qsizetype> chiusi;
+        QSet<qint64> notati;
+        for (qsizetype i = 0; i < righe.size(); ++i) {
+            const RtLog& r = righe.at(i);
+            if (!r.documentoId) continue;
+            if (r.comando == kChiusuraNonAccertata) notati.insert(*r.documentoId);
+            else if (chiusura(r.comando)) chiusi[*r.documentoId] = i;
+        }
+        for (const qint64 id : notati) chiusi.remove(id);
+        if (chiusi.isEmpty()) return;
+        ContoRepo& conto = _conto;
+        conto.db()
+            .run([&](Conn& c) {
+                // Through the partial index of the printed documents no
+                // close took, its condition repeated for it to serve.
+                const QList<SqlRow> senza = c.select(QStringLiteral(
+                    "SELECT d.id AS id FROM documenti AS d INDEXED BY ix_documenti_senza_chiusura "
+                    "WHERE d.stato_fiscale = 'STAMPATO' AND d.chiusura_id IS NULL AND "
+                    "d.rt_numero_z IS NULL"));
+                for (const SqlRow& riga : senza) {
+                    const qint64 id = riga.value(QStringLiteral("id")).toLongLong();
+                    const auto it = chiusi.constFind(id);
+                    if (it == chiusi.cend()) continue;
+                    // The closure read last before its closing and first after
+                    // it, the printer's own Zs bounding both: the reading of
+                    // its own attempt just before it proves it alone; two
+                    // readings that agree prove that no close came between.
+                    std::optional<qint64> prima;
+                    bool propria = true;
+                    for (qsizetype j = it.value() - 1; j >= 0 && !prima; --j) {
+                        const RtLog& r = righe.at(j);
+                        if (zInviata(r.comando)) break;
+                        prima = aperta(r);
+                        const bool persa =
+                            !prima && (r.comando == kContatori || r.comando == ep::kZ);
+                        if (r.documentoId != id || persa) propria = false;
+                    }
+                    std::optional<qint64> dopo;
+                    for (qsizetype k = it.value() + 1; k < righe.size() && !dopo; ++k) {
+                        if (zInviata(righe.at(k).comando)) break;
+                        dopo = aperta(righe.at(k));
+                    }
+                    if (prima && (propria || dopo == prima)) {
+                        conto.chiusuraAccertata(c, id, *prima);
+                    } else if (prima && dopo && *dopo > *prima) {
+                        conto.logRt(c, kChiusuraNonAccertata, QStringLiteral("OK"),
+                                    QStringLiteral("%1 %2").arg(*prima).arg(*dopo), id);
+                    }
+                }
+            })
+            .waitForFinished();
+    } catch (...) {
+        // The next close or start looks again.
+    }
+}
+
 // Every Z is in the journal before its first byte, the readings before it
 // answered: one no record holds was sent and lost (a program stopped, its
 // reply lost, its record failed). The readings around it tell whether it was

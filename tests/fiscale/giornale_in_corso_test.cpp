@@ -864,6 +864,24 @@ TEST_F(RiavvioEpson, aLateYesWithNoClosureReadAfterAZAtTheKeysFilesTheReceiptUnd
 namespace tavolex::test {
 namespace {
 
+// The journal of a receipt whose closing went out twice: the first
+// attempt's reading answered (closure 42), the second's lost, its closing's
+// reply lost too.
+template <class Fixture>
+void letturaPersaPrimaDellaChiusura(Fixture& t, qint64 id, const QString& lettura,
+                                    const QString& letta41, const QString& chiusura) {
+    const auto riga = [&](qint64 n, const QString& c, const QString& r) {
+        return RtLog{.id = n,
+                     .documentoId = id,
+                     .eseguitoIl = QStringLiteral("2026-12-17T12:00:00.000"),
+                     .comando = c,
+                     .risposta = r,
+                     .esito = QStringLiteral("OK")};
+    };
+    t.rimetti({riga(1, lettura, letta41), riga(2, chiusura, QString()),
+               riga(3, lettura, QString()), riga(4, chiusura, QStringLiteral("OK"))});
+}
+
 // A receipt's closing went out with no reply proving it, the closure reading
 // just before it lost, an earlier attempt's reading of the same document
 // answered: the cashier's "Sì" files it in that closure only when the
@@ -885,16 +903,7 @@ void unSiConLaLetturaPersa(Fixture& t, const QString& lettura, const QString& le
     for (const Caso& caso : casi) {
         SCOPED_TRACE(caso.nome);
         const qint64 id = t.scontrinoTipo(std::nullopt);
-        const auto riga = [&](qint64 n, const QString& c, const QString& r) {
-            return RtLog{.id = n,
-                         .documentoId = id,
-                         .eseguitoIl = QStringLiteral("2026-12-17T12:00:00.000"),
-                         .comando = c,
-                         .risposta = r,
-                         .esito = QStringLiteral("OK")};
-        };
-        t.rimetti({riga(1, lettura, letta41), riga(2, chiusura, QString()),
-                   riga(3, lettura, QString()), riga(4, chiusura, QStringLiteral("OK"))});
+        letturaPersaPrimaDellaChiusura(t, id, lettura, letta41, chiusura);
         if (caso.zOra) {
             t.rt->impostaZ(*caso.zOra);
             await(t.lenta.uscito(id));
@@ -1073,6 +1082,109 @@ TEST_F(CorpoIntero, aWrongNoAboutItIsOverruledByTheCounter) {
         EXPECT_FALSE(rt->annullato(42, 7));
     }
 }
+
+// A receipt answered printed with no reading proving its closure: the one
+// read before its closing lost, an earlier reading of closure 42 answered;
+// the reading at the answer lost or showing a Z made since. A Z at the
+// printer's keys then closes 42, a sale goes into 43, the program's close
+// makes Z 43. A later reading that proves its closure files it there; where
+// no reading between its closing and the Z at the keys shows closure 42
+// still open, nothing proves in which of the two it lies: it is in neither
+// record, and the record written next says so. Never in Z 43's by default.
+enum class DopoLaChiusura {
+    rispostaNonLetta,        // the answer reads nothing, then the Z at the keys
+    venditaLegge42,          // the same, a sale reading 42 before the Z
+    zAiTastiPoiRisposta,     // the Z at the keys, then the answer reading 43
+    zRegistrataPoiRisposta,  // the same, the Z at the keys recorded before the answer
+};
+
+template <class Fixture>
+void unSiSenzaChiusuraProvata(Fixture& t, DopoLaChiusura caso, const QString& lettura,
+                              const QString& letta41, const QString& chiusura) {
+    AnalisiRepo analisi{t.db, t.clock};
+    await(analisi.registraChiusura(41, std::nullopt));
+    const qint64 id = t.scontrinoTipo(std::nullopt);
+    letturaPersaPrimaDellaChiusura(t, id, lettura, letta41, chiusura);
+    std::optional<qint64> inMezzo;
+    const auto registraPerse = [&] {
+        for (const ChiusuraPersa& p : await(t.lenta.chiusurePerse()))
+            await(analisi.registraChiusuraPersa(p.numeroZ, p.totaleRtCent, p.riga, p.seguente));
+    };
+    const bool registrataPrima = caso == DopoLaChiusura::zRegistrataPoiRisposta;
+    if (caso == DopoLaChiusura::zAiTastiPoiRisposta || registrataPrima) {
+        ASSERT_TRUE(t.rt->chiusuraAMano());
+        if (registrataPrima) registraPerse();
+        await(t.lenta.uscito(id));
+    } else {
+        await(StampaFiscale::segnaUscito(t.conto, id));
+        if (caso == DopoLaChiusura::venditaLegge42) inMezzo = emessoDa(t);
+        ASSERT_TRUE(t.rt->chiusuraAMano());
+    }
+    ASSERT_EQ(t.doc(id).statoFiscale, kStampato);
+    registraPerse();
+    const qint64 dopo = emessoDa(t);
+    const RisultatoRt z = await(t.lenta.chiusuraZ());
+    ASSERT_EQ(z.numeroZ, 43) << z.messaggio.toStdString();
+    // What the close tells the cashier: the documents its record names.
+    const qint64 daDire = await(analisi.statoChiusura()).senzaChiusura;
+    await(analisi.registraChiusura(z.numeroZ, z.totaleRtCent));
+    EXPECT_EQ(daDire, registrataPrima ? 1 : 0);
+    EXPECT_EQ(await(analisi.statoChiusura()).senzaChiusura, 0);
+
+    const QList<Chiusura> fatte = tutteLeChiusure(t);
+    ASSERT_EQ(fatte.size(), 3);
+    EXPECT_EQ(fatte[1].rtNumeroZ, 42);
+    EXPECT_EQ(fatte[2].rtNumeroZ, 43);
+    EXPECT_EQ(fatte[2].numDocumenti, 1);
+    EXPECT_EQ(t.doc(dopo).chiusuraId, fatte[2].id);
+    const auto detta = [&](const Chiusura& r) {
+        return r.rtRisposta.value_or(QString()).contains(kSenzaChiusura.arg(id).arg(42).arg(43));
+    };
+    if (inMezzo) {
+        EXPECT_EQ(t.doc(id).rtNumeroZ, 42);
+        EXPECT_EQ(t.doc(id).chiusuraId, fatte[1].id);
+        EXPECT_EQ(t.doc(*inMezzo).chiusuraId, fatte[1].id);
+        EXPECT_EQ(fatte[1].numDocumenti, 2);
+        EXPECT_FALSE(detta(fatte[1]));
+        return;
+    }
+    EXPECT_EQ(t.doc(id).rtNumeroZ, std::nullopt);
+    EXPECT_EQ(t.doc(id).chiusuraId, std::nullopt);
+    EXPECT_EQ(fatte[1].numDocumenti, 0);
+    // Told once, on the first record written after it was known.
+    EXPECT_NE(detta(fatte[1]), registrataPrima);
+    EXPECT_EQ(detta(fatte[2]), registrataPrima);
+}
+
+struct SiSenzaChiusura : Riavvio, ::testing::WithParamInterface<DopoLaChiusura> {};
+struct SiSenzaChiusuraEpson : RiavvioEpson, ::testing::WithParamInterface<DopoLaChiusura> {};
+
+TEST_P(SiSenzaChiusura, isFiledOnlyInTheClosureAReadingProves) {
+    unSiSenzaChiusuraProvata(*this, GetParam(), QStringLiteral("1104"),
+                             QStringLiteral("00410000000000"), QStringLiteral("3013"));
+}
+
+TEST_P(SiSenzaChiusuraEpson, isFiledOnlyInTheClosureAReadingProves) {
+    unSiSenzaChiusuraProvata(*this, GetParam(), QStringLiteral("20502700"),
+                             QStringLiteral("2050270000000000000000000041"),
+                             QStringLiteral("108701"));
+}
+
+const auto kDopoLaChiusura =
+    ::testing::Values(DopoLaChiusura::rispostaNonLetta, DopoLaChiusura::venditaLegge42,
+                      DopoLaChiusura::zAiTastiPoiRisposta, DopoLaChiusura::zRegistrataPoiRisposta);
+const auto kNomeDopo = [](const ::testing::TestParamInfo<DopoLaChiusura>& i) {
+    switch (i.param) {
+        case DopoLaChiusura::rispostaNonLetta: return std::string("answerUnreadThenZAtTheKeys");
+        case DopoLaChiusura::venditaLegge42: return std::string("aSaleReadsTheClosureBeforeTheZ");
+        case DopoLaChiusura::zAiTastiPoiRisposta: return std::string("zAtTheKeysThenTheAnswer");
+        case DopoLaChiusura::zRegistrataPoiRisposta:
+            return std::string("zAtTheKeysRecordedThenTheAnswer");
+    }
+    return std::string();
+};
+INSTANTIATE_TEST_SUITE_P(Casi, SiSenzaChiusura, kDopoLaChiusura, kNomeDopo);
+INSTANTIATE_TEST_SUITE_P(Casi, SiSenzaChiusuraEpson, kDopoLaChiusura, kNomeDopo);
 
 }  // namespace
 }  // namespace tavolex::test

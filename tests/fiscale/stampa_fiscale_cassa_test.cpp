@@ -1435,7 +1435,7 @@ struct Giro : StampaFiscaleFixture {
             if (!z) z = chiusuraSullaStampante(d);
             if (!z) continue;
             if (!d.chiusuraId) {
-                if (massima && *z <= *massima)
+                if (massima && *z <= *massima && !senzaChiusuraDetta(d.id, *z, chiusure))
                     difetto(QStringLiteral("doc %1 of closure %2 is in no close record")
                                 .arg(d.id)
                                 .arg(*z));
@@ -1448,6 +1448,31 @@ struct Giro : StampaFiscaleFixture {
                                 .arg(*z)
                                 .arg(*c.rtNumeroZ));
         }
+    }
+
+    // A printed row no reading placed in its closure: in no record, and
+    // named on one with the closures it may lie in, its own among them.
+    bool senzaChiusuraDetta(qint64 documentoId, qint64 z, const QList<Chiusura>& chiusure) {
+        const QList<RtLog> note = sql([&](Conn& c) {
+            const RtLogTable& l = db.rtLog();
+            return l.select()
+                .where(l.documentoId.equals(documentoId) &&
+                       l.comando.equals(kChiusuraNonAccertata))
+                .get(c);
+        });
+        if (note.isEmpty()) return false;
+        const QStringList tra = note.first().risposta.value_or(QString()).split(QLatin1Char(' '));
+        if (z < tra.value(0).toLongLong() || z > tra.value(1).toLongLong())
+            difetto(QStringLiteral("doc %1 of closure %2 said to lie between %3")
+                        .arg(documentoId)
+                        .arg(z)
+                        .arg(tra.join(QStringLiteral(" and "))));
+        const QString riga = kSenzaChiusura.arg(documentoId).arg(tra.value(0), tra.value(1));
+        if (std::none_of(chiusure.cbegin(), chiusure.cend(), [&](const Chiusura& c) {
+                return c.rtRisposta.value_or(QString()).contains(riga);
+            }))
+            difetto(QStringLiteral("doc %1 in no record and named on none").arg(documentoId));
+        return true;
     }
 
     // The closure of the one document standing on the printer for the sale

@@ -225,6 +225,25 @@ TEST(RegoleChiusura, TextsOfTheBoxAndTheDialogs) {
     EXPECT_EQ(titoloFinale(std::nullopt), "Chiusura registrata");
     EXPECT_EQ(testoFinale(s, kCopiaLocale),
               "12 documenti · 1.234,50 €.\nBackup del database salvato sul dispositivo.");
+    // A document no record takes is told, once, by the close that names it.
+    s.senzaChiusura = 1;
+    EXPECT_EQ(testoFinale(s, kCopiaLocale),
+              "12 documenti · 1.234,50 €.\nUn documento stampato non è in nessuna chiusura "
+              "registrata: nessun contatore della stampante prova in quale chiusura è uscito "
+              "(annotato come SENZA CHIUSURA ACCERTATA).\nBackup del database salvato sul "
+              "dispositivo.");
+    s.senzaChiusura = 2;
+    EXPECT_TRUE(testoFinale(s, kCopiaLocale).contains("2 documenti stampati non sono"));
+    // So does a Z made at the keys whose record names one.
+    tavolex::Chiusura aiTasti{.rtNumeroZ = 42, .rtRisposta = kCifreProgramma};
+    const QString detto = "(annotato come SENZA CHIUSURA ACCERTATA).";
+    EXPECT_FALSE(testoChiusuraPersa(aiTasti, true).endsWith(detto));
+    aiTasti.rtRisposta = kCifreProgramma + "\n" + kSenzaChiusura.arg(7).arg(42).arg(43);
+    EXPECT_TRUE(testoChiusuraPersa(aiTasti, true)
+                    .endsWith("quelle del programma. Un documento stampato non è in nessuna "
+                              "chiusura registrata: nessun contatore della stampante prova in "
+                              "quale chiusura è uscito " +
+                              detto));
     EXPECT_EQ(testoNonRegistrata(42, "disco pieno"),
               "La stampante ha chiuso la giornata (chiusura n. 42) ma la chiusura non è stata "
               "registrata: disco pieno");
