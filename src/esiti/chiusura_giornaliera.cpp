@@ -114,6 +114,9 @@ struct Flusso : std::enable_shared_from_this<Flusso> {
                 (void)registra();
                 return;
             case EsitoRt::incerto:
+                // Its closure, when the reading just before it gave one: a
+                // "Sì" records it there, after those made at the keys.
+                numeroZ = r.numeroZ;
                 return chiedi(r.messaggio);
             case EsitoRt::errore:
             case EsitoRt::nonRaggiungibile:

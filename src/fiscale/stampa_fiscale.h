@@ -71,6 +71,8 @@ struct RisultatoRt {
     EsitoRt esito = EsitoRt::errore;
     QString messaggio;
     std::optional<qint64> numeroDoc;
+    // An uncertain day close: its closure should it have come out, as the
+    // counter read just before it gives it.
     std::optional<qint64> numeroZ;
     // Read only for an uncertain outcome of emetti.
     DubbioRt dubbio = DubbioRt::scontrino;

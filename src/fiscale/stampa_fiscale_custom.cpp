@@ -459,7 +459,10 @@ RisultatoRt StampaFiscale::_chiusuraCustomSu(CustomRtSessione& s) {
                 {}};
     // Acknowledged, and only the counter read after it not given: no link broke.
     const bool soloLettura = riuscito(chiusura) && !linkCaduto(rilettura);
-    return {EsitoRt::incerto, soloLettura ? kChiusuraNonLetta : kChiusuraInterrotta, {}, {}};
+    // The counter read just before it gives its closure, should it have
+    // come out: the cashier's "Sì" records it under that number.
+    return {EsitoRt::incerto, soloLettura ? kChiusuraNonLetta : kChiusuraInterrotta, {},
+            *prima + 1};
 }
 
 // ---- annulla ----

@@ -377,7 +377,10 @@ RisultatoRt StampaFiscale::_chiusuraEpson(const IndirizzoRt& ind,
                 {},
                 {}};
     const bool linkCaduto = esito.errore || lettura.errore;
-    return {EsitoRt::incerto, linkCaduto ? kChiusuraInterrotta : kChiusuraNonLetta, {}, {}};
+    // The count read just before it in the same list gives its closure,
+    // should it have come out: the cashier's "Sì" records it under that.
+    return {EsitoRt::incerto, linkCaduto ? kChiusuraInterrotta : kChiusuraNonLetta, {},
+            prima ? std::optional<qint64>(*prima + 1) : std::nullopt};
 }
 
 // ---- annulla ----

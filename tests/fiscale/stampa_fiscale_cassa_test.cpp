@@ -1358,8 +1358,14 @@ struct Giro : StampaFiscaleFixture {
         if (r.esito == EsitoRt::incerto && r.dubbio == DubbioRt::annulloDelRecupero) return;
         const bool fatta = r.esito == EsitoRt::ok || (r.esito == EsitoRt::incerto && rt.z() != z);
         if (!fatta) return;
+        // Made and uncertain: its closure is the one its own reading before
+        // it gave, and the cashier's "Sì" records it there.
+        if (r.esito == EsitoRt::incerto && r.numeroZ != rt.z())
+            difetto(QStringLiteral("an uncertain Z %1 reported as closure %2")
+                        .arg(rt.z())
+                        .arg(r.numeroZ ? QString::number(*r.numeroZ) : QStringLiteral("none")));
         (void)await(analisi.statoChiusura());
-        (void)await(analisi.registraChiusura(r.esito == EsitoRt::ok ? r.numeroZ : std::nullopt,
+        (void)await(analisi.registraChiusura(r.numeroZ,
                                              r.totaleRtCent ? r.totaleRtCent
                                              : totali ? std::optional<qint64>(totali->totaleCent)
                                                       : std::nullopt));

@@ -468,7 +468,7 @@ TEST_F(StampaCustom, aDailyClosureIsDoneOnlyWhenTheClosureCounterMovedByOne) {
         {"carried out, its reply never came", {{3, {G::silenzio}}}, chiusuraEseguita(42), true},
         {"carried out, and the counter after it unreadable",
          {{3, {G::chiudi}}, {4, {G::err, "ERR_IO"}}},
-         {EsitoRt::incerto, kTestoChiusuraInterrotta, std::nullopt, std::nullopt},
+         {EsitoRt::incerto, kTestoChiusuraInterrotta, std::nullopt, 42},
          true},
         {"acknowledged, and only the counter after it refused",
          {{4, {G::err, "ERR12"}}},
@@ -476,7 +476,7 @@ TEST_F(StampaCustom, aDailyClosureIsDoneOnlyWhenTheClosureCounterMovedByOne) {
           "La stampante fiscale non ha dato il contatore che dice se la chiusura è stata "
           "eseguita. Guarda la stampante: se il rapporto di chiusura è uscito registralo come "
           "eseguito.",
-          std::nullopt, std::nullopt},
+          std::nullopt, 42},
          true},
     };
     for (const Caso& caso : casi) {

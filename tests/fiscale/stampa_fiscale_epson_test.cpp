@@ -639,13 +639,13 @@ TEST_F(StampaEpson, theDailyClosureOutcomeByFailure) {
          "La stampante fiscale non ha eseguito la chiusura (comunicazione interrotta): nessuna "
          "chiusura registrata. Riprova."},
         {"carried out, its reply empty, the link cut reading the counter", 2, G::vuota,
-         EsitoRt::incerto, interrotta, std::nullopt, G::chiudi},
+         EsitoRt::incerto, interrotta, 42, G::chiudi},
         // No link broke: only the count was not given.
         {"carried out, its reply empty, the counter then refused", 2, G::vuota, EsitoRt::incerto,
          "La stampante fiscale non ha dato il contatore che dice se la chiusura è stata "
          "eseguita. Guarda la stampante: se il rapporto di chiusura è uscito registralo come "
          "eseguito.",
-         std::nullopt, G::err},
+         42, G::err},
         {"the link cut at once", 1, G::chiudi, EsitoRt::nonRaggiungibile,
          "La stampante fiscale non risponde. Nessuna chiusura eseguita."},
     };

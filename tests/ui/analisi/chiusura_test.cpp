@@ -101,6 +101,41 @@ protected:
             return {};
         return testoDialogo();
     }
+    // No record yet: receipt `a` of closure 42, Z 42 made at the printer's
+    // keys, receipt `b` of closure 43.
+    template <class Doppio>
+    std::pair<qint64, qint64> unaAiTastiTraDue(Doppio& stampante) {
+        stampante.impostaZ(41);
+        const qint64 a = documento(oggiAlle(13), 2500);
+        diChiusura(a, 42);
+        EXPECT_TRUE(stampante.chiusuraAMano());
+        const qint64 b = documento(oggiAlle(20), 4000);
+        diChiusura(b, 43);
+        return {a, b};
+    }
+    // The counter unread when the close looks for Zs made apart, its own Z
+    // uncertain and answered "Sì": the reading just before it showed Z 42
+    // made, so Z 42 and Z 43 each get their own record, never one holding
+    // both days.
+    void zIncertaDopoUnaAiTasti(qint64 a, qint64 b) {
+        esegui(apriSolo());
+        ASSERT_TRUE(rispondi(kUscita, QStringLiteral("Sì, è uscita")));
+        const auto [titolo, testo] = finale();
+        EXPECT_EQ(titolo, "Chiusura n. 43 eseguita");
+        QStringList visti;
+        for (const Chiusura& c : chiusure())
+            visti << QStringLiteral("Z %1: %2 · %3 · %4")
+                         .arg(c.rtNumeroZ.value_or(0))
+                         .arg(c.numDocumenti)
+                         .arg(c.totaleAppCent)
+                         .arg(c.rtRisposta.value_or(QStringLiteral("-")));
+        EXPECT_EQ(visti, (QStringList{"Z 42: 1 · 2500 · " + kCifreProgramma, "Z 43: 1 · 4000 · -"}));
+        const QList<Chiusura> fatte = chiusure();
+        ASSERT_EQ(fatte.size(), 2);
+        EXPECT_EQ((std::pair{chiusuraDi(a), chiusuraDi(b)}),
+                  (std::pair{std::optional(fatte[0].id), std::optional(fatte[1].id)}));
+        EXPECT_TRUE(await(s().stampaFiscale().chiusurePerse()).isEmpty());
+    }
     // Waits for the final dialog and answers "OK"; its title and text.
     std::pair<QString, QString> finale() {
         std::pair<QString, QString> visto;
@@ -342,10 +377,11 @@ TEST_F(ChiusuraTest, AnUncertainReportIsRecordedOnlyWhenItCameOut) {
     esegui(pagina);
     ASSERT_TRUE(rispondi(kUscita, QStringLiteral("Sì, è uscita")));
     const auto [titolo, testo] = finale();
-    EXPECT_EQ(titolo, "Chiusura registrata");
+    // Its closure is the one the counter read just before it gave.
+    EXPECT_EQ(titolo, "Chiusura n. 42 eseguita");
     EXPECT_EQ(testo, "1 documento · 25,00 €.\nBackup del database salvato sul dispositivo.");
     ASSERT_EQ(chiusure().size(), 1);
-    EXPECT_EQ(chiusure().first().rtNumeroZ, std::nullopt);
+    EXPECT_EQ(chiusure().first().rtNumeroZ, 42);
     EXPECT_EQ(chiusuraDi(doc), chiusure().first().id);
 }
 
@@ -570,8 +606,8 @@ TEST_F(ChiusuraTest, TheSectionLeftDuringTheReportStillRecordsAndAsks) {
             ASSERT_TRUE(rispondi(kUscita, QStringLiteral("Sì, è uscita")));
         }
         const auto [titolo, testo] = finale();
-        EXPECT_EQ(titolo, incerto ? QStringLiteral("Chiusura registrata")
-                                  : QStringLiteral("Chiusura n. 42 eseguita"));
+        // The uncertain one too: the counter read just before it gave its closure.
+        EXPECT_EQ(titolo, QStringLiteral("Chiusura n. 42 eseguita"));
         ASSERT_FALSE(chiusure().isEmpty());
         EXPECT_EQ(chiusuraDi(doc), chiusure().last().id);
         orologio->set(orologio->now().addSecs(60));
@@ -1194,4 +1230,27 @@ TEST_F(ChiusuraTest, TotalsThatDifferAfterAZAtThePrintersKeysSayWhy) {
     ASSERT_TRUE(attendi([&] { return dialogo() == nullptr; }));
     EXPECT_FALSE(rt.comandi().contains(QStringLiteral("2002")));
     EXPECT_EQ(chiusure().size(), 1);
+}
+
+TEST_F(ChiusuraTest, AnUncertainReportAnsweredSiAfterAZAtTheKeysIsRecordedApartCustom) {
+    const auto [a, b] = unaAiTastiTraDue(rt);
+    // The look for Zs made apart, then the reading after the Z: unread.
+    rt.iniettaSu(QStringLiteral("1104"), {G::err, "ERR_IO"});
+    rt.iniettaSu(QStringLiteral("1104"), {G::err, "ERR_IO"}, 2);
+    rt.rispondi(QStringLiteral("2002"), "ERR_IO");
+    zIncertaDopoUnaAiTasti(a, b);
+    EXPECT_EQ(rt.comandi().mid(rt.comandi().indexOf("1104")),
+              (QStringList{"1104", "1104", "1004", "2002", "1104", "1104"}));
+}
+
+TEST_F(ChiusuraTest, AnUncertainReportAnsweredSiAfterAZAtTheKeysIsRecordedApartEpson) {
+    using GE = EpsonDouble::Guasto;
+    EpsonDouble epson;
+    puntaFiscale(epson.porta(), QStringLiteral("EPSON"));
+    const auto [a, b] = unaAiTastiTraDue(epson);
+    epson.iniettaSu(QStringLiteral("20502700"), {GE::err});
+    epson.iniettaSu(QStringLiteral("20502700"), {GE::err}, 2);
+    epson.iniettaSu(QStringLiteral("300101"), {GE::chiudi});
+    zIncertaDopoUnaAiTasti(a, b);
+    EXPECT_EQ(epson.z(), 43);
 }

@@ -421,8 +421,9 @@ TEST_F(EsitoIncerto, oneFlowForEveryFiscalOperation) {
                 EXPECT_EQ(rt.z(), zPrima + (caso.uscito ? 1 : 0));
                 const QList<Chiusura> dopo = chiusure();
                 ASSERT_EQ(dopo.size(), chiusurePrima + (caso.uscito ? 1 : 0));
+                // Under the closure the counter read just before it gave.
                 if (caso.uscito) {
-                    EXPECT_EQ(dopo.last().rtNumeroZ, std::nullopt);
+                    EXPECT_EQ(dopo.last().rtNumeroZ, rt.z());
                 }
                 break;
             }
