@@ -868,6 +868,55 @@ protected:
         return false;
     }
 
+    // After a kill fell on the Z of a day close (made, never answered): the
+    // next start and close cannot read the printer's counters (refused)
+    // until the close asks whether that Z was made, and the cashier answers
+    // "No", wrongly; the close then goes on to its own Z and ends by itself.
+    // Every Z keeps its own record with only its closure's documents.
+    void chiusuraRispostaSbagliata() {
+        SCOPED_TRACE("the day close's question answered wrongly");
+        const QString domanda = QDir(_casa.dir.path()).filePath(QStringLiteral("domanda_z"));
+        QFile::remove(domanda);
+        _ambienteGemello = {
+            {QStringLiteral("TAVOLEX_GEMELLO_CHIUSURA"), QStringLiteral("si")},
+            {QStringLiteral("TAVOLEX_GEMELLO_ZFATTE"), QString::number(zStampante())},
+            {QStringLiteral("TAVOLEX_GEMELLO_DOMANDA_Z"), domanda},
+            {QStringLiteral("TAVOLEX_GEMELLO_Z_SBAGLIATA"), QStringLiteral("si")}};
+        // Each fault is for the next such command: so many, so many refused.
+        for (int volta = 1; volta <= 40; ++volta) {
+            _rt.iniettaSu(QStringLiteral("1104"), {CustomDouble::Guasto::err, "err 05"});
+            _rt.iniettaSu(QStringLiteral("1004"), {CustomDouble::Guasto::err, "err 05"});
+        }
+        const qsizetype primoComando = _rt.comandi().size();
+        // No sale: its receipt would read the counter first.
+        const Esecuzione e = esegui(0, [&](const QStringList& righe) {
+            if (!QFile::exists(domanda) && righe.contains(QStringLiteral("PASSO domanda_z"))) {
+                _rt.togliGuasti();
+                QFile segnale(domanda);
+                EXPECT_TRUE(segnale.open(QIODevice::WriteOnly));
+            }
+            return false;
+        });
+        _ambienteGemello.clear();
+        _rt.togliGuasti();
+        _zInVolo.reset();
+        const std::string righe = e.righe.join('\n').toStdString() + e.errori.toStdString() +
+                                  "\nto the printer: " +
+                                  _rt.comandi().mid(primoComando).join(' ').toStdString();
+        controllaAvvio(e);
+        EXPECT_EQ(e.codice, 0) << righe;
+        EXPECT_TRUE(e.righe.filter(QRegularExpression(QStringLiteral("^INATTESO "))).isEmpty())
+            << righe;
+        EXPECT_FALSE(
+            e.righe.filter(QRegularExpression(QStringLiteral("^DOMANDA chiusura .* fatta=no$")))
+                .isEmpty())
+            << "never asked about the Z left unanswered\n"
+            << righe;
+        ++_uccisioni[QStringLiteral("risposta_sbagliata")];
+        controlla(QStringLiteral("after a wrong answer about a Z"));
+        controllaChiusure(zStampante());
+    }
+
     // The day close killed after each of its commands in turn, each run
     // restarting on what the last one left, until one ends by itself.
     void chiusureUccise() {
@@ -892,6 +941,22 @@ protected:
 
     // True once in `n` draws.
     bool moneta(int n) { return std::uniform_int_distribution<int>(0, n - 1)(_caso) == 0; }
+
+    // The day close killed after each of its commands in turn until a kill
+    // falls on its Z; then that Z is asked about and answered wrongly, and
+    // one more close ends by itself.
+    void chiusuraNegata() {
+        ASSERT_NO_FATAL_FAILURE(prepara());
+        _zIniziale = zStampante();
+        int k = 1;
+        while (k <= 12 && !HasFatalFailure() && chiusuraUccisa(k) &&
+               !(_zInVolo && _rt.comandi().constLast() == QLatin1String("2002")))
+            ++k;
+        ASSERT_TRUE(_zInVolo) << "no kill fell on the Z";
+        chiusuraRispostaSbagliata();
+        EXPECT_FALSE(chiusuraUccisa(99));
+        EXPECT_TRUE(_rt.violazioni().isEmpty()) << _rt.violazioni().join('\n').toStdString();
+    }
 
     void usaEpson() {
         _epsonAttiva = true;
@@ -1035,6 +1100,14 @@ TEST_F(Prova, EveryZTheDayCloseMadeHasOneRecordThroughKillsAfterEachOfItsCommand
 TEST_F(Prova, EveryZTheEpsonDayCloseMadeHasOneRecordThroughKillsAfterEachOfItsCommands) {
     usaEpson();
     chiusureUccise();
+}
+
+// The day close killed on its Z, the counters unreadable at the next start
+// and close, which asks whether that Z was made: the wrong "No" is beaten by
+// the counter read once it answers again; that Z keeps its own record with
+// its closure's documents and the printer's total read just before it.
+TEST_F(Prova, DISABLED_AZTheCashierWronglyDeniesKeepsItsOwnRecord) {
+    chiusuraNegata();
 }
 
 }  // namespace
