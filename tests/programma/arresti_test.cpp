@@ -926,13 +926,22 @@ protected:
         // those after it (one at least before the first close record) are.
         zAiTasti();
         int k = 1;
+        bool negata = false;
         while (k <= 12 && !HasFatalFailure() && chiusuraUccisa(k)) {
+            // Once a kill fell on the Custom's Z itself: then only a counter,
+            // or the cashier, can say it was made.
+            if (!_epsonAttiva && !negata && _zInVolo &&
+                _rt.comandi().constLast() == QLatin1String("2002")) {
+                negata = true;
+                chiusuraRispostaSbagliata();
+            }
             if (File(_casa.fileDb()).numero(QStringLiteral("SELECT COUNT(*) FROM chiusure")) == 0 ||
                 moneta(3))
                 zAiTasti();
             ++k;
         }
         EXPECT_LE(k, 12) << "the day close never ended";
+        EXPECT_TRUE(negata || _epsonAttiva) << "no kill fell on the Z";
         // Each run made its Z: the killed ones after it went out, and the last.
         EXPECT_GE(zStampante() - _zIniziale, 2);
         EXPECT_TRUE(_rt.violazioni().isEmpty()) << _rt.violazioni().join('\n').toStdString();
@@ -941,22 +950,6 @@ protected:
 
     // True once in `n` draws.
     bool moneta(int n) { return std::uniform_int_distribution<int>(0, n - 1)(_caso) == 0; }
-
-    // The day close killed after each of its commands in turn until a kill
-    // falls on its Z; then that Z is asked about and answered wrongly, and
-    // one more close ends by itself.
-    void chiusuraNegata() {
-        ASSERT_NO_FATAL_FAILURE(prepara());
-        _zIniziale = zStampante();
-        int k = 1;
-        while (k <= 12 && !HasFatalFailure() && chiusuraUccisa(k) &&
-               !(_zInVolo && _rt.comandi().constLast() == QLatin1String("2002")))
-            ++k;
-        ASSERT_TRUE(_zInVolo) << "no kill fell on the Z";
-        chiusuraRispostaSbagliata();
-        EXPECT_FALSE(chiusuraUccisa(99));
-        EXPECT_TRUE(_rt.violazioni().isEmpty()) << _rt.violazioni().join('\n').toStdString();
-    }
 
     void usaEpson() {
         _epsonAttiva = true;
@@ -1092,7 +1085,10 @@ TEST_F(Prova, AnEpsonReceiptClosedButNotRecordedIsSettledAtTheNextStart) {
 // The day close stopped after each command it sends, on either make: every Z
 // the printer made has exactly one record, under its own number, with the
 // documents of that closure and (the Custom) the printer's total read before
-// it; no two days merged, no record of a Z never made.
+// it; no two days merged, no record of a Z never made. On the Custom a Z
+// whose kill left it unanswered is once denied by the cashier at the next
+// close, while the counters are unreadable: the counter read once it answers
+// again beats that "No".
 TEST_F(Prova, EveryZTheDayCloseMadeHasOneRecordThroughKillsAfterEachOfItsCommands) {
     chiusureUccise();
 }
@@ -1100,14 +1096,6 @@ TEST_F(Prova, EveryZTheDayCloseMadeHasOneRecordThroughKillsAfterEachOfItsCommand
 TEST_F(Prova, EveryZTheEpsonDayCloseMadeHasOneRecordThroughKillsAfterEachOfItsCommands) {
     usaEpson();
     chiusureUccise();
-}
-
-// The day close killed on its Z, the counters unreadable at the next start
-// and close, which asks whether that Z was made: the wrong "No" is beaten by
-// the counter read once it answers again; that Z keeps its own record with
-// its closure's documents and the printer's total read just before it.
-TEST_F(Prova, DISABLED_AZTheCashierWronglyDeniesKeepsItsOwnRecord) {
-    chiusuraNegata();
 }
 
 }  // namespace
