@@ -234,9 +234,10 @@ struct Flusso : std::enable_shared_from_this<Flusso> {
                 if (*fatta) return self->registraPersa(persa, avanti, poi);
                 // Looked for anew after a "No": a Z the counter now shows
                 // made is recorded as its own, never taken by this close.
-                dopoSempre(self->pendenti(), StampaFiscale::registraChiusuraNonFatta(*conto, persa),
-                           [self, chiedere, poi] { self->perse(chiedere, poi); },
-                           [poi](const Errore&) { poi(false); });
+                dopoSempre(
+                    self->pendenti(), StampaFiscale::registraChiusuraNonFatta(*conto, persa),
+                    [self, chiedere, poi] { self->perse(chiedere, poi); },
+                    [poi](const Errore&) { poi(false); });
             },
             [poi](const Errore&) { poi(false); });
     }
