@@ -249,11 +249,15 @@ struct Flusso : std::enable_shared_from_this<Flusso> {
         ContoRepo* conto = &servizi.stampaFiscale.conto();
         dopoSempre(
             pendenti(), chiediDomanda(*n, domandaChiusuraPersa(persa.numeroZ)),
-            [self, persa, avanti, poi, conto](const std::optional<bool>& fatta) {
+            [self, persa, avanti, chiedere, poi, conto](const std::optional<bool>& fatta) {
                 if (!fatta) return poi(false);
                 if (*fatta) return self->registraPersa(persa, avanti, poi);
-                dopoSempre(self->pendenti(), StampaFiscale::registraChiusuraNonFatta(*conto, persa),
-                           avanti, [poi](const Errore&) { poi(false); });
+                // Looked for anew after a "No": a Z the counter now shows
+                // made is recorded as its own, never taken by this close.
+                dopoSempre(
+                    self->pendenti(), StampaFiscale::registraChiusuraNonFatta(*conto, persa),
+                    [self, chiedere, poi] { self->perse(chiedere, poi); },
+                    [poi](const Errore&) { poi(false); });
             },
             [poi](const Errore&) { poi(false); });
     }

@@ -23,6 +23,7 @@
 #include <chrono>
 #include <optional>
 #include <random>
+#include <set>
 
 #include "data/conto_repo.h"
 #include "data/listino_repo.h"
@@ -142,7 +143,7 @@ protected:
         _caso.seed(_seme);
         const QByteArray giri = qgetenv("TAVOLEX_ARRESTI_GIRI");
         _giri = giri.isEmpty() ? kGiriPredefiniti : giri.toInt();
-        _documentoIniziale = carta();
+        _chiusiIniziali = _rt.chiusi().size();
     }
 
     void TearDown() override {
@@ -155,10 +156,13 @@ protected:
         QStringList parti;
         for (auto it = _uccisioni.cbegin(); it != _uccisioni.cend(); ++it)
             parti << it.key() + QLatin1Char('=') + QString::number(it.value());
-        return QStringLiteral("seme %1, giri %2, domande all'avvio %3, uccisioni: %4")
+        return QStringLiteral(
+                   "seme %1, giri %2, domande all'avvio %3, Z ai tasti %4, "
+                   "uccisioni: %5")
             .arg(_seme)
             .arg(_giri)
             .arg(_domande)
+            .arg(_zAiTasti)
             .arg(parti.join(QStringLiteral(" ")));
     }
 
@@ -220,8 +224,7 @@ protected:
         env.insert(QStringLiteral("TAVOLEX_GEMELLO_PIN"), _pin.isEmpty() ? QStringLiteral("0000") : _pin);
         env.insert(QStringLiteral("TAVOLEX_GEMELLO_GIRI"), QString::number(giriTavoli));
         env.insert(QStringLiteral("TAVOLEX_GEMELLO_USCITO"),
-                   carta() - _documentoIniziale > stampati() ? QStringLiteral("si")
-                                                                     : QStringLiteral("no"));
+                   ricevute() > stampati() ? QStringLiteral("si") : QStringLiteral("no"));
         env.insert(QStringLiteral("TAVOLEX_GEMELLO_DOMANDE"), QString::number(interrotti()));
         for (auto it = _ambienteGemello.cbegin(); it != _ambienteGemello.cend(); ++it)
             env.insert(it.key(), it.value());
@@ -237,12 +240,20 @@ protected:
         QElapsedTimer tempo;
         tempo.start();
         QByteArray resto;
+        // The closure open on the printer when each receipt was seen: its
+        // number starts again after each Z. (No Z is made while a sale runs.)
+        QMap<qsizetype, int> chiusuraDi;
+        const auto leggi = [&](const QString& r) {
+            if (r.startsWith(QLatin1String("SCRITTO scontrino ")))
+                chiusuraDi.insert(e.righe.size(), zStampante() + 1);
+            e.righe << r;
+        };
         while (p.state() != QProcess::NotRunning) {
             p.waitForReadyRead(2);
             resto += p.readAllStandardOutput();
             qsizetype a;
             while ((a = resto.indexOf('\n')) >= 0) {
-                e.righe << QString::fromUtf8(resto.left(a));
+                leggi(QString::fromUtf8(resto.left(a)));
                 resto.remove(0, a + 1);
             }
             if (uccidi && uccidi(e.righe)) {
@@ -259,10 +270,16 @@ protected:
         p.waitForFinished(20000);
         resto += p.readAllStandardOutput();
         for (const QByteArray& r : resto.split('\n'))
-            if (!r.isEmpty()) e.righe << QString::fromUtf8(r);
+            if (!r.isEmpty()) leggi(QString::fromUtf8(r));
         e.errori += QString::fromUtf8(p.readAllStandardError()).right(4000);
         if (!e.ucciso && p.exitStatus() == QProcess::NormalExit) e.codice = p.exitCode();
-        _scritti << e.righe.filter(QRegularExpression(QStringLiteral("^SCRITTO ")));
+        for (qsizetype i = 0; i < e.righe.size(); ++i) {
+            if (!e.righe.at(i).startsWith(QLatin1String("SCRITTO "))) continue;
+            _scritti << e.righe.at(i) +
+                            (chiusuraDi.contains(i)
+                                 ? QStringLiteral(" chiusura=%1").arg(chiusuraDi.value(i))
+                                 : QString());
+        }
         // A move or merge in flight at the kill may have been stored unseen:
         // its rows may be on either table.
         static const QRegularExpression inVolo(
@@ -479,11 +496,12 @@ protected:
                     1)
                     << s;
             } else if (tipo == QLatin1String("scontrino") && v["numero"] != QLatin1String("-")) {
-                EXPECT_EQ(f.numero(QStringLiteral(
-                                       "SELECT COUNT(*) FROM documenti WHERE stato_fiscale = "
-                                       "'STAMPATO' AND rt_numero_doc = ?"),
-                                   {v["numero"]}),
-                          1)
+                // One receipt of that number in the closure it was seen in.
+                EXPECT_EQ(
+                    f.numero(QStringLiteral("SELECT COUNT(*) FROM documenti WHERE stato_fiscale = "
+                                            "'STAMPATO' AND rt_numero_doc = ? AND rt_numero_z = ?"),
+                             {v["numero"], v["chiusura"]}),
+                    1)
                     << s;
                 // Paid as chosen on screen: a share by card, the rest in cash.
                 if (!v["pagamento"].isEmpty()) {
@@ -492,8 +510,8 @@ protected:
                                            "documento_pagamenti p ON p.documento_id = d.id JOIN "
                                            "modalita_pagamento m ON m.id = p.modalita_id WHERE "
                                            "d.stato_fiscale = 'STAMPATO' AND d.rt_numero_doc = ? "
-                                           "AND m.descrizione = ?"),
-                                       {v["numero"], v["pagamento"]}),
+                                           "AND d.rt_numero_z = ? AND m.descrizione = ?"),
+                                       {v["numero"], v["chiusura"], v["pagamento"]}),
                               1)
                         << s;
                 }
@@ -547,7 +565,7 @@ protected:
         // byte; never one printed twice. One killed before its session began
         // stays "DA_STAMPARE", never printed, until its bill's next issue
         // replaces it.
-        const qint64 chiusi = carta() - _documentoIniziale;
+        const qint64 sullaCarta = ricevute();
         const qint64 registrati = f.numero(QStringLiteral(
             "SELECT COUNT(*) FROM documenti WHERE stato_fiscale = 'STAMPATO' AND tipo = "
             "'COMMERCIALE'"));
@@ -555,14 +573,25 @@ protected:
             QStringLiteral("SELECT COUNT(*) FROM documenti WHERE stato_fiscale = 'ERRORE' AND "
                            "rt_errore = ?"),
             {kStampaInterrotta});
-        EXPECT_GE(chiusi, registrati);
-        EXPECT_LE(chiusi, registrati + inVolo);
+        EXPECT_GE(sullaCarta, registrati);
+        EXPECT_LE(sullaCarta, registrati + inVolo);
         EXPECT_LE(inVolo, 1);
+        // No receipt stored as printed is voided on the printer.
+        for (const DocumentoChiuso& d : chiusi()) {
+            if (d.fattura || !d.annullato) continue;
+            EXPECT_EQ(f.numero(QStringLiteral("SELECT COUNT(*) FROM documenti WHERE "
+                                              "stato_fiscale = 'STAMPATO' AND tipo = "
+                                              "'COMMERCIALE' AND rt_numero_z = ? AND "
+                                              "rt_numero_doc = ?"),
+                               {d.numeroZ, d.numero}),
+                      0)
+                << "receipt " << d.numeroZ << "-" << d.numero << " voided on the printer";
+        }
         // What the next start must show taken.
         _attesi = tavoliOccupati(f);
         _attesiPure.reset();
         // The one printed but not recorded is answered "Sì" and frees its table.
-        if (chiusi > registrati) {
+        if (sullaCarta > registrati) {
             const QString tavolo = f.uno(
                 QStringLiteral("SELECT COALESCE(t.descrizione, '-') FROM documenti d JOIN "
                                "comande c ON c.id = d.comanda_id LEFT JOIN tavoli t ON t.id = "
@@ -612,10 +641,10 @@ protected:
         QElapsedTimer visto;
         QElapsedTimer dallAvvio;
         dallAvvio.start();
-        const int prima = carta();
+        const qint64 prima = ricevute();
         const Esecuzione e = esegui(1000, [&](const QStringList& righe) {
             if (momento == QLatin1String("caso")) return dallAvvio.elapsed() >= casoMs;
-            if (momento == QLatin1String("stampa_chiusa")) return carta() > prima;
+            if (momento == QLatin1String("stampa_chiusa")) return ricevute() > prima;
             if (!visto.isValid()) {
                 const QString passo = QStringLiteral("PASSO ") + momento;
                 for (const QString& r : righe)
@@ -630,6 +659,7 @@ protected:
         ++_uccisioni[momento];
         controllaAvvio(e);
         controlla(QStringLiteral("dopo l'uccisione al giro %1 (%2)").arg(giro).arg(momento));
+        controllaChiusure(_zIniziale);
     }
 
     // Once more to the end: the tables left taken are served, nothing stays
@@ -640,17 +670,30 @@ protected:
         controllaAvvio(e);
         ASSERT_EQ(e.codice, 0) << e.righe.join('\n').toStdString() << e.errori.toStdString();
         controlla(QStringLiteral("ultimo giro"));
+        controllaChiusure(zStampante());
         EXPECT_TRUE(_attesi->isEmpty()) << _attesi->join(',').toStdString();
         File f(_casa.fileDb());
-        EXPECT_EQ(carta() - _documentoIniziale,
+        EXPECT_EQ(ricevute(),
                   f.numero(QStringLiteral("SELECT COUNT(*) FROM documenti WHERE stato_fiscale = "
                                           "'STAMPATO' AND tipo = 'COMMERCIALE'")));
         EXPECT_TRUE(_rt.violazioni().isEmpty()) << _rt.violazioni().join('\n').toStdString();
         EXPECT_TRUE(_epson.violazioni().isEmpty()) << _epson.violazioni().join('\n').toStdString();
     }
 
-    // The receipts the fiscal printer in use has closed.
-    int carta() const { return _epsonAttiva ? _epson.documento() : _rt.documento(); }
+    // The documents the fiscal printer in use has closed since the test
+    // began, oldest first, and of them the receipts: the printer's receipt
+    // number starts again after each Z, so they are counted one by one.
+    std::vector<DocumentoChiuso> chiusi() const {
+        std::vector<DocumentoChiuso> tutti = _epsonAttiva ? _epson.chiusi() : _rt.chiusi();
+        tutti.erase(tutti.begin(),
+                    tutti.begin() + qsizetype(std::min(_chiusiIniziali, tutti.size())));
+        return tutti;
+    }
+    qint64 ricevute() const {
+        const std::vector<DocumentoChiuso> tutti = chiusi();
+        return std::count_if(tutti.cbegin(), tutti.cend(),
+                             [](const DocumentoChiuso& d) { return !d.fattura; });
+    }
 
     // The closures the fiscal printer in use has made, and the commands it got.
     int zStampante() const { return _epsonAttiva ? int(_epson.z()) : _rt.z(); }
@@ -671,8 +714,9 @@ protected:
     // Every Z the printer made has at most one record, every one up to
     // `registrate` exactly one: with its closure's number, the printer's
     // total of that closure (the Custom's, read before its Z) and that
-    // closure's documents, all of them and no other; no record of a Z the
-    // printer never made.
+    // closure's documents, all of them and no other (but for a print in
+    // flight, not yet known); no record of a Z the printer never made, nor
+    // of one made at its keys before the program first printed.
     void controllaChiusure(int registrate) {
         SCOPED_TRACE(QStringLiteral("closures up to %1 recorded, %2 made")
                          .arg(registrate)
@@ -680,10 +724,24 @@ protected:
                          .toStdString());
         File f(_casa.fileDb());
         ASSERT_TRUE(f.ok());
-        // The printer's documents by closure.
+        // The printer's documents by closure, and their total.
         QMap<int, int> sullaCarta;
-        for (const DocumentoChiuso& d : _epsonAttiva ? _epson.chiusi() : _rt.chiusi())
-            if (!d.annullato) ++sullaCarta[d.numeroZ];
+        QMap<int, qint64> totaleSullaCarta;
+        std::optional<int> primaStampa;
+        for (const DocumentoChiuso& d : chiusi()) {
+            if (!primaStampa) primaStampa = d.numeroZ;
+            if (d.annullato) continue;
+            ++sullaCarta[d.numeroZ];
+            totaleSullaCarta[d.numeroZ] += d.totaleCent;
+        }
+        // A Z the program has nothing to do with.
+        const auto estranea = [&](int n) {
+            return _zAMano.count(n) && (!primaStampa || n < *primaStampa);
+        };
+        const qint64 inVolo = f.numero(
+            QStringLiteral("SELECT COUNT(*) FROM documenti WHERE stato_fiscale = 'ERRORE' AND "
+                           "rt_errore = ?"),
+            {kStampaInterrotta});
         QMap<int, int> perNumero;
         for (const QStringList& r :
              f.righe(QStringLiteral("SELECT id, rt_numero_z, COALESCE(totale_rt_cent, ''), "
@@ -694,8 +752,14 @@ protected:
             const int n = r.at(1).toInt();
             EXPECT_TRUE(n > _zIniziale && n <= zStampante())
                 << "a record of Z " << n << " the printer never made";
+            EXPECT_FALSE(estranea(n))
+                << "a record of Z " << n << " made at the keys before the program printed";
             EXPECT_EQ(++perNumero[n], 1) << "Z " << n << " recorded twice";
-            if (!_epsonAttiva) {
+            if (!_epsonAttiva && _zAMano.count(n)) {
+                // Made at the keys: no total read before it, or its closure's.
+                EXPECT_TRUE(r.at(2).isEmpty() || r.at(2).toLongLong() == totaleSullaCarta.value(n))
+                    << "Z " << n << " made at the keys: the total stored " << r.at(2).toStdString();
+            } else if (!_epsonAttiva) {
                 const std::optional<qint64> totale = _rt.totaleZ(n);
                 EXPECT_EQ(r.at(2), totale ? QString::number(*totale) : QStringLiteral("?"))
                     << "Z " << n << ": the printer's total stored";
@@ -707,12 +771,13 @@ protected:
                          {id, n}),
                 0)
                 << "Z " << n << " holds documents of another closure";
-            EXPECT_EQ(
+            const qint64 suoi =
                 f.numero(QStringLiteral("SELECT COUNT(*) FROM documenti WHERE chiusura_id = ? "
                                         "AND tipo IN ('COMMERCIALE', 'FATTURA')"),
-                         {id}),
-                sullaCarta.value(n))
-                << "Z " << n << ": its documents";
+                         {id});
+            EXPECT_TRUE(suoi <= sullaCarta.value(n) && suoi + inVolo >= sullaCarta.value(n))
+                << "Z " << n << ": " << suoi << " documents recorded, " << sullaCarta.value(n)
+                << " on the printer";
             EXPECT_EQ(
                 r.at(3).toLongLong(),
                 f.numero(QStringLiteral("SELECT COUNT(*) FROM documenti WHERE chiusura_id = ? "
@@ -720,8 +785,19 @@ protected:
                          {id}))
                 << "Z " << n << ": the count it stores";
         }
-        for (int n = _zIniziale + 1; n <= registrate; ++n)
+        for (int n = _zIniziale + 1; n <= registrate; ++n) {
+            if (estranea(n)) continue;
             EXPECT_EQ(perNumero.value(n), 1) << "Z " << n << " the printer made has no record";
+        }
+    }
+
+    // The cashier makes a daily closure at the printer's keys, as he always
+    // did (the printer refuses it while a document is open).
+    void zAiTasti() {
+        const bool fatta = _epsonAttiva ? _epson.chiusuraAMano() : _rt.chiusuraAMano();
+        if (!fatta) return;
+        _zAMano.insert(zStampante());
+        ++_zAiTasti;
     }
 
     // One run that sells at the counter and then runs the day close, killed
@@ -793,23 +869,92 @@ protected:
         return false;
     }
 
+    // After a kill fell on the Z of a day close (made, never answered): the
+    // next start and close cannot read the printer's counters (refused)
+    // until the close asks whether that Z was made, and the cashier answers
+    // "No", wrongly; the close then goes on to its own Z and ends by itself.
+    // Every Z keeps its own record with only its closure's documents.
+    void chiusuraRispostaSbagliata() {
+        SCOPED_TRACE("the day close's question answered wrongly");
+        const QString domanda = QDir(_casa.dir.path()).filePath(QStringLiteral("domanda_z"));
+        QFile::remove(domanda);
+        _ambienteGemello = {
+            {QStringLiteral("TAVOLEX_GEMELLO_CHIUSURA"), QStringLiteral("si")},
+            {QStringLiteral("TAVOLEX_GEMELLO_ZFATTE"), QString::number(zStampante())},
+            {QStringLiteral("TAVOLEX_GEMELLO_DOMANDA_Z"), domanda},
+            {QStringLiteral("TAVOLEX_GEMELLO_Z_SBAGLIATA"), QStringLiteral("si")}};
+        // Each fault is for the next such command: so many, so many refused.
+        for (int volta = 1; volta <= 40; ++volta) {
+            _rt.iniettaSu(QStringLiteral("1104"), {CustomDouble::Guasto::err, "err 05"});
+            _rt.iniettaSu(QStringLiteral("1004"), {CustomDouble::Guasto::err, "err 05"});
+        }
+        const qsizetype primoComando = _rt.comandi().size();
+        // No sale: its receipt would read the counter first.
+        const Esecuzione e = esegui(0, [&](const QStringList& righe) {
+            if (!QFile::exists(domanda) && righe.contains(QStringLiteral("PASSO domanda_z"))) {
+                _rt.togliGuasti();
+                QFile segnale(domanda);
+                EXPECT_TRUE(segnale.open(QIODevice::WriteOnly));
+            }
+            return false;
+        });
+        _ambienteGemello.clear();
+        _rt.togliGuasti();
+        _zInVolo.reset();
+        const std::string righe =
+            e.righe.join('\n').toStdString() + e.errori.toStdString() +
+            "\nto the printer: " + _rt.comandi().mid(primoComando).join(' ').toStdString();
+        controllaAvvio(e);
+        EXPECT_EQ(e.codice, 0) << righe;
+        EXPECT_TRUE(e.righe.filter(QRegularExpression(QStringLiteral("^INATTESO "))).isEmpty())
+            << righe;
+        EXPECT_FALSE(
+            e.righe.filter(QRegularExpression(QStringLiteral("^DOMANDA chiusura .* fatta=no$")))
+                .isEmpty())
+            << "never asked about the Z left unanswered\n"
+            << righe;
+        ++_uccisioni[QStringLiteral("risposta_sbagliata")];
+        controlla(QStringLiteral("after a wrong answer about a Z"));
+        controllaChiusure(zStampante());
+    }
+
     // The day close killed after each of its commands in turn, each run
     // restarting on what the last one left, until one ends by itself.
     void chiusureUccise() {
         ASSERT_NO_FATAL_FAILURE(prepara());
         _zIniziale = zStampante();
+        // A Z at the keys before the program ever printed is none of its own;
+        // those after it (one at least before the first close record) are.
+        zAiTasti();
         int k = 1;
-        while (k <= 12 && !HasFatalFailure() && chiusuraUccisa(k)) ++k;
+        bool negata = false;
+        while (k <= 12 && !HasFatalFailure() && chiusuraUccisa(k)) {
+            // Once a kill fell on the Custom's Z itself: then only a counter,
+            // or the cashier, can say it was made.
+            if (!_epsonAttiva && !negata && _zInVolo &&
+                _rt.comandi().constLast() == QLatin1String("2002")) {
+                negata = true;
+                chiusuraRispostaSbagliata();
+            }
+            if (File(_casa.fileDb()).numero(QStringLiteral("SELECT COUNT(*) FROM chiusure")) == 0 ||
+                moneta(3))
+                zAiTasti();
+            ++k;
+        }
         EXPECT_LE(k, 12) << "the day close never ended";
+        EXPECT_TRUE(negata || _epsonAttiva) << "no kill fell on the Z";
         // Each run made its Z: the killed ones after it went out, and the last.
         EXPECT_GE(zStampante() - _zIniziale, 2);
         EXPECT_TRUE(_rt.violazioni().isEmpty()) << _rt.violazioni().join('\n').toStdString();
         EXPECT_TRUE(_epson.violazioni().isEmpty()) << _epson.violazioni().join('\n').toStdString();
     }
 
+    // True once in `n` draws.
+    bool moneta(int n) { return std::uniform_int_distribution<int>(0, n - 1)(_caso) == 0; }
+
     void usaEpson() {
         _epsonAttiva = true;
-        _documentoIniziale = carta();
+        _chiusiIniziali = _epson.chiusi().size();
     }
 
     Casa _casa;
@@ -817,7 +962,7 @@ protected:
     CustomDouble _rt;
     EpsonDouble _epson;
     bool _epsonAttiva = false;
-    int _documentoIniziale = 0;
+    std::size_t _chiusiIniziali = 0;
     QString _pin;
     QStringList _scritti;
     std::optional<QStringList> _attesi;
@@ -833,6 +978,9 @@ protected:
     // the one a kill left made and unanswered, if any.
     int _zIniziale = 0;
     std::optional<int> _zInVolo;
+    // The closures made at the printer's keys.
+    std::set<int> _zAMano;
+    int _zAiTasti = 0;
 };
 
 TEST_F(Prova, TheFileLivesThroughKillsAtAnyMoment) {
@@ -859,6 +1007,8 @@ TEST_F(Prova, TheFileLivesThroughKillsAtAnyMoment) {
         }
     }
     ASSERT_NO_FATAL_FAILURE(prepara());
+    // A Z at the printer's keys before the program ever printed: not its own.
+    zAiTasti();
 
     // One whole path without a kill: it ends with every table free again.
     {
@@ -900,8 +1050,17 @@ TEST_F(Prova, TheFileLivesThroughKillsAtAnyMoment) {
         QStringLiteral("banco"),         QStringLiteral("sposta_qui"),
         QStringLiteral("unisci"),        QStringLiteral("pagamento"),
     };
-    for (int giro = 0; giro < _giri && !HasFatalFailure(); ++giro)
+    // Between kills the cashier now and then makes a Z at the printer's keys,
+    // the first before any close record, one over a receipt closed on the
+    // printer but not yet recorded; each is recorded at a later start.
+    zAiTasti();
+    bool sullaStampaChiusa = false;
+    for (int giro = 0; giro < _giri && !HasFatalFailure(); ++giro) {
         uccidiA(momenti.at(giro % momenti.size()), giro);
+        const bool interrotta = momenti.at(giro % momenti.size()) == QLatin1String("stampa_chiusa");
+        if ((interrotta && !sullaStampaChiusa) || moneta(4)) zAiTasti();
+        sullaStampaChiusa = sullaStampaChiusa || interrotta;
+    }
 
     finoAllaFine();
     std::printf("Tempo: %lld ms\n", static_cast<long long>(tempo.elapsed()));
@@ -916,14 +1075,22 @@ TEST_F(Prova, AnEpsonReceiptClosedButNotRecordedIsSettledAtTheNextStart) {
     ASSERT_NO_FATAL_FAILURE(prepara());
     for (int giro = 0; giro < 2 && !HasFatalFailure(); ++giro)
         uccidiA(QStringLiteral("stampa_chiusa"), giro);
+    // Once more, then a Z at the printer's keys that night: no counter
+    // proves it any more, and the answer files it under its own closure.
+    uccidiA(QStringLiteral("stampa_chiusa"), 2);
+    zAiTasti();
     finoAllaFine();
-    EXPECT_LE(_domande, 2);
+    // At most one question per kill.
+    EXPECT_LE(_domande, 3);
 }
 
 // The day close stopped after each command it sends, on either make: every Z
 // the printer made has exactly one record, under its own number, with the
 // documents of that closure and (the Custom) the printer's total read before
-// it; no two days merged, no record of a Z never made.
+// it; no two days merged, no record of a Z never made. On the Custom a Z
+// whose kill left it unanswered is once denied by the cashier at the next
+// close, while the counters are unreadable: the counter read once it answers
+// again beats that "No".
 TEST_F(Prova, EveryZTheDayCloseMadeHasOneRecordThroughKillsAfterEachOfItsCommands) {
     chiusureUccise();
 }

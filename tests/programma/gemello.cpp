@@ -17,7 +17,10 @@
 // TAVOLEX_GEMELLO_VIA names a file the twin waits for before it confirms the
 // Z ("PASSO chiusura_z" says it is waiting), and TAVOLEX_GEMELLO_ZFATTE the
 // closures the printer had made when the run began: a closure up to it that
-// the program asks about was made.
+// the program asks about was made. With TAVOLEX_GEMELLO_DOMANDA_Z naming a
+// file, the twin waits for it before answering that question ("PASSO
+// domanda_z" says it is waiting), and TAVOLEX_GEMELLO_Z_SBAGLIATA ("si")
+// answers it wrongly.
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -221,6 +224,9 @@ public:
             ambiente("TAVOLEX_GEMELLO_CHIUSURA", QStringLiteral("no")) == QLatin1String("si");
         _via = qEnvironmentVariable("TAVOLEX_GEMELLO_VIA");
         _zFatte = ambiente("TAVOLEX_GEMELLO_ZFATTE", QStringLiteral("0")).toInt();
+        _viaDomandaZ = qEnvironmentVariable("TAVOLEX_GEMELLO_DOMANDA_Z");
+        _zSbagliata =
+            ambiente("TAVOLEX_GEMELLO_Z_SBAGLIATA", QStringLiteral("no")) == QLatin1String("si");
         _orologio.start();
         accesso();
     }
@@ -598,8 +604,14 @@ private:
                 return false;
             }
             if (m.hasMatch()) {
-                // Asked only where nothing can read it: the paper tells.
-                const bool si = m.captured(1).toInt() <= _zFatte;
+                if (!_viaDomandaZ.isEmpty() && !QFile::exists(_viaDomandaZ)) {
+                    if (!_domandaZVista) riga(QStringLiteral("PASSO domanda_z"));
+                    _domandaZVista = true;
+                    return false;
+                }
+                // Asked only where nothing can read it: the paper tells,
+                // unless the cashier gets it wrong.
+                const bool si = (m.captured(1).toInt() <= _zFatte) != _zSbagliata;
                 QWidget* b = uno(si ? QStringLiteral("Sì, è stata fatta") : QStringLiteral("No"),
                                  false, QStringLiteral("conferma"));
                 if (b == nullptr || b == _toccato || !fermo(b)) return false;
@@ -1279,6 +1291,9 @@ private:
     bool _chiusa = false;            // the day close was started
     QString _via;                    // the file the Z's confirmation waits for
     int _zFatte = 0;                 // the closures made before the run began
+    QString _viaDomandaZ;            // the file the answer about a Z waits for
+    bool _domandaZVista = false;     // "PASSO domanda_z" written
+    bool _zSbagliata = false;        // that answer given wrongly
     qint64 _toccoChiusura = -10000;  // when "Esegui chiusura" was last tapped
     QPointer<QWidget> _toccato;      // the close's last dialog answered
 };

@@ -1149,6 +1149,31 @@ TEST_F(ChiusuraTest, AZNothingCanReadIsAskedAboutAndOnlyTheAnswerRecordsIt) {
     EXPECT_EQ(chiusure().first().numDocumenti, 1);
 }
 
+TEST_F(ChiusuraTest, AWrongNoIsBeatenByTheCounterOnceItAnswersAgain) {
+    // Z 42 sent and unanswered, the printer silent when the close asks about
+    // it; it answers again just as the cashier says "No", wrongly. The
+    // counter then shows Z 42 made: it is recorded under its own closure
+    // with the total read before it, and the close's Z 43 holds none of it.
+    const qint64 prima = documento(oggiAlle(13), 2500);
+    zInviataSenzaRisposta(s().db());
+    rt.impostaZ(42);
+    puntaFiscale(portaChiusa(), QStringLiteral("CUSTOM"));
+    esegui(apriSolo());
+    const QString domanda = QStringLiteral("La chiusura n. 42 è stata fatta sulla stampante?");
+    ASSERT_TRUE(attendi([&] { return dialogo() != nullptr && trovaTesto(dialogo(), domanda); }));
+    puntaFiscale(rt.porta(), QStringLiteral("CUSTOM"));
+    ASSERT_TRUE(rispondi(domanda, QStringLiteral("No")));
+    ASSERT_TRUE(rispondi(QStringLiteral("Chiusura n. 42 registrata"), QStringLiteral("OK")));
+    EXPECT_EQ(finale().first, "Chiusura n. 43 eseguita");
+    const QList<Chiusura> fatte = chiusure();
+    ASSERT_EQ(fatte.size(), 2);
+    EXPECT_EQ(fatte[0].rtNumeroZ, 42);
+    EXPECT_EQ(fatte[0].totaleRtCent, 2500);
+    EXPECT_EQ(chiusuraDi(prima), fatte[0].id);
+    EXPECT_EQ(fatte[1].rtNumeroZ, 43);
+    EXPECT_EQ(fatte[1].numDocumenti, 0);
+}
+
 TEST_F(ChiusuraTest, AZMadeAtThePrintersKeysIsRecordedApartBeforeTheProgramsOwnClose) {
     // Z 41 recorded; the printer then makes Z 42 at its own keys and the
     // program's close makes Z 43: two records, each with its own documents
