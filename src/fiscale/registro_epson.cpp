@@ -186,7 +186,7 @@ std::optional<qint64> primaDi(const QList<RtLog>& righe, qsizetype inizio, bool 
 }  // namespace
 
 QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati,
-                   const QSet<qint64>& sostituite) {
+                   const QSet<qint64>& sostituite, const QSet<qint64>& letti) {
     QList<Voce> voci;
     const QSet<qsizetype> fuori = nonInviate(righe);
     for (qsizetype i = 0; i < righe.size(); ++i) {
@@ -245,15 +245,19 @@ QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati,
         v.quando = QDateTime::fromString(riga.eseguitoIl, Qt::ISODateWithMs);
         prova(righe, j, v, fuori);
         const bool sostituita = v.documentoId && sostituite.contains(*v.documentoId);
-        // The user's answer stands in for a proof no counter gives; a kept
+        // The user's answer stands in for a proof no counter gives (a reading
+        // that still can is made first; a "Sì" stands once that reading
+        // proved nothing, so its void is made, never asked again); a kept
         // invoice denied stays an item, to be let go.
-        if (v.prova == Prova::ignoto && !v.leggibile)
-            if (const auto a = ultimaRiga(righe, j, kRispostaIncompleto, v)) {
-                const bool si = risposta(righe.at(*a)) == kSi;
-                if (!si && !sostituita) continue;
-                v.prova = si ? Prova::mosso : Prova::fermo;
-                v.perRisposta = si;
-            }
+        const std::optional<qsizetype> a =
+            v.prova == Prova::ignoto ? ultimaRiga(righe, j, kRispostaIncompleto, v) : std::nullopt;
+        const bool si = a && risposta(righe.at(*a)) == kSi;
+        if (a && (!v.leggibile || (si && letti.contains(v.riga)))) {
+            if (!si && !sostituita) continue;
+            v.prova = si ? Prova::mosso : Prova::fermo;
+            v.perRisposta = si;
+            v.leggibile = false;
+        }
         if (v.prova == Prova::fermo && !sostituita) continue;
         // The database holds the document printed.
         if (v.documentoId && stampati.contains(*v.documentoId)) continue;

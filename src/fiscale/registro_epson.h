@@ -43,9 +43,11 @@ bool inizioLista(const QList<RtLog>& righe, qsizetype i);
 // and no void settled. `righe`: the journal's last rows, oldest first.
 // The closings of replaced invoices kept (`sostituite`) stay items while
 // their document stands, also proven not printed, so their document is
-// settled either way.
+// settled either way. `letti`: the items (by closing row) whose counters the
+// running attempt read already: a reading that still proved nothing leaves
+// the user's earlier answer standing.
 QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati,
-                   const QSet<qint64>& sostituite = {});
+                   const QSet<qint64>& sostituite = {}, const QSet<qint64>& letti = {});
 
 // The counter a document of the kind moves, as the journal (oldest first)
 // stands now: the last reading of it that succeeded, with nothing since that

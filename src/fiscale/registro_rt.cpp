@@ -410,7 +410,7 @@ std::optional<qint64> contatoreNoto(const QList<RtLog>& righe, bool fattura,
 }
 
 QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati,
-                   const QSet<qint64>& sostituite) {
+                   const QSet<qint64>& sostituite, const QSet<qint64>& letti) {
     QList<Voce> voci;
     QSet<qsizetype> risposteUsate;
     const QSet<qsizetype> fuori = nonInviate(righe);
@@ -509,12 +509,15 @@ QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati,
         if (const auto j = ultimaSu(righe, i, kRispostaIncompleto, *v))
             v->risposta = risposta(righe.at(*j)) == kSi;
         // The user's answer stands in for a proof no counter can give (a
-        // reading that still can is made first); a kept invoice denied stays
-        // an item, to be let go.
-        if (v->prova == Prova::ignoto && !v->leggibile && v->risposta) {
+        // reading that still can is made first; a "Sì" stands once that
+        // reading proved nothing, so its void is made, never asked again); a
+        // kept invoice denied stays an item, to be let go.
+        if (v->prova == Prova::ignoto && v->risposta &&
+            (!v->leggibile || (*v->risposta && letti.contains(v->riga)))) {
             if (!*v->risposta && !sostituita) continue;
             v->prova = *v->risposta ? Prova::mosso : Prova::fermo;
             v->perRisposta = *v->risposta;
+            v->leggibile = false;
         }
         const bool tenuto = v->documentoId && stampati.contains(*v->documentoId);
         // The number it took, when the counter before it was read.

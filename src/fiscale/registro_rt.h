@@ -102,9 +102,11 @@ using Stampati = QHash<qint64, std::optional<qint64>>;
 // stand and that no printed row holds, and documents' closings not proven.
 // `righe`: the journal's last rows, oldest first. The closings of replaced
 // invoices kept (`sostituite`) stay items while their document stands, also
-// proven not printed, so their document is settled either way.
+// proven not printed, so their document is settled either way. `letti`: the
+// items (by closing row) whose counters the running attempt read already: a
+// reading that still proved nothing leaves the user's earlier answer standing.
 QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati,
-                   const QSet<qint64>& sostituite = {});
+                   const QSet<qint64>& sostituite = {}, const QSet<qint64>& letti = {});
 
 // The ids of the documents the rows name.
 QList<qint64> documenti(const QList<RtLog>& righe);

@@ -65,7 +65,7 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroCustom(CustomRtSessione&
         const QList<qint64> ids = registro::documenti(righe);
         const registro::Stampati stampati = _conto.stampati(ids).result();
         const QSet<qint64> sostituite = tenute.leggi(ids);
-        const QList<Voce> voci = registro::aperte(righe, stampati, sostituite);
+        const QList<Voce> voci = registro::aperte(righe, stampati, sostituite, letti);
         _annullataAllaChiusura(annullata, voci, sostituite);
         const auto prossima = registro::prossima(voci, [&](const Voce& v) {
             return _contesto(tenute, voci, v, vendita::stessa(v.lista, lista),

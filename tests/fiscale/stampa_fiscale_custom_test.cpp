@@ -37,6 +37,25 @@ struct StampaCustom : StampaFiscaleFixture {
         await(conto.segnaErrore(id, kStampaNonAvvenuta));
         return id;
     }
+    // That receipt, then a close at the printer's keys, then its bill made
+    // again paid otherwise (`nuovo`): the receipt's number and closure.
+    struct Rifatto {
+        int z = 0;
+        int numero = 0;
+        qint64 nuovo = 0;
+    };
+    Rifatto rifattoDopoLaChiusuraAiTasti() {
+        Rifatto f;
+        const qint64 id = scontrinoChiusoPerso();
+        f.z = rt.z();
+        f.numero = rt.documento();
+        EXPECT_TRUE(rt.chiusuraAMano());
+        f.nuovo = documento({.comandaId = *doc(id).comandaId,
+                             .pagamenti = {{modalita(1), 1700, 0}},
+                             .scontoCent = 100,
+                             .tipo = kCommerciale});
+        return f;
+    }
 };
 
 TEST_F(StampaCustom, aClosingWhoseReplyWasLostIsJournalledAsNotAnsweredTheRestAsNeverSent) {
@@ -1580,15 +1599,8 @@ TEST_F(StampaCustom, aCloseAtTheKeysThenTheBillChangedAsksAboutTheEarlierReceipt
     rt.simulaStato();
     for (const bool si : {true, false}) {
         SCOPED_TRACE(si ? "Sì" : "No");
-        const qint64 id = scontrinoChiusoPerso();
-        const int z = rt.z();
-        const int numero = rt.documento();
-        ASSERT_TRUE(rt.chiusuraAMano());
+        const auto [z, numero, nuovo] = rifattoDopoLaChiusuraAiTasti();
         const std::size_t chiusi = validi(rt).size();
-        const qint64 nuovo = documento({.comandaId = *doc(id).comandaId,
-                                        .pagamenti = {{modalita(1), 1700, 0}},
-                                        .scontoCent = 100,
-                                        .tipo = kCommerciale});
 
         const RisultatoRt r = emetti(nuovo);
         ASSERT_TRUE(rt.attendiFine());
@@ -1618,6 +1630,39 @@ TEST_F(StampaCustom, aCloseAtTheKeysThenTheBillChangedAsksAboutTheEarlierReceipt
         EXPECT_EQ(v.back().totaleCent, doc(nuovo).totaleCent);
         ASSERT_EQ(v.back().pagamenti.size(), 1u);
     }
+}
+
+TEST_F(StampaCustom, aYesAboutTheEarlierReceiptStandsWhenTheNextReadingFailsAgain) {
+    // As above, but the closure reading is lost on every attempt, so each
+    // attempt could still prove the earlier receipt by reading. Once the
+    // cashier said it stands, the next attempt whose reading fails again
+    // voids it before the bill prints: never asked again, where a wrong "No"
+    // would leave a receipt no row holds. The count from 0: after the close
+    // it reads as if nothing had printed, which proves nothing until a
+    // closure reading says whether a close came between.
+    rt.simulaStato();
+    rt.impostaDocumento(0);
+    const auto [z, numero, nuovo] = rifattoDopoLaChiusuraAiTasti();
+    const std::size_t chiusi = validi(rt).size();
+
+    rt.iniettaSu("1104", {G::silenzio});
+    const RisultatoRt r = emetti(nuovo);
+    ASSERT_TRUE(rt.attendiFine());
+    ASSERT_EQ(r.esito, EsitoRt::incerto) << r.messaggio.toStdString();
+    ASSERT_EQ(r.dubbio, DubbioRt::scontrinoPrecedente);
+    EXPECT_EQ(r.numeroIncompleto, numero);
+    EXPECT_EQ(r.zIncompleto, z + 1);
+    await(StampaFiscale::registraIncompleto(conto, nuovo, r, true, kStampaNonAvvenuta));
+
+    rt.iniettaSu("1104", {G::err, ""});
+    const RisultatoRt dopo = emetti(nuovo);
+    ASSERT_TRUE(rt.attendiFine());
+    ASSERT_EQ(dopo.esito, EsitoRt::ok) << dopo.messaggio.toStdString();
+    EXPECT_TRUE(rt.annullato(z + 1, numero));
+    const auto v = validi(rt);
+    ASSERT_EQ(v.size(), chiusi);
+    EXPECT_EQ(doc(nuovo).statoFiscale, kStampato);
+    EXPECT_EQ(v.back().totaleCent, doc(nuovo).totaleCent);
 }
 
 }  // namespace

@@ -475,6 +475,39 @@ TEST_F(RegistroEpson, aCloseAtTheKeysThenTheBillChangedAsksAboutTheEarlierReceip
     }
 }
 
+TEST_F(RegistroEpson, aYesAboutTheEarlierReceiptStandsWhenTheNextReadingFailsAgain) {
+    // As above, the count from 0, so after the close it reads as if nothing
+    // had printed, and the closure reading refused on every attempt: each
+    // attempt could still prove the earlier receipt by reading. Once the
+    // cashier said it stands, the next attempt whose reading fails again
+    // voids it before the bill prints, never asking again.
+    rt.impostaDocumento(0);
+    const qint64 id = chiusoPerso();
+    rt.togliGuasti();
+    await(conto.segnaErrore(id, kStampaNonAvvenuta));
+    const EpsonDouble::Chiuso prima = rt.chiusi().back();
+    ASSERT_TRUE(rt.chiusuraAMano());
+    const std::size_t chiusi = validi().size();
+    const qint64 nuovo = conto1({{2, 1700}}, *doc(id).comandaId);
+
+    rt.iniettaSu("20502700", {G::err});
+    const RisultatoRt r = emetti(nuovo);
+    ASSERT_TRUE(rt.attendiFine());
+    ASSERT_EQ(r.esito, EsitoRt::incerto) << r.messaggio.toStdString();
+    ASSERT_EQ(r.dubbio, DubbioRt::scontrinoPrecedente);
+    EXPECT_EQ(r.numeroIncompleto, prima.numero);
+    await(StampaFiscale::registraIncompleto(conto, nuovo, r, true, kStampaNonAvvenuta));
+
+    rt.iniettaSu("20502700", {G::err});
+    const RisultatoRt dopo = emetti(nuovo);
+    ASSERT_TRUE(rt.attendiFine());
+    ASSERT_EQ(dopo.esito, EsitoRt::ok) << dopo.messaggio.toStdString();
+    EXPECT_TRUE(rt.annullato(prima.numeroZ, prima.numero));
+    const auto v = validi();
+    ASSERT_EQ(v.size(), chiusi);
+    uguale(nuovo, v.back());
+}
+
 TEST_F(RegistroEpson, anotherSaleBetweenProvesTheStandingReceipt) {
     // The bill's closing carried out, its reply lost; another table's sale
     // prints; the bill again takes what stands, proven by the other sale's
