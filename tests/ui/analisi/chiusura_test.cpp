@@ -114,12 +114,18 @@ protected:
         return {a, b};
     }
     // The counter unread when the close looks for Zs made apart, its own Z
-    // uncertain and answered "Sì": the reading just before it showed Z 42
-    // made, so Z 42 and Z 43 each get their own record, never one holding
-    // both days.
-    void zIncertaDopoUnaAiTasti(qint64 a, qint64 b) {
-        esegui(apriSolo());
-        ASSERT_TRUE(rispondi(kUscita, QStringLiteral("Sì, è uscita")));
+    // uncertain and answered "Sì": Z 42 and Z 43 each get their own record,
+    // never one holding both days. Z 42 is proven either before the close
+    // (a document stored in closure 43), and told first, or by the reading
+    // just before the close's own Z.
+    void zIncertaDopoUnaAiTasti(qint64 a, qint64 b, bool dettaPrima) {
+        if (dettaPrima) {
+            ASSERT_FALSE(registrataPrima(42).isEmpty());
+            clicca(trovaTesto(dialogo(), "OK"));
+        } else {
+            esegui(apriSolo());
+        }
+        ASSERT_TRUE(rispondi(kUscita, QStringLiteral("Sì, è uscita"))) << testoDialogo().toStdString();
         const auto [titolo, testo] = finale();
         EXPECT_EQ(titolo, "Chiusura n. 43 eseguita");
         QStringList visti;
@@ -1259,13 +1265,16 @@ TEST_F(ChiusuraTest, TotalsThatDifferAfterAZAtThePrintersKeysSayWhy) {
 
 TEST_F(ChiusuraTest, AnUncertainReportAnsweredSiAfterAZAtTheKeysIsRecordedApartCustom) {
     const auto [a, b] = unaAiTastiTraDue(rt);
-    // The look for Zs made apart, then the reading after the Z: unread.
+    // The first look for Zs made apart unread (the document of closure 43
+    // still proves Z 42, told first), then both readings after the Z: each
+    // count below runs from the fault before it.
     rt.iniettaSu(QStringLiteral("1104"), {G::err, "ERR_IO"});
-    rt.iniettaSu(QStringLiteral("1104"), {G::err, "ERR_IO"}, 2);
+    rt.iniettaSu(QStringLiteral("1104"), {G::err, "ERR_IO"}, 3);
+    rt.iniettaSu(QStringLiteral("1104"), {G::err, "ERR_IO"}, 3);
     rt.rispondi(QStringLiteral("2002"), "ERR_IO");
-    zIncertaDopoUnaAiTasti(a, b);
-    EXPECT_EQ(rt.comandi().mid(rt.comandi().indexOf("1104")),
-              (QStringList{"1104", "1104", "1004", "2002", "1104", "1104"}));
+    zIncertaDopoUnaAiTasti(a, b, true);
+    EXPECT_EQ(rt.comandi().mid(rt.comandi().indexOf("1104")).join(QLatin1Char(' ')),
+              "1104 1104 1104 1004 2002 1104 1104");
 }
 
 TEST_F(ChiusuraTest, AnUncertainReportAnsweredSiAfterAZAtTheKeysIsRecordedApartEpson) {
@@ -1276,6 +1285,6 @@ TEST_F(ChiusuraTest, AnUncertainReportAnsweredSiAfterAZAtTheKeysIsRecordedApartE
     epson.iniettaSu(QStringLiteral("20502700"), {GE::err});
     epson.iniettaSu(QStringLiteral("20502700"), {GE::err}, 2);
     epson.iniettaSu(QStringLiteral("300101"), {GE::chiudi});
-    zIncertaDopoUnaAiTasti(a, b);
+    zIncertaDopoUnaAiTasti(a, b, false);
     EXPECT_EQ(epson.z(), 43);
 }
