@@ -500,8 +500,9 @@ QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati,
         }
         seguiFattura(c, aperta);
         if (!v) continue;
-        // The closing of a replaced invoice kept (a partial of its document
-        // is an item of its own).
+        // The closing of a replaced document kept, or the body a recovery
+        // closed that was its whole receipt (any other partial of it is an
+        // item of its own).
         const bool sostituita = (v->tipo == Voce::Tipo::chiusura || v->intero) && v->documentoId &&
                                 sostituite.contains(*v->documentoId);
         if (v->prova == Prova::fermo && !sostituita) continue;
