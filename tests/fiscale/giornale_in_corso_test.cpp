@@ -1054,6 +1054,10 @@ TEST_F(CorpoIntero, isTheBillsPrintOrAskedAboutAtTheRestart) {
             continue;
         }
         EXPECT_EQ(doc(id).statoFiscale, *caso.stampato ? kStampato : kErrore);
+        // Proven never numbered: nothing of it stands, it gives way as any other.
+        if (!*caso.stampato) {
+            EXPECT_FALSE(doc(id).rtDataOra.has_value());
+        }
         if (*caso.stampato) {
             EXPECT_EQ(doc(id).rtNumeroDoc, 7);
             EXPECT_EQ(doc(id).rtNumeroZ, 42);
