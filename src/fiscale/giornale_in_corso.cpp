@@ -25,7 +25,8 @@ void segnaChiusura(ContoRepo& conto, Conn& c, std::optional<qint64> documentoId)
     voci << registro::epson::aperte(righe, {});
     conto.segnaChiusuraInviata(
         c, *documentoId, std::any_of(voci.begin(), voci.end(), [&](const registro::Voce& v) {
-            return v.tipo == registro::Voce::Tipo::chiusura && v.documentoId == documentoId &&
+            return (v.tipo == registro::Voce::Tipo::chiusura || v.intero) &&
+                   v.documentoId == documentoId &&
                    v.prova != recupero::Prova::fermo && v.fattura == fattura &&
                    !(v.perRisposta && !v.fattura);
         }));

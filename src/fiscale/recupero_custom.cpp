@@ -79,7 +79,10 @@ Passo decidi(const registro::Voce& v, const Contesto& c) {
     // A receipt proven closed that is no print of its document: a void of it
     // begun, made at the keys, or its document selling otherwise now.
     const bool nonSua = !v.fattura && (v.annulloIniziato || v.annullatoAMano);
-    if (v.tipo == Tipo::chiusura && c.sostituita) {
+    // A body a recovery closed that was its document's whole receipt is
+    // that document's closing as much as its own list's.
+    const bool diDocumento = v.tipo == Tipo::chiusura || v.intero;
+    if (diDocumento && c.sostituita) {
         switch (v.prova) {
             case Prova::mosso:
                 // A receipt whose void was begun, or made at the keys, is no
@@ -167,6 +170,10 @@ Passo decidi(const registro::Voce& v, const Contesto& c) {
         if (c.corrente && c.uguale) return Passo::prendi;
         if (c.chiusuraGiornaliera && c.propria) return Passo::registraAltro;
     }
+    // Until then it is its own attempt's to settle, or the day close's, as
+    // any other document's closing: another sale never voids it.
+    if (v.tipo == Tipo::parziale && v.intero && !nonSua && !c.corrente && !c.chiusuraGiornaliera)
+        return Passo::salta;
     if (v.tipo == Tipo::parziale && v.prova != Prova::mosso) {
         if (daLeggere) return Passo::leggiContatori;
         // The reading failed now: the next attempt can still read it.

@@ -500,9 +500,10 @@ QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati,
         }
         seguiFattura(c, aperta);
         if (!v) continue;
-        // The closing of a replaced invoice kept (a partial of its document
-        // is an item of its own).
-        const bool sostituita = v->tipo == Voce::Tipo::chiusura && v->documentoId &&
+        // The closing of a replaced document kept, or the body a recovery
+        // closed that was its whole receipt (any other partial of it is an
+        // item of its own).
+        const bool sostituita = (v->tipo == Voce::Tipo::chiusura || v->intero) && v->documentoId &&
                                 sostituite.contains(*v->documentoId);
         if (v->prova == Prova::fermo && !sostituita) continue;
         // An answer naming the receipt it is about, the last one given.
@@ -533,6 +534,8 @@ QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati,
             const std::optional<qint64> n = stampati.value(*v->documentoId);
             const bool listaDopo = ultimaLista.value(*v->documentoId, -1) > i;
             if ((!n && !listaDopo) || (n && n == v->numero)) continue;
+            // Its document printed otherwise: this one is no print of it.
+            v->intero = false;
         }
         const std::optional<qsizetype> atto = ultimaSu(righe, i, kAnnullatoAMano, *v);
         v->annullatoAMano = atto.has_value();

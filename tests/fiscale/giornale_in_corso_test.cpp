@@ -5,6 +5,8 @@
 // program stopped at that moment would leave it.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "data/analisi_repo.h"
 #include "doubles/custom_double.h"
 #include "doubles/epson_double.h"
@@ -1008,11 +1010,13 @@ TEST_F(RiavvioEpson, aLostZRecordedAloneRecordsTheEmptyClosureBeforeIt) {
 // stopped waiting for that closing's reply.
 struct CorpoIntero : Riavvio {
     // The stop, on a printer of its own whose receipt counter reads `prima`.
-    void fermaNelRecupero(int prima) {
+    // `documento`: the receipt to issue, made on the fresh journal; the
+    // bill's whole one when none.
+    void fermaNelRecupero(int prima, const std::function<qint64()>& documento = {}) {
         rimetti({});
         accendi(prima);
         rt->simulaStato();
-        const qint64 conto1 = scontrinoTipo(std::nullopt);
+        const qint64 conto1 = documento ? documento() : scontrinoTipo(std::nullopt);
         rt->iniettaSu(QStringLiteral("3011"), {CustomDouble::Guasto::err, "ERR05"});
         ASSERT_EQ(await(lenta.emetti(conto1)).esito, EsitoRt::errore);
         ASSERT_TRUE(rt->attendiFine());
@@ -1050,6 +1054,10 @@ TEST_F(CorpoIntero, isTheBillsPrintOrAskedAboutAtTheRestart) {
             continue;
         }
         EXPECT_EQ(doc(id).statoFiscale, *caso.stampato ? kStampato : kErrore);
+        // Proven never numbered: nothing of it stands, it gives way as any other.
+        if (!*caso.stampato) {
+            EXPECT_FALSE(doc(id).rtDataOra.has_value());
+        }
         if (*caso.stampato) {
             EXPECT_EQ(doc(id).rtNumeroDoc, 7);
             EXPECT_EQ(doc(id).rtNumeroZ, 42);
@@ -1185,6 +1193,83 @@ const auto kNomeDopo = [](const ::testing::TestParamInfo<DopoLaChiusura>& i) {
 };
 INSTANTIATE_TEST_SUITE_P(Casi, SiSenzaChiusura, kDopoLaChiusura, kNomeDopo);
 INSTANTIATE_TEST_SUITE_P(Casi, SiSenzaChiusuraEpson, kDopoLaChiusura, kNomeDopo);
+
+// Still unsettled when another sale prints (the printer off at the restart,
+// the question open or answered with a wrong "No"): that sale's counter
+// reading proves it numbered, and it stays the bill's print, never voided;
+// the bill's next attempt, or the day close, records it.
+TEST_F(CorpoIntero, anotherSaleNeverVoidsIt) {
+    for (const bool no : {false, true})
+        for (const bool chiusura : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << (no ? "a wrong No" : "no answer") << ", then "
+                                              << (chiusura ? "the day close" : "the bill again"));
+            fermaNelRecupero(6);
+            EXPECT_TRUE(await(lenta.saldaInterrotto(id)));
+            if (no) await(conto.segnaErrore(id, kStampaNonAvvenuta));
+            accendi(7);
+            const qint64 altro = scontrinoTipo(std::nullopt);
+            const RisultatoRt r = await(lenta.emetti(altro));
+            ASSERT_EQ(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
+            EXPECT_FALSE(rt->annullato(42, 7));
+            EXPECT_EQ(doc(altro).rtNumeroDoc, 8);
+            if (chiusura) {
+                ASSERT_EQ(await(lenta.chiusuraZ()).esito, EsitoRt::ok);
+            } else {
+                if (!no) await(conto.segnaErrore(id, kStampaNonAvvenuta));
+                const RisultatoRt dopo = await(lenta.emetti(id));
+                ASSERT_EQ(dopo.esito, EsitoRt::ok) << dopo.messaggio.toStdString();
+            }
+            EXPECT_FALSE(rt->annullato(42, 7));
+            EXPECT_EQ(rt->chiusi().size(), 1u);
+            EXPECT_EQ(doc(id).statoFiscale, kStampato);
+            EXPECT_EQ(doc(id).rtNumeroDoc, 7);
+            EXPECT_EQ(doc(id).rtNumeroZ, 42);
+        }
+}
+
+// A share whose whole body the stopped recovery closed, the outcome asked
+// about and a wrong "No" given, is kept when its order is made again as
+// another share; the counters then prove it that share's print, never voided.
+TEST_F(CorpoIntero, aShareMadeAgainKeepsItAndTheCountersMakeItThatSharesPrint) {
+    qint64 comanda = 0;
+    const auto quota = [&](const QString& k, qint64 modo) {
+        return documento({.comandaId = comanda,
+                          .quota = k,
+                          .pagamenti = {{modalita(modo), 1000, 0}},
+                          .importoQuota = 1000,
+                          .tipo = kCommerciale});
+    };
+    fermaNelRecupero(6, [&] {
+        comanda = ordine(1);
+        riga(comanda, QStringLiteral("Menù pranzo"), 1000, 2);
+        return quota(QStringLiteral("1/2"), 1);
+    });
+    const qint64 prima = id;
+    EXPECT_TRUE(doc(prima).rtDataOra.has_value());
+    EXPECT_TRUE(await(lenta.saldaInterrotto(prima)));
+    await(conto.segnaErrore(prima, kStampaNonAvvenuta));
+
+    qint64 seconda = quota(QStringLiteral("2/2"), 2);
+    ASSERT_EQ(doc(prima).rtErrore, kScontrinoSostituito);
+    accendi(7);
+    // Recorded as share 1/2's print and named to the cashier, who makes
+    // share 2/2 again from what is left.
+    const RisultatoRt r = await(lenta.emetti(seconda));
+    EXPECT_EQ(r.esito, EsitoRt::errore);
+    EXPECT_TRUE(r.daRifare);
+    EXPECT_TRUE(r.messaggio.contains(QStringLiteral("lo scontrino n. 7 della quota 1/2")))
+        << r.messaggio.toStdString();
+    EXPECT_EQ(doc(prima).statoFiscale, kStampato);
+    EXPECT_EQ(doc(prima).rtNumeroDoc, 7);
+    EXPECT_EQ(doc(prima).rtNumeroZ, 42);
+    seconda = quota(QStringLiteral("2/2"), 2);
+    const RisultatoRt fine = await(lenta.emetti(seconda));
+    ASSERT_EQ(fine.esito, EsitoRt::ok) << fine.messaggio.toStdString();
+    EXPECT_EQ(doc(seconda).statoFiscale, kStampato);
+    EXPECT_FALSE(rt->annullato(42, 7));
+    EXPECT_EQ(rt->chiusi().size(), 1u);
+    EXPECT_EQ(await(conto.residuo(comanda)).totaleCent(), 0);
+}
 
 }  // namespace
 }  // namespace tavolex::test
