@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "ui/filtro_unico.h"
 #include "ui/navigatore.h"
 
 namespace tavolex::ui {
@@ -22,14 +23,7 @@ namespace {
 // on its way to the widget under the pointer, after it noted the pop-up.
 class OsservaPopup : public QObject {
 public:
-    static OsservaPopup& istanza() {
-        static QPointer<OsservaPopup> unico;
-        if (unico == nullptr) {
-            unico = new OsservaPopup(qApp);
-            qApp->installEventFilter(unico);
-        }
-        return *unico;
-    }
+    static OsservaPopup& istanza() { return filtroUnico<OsservaPopup>(); }
 
     bool tasto(quint64 tempo) const { return _tastoPopup == tempo; }
     bool tastoInCorso() const { return tasto(_ultimoTasto); }
@@ -79,6 +73,7 @@ protected:
     }
 
 private:
+    friend OsservaPopup& filtroUnico<OsservaPopup>();
     explicit OsservaPopup(QObject* parent) : QObject(parent) {}
 
     // The press comes first to the deepest widget under the pointer (a text

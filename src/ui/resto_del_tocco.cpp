@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <optional>
 
+#include "ui/filtro_unico.h"
+
 namespace tavolex::ui {
 
 namespace {
@@ -16,14 +18,7 @@ namespace {
 // between.
 class RestoDelTocco : public QObject {
 public:
-    static RestoDelTocco& istanza() {
-        static QPointer<RestoDelTocco> unico;
-        if (unico == nullptr) {
-            unico = new RestoDelTocco(qApp);
-            qApp->installEventFilter(unico);
-        }
-        return *unico;
-    }
+    static RestoDelTocco& istanza() { return filtroUnico<RestoDelTocco>(); }
 
     void chiusa(const QWidget* voce, QWidget* strato) {
         if (_toccato == nullptr || (voce != _toccato && !voce->isAncestorOf(_toccato))) return;
@@ -71,6 +66,7 @@ protected:
     }
 
 private:
+    friend RestoDelTocco& filtroUnico<RestoDelTocco>();
     explicit RestoDelTocco(QObject* parent) : QObject(parent) {}
 
     void prendi(quint64 pressione) {
