@@ -987,8 +987,10 @@ struct Giro : StampaFiscaleFixture {
         figlio.start(QCoreApplication::applicationFilePath(),
                      {QStringLiteral("--gtest_filter=Cassa.DISABLED_figlio"),
                       QStringLiteral("--gtest_also_run_disabled_tests")});
-        if (!figlio.waitForStarted()) {
-            difetto(QStringLiteral("the child process did not start"));
+        // No time bound: a busy machine may take long to start it, and a
+        // start that failed answers at once.
+        if (!figlio.waitForStarted(-1)) {
+            difetto(QStringLiteral("the child process did not start: ") + figlio.errorString());
             return std::nullopt;
         }
         while (figlio.state() != QProcess::NotRunning && !raggiunto()) figlio.waitForFinished(5);
