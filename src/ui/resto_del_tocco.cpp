@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QStyleHints>
 #include <QWidget>
 #include <optional>
 
@@ -86,7 +87,7 @@ private:
                 mouse.timestamp() - da <= static_cast<quint64>(QApplication::doubleClickInterval());
             _dal.reset();
             _strato = nullptr;
-            if (nelloStrato && presto) {
+            if (nelloStrato && presto && vicino(mouse)) {
                 prendi(mouse.timestamp());
                 mouse.accept();
                 return true;
@@ -95,12 +96,25 @@ private:
         _toccato = sotto;
         _giu = true;
         _tempo = mouse.timestamp();
+        _punto = mouse.globalPosition();
         return false;
     }
 
-    // The widget the last left press went to, and the stamp of that press
-    // or of its release.
+    // Within the platform's double-tap distance of the closing tap's press,
+    // as it measures a double click: a quick tap elsewhere is a tap of its own.
+    bool vicino(const QMouseEvent& mouse) const {
+        const QStyleHints* suggerimenti = QGuiApplication::styleHints();
+        const qreal distanza = mouse.deviceType() == QInputDevice::DeviceType::Mouse
+                                   ? suggerimenti->mouseDoubleClickDistance()
+                                   : suggerimenti->touchDoubleTapDistance();
+        const QPointF scarto = mouse.globalPosition() - _punto;
+        return qAbs(scarto.x()) <= distanza && qAbs(scarto.y()) <= distanza;
+    }
+
+    // The widget the last left press went to, where on the screen it was
+    // pressed, and the stamp of that press or of its release.
     QPointer<QWidget> _toccato;
+    QPointF _punto;
     quint64 _tempo = 0;
     bool _giu = false;
     // Set when a card closed on a tap: the layer it lay over and the stamp

@@ -255,8 +255,9 @@ TEST_F(SovrapposizioniTest, AnOpenCardFitsTheWindowAgainAfterEveryResize) {
 }
 
 // The second tap of a double tap whose first closed a dialog or a sheet ends
-// with it: the page's button that lay under reaches nothing; the page's own
-// double tap, and a tap after the interval, are the page's as ever.
+// with it: the page's button that lay under reaches nothing; a quick tap far
+// from the closing one, the page's own double tap, and a tap after the
+// interval, are the page's as ever.
 TEST_F(SovrapposizioniTest, ADoubleTapThatClosesACardStopsThereAndLaterTapsGoThrough) {
     auto* sotto = new QPushButton("Sotto", nav.paginaInCima());
     sotto->setGeometry(nav.rect());
@@ -267,11 +268,17 @@ TEST_F(SovrapposizioniTest, ADoubleTapThatClosesACardStopsThereAndLaterTapsGoThr
         const char* nome;
         bool foglio;
         Modo modo;
+        // Where the second tap lands, from the first.
+        QPoint scarto;
+        int tocchi;
     };
     const Caso casi[] = {
-        {"dialogo, pulsante", false, Modo::pulsante},
-        {"dialogo, velo", false, Modo::velo},
-        {"foglio, pulsante", true, Modo::pulsante},
+        {"dialogo, pulsante", false, Modo::pulsante, {}, 0},
+        {"dialogo, velo", false, Modo::velo, {}, 0},
+        {"foglio, pulsante", true, Modo::pulsante, {}, 0},
+        {"dialogo, pulsante, un dito appena mosso", false, Modo::pulsante, {2, -2}, 0},
+        {"dialogo, pulsante, poi 300 px più in là", false, Modo::pulsante, {300, 0}, 1},
+        {"foglio, pulsante, poi 300 px più in su", true, Modo::pulsante, {0, -300}, 1},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -284,12 +291,13 @@ TEST_F(SovrapposizioniTest, ADoubleTapThatClosesACardStopsThereAndLaterTapsGoThr
         QWidget* ok = trovaTesto(s, "OK");
         const QPoint dove =
             c.modo == Modo::velo ? QPoint(5, 5) : ok->mapTo(&nav, ok->rect().center());
-        doppioTocco(&nav, dove, [&] { EXPECT_TRUE(f.isFinished()); });
-        EXPECT_EQ(tocchi, 0);
+        doppioTocco(
+            &nav, dove, [&] { EXPECT_TRUE(f.isFinished()); }, dove + c.scarto);
+        EXPECT_EQ(tocchi, c.tocchi);
         EXPECT_EQ(nav.voci(), 1);
         eliminaRimandati();
         clicca(&nav, dove);
-        EXPECT_EQ(tocchi, 1);
+        EXPECT_EQ(tocchi, c.tocchi + 1);
     }
 
     // A card closed from outside, not by a tap: the page's double tap is its own.

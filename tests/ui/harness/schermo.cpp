@@ -176,6 +176,11 @@ void cliccaFinestra(QWidget* finestra, QPoint dove) {
 }
 
 void doppioTocco(QWidget* finestra, QPoint dove, const std::function<void()>& traIDue) {
+    doppioTocco(finestra, dove, traIDue, dove);
+}
+
+void doppioTocco(QWidget* finestra, QPoint dove, const std::function<void()>& traIDue,
+                 QPoint secondo) {
     assestaGeometria(finestra);
     QWindow* handle = finestraMostrata(finestra);
     ASSERT_NE(handle, nullptr) << "la finestra non è mostrata";
@@ -188,7 +193,7 @@ void doppioTocco(QWidget* finestra, QPoint dove, const std::function<void()>& tr
     assestaGeometria(finestra);
     QTest::lastMouseTimestamp =
         std::max(QTest::lastMouseTimestamp - QTest::mouseDoubleClickInterval, primo) + 99;
-    QTest::mouseClick(handle, Qt::LeftButton, {}, dove);
+    QTest::mouseClick(handle, Qt::LeftButton, {}, secondo);
     QCoreApplication::processEvents();
 }
 

@@ -86,6 +86,9 @@ void cliccaFinestra(QWidget* finestra, QPoint dove);
 // ends, a page that closes), then a second tap stamped 100 ms after the
 // first, well within the platform's double-click interval.
 void doppioTocco(QWidget* finestra, QPoint dove, const std::function<void()>& traIDue);
+// The same with the second tap at `secondo`, as quick.
+void doppioTocco(QWidget* finestra, QPoint dove, const std::function<void()>& traIDue,
+                 QPoint secondo);
 // The mouse's back button pressed and released at a point of the shown
 // window, through the window as the platform delivers it, the press stamped
 // `tempo`. Sent twice with one stamp it is also the hand-on some platforms
