@@ -63,9 +63,12 @@ struct Flusso : std::enable_shared_from_this<Flusso> {
     QPointer<ChiusuraGiornaliera> proprietario;
     QPointer<Navigatore> dove;
     QPointer<Navigatore> app;
-    // The busy flag's hold and the session's inactivity lock, dropped once
-    // the record is written (or nothing will be).
+    // The busy flag's hold, dropped once the record is written (or nothing
+    // will be).
     std::shared_ptr<void> presa;
+    // The session's inactivity lock, held until the close's last question is
+    // answered and its final message shown: nobody unlocking after it meets
+    // them. A failure that printed nothing lets it go before it is told.
     PresaBlocco blocco;
     // A close asked for is in progress for as long as this flow lives.
     std::shared_ptr<void> corsa;
@@ -79,8 +82,12 @@ struct Flusso : std::enable_shared_from_this<Flusso> {
     Navigatore* navigatore() const { return dove ? dove.data() : app.data(); }
     void libera() {
         presa.reset();
-        blocco.reset();
         if (!registrazione->future().isFinished()) finisci(registrazione);
+    }
+    // Nothing more to ask or show but a failure.
+    void termina() {
+        libera();
+        blocco.reset();
     }
 
     void esito(const RisultatoRt& r) {
@@ -100,7 +107,7 @@ struct Flusso : std::enable_shared_from_this<Flusso> {
         // A void the settling made, uncertain: the next close checks it on
         // the printer first, so nothing is recorded.
         if (r.esito == EsitoRt::incerto && r.dubbio == DubbioRt::annulloDelRecupero) {
-            libera();
+            termina();
             if (Navigatore* n = navigatore())
                 avvisa(*n, QStringLiteral("Chiusura non eseguita"), r.messaggio);
             return;
@@ -122,7 +129,7 @@ struct Flusso : std::enable_shared_from_this<Flusso> {
             case EsitoRt::nonRaggiungibile:
                 break;
         }
-        libera();
+        termina();
         if (Navigatore* n = navigatore())
             avvisa(*n, QStringLiteral("Chiusura non eseguita"), r.messaggio);
     }
@@ -135,7 +142,7 @@ struct Flusso : std::enable_shared_from_this<Flusso> {
             if (r.dubbio == DubbioRt::fatturaSostituita) return self->ancora(kRiprovaDopoRisposta);
             if (si)
                 if (auto aMano = daAnnullareAMano(r, false)) return self->chiediAnnullo(*aMano);
-            self->libera();
+            self->termina();
             if (Navigatore* n = self->navigatore())
                 avvisa(*n, QStringLiteral("Chiusura non eseguita"),
                        testoDopoIncompleto(r, si, false));
@@ -144,7 +151,7 @@ struct Flusso : std::enable_shared_from_this<Flusso> {
                    chiediEsito(servizi.pendenti,
                                domandaIncompleto(servizi.stampaFiscale.conto(), std::nullopt, r,
                                                  [self] { return self->navigatore(); })),
-                   fine, [self](const Errore&) { self->libera(); });
+                   fine, [self](const Errore&) { self->termina(); });
     }
 
     // Asked as its own attempt asks; either answer settles it, and the close
@@ -152,50 +159,62 @@ struct Flusso : std::enable_shared_from_this<Flusso> {
     void chiediDocumento(const RisultatoRt& r) {
         auto self = shared_from_this();
         StampaFiscale* stampa = &servizi.stampaFiscale;
-        dopoSempre(pendenti(),
-                   chiediEsito(servizi.pendenti,
-                               domandaDocumento(stampa->conto(), *r.documentoIncerto,
-                                                testiDocumento(r, r.messaggio, false), r,
-                                                [self] { return self->navigatore(); },
-                                                [stampa](qint64 id) { return stampa->uscito(id); })),
-                   [self](bool) { self->ancora(kRiprovaDopoRisposta); },
-                   [self](const Errore&) { self->libera(); });
+        dopoSempre(
+            pendenti(),
+            chiediEsito(servizi.pendenti, domandaDocumento(
+                                              stampa->conto(), *r.documentoIncerto,
+                                              testiDocumento(r, r.messaggio, false), r,
+                                              [self] { return self->navigatore(); },
+                                              [stampa](qint64 id) { return stampa->uscito(id); })),
+            [self](bool) { self->ancora(kRiprovaDopoRisposta); },
+            [self](const Errore&) { self->termina(); });
     }
 
+    // Another close may start while this asks; the lock stays held until
+    // the answer, and with "L'ho annullato" until the close goes on.
     void chiediAnnullo(const RisultatoRt& r) {
         libera();
         Navigatore* n = navigatore();
-        if (n == nullptr) return;
+        if (n == nullptr) return termina();
         auto self = shared_from_this();
         ContoRepo* conto = &servizi.stampaFiscale.conto();
-        dopoSempre(pendenti(),
-                   chiediDomanda(*n, {QStringLiteral("Chiusura non eseguita"), r.messaggio,
-                                      kLhoAnnullato, QStringLiteral("Chiudi"), true}),
-                   [self, conto, r](const std::optional<bool>& fatto) {
-                       if (!fatto.value_or(false)) return;
-                       dopoSempre(self->pendenti(),
-                                  StampaFiscale::registraAnnulloAMano(*conto, std::nullopt, r),
-                                  // Checking the receipt first, as the bill's issue does.
-                                  [self] { self->ancora(kRiprovaChiusura); });
-                   });
+        dopoSempre(
+            pendenti(),
+            chiediDomanda(*n, {QStringLiteral("Chiusura non eseguita"), r.messaggio, kLhoAnnullato,
+                               QStringLiteral("Chiudi"), true}),
+            [self, conto, r](const std::optional<bool>& fatto) {
+                if (!fatto.value_or(false)) return self->termina();
+                dopoSempre(
+                    self->pendenti(), StampaFiscale::registraAnnulloAMano(*conto, std::nullopt, r),
+                    // Checking the receipt first, as the bill's issue does.
+                    [self] { self->ancora(kRiprovaChiusura); },
+                    [self](const Errore& e) {
+                        registraErrore(QStringLiteral("chiusura giornaliera"), e);
+                        self->termina();
+                    });
+            },
+            [self](const Errore&) { self->termina(); });
     }
 
     // The close asked for goes on once an answer or an act is journalled;
     // with another close running, the cashier starts it again.
     void ancora(const QString& seOccupata) {
         libera();
-        if (proprietario && proprietario->esegui(dove.data(), totaleRt)) return;
+        // The close that goes on holds the lock before this one lets it go.
+        const bool avanti = proprietario && proprietario->esegui(dove.data(), totaleRt);
+        blocco.reset();
+        if (avanti) return;
         if (Navigatore* n = navigatore())
             avvisa(*n, QStringLiteral("Chiusura non eseguita"), seOccupata);
     }
 
     void chiedi(const QString& messaggio) {
         auto self = shared_from_this();
-        // The holds go with the question, which drops them once its answer is
-        // recorded: at once for "No" (no close to record), after the record
-        // for "Sì".
-        PresaBlocco tenuta = std::make_shared<std::pair<std::shared_ptr<void>, PresaBlocco>>(
-            std::exchange(presa, {}), std::exchange(blocco, {}));
+        // The busy flag goes with the question, which drops it once its answer
+        // is recorded: at once for "No" (no close to record), after the record
+        // for "Sì". The lock stays with the close, for its copies and final
+        // message.
+        PresaBlocco tenuta = std::exchange(presa, {});
         dopoSempre(
             pendenti(),
             chiediEsito(servizi.pendenti,
@@ -213,9 +232,9 @@ struct Flusso : std::enable_shared_from_this<Flusso> {
                     self->pendenti(),
                     StampaFiscale::registraChiusuraNonFatta(self->servizi.stampaFiscale.conto(),
                                                             ChiusuraPersa{}),
-                    [self] { self->libera(); }, [self](const Errore&) { self->libera(); });
+                    [self] { self->termina(); }, [self](const Errore&) { self->termina(); });
             },
-            [self](const Errore&) { self->libera(); });
+            [self](const Errore&) { self->termina(); });
     }
 
     // The Zs the printer made that no record holds, each recorded under its
@@ -325,7 +344,7 @@ struct Flusso : std::enable_shared_from_this<Flusso> {
     void nonRegistrata(const Errore& e) {
         const QString causa = testoPerUtente(QStringLiteral("registrazione della chiusura"), e);
         Navigatore* n = navigatore();
-        if (n == nullptr) return libera();
+        if (n == nullptr) return termina();
         auto self = shared_from_this();
         dopoSempre(
             pendenti(), chiediRiprova(*n, testoNonRegistrata(numeroZ, causa)),
@@ -334,11 +353,11 @@ struct Flusso : std::enable_shared_from_this<Flusso> {
                     (void)self->registra();
                     return;
                 }
-                self->libera();
+                self->termina();
             },
             [self](const Errore& errore) {
                 registraErrore(QStringLiteral("chiusura giornaliera"), errore);
-                self->libera();
+                self->termina();
             });
     }
 
@@ -388,6 +407,7 @@ struct Flusso : std::enable_shared_from_this<Flusso> {
     void fine(const QString& messaggio) {
         if (Navigatore* n = navigatore())
             avvisa(*n, titoloFinale(numeroZ), testoFinale(stato, messaggio));
+        blocco.reset();
     }
 };
 
@@ -435,7 +455,7 @@ bool ChiusuraGiornaliera::esegui(Navigatore* dove, std::optional<qint64> totaleR
     flusso->perse(true, [flusso, stampa = &_servizi.stampaFiscale,
                          pendenti = &_servizi.pendenti](bool saldate) {
         if (!saldate) {
-            flusso->libera();
+            flusso->termina();
             if (Navigatore* n = flusso->navigatore())
                 avvisa(*n, QStringLiteral("Chiusura non eseguita"), kPersaSenzaRisposta);
             return;
@@ -445,7 +465,7 @@ bool ChiusuraGiornaliera::esegui(Navigatore* dove, std::optional<qint64> totaleR
             [flusso](const Errore& e) {
                 // The printer layer answers outcomes; anything else is logged.
                 registraErrore(QStringLiteral("chiusura giornaliera"), e);
-                flusso->libera();
+                flusso->termina();
             });
     });
     return true;
@@ -472,7 +492,7 @@ void ChiusuraGiornaliera::registraPerse() {
     if (!presa) return;
     // Nothing is asked at the start: a Z nothing proves waits for the close box.
     auto flusso = std::make_shared<Flusso>(_servizi, this, nullptr, std::move(presa), std::nullopt);
-    flusso->perse(false, [flusso](bool) { flusso->libera(); });
+    flusso->perse(false, [flusso](bool) { flusso->termina(); });
 }
 
 }  // namespace tavolex::esiti

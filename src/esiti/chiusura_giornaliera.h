@@ -34,8 +34,9 @@ struct ServiziChiusuraGiornaliera {
     // The application's navigator: the outcome shows there once the
     // navigator of the box that started the close has gone.
     ui::Navigatore& navigatore;
-    // Its inactivity lock is held from the Z report's start to the record;
-    // none: nothing held.
+    // Its inactivity lock is held from the Z report's start until the last
+    // question is answered and the final message shown (a failure that
+    // printed nothing lets it go before saying so); none: nothing held.
     Sessione* sessione = nullptr;
 };
 

@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -67,9 +68,14 @@ protected:
                 while (s->hasPendingConnections()) accogli(s->nextPendingConnection(), secondo);
             });
         }
+        contesto = &principale;
         pronto.set_value({principale.serverPort(), altrove.serverPort()});
         exec();
     }
+
+public:
+    // Lives in this thread while it runs: what the test sends here runs on it.
+    QObject* contesto = nullptr;
 
 private:
     void accogli(QTcpSocket* sock, bool altrove) {
@@ -108,6 +114,13 @@ private:
             std::lock_guard lock(_d._mutex);
             (altrove ? _d._altrove : _d._richieste).push_back(s.richiesta);
             guasto = _d._guasto;
+            if (!altrove && _d._trattieni) {
+                _d._trattenute.push_back(
+                    [this, sock = QPointer<QTcpSocket>(sock), richiesta = s.richiesta] {
+                        if (sock) instrada(sock, richiesta);
+                    });
+                return;
+            }
         }
         if (altrove) {
             invia(sock, 200, compatto({{"success", true}, {"backup", QJsonArray()}}));
@@ -264,6 +277,28 @@ std::vector<BackupDouble::Copia> BackupDouble::copie() const {
 void BackupDouble::conservaCorpi(bool si) {
     std::lock_guard lock(_mutex);
     _conserva = si;
+}
+
+void BackupDouble::trattieni(bool si) {
+    std::lock_guard lock(_mutex);
+    _trattieni = si;
+}
+
+void BackupDouble::rilascia() {
+    std::vector<std::function<void()>> trattenute;
+    {
+        std::lock_guard lock(_mutex);
+        _trattieni = false;
+        trattenute.swap(_trattenute);
+    }
+    QMetaObject::invokeMethod(_filo->contesto, [trattenute = std::move(trattenute)] {
+        for (const auto& rispondi : trattenute) rispondi();
+    });
+}
+
+int BackupDouble::trattenute() const {
+    std::lock_guard lock(_mutex);
+    return int(_trattenute.size());
 }
 
 std::vector<BackupDouble::Richiesta> BackupDouble::richieste() const {

@@ -4,6 +4,7 @@
 #include <QMap>
 #include <QString>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -74,6 +75,13 @@ public:
     // Upload bodies are counted, not kept (large uploads).
     void conservaCorpi(bool si);
 
+    // While on, every request to the main origin is read and recorded, then
+    // held unanswered until rilascia (or the connection's bounded hold).
+    void trattieni(bool si);
+    // Answers the held requests as usual, and holds no more.
+    void rilascia();
+    int trattenute() const;
+
     std::vector<Richiesta> richieste() const;
     std::vector<Richiesta> richiesteAltrove() const;
     bool attendiChiusure(std::chrono::milliseconds limite) const;
@@ -89,6 +97,8 @@ private:
     std::optional<Guasto> _guasto;
     std::vector<Copia> _copie;
     bool _conserva = true;
+    bool _trattieni = false;
+    std::vector<std::function<void()>> _trattenute;
     std::vector<Richiesta> _richieste;
     std::vector<Richiesta> _altrove;
     ConnessioniAperte _connessioni;

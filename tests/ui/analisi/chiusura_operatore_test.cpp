@@ -1,8 +1,10 @@
 // A day close in progress keeps the operator who started it: "Cambia
-// operatore" is refused until its last question has been answered.
+// operatore" is refused and the inactivity lock held until its last question
+// has been answered and its final message shown.
 #include <gtest/gtest.h>
 
 #include "app/tavolex_zelto_app.h"
+#include "data/backup_cloud.h"
 #include "data/operatori_repo.h"
 #include "esiti/esiti.h"
 #include "prova_analisi.h"
@@ -20,7 +22,12 @@ namespace {
 const QString kInCorso =
     QStringLiteral("Chiusura giornaliera in corso: cambia operatore quando è finita.");
 
-class ChiusuraOperatoreTest : public ProvaAnalisi {};
+class ChiusuraOperatoreTest : public ProvaAnalisi {
+protected:
+    // The application's copy to the cloud, when a test gives it one: it
+    // outlives the window.
+    std::unique_ptr<BackupCloud> copiaApp;
+};
 
 TEST_F(ChiusuraOperatoreTest, CambiaOperatoreWaitsForTheEndOfTheCloseItsOperatorStarted) {
     casuale->script({4821});
@@ -78,6 +85,68 @@ TEST_F(ChiusuraOperatoreTest, CambiaOperatoreWaitsForTheEndOfTheCloseItsOperator
     EXPECT_TRUE(app->bloccoApp()->bloccata());
     EXPECT_FALSE(s().sessione().operatore().has_value());
     EXPECT_NE(nav().avvisi()->testo(), kInCorso);
+}
+
+// The close's copy to the cloud held unanswered, the idle limit short: the
+// lock does not fall while the close may still speak. Its final figures show
+// to Anna who started it; only then may the lock fall, and Bruno unlocking
+// meets nothing of the close.
+TEST_F(ChiusuraOperatoreTest, TheIdleLockWaitsForTheCloseFinalMessage) {
+    casuale->script({4821});
+    const OperatoreSalvato anna = await(s().operatori().salva("Anna", true));
+    casuale->script({5930});
+    const OperatoreSalvato bruno = await(s().operatori().salva("Bruno", false));
+    ASSERT_TRUE(attendiFuturo(s().sessione().carica()));
+    accedi(anna);
+    documento(QDateTime(QDate(2026, 3, 14), QTime(13, 0)), 2500);
+    // The application's own copy to the cloud, with no time-out a busy
+    // machine could reach.
+    copiaApp = std::make_unique<BackupCloud>(
+        s().db(), orologio, DbLocation::inFolder(documenti(), temp()), QStringLiteral("cassa"));
+    await(copiaApp->salvaConfigurazione(cloud.indirizzo(), kLicenzaAnalisi));
+    cloud.trattieni(true);
+    auto* app = new TavolexZeltoApp(s(), *pendenti, false, nullptr, copiaApp.get());
+    finestra.reset(app);
+    finestra->resize(1280, 800);
+    ASSERT_TRUE(mostra(finestra.get()));
+    Shell* shell = app->shell();
+
+    clicca(trovaTesto(shell, "Analisi"));
+    ASSERT_TRUE(attendi([&] { return shell->sezione() == Sezione::analisi; }));
+    ASSERT_TRUE(attendi([&] { return visibile(trovaTesto(shell, "Esegui chiusura")); }));
+    tocca(trovaTesto(shell, "Esegui chiusura"));
+    ASSERT_TRUE(
+        rispondi(QStringLiteral("Chiusura giornaliera"), QStringLiteral("Esegui chiusura Z")));
+    ASSERT_TRUE(attendi([&] { return cloud.trattenute() == 1; }, 15000));
+    ASSERT_EQ(chiusure().size(), 1);
+
+    ASSERT_TRUE(attendiFuturo(s().sessione().impostaBlocco(1)));
+    Inattivita inattivita(s().sessione());
+    for (int i = 0; i < 3; ++i) inattivita.tic();
+    EXPECT_TRUE(s().sessione().trattenuta());
+    EXPECT_FALSE(app->bloccoApp()->bloccata());
+    ASSERT_TRUE(s().sessione().operatore().has_value());
+    EXPECT_EQ(s().sessione().operatore()->id, anna.id);
+
+    cloud.rilascia();
+    ASSERT_TRUE(attendi(
+        [&] {
+            return dialogo() != nullptr &&
+                   trovaTesto(dialogo(), QStringLiteral("Chiusura n. 42 eseguita")) != nullptr;
+        },
+        15000));
+    ASSERT_TRUE(s().sessione().operatore().has_value());
+    EXPECT_EQ(s().sessione().operatore()->id, anna.id);
+    // Shown: the close has nothing more to say, the till may lock.
+    EXPECT_FALSE(s().sessione().trattenuta());
+    for (int i = 0; i < 2; ++i) inattivita.tic();
+    ASSERT_TRUE(attendi([&] { return app->bloccoApp()->bloccata(); }));
+
+    accedi(bruno);
+    ASSERT_TRUE(attendi([&] { return !app->bloccoApp()->bloccata(); }));
+    EXPECT_EQ(nav().inCima(), nav().paginaInCima());
+    EXPECT_EQ(shell->sezione(), Sezione::sala);
+    ASSERT_TRUE(attendi([&] { return !app->esiti().chiusura().inCorso(); }));
 }
 
 }  // namespace
