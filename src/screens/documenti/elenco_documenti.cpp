@@ -161,12 +161,15 @@ QString _RigaDocumento::nomeDi(const Documento& documento) {
 QString _RigaDocumento::sottotitoloDi(const DocumentoElenco& voce) {
     QString testo =
         voce.tavoloNome ? QStringLiteral("Tavolo ") + *voce.tavoloNome : QStringLiteral("Banco");
-    // A document kept names its customer and what is being done with it.
-    if (documentoTenuto(voce.documento)) {
+    // A document not issued names its customer, so an invoice made again
+    // for another customer is told from the one it replaced; a kept one
+    // says what is being done with it.
+    if (!documenti::_emesso(voce.documento)) {
         const QString cliente = clienteDi(voce.documento);
         if (!cliente.isEmpty()) testo += QStringLiteral(" · ") + cliente;
-        return testo + QStringLiteral(" · la verifico sulla stampante fiscale");
     }
+    if (documentoTenuto(voce.documento))
+        return testo + QStringLiteral(" · la verifico sulla stampante fiscale");
     if (!voce.pagamentiNomi.isEmpty()) testo += QStringLiteral(" · ") + voce.pagamentiNomi;
     return testo;
 }

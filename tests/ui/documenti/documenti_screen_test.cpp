@@ -239,8 +239,8 @@ TEST_F(Documenti, aDocumentNeverIssuedNamesWhoMadeIt) {
 TEST_F(Documenti, aKeptDocumentShowsAsBeingCheckedAndIsNeverReissued) {
     // Rossi's invoice whose closing may have gone out, kept when the bill was
     // made again; the one made again failed too. Two rows of the same table
-    // and amount: the kept one says so, names its customer and offers no
-    // "Riemetti"; the other does.
+    // and amount, each naming its customer: the kept one says so and offers
+    // no "Riemetti"; the other does.
     const qint64 tenuta = documento({{"Menù pranzo", 2000}}, 1, kFattura);
     eseguiSql(s().db(),
               QStringLiteral("UPDATE documenti SET stato_fiscale = 'ERRORE', rt_errore = ?, "
@@ -259,6 +259,8 @@ TEST_F(Documenti, aKeptDocumentShowsAsBeingCheckedAndIsNeverReissued) {
         EXPECT_EQ(riga->accessibleDescription(),
                   QStringLiteral("Tavolo 1 · Rossi Srl · la verifico sulla stampante fiscale"));
         EXPECT_EQ(schermo->elencoDocumenti()->riga(rifatta)->stato(), QStringLiteral("Non emesso"));
+        EXPECT_EQ(schermo->elencoDocumenti()->riga(rifatta)->accessibleDescription(),
+                  QStringLiteral("Banco · Rossi Srl · ") + contanti().descrizione);
         const bool telefono = misura.width() < 600;
         if (telefono) salvaSchermata(finestra.get(), "documenti_telefono_tenuta");
         _Dettaglio* d = apriDettaglio(tenuta, telefono);
