@@ -386,6 +386,7 @@ QWidget* _SchedaCliente::_casella(const QString& chiave, const QString& etichett
     colonna->addWidget(errore);
     _campi.insert(chiave, campo);
     _errori.insert(chiave, errore);
+    connect(campo, &QLineEdit::textChanged, this, [this] { _ritiraErrori(); });
     return casella;
 }
 
@@ -410,6 +411,14 @@ bool _SchedaCliente::_controlla() {
         mostraRiga(it.value(), errori.value(it.key()));
     }
     return errori.isEmpty();
+}
+
+void _SchedaCliente::_ritiraErrori() {
+    const QMap<QString, QString> errori = controllaCliente(_testi());
+    for (auto it = _errori.cbegin(); it != _errori.cend(); ++it) {
+        if (!it.value()->isHidden() && it.value()->text() != errori.value(it.key()))
+            mostraRiga(it.value(), {});
+    }
 }
 
 void _SchedaCliente::_salva() {

@@ -86,6 +86,9 @@ private:
     QString _piva() const;
     // Runs the field checks and shows their messages; true when all pass.
     bool _controlla();
+    // While a field is filled: takes away the check messages shown that no
+    // longer describe what is typed. A new fault waits for the save.
+    void _ritiraErrori();
     void _salva();
     void _salvataggioFallito(const Errore& errore);
     void _cercaSuVies();

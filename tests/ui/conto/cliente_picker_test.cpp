@@ -408,7 +408,7 @@ TEST(RecordCliente, TrimsUpperCasesAndAppliesTheSdiRule) {
     EXPECT_EQ(conSdi.codiceSdi, Value<QString>("ABC1234"));
 }
 
-TEST_F(ClientePickerTest, ChecksRunOnlyOnSaveAndShowUnderTheirFields) {
+TEST_F(ClientePickerTest, ChecksRunOnSaveShowUnderTheirFieldsAndGoOnceMended) {
     auto futuro = apriScheda();
     // Typing a wrong postcode shows nothing yet.
     compila({{"cap", "123"}});
@@ -424,9 +424,21 @@ TEST_F(ClientePickerTest, ChecksRunOnlyOnSaveAndShowUnderTheirFields) {
     EXPECT_EQ(bersagliPiccoli(scheda()), QList<QWidget*>());
     finestra->resize(1280, 720);
 
-    // A tax code alone is enough; the fixed lines go at the next save.
+    // A line goes as soon as what is typed mends it; a new fault waits for
+    // the save, and a line still true stays.
+    compila({{"piva", "123"}});
+    EXPECT_EQ(erroreSotto("piva"), "");
+    EXPECT_EQ(erroreSotto("ragione"), "Obbligatoria");
+    EXPECT_EQ(erroreSotto("cap"), "5 cifre");
+    compila({{"piva", ""}, {"cap", "2010"}});
+    EXPECT_EQ(erroreSotto("piva"), "");
+    EXPECT_EQ(erroreSotto("cap"), "5 cifre");
+
+    // A tax code alone is enough.
     compila({{"cf", "rssmra80a01h501u"}, {"ragione", "Rossi Mario"}, {"cap", "20100"}});
-    EXPECT_EQ(erroreSotto("piva"), "P.IVA o codice fiscale");
+    EXPECT_EQ(erroreSotto("ragione"), "");
+    EXPECT_EQ(erroreSotto("cap"), "");
+    salvaSchermata(finestra.get(), "scheda_cliente_errori_ritirati");
     salva();
     ASSERT_TRUE(attendiFuturo(futuro));
     ASSERT_TRUE(futuro.result().has_value());
