@@ -24,7 +24,8 @@ QString dettagliCategoria(const CategoriaListino& c) {
     } else {
         parti << QStringLiteral("non stampa in comanda");
     }
-    parti << QString::number(c.categoria.giroDefault) + QStringLiteral("ª uscita");
+    // One word for the line to break around, never inside.
+    parti << QString::number(c.categoria.giroDefault) + QStringLiteral("ª\u00A0uscita");
     if (c.categoria.attivo != 1) parti << QStringLiteral("non attiva");
     return parti.join(QStringLiteral(" · "));
 }

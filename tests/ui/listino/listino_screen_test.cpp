@@ -118,11 +118,12 @@ TEST(RegoleListino, KindLabelsAndCategoryDetails) {
         const char* atteso;
     };
     const Caso casi[] = {
-        {12, 1, QStringLiteral("Cucina"), 2, 1, "12 prodotti · stampa su Cucina · 2ª uscita"},
-        {0, 1, std::nullopt, 1, 1, "0 prodotti · nessuna stampante comande · 1ª uscita"},
+        {12, 1, QStringLiteral("Cucina"), 2, 1, "12 prodotti · stampa su Cucina · 2ª\u00A0uscita"},
+        {0, 1, std::nullopt, 1, 1, "0 prodotti · nessuna stampante comande · 1ª\u00A0uscita"},
         // Not printing: the printer, if any, is not named.
-        {3, 0, QStringLiteral("Bar"), 4, 1, "3 prodotti · non stampa in comanda · 4ª uscita"},
-        {1, 0, std::nullopt, 1, 0, "1 prodotto · non stampa in comanda · 1ª uscita · non attiva"},
+        {3, 0, QStringLiteral("Bar"), 4, 1, "3 prodotti · non stampa in comanda · 4ª\u00A0uscita"},
+        {1, 0, std::nullopt, 1, 0,
+         "1 prodotto · non stampa in comanda · 1ª\u00A0uscita · non attiva"},
     };
     for (const Caso& c : casi) {
         CategoriaListino cat;
@@ -174,7 +175,7 @@ TEST_F(ListinoScreenTest, TabletShowsTheKindsCategoriesAndTheShownCategorysProdu
     EXPECT_TRUE(tile("Antipasti")->selezionata());
     EXPECT_FALSE(tile("Primi")->selezionata());
     EXPECT_EQ(testoLabel("nome_categoria"), "Antipasti");
-    EXPECT_EQ(testoLabel("dettagli_categoria"), "4 prodotti · stampa su Cucina · 1ª uscita");
+    EXPECT_EQ(testoLabel("dettagli_categoria"), "4 prodotti · stampa su Cucina · 1ª\u00A0uscita");
     EXPECT_EQ(nomi(), (QStringList{"Antipasto della casa", "Sopressa e polenta",
                                    "Baccalà mantecato", "Carpaccio di manzo"}));
     RigaProdotto* casa = riga("Antipasto della casa");
@@ -215,7 +216,7 @@ TEST_F(ListinoScreenTest, TabletShowsTheKindsCategoriesAndTheShownCategorysProdu
     ASSERT_TRUE(attendi([&] { return nomi().size() == 8; }));
     EXPECT_EQ(schermo->categoriaScelta(), 2);
     EXPECT_TRUE(tile("Primi")->selezionata());
-    EXPECT_EQ(testoLabel("dettagli_categoria"), "8 prodotti · stampa su Cucina · 2ª uscita");
+    EXPECT_EQ(testoLabel("dettagli_categoria"), "8 prodotti · stampa su Cucina · 2ª\u00A0uscita");
 
     // The kind switch: the choice is cleared, the first Beverage category shown.
     sceglitipo(1);
@@ -224,7 +225,7 @@ TEST_F(ListinoScreenTest, TabletShowsTheKindsCategoriesAndTheShownCategorysProdu
     EXPECT_FALSE(schermo->categoriaScelta().has_value());
     EXPECT_EQ(testoLabel("titolo_categorie"), "CATEGORIE BEVERAGE");
     ASSERT_TRUE(attendi([&] { return nomi().contains("Caffè"); }));
-    EXPECT_EQ(testoLabel("dettagli_categoria"), "5 prodotti · stampa su Bar · 1ª uscita");
+    EXPECT_EQ(testoLabel("dettagli_categoria"), "5 prodotti · stampa su Bar · 1ª\u00A0uscita");
 
     clicca(tile("Vini"));
     ASSERT_TRUE(attendi([&] { return riga("Soave Classico") != nullptr; }));
@@ -363,7 +364,7 @@ TEST_F(ListinoScreenTest, StarAndSwitchWriteTheProductAndTheRowFollowsWithoutANe
     EXPECT_GT(pixelPrezzo(riga("Sopressa e polenta"), colori::testoSecondario()), 0);
     EXPECT_EQ(pixelPrezzo(riga("Sopressa e polenta"), accento), 0);
     EXPECT_GT(pixelPrezzo(riga("Antipasto della casa"), accento), 0);
-    EXPECT_EQ(testoLabel("dettagli_categoria"), "4 prodotti · stampa su Cucina · 1ª uscita");
+    EXPECT_EQ(testoLabel("dettagli_categoria"), "4 prodotti · stampa su Cucina · 1ª\u00A0uscita");
 
     // Star and switch again: back as they were.
     clicca(riga("Sopressa e polenta")->interruttore());
