@@ -854,9 +854,12 @@ TEST_F(ChiusuraSuScontrino, AReceiptToVoidAtTheKeysOffersLhoAnnullatoAndTheNextC
     EXPECT_TRUE(testoDialogo().contains(QStringLiteral("Annullalo dalla stampante")))
         << testoDialogo().toStdString();
     EXPECT_FALSE(chiusura->occupata());
+    // The till does not lock on the close's question; answered, it may.
+    EXPECT_TRUE(s().sessione().trattenuta());
     aDueMisure(QStringLiteral("chiusura_annulla_a_mano"));
     clicca(trovaTesto(dialogo(), QStringLiteral("Chiudi")));
     ASSERT_TRUE(attendi([&] { return dialogo() == nullptr; }));
+    EXPECT_FALSE(s().sessione().trattenuta());
     attendiDatabase();
     EXPECT_TRUE(risposte().isEmpty());
     EXPECT_TRUE(chiusure().isEmpty());
@@ -867,8 +870,10 @@ TEST_F(ChiusuraSuScontrino, AReceiptToVoidAtTheKeysOffersLhoAnnullatoAndTheNextC
     ASSERT_TRUE(rt.attendiFine());
     rt.annullaAMano(z, numero);
     const qsizetype inizio = rt.comandi().size();
+    EXPECT_TRUE(s().sessione().trattenuta());
     clicca(trovaTesto(dialogo(), esiti::kLhoAnnullato));
     chiude(inizio, false);
+    EXPECT_FALSE(s().sessione().trattenuta());
     // Its closure unknown: named by its journal row, never by its number alone.
     ASSERT_EQ(risposte().size(), 1);
     EXPECT_TRUE(QRegularExpression("^" + registro::kAnnullatoAMano + " R[0-9]+ → OK$")

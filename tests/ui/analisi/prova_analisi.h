@@ -40,8 +40,9 @@ protected:
             s().db(), orologio, DbLocation::inFolder(documenti(), temp()), QStringLiteral("cassa"),
             BackupCloudTempi{std::chrono::milliseconds(2000), std::chrono::milliseconds(2000),
                              std::chrono::milliseconds(2000)});
-        chiusura = std::make_unique<esiti::ChiusuraGiornaliera>(esiti::ServiziChiusuraGiornaliera{
-            s().stampaFiscale(), s().analisi(), s().posizione(), backup.get(), *pendenti, nav()});
+        chiusura = std::make_unique<esiti::ChiusuraGiornaliera>(
+            esiti::ServiziChiusuraGiornaliera{s().stampaFiscale(), s().analisi(), s().posizione(),
+                                              backup.get(), *pendenti, nav(), &s().sessione()});
         // The first page stays, as the main frame does: the pages under test go above it.
         pagina(new QWidget);
     }
