@@ -209,6 +209,14 @@ TEST_F(ListinoScreenTest, TabletShowsTheKindsCategoriesAndTheShownCategorysProdu
     ASSERT_NE(categorie, nullptr);
     for (int i = 0; i < 3; ++i) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     EXPECT_EQ(categorie->verticalScrollBar()->maximum(), 0);
+    // A tile's line that wraps keeps its course whole.
+    for (const QString& c : nomiTiles()) {
+        for (QLabel* l : tile(c)->findChildren<QLabel*>()) {
+            if (!l->text().contains(QStringLiteral("uscita"))) continue;
+            for (const QString& r : righeDi(l))
+                EXPECT_FALSE(r.trimmed().endsWith(QStringLiteral("ª"))) << r.toStdString();
+        }
+    }
     salvaSchermata(finestra.get(), "listino_1280x720");
 
     // A tap on a tile shows that category.
