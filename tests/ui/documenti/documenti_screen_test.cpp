@@ -262,7 +262,8 @@ TEST_F(Documenti, aKeptDocumentShowsAsBeingCheckedAndIsNeverReissued) {
         EXPECT_EQ(schermo->elencoDocumenti()->riga(rifatta)->accessibleDescription(),
                   QStringLiteral("Banco · Rossi Srl · ") + contanti().descrizione);
         const bool telefono = misura.width() < 600;
-        if (telefono) salvaSchermata(finestra.get(), "documenti_telefono_tenuta");
+        salvaSchermata(finestra.get(),
+                       telefono ? "documenti_telefono_tenuta" : "documenti_tablet_tenuta");
         _Dettaglio* d = apriDettaglio(tenuta, telefono);
         EXPECT_EQ(d->bottoneRiemetti(), nullptr);
         EXPECT_EQ(trova<QLabel>(d, "dove")->text(), QStringLiteral("Tavolo 1 · creato da Mario"));
