@@ -101,6 +101,26 @@ bool chiusuraRifiutata(const QString& r) {
     return rispostaDiErrore(r) && !linkCaduto(r);
 }
 
+// The receipt whose body the printer holds open: the journal's last list
+// (nothing else opens a body, and no list goes out over an open one), when it
+// is another document's receipt and its closing was not acknowledged. Its
+// document and the closing's row.
+std::optional<std::pair<qint64, qint64>> corpoDi(const QList<RtLog>& righe, qint64 id) {
+    for (qsizetype i = righe.size() - 2; i >= 0; --i) {
+        if (!inizioLista(righe, i)) continue;
+        const std::optional<qint64> documento = righe.at(i).documentoId;
+        if (!documento || *documento == id || !righe.at(i + 1).comando.startsWith(kRiga))
+            return std::nullopt;
+        for (qsizetype j = i + 1; j < righe.size() && righe.at(j).documentoId == documento; ++j)
+            if (righe.at(j).comando == kChiudi)
+                return riuscito(righe.at(j).risposta.value_or(QString()))
+                           ? std::nullopt
+                           : std::optional(std::pair{*documento, righe.at(j).id});
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 QString StampaFiscale::_unoCustom(const IndirizzoRt& ind, const QString& comando) {
@@ -301,6 +321,22 @@ std::optional<RisultatoRt> StampaFiscale::_recuperoCustom(
                 return RisultatoRt{EsitoRt::errore, illeggibile, {}, {}};
             }
             case Passo::chiudiCorpo: {
+                // The body still open proves a "Sì" about its receipt wrong:
+                // whatever this closing makes of it, the ledger voids it as
+                // no document's print, so that document is owed again. Its
+                // row before the counter read: that reading and the closing
+                // stay side by side for the ledger.
+                if (const auto corpo =
+                        corpoDi(_conto.giornaleRecente(registro::kRigheLette).result(), id)) {
+                    ContoRepo& conto = _conto;
+                    const QString riga =
+                        registro::kUscitoSmentito + QStringLiteral(" R%1").arg(corpo->second);
+                    conto.db()
+                        .run([&conto, documento = corpo->first, riga](Conn& c) {
+                            conto.smentisciUscito(c, documento, riga);
+                        })
+                        .waitForFinished();
+                }
                 // Inside an invoice "3013" only ends the body: the receipt
                 // counter moves only for a receipt.
                 const auto prima = numeroDa1003(invia({kNumeroScontrino}).value(0));
