@@ -443,6 +443,12 @@ public:
     // stored, and taken by that closure's record when it is written.
     void chiusuraAccertata(Conn& c, qint64 documentoId, qint64 numeroZ);
     void segnaErrore(Conn& c, qint64 documentoId, const QString& messaggio);
+    // A receipt recorded printed on the cashier's answer alone (no number,
+    // no record yet) whose body the printer was found still holding open:
+    // the answer was wrong. Back to not printed, as "Non è uscito" leaves it,
+    // its order reopened where it can be, and the journal row `riga` written
+    // under it. Answers whether it changed.
+    bool smentisciUscito(Conn& c, qint64 documentoId, const QString& riga);
     std::pair<qint64, bool> registraAnnullo(Conn& c, qint64 documentoId, bool riapri,
                                             std::optional<qint64> numeroZ,
                                             const std::optional<QString>& operatore);

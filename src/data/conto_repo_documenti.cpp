@@ -458,6 +458,30 @@ void ContoRepo::segnaErrore(Conn& c, qint64 documentoId, const QString& messaggi
                   d.id.equals(documentoId) && nonStampato(d));
 }
 
+bool ContoRepo::smentisciUscito(Conn& c, qint64 documentoId, const QString& riga) {
+    const Documenti& d = _db.documenti();
+    return c.transaction([&] {
+        const std::optional<Documento> doc =
+            d.select().where(d.id.equals(documentoId)).getOptional(c);
+        if (!doc || doc->statoFiscale != kStampato || doc->tipo != kCommerciale ||
+            doc->rtNumeroDoc || doc->chiusuraId)
+            return false;
+        d.updateWhere(c,
+                      DocumentiCompanion{.statoFiscale = kErrore,
+                                         .rtNumeroZ = Value<qint64>::null(),
+                                         .rtDataOra = Value<QString>::null(),
+                                         .rtErrore = kStampaNonAvvenuta},
+                      d.id.equals(documentoId));
+        if (doc->comandaId && contoRiapribile(c, *doc)) {
+            const Comande& t = _db.comande();
+            t.updateWhere(c, ComandeCompanion{.stato = kAperta, .chiusaIl = std::nullopt},
+                          t.id.equals(*doc->comandaId) && t.stato.equals(kChiusa));
+        }
+        logRt(c, riga, QStringLiteral("OK"), QStringLiteral("NO"), documentoId);
+        return true;
+    });
+}
+
 // ---- Voids and closing ----
 
 QFuture<std::pair<qint64, bool>> ContoRepo::registraAnnullo(qint64 documentoId, bool riapri,

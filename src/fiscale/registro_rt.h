@@ -28,6 +28,10 @@ inline const QString kSi = QStringLiteral("SI");
 // for a receipt whose closure no reading gives: no printer command, keyed
 // the same way.
 inline const QString kAnnullatoAMano = QStringLiteral("SCONTRINO ANNULLATO A MANO");
+// The journal row, under the document, of a "Sì" about a receipt that the
+// printer was then found still holding open: the answer overruled, no
+// printer command. Followed by the row of that receipt's closing ("R<row>").
+inline const QString kUscitoSmentito = QStringLiteral("USCITO SMENTITO");
 
 struct Voce {
     enum class Tipo {

@@ -101,6 +101,36 @@ bool chiusuraRifiutata(const QString& r) {
     return rispostaDiErrore(r) && !linkCaduto(r);
 }
 
+// The receipt whose body the printer holds open: the journal's last list
+// (nothing else of the program opens a body, and no list goes out over an
+// open one), when it is another document's receipt and its closing was not
+// acknowledged.
+struct Corpo {
+    qint64 documento = 0;
+    // Its closing's row.
+    qint64 riga = 0;
+    // The receipt counter read just before its list.
+    std::optional<qint64> prima;
+};
+std::optional<Corpo> corpoDi(const QList<RtLog>& righe, qint64 id) {
+    for (qsizetype i = righe.size() - 2; i >= 0; --i) {
+        if (!inizioLista(righe, i)) continue;
+        const std::optional<qint64> documento = righe.at(i).documentoId;
+        if (!documento || *documento == id || !righe.at(i + 1).comando.startsWith(kRiga))
+            return std::nullopt;
+        for (qsizetype j = i + 1; j < righe.size() && righe.at(j).documentoId == documento; ++j) {
+            if (righe.at(j).comando != kChiudi) continue;
+            if (riuscito(righe.at(j).risposta.value_or(QString()))) return std::nullopt;
+            Corpo c{*documento, righe.at(j).id, std::nullopt};
+            if (i > 0 && righe.at(i - 1).comando == kNumeroScontrino)
+                c.prima = numeroDa1003(righe.at(i - 1).risposta.value_or(QString()));
+            return c;
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 QString StampaFiscale::_unoCustom(const IndirizzoRt& ind, const QString& comando) {
@@ -301,6 +331,9 @@ std::optional<RisultatoRt> StampaFiscale::_recuperoCustom(
                 return RisultatoRt{EsitoRt::errore, illeggibile, {}, {}};
             }
             case Passo::chiudiCorpo: {
+                // Read before the closing: the body is the last list's.
+                const std::optional<Corpo> corpo =
+                    corpoDi(_conto.giornaleRecente(registro::kRigheLette).result(), id);
                 // Inside an invoice "3013" only ends the body: the receipt
                 // counter moves only for a receipt.
                 const auto prima = numeroDa1003(invia({kNumeroScontrino}).value(0));
@@ -316,6 +349,21 @@ std::optional<RisultatoRt> StampaFiscale::_recuperoCustom(
                 const QStringList letti = invia({kContatori, kNumeroScontrino});
                 z = zDa1104(letti.value(0));
                 dopo = numeroDa1003(letti.value(1));
+                // The body still open, the counter where it stood before that
+                // receipt's list (no close can come over an open body): a "Sì"
+                // about it was wrong. Whatever this closing made of the body,
+                // the ledger voids it as no document's print, so that
+                // document is owed again.
+                if (corpo && corpo->prima == prima) {
+                    ContoRepo& conto = _conto;
+                    const QString riga =
+                        registro::kUscitoSmentito + QStringLiteral(" R%1").arg(corpo->riga);
+                    conto.db()
+                        .run([&conto, documento = corpo->documento, riga](Conn& c) {
+                            conto.smentisciUscito(c, documento, riga);
+                        })
+                        .waitForFinished();
+                }
                 l = {l.stato, ChiusuraProvata::qui, prova(prima, dopo)};
                 continue;
             }

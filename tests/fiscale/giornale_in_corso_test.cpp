@@ -266,6 +266,58 @@ TEST_F(Riavvio, aBodyTheStoppedRecoveryClosedIsProvenAtTheRestartBeforeAnyCloseA
     EXPECT_EQ(rt->chiusi().size(), 1u);
 }
 
+// Stopped after its first line went out: the whole list journalled, nothing
+// acknowledged, the printer holding that one-line body open. At the restart
+// nothing of it can stand closed; the next issue's recovery closes the body,
+// the counters prove it numbered, and it is voided before the bill prints:
+// one receipt stands for the sale.
+TEST_F(Riavvio, aPartialBodyTheNextIssueClosesIsVoidedBeforeTheBillPrints) {
+    for (const bool quota : {false, true}) {
+        SCOPED_TRACE(quota ? "a share" : "the whole bill");
+        rimetti({});
+        accendi(6);
+        rt->simulaStato();
+        if (quota) {
+            const qint64 comanda = ordine(1);
+            riga(comanda, QStringLiteral("Menù pranzo"), 1000, 2);
+            id = documento({.comandaId = comanda,
+                            .quota = QStringLiteral("1/2"),
+                            .pagamenti = {{modalita(1), 1000, 0}},
+                            .importoQuota = 1000,
+                            .tipo = kCommerciale});
+        } else {
+            id = scontrinoTipo(std::nullopt);
+        }
+        rt->iniettaSu(QStringLiteral("3101"), {CustomDouble::Guasto::trattenuta});
+        QFuture<RisultatoRt> esito = lenta.emetti(id);
+        ASSERT_TRUE(pumpUntil([&] { return rt->trattenute() > 0; }));
+        const QList<RtLog> righe = giornale();
+        // The program dies there: nothing after that line reaches the printer.
+        rt->iniettaSu(QString(), {CustomDouble::Guasto::chiudiInerte});
+        rt->rilascia();
+        await(esito);
+        ASSERT_TRUE(rt->attendiFine());
+        rt->togliGuasti();
+        rimetti(righe);
+        sql([&](Conn& c) {
+            c.execute(QStringLiteral("UPDATE documenti SET rt_errore = ? WHERE id = ?"),
+                      {kStampaInterrotta, id});
+            return 0;
+        });
+        EXPECT_FALSE(await(lenta.saldaInterrotto(id)));
+        EXPECT_EQ(doc(id).rtErrore, kStampaNonAvvenuta);
+
+        const RisultatoRt r = await(lenta.emetti(id));
+        ASSERT_EQ(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
+        EXPECT_TRUE(rt->annullato(42, 7));
+        const auto chiusi = rt->chiusi();
+        EXPECT_EQ(
+            std::count_if(chiusi.begin(), chiusi.end(), [](const auto& c) { return !c.annullato; }),
+            1);
+        EXPECT_EQ(doc(id).rtNumeroDoc, 9);
+    }
+}
+
 // The same stop on the Epson: its list journalled before its first byte.
 struct RiavvioEpson : Stop<EpsonDouble> {
     RiavvioEpson() : Stop(QStringLiteral("EPSON")) {}

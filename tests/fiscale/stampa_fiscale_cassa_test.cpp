@@ -1537,9 +1537,17 @@ struct Giro : StampaFiscaleFixture {
     }
 
     void emesse() {
-        for (const auto& v : vendite)
+        for (const auto& v : vendite) {
+            // A wrong "Sì" about a receipt whose body the program itself found
+            // still open and closed is overruled: the sale is owed again.
+            if (v->emessa && v->perParola && suo(*v) &&
+                cerca(*v->documento)->rtErrore == kStampaNonAvvenuta) {
+                nota(nome(*v) + QStringLiteral(": the cashier's word overruled, owed again"));
+                v->emessa = v->perParola = false;
+            }
             if (!v->emessa && suo(*v) && cerca(*v->documento)->statoFiscale == kStampato)
                 v->emessa = true;
+        }
         // A kept document of an order recorded printed (by a restart, the day
         // close, another order's attempt) issues the pending sale it prints.
         std::set<qint64> comande;
@@ -1731,9 +1739,12 @@ struct Giro : StampaFiscaleFixture {
 
         nota(QStringLiteral("-- faults stop --"));
         guasti = false;
+        emesse();
         auto aperte = sospese();
         std::shuffle(aperte.begin(), aperte.end(), caso);
-        for (Vendita* v : aperte) {
+        // A sale another's attempt showed owed again is settled after them.
+        for (std::size_t i = 0; i < aperte.size(); ++i) {
+            Vendita* v = aperte.at(i);
             while (!v->emessa && v->tentativiSenzaGuasti < 6) {
                 if (!v->documento || !riemettibile(*v) || moneta()) {
                     dalConto(*v, moneta(3));
@@ -1752,6 +1763,10 @@ struct Giro : StampaFiscaleFixture {
                     QStringLiteral(" took %1 fault-free attempts: ").arg(v->tentativiSenzaGuasti) +
                     v->messaggiSenzaGuasti.join(QStringLiteral(" | ")));
             }
+            if (i + 1 < aperte.size()) continue;
+            emesse();
+            for (Vendita* w : sospese())
+                if (std::find(aperte.begin(), aperte.end(), w) == aperte.end()) aperte.push_back(w);
         }
         verifica();
     }

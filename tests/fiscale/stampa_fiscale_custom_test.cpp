@@ -1665,5 +1665,41 @@ TEST_F(StampaCustom, aYesAboutTheEarlierReceiptStandsWhenTheNextReadingFailsAgai
     EXPECT_EQ(v.back().totaleCent, doc(nuovo).totaleCent);
 }
 
+// The closing refused, the cashier's wrong "Sì": the next sale's recovery
+// finds that body still open, closes it and voids it. What the program did
+// itself proves the answer wrong: the document is not printed (journalled),
+// its order owes it again, and it prints once.
+TEST_F(StampaCustom, aYesTheProgramsOwnRecoveryDisprovesIsOverruled) {
+    rt.simulaStato();
+    const qint64 id = scontrinoTipo();
+    rt.iniettaSu("3013", {G::err, "ERR05"});
+    EXPECT_EQ(emetti(id).esito, EsitoRt::incerto);
+    ASSERT_TRUE(rt.attendiFine());
+    rt.togliGuasti();
+    await(stampa.uscito(id));
+    ASSERT_EQ(doc(id).statoFiscale, kStampato);
+    const qint64 comanda = *doc(id).comandaId;
+
+    const qint64 altro = scontrinoTipo(5);
+    const RisultatoRt r = emetti(altro);
+    ASSERT_EQ(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
+    // The body closed as n. 7 and voided (n. 8), the other sale n. 9.
+    EXPECT_TRUE(rt.annullato(42, 7));
+    EXPECT_EQ(doc(altro).rtNumeroDoc, 9);
+    const Documento smentito = doc(id);
+    EXPECT_EQ(smentito.statoFiscale, kErrore);
+    EXPECT_EQ(smentito.rtErrore, kStampaNonAvvenuta);
+    EXPECT_EQ(smentito.rtNumeroZ, std::nullopt);
+    EXPECT_FALSE(smentito.rtDataOra.has_value());
+    EXPECT_TRUE(giornale(id).last().comando.startsWith(QStringLiteral("USCITO SMENTITO")));
+    EXPECT_NE(await(conto.residuo(comanda)).totaleCent(), 0);
+
+    const RisultatoRt dopo = emetti(id);
+    ASSERT_EQ(dopo.esito, EsitoRt::ok) << dopo.messaggio.toStdString();
+    EXPECT_EQ(doc(id).rtNumeroDoc, 10);
+    EXPECT_EQ(validi(rt).size(), 2u);
+    EXPECT_EQ(await(conto.residuo(comanda)).totaleCent(), 0);
+}
+
 }  // namespace
 }  // namespace tavolex::test
