@@ -72,6 +72,9 @@ private:
     void _scegliCliente();
     void _fatto(qint64 restoCent, std::optional<qint64> numero, std::shared_ptr<void> presa);
     void _avviso(const QString& testo);
+    // The order is closed: the page closes, naming what pays it; `fine`
+    // ends the message (the table freed or not).
+    void _chiuso(const QString& fine, qint64 comandaId);
 
     qint64 _comandaId;
     Servizi _servizi;
