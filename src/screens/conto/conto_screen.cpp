@@ -497,7 +497,8 @@ void ContoScreen::_emetti(const Residuo& residuo, qint64 daPagare) {
     NuovoDocumento nuovo;
     _divisione->completa(nuovo, residuo);
     const qint64 resto = _incasso->completa(nuovo, daPagare);
-    _documento->emetti(std::move(nuovo), resto, residuo.totaleCent(), std::move(presa));
+    const bool tenuti = _tenuti->valore() && !_tenuti->valore()->isEmpty();
+    _documento->emetti(std::move(nuovo), resto, residuo.totaleCent(), tenuti, std::move(presa));
 }
 
 }  // namespace tavolex::ui

@@ -59,7 +59,7 @@ void DocumentoConto::_scegliCliente() {
          });
 }
 
-void DocumentoConto::emetti(NuovoDocumento nuovo, qint64 resto, qint64 residuoCent,
+void DocumentoConto::emetti(NuovoDocumento nuovo, qint64 resto, qint64 residuoCent, bool tenuti,
                             std::shared_ptr<void> presa) {
     nuovo.comandaId = _comandaId;
     if (_fattura && _cliente) {
@@ -69,15 +69,16 @@ void DocumentoConto::emetti(NuovoDocumento nuovo, qint64 resto, qint64 residuoCe
     nuovo.tipo = _fattura ? QStringLiteral("FATTURA") : QStringLiteral("COMMERCIALE");
     dopo(
         _schermata, _servizi.emissione.emetti(_schermata, nuovo),
-        [this, presa, resto, residuoCent](const std::optional<esiti::DocumentoEmesso>& emesso) {
+        [this, presa, resto, residuoCent,
+         tenuti](const std::optional<esiti::DocumentoEmesso>& emesso) {
             if (emesso) return _fatto(resto, emesso->numero, presa);
             // Not issued: the page keeps its part, payments and typed amount,
             // unless what is left changed under it: a split of the old
             // remainder would sell the wrong part. A kept document its
             // attempt found printed may have paid the order: then it is closed.
             dopo(_schermata, residuoDelConto(_servizi.conto, _comandaId),
-                 [this, residuoCent](const Residuo& r) {
-                     if (r.vista.comanda.stato == kChiusa)
+                 [this, residuoCent, tenuti](const Residuo& r) {
+                     if (tenuti && r.vista.comanda.stato == kChiusa)
                          return _chiuso(liberato(r.vista.comanda), _comandaId);
                      if (r.totaleCent() != residuoCent && _risposte.daCapo) _risposte.daCapo();
                  });
