@@ -5,6 +5,7 @@
 
 #include "data/analisi_repo.h"
 #include "data/codici.h"
+#include "data/conto_in_verifica.h"
 #include "data/conto_repo.h"
 #include "db/select.h"
 #include "util/euro.h"
@@ -341,11 +342,17 @@ QFuture<bool> ContoRepo::registraSostituita(qint64 sostituitaId, std::optional<q
     });
 }
 
-bool ContoRepo::_nelResiduo(Conn& c, qint64 documentoId) {
-    const DocumentoVista v = caricaDocumento(c, documentoId);
+namespace {
+
+// Whether the document fits what its order owes beside the other documents
+// `conta` takes.
+bool nelResiduo(ContoRepo& conto, Conn& c, qint64 documentoId,
+                const std::function<bool(const Documento&)>& conta) {
+    const DocumentoVista v = conto.caricaDocumento(c, documentoId);
     if (!v.documento.comandaId) return true;
-    const Residuo r = residuo(c, *v.documento.comandaId,
-                              [&](const Documento& d) { return d.id != documentoId; });
+    const Residuo r = conto.residuo(c, *v.documento.comandaId, [&](const Documento& d) {
+        return d.id != documentoId && conta(d);
+    });
     // What it takes of the order.
     const qint64 cent = v.documento.totaleCent + v.documento.scontoCent;
     QHash<qint64, double> qta;
@@ -363,6 +370,40 @@ bool ContoRepo::_nelResiduo(Conn& c, qint64 documentoId) {
             importi.value(it.key()) > r.importoDi(it.key()))
             return false;
     return true;
+}
+
+// What stands for the document's order when it does not fit, the documents
+// `conta` takes counted.
+ContoRepo::GiaPagato giaPagato(ContoRepo& conto, Conn& c, qint64 documentoId,
+                               const std::function<bool(const Documento&)>& conta) {
+    const Documenti& d = conto.db().documenti();
+    const Documento doc = d.select().where(d.id.equals(documentoId)).getSingle(c);
+    ContoRepo::GiaPagato g;
+    if (!doc.comandaId) return g;
+    for (const Documento& altro : conto.sulConto(c, *doc.comandaId))
+        if (altro.id != documentoId && conta(altro)) g.stanno << altro;
+    // With nothing else on paper, a document made from its order fits it.
+    if (g.stanno.isEmpty() || nelResiduo(conto, c, documentoId, conta))
+        return ContoRepo::GiaPagato{};
+    const Residuo r = conto.residuo(
+        c, *doc.comandaId, [&](const Documento& x) { return x.id != documentoId && conta(x); });
+    g.restaCent = r.totaleCent();
+    if (r.vista.tavolo) g.tavolo = r.vista.tavolo->descrizione;
+    return g;
+}
+
+}  // namespace
+
+bool ContoRepo::_nelResiduo(Conn& c, qint64 documentoId) {
+    return nelResiduo(*this, c, documentoId, [](const Documento&) { return true; });
+}
+
+QFuture<ContoRepo::GiaPagato> giaPagatoDaiStampati(ContoRepo& conto, qint64 documentoId) {
+    ContoRepo* repo = &conto;
+    return conto.db().run([repo, documentoId](Conn& c) {
+        return giaPagato(*repo, c, documentoId,
+                         [](const Documento& d) { return d.statoFiscale == kStampato; });
+    });
 }
 
 bool ContoRepo::_saldatoDaStampati(Conn& c, qint64 comandaId) {
@@ -386,19 +427,7 @@ QFuture<QList<Documento>> ContoRepo::sulConto(qint64 comandaId) {
 
 QFuture<ContoRepo::GiaPagato> ContoRepo::giaPagatoDa(qint64 documentoId) {
     return _db.run([=, this](Conn& c) {
-        const Documenti& d = _db.documenti();
-        const Documento doc = d.select().where(d.id.equals(documentoId)).getSingle(c);
-        GiaPagato g;
-        if (!doc.comandaId) return g;
-        for (const Documento& altro : sulConto(c, *doc.comandaId))
-            if (altro.id != documentoId) g.stanno << altro;
-        // With nothing else on paper, a document made from its order fits it.
-        if (g.stanno.isEmpty() || _nelResiduo(c, documentoId)) return GiaPagato{};
-        const Residuo r =
-            residuo(c, *doc.comandaId, [&](const Documento& x) { return x.id != documentoId; });
-        g.restaCent = r.totaleCent();
-        if (r.vista.tavolo) g.tavolo = r.vista.tavolo->descrizione;
-        return g;
+        return giaPagato(*this, c, documentoId, [](const Documento&) { return true; });
     });
 }
 

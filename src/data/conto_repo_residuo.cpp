@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "data/codici.h"
+#include "data/conto_in_verifica.h"
 #include "data/conto_repo.h"
 #include "util/euro.h"
 
@@ -83,8 +84,39 @@ WatchHandle* ContoRepo::residuoLive(QObject* owner, qint64 comandaId, OnResult<R
         owner,
         {QStringLiteral("comande"), QStringLiteral("comanda_righe"), QStringLiteral("documenti"),
          QStringLiteral("documento_righe"), QStringLiteral("tavoli")},
-        [this, comandaId](Conn& c) { return residuo(c, comandaId); }, std::move(onResult),
-        std::move(onError));
+        [this, comandaId](Conn& c) { return residuoDelConto(*this, c, comandaId); },
+        std::move(onResult), std::move(onError));
+}
+
+Residuo residuoDelConto(ContoRepo& conto, Conn& c, qint64 comandaId) {
+    Residuo r = conto.residuo(c, comandaId);
+    if (!r.saldato()) return r;
+    // Paid only if a kept document came out: the bill offers what the
+    // printed ones leave, and its issue asks the printer first.
+    Residuo stampati =
+        conto.residuo(c, comandaId, [](const Documento& d) { return d.statoFiscale == kStampato; });
+    return stampati.saldato() ? r : stampati;
+}
+
+QFuture<Residuo> residuoDelConto(ContoRepo& conto, qint64 comandaId) {
+    ContoRepo* repo = &conto;
+    return conto.db().run(
+        [repo, comandaId](Conn& c) { return residuoDelConto(*repo, c, comandaId); });
+}
+
+WatchHandle* tenutiLive(ContoRepo& conto, QObject* owner, qint64 comandaId,
+                        ContoRepo::OnResult<QList<Documento>> onResult,
+                        ContoRepo::OnError onError) {
+    ContoRepo* repo = &conto;
+    return conto.db().watch<QList<Documento>>(
+        owner, {QStringLiteral("documenti")},
+        [repo, comandaId](Conn& c) {
+            QList<Documento> tenuti;
+            for (const Documento& d : repo->sulConto(c, comandaId))
+                if (documentoTenuto(d)) tenuti << d;
+            return tenuti;
+        },
+        std::move(onResult), std::move(onError));
 }
 
 }  // namespace tavolex

@@ -1,6 +1,7 @@
 #include "fiscale/sostituite_rt.h"
 
 #include "data/codici.h"
+#include "data/conto_in_verifica.h"
 #include "fiscale/registro_rt.h"
 #include "fiscale/stampa_fiscale.h"
 #include "util/euro.h"
@@ -150,6 +151,32 @@ QString StampaFiscale::testoNonDovuto(const ContoRepo::GiaPagato& gia) {
                           "pagare del conto %1, %2 €; il resto è già pagato %3. Rifai il conto "
                           "per quello che resta da pagare.")
         .arg(conto, euro(gia.restaCent), elenco);
+}
+
+QString testoInVerifica(const QList<Documento>& tenuti) {
+    if (tenuti.isEmpty()) return {};
+    QStringList nomi;
+    bool fatture = true;
+    for (const Documento& d : tenuti) {
+        nomi << ilDocumento(DocumentoVista{.documento = d}, std::nullopt, true);
+        fatture = fatture && d.tipo == kFattura;
+    }
+    QString elenco = nomi.takeLast();
+    if (!nomi.isEmpty()) elenco = nomi.join(QStringLiteral(", ")) + QStringLiteral(" e ") + elenco;
+    const bool uno = tenuti.size() == 1;
+    // The words agree with what they name: one or more, invoices or not.
+    const QString uscito = uno ? (fatture ? QStringLiteral("uscita") : QStringLiteral("uscito"))
+                               : (fatture ? QStringLiteral("uscite") : QStringLiteral("usciti"));
+    const QString lo = uno ? (fatture ? QStringLiteral("la") : QStringLiteral("lo"))
+                           : (fatture ? QStringLiteral("le") : QStringLiteral("li"));
+    const QString e = uno ? QStringLiteral("è") : QStringLiteral("sono");
+    const QString puo = uno ? QStringLiteral("può") : QStringLiteral("possono");
+    elenco[0] = elenco[0].toUpper();
+    return QStringLiteral(
+               "%1 %2 in verifica sulla stampante fiscale: %5 essere già %3. "
+               "Emettendo il conto %4 verifico prima: se %2 %3 %4 registro, "
+               "altrimenti emetto quello che resta da pagare.")
+        .arg(elenco, e, uscito, lo, puo);
 }
 
 std::optional<RisultatoRt> StampaFiscale::_nonDovuto(qint64 id) {

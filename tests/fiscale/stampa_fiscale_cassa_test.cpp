@@ -81,6 +81,7 @@
 #include <vector>
 
 #include "data/analisi_repo.h"
+#include "data/conto_in_verifica.h"
 #include "doubles/custom_double.h"
 #include "doubles/epson_double.h"
 #include "esiti/emissione.h"
@@ -1595,9 +1596,10 @@ struct Giro : StampaFiscaleFixture {
         if (!suo(v)) return false;
         const std::optional<Documento> d = cerca(*v.documento);
         // A kept one shows no "Riemetti": being checked on the printer; nor
-        // one its order no longer owes.
+        // one its order no longer owes by what is printed (another document
+        // kept is settled by the re-issue first).
         return d && (d->statoFiscale == kErrore || d->statoFiscale == kDaStampare) &&
-               !documentoTenuto(*d) && await(conto.giaPagatoDa(d->id)).stanno.isEmpty();
+               !documentoTenuto(*d) && await(giaPagatoDaiStampati(conto, d->id)).stanno.isEmpty();
     }
 
     // A pending sale, by one of the ways the program offers after "Chiudi".

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
+#include "data/conto_in_verifica.h"
 #include "screens/conto/divisione.h"
 #include "screens/conto/divisione_conto.h"
 #include "screens/conto/documento.h"
@@ -97,6 +98,7 @@ ContoScreen::ContoScreen(qint64 comandaId, ServiziConto servizi, QWidget* parent
       _servizi(std::move(servizi)),
       _residuo(new Osservazione<Residuo>(this)),
       _modalita(new Osservazione<QList<ModalitaPagamento>>(this)),
+      _tenuti(new Osservazione<QList<Documento>>(this)),
       _occupato(new Occupato(this)),
       _tablet(new SegueTablet(this)),
       _velo(new VeloOccupato(this)),
@@ -125,7 +127,8 @@ ContoScreen::ContoScreen(qint64 comandaId, ServiziConto servizi, QWidget* parent
     _residuo->setObjectName(QStringLiteral("residuo"));
     _modalita->setObjectName(QStringLiteral("modalita"));
     for (OsservazioneBase* o :
-         {static_cast<OsservazioneBase*>(_residuo), static_cast<OsservazioneBase*>(_modalita)}) {
+         {static_cast<OsservazioneBase*>(_residuo), static_cast<OsservazioneBase*>(_modalita),
+          static_cast<OsservazioneBase*>(_tenuti)}) {
         connect(o, &OsservazioneBase::arrivata, this, &ContoScreen::_ridisegna);
         connect(o, &OsservazioneBase::fallita, this, &ContoScreen::_ridisegna);
     }
@@ -136,6 +139,7 @@ ContoScreen::ContoScreen(qint64 comandaId, ServiziConto servizi, QWidget* parent
     });
     connect(_occupato, &Occupato::cambiato, this, &ContoScreen::_suOccupato);
     _servizi.conto.residuoLive(_residuo, _comandaId, _residuo->suValore(), _residuo->suErrore());
+    tenutiLive(_servizi.conto, _tenuti, _comandaId, _tenuti->suValore(), _tenuti->suErrore());
     _servizi.conto.modalita(_modalita, _modalita->suValore(), _modalita->suErrore());
     _ridisegna();
 }
@@ -209,7 +213,14 @@ void ContoScreen::_ridisegna() {
     if (_titoloTelefono)
         _titoloTelefono->setText(QStringLiteral("Conto · ") + residuo.vista.titolo());
     if (_carta) _carta->imposta(c.modo.etichetta, c.daPagare, residuo, d.sconto());
-    if (_banner) _banner->imposta(c.modo.banner);
+    if (_banner) {
+        // Kept documents are told whatever the mode: the bill never reads as
+        // paid on their account.
+        std::optional<QString> banner = c.modo.banner;
+        const QString verifica = testoInVerifica(_tenuti->valore().value_or(QList<Documento>{}));
+        if (!verifica.isEmpty()) banner = banner ? *banner + u'\n' + verifica : verifica;
+        _banner->imposta(banner);
+    }
     if (_etichettaModo) _etichettaModo->setText(c.modo.etichetta);
     // On the phone the list shows only while choosing items.
     if (!_corpoTablet) _slotLista->setVisible(d.split());
@@ -486,7 +497,8 @@ void ContoScreen::_emetti(const Residuo& residuo, qint64 daPagare) {
     NuovoDocumento nuovo;
     _divisione->completa(nuovo, residuo);
     const qint64 resto = _incasso->completa(nuovo, daPagare);
-    _documento->emetti(std::move(nuovo), resto, residuo.totaleCent(), std::move(presa));
+    const bool tenuti = _tenuti->valore() && !_tenuti->valore()->isEmpty();
+    _documento->emetti(std::move(nuovo), resto, residuo.totaleCent(), tenuti, std::move(presa));
 }
 
 }  // namespace tavolex::ui

@@ -118,6 +118,8 @@ private:
 
     Osservazione<Residuo>* _residuo;
     Osservazione<QList<ModalitaPagamento>>* _modalita;
+    // The order's kept documents: told as being checked on the printer.
+    Osservazione<QList<Documento>>* _tenuti;
     Occupato* _occupato;
     SegueTablet* _tablet;
     VeloOccupato* _velo;

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "data/conto_in_verifica.h"
 #include "esiti/emissione.h"
 #include "screens/conto/cliente_picker.h"
 #include "screens/conto/documento.h"
@@ -58,7 +59,7 @@ void DocumentoConto::_scegliCliente() {
          });
 }
 
-void DocumentoConto::emetti(NuovoDocumento nuovo, qint64 resto, qint64 residuoCent,
+void DocumentoConto::emetti(NuovoDocumento nuovo, qint64 resto, qint64 residuoCent, bool tenuti,
                             std::shared_ptr<void> presa) {
     nuovo.comandaId = _comandaId;
     if (_fattura && _cliente) {
@@ -68,13 +69,17 @@ void DocumentoConto::emetti(NuovoDocumento nuovo, qint64 resto, qint64 residuoCe
     nuovo.tipo = _fattura ? QStringLiteral("FATTURA") : QStringLiteral("COMMERCIALE");
     dopo(
         _schermata, _servizi.emissione.emetti(_schermata, nuovo),
-        [this, presa, resto, residuoCent](const std::optional<esiti::DocumentoEmesso>& emesso) {
+        [this, presa, resto, residuoCent,
+         tenuti](const std::optional<esiti::DocumentoEmesso>& emesso) {
             if (emesso) return _fatto(resto, emesso->numero, presa);
             // Not issued: the page keeps its part, payments and typed amount,
             // unless what is left changed under it: a split of the old
-            // remainder would sell the wrong part.
-            dopo(_schermata, _servizi.conto.residuo(_comandaId),
-                 [this, residuoCent](const Residuo& r) {
+            // remainder would sell the wrong part. A kept document its
+            // attempt found printed may have paid the order: then it is closed.
+            dopo(_schermata, residuoDelConto(_servizi.conto, _comandaId),
+                 [this, residuoCent, tenuti](const Residuo& r) {
+                     if (tenuti && r.vista.comanda.stato == kChiusa)
+                         return _chiuso(liberato(r.vista.comanda), _comandaId);
                      if (r.totaleCent() != residuoCent && _risposte.daCapo) _risposte.daCapo();
                  });
         },
@@ -87,7 +92,7 @@ void DocumentoConto::emetti(NuovoDocumento nuovo, qint64 resto, qint64 residuoCe
 void DocumentoConto::_fatto(qint64 restoCent, std::optional<qint64> numero,
                             std::shared_ptr<void> presa) {
     auto dopoIlResto = [this, numero, presa] {
-        dopo(_schermata, _servizi.conto.residuo(_comandaId),
+        dopo(_schermata, residuoDelConto(_servizi.conto, _comandaId),
              [this, numero, presa](const Residuo& r) {
                  QString testo = _fattura ? QStringLiteral("Fattura") : QStringLiteral("Scontrino");
                  if (numero) testo += QStringLiteral(" n. ") + QString::number(*numero);
@@ -116,26 +121,28 @@ void DocumentoConto::chiudiSaldato(const Residuo& residuo) {
     // bar and the page stays open.
     const QString fine = liberato(residuo.vista.comanda);
     const qint64 comandaId = _comandaId;
-    dopo(_schermata, _servizi.conto.chiudiSaldato(comandaId), [this, fine, comandaId] {
-        // Paid by documents already on paper (an earlier attempt's invoice
-        // recorded as printed): named, so nobody issues it again.
-        dopo(_schermata, _servizi.conto.sulConto(comandaId),
-             [this, fine](const QList<Documento>& stanno) {
-                 QStringList nomi;
-                 for (const Documento& d : stanno) {
-                     if (d.statoFiscale != kStampato) continue;
-                     QString nome = nomeDocumento(d);
-                     if (d.rtNumeroDoc)
-                         nome += QStringLiteral(" n. ") + QString::number(*d.rtNumeroDoc);
-                     nomi << nome + QStringLiteral(" da ") + euro(d.totaleCent) +
-                                 QStringLiteral(" €");
-                 }
-                 _avviso(nomi.isEmpty() ? QStringLiteral("Conto chiuso senza scontrino") + fine
-                                        : QStringLiteral("Conto chiuso: già pagato da ") +
-                                              nomi.join(QStringLiteral(", ")) + fine);
-                 _servizi.navigatore.chiudi(_schermata, true);
-             });
-    });
+    dopo(_schermata, _servizi.conto.chiudiSaldato(comandaId),
+         [this, fine, comandaId] { _chiuso(fine, comandaId); });
+}
+
+void DocumentoConto::_chiuso(const QString& fine, qint64 comandaId) {
+    // Paid by documents already on paper (an earlier attempt's invoice
+    // recorded as printed): named, so nobody issues it again.
+    dopo(_schermata, _servizi.conto.sulConto(comandaId),
+         [this, fine](const QList<Documento>& stanno) {
+             QStringList nomi;
+             for (const Documento& d : stanno) {
+                 if (d.statoFiscale != kStampato) continue;
+                 QString nome = nomeDocumento(d);
+                 if (d.rtNumeroDoc)
+                     nome += QStringLiteral(" n. ") + QString::number(*d.rtNumeroDoc);
+                 nomi << nome + QStringLiteral(" da ") + euro(d.totaleCent) + QStringLiteral(" €");
+             }
+             _avviso(nomi.isEmpty() ? QStringLiteral("Conto chiuso senza scontrino") + fine
+                                    : QStringLiteral("Conto chiuso: già pagato da ") +
+                                          nomi.join(QStringLiteral(", ")) + fine);
+             _servizi.navigatore.chiudi(_schermata, true);
+         });
 }
 
 void DocumentoConto::_avviso(const QString& testo) {

@@ -61,8 +61,9 @@ public:
 
     // Issues the document with its customer and type; `resto` is the change
     // to hand back, `presa` keeps the page busy until the end.
-    // `residuoCent`: what was left to pay when the part was computed.
-    void emetti(NuovoDocumento nuovo, qint64 resto, qint64 residuoCent,
+    // `residuoCent`: what was left to pay when the part was computed;
+    // `tenuti`: the bill named kept documents, which the issue settles first.
+    void emetti(NuovoDocumento nuovo, qint64 resto, qint64 residuoCent, bool tenuti,
                 std::shared_ptr<void> presa);
     // Closes an order with nothing left to pay, without a document.
     void chiudiSaldato(const Residuo& residuo);
@@ -72,6 +73,9 @@ private:
     void _scegliCliente();
     void _fatto(qint64 restoCent, std::optional<qint64> numero, std::shared_ptr<void> presa);
     void _avviso(const QString& testo);
+    // The order is closed: the page closes, naming what pays it; `fine`
+    // ends the message (the table freed or not).
+    void _chiuso(const QString& fine, qint64 comandaId);
 
     qint64 _comandaId;
     Servizi _servizi;

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "data/codici.h"
+#include "data/conto_in_verifica.h"
 #include "esiti/da_annullare.h"
 #include "fiscale/stampa_fiscale.h"
 #include "screens/documenti/azioni_documento.h"
@@ -234,8 +235,10 @@ void _Dettaglio::_ricarica() {
             _disegna();
             return;
         }
-        // Whether the order still owes it, before "Riemetti" is offered.
-        dopo(this, _servizi.conto.giaPagatoDa(_id), [this, v](const ContoRepo::GiaPagato& gia) {
+        // Whether the order still owes it, before "Riemetti" is offered: a
+        // kept document is settled on the printer by the re-issue first.
+        const QFuture<ContoRepo::GiaPagato> dovuto = giaPagatoDaiStampati(_servizi.conto, _id);
+        dopo(this, dovuto, [this, v](const ContoRepo::GiaPagato& gia) {
             _azioni->nonDovuto(gia.stanno.isEmpty() ? QString()
                                                     : StampaFiscale::testoNonDovuto(gia));
             _vista = v;

@@ -8,6 +8,7 @@
 #include "conto/conto_fixture.h"
 #include "doubles/custom_double.h"
 #include "doubles/epson_double.h"
+#include "doubles/loopback.h"
 #include "esiti/emissione.h"
 #include "ui/barra_avvisi.h"
 #include "ui/sovrapposizioni.h"
@@ -92,11 +93,168 @@ protected:
         return l != nullptr ? l->text() : QString();
     }
 
+    // The fiscal printer of that make, on its double; `acceso` false: off,
+    // nothing answering at its address.
+    void stampante(bool suEpson, bool acceso) {
+        const quint16 porta = !acceso ? portaChiusa() : (suEpson ? epson.porta() : custom.porta());
+        await(s().conto().salvaRt(QStringLiteral("127.0.0.1"),
+                                  suEpson ? QStringLiteral("EPSON") : QStringLiteral("CUSTOM"),
+                                  porta));
+    }
+    NuovoDocumento fatturaA(qint64 comandaId, const QString& cliente, qint64 cent) {
+        TavolexDb* db = &s().db();
+        const ModalitaPagamento contanti = await(db->run([db](Conn& c) {
+            const ModalitaPagamentoTable& m = db->modalitaPagamento();
+            return m.select().where(m.id.equals(1)).getSingle(c);
+        }));
+        const qint64 id = await(s().conto().salvaCliente(
+            ClientiCompanion::insert(QStringLiteral("cli-") + cliente, cliente,
+                                     {.partitaIva = QStringLiteral("01234567890")}),
+            std::nullopt));
+        return {.comandaId = comandaId,
+                .clienteId = id,
+                .clienteJson = QStringLiteral("{\"ragione_sociale\":\"%1\",\"partita_iva\":"
+                                              "\"01234567890\"}")
+                                   .arg(cliente),
+                .pagamenti = {{contanti, cent, 0}},
+                .tipo = QStringLiteral("FATTURA")};
+    }
+    QList<Documento> documentiDi(qint64 comandaId) {
+        TavolexDb* db = &s().db();
+        return await(db->run([db, comandaId](Conn& c) {
+            const Documenti& d = db->documenti();
+            return d.select().where(d.comandaId.equals(comandaId)).orderBy({d.id.asc()}).get(c);
+        }));
+    }
+    std::vector<DocumentoChiuso> chiusi(bool suEpson) const {
+        return suEpson ? epson.chiusi() : custom.chiusi();
+    }
+
+    // Rossi's invoice of 22,50 at table 2: its closing carried out
+    // (`uscita`) or not and its reply lost; "Non è uscita: riprova" with the
+    // printer then off. Made again for Bianchi with the printer still off;
+    // then the printer on. Both attempts end as "Chiudi" leaves them. The
+    // order, with Rossi's invoice kept and Bianchi's not issued.
+    qint64 fatturaTenuta(bool suEpson, bool uscita) {
+        stampante(suEpson, true);
+        if (suEpson) {
+            epson.impostaFattura(9);
+            epson.iniettaSu(QStringLiteral("108701"), {uscita ? EpsonDouble::Guasto::chiudi
+                                                              : EpsonDouble::Guasto::chiudiInerte});
+        } else {
+            custom.simulaStato();
+            custom.impostaFattura(9);
+            custom.iniettaSu(
+                QStringLiteral("71043R"),
+                {uscita ? CustomDouble::Guasto::chiudi : CustomDouble::Guasto::chiudiInerte});
+        }
+        const qint64 comanda = ordineAlTavolo(0, {{"Menù degustazione", 2250}}, 2);
+        const auto rossi = emissione->emetti(nullptr, fatturaA(comanda, "Rossi Srl", 2250));
+        EXPECT_TRUE(attendi([&] { return titoloInCima() == kUscitaFattura; }, 10000));
+        stampante(suEpson, false);
+        clicca(trovaTesto(nav().inCima(), kNonUscitaRiprova));
+        EXPECT_TRUE(attendiFuturo(rossi, 10000));
+        EXPECT_EQ(rossi.result(), std::nullopt);
+        EXPECT_EQ(chiusi(suEpson).size(), uscita ? 1u : 0u);
+
+        const auto bianchi = emissione->emetti(nullptr, fatturaA(comanda, "Bianchi Spa", 2250));
+        EXPECT_TRUE(attendiFuturo(bianchi, 10000));
+        EXPECT_EQ(bianchi.result(), std::nullopt);
+        const QList<Documento> docs = documentiDi(comanda);
+        EXPECT_EQ(docs.size(), 2);
+        EXPECT_TRUE(documentoTenuto(docs.value(0)));
+        EXPECT_EQ(docs.value(1).statoFiscale, kErrore);
+        stampante(suEpson, true);
+        return comanda;
+    }
+
+    // The bill of that order shows Rossi's invoice being checked, never
+    // paid, and its issue settles it on the printer first: printed, it is
+    // that sale's print and the order closes; not printed, it gives way and
+    // the bill's receipt prints. One document stands for the sale.
+    void ilContoSaldaLaTenuta(bool suEpson, bool uscita) {
+        const qint64 comanda = fatturaTenuta(suEpson, uscita);
+        ASSERT_FALSE(HasFailure());
+        const qint64 rossi = documentiDi(comanda).value(0).id;
+        apri(comanda);
+        EXPECT_EQ(calcolo().daPagare, 2250);
+        EXPECT_EQ(calcolo().azione.tipo, conto::TipoAzione::emetti);
+        EXPECT_TRUE(attendi([&] { return !trova(schermo, "banner")->accessibleName().isEmpty(); }));
+        EXPECT_EQ(trova(schermo, "banner")->accessibleName(),
+                  "La fattura intestata a Rossi Srl da 22,50 € è in verifica sulla stampante "
+                  "fiscale: può essere già uscita. Emettendo il conto la verifico prima: se è "
+                  "uscita la registro, altrimenti emetto quello che resta da pagare.");
+        EXPECT_TRUE(trova(schermo, "banner")->isVisible());
+        QWidget* pagato = trovaTesto(schermo, "Tutto pagato.");
+        EXPECT_TRUE(pagato == nullptr || !pagato->isVisible());
+        if (!suEpson && uscita)
+            for (const QSize misura : {QSize(1280, 720), QSize(400, 800)}) {
+                finestra->resize(misura);
+                ASSERT_TRUE(attendi([&] { return schermo->calcolo().has_value(); }));
+                QCoreApplication::processEvents();
+                salvaSchermata(finestra.get(), misura.width() < 600
+                                                   ? QStringLiteral("conto_in_verifica_telefono")
+                                                   : QStringLiteral("conto_in_verifica"));
+            }
+        finestra->resize(1280, 720);
+        ASSERT_TRUE(attendi([&] { return calcolo().azione.abilitato; }));
+        clicca(azione());
+        if (uscita) {
+            ASSERT_TRUE(attendi([&] { return titoloInCima() == kNonEmesso; }, 10000));
+            EXPECT_TRUE(testoInCima().contains("intestata a Rossi Srl"))
+                << testoInCima().toStdString();
+            EXPECT_TRUE(testoInCima().endsWith("il conto è già tutto pagato."))
+                << testoInCima().toStdString();
+            clicca(trovaTesto(nav().inCima(), "Chiudi"));
+        }
+        ASSERT_TRUE(attendiFuturo(chiusa, 10000));
+        EXPECT_TRUE(chiusa.result().toBool());
+        const QList<Documento> docs = documentiDi(comanda);
+        ASSERT_EQ(docs.size(), 1);
+        EXPECT_EQ(docs[0].statoFiscale, kStampato);
+        ASSERT_EQ(chiusi(suEpson).size(), 1u);
+        EXPECT_EQ(chiusi(suEpson)[0].totaleCent, 2250);
+        if (uscita) {
+            EXPECT_EQ(docs[0].id, rossi);
+            // The Custom's counters prove the invoice without its number.
+            const std::optional<qint64> numero =
+                suEpson ? std::optional<qint64>(chiusi(suEpson)[0].fattura.value_or(-1))
+                        : std::nullopt;
+            EXPECT_EQ(docs[0].rtNumeroDoc, numero);
+            const QString n = numero ? QStringLiteral(" n. %1").arg(*numero) : QString();
+            EXPECT_EQ(nav().avvisi()->testo().toStdString(),
+                      ("Conto chiuso: già pagato da Fattura" + n + " da 22,50 €, tavolo libero.")
+                          .toStdString());
+        } else {
+            EXPECT_EQ(docs[0].tipo, kCommerciale);
+            EXPECT_FALSE(chiusi(suEpson)[0].annullato);
+        }
+        EXPECT_EQ(await(s().conto().residuo(comanda)).totaleCent(), 0);
+        EXPECT_TRUE(custom.violazioni().isEmpty());
+        EXPECT_TRUE(epson.violazioni().isEmpty());
+    }
+
     CustomDouble custom;
     EpsonDouble epson;
 };
 
 }  // namespace
+
+TEST_F(EmissioneStampanteTest, AKeptInvoiceThatPrintedIsTheBillsPrintOnTheCustom) {
+    ilContoSaldaLaTenuta(false, true);
+}
+
+TEST_F(EmissioneStampanteTest, AKeptInvoiceThatNeverPrintedGivesWayToTheBillOnTheCustom) {
+    ilContoSaldaLaTenuta(false, false);
+}
+
+TEST_F(EmissioneStampanteTest, AKeptInvoiceThatPrintedIsTheBillsPrintOnTheEpson) {
+    ilContoSaldaLaTenuta(true, true);
+}
+
+TEST_F(EmissioneStampanteTest, AKeptInvoiceThatNeverPrintedGivesWayToTheBillOnTheEpson) {
+    ilContoSaldaLaTenuta(true, false);
+}
 
 TEST_F(EmissioneStampanteTest, OneReceiptInCashOnEachMake) {
     const struct {

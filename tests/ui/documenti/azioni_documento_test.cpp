@@ -702,5 +702,71 @@ TEST_F(AzioniDocumento, voidOutcomesRefusedAndUncertain) {
     }
 }
 
+// Rossi's invoice of 22,50 at table 2: its closing carried out (`uscita`) or
+// not and its reply lost, the cashier's "No"; made again for Bianchi with the
+// printer off, so not issued. The archive offers "Riemetti" on Bianchi's:
+// its attempt settles Rossi's on the printer first. Printed, Rossi's is the
+// sale's print and Bianchi's goes; not printed, Rossi's gives way and
+// Bianchi's prints. One invoice stands for the sale either way.
+class RiemissioneTenuta : public AzioniDocumento {
+protected:
+    void laRiemissioneSaldaLaTenuta(bool uscita);
+};
+
+void RiemissioneTenuta::laRiemissioneSaldaLaTenuta(bool uscita) {
+    using G = CustomDouble::Guasto;
+    custom.simulaStato();
+    custom.impostaFattura(9);
+    const qint64 rossi = documento({{"Menù degustazione", 2250}}, 2, kFattura);
+    custom.iniettaSu(QStringLiteral("71043R"), {uscita ? G::chiudi : G::chiudiInerte});
+    ASSERT_EQ(await(s().stampaFiscale().emetti(rossi)).esito, EsitoRt::incerto);
+    ASSERT_TRUE(custom.attendiFine());
+    custom.togliGuasti();
+    await(s().conto().segnaErrore(rossi, kStampaNonAvvenuta));
+    const qint64 comanda = *doc(rossi).comandaId;
+    const qint64 bianchi = await(s().conto().creaDocumento(
+        {.comandaId = comanda,
+         .clienteId = doc(rossi).clienteId,
+         .clienteJson = QStringLiteral(
+             "{\"ragione_sociale\":\"Bianchi Spa\",\"partita_iva\":\"09876543210\"}"),
+         .pagamenti = {{contanti(), 2250, 0}},
+         .tipo = kFattura}));
+    await(s().conto().segnaErrore(bianchi, QStringLiteral("RT non raggiungibile")));
+    ASSERT_TRUE(documentoTenuto(doc(rossi)));
+
+    apri();
+    _Dettaglio* d = scegli(bianchi);
+    ASSERT_NE(d->bottoneRiemetti(), nullptr);
+    premi(d->bottoneRiemetti());
+    ASSERT_TRUE(attendiDialogo("Riemettere il documento?"));
+    rispondi("Riemetti");
+    const auto stanno = [&] {
+        QList<Documento> out;
+        for (const Documento& x : documenti())
+            if (x.comandaId == comanda) out << x;
+        return out;
+    };
+    ASSERT_TRUE(attendi(
+        [&] {
+            const QList<Documento> docs = stanno();
+            return docs.size() == 1 && docs[0].statoFiscale == kStampato;
+        },
+        15000));
+    EXPECT_EQ(stanno()[0].id, uscita ? rossi : bianchi);
+    // Proven by the counters, Rossi's has no number the printer told.
+    EXPECT_EQ(stanno()[0].rtNumeroDoc, uscita ? std::nullopt : std::optional<qint64>(10));
+    ASSERT_EQ(custom.chiusi().size(), 1u);
+    EXPECT_EQ(custom.chiusi()[0].totaleCent, 2250);
+    EXPECT_EQ(statoComanda(stanno()[0].id), kChiusa);
+}
+
+TEST_F(RiemissioneTenuta, theReissueBesideAKeptInvoiceThatPrintedRecordsIt) {
+    laRiemissioneSaldaLaTenuta(true);
+}
+
+TEST_F(RiemissioneTenuta, theReissueBesideAKeptInvoiceThatNeverPrintedPrintsOnce) {
+    laRiemissioneSaldaLaTenuta(false);
+}
+
 }  // namespace
 }  // namespace tavolex::test
