@@ -6,6 +6,7 @@
 #include "data/analisi_repo.h"
 #include "data/codici.h"
 #include "data/conto_repo.h"
+#include "data/documento_seguito.h"
 #include "db/select.h"
 #include "util/euro.h"
 #include "util/ids.h"
@@ -384,22 +385,29 @@ QFuture<QList<Documento>> ContoRepo::sulConto(qint64 comandaId) {
     return _db.run([=, this](Conn& c) { return sulConto(c, comandaId); });
 }
 
+namespace {
+
+// Why the document's order no longer owes it, inside a running job.
+ContoRepo::GiaPagato giaPagatoIn(ContoRepo& conto, Conn& c, qint64 documentoId) {
+    const Documenti& d = conto.db().documenti();
+    const Documento doc = d.select().where(d.id.equals(documentoId)).getSingle(c);
+    ContoRepo::GiaPagato g;
+    if (!doc.comandaId) return g;
+    for (const Documento& altro : conto.sulConto(c, *doc.comandaId))
+        if (altro.id != documentoId) g.stanno << altro;
+    // With nothing else on paper, a document made from its order fits it.
+    if (g.stanno.isEmpty() || conto._nelResiduo(c, documentoId)) return ContoRepo::GiaPagato{};
+    const Residuo r =
+        conto.residuo(c, *doc.comandaId, [&](const Documento& x) { return x.id != documentoId; });
+    g.restaCent = r.totaleCent();
+    if (r.vista.tavolo) g.tavolo = r.vista.tavolo->descrizione;
+    return g;
+}
+
+}  // namespace
+
 QFuture<ContoRepo::GiaPagato> ContoRepo::giaPagatoDa(qint64 documentoId) {
-    return _db.run([=, this](Conn& c) {
-        const Documenti& d = _db.documenti();
-        const Documento doc = d.select().where(d.id.equals(documentoId)).getSingle(c);
-        GiaPagato g;
-        if (!doc.comandaId) return g;
-        for (const Documento& altro : sulConto(c, *doc.comandaId))
-            if (altro.id != documentoId) g.stanno << altro;
-        // With nothing else on paper, a document made from its order fits it.
-        if (g.stanno.isEmpty() || _nelResiduo(c, documentoId)) return GiaPagato{};
-        const Residuo r =
-            residuo(c, *doc.comandaId, [&](const Documento& x) { return x.id != documentoId; });
-        g.restaCent = r.totaleCent();
-        if (r.vista.tavolo) g.tavolo = r.vista.tavolo->descrizione;
-        return g;
-    });
+    return _db.run([=, this](Conn& c) { return giaPagatoIn(*this, c, documentoId); });
 }
 
 QFuture<void> ContoRepo::lasciaSostituita(qint64 sostituitaId, std::optional<qint64> erede) {
@@ -542,6 +550,43 @@ QFuture<std::optional<DocumentoVista>> ContoRepo::cercaDocumento(qint64 document
         if (!d.select().where(d.id.equals(documentoId)).getOptional(c)) return std::nullopt;
         return caricaDocumento(c, documentoId);
     });
+}
+
+bool DocumentoSeguito::operator==(const DocumentoSeguito& altro) const {
+    return vista == altro.vista && gia.stanno == altro.gia.stanno &&
+           gia.restaCent == altro.gia.restaCent && gia.tavolo == altro.gia.tavolo &&
+           delConto == altro.delConto;
+}
+
+WatchHandle* seguiDocumento(ContoRepo& conto, QObject* owner, qint64 documentoId,
+                            ContoRepo::OnResult<DocumentoSeguito> onResult,
+                            ContoRepo::OnError onError) {
+    // The order last seen holding it, so that its sale is still found once the
+    // document is gone. Touched by the query alone, on the one worker.
+    auto comanda = std::make_shared<std::optional<qint64>>();
+    return conto.db().watch<DocumentoSeguito>(
+        owner,
+        {QStringLiteral("documenti"), QStringLiteral("documento_righe"),
+         QStringLiteral("documento_pagamenti"), QStringLiteral("modalita_pagamento"),
+         QStringLiteral("comande"), QStringLiteral("comanda_righe"), QStringLiteral("tavoli")},
+        [&conto, documentoId, comanda](Conn& c) {
+            const Documenti& d = conto.db().documenti();
+            DocumentoSeguito s;
+            if (d.select().where(d.id.equals(documentoId)).getOptional(c)) {
+                s.vista = conto.caricaDocumento(c, documentoId);
+                const Documento& doc = s.vista->documento;
+                if (doc.comandaId) *comanda = doc.comandaId;
+                const bool daEmettere =
+                    (doc.statoFiscale == kDaStampare || doc.statoFiscale == kErrore) &&
+                    !documentoTenuto(doc);
+                if (daEmettere) s.gia = giaPagatoIn(conto, c, documentoId);
+            }
+            if (*comanda)
+                s.delConto =
+                    d.select().where(d.comandaId.equals(**comanda)).orderBy({d.id.asc()}).get(c);
+            return s;
+        },
+        std::move(onResult), std::move(onError));
 }
 
 DocumentoVista ContoRepo::caricaDocumento(Conn& c, qint64 documentoId) {

@@ -40,6 +40,8 @@ public:
     void nonDovuto(const QString& perche) { _nonDovuto = perche; }
 
     bool occupato() const;
+    // Signals the end of an action: what changed meanwhile shows then.
+    Occupato* occupazione() const { return _occupato; }
     QAbstractButton* bottoneCopia() const { return _copiaB; }
     QAbstractButton* bottoneRiemetti() const { return _riemettiB; }
     QAbstractButton* bottoneAnnulla() const { return _annullaB; }
