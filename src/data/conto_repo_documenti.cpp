@@ -7,6 +7,7 @@
 #include "data/codici.h"
 #include "data/conto_in_verifica.h"
 #include "data/conto_repo.h"
+#include "data/documento_seguito.h"
 #include "db/select.h"
 #include "util/euro.h"
 #include "util/ids.h"
@@ -595,6 +596,48 @@ QFuture<std::optional<DocumentoVista>> ContoRepo::cercaDocumento(qint64 document
         if (!d.select().where(d.id.equals(documentoId)).getOptional(c)) return std::nullopt;
         return caricaDocumento(c, documentoId);
     });
+}
+
+bool DocumentoSeguito::operator==(const DocumentoSeguito& altro) const {
+    return vista == altro.vista && gia.stanno == altro.gia.stanno &&
+           gia.restaCent == altro.gia.restaCent && gia.tavolo == altro.gia.tavolo &&
+           delConto == altro.delConto;
+}
+
+WatchHandle* seguiDocumento(ContoRepo& conto, QObject* owner, qint64 documentoId,
+                            ContoRepo::OnResult<DocumentoSeguito> onResult,
+                            ContoRepo::OnError onError) {
+    // The order last seen holding it, so that its sale is still found once the
+    // document is gone. Touched by the query alone, on the one worker.
+    auto comanda = std::make_shared<std::optional<qint64>>();
+    return conto.db().watch<DocumentoSeguito>(
+        owner,
+        {QStringLiteral("documenti"), QStringLiteral("documento_righe"),
+         QStringLiteral("documento_pagamenti"), QStringLiteral("modalita_pagamento"),
+         QStringLiteral("comande"), QStringLiteral("comanda_righe"), QStringLiteral("tavoli")},
+        [&conto, documentoId, comanda](Conn& c) {
+            const Documenti& d = conto.db().documenti();
+            DocumentoSeguito s;
+            if (d.select().where(d.id.equals(documentoId)).getOptional(c)) {
+                s.vista = conto.caricaDocumento(c, documentoId);
+                const Documento& doc = s.vista->documento;
+                if (doc.comandaId) *comanda = doc.comandaId;
+                const bool daEmettere =
+                    (doc.statoFiscale == kDaStampare || doc.statoFiscale == kErrore) &&
+                    !documentoTenuto(doc);
+                // Only printed documents stop a re-issue: its attempt settles the
+                // kept ones on the printer first.
+                if (daEmettere)
+                    s.gia = giaPagato(conto, c, documentoId, [](const Documento& x) {
+                        return x.statoFiscale == kStampato;
+                    });
+            }
+            if (*comanda)
+                s.delConto =
+                    d.select().where(d.comandaId.equals(**comanda)).orderBy({d.id.asc()}).get(c);
+            return s;
+        },
+        std::move(onResult), std::move(onError));
 }
 
 DocumentoVista ContoRepo::caricaDocumento(Conn& c, qint64 documentoId) {

@@ -61,6 +61,7 @@ AzioniDocumento::AzioniDocumento(qint64 documentoId, const std::optional<Documen
       _ricarica(std::move(ricarica)),
       _dettaglio(dettaglio),
       _occupato(new Occupato(this)),
+      _esito(new Occupato(this)),
       _velo(new VeloOccupato(pagina)) {
     connect(_occupato, &Occupato::cambiato, this, [this](bool attivo) {
         for (QAbstractButton* b : {_copiaB.data(), _riemettiB.data(), _annullaB.data()})
@@ -205,7 +206,10 @@ void AzioniDocumento::_confermaRiemissione(const QString& daAnnullare) {
         // even when the detail has gone; the busy mark lasts until its record.
         dopo(_dettaglio, _servizi.emissione.riemetti(_id),
              [this, presa](const RisultatoRt& r) mutable {
+                 if (r.esito != EsitoRt::ok && r.esito != EsitoRt::incerto)
                  presa.reset();
+                 if (r.esito != EsitoRt::ok && r.esito != EsitoRt::incerto)
+                     return _nonRiuscito(QStringLiteral("Documento non emesso"), r.messaggio);
                  if (r.esito == EsitoRt::incerto) return _ricarica();
                  if (r.esito == EsitoRt::ok) {
                      QString avviso = QStringLiteral("Documento emesso");
@@ -215,7 +219,6 @@ void AzioniDocumento::_confermaRiemissione(const QString& daAnnullare) {
                      _avviso(avviso + QLatin1Char('.'));
                      return _ricarica();
                  }
-                 _nonRiuscito(QStringLiteral("Documento non emesso"), r.messaggio);
              });
     });
 }
@@ -224,7 +227,11 @@ void AzioniDocumento::_nonRiuscito(const QString& titolo, const QString& messagg
     Navigatore* n = &_servizi.navigatore;
     QPointer<QWidget> guardia(_dettaglio);
     std::function<void()> ricarica = _ricarica;
-    dopo(_dettaglio, avvisoConOk(*n, titolo, messaggio), [guardia, ricarica] {
+    // Its outcome is read first: what changed meanwhile (the document itself
+    // gone) shows once it is answered, never in its place.
+    auto inLettura = _esito->prendi();
+    dopo(_dettaglio, avvisoConOk(*n, titolo, messaggio), [guardia, ricarica, inLettura]() mutable {
+        inLettura.reset();
         if (mostrata(guardia.data())) ricarica();
     });
 }
@@ -257,6 +264,8 @@ void AzioniDocumento::_annullaSullaStampante(const SceltaAnnullo& scelta) {
          _servizi.emissione.annulla(_id, scelta.numeroZ, data, scelta.numeroDoc, riapri),
          [this, presa, riapri](const RisultatoRt& r) mutable {
              presa.reset();
+             if (r.esito != EsitoRt::ok && r.esito != EsitoRt::incerto)
+                 return _nonRiuscito(QStringLiteral("Scontrino non annullato"), r.messaggio);
              if (r.esito == EsitoRt::incerto) return _ricarica();
              if (r.esito == EsitoRt::ok) {
                  _avviso(QStringLiteral("Scontrino annullato") +
@@ -264,7 +273,6 @@ void AzioniDocumento::_annullaSullaStampante(const SceltaAnnullo& scelta) {
                          QLatin1Char('.'));
                  return _ricarica();
              }
-             _nonRiuscito(QStringLiteral("Scontrino non annullato"), r.messaggio);
          });
 }
 

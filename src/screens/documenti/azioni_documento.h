@@ -40,6 +40,10 @@ public:
     void nonDovuto(const QString& perche) { _nonDovuto = perche; }
 
     bool occupato() const;
+    // Signals the end of an action: what changed meanwhile shows then.
+    Occupato* occupazione() const { return _occupato; }
+    // Raised while a failed action's message waits for its "OK".
+    Occupato* esitoInLettura() const { return _esito; }
     QAbstractButton* bottoneCopia() const { return _copiaB; }
     QAbstractButton* bottoneRiemetti() const { return _riemettiB; }
     QAbstractButton* bottoneAnnulla() const { return _annullaB; }
@@ -65,6 +69,7 @@ private:
     std::function<void()> _ricarica;
     QWidget* _dettaglio;
     Occupato* _occupato;
+    Occupato* _esito;
     QPointer<VeloOccupato> _velo;
     QPointer<QAbstractButton> _copiaB;
     QPointer<QAbstractButton> _riemettiB;

@@ -1,5 +1,6 @@
 #include "screens/documenti/calcoli_documenti.h"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 
@@ -103,6 +104,51 @@ QDate dataScontrino(const Documento& documento) {
                               : documento.emessoIl;
     // The date part alone: the separator before the time may be 'T' or a blank.
     return QDate::fromString(stamp.left(10), QStringLiteral("yyyy-MM-dd"));
+}
+
+std::optional<Documento> erede(const Documento& sparito, const QList<Documento>& delConto) {
+    std::optional<Documento> scelto;
+    for (const Documento& d : delConto) {
+        if (d.id == sparito.id || d.statoFiscale == kAnnullato) continue;
+        if (d.tipo != kCommerciale && d.tipo != kFattura) continue;
+        const bool stessaQuota = d.quota == sparito.quota;
+        // Newer wins within the same rank: the list is by id.
+        if (!scelto || stessaQuota || scelto->quota != sparito.quota) scelto = d;
+    }
+    return scelto;
+}
+
+QString testoSparito(const Documento& sparito, const std::optional<Documento>& erede,
+                     const QList<Documento>& prima) {
+    const auto nome = [](const Documento& d) {
+        return d.tipo == kFattura ? QStringLiteral("La fattura") : QStringLiteral("Lo scontrino");
+    };
+    const auto genere = [](const Documento& d, const QString& radice) {
+        return radice + (d.tipo == kFattura ? QLatin1Char('a') : QLatin1Char('o'));
+    };
+    if (erede && _emesso(*erede)) {
+        const auto era = std::find_if(prima.cbegin(), prima.cend(),
+                                      [&](const Documento& d) { return d.id == erede->id; });
+        // Recorded by what took the shown one away, not printed long before.
+        if (era == prima.cend() || !_emesso(*era)) {
+            QString testo = nome(*erede);
+            if (erede->rtNumeroDoc)
+                testo += QStringLiteral(" n. ") + QString::number(*erede->rtNumeroDoc);
+            return testo + QStringLiteral(" è ") + genere(*erede, QStringLiteral("stat")) +
+                   QLatin1Char(' ') + genere(*erede, QStringLiteral("registrat")) +
+                   QStringLiteral(" come ") + genere(*erede, QStringLiteral("stampat")) +
+                   QLatin1Char('.');
+        }
+    }
+    if (documentoTenuto(sparito)) {
+        return nome(sparito) + QStringLiteral(" in verifica non è ") +
+               genere(sparito, QStringLiteral("uscit")) + QStringLiteral(": è ") +
+               genere(sparito, QStringLiteral("stat")) + QLatin1Char(' ') +
+               genere(sparito, QStringLiteral("scartat")) + QLatin1Char('.');
+    }
+    return nome(sparito) + QLatin1Char(' ') + genere(sparito, QStringLiteral("non emess")) +
+           QStringLiteral(" è ") + genere(sparito, QStringLiteral("stat")) + QLatin1Char(' ') +
+           genere(sparito, QStringLiteral("scartat")) + QLatin1Char('.');
 }
 
 }  // namespace tavolex::ui::documenti

@@ -58,4 +58,13 @@ qint64 numeroDa(const QString& testo);
 // the issue time; an unreadable stamp gives an invalid date.
 QDate dataScontrino(const Documento& documento);
 
+// What stands for a sale once its document `sparito` is gone, among every
+// document of its order now: one printed, kept or still to issue, of the same
+// share first, the newest; none when nothing does.
+std::optional<Documento> erede(const Documento& sparito, const QList<Documento>& delConto);
+// What happened, for the cashier: the heir recorded as printed, or the
+// document given way. `prima`: the order's documents as last seen.
+QString testoSparito(const Documento& sparito, const std::optional<Documento>& erede,
+                     const QList<Documento>& prima);
+
 }  // namespace tavolex::ui::documenti

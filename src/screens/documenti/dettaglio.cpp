@@ -8,10 +8,10 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "data/codici.h"
-#include "data/conto_in_verifica.h"
 #include "esiti/da_annullare.h"
 #include "fiscale/stampa_fiscale.h"
 #include "screens/documenti/azioni_documento.h"
@@ -182,11 +182,12 @@ void _PiattiConto::paintEvent(QPaintEvent*) {
 // ---- _Dettaglio
 
 _Dettaglio::_Dettaglio(qint64 documentoId, ServiziDocumenti servizi, QWidget* pagina,
-                       std::function<void()> sparito, QWidget* parent)
+                       Sparito sparito, QWidget* parent)
     : QWidget(parent),
       _id(documentoId),
       _servizi(std::move(servizi)),
       _sparito(std::move(sparito)),
+      _seguito(new Osservazione<DocumentoSeguito>(this)),
       _azioni(new AzioniDocumento(
           documentoId, _vista, _servizi, [this] { _ricarica(); }, pagina, this)),
       _area(new QScrollArea(this)) {
@@ -199,7 +200,14 @@ _Dettaglio::_Dettaglio(qint64 documentoId, ServiziDocumenti servizi, QWidget* pa
     _area->viewport()->setAutoFillBackground(false);
     scorrimentoTouch(_area);
     colonna->addWidget(_area);
-    _ricarica();
+    _disegna();
+    // An action's outcome comes first: what changed while it ran shows once it ends.
+    for (Occupato* o : {_azioni->occupazione(), _azioni->esitoInLettura()})
+        connect(o, &Occupato::cambiato, this, [this](bool attivo) {
+            if (!attivo) _applica(false);
+        });
+    connect(_seguito, &OsservazioneBase::arrivata, this, [this] { _applica(false); });
+    seguiDocumento(_servizi.conto, _seguito, _id, _seguito->suValore(), _seguito->suErrore());
 }
 
 bool _Dettaglio::occupato() const {
@@ -219,33 +227,36 @@ QAbstractButton* _Dettaglio::bottoneAnnulla() const {
 }
 
 void _Dettaglio::_ricarica() {
-    _vista.reset();
+    _applica(true);
+}
+
+void _Dettaglio::_applica(bool forza) {
+    if (_finito || _azioni->occupato() || _azioni->esitoInLettura()->attivo() ||
+        !_seguito->pronta() || !_seguito->valore())
+        return;
+    const DocumentoSeguito& s = *_seguito->valore();
+    if (!s.vista) {
+        // Gone is an outcome, not a failure: what stands for its sale shows
+        // instead, or nothing when the document was never shown.
+        _finito = true;
+        if (!_sparito) return;
+        if (!_vista) return _sparito(std::nullopt, {});
+        const Documento prima = _vista->documento;
+        const std::optional<Documento> dopoDi = erede(prima, s.delConto);
+        return _sparito(dopoDi, testoSparito(prima, dopoDi, _delConto));
+    }
+    _delConto = s.delConto;
+    const QString nonDovuto =
+        s.gia.stanno.isEmpty() ? QString() : StampaFiscale::testoNonDovuto(s.gia);
+    // The journal is not followed: an action's end reads it again.
+    if (!forza && _vista == s.vista && _nonDovuto == nonDovuto) return;
+    _azioni->nonDovuto(nonDovuto);
+    _vista = s.vista;
+    _nonDovuto = nonDovuto;
     _daAnnullare.clear();
-    _disegna();
     ++_caricamento;
-    dopo(this, _servizi.conto.cercaDocumento(_id), [this](const std::optional<DocumentoVista>& v) {
-        // Gone is an outcome, not a failure: nothing is left to show or retry.
-        if (!v) {
-            if (_sparito) _sparito();
-            return;
-        }
-        if (!_daRiemettere(v->documento)) {
-            _azioni->nonDovuto({});
-            _vista = v;
-            _disegna();
-            return;
-        }
-        // Whether the order still owes it, before "Riemetti" is offered: a
-        // kept document is settled on the printer by the re-issue first.
-        const QFuture<ContoRepo::GiaPagato> dovuto = giaPagatoDaiStampati(_servizi.conto, _id);
-        dopo(this, dovuto, [this, v](const ContoRepo::GiaPagato& gia) {
-            _azioni->nonDovuto(gia.stanno.isEmpty() ? QString()
-                                                    : StampaFiscale::testoNonDovuto(gia));
-            _vista = v;
-            _disegna();
-            _caricaDaAnnullare();
-        });
-    });
+    _disegna();
+    if (_daRiemettere(_vista->documento)) _caricaDaAnnullare();
 }
 
 void _Dettaglio::_caricaDaAnnullare() {
@@ -265,6 +276,9 @@ void _Dettaglio::_caricaDaAnnullare() {
 }
 
 void _Dettaglio::_disegna() {
+    // A redraw keeps where the cashier was: the scroll and the dishes' box.
+    const int scorso = _area->verticalScrollBar()->value();
+    const bool piattiAperti = _piatti && _piatti->aperto();
     auto* tela = tinta([] { return colori::bianco(); });
     tela->setObjectName(QStringLiteral("tela_dettaglio"));
     auto* colonna = new QVBoxLayout(tela);
@@ -399,7 +413,9 @@ void _Dettaglio::_disegna() {
     // 12. The whole order behind a share.
     if (v.aQuota() && v.comanda && !v.comanda->righe.isEmpty()) {
         colonna->addSpacing(spazio::stretto);
-        colonna->addWidget(new _PiattiConto(*v.comanda, tela));
+        _piatti = new _PiattiConto(*v.comanda, tela);
+        _piatti->setAperto(piattiAperti);
+        colonna->addWidget(_piatti);
     }
 
     // 13. The actions.
@@ -407,6 +423,7 @@ void _Dettaglio::_disegna() {
     colonna->addWidget(_azioni->bottoni(tela));
     colonna->addStretch(1);
     _area->setWidget(tela);
+    if (scorso > 0) _area->verticalScrollBar()->setValue(scorso);
 }
 
 }  // namespace tavolex::ui

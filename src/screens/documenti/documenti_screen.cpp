@@ -242,7 +242,11 @@ void DocumentiScreen::_aggiornaPannello() {
     if (_selezione) {
         // A fresh detail per document: the previous one's state goes with it.
         _dettaglio = new _Dettaglio(
-            *_selezione, _servizi, this, [this] { _mostraElenco(); }, _pannello);
+            *_selezione, _servizi, this,
+            [this](const std::optional<Documento>& erede, const QString& accaduto) {
+                _segui(erede, accaduto);
+            },
+            _pannello);
         _pannelloLayout->addWidget(_dettaglio);
         return;
     }
@@ -265,14 +269,51 @@ void DocumentiScreen::_apri(const DocumentoElenco& voce) {
     colonna->setContentsMargins(0, 0, 0, 0);
     colonna->setSpacing(0);
     Navigatore* navigatore = &_servizi.navigatore;
-    colonna->addWidget(new BarraTitolo(
+    auto* barra = new BarraTitolo(
         nomeDocumento(voce.documento), [navigatore, pagina] { chiudiPagina(*navigatore, pagina); },
-        pagina));
-    colonna->addWidget(new _Dettaglio(
-                           id, _servizi, pagina,
-                           [navigatore, pagina] { chiudiPagina(*navigatore, pagina); }, pagina),
-                       1);
+        pagina);
+    colonna->addWidget(barra);
+    _dettaglioSuPagina(_servizi, pagina, barra->titolo(), id);
     _servizi.navigatore.push(pagina);
+}
+
+void DocumentiScreen::_dettaglioSuPagina(const ServiziDocumenti& servizi, QWidget* pagina,
+                                         QLabel* titolo, qint64 id) {
+    auto* colonna = static_cast<QVBoxLayout*>(pagina->layout());
+    auto* dettaglio = new _Dettaglio(id, servizi, pagina, {}, pagina);
+    QPointer<_Dettaglio> questo(dettaglio);
+    dettaglio->setSparito([servizi, pagina, titolo, questo](const std::optional<Documento>& erede,
+                                                            const QString& accaduto) {
+        Navigatore& navigatore = servizi.navigatore;
+        if (!erede) {
+            chiudiPagina(navigatore, pagina);
+            if (!accaduto.isEmpty()) navigatore.avvisi()->mostra(accaduto);
+            return;
+        }
+        // The page stays and shows what now stands for the sale.
+        if (questo) {
+            pagina->layout()->removeWidget(questo);
+            questo->hide();
+            questo->deleteLater();
+        }
+        titolo->setText(nomeDocumento(*erede));
+        _dettaglioSuPagina(servizi, pagina, titolo, erede->id);
+        if (!accaduto.isEmpty())
+            navigatore.avvisi()->mostra(accaduto, BarraAvvisi::Tipo::normale, pagina);
+    });
+    colonna->addWidget(dettaglio, 1);
+}
+
+void DocumentiScreen::_segui(const std::optional<Documento>& erede, const QString& accaduto) {
+    if (erede) {
+        _selezione = erede->id;
+        if (_righe != nullptr) _righe->setSelezione(_selezione);
+        _aggiornaPannello();
+    } else {
+        _mostraElenco();
+    }
+    if (!accaduto.isEmpty())
+        _servizi.navigatore.avvisi()->mostra(accaduto, BarraAvvisi::Tipo::normale, _pannello);
 }
 
 void DocumentiScreen::_mostraElenco() {

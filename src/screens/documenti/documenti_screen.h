@@ -15,6 +15,7 @@
 #include "util/clock.h"
 
 class QHBoxLayout;
+class QLabel;
 class QVBoxLayout;
 
 namespace tavolex::esiti {
@@ -78,6 +79,12 @@ private:
     void _aggiornaPannello();
     // No selection: the tablet's panel asks for a document again.
     void _mostraElenco();
+    // The tablet's detail lost its document: what stands for its sale now, or none.
+    void _segui(const std::optional<Documento>& erede, const QString& accaduto);
+    // The phone's page of a document: its detail, replaced by what stands for
+    // the sale once the document is gone; the page closes when nothing does.
+    static void _dettaglioSuPagina(const ServiziDocumenti& servizi, QWidget* pagina, QLabel* titolo,
+                                   qint64 id);
     void _scegliGiorno();
 
     ServiziDocumenti _servizi;

@@ -149,8 +149,8 @@ TEST_F(AzioniDocumento, reissueRefusedOrUnreachableShowsTheMessage) {
 
 // The re-issue finds the bill's invoice already on paper: it is recorded as
 // printed and the document shown is dropped, a right outcome. After "OK" the
-// archive shows its list again: no spinner waiting for a document that is
-// gone, no failure to retry.
+// archive shows its list again, saying the document was dropped: no spinner
+// waiting for a document that is gone, no failure to retry.
 TEST_F(AzioniDocumento, aDocumentGoneWithItsReissueGivesTheListBack) {
     const QString registrata = QStringLiteral(
         "Sulla stampante fiscale è già uscita la fattura n. 20 intestata a Rossi Srl, da un "
@@ -158,9 +158,14 @@ TEST_F(AzioniDocumento, aDocumentGoneWithItsReissueGivesTheListBack) {
         "documento non è stato emesso: rifai il conto per quello che resta da pagare.");
     RisultatoRt esito{EsitoRt::errore, registrata, 20, 5};
     esito.daRifare = true;
+    // What the printer's answer records: the document shown gives way.
+    ContoRepo* conto = &s().conto();
     emissione = std::make_unique<esiti::Emissione>(esiti::ServiziEmissione{
-        s().conto(), [esito](qint64) { return QtFuture::makeReadyFuture(esito); }, s().sessione(),
-        nav(), *pendenti});
+        s().conto(),
+        [conto, esito](qint64 id) {
+            return conto->lasciaSostituita(id, std::nullopt).then([esito] { return esito; });
+        },
+        s().sessione(), nav(), *pendenti});
     for (const QSize misura : {QSize(1280, 800), QSize(400, 800)}) {
         const bool telefono = misura.width() < 600;
         SCOPED_TRACE(misura.width());
@@ -174,8 +179,6 @@ TEST_F(AzioniDocumento, aDocumentGoneWithItsReissueGivesTheListBack) {
         QWidget* pagina = nav().paginaInCima();
         premi(d->bottoneRiemetti());
         ASSERT_TRUE(attendiDialogo("Riemettere il documento?"));
-        // What the printer's answer records: the document shown gives way.
-        await(s().conto().lasciaSostituita(id, std::nullopt));
         rispondi("Riemetti");
         ASSERT_TRUE(attendiDialogo(registrata));
         rispondi("OK");
@@ -189,7 +192,9 @@ TEST_F(AzioniDocumento, aDocumentGoneWithItsReissueGivesTheListBack) {
         }
         ASSERT_TRUE(attendi([&] { return schermo->elencoDocumenti()->riga(id) == nullptr; }));
         attendiDatabase();
-        EXPECT_EQ(avviso(), QString());
+        ASSERT_TRUE(attendi([&] {
+            return avviso() == QStringLiteral("La fattura non emessa è stata scartata.");
+        })) << avviso().toStdString();
         EXPECT_EQ(nav().inCima(), schermo);
         salvaSchermata(finestra.get(), QStringLiteral("documenti_sparito_%1").arg(misura.width()));
     }

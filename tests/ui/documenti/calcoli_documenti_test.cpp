@@ -133,5 +133,66 @@ TEST(CalcoliDocumenti, theReceiptDateComesFromThePrinterFirst) {
     EXPECT_EQ(dataScontrino(d), QDate(2026, 3, 15));
 }
 
+Documento del(qint64 id, const QString& tipo, const QString& stato,
+              std::optional<QString> quota = std::nullopt,
+              std::optional<qint64> numero = std::nullopt) {
+    Documento d;
+    d.id = id;
+    d.tipo = tipo;
+    d.statoFiscale = stato;
+    d.quota = std::move(quota);
+    d.rtNumeroDoc = numero;
+    return d;
+}
+
+// What stands for a sale once its document is gone: the same share first,
+// the newest; voided receipts and voids never; nothing when nothing stands.
+TEST(CalcoliDocumenti, theHeirOfADocumentGone) {
+    const Documento sparito = del(5, kFattura, kErrore);
+    const Documento tenuta = del(3, kFattura, kStampato, std::nullopt, 20);
+    const Documento quota = del(4, kCommerciale, kStampato, QStringLiteral("1/2"), 7);
+    const Documento rifatto = del(6, kCommerciale, kDaStampare);
+    const Documento annullato = del(7, kCommerciale, kAnnullato);
+    struct Caso {
+        const char* nome;
+        QList<Documento> delConto;
+        std::optional<qint64> erede;
+    };
+    const Caso casi[] = {
+        {"nothing left", {}, std::nullopt},
+        {"the kept one recorded", {tenuta}, 3},
+        {"the same share over a newer other share", {tenuta, quota}, 3},
+        {"the newest of the same share", {tenuta, rifatto}, 6},
+        {"another share when none of its own", {quota}, 4},
+        {"a voided receipt never", {annullato}, std::nullopt},
+        {"itself never", {sparito}, std::nullopt},
+    };
+    for (const Caso& c : casi) {
+        const std::optional<Documento> e = erede(sparito, c.delConto);
+        EXPECT_EQ(e ? std::optional<qint64>(e->id) : std::nullopt, c.erede) << c.nome;
+    }
+}
+
+TEST(CalcoliDocumenti, whatHappenedToADocumentGone) {
+    const Documento nuova = del(5, kFattura, kErrore);
+    Documento tenuta = del(3, kFattura, kErrore);
+    tenuta.rtErrore = kFatturaSostituita;
+    const Documento stampata = del(3, kFattura, kStampato, std::nullopt, 20);
+    const Documento scontrino = del(8, kCommerciale, kStampato);
+    const Documento nonEmesso = del(9, kCommerciale, kErrore);
+    // Recorded now: it was kept, or unknown before.
+    EXPECT_EQ(testoSparito(nuova, stampata, {tenuta, nuova}),
+              QStringLiteral("La fattura n. 20 è stata registrata come stampata."));
+    EXPECT_EQ(testoSparito(nonEmesso, scontrino, {}),
+              QStringLiteral("Lo scontrino è stato registrato come stampato."));
+    // Printed long before: the shown one was dropped.
+    EXPECT_EQ(testoSparito(nuova, stampata, {stampata, nuova}),
+              QStringLiteral("La fattura non emessa è stata scartata."));
+    EXPECT_EQ(testoSparito(nonEmesso, std::nullopt, {}),
+              QStringLiteral("Lo scontrino non emesso è stato scartato."));
+    EXPECT_EQ(testoSparito(tenuta, nuova, {tenuta, nuova}),
+              QStringLiteral("La fattura in verifica non è uscita: è stata scartata."));
+}
+
 }  // namespace
 }  // namespace tavolex::test

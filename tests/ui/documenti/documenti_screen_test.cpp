@@ -8,7 +8,71 @@ namespace {
 
 using ui::_Dettaglio;
 
-class Documenti : public ProvaDocumenti {};
+class Documenti : public ProvaDocumenti {
+protected:
+    // Rossi's invoice whose closing may have gone out, kept when the
+    // customer was changed, and Bianchi's invoice of the same bill made in
+    // its place, which failed: the order owes it nothing while the kept one
+    // stands.
+    std::pair<qint64, qint64> fatturaTenutaERifatta(std::optional<qint64> tavolo) {
+        const qint64 tenuta = documento({{"Menù pranzo", 2250}}, tavolo, kFattura);
+        eseguiSql(
+            s().db(),
+            QStringLiteral(
+                "INSERT INTO documenti (uuid, numero, anno, emesso_il, data_contabile, "
+                "totale_cent, tipo, comanda_id, stato_fiscale, rt_errore, cliente_id, "
+                "cliente_json) "
+                "SELECT uuid || '-b', numero + 100, anno, emesso_il, data_contabile, "
+                "totale_cent, tipo, comanda_id, 'ERRORE', 'Stampa non avvenuta.', cliente_id, "
+                "'{\"ragione_sociale\":\"Bianchi Spa\",\"partita_iva\":\"09876543210\"}' "
+                "FROM documenti WHERE id = ?"),
+            {tenuta});
+        eseguiSql(s().db(),
+                  QStringLiteral(
+                      "INSERT INTO documento_righe (documento_id, comanda_riga_id, descrizione, "
+                      "quantita, prezzo_cent, importo_cent, aliquota_bp, reparto_rt) SELECT "
+                      "(SELECT MAX(id) FROM documenti), comanda_riga_id, descrizione, quantita, "
+                      "prezzo_cent, importo_cent, aliquota_bp, reparto_rt FROM documento_righe "
+                      "WHERE documento_id = ?"),
+                  {tenuta});
+        eseguiSql(s().db(),
+                  QStringLiteral("UPDATE documenti SET stato_fiscale = 'ERRORE', rt_errore = ?, "
+                                 "rt_data_ora = emesso_il WHERE id = ?"),
+                  {kFatturaSostituita, tenuta});
+        return {tenuta, documenti().last().id};
+    }
+    struct Aperta {
+        qint64 tenuta, rifatta;
+        _Dettaglio* dettaglio;
+    };
+    // A fresh screen at that size over a new pair, the made-again invoice's
+    // detail open: its re-issue settles the kept one on the printer first,
+    // so it is offered.
+    Aperta rifattaAperta(const QSize& misura, std::optional<qint64> tavolo) {
+        nav().popToFirst();
+        eliminaRimandati();
+        finestra->resize(misura);
+        const auto [tenuta, rifatta] = fatturaTenutaERifatta(tavolo);
+        apri();
+        _Dettaglio* d = apriDettaglio(rifatta, misura.width() < 600);
+        if (d != nullptr) {
+            EXPECT_NE(d->bottoneRiemetti(), nullptr);
+            EXPECT_EQ(testoCon(d, QStringLiteral("già tutto pagato")), QString());
+        }
+        return {tenuta, rifatta, d};
+    }
+    // The visible text of the detail that holds `parte`, empty for none.
+    static QString testoCon(const QWidget* radice, const QString& parte) {
+        for (const QLabel* l : radice->findChildren<QLabel*>())
+            if (l->isVisibleTo(radice) && l->text().contains(parte)) return l->text();
+        return {};
+    }
+    // The detail shown now: the tablet's panel, or the phone's top page.
+    _Dettaglio* dettaglioMostrato(bool telefono) {
+        if (!telefono) return schermo->dettaglio();
+        return nav().paginaInCima()->findChild<_Dettaglio*>();
+    }
+};
 
 TEST_F(Documenti, theListFollowsTheDayAndItsArrows) {
     const qint64 ieri = stampato({{"Pizza", 1200}}, std::nullopt, 3);
@@ -174,12 +238,15 @@ TEST_F(Documenti, anInvoiceShowsItsCustomerAndNoVoid) {
                          "di credito."),
               nullptr);
     salvaSchermata(finestra.get(), "documenti_dettaglio_fattura");
-    // An unreadable snapshot shows no customer lines.
-    eseguiSql(s().db(), QStringLiteral("UPDATE documenti SET cliente_json = '{rotto' WHERE id = ?"),
-              {id});
-    d->_ricarica();
-    ASSERT_TRUE(attendi([&] { return d->vista().has_value(); }));
-    EXPECT_EQ(trovaTesto(d, "Rossi Srl"), nullptr);
+    // An unreadable snapshot shows no customer lines, followed without a tap.
+    await(s().db().run([id](Conn& c) {
+        c.execute(QStringLiteral("UPDATE documenti SET cliente_json = '{rotto' WHERE id = ?"),
+                  {id});
+        c.reportWrite(QStringLiteral("documenti"), WriteKind::Update);
+    }));
+    ASSERT_TRUE(attendi([&] { return trovaTesto(d, "Rossi Srl") == nullptr; }));
+    EXPECT_TRUE(d->vista().has_value());
+    EXPECT_EQ(schermo->dettaglio(), d);
 }
 
 TEST_F(Documenti, aGiftedRowReadsOmaggio) {
@@ -340,6 +407,93 @@ TEST_F(Documenti, aDocumentTheOrderNoLongerOwesOffersNoReissue) {
             clicca(trova(nav().paginaInCima(), "indietro"));
             ASSERT_TRUE(attendi([&] { return nav().paginaInCima() == schermo; }));
         }
+    }
+}
+
+// The kept invoice is found printed by another sale's attempt, which drops
+// the invoice made in its place while its detail is open: the detail shows
+// the kept one, recorded, and says so; its row leaves the list.
+TEST_F(Documenti, theDetailOfADocumentGoneShowsWhatStandsForTheSale) {
+    for (const QSize misura : {QSize(1280, 720), QSize(400, 800)}) {
+        SCOPED_TRACE(misura.width());
+        const bool telefono = misura.width() < 600;
+        const auto [tenuta, rifatta, d] = rifattaAperta(misura, 1);
+        ASSERT_NE(d, nullptr);
+        await(s().conto().registraSostituita(tenuta, 20, 5, rifatta));
+        ASSERT_TRUE(attendi([&] {
+            _Dettaglio* ora = dettaglioMostrato(telefono);
+            return ora != nullptr && ora->documentoId() == tenuta && ora->vista().has_value();
+        }));
+        _Dettaglio* ora = dettaglioMostrato(telefono);
+        EXPECT_EQ(ora->vista()->documento.statoFiscale, kStampato);
+        EXPECT_EQ(trova<QLabel>(ora, "nome_documento")->text(), QStringLiteral("Fattura n. 20"));
+        EXPECT_EQ(testoCon(ora, QStringLiteral("già tutto pagato")), QString());
+        EXPECT_EQ(ora->bottoneRiemetti(), nullptr);
+        ASSERT_TRUE(attendi([&] {
+            return avviso() == QStringLiteral("La fattura n. 20 è stata registrata come stampata.");
+        })) << avviso().toStdString();
+        ASSERT_TRUE(attendi([&] { return schermo->elencoDocumenti()->riga(rifatta) == nullptr; }));
+        if (telefono) {
+            EXPECT_EQ(trova<QLabel>(nav().paginaInCima(), "titolo_pagina")->text(),
+                      QStringLiteral("Fattura"));
+        } else {
+            EXPECT_EQ(schermo->selezione(), tenuta);
+            EXPECT_TRUE(schermo->elencoDocumenti()->riga(tenuta)->selezionata());
+        }
+        salvaSchermata(finestra.get(), telefono ? QStringLiteral("documenti_telefono_registrata")
+                                                : QStringLiteral("documenti_registrata"));
+    }
+}
+
+// The invoice made again is shown while another document of its sale comes
+// to stand printed: "Riemetti" goes and the reason comes without a tap; once
+// that one is gone again, "Riemetti" is back. Shown instead, the kept one
+// gives way to it, and the detail says why.
+TEST_F(Documenti, theDetailFollowsTheStateOfItsSale) {
+    for (const QSize misura : {QSize(1280, 720), QSize(400, 800)}) {
+        SCOPED_TRACE(misura.width());
+        const bool telefono = misura.width() < 600;
+        // A table each: these bills stay open.
+        const auto [tenuta, rifatta, d] = rifattaAperta(misura, telefono ? 2 : 1);
+        ASSERT_NE(d, nullptr);
+        const auto stato = [&](const char* valore) {
+            await(s().db().run([tenuta, valore](Conn& c) {
+                c.execute(QStringLiteral("UPDATE documenti SET stato_fiscale = ? WHERE id = ?"),
+                          {QString::fromLatin1(valore), tenuta});
+                c.reportWrite(QStringLiteral("documenti"), WriteKind::Update);
+            }));
+        };
+        stato("STAMPATO");
+        ASSERT_TRUE(attendi([&] { return d->bottoneRiemetti() == nullptr; }));
+        EXPECT_NE(testoCon(d, QStringLiteral("già tutto pagato dalla fattura")), QString());
+        salvaSchermata(finestra.get(), telefono ? QStringLiteral("documenti_telefono_pagato")
+                                                : QStringLiteral("documenti_pagato"));
+        stato("ERRORE");
+        ASSERT_TRUE(attendi([&] { return d->bottoneRiemetti() != nullptr; }));
+        EXPECT_EQ(dettaglioMostrato(telefono), d);
+        EXPECT_EQ(testoCon(d, QStringLiteral("già tutto pagato")), QString());
+        salvaSchermata(finestra.get(), telefono ? QStringLiteral("documenti_telefono_riemetti")
+                                                : QStringLiteral("documenti_riemetti"));
+        await(s().conto().lasciaSostituita(tenuta, rifatta));
+
+        // The other way round: the kept one shown while it gives way.
+        if (telefono) {
+            clicca(trova(nav().paginaInCima(), "indietro"));
+            ASSERT_TRUE(attendi([&] { return nav().paginaInCima() == schermo; }));
+        }
+        const auto [tenuta2, rifatta2] = fatturaTenutaERifatta(telefono ? 4 : 3);
+        _Dettaglio* k = apriDettaglio(tenuta2, telefono);
+        ASSERT_NE(k, nullptr);
+        await(s().conto().lasciaSostituita(tenuta2, rifatta2));
+        ASSERT_TRUE(attendi([&] {
+            _Dettaglio* ora = dettaglioMostrato(telefono);
+            return ora != nullptr && ora->documentoId() == rifatta2 &&
+                   ora->bottoneRiemetti() != nullptr;
+        }));
+        ASSERT_TRUE(attendi([&] {
+            return avviso() ==
+                   QStringLiteral("La fattura in verifica non è uscita: è stata scartata.");
+        })) << avviso().toStdString();
     }
 }
 
