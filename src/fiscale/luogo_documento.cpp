@@ -40,14 +40,21 @@ Luogo dove(const QList<Fatto>& fatti) {
             }
         }
         // What was open after it bounds it from above; an open closure still
-        // empty was not its own.
+        // empty was not its own. Its own attempt's reading right after it was
+        // open since it.
+        vicina = true;
         for (qsizetype i = ultima + 1; i < fatti.size(); ++i) {
             const Fatto& f = fatti.at(i);
-            if (!f.chiusura) continue;
-            if (f.tipo == Fatto::Tipo::zProgramma)
-                alPiu(*f.chiusura);
-            else if (f.tipo == Fatto::Tipo::lettura)
-                alPiu(f.documenti == 0 ? *f.chiusura - 1 : *f.chiusura);
+            if (f.tipo == Fatto::Tipo::zProgramma) {
+                vicina = false;
+                if (f.chiusura) alPiu(*f.chiusura);
+            } else if (f.tipo == Fatto::Tipo::lettura) {
+                if (f.chiusura) {
+                    alPiu(f.documenti == 0 ? *f.chiusura - 1 : *f.chiusura);
+                    if (vicina && f.propria) almeno(*f.chiusura);
+                }
+                vicina = false;
+            }
         }
     }
     if (l.da && l.a && *l.da > *l.a) return {};
@@ -103,8 +110,12 @@ std::optional<qint64> aperta(const RtLog& r) {
 QList<Fatto> fatti(const QList<RtLog>& righe, const QHash<qint64, qint64>& zFatte) {
     // The document is the one whose closing is last.
     std::optional<qint64> documento;
+    qint64 chiusa = 0;
     for (const RtLog& r : righe)
-        if (chiusuraDocumento(r)) documento = r.documentoId;
+        if (chiusuraDocumento(r)) {
+            documento = r.documentoId;
+            chiusa = r.id;
+        }
     // The documents of the open closure, read in the exchange next to a
     // closure reading of the same make: one exchange apart, no close can lie
     // between.
@@ -124,8 +135,9 @@ QList<Fatto> fatti(const QList<RtLog>& righe, const QHash<qint64, qint64>& zFatt
     for (qsizetype i = 0; i < righe.size(); ++i) {
         const RtLog& r = righe.at(i);
         if (r.comando == ep::kZ || r.comando == kContatori) {
+            // Its own reading after its closing may be a later start's.
             fatti << Fatto{Fatto::Tipo::lettura, aperta(r), contati(i),
-                           documento && r.documentoId == documento};
+                           documento && r.documentoId == documento && r.id < chiusa};
         } else if (chiusuraDocumento(r)) {
             fatti << Fatto{Fatto::Tipo::chiusura, {}, {}, false};
         } else if (r.comando == kChiusuraGiornaliera || r.comando == ep::kChiusuraGiornaliera) {

@@ -30,8 +30,9 @@ struct Fatto {
     Tipo tipo = Tipo::lettura;
     std::optional<qint64> chiusura;
     std::optional<qint64> documenti;
-    // A reading of the closing's own attempt, the last before it: the body was
-    // open from then on, and no close can be made over an open body.
+    // A reading of the closing's own attempt: the last before it (the body
+    // was open from then on, and no close is made over an open body), or
+    // the first after it, read by the same job at once.
     bool propria = false;
 };
 
@@ -48,8 +49,8 @@ struct Luogo {
 // The rule: after the document's last closing, any reading bounds it from
 // above (the open closure, or the one before when that reading shows the open
 // closure empty); before it, a reading or a Z of the program bounds it from
-// below, and its own attempt's reading proves it; a void check that found it
-// within those bounds places it.
+// below; its own attempt's reading next to its closing proves it; a void
+// check that found it within those bounds places it.
 Luogo dove(const QList<Fatto>& fatti);
 
 // The facts of journal rows (oldest first) of either make: the document's own
@@ -59,6 +60,8 @@ Luogo dove(const QList<Fatto>& fatti);
 QList<Fatto> fatti(const QList<RtLog>& righe, const QHash<qint64, qint64>& zFatte);
 
 // Whether the row is a document's closing the printer may have carried out.
+// Only its own readings before it count as its attempt's: one after it may be
+// a later start's.
 bool chiusuraDocumento(const RtLog& riga);
 
 }  // namespace tavolex::luogo

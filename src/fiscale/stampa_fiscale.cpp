@@ -12,6 +12,7 @@
 #include "db/select.h"
 #include "fiscale/comandi_custom.h"
 #include "fiscale/giornale_in_corso.h"
+#include "fiscale/luogo_giornale.h"
 #include "fiscale/registro_epson.h"
 #include "fiscale/stampa_fiscale_testi.h"
 #include "util/euro.h"
@@ -374,14 +375,24 @@ void StampaFiscale::_segnaErrore(qint64 documentoId, const QString& messaggio) {
     _conto.segnaErrore(documentoId, messaggio).waitForFinished();
 }
 
-void StampaFiscale::_segnaStampato(qint64 documentoId, std::optional<qint64> numeroDoc,
-                                   std::optional<qint64> numeroZ) {
-    _conto.segnaStampato(documentoId, numeroDoc, numeroZ).waitForFinished();
+std::optional<qint64> StampaFiscale::_segnaStampato(qint64 documentoId,
+                                                    std::optional<qint64> numeroDoc,
+                                                    std::optional<qint64> lettaSubito) {
+    ContoRepo& conto = _conto;
+    return conto.db()
+        .run([&conto, documentoId, numeroDoc, lettaSubito](Conn& c) {
+            const std::optional<qint64> z =
+                luogo::diDocumento(c, conto.db(), documentoId, lettaSubito).chiusura();
+            conto.segnaStampato(c, documentoId, numeroDoc, z);
+            return z;
+        })
+        .result();
 }
 
 RisultatoRt StampaFiscale::_emesso(qint64 documentoId, bool fattura,
-                                   std::optional<qint64> numeroDoc, std::optional<qint64> numeroZ) {
-    _segnaStampato(documentoId, numeroDoc, numeroZ);
+                                   std::optional<qint64> numeroDoc,
+                                   std::optional<qint64> lettaSubito) {
+    const std::optional<qint64> numeroZ = _segnaStampato(documentoId, numeroDoc, lettaSubito);
     return {EsitoRt::ok,
             fattura ? QStringLiteral("Fattura emessa.") : QStringLiteral("Scontrino emesso."),
             numeroDoc, numeroZ};
