@@ -133,19 +133,24 @@ QFuture<bool> StampaFiscale::saldaInterrotto(qint64 documentoId) {
 
 QFuture<void> StampaFiscale::uscito(qint64 documentoId) {
     return _inCoda<bool>([this, documentoId] {
-               // The closure now, journalled under the document: the proof
-               // of the closure its closing fell in when an earlier reading
-               // is the same. A printer that does not answer proves nothing.
+               // The closure now and the documents of it, journalled under
+               // the document: the proof of the closure its closing fell in
+               // when an earlier reading is the same, or when the closure
+               // open now is still empty. A printer that does not answer
+               // proves nothing.
                try {
                    if (const std::optional<IndirizzoRt> ind = _indirizzo()) {
                        if (ind->epson) {
-                           const EpsonRtClient::Esito e =
-                               _epson.run(ind->ip, ind->porta, {registro::epson::kZ});
-                           _logTutti(QStringList{registro::epson::kZ}.mid(0, e.risposte.size()), e.risposte,
-                                     documentoId);
+                           const QStringList lettura{registro::epson::kZ,
+                                                     registro::epson::kVerifica};
+                           const EpsonRtClient::Esito e = _epson.run(ind->ip, ind->porta, lettura);
+                           _logTutti(lettura.mid(0, e.risposte.size()), e.risposte, documentoId);
                        } else {
                            _custom.sessione(ind->ip, ind->porta, [&](CustomRtSessione& s) {
-                               inviaGiornalato(_conto, s, {comandi_custom::kContatori}, documentoId);
+                               inviaGiornalato(
+                                   _conto, s,
+                                   {comandi_custom::kContatori, comandi_custom::kNumeroScontrino},
+                                   documentoId);
                            });
                        }
                    }

@@ -952,17 +952,23 @@ void unSiConLaLetturaPersa(Fixture& t, const QString& lettura, const QString& le
         const char* nome;
         std::optional<int> zOra;  // none: the answer reads nothing
         std::optional<qint64> attesa;
+        bool vuota = false;  // the Z at the keys, nothing printed since
     };
     const Caso casi[] = {
         {"same closure at the answer", 41, 42},
         {"a Z at the keys since", 42, std::nullopt},
         {"nothing read at the answer", std::nullopt, std::nullopt},
+        {"a Z at the keys since, its new closure still empty", 42, 42, true},
     };
     for (const Caso& caso : casi) {
         SCOPED_TRACE(caso.nome);
         const qint64 id = t.scontrinoTipo(std::nullopt);
         letturaPersaPrimaDellaChiusura(t, id, lettura, letta41, chiusura);
-        if (caso.zOra) {
+        if (caso.vuota) {
+            t.rt->impostaZ(41);
+            ASSERT_TRUE(t.rt->chiusuraAMano());
+            await(t.lenta.uscito(id));
+        } else if (caso.zOra) {
             t.rt->impostaZ(*caso.zOra);
             await(t.lenta.uscito(id));
         } else {
@@ -1158,7 +1164,7 @@ TEST_F(CorpoIntero, aWrongNoAboutItIsOverruledByTheCounter) {
 enum class DopoLaChiusura {
     rispostaNonLetta,        // the answer reads nothing, then the Z at the keys
     venditaLegge42,          // the same, a sale reading 42 before the Z
-    zAiTastiPoiRisposta,     // the Z at the keys, then the answer reading 43
+    zAiTastiPoiRisposta,     // the Z and a sale at the keys, then the answer reading 43
     zRegistrataPoiRisposta,  // the same, the Z at the keys recorded before the answer
 };
 
@@ -1177,6 +1183,8 @@ void unSiSenzaChiusuraProvata(Fixture& t, DopoLaChiusura caso, const QString& le
     const bool registrataPrima = caso == DopoLaChiusura::zRegistrataPoiRisposta;
     if (caso == DopoLaChiusura::zAiTastiPoiRisposta || registrataPrima) {
         ASSERT_TRUE(t.rt->chiusuraAMano());
+        // A sale at the keys: the new closure read at the answer is not empty.
+        t.rt->impostaDocumento(1);
         if (registrataPrima) registraPerse();
         await(t.lenta.uscito(id));
     } else {
