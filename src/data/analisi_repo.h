@@ -64,8 +64,18 @@ inline const QString kAggiuntoDopo = QStringLiteral("AGGIUNTO DOPO: DOCUMENTO %1
 // The journal row, under a document, of a closure no reading proves; its
 // reply the first and the last closure it may lie in.
 inline const QString kChiusuraNonAccertata = QStringLiteral("CHIUSURA NON ACCERTATA");
+// %1 the document as `documentoNominato` names it.
 inline const QString kSenzaChiusura =
-    QStringLiteral("SENZA CHIUSURA ACCERTATA: DOCUMENTO %1, TRA LE CHIUSURE %2 E %3");
+    QStringLiteral("SENZA CHIUSURA ACCERTATA: %1, TRA LE CHIUSURE %2 E %3");
+// The line for the void of a receipt printed in an earlier closure, on the
+// record of the closure the void lies in: %1 the receipt as
+// `documentoNominato` names it, %2 its closure.
+inline const QString kAnnulloDi = QStringLiteral("ANNULLO DI %1, USCITO NELLA CHIUSURA %2");
+
+// A printed document as a record names it: its kind and printer number, its
+// bill (`conto`: the table's name, none for a counter bill), amount and time,
+// whatever became of it since (a void said).
+QString documentoNominato(const Documento& documento, const std::optional<QString>& conto);
 
 // What the next day close would take, and what is still pending.
 struct StatoChiusura {
@@ -87,6 +97,9 @@ struct StatoChiusura {
     // Printed documents whose closure no reading proves, that the next
     // record names (kSenzaChiusura) and no record takes.
     qint64 senzaChiusura = 0;
+    // Those documents as the record names them (`documentoNominato`), with
+    // the closures they may lie in.
+    QStringList senzaChiusuraNomi{};
     bool operator==(const StatoChiusura&) const = default;
 };
 
@@ -219,6 +232,9 @@ public:
     // record holds (none when it has none); with no record yet, the one
     // before the first closure a printed document stores, none without one.
     std::optional<qint64> ultimaContata(Conn& c);
+    // A document as a record names it (`documentoNominato`), its bill's table
+    // read by key.
+    QString nominaDocumento(Conn& c, qint64 documentoId);
     // Not inside a transaction: the copy cannot be made from within one.
     QString backup(Conn& c, const QString& cartella);
 

@@ -102,6 +102,23 @@ const QString kPagamentiAperti =
         "JOIN modalita_pagamento m ON m.id = p.modalita_id WHERE ") +
     kAperti + kContati + QStringLiteral("GROUP BY m.id ORDER BY m.id");
 
+// The open documents and the receipts voided since in a later closure, their
+// void still open, for the record of a closure given by number (its value).
+const QString kApertiOAnnullati = QStringLiteral(
+    "d.id IN (SELECT x.id FROM documenti AS x INDEXED BY ix_documenti_senza_chiusura "
+    "WHERE x.stato_fiscale = 'STAMPATO' AND x.chiusura_id IS NULL UNION ALL "
+    "SELECT x.documento_rif_id FROM documenti AS x INDEXED BY ix_documenti_senza_chiusura "
+    "WHERE x.stato_fiscale = 'STAMPATO' AND x.chiusura_id IS NULL AND x.tipo = 'ANNULLO') AND "
+    "d.chiusura_id IS NULL AND (d.stato_fiscale = 'STAMPATO' OR (d.stato_fiscale = 'ANNULLATO' "
+    "AND d.rt_numero_z IS NOT NULL AND EXISTS (SELECT 1 FROM documenti AS v WHERE "
+    "v.documento_rif_id = d.id AND v.tipo = 'ANNULLO' AND v.rt_numero_z > ?))) ");
+
+// The receipts whose void the record takes, printed in an earlier closure.
+const QString kAnnullatiPrima =
+    QStringLiteral("SELECT d.documento_rif_id AS rif, o.rt_numero_z AS z FROM ") +
+    kDocumentiAperti + QStringLiteral("JOIN documenti AS o ON o.id = d.documento_rif_id WHERE ") +
+    kAperti + QStringLiteral("AND d.tipo = 'ANNULLO' AND o.rt_numero_z < d.rt_numero_z");
+
 // A nullable integer column, or the fallback.
 qint64 intero(const SqlRow& row, const QString& colonna, qint64 mancante) {
     const QVariant v = row.value(colonna);
@@ -159,6 +176,26 @@ QList<std::pair<qint64, qint64>> scontoPerAliquota(const QList<LordoReparto>& vo
     for (qsizetype i = 0; i < voci.size(); ++i)
         if (parti[i] > 0) aggiungiAliquota(perAliquota, voci[i].aliquotaBp, parti[i]);
     return perAliquota;
+}
+
+QString documentoNominato(const Documento& d, const std::optional<QString>& conto) {
+    QString numero = QStringLiteral("SENZA NUMERO");
+    if (d.rtNumeroDoc && d.rtNumeroZ)
+        numero = QStringLiteral("N. %1-%2")
+                     .arg(*d.rtNumeroZ, 4, 10, QLatin1Char('0'))
+                     .arg(*d.rtNumeroDoc, 4, 10, QLatin1Char('0'));
+    else if (d.rtNumeroDoc)
+        numero = QStringLiteral("N. ") + QString::number(*d.rtNumeroDoc);
+    const QDateTime quando =
+        QDateTime::fromString(d.rtDataOra.value_or(d.emessoIl).left(19), Qt::ISODate);
+    QString testo =
+        (d.tipo == kFattura ? QStringLiteral("FATTURA ") : QStringLiteral("SCONTRINO ")) + numero +
+        QStringLiteral(", ") +
+        (conto ? QStringLiteral("TAVOLO ") + conto->toUpper() : QStringLiteral("BANCO")) +
+        QStringLiteral(", ") + euro(d.totaleCent) + QStringLiteral(" €, ") +
+        quando.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+    if (d.statoFiscale == kAnnullato) testo += QStringLiteral(", ANNULLATO");
+    return testo;
 }
 
 QString AnalisiRepo::cartellaBackup(const DbLocation& posizione) {
@@ -239,6 +276,15 @@ QString presi(const QString& sql, bool ristretti, std::optional<qint64> numeroZ,
                               "AND l.id > ? AND l.comando GLOB '[0-9]*' AND l.comando NOT IN ") +
                           kLetture + QStringLiteral(" AND l.comando NOT LIKE '92052%')");
     QString dove;
+    // A receipt printed in the closure and voided in a later one is printed
+    // there: the record of its closure holds it.
+    QString base = sql;
+    if (numeroZ) {
+        // By key only: the planner would otherwise walk them by state.
+        base.replace(kDocumentiAperti, QStringLiteral("documenti AS d NOT INDEXED "))
+            .replace(kAperti, kApertiOAnnullati);
+        valori << *numeroZ;
+    }
     if (numeroZ && finoARiga) {
         dove = QStringLiteral("AND (d.rt_numero_z <= ? OR (d.rt_numero_z IS NULL AND ") + prima +
                QStringLiteral(")) ");
@@ -250,20 +296,65 @@ QString presi(const QString& sql, bool ristretti, std::optional<qint64> numeroZ,
         dove = QStringLiteral("AND ") + prima + QLatin1Char(' ');
         valori << finoARiga.value_or(0);
     }
-    return QString(sql).replace(kAperti, kAperti + dove + nonAccertati);
+    const QString& dopo = numeroZ ? kApertiOAnnullati : kAperti;
+    return base.replace(dopo, dopo + dove + nonAccertati);
 }
 
-// The journal rows of the documents whose closure no reading proved that
-// no record names yet: written just before the records, among the last rows.
-QList<RtLog> nonAccertati(Conn& c, const RtLogTable& l) {
-    const qint64 ultima = c.select(QStringLiteral("SELECT COALESCE(MAX(id), 0) AS id FROM rt_log"))
-                              .value(0)
-                              .value(QStringLiteral("id"))
-                              .toLongLong();
-    return l.select()
-        .where(l.id.greaterThan(ultima - kRigheZ) && l.comando.equals(kChiusuraNonAccertata) &&
-               l.chiusuraId.isNull())
-        .get(c);
+// The documents that may lie in no record, found by their own state: printed
+// with no closure stored, or voided with their void still in no record; read
+// through the partial index of what the close still has to take.
+const QString kSenzaLuogo = QStringLiteral(
+    "SELECT d.id AS id FROM documenti AS d INDEXED BY ix_documenti_senza_chiusura "
+    "WHERE d.stato_fiscale = 'STAMPATO' AND d.chiusura_id IS NULL AND d.rt_numero_z IS NULL "
+    "AND d.tipo IN ('COMMERCIALE', 'FATTURA') "
+    "UNION SELECT a.documento_rif_id AS id FROM documenti AS a "
+    "INDEXED BY ix_documenti_senza_chiusura WHERE a.stato_fiscale = 'STAMPATO' AND "
+    "a.chiusura_id IS NULL AND a.tipo = 'ANNULLO' AND a.documento_rif_id IS NOT NULL");
+
+// The journal rows of the documents whose closure no reading proved that no
+// record names yet, however old: each read under its document.
+QList<RtLog> nonAccertati(Conn& c, const TavolexDb& db) {
+    const RtLogTable& l = db.rtLog();
+    QList<RtLog> righe;
+    for (const SqlRow& r : c.select(kSenzaLuogo))
+        righe << l.select()
+                     .where(l.documentoId.equals(r.value(QStringLiteral("id")).toLongLong()) &&
+                            l.comando.equals(kChiusuraNonAccertata) && l.chiusuraId.isNull())
+                     .get(c);
+    std::sort(righe.begin(), righe.end(),
+              [](const RtLog& a, const RtLog& b) { return a.id < b.id; });
+    return righe;
+}
+
+}  // namespace
+
+QString AnalisiRepo::nominaDocumento(Conn& c, qint64 documentoId) {
+    const TavolexDb& db = _db;
+    const Documenti& d = db.documenti();
+    const std::optional<Documento> doc = d.select().where(d.id.equals(documentoId)).getOptional(c);
+    if (!doc) return QStringLiteral("DOCUMENTO %1").arg(documentoId);
+    std::optional<QString> conto;
+    if (doc->comandaId) {
+        const Comande& co = db.comande();
+        const std::optional<Comanda> comanda =
+            co.select().where(co.id.equals(*doc->comandaId)).getOptional(c);
+        if (comanda && comanda->tavoloId) {
+            const Tavoli& t = db.tavoli();
+            if (const std::optional<Tavolo> tavolo =
+                    t.select().where(t.id.equals(*comanda->tavoloId)).getOptional(c))
+                conto = tavolo->descrizione;
+        }
+    }
+    return documentoNominato(*doc, conto);
+}
+
+namespace {
+
+// The line of a document no reading placed, by its journal row.
+QString rigaSenzaChiusura(Conn& c, AnalisiRepo& analisi, const RtLog& r) {
+    const QStringList tra = r.risposta.value_or(QString()).split(QLatin1Char(' '));
+    return kSenzaChiusura.arg(analisi.nominaDocumento(c, r.documentoId.value_or(0)))
+        .arg(tra.value(0), tra.value(1));
 }
 
 }  // namespace
@@ -280,7 +371,9 @@ StatoChiusura AnalisiRepo::_stato(Conn& c, const Presi& p) {
     s.totaleCent = totali.value(QStringLiteral("totale")).toLongLong();
     s.coperti = totali.value(QStringLiteral("coperti")).toLongLong();
     s.annulliCent = totali.value(QStringLiteral("annulli")).toLongLong();
-    s.senzaChiusura = nonAccertati(c, _db.rtLog()).size();
+    const QList<RtLog> senza = nonAccertati(c, _db);
+    s.senzaChiusura = senza.size();
+    for (const RtLog& r : senza) s.senzaChiusuraNomi << rigaSenzaChiusura(c, *this, r);
 
     const Documenti& d = _db.documenti();
     // A kept document, or one whose closing was sent and not proven, is no
@@ -515,14 +608,17 @@ qint64 AnalisiRepo::_registra(Conn& c, const Presi& p, std::optional<qint64> num
         const QString riepilogo = _riepilogo(c, stato, p);
         // The documents whose closure no reading proved since the last
         // record: told on this one, once.
-        const QList<RtLog> senza = nonAccertati(c, _db.rtLog());
+        const QList<RtLog> senza = nonAccertati(c, _db);
         QStringList righe;
         if (nota) righe << *nota;
-        for (const RtLog& r : senza) {
-            const QStringList tra = r.risposta.value_or(QString()).split(QLatin1Char(' '));
-            righe << kSenzaChiusura.arg(r.documentoId.value_or(0))
-                         .arg(tra.value(0), tra.value(1));
-        }
+        for (const RtLog& r : senza) righe << rigaSenzaChiusura(c, *this, r);
+        // The voids of receipts an earlier closure holds: named on both.
+        QVariantList suoi;
+        for (const SqlRow& a : c.select(
+                 presi(kAnnullatiPrima, p.ristretti, p.numeroZ, p.finoARiga, std::nullopt, suoi),
+                 suoi))
+            righe << kAnnulloDi.arg(nominaDocumento(c, a.value(QStringLiteral("rif")).toLongLong()))
+                         .arg(a.value(QStringLiteral("z")).toLongLong());
         if (!righe.isEmpty()) nota = righe.join(QLatin1Char('\n'));
 
         const qint64 id = _db.chiusure().insert(

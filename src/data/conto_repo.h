@@ -439,8 +439,9 @@ public:
     QList<Documento> sulConto(Conn& c, qint64 comandaId);
     void segnaStampato(Conn& c, qint64 documentoId, std::optional<qint64> numeroDoc,
                        std::optional<qint64> numeroZ);
-    // A printed document stored with no closure, its closure proven since:
-    // stored, and taken by that closure's record when it is written.
+    // A printed document (or one voided since) stored with no closure, its
+    // closure proven since: stored, and taken by that closure's record when
+    // it is written.
     void chiusuraAccertata(Conn& c, qint64 documentoId, qint64 numeroZ);
     void segnaErrore(Conn& c, qint64 documentoId, const QString& messaggio);
     // A receipt recorded printed on the cashier's answer alone (no number,

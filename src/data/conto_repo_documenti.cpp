@@ -471,7 +471,8 @@ void ContoRepo::chiusuraAccertata(Conn& c, qint64 documentoId, qint64 numeroZ) {
     c.transaction([&] {
         const qint64 cambiati =
             d.updateWhere(c, DocumentiCompanion{.rtNumeroZ = numeroZ},
-                          d.id.equals(documentoId) && d.statoFiscale.equals(kStampato) &&
+                          d.id.equals(documentoId) &&
+                              d.statoFiscale.isIn(QList<QString>{kStampato, kAnnullato}) &&
                               d.rtNumeroZ.isNull() && d.chiusuraId.isNull());
         if (cambiati > 0) AnalisiRepo(_db, _clock).prendiNelSuoRecord(c, documentoId);
     });

@@ -17,27 +17,31 @@ QString titoloFinale(std::optional<qint64> numeroZ) {
 
 namespace {
 
-// The documents a record names as in no record (kSenzaChiusura); empty for
-// none.
-QString senzaChiusura(qint64 n) {
+// The documents a record names as in no record (kSenzaChiusura), each named
+// as the record names it where known; empty for none.
+QString senzaChiusura(qint64 n, const QStringList& righe) {
+    QString testo;
     if (n == 1)
-        return QStringLiteral(
+        testo = QStringLiteral(
             "Un documento stampato non è in nessuna chiusura registrata: nessun contatore della "
             "stampante prova in quale chiusura è uscito (annotato come SENZA CHIUSURA "
             "ACCERTATA).");
     if (n > 1)
-        return QString::number(n) +
-               QStringLiteral(
-                   " documenti stampati non sono in nessuna chiusura registrata: nessun "
-                   "contatore della stampante prova in quale chiusura sono usciti (annotati come "
-                   "SENZA CHIUSURA ACCERTATA).");
-    return {};
+        testo = QString::number(n) +
+                QStringLiteral(
+                    " documenti stampati non sono in nessuna chiusura registrata: nessun "
+                    "contatore della stampante prova in quale chiusura sono usciti (annotati come "
+                    "SENZA CHIUSURA ACCERTATA).");
+    const QString prefisso = kSenzaChiusura.section(QLatin1Char(':'), 0, 0) + QLatin1Char(':');
+    for (const QString& riga : righe)
+        testo += QStringLiteral("\n• ") + riga.mid(prefisso.size()).trimmed();
+    return testo;
 }
 
 }  // namespace
 
 QString testoFinale(const StatoChiusura& stato, const QString& messaggio) {
-    const QString senza = senzaChiusura(stato.senzaChiusura);
+    const QString senza = senzaChiusura(stato.senzaChiusura, stato.senzaChiusuraNomi);
     return cifreChiusura(stato) + QStringLiteral(".\n") +
            (senza.isEmpty() ? senza : senza + QLatin1Char('\n')) + messaggio;
 }
@@ -73,8 +77,10 @@ QString testoChiusuraPersa(const tavolex::Chiusura& chiusura, bool aiTasti) {
             " Il totale della stampante di quella chiusura non si può leggere: le cifre "
             "registrate sono quelle del programma.");
     // The documents its record names as in no record.
-    const QString senza = senzaChiusura(chiusura.rtRisposta.value_or(QString())
-                                            .count(kSenzaChiusura.section(QLatin1Char(':'), 0, 0)));
+    QStringList righe;
+    for (const QString& riga : chiusura.rtRisposta.value_or(QString()).split(QLatin1Char('\n')))
+        if (riga.startsWith(kSenzaChiusura.section(QLatin1Char(':'), 0, 0))) righe << riga;
+    const QString senza = senzaChiusura(righe.size(), righe);
     return senza.isEmpty() ? testo : testo + QLatin1Char(' ') + senza;
 }
 

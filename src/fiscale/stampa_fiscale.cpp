@@ -12,6 +12,7 @@
 #include "db/select.h"
 #include "fiscale/comandi_custom.h"
 #include "fiscale/giornale_in_corso.h"
+#include "fiscale/luogo_giornale.h"
 #include "fiscale/registro_epson.h"
 #include "fiscale/stampa_fiscale_testi.h"
 #include "util/euro.h"
@@ -132,19 +133,24 @@ QFuture<bool> StampaFiscale::saldaInterrotto(qint64 documentoId) {
 
 QFuture<void> StampaFiscale::uscito(qint64 documentoId) {
     return _inCoda<bool>([this, documentoId] {
-               // The closure now, journalled under the document: the proof
-               // of the closure its closing fell in when an earlier reading
-               // is the same. A printer that does not answer proves nothing.
+               // The closure now and the documents of it, journalled under
+               // the document: the proof of the closure its closing fell in
+               // when an earlier reading is the same, or when the closure
+               // open now is still empty. A printer that does not answer
+               // proves nothing.
                try {
                    if (const std::optional<IndirizzoRt> ind = _indirizzo()) {
                        if (ind->epson) {
-                           const EpsonRtClient::Esito e =
-                               _epson.run(ind->ip, ind->porta, {registro::epson::kZ});
-                           _logTutti(QStringList{registro::epson::kZ}.mid(0, e.risposte.size()), e.risposte,
-                                     documentoId);
+                           const QStringList lettura{registro::epson::kZ,
+                                                     registro::epson::kVerifica};
+                           const EpsonRtClient::Esito e = _epson.run(ind->ip, ind->porta, lettura);
+                           _logTutti(lettura.mid(0, e.risposte.size()), e.risposte, documentoId);
                        } else {
                            _custom.sessione(ind->ip, ind->porta, [&](CustomRtSessione& s) {
-                               inviaGiornalato(_conto, s, {comandi_custom::kContatori}, documentoId);
+                               inviaGiornalato(
+                                   _conto, s,
+                                   {comandi_custom::kContatori, comandi_custom::kNumeroScontrino},
+                                   documentoId);
                            });
                        }
                    }
@@ -374,14 +380,24 @@ void StampaFiscale::_segnaErrore(qint64 documentoId, const QString& messaggio) {
     _conto.segnaErrore(documentoId, messaggio).waitForFinished();
 }
 
-void StampaFiscale::_segnaStampato(qint64 documentoId, std::optional<qint64> numeroDoc,
-                                   std::optional<qint64> numeroZ) {
-    _conto.segnaStampato(documentoId, numeroDoc, numeroZ).waitForFinished();
+std::optional<qint64> StampaFiscale::_segnaStampato(qint64 documentoId,
+                                                    std::optional<qint64> numeroDoc,
+                                                    std::optional<qint64> lettaSubito) {
+    ContoRepo& conto = _conto;
+    return conto.db()
+        .run([&conto, documentoId, numeroDoc, lettaSubito](Conn& c) {
+            const std::optional<qint64> z =
+                luogo::diDocumento(c, conto.db(), documentoId, lettaSubito).chiusura();
+            conto.segnaStampato(c, documentoId, numeroDoc, z);
+            return z;
+        })
+        .result();
 }
 
 RisultatoRt StampaFiscale::_emesso(qint64 documentoId, bool fattura,
-                                   std::optional<qint64> numeroDoc, std::optional<qint64> numeroZ) {
-    _segnaStampato(documentoId, numeroDoc, numeroZ);
+                                   std::optional<qint64> numeroDoc,
+                                   std::optional<qint64> lettaSubito) {
+    const std::optional<qint64> numeroZ = _segnaStampato(documentoId, numeroDoc, lettaSubito);
     return {EsitoRt::ok,
             fattura ? QStringLiteral("Fattura emessa.") : QStringLiteral("Scontrino emesso."),
             numeroDoc, numeroZ};

@@ -473,11 +473,14 @@ private:
     void _logTutti(const QStringList& comandi, const QStringList& risposte,
                    std::optional<qint64> documentoId);
     void _segnaErrore(qint64 documentoId, const QString& messaggio);
-    void _segnaStampato(qint64 documentoId, std::optional<qint64> numeroDoc,
-                        std::optional<qint64> numeroZ);
+    // Stores the document as printed, under the closure its journal rows
+    // prove (none when they prove none), and answers that closure.
+    // `lettaSubito`: the closure read right after its closing, by this job.
+    std::optional<qint64> _segnaStampato(qint64 documentoId, std::optional<qint64> numeroDoc,
+                                         std::optional<qint64> lettaSubito = std::nullopt);
     // Stores the document as printed and answers its success.
     RisultatoRt _emesso(qint64 documentoId, bool fattura, std::optional<qint64> numeroDoc,
-                        std::optional<qint64> numeroZ);
+                        std::optional<qint64> lettaSubito = std::nullopt);
 
     ContoRepo& _conto;
     Sessione* _sessione = nullptr;

@@ -5,6 +5,7 @@
 #include "fiscale/comandi_custom.h"
 #include "fiscale/epson_receipt_builder.h"
 #include "fiscale/giornale_in_corso.h"
+#include "fiscale/luogo_giornale.h"
 #include "fiscale/registro_epson.h"
 #include "fiscale/registro_rt.h"
 #include "fiscale/stampa_fiscale.h"
@@ -135,130 +136,46 @@ QFuture<void> StampaFiscale::registraChiusuraNonFatta(ContoRepo& conto,
 
 QFuture<void> StampaFiscale::segnaUscito(ContoRepo& conto, qint64 documentoId) {
     return conto.db().run([&conto, documentoId](Conn& c) {
-        const RtLogTable& l = conto.db().rtLog();
-        const QList<RtLog> righe =
-            l.select().where(l.documentoId.equals(documentoId)).orderBy({l.id.desc()}).get(c);
-        const auto zInMezzo = [&c](qint64 da, qint64 a) {
-            return !c.select(QStringLiteral("SELECT 1 FROM rt_log WHERE id > ? AND id < ? AND "
-                                            "comando IN (?, ?) LIMIT 1"),
-                             {da, a, kChiusuraGiornaliera, ep::kChiusuraGiornaliera})
-                        .isEmpty();
-        };
-        const auto letta = [](const RtLog& r) -> std::optional<qint64> {
-            if (r.comando != kContatori && r.comando != ep::kZ) return std::nullopt;
-            const std::optional<qint64> n =
-                fatte(r.risposta.value_or(QString()), r.comando == ep::kZ);
-            return n ? std::optional<qint64>(*n + 1) : std::nullopt;
-        };
-        // The closure read last before its last closing, when no Z of the
-        // program came between (an attempt is one job of the service: one
-        // came only when the reading was an earlier attempt's).
-        std::optional<qint64> z;
-        std::optional<qint64> chiusa;
-        // The closure read once the answer came, after the closing.
-        std::optional<std::pair<qint64, qint64>> dopo;
-        bool primaLetta = false;
-        for (const RtLog& r : righe) {
-            if (!chiusa) {
-                if (r.comando == kChiudi || r.comando == kChiudiFattura || r.comando == ep::kFine)
-                    chiusa = r.id;
-                else if (const auto n = letta(r); n && !dopo)
-                    dopo = std::pair{r.id, *n};
-                continue;
-            }
-            if (r.comando != kContatori && r.comando != ep::kZ) continue;
-            const std::optional<qint64> n = letta(r);
-            if (zInMezzo(r.id, *chiusa)) break;
-            if (!primaLetta) {
-                primaLetta = true;
-                z = n;
-                if (z) break;
-            }
-            // The last reading before its closing gave nothing: an earlier
-            // one is its closure only when the one read after the closing,
-            // no Z of the program between, is the same: no close at the
-            // printer's keys came between them.
-            if (!n) continue;
-            if (dopo && dopo->second == *n && !zInMezzo(*chiusa, dopo->first)) z = n;
-            break;
-        }
-        conto.segnaStampato(c, documentoId, std::nullopt, z);
+        conto.segnaStampato(c, documentoId, std::nullopt,
+                            luogo::diDocumento(c, conto.db(), documentoId).chiusura());
     });
 }
 
-namespace {
-
-bool chiusura(const QString& comando) {
-    return comando == kChiudi || comando == kChiudiFattura || comando == ep::kFine;
-}
-
-bool zInviata(const QString& comando) {
-    return comando == kChiusuraGiornaliera || comando == ep::kChiusuraGiornaliera;
-}
-
-// The closure open at a reading of either make; none for any other row or
-// a reading that gave nothing.
-std::optional<qint64> aperta(const RtLog& r) {
-    if (r.comando != kContatori && r.comando != ep::kZ) return std::nullopt;
-    const std::optional<qint64> n = fatte(r.risposta.value_or(QString()), r.comando == ep::kZ);
-    return n ? std::optional<qint64>(*n + 1) : std::nullopt;
-}
-
-}  // namespace
-
 void StampaFiscale::accertaChiusureOra() {
     try {
-        const QList<RtLog> righe = _conto.giornaleRecente(registro::kRigheLette).result();
-        // Each document's last closing in the journal; those noted already
-        // are left as they are.
-        QHash<qint64, qsizetype> chiusi;
-        QSet<qint64> notati;
-        for (qsizetype i = 0; i < righe.size(); ++i) {
-            const RtLog& r = righe.at(i);
-            if (!r.documentoId) continue;
-            if (r.comando == kChiusuraNonAccertata) notati.insert(*r.documentoId);
-            else if (chiusura(r.comando)) chiusi[*r.documentoId] = i;
-        }
-        for (const qint64 id : notati) chiusi.remove(id);
-        if (chiusi.isEmpty()) return;
         ContoRepo& conto = _conto;
         conto.db()
-            .run([&](Conn& c) {
+            .run([&conto](Conn& c) {
+                const RtLogTable& l = conto.db().rtLog();
                 // Through the partial index of the printed documents no
-                // close took, its condition repeated for it to serve.
+                // close took, its condition repeated for it to serve: those
+                // with no closure, and those voided since whose void is there.
                 const QList<SqlRow> senza = c.select(QStringLiteral(
                     "SELECT d.id AS id FROM documenti AS d INDEXED BY ix_documenti_senza_chiusura "
                     "WHERE d.stato_fiscale = 'STAMPATO' AND d.chiusura_id IS NULL AND "
-                    "d.rt_numero_z IS NULL"));
+                    "d.rt_numero_z IS NULL AND d.tipo <> 'ANNULLO' UNION "
+                    "SELECT o.id AS id FROM documenti AS a INDEXED BY ix_documenti_senza_chiusura "
+                    "JOIN documenti AS o ON o.id = a.documento_rif_id "
+                    "WHERE a.stato_fiscale = 'STAMPATO' AND a.chiusura_id IS NULL AND "
+                    "a.tipo = 'ANNULLO' AND o.chiusura_id IS NULL AND o.rt_numero_z IS NULL"));
                 for (const SqlRow& riga : senza) {
                     const qint64 id = riga.value(QStringLiteral("id")).toLongLong();
-                    const auto it = chiusi.constFind(id);
-                    if (it == chiusi.cend()) continue;
-                    // The closure read last before its closing and first after
-                    // it, the printer's own Zs bounding both: the reading of
-                    // its own attempt just before it proves it alone; two
-                    // readings that agree prove that no close came between.
-                    std::optional<qint64> prima;
-                    bool propria = true;
-                    for (qsizetype j = it.value() - 1; j >= 0 && !prima; --j) {
-                        const RtLog& r = righe.at(j);
-                        if (zInviata(r.comando)) break;
-                        prima = aperta(r);
-                        const bool persa =
-                            !prima && (r.comando == kContatori || r.comando == ep::kZ);
-                        if (r.documentoId != id || persa) propria = false;
-                    }
-                    std::optional<qint64> dopo;
-                    for (qsizetype k = it.value() + 1; k < righe.size() && !dopo; ++k) {
-                        if (zInviata(righe.at(k).comando)) break;
-                        dopo = aperta(righe.at(k));
-                    }
-                    if (prima && (propria || dopo == prima)) {
-                        conto.chiusuraAccertata(c, id, *prima);
-                    } else if (prima && dopo && *dopo > *prima) {
+                    // Named as placed nowhere already: left so.
+                    if (!l.select()
+                             .where(l.documentoId.equals(id) &&
+                                    l.comando.equals(kChiusuraNonAccertata))
+                             .limit(1)
+                             .get(c)
+                             .isEmpty())
+                        continue;
+                    const luogo::Luogo dove = luogo::diDocumento(c, conto.db(), id);
+                    if (const std::optional<qint64> z = dove.chiusura())
+                        conto.chiusuraAccertata(c, id, *z);
+                    else if (dove.da && dove.a)
+                        // Read past a close that may hold it: no record takes
+                        // it, the next one names it.
                         conto.logRt(c, kChiusuraNonAccertata, QStringLiteral("OK"),
-                                    QStringLiteral("%1 %2").arg(*prima).arg(*dopo), id);
-                    }
+                                    QStringLiteral("%1 %2").arg(*dove.da).arg(*dove.a), id);
                 }
             })
             .waitForFinished();

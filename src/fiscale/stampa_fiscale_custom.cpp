@@ -240,15 +240,14 @@ RisultatoRt StampaFiscale::_emettiCustomSu(CustomRtSessione& s, const DocumentoV
         } else {
             numeroDoc = numeroDa1003(risposte.last());
         }
-        return _emesso(id, fattura, numeroDoc, zDa1104(risposte.first()));
+        return _emesso(id, fattura, numeroDoc);
     }
 
     const QString& comando = lista.at(e);
     const QString& r = risposte.at(e);
     // Only the number read after an acknowledged closing failed: the receipt
     // is issued, stored without a number rather than with a guessed one.
-    if (e > chiusura && riuscito(risposte.at(chiusura)))
-        return _emesso(id, fattura, std::nullopt, zDa1104(risposte.first()));
+    if (e > chiusura && riuscito(risposte.at(chiusura))) return _emesso(id, fattura, std::nullopt);
     const qsizetype prima3101 = [&] {
         for (qsizetype i = 0; i < lista.size(); ++i)
             if (lista.at(i).startsWith(kRiga)) return i;
@@ -396,7 +395,7 @@ std::optional<RisultatoRt> StampaFiscale::_recuperoCustom(
                 return RisultatoRt{EsitoRt::errore, testo, {}, {}};
             }
             case Passo::prendi:
-                return _emesso(id, false, dopo, z ? z : p.numeroZ);
+                return _emesso(id, false, dopo, z);
             case Passo::chiedi:
                 // This document's whole one may have closed: the paper tells.
                 _segnaErrore(id, kChiudi + QStringLiteral(" → ") + chiusura);
@@ -409,7 +408,7 @@ std::optional<RisultatoRt> StampaFiscale::_recuperoCustom(
                     // A reply cut by the closing connection gives no number.
                     if (!s.ultimaChiusa())
                         if (const auto n = FatturaRt::numeroDaRisposta(r)) numero = *n;
-                    return _emesso(id, true, numero, p.numeroZ);
+                    return _emesso(id, true, numero);
                 }
                 stato = invia({kStato, kStatoFattura});
                 if (recupero::stato(stato.value(0), stato.value(1)) == Stato::fatturaAperta) {

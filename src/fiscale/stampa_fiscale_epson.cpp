@@ -284,17 +284,18 @@ RisultatoRt StampaFiscale::_emettiEpson(const IndirizzoRt& ind, const DocumentoV
         case Prova::Stato::chiuso:
             break;
     }
-    std::optional<qint64> numeroZ = ep::z(risposte.value(0));
-    // Its closure went unread before it: read again, no closure made since.
-    if (!numeroZ) {
+    // Its closure went unread before it: read again at once, no closure
+    // made since.
+    std::optional<qint64> subito;
+    if (!ep::z(risposte.value(0))) {
         try {
             const EpsonRtClient::Esito z = _epson.run(ind.ip, ind.porta, {ep::kZ});
             _logTutti(QStringList{ep::kZ}.mid(0, z.risposte.size()), z.risposte, id);
-            numeroZ = ep::z(z.risposte.value(0));
+            subito = ep::z(z.risposte.value(0));
         } catch (const ErroreRt&) {
         }
     }
-    return _emesso(id, fattura, prova.numeroDoc, numeroZ);
+    return _emesso(id, fattura, prova.numeroDoc, subito);
 }
 
 // ---- chiusuraZ ----

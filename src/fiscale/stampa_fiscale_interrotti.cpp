@@ -84,17 +84,17 @@ bool StampaFiscale::saldaInterrottoOra(qint64 documentoId) {
         // payment or a line since changed): the document's own never closed,
         // and the ledger settles what stands.
         if (!_propria(*v, epson)) return nonAvvenuta();
+        // Stored under the closure its readings prove: a closure read now
+        // only bounds it, since a close at the printer's keys may lie between.
         if (epson) {
-            std::optional<qint64> z = v->z;
-            if (!z) {
+            if (!v->z) {
                 const EpsonRtClient::Esito e =
                     _epson.run(indirizzo->ip, indirizzo->porta, {ep::kZ});
                 _logTutti(QStringList{ep::kZ}.mid(0, e.risposte.size()), e.risposte, documentoId);
-                z = ep::z(e.risposte.value(0));
             }
-            _emesso(documentoId, v->fattura, v->fattura ? v->prima : v->numero, z);
+            _emesso(documentoId, v->fattura, v->fattura ? v->prima : v->numero);
         } else {
-            _emesso(documentoId, v->fattura, v->fattura ? std::nullopt : v->numero, v->z);
+            _emesso(documentoId, v->fattura, v->fattura ? std::nullopt : v->numero);
         }
         return false;
     } catch (...) {

@@ -114,9 +114,9 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroCustom(CustomRtSessione&
                 continue;
             }
             case Passo::prendi:
-                return _emesso(*id, v.fattura, v.fattura ? std::nullopt : v.numero, v.z);
+                return _emesso(*id, v.fattura, v.fattura ? std::nullopt : v.numero);
             case Passo::registraAltro:
-                _segnaStampato(*v.documentoId, v.fattura ? std::nullopt : v.numero, v.z);
+                _segnaStampato(*v.documentoId, v.fattura ? std::nullopt : v.numero);
                 continue;
             case Passo::chiedi: {
                 // Its own closing went out and no counter tells any more.

@@ -147,17 +147,12 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroEpson(
             }
             case Passo::prendi:
             case Passo::registraAltro: {
-                std::optional<qint64> z = v.z;
-                // Its closure went unread: the counter now is its closure
-                // only where it still reads the one read before it (a close
-                // at the printer's keys would have moved it); else none is
-                // stored rather than a wrong one.
-                if (!z && v.zPrima)
-                    if (const auto ora = ep::z(leggi({ep::kZ}).risposte.value(0)); ora == v.zPrima)
-                        z = ora;
+                // Its closure went unread: a reading now bounds it, and where
+                // it still reads the one read before it, places it.
+                if (!v.z && v.zPrima) leggi({ep::kZ});
                 const std::optional<qint64> numero = v.fattura ? v.prima : v.numero;
-                if (passo == Passo::prendi) return _emesso(*id, v.fattura, numero, z);
-                _segnaStampato(*v.documentoId, numero, z);
+                if (passo == Passo::prendi) return _emesso(*id, v.fattura, numero);
+                _segnaStampato(*v.documentoId, numero);
                 continue;
             }
             case Passo::chiedi: {

@@ -295,6 +295,55 @@ TEST_F(ChiusuraGiornata, ADocumentProvenAfterItsClosuresRecordGoesToThatRecord) 
     EXPECT_EQ(chiusura(id).numDocumenti, 7);
 }
 
+TEST_F(ChiusuraGiornata, AReceiptVoidedInALaterClosureIsOnBothRecords) {
+    // Every printed document of closure 212; the Z made at the printer's
+    // keys, a receipt voided in 213 before that Z was recorded.
+    eseguiSql(db, QStringLiteral("UPDATE documenti SET rt_numero_z = 212 WHERE chiusura_id IS "
+                                 "NULL AND stato_fiscale = 'STAMPATO'"));
+    await(conto.registraAnnullo(g.cena, false, 213));
+    const std::optional<qint64> z212 =
+        await(analisi.registraChiusuraPersa(212, std::nullopt, 0, std::nullopt));
+    ASSERT_TRUE(z212);
+    // Printed in 212: its record holds it as it was.
+    EXPECT_EQ(chiusuraDi(g.cena), *z212);
+    EXPECT_EQ(chiusura(*z212).numDocumenti, 6);
+    EXPECT_EQ(chiusura(*z212).totaleAppCent, 18200);
+
+    // The void lies in 213: that record holds it and names what it voided.
+    const Chiusura seguente = chiusura(await(analisi.registraChiusura(213, std::nullopt)));
+    EXPECT_EQ(seguente.numDocumenti, 0);
+    const QString nome = sql([&](Conn& c) { return analisi.nominaDocumento(c, g.cena); });
+    EXPECT_TRUE(nome.startsWith("SCONTRINO ")) << nome.toStdString();
+    EXPECT_TRUE(nome.endsWith(", ANNULLATO")) << nome.toStdString();
+    EXPECT_EQ(seguente.rtRisposta, kAnnulloDi.arg(nome).arg(212));
+}
+
+TEST_F(ChiusuraGiornata, ADocumentNoReadingPlacedIsNamedOnTheNextRecordHoweverOld) {
+    // Marked as placed nowhere, then voided, then 600 journal rows of other
+    // sales before the close.
+    await(conto.logRt(kChiusuraNonAccertata, QStringLiteral("OK"), QStringLiteral("211 212"),
+                      g.cena));
+    await(conto.registraAnnullo(g.cena, false, 212));
+    eseguiSql(db, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                 "WHERE i < 600) INSERT INTO rt_log (eseguito_il, comando, "
+                                 "risposta, esito) SELECT '2026-06-01T22:00:00', '1104', "
+                                 "'021100000000', 'OK' FROM n"));
+    const QString nome = sql([&](Conn& c) { return analisi.nominaDocumento(c, g.cena); });
+    const QString riga = kSenzaChiusura.arg(nome).arg(211).arg(212);
+    const StatoChiusura stato = await(analisi.statoChiusura());
+    EXPECT_EQ(stato.senzaChiusura, 1);
+    EXPECT_EQ(stato.senzaChiusuraNomi, QStringList{riga});
+
+    const Chiusura r = chiusura(await(analisi.registraChiusura(212, std::nullopt)));
+    EXPECT_TRUE(r.rtRisposta.value_or("").split('\n').contains(riga))
+        << r.rtRisposta.value_or("").toStdString();
+    EXPECT_EQ(chiusuraDi(g.cena), std::nullopt);
+    // Named once.
+    EXPECT_EQ(await(analisi.statoChiusura()).senzaChiusura, 0);
+    const Chiusura poi = chiusura(await(analisi.registraChiusura(213, std::nullopt)));
+    EXPECT_FALSE(poi.rtRisposta.value_or("").contains(nome));
+}
+
 TEST_F(ChiusuraGiornata, LaterClosesOfOneBusinessDayAreNumbered) {
     struct Caso {
         QDateTime ora;

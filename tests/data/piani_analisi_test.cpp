@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "data/analisi_fixture.h"
+#include "fiscale/luogo_giornale.h"
 #include "support/query_plans.h"
 
 #include <QDir>
@@ -25,7 +26,17 @@ struct PianiAnalisi : AnalisiFixture {};
 
 TEST_F(PianiAnalisi, OnlyTheDayCloseReadsTheHistory) {
     // The opening and the fixture run before the observer.
-    giornata();
+    const Giornata g = giornata();
+    // A receipt read before and after its closing, and one no reading placed.
+    for (const auto& [comando, risposta] :
+         QList<std::pair<QString, QString>>{{"1104", "021100000000"},
+                                            {"3101 riga", "3101"},
+                                            {"3013", ""},
+                                            {"1104", "021200000000"},
+                                            {"1003", QString(56, '0') + "0000"}})
+        await(conto.logRt(comando, QStringLiteral("OK"), risposta, g.ieri));
+    await(conto.logRt(kChiusuraNonAccertata, QStringLiteral("OK"), QStringLiteral("211 212"),
+                      g.pranzo));
     const QString cartella =
         AnalisiRepo::cartellaBackup(DbLocation::inFolder(t.documents(), QDir::tempPath()));
 
@@ -34,7 +45,11 @@ TEST_F(PianiAnalisi, OnlyTheDayCloseReadsTheHistory) {
     analisi.statoChiusuraLive(owner.get(), [](const StatoChiusura&) {});
     for (Periodo p : {Periodo::oggi, Periodo::settimana, Periodo::mese, Periodo::anno})
         await(analisi.analisi(p));
+    EXPECT_EQ(await(db.run([&](Conn& c) { return luogo::diDocumento(c, db, g.ieri); })),
+              (luogo::Luogo{212, 212}));
     const qint64 id = await(analisi.registraChiusura(212, 18100));
+    // A Z made at the printer's keys, recorded with the closure's documents.
+    await(analisi.registraChiusuraPersa(213, std::nullopt, 0, std::nullopt));
     await(analisi.segnaBackup(id));
     await(analisi.backup(cartella));
     settle(db);

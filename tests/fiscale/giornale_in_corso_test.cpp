@@ -404,6 +404,62 @@ TEST_F(RiavvioEpson, theRestartSettlesTheClosingByTheCountersBeforeAnyQuestion) 
     EXPECT_EQ(rt->chiusi().size(), 1u);
 }
 
+// Another sale read closure 42 open; this receipt's list read no closure,
+// its closing numbered and the program stopped; a Z at the printer's keys
+// before the restart. Answers the other sale's document.
+qint64 chiusoPrimaDiUnaZAiTasti(RiavvioEpson& t) {
+    const qint64 prima = t.scontrinoTipo(std::nullopt);
+    EXPECT_EQ(await(t.lenta.emetti(prima)).esito, EsitoRt::ok);
+    t.rt->iniettaSu(QStringLiteral("20502700"), {EpsonDouble::Guasto::vuota});
+    t.fermaSu(QStringLiteral("108701"));
+    t.accendi(8);
+    EXPECT_TRUE(t.rt->chiusuraAMano());
+    return prima;
+}
+
+// The list's closure reading gave nothing, its closing numbered, the program
+// stopped; a Z and a sale at the printer's keys before the restart. The
+// closure read now is not its own: it keeps none, and the look before the
+// records names it with the two it may lie in.
+TEST_F(RiavvioEpson, aReceiptPrintedBeforeAZAndASaleAtTheKeysTakesNoClosureReadNow) {
+    chiusoPrimaDiUnaZAiTasti(*this);
+    rt->impostaDocumento(1);
+    if (await(lenta.saldaInterrotto(id))) await(lenta.uscito(id));
+    ASSERT_EQ(doc(id).statoFiscale, kStampato);
+    EXPECT_EQ(doc(id).rtNumeroZ, std::nullopt);
+    await(lenta.chiusurePerse());
+    EXPECT_EQ(doc(id).rtNumeroZ, std::nullopt);
+    const QList<RtLog> note = sql([&](Conn& c) {
+        const RtLogTable& l = db.rtLog();
+        return l.select()
+            .where(l.documentoId.equals(id) && l.comando.equals(kChiusuraNonAccertata))
+            .get(c);
+    });
+    ASSERT_EQ(note.size(), 1);
+    EXPECT_EQ(note.first().risposta, QStringLiteral("42 43"));
+}
+
+// The same with no sale since the Z at the keys: the reading at the restart
+// shows the new closure empty, so a receipt printed before it lies in the
+// earlier one; the cashier's "Sì" files it there, and that Z's record holds it.
+TEST_F(RiavvioEpson, aYesAfterAReadingThatShowsTheNewClosureEmptyFilesItInTheEarlierOne) {
+    const qint64 prima = chiusoPrimaDiUnaZAiTasti(*this);
+    if (await(lenta.saldaInterrotto(id))) await(lenta.uscito(id));
+    ASSERT_EQ(doc(id).statoFiscale, kStampato);
+    EXPECT_EQ(doc(id).rtNumeroZ, 42);
+
+    AnalisiRepo analisi{db, clock};
+    for (const ChiusuraPersa& p : await(lenta.chiusurePerse()))
+        await(analisi.registraChiusuraPersa(p.numeroZ, p.totaleRtCent, p.riga, p.seguente));
+    const Chiusure& ch = db.chiusure();
+    const QList<Chiusura> fatte = sql([&](Conn& c) { return ch.select().get(c); });
+    ASSERT_EQ(fatte.size(), 1);
+    EXPECT_EQ(fatte.first().rtNumeroZ, 42);
+    EXPECT_EQ(doc(id).chiusuraId, fatte.first().id);
+    EXPECT_EQ(doc(prima).chiusuraId, fatte.first().id);
+    EXPECT_EQ(fatte.first().numDocumenti, 2);
+}
+
 TEST_F(RiavvioEpson, aWrongNoAtTheRestartIsOverruledByTheDayClosesCounter) {
     fermaSu(QStringLiteral("108701"));
     EXPECT_TRUE(await(lenta.saldaInterrotto(id)));
@@ -948,17 +1004,23 @@ void unSiConLaLetturaPersa(Fixture& t, const QString& lettura, const QString& le
         const char* nome;
         std::optional<int> zOra;  // none: the answer reads nothing
         std::optional<qint64> attesa;
+        bool vuota = false;  // the Z at the keys, nothing printed since
     };
     const Caso casi[] = {
         {"same closure at the answer", 41, 42},
         {"a Z at the keys since", 42, std::nullopt},
         {"nothing read at the answer", std::nullopt, std::nullopt},
+        {"a Z at the keys since, its new closure still empty", 42, 42, true},
     };
     for (const Caso& caso : casi) {
         SCOPED_TRACE(caso.nome);
         const qint64 id = t.scontrinoTipo(std::nullopt);
         letturaPersaPrimaDellaChiusura(t, id, lettura, letta41, chiusura);
-        if (caso.zOra) {
+        if (caso.vuota) {
+            t.rt->impostaZ(41);
+            ASSERT_TRUE(t.rt->chiusuraAMano());
+            await(t.lenta.uscito(id));
+        } else if (caso.zOra) {
             t.rt->impostaZ(*caso.zOra);
             await(t.lenta.uscito(id));
         } else {
@@ -1154,7 +1216,7 @@ TEST_F(CorpoIntero, aWrongNoAboutItIsOverruledByTheCounter) {
 enum class DopoLaChiusura {
     rispostaNonLetta,        // the answer reads nothing, then the Z at the keys
     venditaLegge42,          // the same, a sale reading 42 before the Z
-    zAiTastiPoiRisposta,     // the Z at the keys, then the answer reading 43
+    zAiTastiPoiRisposta,     // the Z and a sale at the keys, then the answer reading 43
     zRegistrataPoiRisposta,  // the same, the Z at the keys recorded before the answer
 };
 
@@ -1173,6 +1235,8 @@ void unSiSenzaChiusuraProvata(Fixture& t, DopoLaChiusura caso, const QString& le
     const bool registrataPrima = caso == DopoLaChiusura::zRegistrataPoiRisposta;
     if (caso == DopoLaChiusura::zAiTastiPoiRisposta || registrataPrima) {
         ASSERT_TRUE(t.rt->chiusuraAMano());
+        // A sale at the keys: the new closure read at the answer is not empty.
+        t.rt->impostaDocumento(1);
         if (registrataPrima) registraPerse();
         await(t.lenta.uscito(id));
     } else {
@@ -1198,7 +1262,9 @@ void unSiSenzaChiusuraProvata(Fixture& t, DopoLaChiusura caso, const QString& le
     EXPECT_EQ(fatte[2].numDocumenti, 1);
     EXPECT_EQ(t.doc(dopo).chiusuraId, fatte[2].id);
     const auto detta = [&](const Chiusura& r) {
-        return r.rtRisposta.value_or(QString()).contains(kSenzaChiusura.arg(id).arg(42).arg(43));
+        const QString nome =
+            await(t.db.run([&](Conn& c) { return analisi.nominaDocumento(c, id); }));
+        return r.rtRisposta.value_or(QString()).contains(kSenzaChiusura.arg(nome).arg(42).arg(43));
     };
     if (inMezzo) {
         EXPECT_EQ(t.doc(id).rtNumeroZ, 42);

@@ -234,16 +234,23 @@ TEST(RegoleChiusura, TextsOfTheBoxAndTheDialogs) {
               "dispositivo.");
     s.senzaChiusura = 2;
     EXPECT_TRUE(testoFinale(s, kCopiaLocale).contains("2 documenti stampati non sono"));
+    // Each named as its record names it.
+    const QString scontrino = "SCONTRINO N. 5, TAVOLO 2, 26,00 €, 17/12/2026 21:30";
+    s.senzaChiusura = 1;
+    s.senzaChiusuraNomi = {kSenzaChiusura.arg(scontrino).arg(42).arg(43)};
+    EXPECT_TRUE(testoFinale(s, kCopiaLocale)
+                    .contains("(annotato come SENZA CHIUSURA ACCERTATA).\n• " + scontrino +
+                              ", TRA LE CHIUSURE 42 E 43\nBackup"));
     // So does a Z made at the keys whose record names one.
     tavolex::Chiusura aiTasti{.rtNumeroZ = 42, .rtRisposta = kCifreProgramma};
     const QString detto = "(annotato come SENZA CHIUSURA ACCERTATA).";
     EXPECT_FALSE(testoChiusuraPersa(aiTasti, true).endsWith(detto));
-    aiTasti.rtRisposta = kCifreProgramma + "\n" + kSenzaChiusura.arg(7).arg(42).arg(43);
+    aiTasti.rtRisposta = kCifreProgramma + "\n" + kSenzaChiusura.arg(scontrino).arg(42).arg(43);
     EXPECT_TRUE(testoChiusuraPersa(aiTasti, true)
                     .endsWith("quelle del programma. Un documento stampato non è in nessuna "
                               "chiusura registrata: nessun contatore della stampante prova in "
                               "quale chiusura è uscito " +
-                              detto));
+                              detto + "\n• " + scontrino + ", TRA LE CHIUSURE 42 E 43"));
     EXPECT_EQ(testoNonRegistrata(42, "disco pieno"),
               "La stampante ha chiuso la giornata (chiusura n. 42) ma la chiusura non è stata "
               "registrata: disco pieno");
