@@ -34,12 +34,75 @@ QString senzaChiusura(qint64 n) {
     return {};
 }
 
+// "tra la chiusura n. 42 e la 43", "nella chiusura n. 42".
+QString tra(const SenzaChiusura& s) {
+    if (s.da == s.a) return QStringLiteral("nella chiusura n. ") + QString::number(s.da);
+    return QStringLiteral("tra la chiusura n. %1 e la %2").arg(s.da).arg(s.a);
+}
+
+// The documents in no record, each as the cashier finds it on paper.
+QString senzaChiusura(const QList<SenzaChiusura>& senza) {
+    if (senza.size() == 1) {
+        QString testo = documentoSenzaChiusura(senza.first());
+        testo[0] = testo[0].toUpper();
+        return testo +
+               QStringLiteral(
+                   " non è in nessuna chiusura registrata: nessun contatore della stampante "
+                   "prova in quale chiusura è uscito, ") +
+               tra(senza.first()) + QStringLiteral(" (annotato come SENZA CHIUSURA ACCERTATA).");
+    }
+    QStringList voci;
+    for (const SenzaChiusura& s : senza)
+        voci << documentoSenzaChiusura(s) + QStringLiteral(", ") + tra(s);
+    if (voci.isEmpty()) return {};
+    return QString::number(senza.size()) +
+           QStringLiteral(
+               " documenti stampati non sono in nessuna chiusura registrata, perché nessun "
+               "contatore della stampante prova in quale chiusura sono usciti (annotati come "
+               "SENZA CHIUSURA ACCERTATA): ") +
+           voci.join(QStringLiteral("; ")) + QLatin1Char('.');
+}
+
 }  // namespace
 
-QString testoFinale(const StatoChiusura& stato, const QString& messaggio) {
-    const QString senza = senzaChiusura(stato.senzaChiusura);
-    return cifreChiusura(stato) + QStringLiteral(".\n") +
-           (senza.isEmpty() ? senza : senza + QLatin1Char('\n')) + messaggio;
+QString documentoSenzaChiusura(const SenzaChiusura& s) {
+    QString testo = s.fattura ? QStringLiteral("la fattura") : QStringLiteral("lo scontrino");
+    testo += s.numero ? QStringLiteral(" n. ") + QString::number(*s.numero)
+                      : QStringLiteral(" senza numero letto");
+    testo += s.tavolo ? QStringLiteral(" del tavolo ") + *s.tavolo : QStringLiteral(" al banco");
+    return testo + QStringLiteral(" (") + euro(s.totaleCent) + QStringLiteral(" €, ") + s.quando +
+           QLatin1Char(')');
+}
+
+QString testoChiusuraCambiata(const tavolex::Chiusura& prima, const tavolex::Chiusura& dopo) {
+    const QString quale = dopo.rtNumeroZ
+                              ? QStringLiteral("La chiusura n. ") + QString::number(*dopo.rtNumeroZ)
+                              : QStringLiteral("La chiusura del ") + dopo.dataContabile;
+    const qint64 aggiunti =
+        dopo.rtRisposta.value_or(QString()).count(kAggiuntoDopo.section(QLatin1Char(':'), 0, 0)) -
+        prima.rtRisposta.value_or(QString()).count(kAggiuntoDopo.section(QLatin1Char(':'), 0, 0));
+    QString testo =
+        quale + QStringLiteral(" ora ha ") +
+        conteggio(dopo.numDocumenti, QStringLiteral("documento"), QStringLiteral("documenti")) +
+        QStringLiteral(" · ") + euro(dopo.totaleAppCent) + QStringLiteral(" €");
+    if (aggiunti > 0)
+        testo += QStringLiteral(": ") +
+                 (aggiunti == 1
+                      ? QStringLiteral("un documento uscito in essa è stato registrato ora")
+                      : QString::number(aggiunti) +
+                            QStringLiteral(" documenti usciti in essa sono stati registrati ora"));
+    return testo + QStringLiteral(" (prima ") +
+           conteggio(prima.numDocumenti, QStringLiteral("documento"), QStringLiteral("documenti")) +
+           QStringLiteral(" · ") + euro(prima.totaleAppCent) + QStringLiteral(" €).");
+}
+
+QString testoFinale(const StatoChiusura& stato, const QString& messaggio,
+                    const QStringList& cambiate) {
+    QStringList righe{cifreChiusura(stato) + QLatin1Char('.')};
+    if (const QString senza = senzaChiusura(stato.senza); !senza.isEmpty()) righe << senza;
+    righe << cambiate;
+    righe << messaggio;
+    return righe.join(QLatin1Char('\n'));
 }
 
 QString testoNonRegistrata(std::optional<qint64> numeroZ, const QString& causa) {
