@@ -64,9 +64,33 @@ inline const QString kAggiuntoDopo = QStringLiteral("AGGIUNTO DOPO: DOCUMENTO %1
 // The journal row, under a document, of a closure no reading proves; its
 // reply the first and the last closure it may lie in.
 inline const QString kChiusuraNonAccertata = QStringLiteral("CHIUSURA NON ACCERTATA");
-// %1 the document as `documentoNominato` names it.
-inline const QString kSenzaChiusura =
-    QStringLiteral("SENZA CHIUSURA ACCERTATA: %1, TRA LE CHIUSURE %2 E %3");
+inline const QString kSenzaChiusura = QStringLiteral("SENZA CHIUSURA ACCERTATA");
+
+// A printed document no reading places in a closure, as the cashier finds it
+// on paper: its kind and printer number, its table, amount and time, and the
+// closures it may lie in.
+struct SenzaChiusura {
+    qint64 documentoId = 0;
+    bool fattura = false;
+    // The printer's number; none when no reading gave it.
+    std::optional<qint64> numero{};
+    // None: a sale at the counter.
+    std::optional<QString> tavolo{};
+    qint64 totaleCent = 0;
+    // "DD/MM HH:MM" of its issue.
+    QString quando{};
+    qint64 da = 0;
+    qint64 a = 0;
+    // Voided since: named all the same.
+    bool annullato = false;
+    bool operator==(const SenzaChiusura&) const = default;
+};
+// The line a record names it with: "SENZA CHIUSURA ACCERTATA: SCONTRINO N. 7,
+// TAVOLO 2, 26,00 €, 17/12 21:40, TRA LE CHIUSURE 42 E 43".
+QString rigaSenzaChiusura(const SenzaChiusura& documento);
+// The document `documentoId` so named, lying between closures `da` and `a`;
+// inside a running job.
+SenzaChiusura senzaChiusuraDi(Conn& c, qint64 documentoId, qint64 da, qint64 a);
 // The line for the void of a receipt printed in an earlier closure, on the
 // record of the closure the void lies in: %1 the receipt as
 // `documentoNominato` names it, %2 its closure.
@@ -97,9 +121,7 @@ struct StatoChiusura {
     // Printed documents whose closure no reading proves, that the next
     // record names (kSenzaChiusura) and no record takes.
     qint64 senzaChiusura = 0;
-    // Those documents as the record names them (`documentoNominato`), with
-    // the closures they may lie in.
-    QStringList senzaChiusuraNomi{};
+    QList<SenzaChiusura> senza{};
     bool operator==(const StatoChiusura&) const = default;
 };
 
@@ -228,6 +250,10 @@ public:
     // with a lower one: the printer's count never restarted since). Answers
     // the record's id.
     std::optional<qint64> prendiNelSuoRecord(Conn& c, qint64 documentoId);
+    // What the day close's own record takes when the printer's closure `aperta`
+    // is open: the state less what the records of the closures made before
+    // it and not recorded yet take first; the whole state when unknown.
+    StatoChiusura statoAllaChiusura(Conn& c, std::optional<qint64> aperta);
     // Where the count of the printer's closures begins: the closure the last
     // record holds (none when it has none); with no record yet, the one
     // before the first closure a printed document stores, none without one.

@@ -350,14 +350,57 @@ QString AnalisiRepo::nominaDocumento(Conn& c, qint64 documentoId) {
 
 namespace {
 
-// The line of a document no reading placed, by its journal row.
-QString rigaSenzaChiusura(Conn& c, AnalisiRepo& analisi, const RtLog& r) {
-    const QStringList tra = r.risposta.value_or(QString()).split(QLatin1Char(' '));
-    return kSenzaChiusura.arg(analisi.nominaDocumento(c, r.documentoId.value_or(0)))
-        .arg(tra.value(0), tra.value(1));
+// Each of those rows' documents, with the closures its row says it may lie in.
+QList<SenzaChiusura> senzaChiusura(Conn& c, const QList<RtLog>& righe) {
+    QList<SenzaChiusura> senza;
+    for (const RtLog& r : righe) {
+        if (!r.documentoId) continue;
+        const QStringList tra = r.risposta.value_or(QString()).split(QLatin1Char(' '));
+        senza << senzaChiusuraDi(c, *r.documentoId, tra.value(0).toLongLong(),
+                                 tra.value(1).toLongLong());
+    }
+    return senza;
 }
 
 }  // namespace
+
+SenzaChiusura senzaChiusuraDi(Conn& c, qint64 documentoId, qint64 da, qint64 a) {
+    SenzaChiusura s{documentoId};
+    s.da = da;
+    s.a = a;
+    const QList<SqlRow> doc = c.select(
+        QStringLiteral("SELECT d.tipo AS tipo, d.rt_numero_doc AS numero, d.totale_cent AS "
+                       "totale, COALESCE(d.rt_data_ora, d.emesso_il) AS emesso, "
+                       "d.stato_fiscale AS stato, t.descrizione AS tavolo "
+                       "FROM documenti d LEFT JOIN comande c ON c.id = d.comanda_id "
+                       "LEFT JOIN tavoli t ON t.id = c.tavolo_id WHERE d.id = ?"),
+        {documentoId});
+    if (doc.isEmpty()) return s;
+    const SqlRow& d = doc.first();
+    s.fattura = d.value(QStringLiteral("tipo")).toString() == kFattura;
+    s.annullato = d.value(QStringLiteral("stato")).toString() == kAnnullato;
+    const QVariant numero = d.value(QStringLiteral("numero"));
+    if (!isSqlNull(numero) && numero.isValid()) s.numero = numero.toLongLong();
+    const QVariant tavolo = d.value(QStringLiteral("tavolo"));
+    if (!isSqlNull(tavolo) && tavolo.isValid()) s.tavolo = tavolo.toString();
+    s.totaleCent = d.value(QStringLiteral("totale")).toLongLong();
+    // "YYYY-MM-DDTHH:MM:SS": day and month, then the time.
+    const QString il = d.value(QStringLiteral("emesso")).toString();
+    s.quando = il.mid(8, 2) + QLatin1Char('/') + il.mid(5, 2) + QLatin1Char(' ') + oraDa(il);
+    return s;
+}
+
+QString rigaSenzaChiusura(const SenzaChiusura& s) {
+    QString riga = kSenzaChiusura + QStringLiteral(": ") +
+                   (s.fattura ? QStringLiteral("FATTURA") : QStringLiteral("SCONTRINO"));
+    riga += s.numero ? QStringLiteral(" N. ") + QString::number(*s.numero)
+                     : QStringLiteral(" SENZA NUMERO LETTO");
+    riga +=
+        s.tavolo ? QStringLiteral(", TAVOLO ") + s.tavolo->toUpper() : QStringLiteral(", BANCO");
+    riga += QStringLiteral(", ") + euro(s.totaleCent) + QStringLiteral(" €, ") + s.quando;
+    if (s.annullato) riga += QStringLiteral(", ANNULLATO");
+    return riga + QStringLiteral(", TRA LE CHIUSURE %1 E %2").arg(s.da).arg(s.a);
+}
 
 StatoChiusura AnalisiRepo::_stato(Conn& c, const Presi& p) {
     StatoChiusura s;
@@ -371,9 +414,8 @@ StatoChiusura AnalisiRepo::_stato(Conn& c, const Presi& p) {
     s.totaleCent = totali.value(QStringLiteral("totale")).toLongLong();
     s.coperti = totali.value(QStringLiteral("coperti")).toLongLong();
     s.annulliCent = totali.value(QStringLiteral("annulli")).toLongLong();
-    const QList<RtLog> senza = nonAccertati(c, _db);
-    s.senzaChiusura = senza.size();
-    for (const RtLog& r : senza) s.senzaChiusuraNomi << rigaSenzaChiusura(c, *this, r);
+    s.senza = senzaChiusura(c, nonAccertati(c, _db));
+    s.senzaChiusura = s.senza.size();
 
     const Documenti& d = _db.documenti();
     // A kept document, or one whose closing was sent and not proven, is no
@@ -506,6 +548,21 @@ void AnalisiRepo::_registraPrimaDi(Conn& c, qint64 numeroZ) {
                   kCifreProgramma);
 }
 
+StatoChiusura AnalisiRepo::statoAllaChiusura(Conn& c, std::optional<qint64> aperta) {
+    StatoChiusura s = _stato(c, {});
+    const std::optional<qint64> dopo = ultimaContata(c);
+    // As the close records them: each closure past the last counted one
+    // and before its own takes the documents stored with it or before.
+    if (!aperta || !dopo || *dopo + 1 >= *aperta) return s;
+    const StatoChiusura prima = _stato(c, {true, *aperta - 1, std::nullopt, std::nullopt, {}});
+    s.documenti -= prima.documenti;
+    s.fatture -= prima.fatture;
+    s.totaleCent -= prima.totaleCent;
+    s.coperti -= prima.coperti;
+    s.annulliCent -= prima.annulliCent;
+    return s;
+}
+
 std::optional<qint64> AnalisiRepo::ultimaContata(Conn& c) {
     const Chiusure& ch = _db.chiusure();
     const QList<Chiusura> ultima = ch.select().orderBy({ch.id.desc()}).limit(1).get(c);
@@ -611,7 +668,7 @@ qint64 AnalisiRepo::_registra(Conn& c, const Presi& p, std::optional<qint64> num
         const QList<RtLog> senza = nonAccertati(c, _db);
         QStringList righe;
         if (nota) righe << *nota;
-        for (const RtLog& r : senza) righe << rigaSenzaChiusura(c, *this, r);
+        for (const SenzaChiusura& s : senzaChiusura(c, senza)) righe << rigaSenzaChiusura(s);
         // The voids of receipts an earlier closure holds: named on both.
         QVariantList suoi;
         for (const SqlRow& a : c.select(

@@ -77,6 +77,11 @@ struct Flusso : std::enable_shared_from_this<Flusso> {
     std::optional<qint64> numeroZ;
     // The state taken just before the record: the final dialog's figures.
     StatoChiusura stato;
+    // The last records as they stood when the close began: the final dialog
+    // names those it changed.
+    QList<Chiusura> recordPrima;
+    // A dialog of the close still open: the next one waits for it.
+    std::optional<QFuture<void>> aperto;
 
     Pendenti* pendenti() const { return &servizi.pendenti; }
     Navigatore* navigatore() const { return dove ? dove.data() : app.data(); }
@@ -93,7 +98,7 @@ struct Flusso : std::enable_shared_from_this<Flusso> {
     void esito(const RisultatoRt& r) {
         // A document of an earlier attempt the close recorded: told once.
         if (!r.registrate.isEmpty())
-            if (Navigatore* n = navigatore()) (void)avvisa(*n, kRegistrataAltrove, r.registrate);
+            if (Navigatore* n = navigatore()) aperto = avvisa(*n, kRegistrataAltrove, r.registrate);
         // The close stopped on what the printer owes: a receipt to ask
         // about, a document kept that no counter proves, or a receipt to
         // void at the printer's keys.
@@ -404,10 +409,57 @@ struct Flusso : std::enable_shared_from_this<Flusso> {
             fallita);
     }
 
+    // The last records, by id.
+    QFuture<QList<Chiusura>> ultimiRecord() {
+        AnalisiRepo* analisi = &servizi.analisi;
+        return analisi->db().run([analisi](Conn& c) {
+            const Chiusure& ch = analisi->db().chiusure();
+            return ch.select().orderBy({ch.id.desc()}).limit(32).get(c);
+        });
+    }
+
+    // Read as the close begins, before it settles anything.
+    void fotografa(std::function<void()> poi) {
+        auto self = shared_from_this();
+        dopoSempre(
+            pendenti(), ultimiRecord(),
+            [self, poi](const QList<Chiusura>& record) {
+                self->recordPrima = record;
+                poi();
+            },
+            [poi](const Errore&) { poi(); });
+    }
+
     void fine(const QString& messaggio) {
-        if (Navigatore* n = navigatore())
-            avvisa(*n, titoloFinale(numeroZ), testoFinale(stato, messaggio));
-        blocco.reset();
+        auto self = shared_from_this();
+        const auto mostra = [self, messaggio](const QStringList& cambiate) {
+            // Shown once the cashier has read any dialog of the close before it.
+            const auto apri = [self, messaggio, cambiate] {
+                if (Navigatore* n = self->navigatore())
+                    avvisa(*n, titoloFinale(self->numeroZ),
+                           testoFinale(self->stato, messaggio, cambiate));
+                // Shown: whoever unlocks from now on meets nothing of the close.
+                self->blocco.reset();
+            };
+            if (!self->aperto) return apri();
+            dopoSempre(
+                self->pendenti(), *std::exchange(self->aperto, std::nullopt), [apri] { apri(); },
+                [apri](const Errore&) { apri(); });
+        };
+        dopoSempre(
+            pendenti(), ultimiRecord(),
+            [self, mostra](const QList<Chiusura>& ora) {
+                // The earlier records whose documents this close changed.
+                QStringList cambiate;
+                for (const Chiusura& prima : self->recordPrima)
+                    for (const Chiusura& dopo : ora)
+                        if (dopo.id == prima.id && (dopo.numDocumenti != prima.numDocumenti ||
+                                                    dopo.totaleAppCent != prima.totaleAppCent ||
+                                                    dopo.rtRisposta != prima.rtRisposta))
+                            cambiate.prepend(testoChiusuraCambiata(prima, dopo));
+                mostra(cambiate);
+            },
+            [mostra](const Errore&) { mostra({}); });
     }
 };
 
@@ -452,21 +504,22 @@ bool ChiusuraGiornaliera::esegui(Navigatore* dove, std::optional<qint64> totaleR
     flusso->corsa = _corsa();
     // A Z made and never recorded is recorded under its own closure first:
     // this close never takes its documents.
-    flusso->perse(true, [flusso, stampa = &_servizi.stampaFiscale,
-                         pendenti = &_servizi.pendenti](bool saldate) {
-        if (!saldate) {
-            flusso->termina();
-            if (Navigatore* n = flusso->navigatore())
-                avvisa(*n, QStringLiteral("Chiusura non eseguita"), kPersaSenzaRisposta);
-            return;
-        }
-        dopoSempre(
-            pendenti, stampa->chiusuraZ(), [flusso](const RisultatoRt& r) { flusso->esito(r); },
-            [flusso](const Errore& e) {
-                // The printer layer answers outcomes; anything else is logged.
-                registraErrore(QStringLiteral("chiusura giornaliera"), e);
+    flusso->fotografa([flusso, stampa = &_servizi.stampaFiscale, pendenti = &_servizi.pendenti] {
+        flusso->perse(true, [flusso, stampa, pendenti](bool saldate) {
+            if (!saldate) {
                 flusso->termina();
-            });
+                if (Navigatore* n = flusso->navigatore())
+                    avvisa(*n, QStringLiteral("Chiusura non eseguita"), kPersaSenzaRisposta);
+                return;
+            }
+            dopoSempre(
+                pendenti, stampa->chiusuraZ(), [flusso](const RisultatoRt& r) { flusso->esito(r); },
+                [flusso](const Errore& e) {
+                    // The printer layer answers outcomes; anything else is logged.
+                    registraErrore(QStringLiteral("chiusura giornaliera"), e);
+                    flusso->termina();
+                });
+        });
     });
     return true;
 }

@@ -17,8 +17,8 @@ QString titoloFinale(std::optional<qint64> numeroZ) {
 
 namespace {
 
-// The documents a record names as in no record (kSenzaChiusura), each named
-// as the record names it where known; empty for none.
+// The documents a Z's record names as in no record (its kSenzaChiusura
+// lines), each as the record names it; empty for none.
 QString senzaChiusura(qint64 n, const QStringList& righe) {
     QString testo;
     if (n == 1)
@@ -32,18 +32,81 @@ QString senzaChiusura(qint64 n, const QStringList& righe) {
                     " documenti stampati non sono in nessuna chiusura registrata: nessun "
                     "contatore della stampante prova in quale chiusura sono usciti (annotati come "
                     "SENZA CHIUSURA ACCERTATA).");
-    const QString prefisso = kSenzaChiusura.section(QLatin1Char(':'), 0, 0) + QLatin1Char(':');
+    const QString prefisso = kSenzaChiusura + QLatin1Char(':');
     for (const QString& riga : righe)
         testo += QStringLiteral("\n• ") + riga.mid(prefisso.size()).trimmed();
     return testo;
 }
 
+// "tra la chiusura n. 42 e la 43", "nella chiusura n. 42".
+QString tra(const SenzaChiusura& s) {
+    if (s.da == s.a) return QStringLiteral("nella chiusura n. ") + QString::number(s.da);
+    return QStringLiteral("tra la chiusura n. %1 e la %2").arg(s.da).arg(s.a);
+}
+
+// The documents in no record, each as the cashier finds it on paper.
+QString senzaChiusura(const QList<SenzaChiusura>& senza) {
+    if (senza.size() == 1) {
+        QString testo = documentoSenzaChiusura(senza.first());
+        testo[0] = testo[0].toUpper();
+        return testo +
+               QStringLiteral(
+                   " non è in nessuna chiusura registrata: nessun contatore della stampante "
+                   "prova in quale chiusura è uscito, ") +
+               tra(senza.first()) + QStringLiteral(" (annotato come SENZA CHIUSURA ACCERTATA).");
+    }
+    QStringList voci;
+    for (const SenzaChiusura& s : senza)
+        voci << documentoSenzaChiusura(s) + QStringLiteral(", ") + tra(s);
+    if (voci.isEmpty()) return {};
+    return QString::number(senza.size()) +
+           QStringLiteral(
+               " documenti stampati non sono in nessuna chiusura registrata, perché nessun "
+               "contatore della stampante prova in quale chiusura sono usciti (annotati come "
+               "SENZA CHIUSURA ACCERTATA): ") +
+           voci.join(QStringLiteral("; ")) + QLatin1Char('.');
+}
+
 }  // namespace
 
-QString testoFinale(const StatoChiusura& stato, const QString& messaggio) {
-    const QString senza = senzaChiusura(stato.senzaChiusura, stato.senzaChiusuraNomi);
-    return cifreChiusura(stato) + QStringLiteral(".\n") +
-           (senza.isEmpty() ? senza : senza + QLatin1Char('\n')) + messaggio;
+QString documentoSenzaChiusura(const SenzaChiusura& s) {
+    QString testo = s.fattura ? QStringLiteral("la fattura") : QStringLiteral("lo scontrino");
+    testo += s.numero ? QStringLiteral(" n. ") + QString::number(*s.numero)
+                      : QStringLiteral(" senza numero letto");
+    testo += s.tavolo ? QStringLiteral(" del tavolo ") + *s.tavolo : QStringLiteral(" al banco");
+    return testo + QStringLiteral(" (") + euro(s.totaleCent) + QStringLiteral(" €, ") + s.quando +
+           (s.annullato ? QStringLiteral(", poi annullato)") : QStringLiteral(")"));
+}
+
+QString testoChiusuraCambiata(const tavolex::Chiusura& prima, const tavolex::Chiusura& dopo) {
+    const QString quale = dopo.rtNumeroZ
+                              ? QStringLiteral("La chiusura n. ") + QString::number(*dopo.rtNumeroZ)
+                              : QStringLiteral("La chiusura del ") + dopo.dataContabile;
+    const qint64 aggiunti =
+        dopo.rtRisposta.value_or(QString()).count(kAggiuntoDopo.section(QLatin1Char(':'), 0, 0)) -
+        prima.rtRisposta.value_or(QString()).count(kAggiuntoDopo.section(QLatin1Char(':'), 0, 0));
+    QString testo =
+        quale + QStringLiteral(" ora ha ") +
+        conteggio(dopo.numDocumenti, QStringLiteral("documento"), QStringLiteral("documenti")) +
+        QStringLiteral(" · ") + euro(dopo.totaleAppCent) + QStringLiteral(" €");
+    if (aggiunti > 0)
+        testo += QStringLiteral(": ") +
+                 (aggiunti == 1
+                      ? QStringLiteral("un documento uscito in essa è stato registrato ora")
+                      : QString::number(aggiunti) +
+                            QStringLiteral(" documenti usciti in essa sono stati registrati ora"));
+    return testo + QStringLiteral(" (prima ") +
+           conteggio(prima.numDocumenti, QStringLiteral("documento"), QStringLiteral("documenti")) +
+           QStringLiteral(" · ") + euro(prima.totaleAppCent) + QStringLiteral(" €).");
+}
+
+QString testoFinale(const StatoChiusura& stato, const QString& messaggio,
+                    const QStringList& cambiate) {
+    QStringList righe{cifreChiusura(stato) + QLatin1Char('.')};
+    if (const QString senza = senzaChiusura(stato.senza); !senza.isEmpty()) righe << senza;
+    righe << cambiate;
+    righe << messaggio;
+    return righe.join(QLatin1Char('\n'));
 }
 
 QString testoNonRegistrata(std::optional<qint64> numeroZ, const QString& causa) {
@@ -79,7 +142,7 @@ QString testoChiusuraPersa(const tavolex::Chiusura& chiusura, bool aiTasti) {
     // The documents its record names as in no record.
     QStringList righe;
     for (const QString& riga : chiusura.rtRisposta.value_or(QString()).split(QLatin1Char('\n')))
-        if (riga.startsWith(kSenzaChiusura.section(QLatin1Char(':'), 0, 0))) righe << riga;
+        if (riga.startsWith(kSenzaChiusura)) righe << riga;
     const QString senza = senzaChiusura(righe.size(), righe);
     return senza.isEmpty() ? testo : testo + QLatin1Char(' ') + senza;
 }

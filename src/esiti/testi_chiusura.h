@@ -15,7 +15,15 @@ QString cifreChiusura(const StatoChiusura& stato);
 
 // The final dialog: "Chiusura n. 212 eseguita", or "Chiusura registrata".
 QString titoloFinale(std::optional<qint64> numeroZ);
-QString testoFinale(const StatoChiusura& stato, const QString& messaggio);
+// Its figures, each document in no record, the earlier records the close
+// changed (`cambiate`, testoChiusuraCambiata) and the copies' message.
+QString testoFinale(const StatoChiusura& stato, const QString& messaggio,
+                    const QStringList& cambiate = {});
+// "lo scontrino n. 7 del tavolo 2 (26,00 €, 17/12 21:40)": a document in no
+// record, as the cashier finds it on paper.
+QString documentoSenzaChiusura(const SenzaChiusura& documento);
+// An earlier record the close changed, as it was and as it is.
+QString testoChiusuraCambiata(const tavolex::Chiusura& prima, const tavolex::Chiusura& dopo);
 // A printed Z report whose record failed.
 QString testoNonRegistrata(std::optional<qint64> numeroZ, const QString& causa);
 

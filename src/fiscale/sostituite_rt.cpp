@@ -235,12 +235,12 @@ RisultatoRt StampaFiscale::_chiediSenzaRisposta(const registro::Voce& voce) {
         QStringLiteral("Un tentativo precedente ") + diChi +
         QStringLiteral(" ha mandato alla stampante fiscale ") +
         ilDocumento(documento, std::nullopt, true) +
-        (fattura ? QStringLiteral(", e nessuno ha detto se è uscita; i contatori della stampante "
-                                  "non lo possono più dire: guardala sul giornale della "
+        (fattura ? QStringLiteral(", e i contatori della stampante non possono più dire se "
+                                  "è uscita: guardala sul giornale della "
                                   "stampante. Se è uscita la registro come emessa, se non è "
                                   "uscita resta da emettere; poi faccio la chiusura.")
-                 : QStringLiteral(", e nessuno ha detto se è uscito; i contatori della stampante "
-                                  "non lo possono più dire: guardalo sul giornale della "
+                 : QStringLiteral(", e i contatori della stampante non possono più dire se "
+                                  "è uscito: guardalo sul giornale della "
                                   "stampante. Se è uscito lo registro come emesso, se non è "
                                   "uscito resta da emettere; poi faccio la chiusura."));
     // Its "No" is journalled by the item's key, and settles it.

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/analisi_repo.h"
 #include "data/conto_repo.h"
 #include "fiscale/custom_rt_client.h"
 #include "fiscale/epson_rt_client.h"
@@ -164,12 +165,30 @@ struct ChiusuraPersa {
     bool operator==(const ChiusuraPersa&) const = default;
 };
 
-// What the day close will settle on the printer before its Z, by the journal
-// alone: documents whose closing only a counter can prove (recorded printed
-// when it does, so they enter the close), and receipts it voids itself.
+// What the day close settles on the printer before its Z, each item as the
+// close's own step for it decides now, and the figures its record takes.
 struct SospesiRt {
+    // Documents whose outcome a reading or the cashier still tells: each
+    // recorded if it came out.
     qint64 documenti = 0;
+    // Of those, invoices: never voided, whatever their bill sells now.
+    qint64 fatture = 0;
+    // Receipts it voids: a body a recovery closed, one no row holds, one
+    // proven out that its bill no longer sells.
     qint64 daAnnullare = 0;
+    // Documents the counters prove printed, recorded as their sale's print.
+    qint64 registrati = 0;
+    // Of the documents to check or record, those of the closure open now:
+    // the printer's total counts them, never one of an earlier closure.
+    qint64 contati = 0;
+    // The earlier closures some of them go to, in order.
+    QList<qint64> chiusurePrecedenti{};
+    // An invoice proven printed that its bill no longer sells: the close
+    // stops on it.
+    qint64 fattureDiverse = 0;
+    // The figures of the close's own record, the look that places printed
+    // documents made; none when unread.
+    std::optional<StatoChiusura> stato{};
     bool operator==(const SospesiRt&) const = default;
 };
 
@@ -348,6 +367,12 @@ private:
     recupero::Contesto _contesto(const Sostituite& tenute, const QList<registro::Voce>& voci,
                                  const registro::Voce& voce, bool uguale, bool letto,
                                  std::optional<qint64> id, bool epson);
+    // The same for the attempt that prints `lista` (a `fattura` or not):
+    // what every attempt, the day close and its promise decide an item by.
+    recupero::Contesto _contestoDi(const Sostituite& tenute, const QList<registro::Voce>& voci,
+                                   const registro::Voce& voce, const QSet<qint64>& letti,
+                                   std::optional<qint64> id, bool fattura, const QStringList& lista,
+                                   bool epson);
     // Whether the item is the last closing of a document still to print
     // whose uncertain outcome nobody answered (no "No" stored, nothing kept).
     bool _senzaRisposta(const QList<registro::Voce>& voci, const registro::Voce& voce);

@@ -67,6 +67,16 @@ recupero::Contesto StampaFiscale::_contesto(const Sostituite& tenute,
     return c;
 }
 
+recupero::Contesto StampaFiscale::_contestoDi(const Sostituite& tenute,
+                                              const QList<registro::Voce>& voci,
+                                              const registro::Voce& v, const QSet<qint64>& letti,
+                                              std::optional<qint64> id, bool fattura,
+                                              const QStringList& lista, bool epson) {
+    // The Epson's lists of both kinds look alike: the kind tells them apart.
+    const bool uguale = (!epson || v.fattura == fattura) && vendita::stessa(v.lista, lista);
+    return _contesto(tenute, voci, v, uguale, letti.contains(v.riga), id, epson);
+}
+
 bool StampaFiscale::_senzaRisposta(const QList<registro::Voce>& voci, const registro::Voce& v) {
     if (!v.documentoId) return false;
     // An attempt after this closing settled it, or was made on an answer.

@@ -6,8 +6,10 @@
 #include "fiscale/epson_receipt_builder.h"
 #include "fiscale/giornale_in_corso.h"
 #include "fiscale/luogo_giornale.h"
+#include "fiscale/recupero_custom.h"
 #include "fiscale/registro_epson.h"
 #include "fiscale/registro_rt.h"
+#include "fiscale/sostituite_rt.h"
 #include "fiscale/stampa_fiscale.h"
 #include "fiscale/stampa_fiscale_testi.h"
 
@@ -79,6 +81,18 @@ QList<ChiusuraPersa> aiTasti(std::optional<qint64> ultima, std::optional<qint64>
     return fatte;
 }
 
+bool zInviata(const QString& comando) {
+    return comando == kChiusuraGiornaliera || comando == ep::kChiusuraGiornaliera;
+}
+
+// The closure open at a reading of either make; none for any other row or
+// a reading that gave nothing.
+std::optional<qint64> aperta(const RtLog& r) {
+    if (r.comando != kContatori && r.comando != ep::kZ) return std::nullopt;
+    const std::optional<qint64> n = fatte(r.risposta.value_or(QString()), r.comando == ep::kZ);
+    return n ? std::optional<qint64>(*n + 1) : std::nullopt;
+}
+
 }  // namespace
 
 std::optional<RisultatoRt> StampaFiscale::_nonProvateAllaChiusura(const QList<registro::Voce>& voci,
@@ -98,32 +112,6 @@ std::optional<RisultatoRt> StampaFiscale::_nonProvateAllaChiusura(const QList<re
             {}};
     }
     return std::nullopt;
-}
-
-SospesiRt StampaFiscale::sospesiOra() {
-    SospesiRt sospesi;
-    try {
-        const std::optional<IndirizzoRt> ind = _indirizzo();
-        if (!ind) return sospesi;
-        const QList<RtLog> righe = _conto.giornaleRecente(registro::kRigheLette).result();
-        const registro::Stampati stampati = _conto.stampati(registro::documenti(righe)).result();
-        for (const registro::Voce& v :
-             ind->epson ? ep::aperte(righe, stampati) : registro::aperte(righe, stampati)) {
-            // A body a recovery closed, a receipt whose row was discarded, or
-            // one proven closed that is no print of its document: voided; a
-            // document's closing: proven, and recorded when it printed.
-            const bool nonSua = v.tipo == registro::Voce::Tipo::chiusura && !v.fattura &&
-                                v.prova == recupero::Prova::mosso &&
-                                (v.annulloIniziato || v.annullatoAMano || !_propria(v, ind->epson));
-            if (v.tipo == registro::Voce::Tipo::parziale || !v.documentoId || nonSua)
-                ++sospesi.daAnnullare;
-            else
-                ++sospesi.documenti;
-        }
-    } catch (...) {
-        // Only the confirmation's words depend on it.
-    }
-    return sospesi;
 }
 
 QFuture<void> StampaFiscale::registraChiusuraNonFatta(ContoRepo& conto,
@@ -182,6 +170,84 @@ void StampaFiscale::accertaChiusureOra() {
     } catch (...) {
         // The next close or start looks again.
     }
+}
+
+SospesiRt StampaFiscale::sospesiOra() {
+    SospesiRt sospesi;
+    try {
+        // The look that places printed documents, as the close makes it:
+        // the figures read after it are those the record takes.
+        accertaChiusureOra();
+        const QList<RtLog> righe = _conto.giornaleRecente(registro::kRigheLette).result();
+        // The closure open now, when the last reading tells it and no Z
+        // came after it.
+        std::optional<qint64> ora;
+        for (qsizetype i = righe.size() - 1; i >= 0 && !ora; --i) {
+            if (zInviata(righe.at(i).comando)) break;
+            ora = aperta(righe.at(i));
+        }
+        ContoRepo& conto = _conto;
+        sospesi.stato = conto.db()
+                            .run([&conto, ora](Conn& c) {
+                                return AnalisiRepo(conto.db()).statoAllaChiusura(c, ora);
+                            })
+                            .result();
+        const std::optional<IndirizzoRt> ind = _indirizzo();
+        if (!ind) return sospesi;
+        const QList<qint64> ids = registro::documenti(righe);
+        const registro::Stampati stampati = _conto.stampati(ids).result();
+        Sostituite tenute(_conto, std::nullopt);
+        const QSet<qint64> sostituite = tenute.leggi(ids);
+        const QList<registro::Voce> voci = ind->epson
+                                               ? ep::aperte(righe, stampati, sostituite, {})
+                                               : registro::aperte(righe, stampati, sostituite, {});
+        using recupero::Passo;
+        for (const registro::Voce& v : voci) {
+            // The step the close's settling takes for it first, by the same
+            // table and what the close knows of it.
+            const Passo passo = recupero::decidi(
+                v, _contestoDi(tenute, voci, v, {}, std::nullopt, false, {}, ind->epson));
+            switch (passo) {
+                case Passo::salta:
+                case Passo::lasciaSostituita:
+                    continue;
+                case Passo::annullaVoce:
+                case Passo::annullaAMano:
+                case Passo::chiediPrecedente:
+                    ++sospesi.daAnnullare;
+                    continue;
+                case Passo::diversa:
+                    ++sospesi.fattureDiverse;
+                    continue;
+                default:
+                    break;
+            }
+            // A body a recovery closed that is no whole document is voided
+            // once a counter proves it numbered; nothing records it.
+            if (v.tipo == registro::Voce::Tipo::parziale && !v.intero) {
+                ++sospesi.daAnnullare;
+                continue;
+            }
+            if (passo == Passo::registraAltro || passo == Passo::registraSostituita ||
+                passo == Passo::riprendi) {
+                ++sospesi.registrati;
+            } else {
+                ++sospesi.documenti;
+                if (v.fattura) ++sospesi.fatture;
+            }
+            if (v.z && ora && *v.z < *ora) {
+                if (!sospesi.chiusurePrecedenti.contains(*v.z)) {
+                    sospesi.chiusurePrecedenti << *v.z;
+                    std::sort(sospesi.chiusurePrecedenti.begin(), sospesi.chiusurePrecedenti.end());
+                }
+            } else {
+                ++sospesi.contati;
+            }
+        }
+    } catch (...) {
+        // Only the confirmation's words depend on it.
+    }
+    return sospesi;
 }
 
 // Every Z is in the journal before its first byte, the readings before it

@@ -68,8 +68,7 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroCustom(CustomRtSessione&
         const QList<Voce> voci = registro::aperte(righe, stampati, sostituite, letti);
         _annullataAllaChiusura(annullata, voci, sostituite);
         const auto prossima = registro::prossima(voci, [&](const Voce& v) {
-            return _contesto(tenute, voci, v, vendita::stessa(v.lista, lista),
-                             letti.contains(v.riga), id, false);
+            return _contestoDi(tenute, voci, v, letti, id, fattura, lista, false);
         });
         // The day close never makes its Z over a closing only a reading now
         // could prove, that reading refused or unreadable.
@@ -103,9 +102,11 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroCustom(CustomRtSessione&
                 // is read again.
                 const bool forseMancante = v.perRisposta || v.annullatoAMano;
                 if (!id) annullata = v;
-                if (auto esito =
-                        _annullaAbbandonatoCustom(s, id, numeri(), true, true, forseMancante,
-                                                  diChi(v), v.tipo == Voce::Tipo::chiusura)) {
+                // A whole receipt a recovery closed is said to be one, never
+                // an incomplete body.
+                const bool intero = v.tipo == Voce::Tipo::chiusura || v.intero;
+                if (auto esito = _annullaAbbandonatoCustom(s, id, numeri(), true, true,
+                                                           forseMancante, diChi(v), intero)) {
                     // Refused: voided at the printer's keys, then told.
                     if (esito->esito == EsitoRt::errore)
                         return suVoce(*esito, DubbioRt::annulloAMano, v.numero);

@@ -67,9 +67,7 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroEpson(
         const QList<Voce> voci = ep::aperte(righe, stampati, sostituite, letti);
         _annullataAllaChiusura(annullata, voci, sostituite);
         const auto prossima = registro::prossima(voci, [&](const Voce& v) {
-            return _contesto(tenute, voci, v,
-                             v.fattura == fattura && vendita::stessa(v.lista, lista),
-                             letti.contains(v.riga), id, true);
+            return _contestoDi(tenute, voci, v, letti, id, fattura, lista, true);
         });
         // The day close never makes its Z over a closing only a reading now
         // could prove, that reading refused or unreadable.

@@ -328,11 +328,13 @@ TEST_F(ChiusuraGiornata, ADocumentNoReadingPlacedIsNamedOnTheNextRecordHoweverOl
                                  "WHERE i < 600) INSERT INTO rt_log (eseguito_il, comando, "
                                  "risposta, esito) SELECT '2026-06-01T22:00:00', '1104', "
                                  "'021100000000', 'OK' FROM n"));
-    const QString nome = sql([&](Conn& c) { return analisi.nominaDocumento(c, g.cena); });
-    const QString riga = kSenzaChiusura.arg(nome).arg(211).arg(212);
+    const SenzaChiusura senza = sql([&](Conn& c) { return senzaChiusuraDi(c, g.cena, 211, 212); });
+    EXPECT_TRUE(senza.annullato);
+    const QString riga = rigaSenzaChiusura(senza);
+    EXPECT_TRUE(riga.contains(", ANNULLATO, TRA LE CHIUSURE 211 E 212")) << riga.toStdString();
     const StatoChiusura stato = await(analisi.statoChiusura());
     EXPECT_EQ(stato.senzaChiusura, 1);
-    EXPECT_EQ(stato.senzaChiusuraNomi, QStringList{riga});
+    EXPECT_EQ(stato.senza, QList<SenzaChiusura>{senza});
 
     const Chiusura r = chiusura(await(analisi.registraChiusura(212, std::nullopt)));
     EXPECT_TRUE(r.rtRisposta.value_or("").split('\n').contains(riga))
@@ -341,7 +343,7 @@ TEST_F(ChiusuraGiornata, ADocumentNoReadingPlacedIsNamedOnTheNextRecordHoweverOl
     // Named once.
     EXPECT_EQ(await(analisi.statoChiusura()).senzaChiusura, 0);
     const Chiusura poi = chiusura(await(analisi.registraChiusura(213, std::nullopt)));
-    EXPECT_FALSE(poi.rtRisposta.value_or("").contains(nome));
+    EXPECT_FALSE(poi.rtRisposta.value_or("").contains(kSenzaChiusura));
 }
 
 TEST_F(ChiusuraGiornata, LaterClosesOfOneBusinessDayAreNumbered) {

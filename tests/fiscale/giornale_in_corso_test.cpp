@@ -1262,9 +1262,9 @@ void unSiSenzaChiusuraProvata(Fixture& t, DopoLaChiusura caso, const QString& le
     EXPECT_EQ(fatte[2].numDocumenti, 1);
     EXPECT_EQ(t.doc(dopo).chiusuraId, fatte[2].id);
     const auto detta = [&](const Chiusura& r) {
-        const QString nome =
-            await(t.db.run([&](Conn& c) { return analisi.nominaDocumento(c, id); }));
-        return r.rtRisposta.value_or(QString()).contains(kSenzaChiusura.arg(nome).arg(42).arg(43));
+        const SenzaChiusura s =
+            await(t.conto.db().run([&](Conn& c) { return senzaChiusuraDi(c, id, 42, 43); }));
+        return r.rtRisposta.value_or(QString()).contains(rigaSenzaChiusura(s));
     };
     if (inMezzo) {
         EXPECT_EQ(t.doc(id).rtNumeroZ, 42);

@@ -1476,9 +1476,10 @@ struct Giro : StampaFiscaleFixture {
                         .arg(documentoId)
                         .arg(z)
                         .arg(tra.join(QStringLiteral(" and "))));
-        const QString nome =
-            sql([&](Conn& c) { return AnalisiRepo(db).nominaDocumento(c, documentoId); });
-        const QString riga = kSenzaChiusura.arg(nome).arg(tra.value(0), tra.value(1));
+        const QString riga = rigaSenzaChiusura(sql([&](Conn& c) {
+            return senzaChiusuraDi(c, documentoId, tra.value(0).toLongLong(),
+                                   tra.value(1).toLongLong());
+        }));
         if (std::none_of(chiusure.cbegin(), chiusure.cend(), [&](const Chiusura& c) {
                 return c.rtRisposta.value_or(QString()).contains(riga);
             }))

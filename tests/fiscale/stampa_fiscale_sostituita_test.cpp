@@ -328,7 +328,8 @@ void laChiusuraChiedeDelDocumentoSenzaRisposta(F& f, const char* chiusura) {
         EXPECT_FALSE(r.chiaveIncompleto.isEmpty());
         EXPECT_TRUE(r.messaggio.startsWith(QStringLiteral(
             "Un tentativo precedente del conto del tavolo %1 ha mandato alla stampante fiscale "
-            "lo scontrino da 17,00 €, e nessuno ha detto se è uscito")
+            "lo scontrino da 17,00 €, e i contatori della stampante non possono più dire se è "
+            "uscito")
                                                .arg(si ? 1 : 2)))
             << r.messaggio.toStdString();
         EXPECT_NE(f.doc(id).statoFiscale, kStampato);

@@ -23,11 +23,13 @@ bool coincidono(const StatoChiusura& stato, const std::optional<TotaliRt>& total
 
 // The one status line of the box, the first that applies.
 struct RigaStato {
-    enum class Tipo { nonEmessi, diversi, conAnnulli, coincidono };
+    enum class Tipo { nonEmessi, diversi, chiusurePerse, conAnnulli, coincidono };
     Tipo tipo;
     QString testo;
     // A warning (orange, warning icon); else a match (green, check icon).
-    bool avviso() const { return tipo == Tipo::nonEmessi || tipo == Tipo::diversi; }
+    bool avviso() const {
+        return tipo == Tipo::nonEmessi || tipo == Tipo::diversi || tipo == Tipo::chiusurePerse;
+    }
     bool operator==(const RigaStato&) const = default;
 };
 // `perse`: the Zs the printer made that no record holds yet, read when the

@@ -215,7 +215,9 @@ Chiusura::Chiusura(esiti::ChiusuraGiornaliera& chiusura, Navigatore& navigatore,
         _totali.reset();
         _tentato = false;
         _perse.clear();
+        _promessa.reset();
         _ridisegna();
+        _chiediPromessa();
     });
     _ridisegna();
 }
@@ -223,6 +225,36 @@ Chiusura::Chiusura(esiti::ChiusuraGiornaliera& chiusura, Navigatore& navigatore,
 void Chiusura::imposta(const StatoChiusura& stato) {
     _stato = stato;
     _ridisegna();
+    _chiediPromessa();
+}
+
+void Chiusura::_chiediPromessa() {
+    if (std::exchange(_inAttesa, true)) {
+        _ancora = true;
+        return;
+    }
+    const auto fine = [this](const std::optional<SospesiRt>& promessa) {
+        _inAttesa = false;
+        if (std::exchange(_ancora, false)) return _chiediPromessa();
+        if (promessa) _promessa = promessa;
+        _ridisegna();
+    };
+    dopo(this, _chiusura.sospesi(), fine, [fine](const Errore&) { fine(std::nullopt); });
+}
+
+StatoChiusura Chiusura::_figure() const {
+    StatoChiusura figure = _stato;
+    if (!_promessa || !_promessa->stato) return figure;
+    // What the record takes; the rest as the state says now.
+    const StatoChiusura& presi = *_promessa->stato;
+    figure.documenti = presi.documenti;
+    figure.fatture = presi.fatture;
+    figure.totaleCent = presi.totaleCent;
+    figure.coperti = presi.coperti;
+    figure.annulliCent = presi.annulliCent;
+    figure.senzaChiusura = presi.senzaChiusura;
+    figure.senza = presi.senza;
+    return figure;
 }
 
 void Chiusura::paintEvent(QPaintEvent*) {
@@ -233,9 +265,10 @@ void Chiusura::paintEvent(QPaintEvent*) {
 
 void Chiusura::_ridisegna() {
     const bool occupata = _chiusura.occupata();
-    _ultima->setText(testoUltimaChiusura(_stato.ultima));
-    _documenti->setText(testoDocumenti(_stato));
-    _totale->setText(euro(_stato.totaleCent) + QStringLiteral(" €"));
+    const StatoChiusura figure = _figure();
+    _ultima->setText(testoUltimaChiusura(figure.ultima));
+    _documenti->setText(testoDocumenti(figure));
+    _totale->setText(euro(figure.totaleCent) + QStringLiteral(" €"));
     if (_totali || _tentato) {
         _totaleRt->setText(_totali ? euro(_totali->totaleCent) + QStringLiteral(" €")
                                    : QStringLiteral("non disponibile"));
@@ -246,7 +279,7 @@ void Chiusura::_ridisegna() {
         _verificaBottone->show();
         _verificaBottone->setEnabled(!occupata);
     }
-    if (const auto r = rigaStato(_stato, _totali, _perse)) {
+    if (const auto r = rigaStato(figure, _totali, _perse)) {
         _riga->imposta(r->avviso() ? Icona::warning : Icona::check, r->testo,
                        r->avviso() ? arancio : verde);
         _riga->show();
@@ -275,10 +308,15 @@ void Chiusura::_verifica(std::function<void()> poi) {
         const auto fine = [this, poi](const QList<ChiusuraPersa>& perse) {
             _perse = perse;
             _ridisegna();
+            // The closure read now tells what the close's own record takes.
+            _chiediPromessa();
             if (poi) poi();
         };
-        // Totals that differ may be those of a Z no record holds yet.
-        if (!t || coincidono(_stato, t)) return fine({});
+        // Totals that differ may be those of a Z no record holds yet (the
+        // close's own figures may then match, its record taking its
+        // documents first); a printer that gives none (the Epson) shows it
+        // by its counter.
+        if (t && coincidono(_stato, t) && coincidono(_figure(), t)) return fine({});
         dopo(this, _chiusura.chiusurePerse(), fine, [fine](const Errore&) { fine({}); });
     });
 }
@@ -287,10 +325,15 @@ void Chiusura::_esegui() {
     _verifica([this] {
         // Warnings from the state as it is now and from what the close will
         // settle on the printer first; none of them blocks.
+        // The figures, like the warnings, are those the close's own rule
+        // gives: the record takes what the confirmation says.
         const auto conferma = [this](const SospesiRt& sospesi) {
+            if (sospesi.stato) _promessa = sospesi;
+            _ridisegna();
+            const StatoChiusura figure = _figure();
             dopo(this,
-                 esiti::confermaChiusura(_navigatore, esiti::cifreChiusura(_stato),
-                                         avvisiChiusura(_stato, _totali, sospesi, _perse)),
+                 esiti::confermaChiusura(_navigatore, esiti::cifreChiusura(figure),
+                                         avvisiChiusura(figure, _totali, sospesi, _perse)),
                  [this](bool si) {
                      if (!si) return;
                      _chiusura.esegui(&_navigatore, _totali

@@ -73,6 +73,11 @@ private:
     void _verifica(std::function<void()> poi = {});
     void _esegui();
     void _ridisegna();
+    // Asks the close's promise for the current state; one at a time, the
+    // last state asked again once it answers.
+    void _chiediPromessa();
+    // The state with the figures the close's record takes, once promised.
+    StatoChiusura _figure() const;
 
     esiti::ChiusuraGiornaliera& _chiusura;
     Navigatore& _navigatore;
@@ -81,6 +86,10 @@ private:
     bool _tentato = false;
     // Read when the totals differ: the Zs no record holds yet, the reason.
     QList<ChiusuraPersa> _perse;
+    // What the close would settle and take, for the last state it answered.
+    std::optional<SospesiRt> _promessa;
+    bool _inAttesa = false;
+    bool _ancora = false;
 
     QLabel* _ultima;
     QLabel* _documenti;

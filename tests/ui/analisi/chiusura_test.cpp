@@ -25,6 +25,14 @@ using G = CustomDouble::Guasto;
 namespace {
 
 const QString kUscita = QStringLiteral("La chiusura è uscita?");
+
+// The figures of the open confirmation, as announced.
+QString cifreConferma(QWidget* dialogo) {
+    auto* l =
+        dialogo != nullptr ? trova<QLabel>(dialogo, QStringLiteral("cifre_chiusura")) : nullptr;
+    if (l == nullptr) return {};
+    return l->accessibleName().isEmpty() ? l->text() : l->accessibleName();
+}
 const QString kIncerto = QStringLiteral(
     "La comunicazione con la stampante fiscale si è interrotta durante la chiusura. Guarda la "
     "stampante: se il rapporto di chiusura è uscito registralo come eseguito.");
@@ -141,6 +149,16 @@ protected:
         EXPECT_EQ((std::pair{chiusuraDi(a), chiusuraDi(b)}),
                   (std::pair{std::optional(fatte[0].id), std::optional(fatte[1].id)}));
         EXPECT_TRUE(await(s().stampaFiscale().chiusurePerse()).isEmpty());
+    }
+    // The dialog on top, every target a finger's size, saved at a tablet's
+    // and a phone's size as `nome`.
+    void aDueMisure(const QString& nome) {
+        for (const QSize misura : {QSize(1280, 720), QSize(400, 800)}) {
+            finestra->resize(misura);
+            EXPECT_TRUE(bersagliPiccoli(dialogo()).isEmpty());
+            salvaSchermata(finestra.get(), nome + QStringLiteral("_%1").arg(misura.width()));
+        }
+        finestra->resize(1280, 720);
     }
     // Waits for the final dialog and answers "OK"; its title and text.
     std::pair<QString, QString> finale() {
@@ -726,16 +744,6 @@ protected:
     QString chiave() const {
         return QStringLiteral("%1%2").arg(z, 4, 10, QChar('0')).arg(numero, 4, 10, QChar('0'));
     }
-    // The dialog on top, every target a finger's size, saved at a tablet's
-    // and a phone's size as `nome`.
-    void aDueMisure(const QString& nome) {
-        for (const QSize misura : {QSize(1280, 720), QSize(400, 800)}) {
-            finestra->resize(misura);
-            EXPECT_TRUE(bersagliPiccoli(dialogo()).isEmpty());
-            salvaSchermata(finestra.get(), nome + QStringLiteral("_%1").arg(misura.width()));
-        }
-        finestra->resize(1280, 720);
-    }
     // The close's "Chiusura non eseguita", its text, answered "OK".
     QString nonEseguita() {
         if (!attendiNonEseguita()) return {};
@@ -971,8 +979,34 @@ TEST_F(ChiusuraSuTenuta, AKeptInvoiceNoCounterProvesIsAskedAboutAndTheCloseGoesO
         ASSERT_TRUE(rt.attendiFine());
         EXPECT_FALSE(rt.comandi().mid(a.inizio).contains(QStringLiteral("2002")));
 
+        // The titles of the dialogs on top, in order.
+        QStringList inCima;
+        const auto conn = QObject::connect(&nav(), &Navigatore::cambiato, [&] {
+            auto* t = dialogo() != nullptr
+                          ? trova<QLabel>(dialogo(), QStringLiteral("titolo_dialogo"))
+                          : nullptr;
+            if (t != nullptr && (inCima.isEmpty() || inCima.last() != t->text()))
+                inCima << t->text();
+        });
         clicca(trovaTesto(dialogo(), uscita ? esiti::kSiUscita : esiti::kNonUscita));
+        if (uscita) {
+            // Told first, and alone: the final dialog waits until it is read,
+            // the record and its copy made meanwhile.
+            ASSERT_TRUE(attendi(
+                [&] { return dialogo() && trovaTesto(dialogo(), esiti::kRegistrataAltrove); }));
+            EXPECT_TRUE(testoDialogo().contains(QStringLiteral("intestata a Rossi Srl")))
+                << testoDialogo().toStdString();
+            ASSERT_TRUE(attendi([&] {
+                return !chiusure().isEmpty() && chiusure().last().backupIl.has_value();
+            }));
+            EXPECT_TRUE(trovaTesto(dialogo(), esiti::kRegistrataAltrove));
+            clicca(trovaTesto(dialogo(), QStringLiteral("OK")));
+        }
         const auto [titoloFinale, testo] = finale();
+        QObject::disconnect(conn);
+        // Never one drawn over the other.
+        EXPECT_EQ(inCima.indexOf(esiti::kRegistrataAltrove, inCima.indexOf(titoloFinale)), -1)
+            << inCima.join(" | ").toStdString();
         EXPECT_EQ(titoloFinale, QStringLiteral("Chiusura n. %1 eseguita").arg(a.zPrima + 1))
             << testo.toStdString();
         ASSERT_TRUE(rt.attendiFine());
@@ -990,11 +1024,6 @@ TEST_F(ChiusuraSuTenuta, AKeptInvoiceNoCounterProvesIsAskedAboutAndTheCloseGoesO
             EXPECT_EQ(chiusuraDi(id), sua.id);
             EXPECT_EQ(documentoDi(id)->clienteJson, kRossi);
             EXPECT_FALSE(documentoDi(rifatta).has_value());
-            ASSERT_TRUE(attendi(
-                [&] { return dialogo() && trovaTesto(dialogo(), esiti::kRegistrataAltrove); }));
-            EXPECT_TRUE(testoDialogo().contains(QStringLiteral("intestata a Rossi Srl")))
-                << testoDialogo().toStdString();
-            clicca(trovaTesto(dialogo(), QStringLiteral("OK")));
         } else {
             EXPECT_FALSE(documentoDi(id).has_value());
             EXPECT_EQ(documentoDi(rifatta)->statoFiscale, QStringLiteral("DA_STAMPARE"));
@@ -1045,9 +1074,9 @@ TEST_F(ChiusuraSuSospeso, ADocumentNobodyAnsweredIsAskedAboutBeforeTheZ) {
         EXPECT_EQ(testoDialogo(),
                   QStringLiteral("Un tentativo precedente del conto del tavolo ") + a.tavolo +
                       QStringLiteral(
-                          " ha mandato alla stampante fiscale lo scontrino da 12,00 €, e nessuno "
-                          "ha detto se è uscito; i contatori della stampante non lo possono più "
-                          "dire: guardalo sul giornale della stampante. Se è uscito lo registro "
+                          " ha mandato alla stampante fiscale lo scontrino da 12,00 €, e i "
+                          "contatori della stampante non possono più dire se è uscito: guardalo "
+                          "sul giornale della stampante. Se è uscito lo registro "
                           "come emesso, se non è uscito resta da emettere; poi faccio la "
                           "chiusura."));
         EXPECT_NE(trovaTesto(dialogo(), esiti::kNonUscitoSolo), nullptr);
@@ -1240,11 +1269,14 @@ TEST_F(ChiusuraTest, TotalsThatDifferAfterAZAtThePrintersKeysSayWhy) {
     SoloChiusura* pagina = apriSolo();
     ASSERT_TRUE(attendi([&] { return testoDi(pagina, "totale_app") == "25,00 €"; }));
     clicca(trovaTesto(pagina, "Verifica"));
+    // Once the closure is read, the box shows what the close's own record
+    // takes: the sale goes into Z 42's.
     const QString riga = QStringLiteral(
-        "I totali non coincidono: la stampante ha fatto la chiusura n. 42 dai suoi tasti e conta "
-        "solo da lì");
+        "La stampante ha fatto la chiusura n. 42 dai suoi tasti, non ancora registrata");
     ASSERT_TRUE(attendi([&] { return statoDi(pagina, "stato_chiusura") == riga; }))
         << statoDi(pagina, "stato_chiusura").toStdString();
+    EXPECT_EQ(testoDi(pagina, "documenti_da_chiudere"), "0");
+    EXPECT_EQ(testoDi(pagina, "totale_app"), "0,00 €");
     for (const QSize misura : {QSize(1280, 720), QSize(400, 800)}) {
         finestra->resize(misura);
         salvaSchermata(finestra.get(),
@@ -1255,11 +1287,12 @@ TEST_F(ChiusuraTest, TotalsThatDifferAfterAZAtThePrintersKeysSayWhy) {
     clicca(trovaTesto(pagina, QStringLiteral("Esegui chiusura")));
     ASSERT_TRUE(attendi(
         [&] { return dialogo() != nullptr && trovaTesto(dialogo(), "Chiusura giornaliera"); }));
+    // Its own record takes nothing: the sale goes into Z 42's, as the
+    // printer's total, counted from Z 42, says.
+    EXPECT_EQ(cifreConferma(dialogo()), "0 documenti · 0,00 €");
     EXPECT_NE(trovaTesto(dialogo(),
-                         "Il totale della stampante (0,00 €) è diverso da quello di TAVOLEX Zelto "
-                         "(25,00 €): la stampante ha fatto la chiusura n. 42 dai suoi tasti e "
-                         "conta solo da lì; prima di questa chiusura la registro con i suoi "
-                         "documenti."),
+                         "La stampante ha fatto la chiusura n. 42 dai suoi tasti: prima di questa "
+                         "chiusura la registro con i suoi documenti."),
               nullptr)
         << testoDialogo().toStdString();
     clicca(trovaTesto(dialogo(), QStringLiteral("Annulla")));
@@ -1287,9 +1320,97 @@ TEST_F(ChiusuraTest, AnUncertainReportAnsweredSiAfterAZAtTheKeysIsRecordedApartE
     EpsonDouble epson;
     puntaFiscale(epson.porta(), QStringLiteral("EPSON"));
     const auto [a, b] = unaAiTastiTraDue(epson);
-    epson.iniettaSu(QStringLiteral("20502700"), {GE::err});
+    // The box reads the closure counter first (the Epson gives no totals):
+    // the faults fall on the close's own readings.
     epson.iniettaSu(QStringLiteral("20502700"), {GE::err}, 2);
+    epson.iniettaSu(QStringLiteral("20502700"), {GE::err}, 3);
     epson.iniettaSu(QStringLiteral("300101"), {GE::chiudi});
     zIncertaDopoUnaAiTasti(a, b, false);
     EXPECT_EQ(epson.z(), 43);
+}
+
+
+// A receipt whose closing fell between a reading of closure 42 (another
+// sale's) and one of 43: no reading places it, so no record takes it. The
+// box, the confirmation, the record and the final dialog all say the same
+// figures, and the final dialog names it as the cashier finds it on paper.
+TEST_F(ChiusuraTest, TheBoxAndTheConfirmationPromiseWhatTheRecordTakes) {
+    rt.impostaZ(42);
+    const qint64 senza = documento(oggiAlle(13), 2600);
+    const qint64 b = documento(oggiAlle(20), 2600);
+    diChiusura(b, 43);
+    for (const auto& [comando, risposta, doc] :
+         std::initializer_list<std::tuple<QString, QString, std::optional<qint64>>>{
+             {QStringLiteral("1104"), QStringLiteral("004100060000"), std::nullopt},
+             {QStringLiteral("3013"), QStringLiteral("OK"), senza},
+             {QStringLiteral("1104"), QStringLiteral("004200060000"), std::nullopt}})
+        eseguiSql(s().db(), QStringLiteral("INSERT INTO rt_log (comando, risposta, esito, "
+                                           "documento_id) VALUES ('%1', '%2', 'OK', %3)")
+                                .arg(comando, risposta,
+                                     doc ? QString::number(*doc) : QStringLiteral("NULL")));
+    totaliStampante(1, 2600);
+
+    SoloChiusura* pagina = apriSolo();
+    ASSERT_TRUE(attendi([&] { return testoDi(pagina, "documenti_da_chiudere") == "1"; }))
+        << testoDi(pagina, "documenti_da_chiudere").toStdString();
+    EXPECT_EQ(testoDi(pagina, "totale_app"), "26,00 €");
+    clicca(trovaTesto(pagina, "Verifica"));
+    ASSERT_TRUE(attendi([&] { return box(pagina)->tentato(); }));
+    EXPECT_EQ(statoDi(pagina, "stato_chiusura"), "I totali coincidono · 0 documenti da stampare");
+
+    tocca(trovaTesto(pagina, QStringLiteral("Esegui chiusura")));
+    ASSERT_TRUE(attendi([&] { return !cifreConferma(dialogo()).isEmpty(); }));
+    EXPECT_EQ(cifreConferma(dialogo()), "1 documento · 26,00 €");
+    aDueMisure(QStringLiteral("chiusura_conferma_promessa"));
+    ASSERT_TRUE(
+        rispondi(QStringLiteral("Chiusura giornaliera"), QStringLiteral("Esegui chiusura Z")));
+    ASSERT_TRUE(attendi([&] {
+        return dialogo() != nullptr && trovaTesto(dialogo(), "Chiusura n. 43 eseguita");
+    }));
+    aDueMisure(QStringLiteral("chiusura_finale_senza_chiusura"));
+    const auto [titolo, testo] = finale();
+    EXPECT_EQ(titolo, "Chiusura n. 43 eseguita");
+    EXPECT_EQ(testo,
+              "1 documento · 26,00 €.\nLo scontrino senza numero letto al banco (26,00 €, 14/03 "
+              "13:00) non è in nessuna chiusura registrata: nessun contatore della stampante "
+              "prova in quale chiusura è uscito, tra la chiusura n. 42 e la 43 (annotato come "
+              "SENZA CHIUSURA ACCERTATA).\nBackup del database salvato sul dispositivo.");
+    const QList<Chiusura> fatte = chiusure();
+    ASSERT_EQ(fatte.size(), 1);
+    EXPECT_EQ(fatte[0].numDocumenti, 1);
+    EXPECT_EQ(fatte[0].totaleAppCent, 2600);
+    EXPECT_EQ(chiusuraDi(senza), std::nullopt);
+    EXPECT_EQ(fatte[0].rtRisposta,
+              "SENZA CHIUSURA ACCERTATA: SCONTRINO SENZA NUMERO LETTO, BANCO, 26,00 €, 14/03 "
+              "13:00, TRA LE CHIUSURE 42 E 43");
+}
+
+// A document proven printed in an earlier closure while the close runs goes
+// to that closure's record; the final dialog says which record changed.
+TEST_F(ChiusuraTest, TheFinalDialogSaysWhichEarlierRecordTheCloseChanged) {
+    rt.impostaZ(42);
+    const qint64 a = documento(oggiAlle(12), 2600);
+    diChiusura(a, 42);
+    await(s().analisi().registraChiusura(42, std::nullopt));
+    const qint64 tardi = documento(oggiAlle(12, 30), 1125, "COMMERCIALE", "DA_STAMPARE");
+    const qint64 b = documento(oggiAlle(20), 4000);
+    diChiusura(b, 43);
+    totaliStampante(1, 4000);
+
+    SoloChiusura* pagina = apriSolo();
+    clicca(trovaTesto(pagina, "Verifica"));
+    ASSERT_TRUE(attendi([&] { return box(pagina)->tentato(); }));
+    rt.iniettaSu(QStringLiteral("2002"), {G::trattenuta});
+    esegui(pagina);
+    ASSERT_TRUE(attendi([&] { return rt.trattenute() == 1; }, 15000));
+    // What the close's settling does for a document its counters place in 42.
+    await(s().conto().segnaStampato(tardi, 5, 42));
+    rt.rilascia();
+    const auto [titolo, testo] = finale();
+    EXPECT_EQ(titolo, "Chiusura n. 43 eseguita");
+    EXPECT_EQ(testo,
+              "1 documento · 40,00 €.\nLa chiusura n. 42 ora ha 2 documenti · 37,25 €: un "
+              "documento uscito in essa è stato registrato ora (prima 1 documento · 26,00 €).\n"
+              "Backup del database salvato sul dispositivo.");
+    EXPECT_EQ(chiusuraDi(tardi), chiusure().first().id);
 }

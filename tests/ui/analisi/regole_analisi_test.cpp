@@ -135,10 +135,11 @@ TEST(RegoleChiusura, TheConfirmationSaysWhatTheCloseSettlesOnThePrinterFirst) {
     // this close, or is voided when its bill now sells otherwise; a receipt
     // no bill holds (a partial) is voided by the close,
     // which then stores the total read after it.
-    EXPECT_EQ(avvisiChiusura(stato(2600, 0, 1), rt(3100), SospesiRt{1, 1}),
+    EXPECT_EQ(avvisiChiusura(stato(2600, 0, 1), rt(3100),
+                             SospesiRt{.documenti = 1, .daAnnullare = 1, .contati = 1}),
               (QStringList{"1 documento non emesso non entra nella chiusura.",
                            "Prima della chiusura controllo sulla stampante 1 documento rimasto in "
-                           "sospeso: se è uscito lo registro ed entra in questa chiusura, o lo "
+                           "sospeso: se è uscito lo registro in questa chiusura, o lo "
                            "annullo se il suo conto ora è diverso.",
                            "Il totale della stampante (31,00 €) è diverso da quello di TAVOLEX "
                            "Zelto (26,00 €): prima della chiusura annullo io lo scontrino rimasto "
@@ -146,15 +147,49 @@ TEST(RegoleChiusura, TheConfirmationSaysWhatTheCloseSettlesOnThePrinterFirst) {
                            "la stampante dà subito prima della chiusura; la stampante conta anche "
                            "il documento rimasto in sospeso, se è uscito."}));
     // A pending document alone: the difference says where it may come from.
-    EXPECT_EQ(avvisiChiusura(stato(2600), rt(4100), SospesiRt{2, 0}).value(1),
+    EXPECT_EQ(avvisiChiusura(stato(2600), rt(4100), SospesiRt{.documenti = 2, .contati = 2})
+                  .value(1),
               "Il totale della stampante (41,00 €) è diverso da quello di TAVOLEX Zelto "
               "(26,00 €): la stampante conta anche i documenti rimasti in sospeso usciti.");
-    EXPECT_EQ(avvisiChiusura(stato(2600), std::nullopt, SospesiRt{2, 2}),
+    EXPECT_EQ(avvisiChiusura(stato(2600), std::nullopt,
+                             SospesiRt{.documenti = 2, .daAnnullare = 2, .contati = 2}),
               (QStringList{"Prima della chiusura controllo sulla stampante 2 documenti rimasti in "
-                           "sospeso: quelli usciti li registro ed entrano in questa chiusura, o "
+                           "sospeso: quelli usciti li registro in questa chiusura, o "
                            "li annullo se il loro conto ora è diverso.",
                            "Prima della chiusura annullo io gli scontrini rimasti sulla stampante "
                            "che nessun conto registra."}));
+}
+
+TEST(RegoleChiusura, TheConfirmationPromisesOnlyWhatTheCloseDoes) {
+    const auto avvisi = [](const SospesiRt& sospesi, std::optional<TotaliRt> totali = {}) {
+        return avvisiChiusura(stato(2600), totali, sospesi);
+    };
+    // An invoice is never voided, whatever its bill sells now.
+    EXPECT_EQ(avvisi({.documenti = 1, .fatture = 1, .contati = 1}),
+              QStringList{"Prima della chiusura controllo sulla stampante 1 documento rimasto in "
+                          "sospeso: se è uscito lo registro in questa chiusura."});
+    EXPECT_EQ(avvisi({.documenti = 2, .fatture = 1, .contati = 2}),
+              QStringList{"Prima della chiusura controllo sulla stampante 2 documenti rimasti in "
+                          "sospeso: quelli usciti li registro in questa chiusura, o annullo lo "
+                          "scontrino il cui conto ora è diverso (una fattura no)."});
+    // A whole body the counters prove is recorded, never voided.
+    EXPECT_EQ(avvisi({.registrati = 1, .contati = 1}),
+              QStringList{"Prima della chiusura registro 1 documento rimasto in sospeso che la "
+                          "stampante prova uscito: entra in questa chiusura."});
+    // One of an earlier closure goes there; the printer does not count it.
+    EXPECT_EQ(avvisi({.registrati = 1, .chiusurePrecedenti = {42}}, rt(4100)),
+              (QStringList{"Prima della chiusura registro 1 documento rimasto in sospeso che la "
+                           "stampante prova uscito: entra nella chiusura n. 42.",
+                           "Il totale della stampante (41,00 €) è diverso da quello di TAVOLEX "
+                           "Zelto (26,00 €)."}));
+    EXPECT_EQ(avvisi({.documenti = 1, .contati = 1, .chiusurePrecedenti = {42}}),
+              QStringList{"Prima della chiusura controllo sulla stampante 1 documento rimasto in "
+                          "sospeso: se è uscito lo registro nella chiusura in cui è uscito "
+                          "(questa o la n. 42), o lo annullo se il suo conto ora è diverso."});
+    EXPECT_EQ(avvisi({.fattureDiverse = 1}),
+              QStringList{"Sulla stampante è uscita una fattura di un tentativo precedente con "
+                          "importi diversi dal suo conto di ora: una fattura non si annulla, e la "
+                          "chiusura si fermerà per farla controllare."});
 }
 
 TEST(RegoleChiusura, TotalsThatDifferAfterAZNoRecordHoldsSayWhy) {
@@ -173,8 +208,26 @@ TEST(RegoleChiusura, TotalsThatDifferAfterAZNoRecordHoldsSayWhy) {
     const Caso casi[] = {
         {"none", {}, "I totali non coincidono",
          "Il totale della stampante (0,00 €) è diverso da quello di TAVOLEX Zelto (26,00 €)."},
+        // One only the cashier can tell is asked about, never asserted.
         {"one nothing numbers", {ignota}, "I totali non coincidono",
-         "Il totale della stampante (0,00 €) è diverso da quello di TAVOLEX Zelto (26,00 €)."},
+         "Il totale della stampante (0,00 €) è diverso da quello di TAVOLEX Zelto (26,00 €): una "
+         "chiusura precedente è stata inviata alla stampante ma nessun contatore prova che sia "
+         "stata fatta: prima di questa chiusura te lo chiedo."},
+        {"one sent, numbered, unproven",
+         {ChiusuraPersa{9, 43, std::nullopt, false, std::nullopt}},
+         "I totali non coincidono",
+         "Il totale della stampante (0,00 €) è diverso da quello di TAVOLEX Zelto (26,00 €): la "
+         "chiusura n. 43 è stata inviata alla stampante ma nessun contatore prova che sia stata "
+         "fatta: prima di questa chiusura te lo chiedo."},
+        {"one at the keys, one unproven",
+         {aiTasti, ignota},
+         "I totali non coincidono: la stampante ha fatto la chiusura n. 42 dai suoi tasti e "
+         "conta solo da lì",
+         "Il totale della stampante (0,00 €) è diverso da quello di TAVOLEX Zelto (26,00 €): la "
+         "stampante ha fatto la chiusura n. 42 dai suoi tasti e conta solo da lì; prima di questa "
+         "chiusura la registro con i suoi documenti; una chiusura precedente è stata inviata alla "
+         "stampante ma nessun contatore prova che sia stata fatta: prima di questa chiusura te lo "
+         "chiedo."},
         {"one at the keys",
          {aiTasti},
          "I totali non coincidono: la stampante ha fatto la chiusura n. 42 dai suoi tasti e "
@@ -197,10 +250,25 @@ TEST(RegoleChiusura, TotalsThatDifferAfterAZNoRecordHoldsSayWhy) {
         EXPECT_EQ(riga->testo, QString::fromUtf8(c.riga));
         EXPECT_EQ(avvisiChiusura(stato(2600), rt(0), {}, c.perse), QStringList{c.avviso});
     }
-    // Totals that match say nothing of it; other reasons follow it.
+    // A printer that gives no totals (the Epson) still shows a Z at its
+    // keys by its counter, in the box and the confirmation.
+    const auto senzaTotali = rigaStato(stato(2600), std::nullopt, {aiTasti});
+    ASSERT_TRUE(senzaTotali.has_value());
+    EXPECT_TRUE(senzaTotali->avviso());
+    EXPECT_EQ(senzaTotali->testo,
+              "La stampante ha fatto la chiusura n. 42 dai suoi tasti, non ancora registrata");
+    EXPECT_EQ(avvisiChiusura(stato(2600), std::nullopt, {}, {aiTasti}),
+              QStringList{"La stampante ha fatto la chiusura n. 42 dai suoi tasti: prima di "
+                          "questa chiusura la registro con i suoi documenti."});
+    EXPECT_EQ(rigaStato(stato(2600), std::nullopt, {ignota}), std::nullopt);
+    // Totals that match what this close takes still show it: its own
+    // record takes its documents first.
     EXPECT_EQ(rigaStato(stato(2600), rt(2600), {aiTasti})->testo,
+              "La stampante ha fatto la chiusura n. 42 dai suoi tasti, non ancora registrata");
+    EXPECT_EQ(rigaStato(stato(2600), rt(2600), {ignota})->testo,
               "I totali coincidono · 0 documenti da stampare");
-    EXPECT_EQ(avvisiChiusura(stato(2600), rt(0), SospesiRt{1, 0}, {aiTasti}).value(1),
+    EXPECT_EQ(avvisiChiusura(stato(2600), rt(0), SospesiRt{.documenti = 1, .contati = 1}, {aiTasti})
+                  .value(1),
               "Il totale della stampante (0,00 €) è diverso da quello di TAVOLEX Zelto (26,00 €): "
               "la stampante ha fatto la chiusura n. 42 dai suoi tasti e conta solo da lì; prima "
               "di questa chiusura la registro con i suoi documenti; la stampante conta anche il "
@@ -225,32 +293,55 @@ TEST(RegoleChiusura, TextsOfTheBoxAndTheDialogs) {
     EXPECT_EQ(titoloFinale(std::nullopt), "Chiusura registrata");
     EXPECT_EQ(testoFinale(s, kCopiaLocale),
               "12 documenti · 1.234,50 €.\nBackup del database salvato sul dispositivo.");
-    // A document no record takes is told, once, by the close that names it.
+    // A document no record takes is told, once, by the close that names it,
+    // as the cashier finds it on paper.
+    const SenzaChiusura scontrino{2, false, 7, "2", 2600, "17/12 21:40", 42, 43};
+    s.senza = {scontrino};
     s.senzaChiusura = 1;
     EXPECT_EQ(testoFinale(s, kCopiaLocale),
-              "12 documenti · 1.234,50 €.\nUn documento stampato non è in nessuna chiusura "
-              "registrata: nessun contatore della stampante prova in quale chiusura è uscito "
-              "(annotato come SENZA CHIUSURA ACCERTATA).\nBackup del database salvato sul "
-              "dispositivo.");
+              "12 documenti · 1.234,50 €.\nLo scontrino n. 7 del tavolo 2 (26,00 €, 17/12 21:40) "
+              "non è in nessuna chiusura registrata: nessun contatore della stampante prova in "
+              "quale chiusura è uscito, tra la chiusura n. 42 e la 43 (annotato come SENZA "
+              "CHIUSURA ACCERTATA).\nBackup del database salvato sul dispositivo.");
+    EXPECT_EQ(rigaSenzaChiusura(scontrino),
+              "SENZA CHIUSURA ACCERTATA: SCONTRINO N. 7, TAVOLO 2, 26,00 €, 17/12 21:40, TRA LE "
+              "CHIUSURE 42 E 43");
+    const SenzaChiusura fattura{3, true, std::nullopt, std::nullopt, 4100, "17/12 22:05", 42, 42};
+    s.senza = {scontrino, fattura};
     s.senzaChiusura = 2;
-    EXPECT_TRUE(testoFinale(s, kCopiaLocale).contains("2 documenti stampati non sono"));
-    // Each named as its record names it.
-    const QString scontrino = "SCONTRINO N. 5, TAVOLO 2, 26,00 €, 17/12/2026 21:30";
-    s.senzaChiusura = 1;
-    s.senzaChiusuraNomi = {kSenzaChiusura.arg(scontrino).arg(42).arg(43)};
     EXPECT_TRUE(testoFinale(s, kCopiaLocale)
-                    .contains("(annotato come SENZA CHIUSURA ACCERTATA).\n• " + scontrino +
-                              ", TRA LE CHIUSURE 42 E 43\nBackup"));
+                    .contains("2 documenti stampati non sono in nessuna chiusura registrata"));
+    EXPECT_TRUE(testoFinale(s, kCopiaLocale)
+                    .contains("; la fattura senza numero letto al banco (41,00 €, 17/12 22:05), "
+                              "nella chiusura n. 42."));
+    EXPECT_EQ(rigaSenzaChiusura(fattura),
+              "SENZA CHIUSURA ACCERTATA: FATTURA SENZA NUMERO LETTO, BANCO, 41,00 €, 17/12 22:05, "
+              "TRA LE CHIUSURE 42 E 42");
+    // The earlier records the close changed follow, each as it was and is.
+    s.senza.clear();
+    tavolex::Chiusura prima{.rtNumeroZ = 42, .totaleAppCent = 2600, .numDocumenti = 1};
+    tavolex::Chiusura dopo = prima;
+    dopo.numDocumenti = 2;
+    dopo.totaleAppCent = 3725;
+    dopo.rtRisposta = kAggiuntoDopo.arg(5).arg("2026-12-17T23:10:00");
+    EXPECT_EQ(testoFinale(s, kCopiaLocale, {testoChiusuraCambiata(prima, dopo)}),
+              "12 documenti · 1.234,50 €.\nLa chiusura n. 42 ora ha 2 documenti · 37,25 €: un "
+              "documento uscito in essa è stato registrato ora (prima 1 documento · 26,00 €).\n"
+              "Backup del database salvato sul dispositivo.");
     // So does a Z made at the keys whose record names one.
     tavolex::Chiusura aiTasti{.rtNumeroZ = 42, .rtRisposta = kCifreProgramma};
     const QString detto = "(annotato come SENZA CHIUSURA ACCERTATA).";
     EXPECT_FALSE(testoChiusuraPersa(aiTasti, true).endsWith(detto));
-    aiTasti.rtRisposta = kCifreProgramma + "\n" + kSenzaChiusura.arg(scontrino).arg(42).arg(43);
+    aiTasti.rtRisposta =
+        kCifreProgramma + "\n" + rigaSenzaChiusura({7, false, 3, {}, 100, "17/12 21:30", 42, 43});
     EXPECT_TRUE(testoChiusuraPersa(aiTasti, true)
                     .endsWith("quelle del programma. Un documento stampato non è in nessuna "
                               "chiusura registrata: nessun contatore della stampante prova in "
                               "quale chiusura è uscito " +
-                              detto + "\n• " + scontrino + ", TRA LE CHIUSURE 42 E 43"));
+                              detto +
+                              "\n• SCONTRINO N. 3, BANCO, 1,00 €, 17/12 21:30, TRA LE CHIUSURE "
+                              "42 E 43"))
+        << testoChiusuraPersa(aiTasti, true).toStdString();
     EXPECT_EQ(testoNonRegistrata(42, "disco pieno"),
               "La stampante ha chiuso la giornata (chiusura n. 42) ma la chiusura non è stata "
               "registrata: disco pieno");
