@@ -542,24 +542,35 @@ std::optional<qint64> AnalisiRepo::ultimaContata(Conn& c) {
     // body a recovery closed and voided, stores none), else the first a
     // printed document stores (every one is still open).
     std::optional<qint64> prima = primaLetta(c);
-    const QVariant stampata = c.select(QStringLiteral("SELECT MIN(d.rt_numero_z) AS z FROM ") +
-                                       kDocumentiAperti + QStringLiteral("WHERE ") + kAperti)
-                                  .value(0)
-                                  .value(QStringLiteral("z"));
-    if (stampata.isValid() && !isSqlNull(stampata) && (!prima || stampata.toLongLong() < *prima))
-        prima = stampata.toLongLong();
+    // A receipt voided since stores its closure too, its void's reference.
+    const SqlRow stampate =
+        c.select(QStringLiteral("SELECT MIN(d.rt_numero_z) AS z, MIN(r.rt_numero_z) AS annullata "
+                                "FROM ") +
+                 kDocumentiAperti +
+                 QStringLiteral("LEFT JOIN documenti r ON r.id = d.documento_rif_id AND "
+                                "d.tipo = 'ANNULLO' WHERE ") +
+                 kAperti)
+            .value(0);
+    for (const QString& colonna : {QStringLiteral("z"), QStringLiteral("annullata")}) {
+        const QVariant z = stampate.value(colonna);
+        if (z.isValid() && !isSqlNull(z) && (!prima || z.toLongLong() < *prima))
+            prima = z.toLongLong();
+    }
     if (!prima) return std::nullopt;
     return *prima - 1;
 }
 
 std::optional<qint64> AnalisiRepo::primaLetta(Conn& c) {
     // The program's documents from the first, a page at a time by key, each
-    // one's own readings through its index: the lowest closure of the first
-    // page where any was read (a document may print long after a later one).
-    // Documents printed with no printer to read come first only in a history
-    // that never used one: past a few pages, the stored closures tell.
+    // one's own rows through its index: the closure read last before the
+    // first void the printer answered (a body a recovery closed and voided
+    // leaves no printed document), the lowest of the first page that has
+    // one. An attempt that printed nothing shows no act of the program.
+    // Documents with no act on the printer come first only in a history that
+    // never used one: past a few pages, the stored closures tell.
     constexpr qint64 kPagina = 32;
     constexpr int kPagine = 8;
+    static const QStringList kAtti = {QStringLiteral("7101A"), QStringLiteral("10780110101VOID")};
     qint64 dopo = 0;
     for (int pagina = 0; pagina < kPagine; ++pagina) {
         const QList<SqlRow> documenti =
@@ -569,16 +580,24 @@ std::optional<qint64> AnalisiRepo::primaLetta(Conn& c) {
         std::optional<qint64> prima;
         for (const SqlRow& d : documenti) {
             dopo = d.value(QStringLiteral("id")).toLongLong();
-            const QList<SqlRow> letture = c.select(
-                QStringLiteral("SELECT comando, risposta FROM rt_log WHERE documento_id = ? AND "
-                               "comando IN ('1104', '20502700') ORDER BY id LIMIT 8"),
+            const QList<SqlRow> righe = c.select(
+                QStringLiteral("SELECT comando, risposta, esito FROM rt_log WHERE documento_id = ? "
+                               "ORDER BY id LIMIT 512"),
                 {dopo});
-            for (const SqlRow& l : letture) {
-                const std::optional<qint64> aperta =
-                    registro::chiusuraAperta(l.value(QStringLiteral("comando")).toString(),
-                                             l.value(QStringLiteral("risposta")).toString());
-                if (!aperta) continue;
-                if (!prima || *aperta < *prima) prima = aperta;
+            std::optional<qint64> letta;
+            for (const SqlRow& r : righe) {
+                const QString comando = r.value(QStringLiteral("comando")).toString();
+                if (const std::optional<qint64> aperta = registro::chiusuraAperta(
+                        comando, r.value(QStringLiteral("risposta")).toString())) {
+                    letta = aperta;
+                    continue;
+                }
+                const bool atto = std::any_of(kAtti.cbegin(), kAtti.cend(), [&](const QString& a) {
+                    return comando.startsWith(a);
+                });
+                if (!atto || !letta || r.value(QStringLiteral("esito")).toString() != "OK")
+                    continue;
+                if (!prima || *letta < *prima) prima = letta;
                 break;
             }
         }

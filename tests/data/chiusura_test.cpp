@@ -483,8 +483,9 @@ struct PrimaChiusura : AnalisiFixture {
             return z;
         });
     }
-    qint64 vendita() {
+    qint64 vendita(const QString& stato = QStringLiteral("STAMPATO")) {
         return documento({.emesso = ora(2026, 6, 1, 13),
+                          .stato = stato,
                           .righe = {{kCaffe, "Caffè", 1, 150, 150}},
                           .pagamenti = {{kContanti, 150}}});
     }
@@ -498,14 +499,25 @@ struct PrimaChiusura : AnalisiFixture {
 }  // namespace
 
 TEST_F(PrimaChiusura, ABodyTheRecoveryVoidedInAClosureGivesThatClosureItsRecord) {
-    // The recovery of a sale's attempt closed an open body in closure 42 and
-    // voided it, its readings journalled under the sale; Z 42 made at the
-    // printer's keys; the sale printed in closure 43, which the close ends.
+    // An earlier sale's attempt read closure 41 and printed nothing (its
+    // closing refused); Z 41 made at the keys. The recovery of the next
+    // sale's attempt closed an open body in closure 42 and voided it, its
+    // readings journalled under the sale; Z 42 made at the printer's keys;
+    // the sale printed in closure 43, which the close ends.
+    const auto riga = [&](const char* comando, const char* esito, const char* risposta,
+                          qint64 documento) {
+        await(conto.logRt(QString::fromUtf8(comando), QString::fromUtf8(esito),
+                          QString::fromUtf8(risposta), documento));
+    };
+    const qint64 nulla = vendita(QStringLiteral("ERRORE"));
+    riga("1104", "OK", "004000060000", nulla);
+    riga("3013", "ERRORE", "ERR_IO", nulla);
     const qint64 d = vendita();
-    await(conto.logRt(QStringLiteral("1104"), QStringLiteral("OK"),
-                      QStringLiteral("004100060000"), d));
-    await(conto.logRt(QStringLiteral("1104"), QStringLiteral("OK"),
-                      QStringLiteral("004200060000"), d));
+    riga("1104", "OK", "004100060000", d);
+    riga("3013", "OK", "3013", d);
+    riga("7101A0420001010626", "OK", "7101", d);
+    riga("1104", "OK", "004200060000", d);
+    riga("3013", "OK", "3013", d);
     diChiusura(d, 43);
     await(analisi.registraChiusura(43, std::nullopt));
     EXPECT_EQ(zRegistrate(), (QStringList{"Z 42: 0", "Z 43: 1"}));
@@ -519,6 +531,7 @@ TEST_F(PrimaChiusura, AReceiptVoidedTwoClosuresLaterLeavesEveryZBetweenItsRecord
                       QStringLiteral("20502700") + QString(11, QLatin1Char('0')) +
                           QStringLiteral("000000042"),
                       r));
+    await(conto.logRt(QStringLiteral("108701"), QStringLiteral("OK"), QStringLiteral("0"), r));
     diChiusura(r, 43);
     await(conto.registraAnnullo(r, false, 45));
     await(analisi.registraChiusura(45, std::nullopt));
