@@ -592,9 +592,10 @@ std::optional<qint64> AnalisiRepo::primaLetta(Conn& c) {
                     letta = aperta;
                     continue;
                 }
-                const bool atto = std::any_of(kAtti.cbegin(), kAtti.cend(), [&](const QString& a) {
-                    return comando.startsWith(a);
-                });
+                // A Custom void's steps check (flag 9), prepare (0), void (1).
+                const bool atto = comando.startsWith(kAtti.at(1)) ||
+                                  (comando.startsWith(kAtti.first()) &&
+                                   comando.endsWith(QLatin1Char('1')));
                 if (!atto || !letta || r.value(QStringLiteral("esito")).toString() != "OK")
                     continue;
                 if (!prima || *letta < *prima) prima = letta;

@@ -515,7 +515,9 @@ TEST_F(PrimaChiusura, ABodyTheRecoveryVoidedInAClosureGivesThatClosureItsRecord)
     const qint64 d = vendita();
     riga("1104", "OK", "004100060000", d);
     riga("3013", "OK", "3013", d);
-    riga("7101A0420001010626", "OK", "7101", d);
+    riga("7101A004200011812269", "OK", "1", nulla);
+    riga("7101A004200011812260", "TIMEOUT", "", nulla);
+    riga("7101A004200011812261", "OK", "7101", d);
     riga("1104", "OK", "004200060000", d);
     riga("3013", "OK", "3013", d);
     diChiusura(d, 43);
