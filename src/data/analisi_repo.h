@@ -101,6 +101,23 @@ inline const QString kAnnulloDi = QStringLiteral("ANNULLO DI %1, USCITO NELLA CH
 // whatever became of it since (a void said).
 QString documentoNominato(const Documento& documento, const std::optional<QString>& conto);
 
+// A record of a Z written on the cashier's word, no counter having shown
+// that Z made: its line names the Z's journal row. It stands until a reading
+// of the closure counter after that row speaks: one showing the Z made adds
+// kProvataDopo; one showing it not made reopens the record (kRiaperta).
+inline const QString kSuRisposta =
+    QStringLiteral("SU RISPOSTA: Z DELLA RIGA %1 NON LETTA DAL CONTATORE");
+inline const QString kProvataDopo = QStringLiteral("PROVATA DAL CONTATORE IL %1");
+// A reopened record: its closure number taken off (the printer never made
+// that Z), its documents released to the record of the Z that closes them,
+// which notes where they came from (kDaRiaperta) while this one names it
+// (kPassataA).
+inline const QString kRiaperta =
+    QStringLiteral("RIAPERTA IL %1: LA Z %2 NON RISULTA FATTA, IL CONTATORE LA MOSTRA APERTA");
+inline const QString kPassataA = QStringLiteral("I SUOI DOCUMENTI SONO NELLA CHIUSURA DEL %1");
+inline const QString kDaRiaperta =
+    QStringLiteral("COMPRENDE I DOCUMENTI DELLA CHIUSURA RIAPERTA DEL %1");
+
 // What the next day close would take, and what is still pending.
 struct StatoChiusura {
     // Printed receipts, invoices and returns not yet in a close.
@@ -196,8 +213,9 @@ public:
     // the first closure a printed document stores) and this one, made at the
     // printer's keys and not recorded yet, gets its own record first with
     // its own documents and the program's figures.
+    // `suRisposta`: the Z is recorded on the cashier's word alone (kSuRisposta).
     QFuture<qint64> registraChiusura(std::optional<qint64> numeroZ,
-                                     std::optional<qint64> totaleRtCent);
+                                     std::optional<qint64> totaleRtCent, bool suRisposta = false);
 
     // Records a Z the printer made that no record holds (a program stopped
     // during it, a lost reply, a record that failed), under its own closure
@@ -217,7 +235,7 @@ public:
     // With no record yet, the closures the documents store tell.
     QFuture<std::optional<qint64>> registraChiusuraPersa(
         std::optional<qint64> numeroZ, std::optional<qint64> totaleRtCent, qint64 rigaZ,
-        std::optional<qint64> seguente = std::nullopt);
+        std::optional<qint64> seguente = std::nullopt, bool suRisposta = false);
 
     // Stamps the close record with the time of its local copy; a missing id
     // changes nothing.
@@ -236,10 +254,18 @@ public:
     Analisi analisi(Conn& c, Periodo periodo);
     StatoChiusura statoChiusura(Conn& c);
     qint64 registraChiusura(Conn& c, std::optional<qint64> numeroZ,
-                            std::optional<qint64> totaleRtCent);
+                            std::optional<qint64> totaleRtCent, bool suRisposta = false);
     std::optional<qint64> registraChiusuraPersa(Conn& c, std::optional<qint64> numeroZ,
                                                 std::optional<qint64> totaleRtCent, qint64 rigaZ,
-                                                std::optional<qint64> seguente = std::nullopt);
+                                                std::optional<qint64> seguente = std::nullopt,
+                                                bool suRisposta = false);
+    // Checks the last records written on an answer against the closure
+    // counter read since their Z: each one a reading shows not made is
+    // reopened (kRiaperta), each one it shows made stands for good. Every
+    // record write and late filing runs it first.
+    void riapriSmentite(Conn& c);
+    // Whether a reading reopened the record: it stands for no Z.
+    static bool riaperta(const Chiusura& record);
     void segnaBackup(Conn& c, qint64 chiusuraId);
     // A document recorded printed after the record of its closure was
     // written goes to that record, never to the next close: linked, the
@@ -255,12 +281,17 @@ public:
     // it and not recorded yet take first; the whole state when unknown.
     StatoChiusura statoAllaChiusura(Conn& c, std::optional<qint64> aperta);
     // Where the count of the printer's closures begins: the closure the last
-    // record holds (none when it has none); with no record yet, the one
+    // record holds, a reopened one passed over (none when it has none); with
+    // no record yet, the one
     // before the first closure a printed document stores, none without one.
     std::optional<qint64> ultimaContata(Conn& c);
     // A document as a record names it (`documentoNominato`), its bill's table
     // read by key.
     QString nominaDocumento(Conn& c, qint64 documentoId);
+    // The first closure the program's own journalled readings show it
+    // printing or voiding in: each document's readings, from the first
+    // documents; none before any was read.
+    std::optional<qint64> primaLetta(Conn& c);
     // Not inside a transaction: the copy cannot be made from within one.
     QString backup(Conn& c, const QString& cartella);
 
@@ -289,6 +320,11 @@ private:
     qint64 _registra(Conn& c, const Presi& presi, std::optional<qint64> numeroZ,
                      std::optional<qint64> totaleRtCent, std::optional<QString> nota);
     StatoChiusura _stato(Conn& c, const Presi& presi);
+    // The reopened records among the last whose documents no record has
+    // taken yet: the next record written takes them, a note on each.
+    QList<Chiusura> _riaperteInAttesa(Conn& c);
+    // The last records, by key.
+    QList<Chiusura> _ultimi(Conn& c);
     // A record for each closure past the last record's, up to `numeroZ`
     // not included: made at the printer's keys.
     void _registraPrimaDi(Conn& c, qint64 numeroZ);

@@ -9,6 +9,7 @@
 #include "data/codici.h"
 #include "data/conto_repo.h"
 #include "db/select.h"
+#include "fiscale/registro_rt.h"
 #include "util/euro.h"
 #include "util/ids.h"
 #include "util/json_writer.h"
@@ -219,17 +220,18 @@ WatchHandle* AnalisiRepo::statoChiusuraLive(QObject* owner, OnResult<StatoChiusu
 }
 
 QFuture<qint64> AnalisiRepo::registraChiusura(std::optional<qint64> numeroZ,
-                                              std::optional<qint64> totaleRtCent) {
-    return _db.run([this, numeroZ, totaleRtCent](Conn& c) {
-        return registraChiusura(c, numeroZ, totaleRtCent);
+                                              std::optional<qint64> totaleRtCent,
+                                              bool suRisposta) {
+    return _db.run([this, numeroZ, totaleRtCent, suRisposta](Conn& c) {
+        return registraChiusura(c, numeroZ, totaleRtCent, suRisposta);
     });
 }
 
 QFuture<std::optional<qint64>> AnalisiRepo::registraChiusuraPersa(
     std::optional<qint64> numeroZ, std::optional<qint64> totaleRtCent, qint64 rigaZ,
-    std::optional<qint64> seguente) {
-    return _db.run([this, numeroZ, totaleRtCent, rigaZ, seguente](Conn& c) {
-        return registraChiusuraPersa(c, numeroZ, totaleRtCent, rigaZ, seguente);
+    std::optional<qint64> seguente, bool suRisposta) {
+    return _db.run([this, numeroZ, totaleRtCent, rigaZ, seguente, suRisposta](Conn& c) {
+        return registraChiusuraPersa(c, numeroZ, totaleRtCent, rigaZ, seguente, suRisposta);
     });
 }
 
@@ -529,11 +531,125 @@ void AnalisiRepo::_togliSconti(Conn& c, QList<std::pair<qint64, qint64>>& aliquo
 }
 
 qint64 AnalisiRepo::registraChiusura(Conn& c, std::optional<qint64> numeroZ,
-                                     std::optional<qint64> totaleRtCent) {
+                                     std::optional<qint64> totaleRtCent, bool suRisposta) {
     return c.transaction([&] {
+        riapriSmentite(c);
         if (numeroZ) _registraPrimaDi(c, *numeroZ);
-        return _registra(c, {}, numeroZ, totaleRtCent, std::nullopt);
+        std::optional<QString> nota;
+        if (suRisposta && numeroZ) {
+            // Its Z's row: the last one sent that no record holds, among the
+            // journal's last rows, by key.
+            const QVariant riga =
+                c.select(QStringLiteral("SELECT MAX(id) AS id FROM rt_log WHERE id > "
+                                        "(SELECT COALESCE(MAX(id), 0) FROM rt_log) - ? AND "
+                                        "chiusura_id IS NULL AND documento_id IS NULL AND "
+                                        "comando IN ") +
+                             kComandiZ,
+                         {kRigheZ})
+                    .value(0)
+                    .value(QStringLiteral("id"));
+            if (riga.isValid() && !isSqlNull(riga)) nota = kSuRisposta.arg(riga.toLongLong());
+        }
+        return _registra(c, {}, numeroZ, totaleRtCent, nota);
     });
+}
+
+namespace {
+
+// The number a record's line of that form carries (its "%1" first), none
+// when no line has that form.
+std::optional<qint64> numeroNellaRiga(const QString& righe, const QString& forma) {
+    const QString inizio = forma.section(QStringLiteral("%1"), 0, 0);
+    for (const QString& riga : righe.split(QLatin1Char('\n'))) {
+        if (!riga.startsWith(inizio)) continue;
+        bool ok = false;
+        const qint64 n = riga.mid(inizio.size()).section(QLatin1Char(' '), 0, 0).toLongLong(&ok);
+        if (ok) return n;
+    }
+    return std::nullopt;
+}
+
+bool haRiga(const std::optional<QString>& righe, const QString& forma) {
+    if (!righe) return false;
+    const QString inizio = forma.section(QStringLiteral("%1"), 0, 0);
+    for (const QString& riga : righe->split(QLatin1Char('\n')))
+        if (riga.startsWith(inizio)) return true;
+    return false;
+}
+
+QString conRiga(const std::optional<QString>& righe, const QString& riga) {
+    return righe && !righe->isEmpty() ? *righe + QLatin1Char('\n') + riga : riga;
+}
+
+}  // namespace
+
+bool AnalisiRepo::riaperta(const Chiusura& record) {
+    return haRiga(record.rtRisposta, kRiaperta);
+}
+
+QList<Chiusura> AnalisiRepo::_ultimi(Conn& c) {
+    const Chiusure& ch = _db.chiusure();
+    const qint64 ultimo = c.select(QStringLiteral("SELECT MAX(id) AS id FROM chiusure"))
+                              .value(0)
+                              .value(QStringLiteral("id"))
+                              .toLongLong();
+    return ch.select()
+        .where(ch.id.greaterThan(ultimo - kRecordGuardati))
+        .orderBy({ch.id.desc()})
+        .get(c);
+}
+
+void AnalisiRepo::riapriSmentite(Conn& c) {
+    const Chiusure& ch = _db.chiusure();
+    for (const Chiusura& r : _ultimi(c)) {
+        if (!r.rtNumeroZ || !r.rtRisposta || haRiga(r.rtRisposta, kProvataDopo) || riaperta(r))
+            continue;
+        const std::optional<qint64> rigaZ = numeroNellaRiga(*r.rtRisposta, kSuRisposta);
+        if (!rigaZ) continue;
+        // The first reading of the closure counter since its Z that gives
+        // one: the printer's own word on it.
+        const QList<SqlRow> letture =
+            c.select(QStringLiteral("SELECT comando, risposta FROM rt_log WHERE id > ? AND "
+                                    "comando IN ('1104', '20502700') ORDER BY id LIMIT 32"),
+                     {*rigaZ});
+        std::optional<qint64> aperta;
+        for (const SqlRow& l : letture)
+            if ((aperta = registro::chiusuraAperta(l.value(QStringLiteral("comando")).toString(),
+                                                   l.value(QStringLiteral("risposta")).toString())))
+                break;
+        if (!aperta) continue;
+        const QString ora = adessoIso(*_clock);
+        if (*aperta > *r.rtNumeroZ) {
+            ch.updateWhere(c, ChiusureCompanion{.rtRisposta = conRiga(r.rtRisposta, kProvataDopo.arg(ora))},
+                           ch.id.equals(r.id));
+            continue;
+        }
+        // Never made: the record stands for no Z, and its documents wait for
+        // the record of the Z that closes them.
+        c.execute(QStringLiteral("UPDATE documenti SET chiusura_id = NULL WHERE chiusura_id = ?"),
+                  {r.id});
+        c.reportWrite(QStringLiteral("documenti"), WriteKind::Update);
+        const Presi suoi{false, std::nullopt, std::nullopt, std::nullopt, r.id};
+        const StatoChiusura stato = _stato(c, suoi);
+        ch.updateWhere(c,
+                       ChiusureCompanion{
+                           .rtNumeroZ = std::nullopt,
+                           .totaleAppCent = stato.totaleCent,
+                           .totaleRtCent = std::nullopt,
+                           .numDocumenti = stato.documenti,
+                           .coperti = stato.coperti,
+                           .riepilogoJson = _riepilogo(c, stato, suoi),
+                           .rtRisposta =
+                               conRiga(r.rtRisposta, kRiaperta.arg(ora).arg(*r.rtNumeroZ))},
+                       ch.id.equals(r.id));
+    }
+}
+
+QList<Chiusura> AnalisiRepo::_riaperteInAttesa(Conn& c) {
+    QList<Chiusura> attesa;
+    for (const Chiusura& r : _ultimi(c))
+        if (riaperta(r) && !haRiga(r.rtRisposta, kPassataA)) attesa << r;
+    return attesa;
 }
 
 void AnalisiRepo::_registraPrimaDi(Conn& c, qint64 numeroZ) {
@@ -566,14 +682,79 @@ StatoChiusura AnalisiRepo::statoAllaChiusura(Conn& c, std::optional<qint64> aper
 std::optional<qint64> AnalisiRepo::ultimaContata(Conn& c) {
     const Chiusure& ch = _db.chiusure();
     const QList<Chiusura> ultima = ch.select().orderBy({ch.id.desc()}).limit(1).get(c);
-    if (!ultima.isEmpty()) return ultima.first().rtNumeroZ;
-    // No record: every printed document is still open.
-    const QVariant prima = c.select(QStringLiteral("SELECT MIN(d.rt_numero_z) AS z FROM ") +
-                                    kDocumentiAperti + QStringLiteral("WHERE ") + kAperti)
-                               .value(0)
-                               .value(QStringLiteral("z"));
-    if (isSqlNull(prima) || !prima.isValid()) return std::nullopt;
-    return prima.toLongLong() - 1;
+    if (!ultima.isEmpty()) {
+        if (!riaperta(ultima.first())) return ultima.first().rtNumeroZ;
+        for (const Chiusura& r : _ultimi(c))
+            if (!riaperta(r)) return r.rtNumeroZ;
+    }
+    // No record: the count begins at the first closure the program's own
+    // readings show it printing or voiding in (a receipt voided since, or a
+    // body a recovery closed and voided, stores none), else the first a
+    // printed document stores (every one is still open).
+    std::optional<qint64> prima = primaLetta(c);
+    // A receipt voided since stores its closure too, its void's reference.
+    const SqlRow stampate =
+        c.select(QStringLiteral("SELECT MIN(d.rt_numero_z) AS z, MIN(r.rt_numero_z) AS annullata "
+                                "FROM ") +
+                 kDocumentiAperti +
+                 QStringLiteral("LEFT JOIN documenti r ON r.id = d.documento_rif_id AND "
+                                "d.tipo = 'ANNULLO' WHERE ") +
+                 kAperti)
+            .value(0);
+    for (const QString& colonna : {QStringLiteral("z"), QStringLiteral("annullata")}) {
+        const QVariant z = stampate.value(colonna);
+        if (z.isValid() && !isSqlNull(z) && (!prima || z.toLongLong() < *prima))
+            prima = z.toLongLong();
+    }
+    if (!prima) return std::nullopt;
+    return *prima - 1;
+}
+
+std::optional<qint64> AnalisiRepo::primaLetta(Conn& c) {
+    // The program's documents from the first, a page at a time by key, each
+    // one's own rows through its index: the closure read last before the
+    // first void the printer answered (a body a recovery closed and voided
+    // leaves no printed document), the lowest of the first page that has
+    // one. An attempt that printed nothing shows no act of the program.
+    // Documents with no act on the printer come first only in a history that
+    // never used one: past a few pages, the stored closures tell.
+    constexpr qint64 kPagina = 32;
+    constexpr int kPagine = 8;
+    static const QStringList kAtti = {QStringLiteral("7101A"), QStringLiteral("10780110101VOID")};
+    qint64 dopo = 0;
+    for (int pagina = 0; pagina < kPagine; ++pagina) {
+        const QList<SqlRow> documenti =
+            c.select(QStringLiteral("SELECT id FROM documenti WHERE id > ? ORDER BY id LIMIT ?"),
+                     {dopo, kPagina});
+        if (documenti.isEmpty()) return std::nullopt;
+        std::optional<qint64> prima;
+        for (const SqlRow& d : documenti) {
+            dopo = d.value(QStringLiteral("id")).toLongLong();
+            const QList<SqlRow> righe = c.select(
+                QStringLiteral("SELECT comando, risposta, esito FROM rt_log WHERE documento_id = ? "
+                               "ORDER BY id LIMIT 512"),
+                {dopo});
+            std::optional<qint64> letta;
+            for (const SqlRow& r : righe) {
+                const QString comando = r.value(QStringLiteral("comando")).toString();
+                if (const std::optional<qint64> aperta = registro::chiusuraAperta(
+                        comando, r.value(QStringLiteral("risposta")).toString())) {
+                    letta = aperta;
+                    continue;
+                }
+                // A Custom void's steps check (flag 9), prepare (0), void (1).
+                const bool atto = comando.startsWith(kAtti.at(1)) ||
+                                  (comando.startsWith(kAtti.first()) &&
+                                   comando.endsWith(QLatin1Char('1')));
+                if (!atto || !letta || r.value(QStringLiteral("esito")).toString() != "OK")
+                    continue;
+                if (!prima || *letta < *prima) prima = letta;
+                break;
+            }
+        }
+        if (prima) return prima;
+    }
+    return std::nullopt;
 }
 
 std::optional<qint64> AnalisiRepo::prendiNelSuoRecord(Conn& c, qint64 documentoId) {
@@ -583,6 +764,8 @@ std::optional<qint64> AnalisiRepo::prendiNelSuoRecord(Conn& c, qint64 documentoI
             d.select().where(d.id.equals(documentoId)).getOptional(c);
         if (!doc || doc->statoFiscale != kStampato || doc->chiusuraId || !doc->rtNumeroZ)
             return std::nullopt;
+        // A record its reading shows written on a wrong word takes nothing.
+        riapriSmentite(c);
         // Among the last records, read by key: the newest of its closure,
         // when none after it has a lower one (the printer's count never
         // restarted since).
@@ -626,8 +809,10 @@ std::optional<qint64> AnalisiRepo::prendiNelSuoRecord(Conn& c, qint64 documentoI
 std::optional<qint64> AnalisiRepo::registraChiusuraPersa(Conn& c, std::optional<qint64> numeroZ,
                                                          std::optional<qint64> totaleRtCent,
                                                          qint64 rigaZ,
-                                                         std::optional<qint64> seguente) {
+                                                         std::optional<qint64> seguente,
+                                                         bool suRisposta) {
     return c.transaction([&]() -> std::optional<qint64> {
+        riapriSmentite(c);
         const Chiusure& ch = _db.chiusure();
         const QList<Chiusura> ultime = ch.select().orderBy({ch.id.desc()}).limit(8).get(c);
         if (rigaZ == 0) {
@@ -652,8 +837,9 @@ std::optional<qint64> AnalisiRepo::registraChiusuraPersa(Conn& c, std::optional<
                 if (r.rtNumeroZ == numeroZ) return std::nullopt;
             _registraPrimaDi(c, *numeroZ);
         }
+        const QString cifre = totaleRtCent ? kCifreStampante : kCifreProgramma;
         return _registra(c, {true, numeroZ, rigaZ, rigaZ, std::nullopt}, numeroZ, totaleRtCent,
-                         totaleRtCent ? kCifreStampante : kCifreProgramma);
+                         suRisposta && numeroZ ? conRiga(cifre, kSuRisposta.arg(rigaZ)) : cifre);
     });
 }
 
@@ -661,6 +847,7 @@ qint64 AnalisiRepo::_registra(Conn& c, const Presi& p, std::optional<qint64> num
                               std::optional<qint64> totaleRtCent, std::optional<QString> nota) {
     return c.transaction([&] {
         const QDateTime ora = _clock->now();
+        const QString giorno = _giornoChiusura(c, ora);
         const StatoChiusura stato = _stato(c, p);
         const QString riepilogo = _riepilogo(c, stato, p);
         // The documents whose closure no reading proved since the last
@@ -668,6 +855,8 @@ qint64 AnalisiRepo::_registra(Conn& c, const Presi& p, std::optional<qint64> num
         const QList<RtLog> senza = nonAccertati(c, _db);
         QStringList righe;
         if (nota) righe << *nota;
+        const QList<Chiusura> riaperte = _riaperteInAttesa(c);
+        for (const Chiusura& r : riaperte) righe << kDaRiaperta.arg(r.dataContabile);
         for (const SenzaChiusura& s : senzaChiusura(c, senza)) righe << rigaSenzaChiusura(s);
         // The voids of receipts an earlier closure holds: named on both.
         QVariantList suoi;
@@ -680,7 +869,7 @@ qint64 AnalisiRepo::_registra(Conn& c, const Presi& p, std::optional<qint64> num
 
         const qint64 id = _db.chiusure().insert(
             c, ChiusureCompanion::insert(
-                   nuovoUuid(), _giornoChiusura(c, ora), adessoIso(ora), QStringLiteral("OK"),
+                   nuovoUuid(), giorno, adessoIso(ora), QStringLiteral("OK"),
                    stato.totaleCent, stato.documenti, stato.coperti, riepilogo,
                    {.rtNumeroZ = numeroZ, .totaleRtCent = totaleRtCent, .rtRisposta = nota}));
 
@@ -709,6 +898,10 @@ qint64 AnalisiRepo::_registra(Conn& c, const Presi& p, std::optional<qint64> num
                           kComandiZ,
                       {id, kRigheZ});
         }
+        for (const Chiusura& r : riaperte)
+            _db.chiusure().updateWhere(
+                c, ChiusureCompanion{.rtRisposta = conRiga(r.rtRisposta, kPassataA.arg(giorno))},
+                _db.chiusure().id.equals(r.id));
         for (const RtLog& r : senza)
             c.execute(QStringLiteral("UPDATE rt_log SET chiusura_id = ? WHERE id = ?"), {id, r.id});
         c.reportWrite(QStringLiteral("rt_log"), WriteKind::Update);

@@ -26,6 +26,12 @@ namespace {
 // commands.
 const QString kRiprovaChiusura = QStringLiteral(
     "Annullo segnato: riprova la chiusura, prima controllo lo scontrino sulla stampante.");
+// A "Sì" about a Z the closure counter then shows not made: the counter wins.
+QString testoZNonFatta(qint64 numeroZ) {
+    return QStringLiteral("Il contatore della stampante fiscale mostra la chiusura n. %1 ancora "
+                          "aperta: non è stata fatta e non la registro. Riprova la chiusura.")
+        .arg(numeroZ);
+}
 // The same after the answer about a kept document: the next close settles it.
 const QString kRiprovaDopoRisposta = QStringLiteral("Risposta registrata: riprova la chiusura.");
 
@@ -75,6 +81,8 @@ struct Flusso : std::enable_shared_from_this<Flusso> {
     Promessa<void> registrazione = nuovaPromessa<void>();
     std::optional<qint64> totaleRt;
     std::optional<qint64> numeroZ;
+    // Recorded on the cashier's word, no counter read since the Z.
+    bool suRisposta = false;
     // The state taken just before the record: the final dialog's figures.
     StatoChiusura stato;
     // The last records as they stood when the close began: the final dialog
@@ -226,7 +234,7 @@ struct Flusso : std::enable_shared_from_this<Flusso> {
                         {{QStringLiteral("La chiusura è uscita?"), messaggio,
                           QStringLiteral("Sì, è uscita"), QStringLiteral("Non è uscita")},
                          [self] { return self->navigatore(); },
-                         [self] { return self->registra(); },
+                         [self] { return self->registraSeFatta(); },
                          {}},
                         std::move(tenuta)),
             [self](bool uscita) {
@@ -240,6 +248,36 @@ struct Flusso : std::enable_shared_from_this<Flusso> {
                     [self] { self->termina(); }, [self](const Errore&) { self->termina(); });
             },
             [self](const Errore&) { self->termina(); });
+    }
+
+    // "Sì, è uscita": the closure counter is read first where it can. Made:
+    // recorded; not made: settled as not made, and said; unread: recorded
+    // on the word, until a later reading speaks.
+    QFuture<void> registraSeFatta() {
+        if (!numeroZ) return registra();
+        auto self = shared_from_this();
+        const auto sullaParola = [self] {
+            self->suRisposta = true;
+            (void)self->registra();
+        };
+        dopoSempre(
+            pendenti(), servizi.stampaFiscale.chiusuraAperta(),
+            [self, sullaParola](const std::optional<qint64>& aperta) {
+                if (!aperta) return sullaParola();
+                if (*aperta > *self->numeroZ) return (void)self->registra();
+                const auto detto = [self] {
+                    self->libera();
+                    if (Navigatore* n = self->navigatore())
+                        avvisa(*n, QStringLiteral("Chiusura non eseguita"),
+                               testoZNonFatta(*self->numeroZ));
+                };
+                dopoSempre(self->pendenti(),
+                           StampaFiscale::registraChiusuraNonFatta(
+                               self->servizi.stampaFiscale.conto(), ChiusuraPersa{}),
+                           detto, [detto](const Errore&) { detto(); });
+            },
+            [sullaParola](const Errore&) { sullaParola(); });
+        return registrazione->future();
     }
 
     // The Zs the printer made that no record holds, each recorded under its
@@ -275,7 +313,7 @@ struct Flusso : std::enable_shared_from_this<Flusso> {
             pendenti(), chiediDomanda(*n, domandaChiusuraPersa(persa.numeroZ)),
             [self, persa, avanti, chiedere, poi, conto](const std::optional<bool>& fatta) {
                 if (!fatta) return poi(false);
-                if (*fatta) return self->registraPersa(persa, avanti, poi);
+                if (*fatta) return self->persaSeFatta(persa, avanti, chiedere, poi);
                 // Looked for anew after a "No": a Z the counter now shows
                 // made is recorded as its own, never taken by this close.
                 dopoSempre(
@@ -286,14 +324,45 @@ struct Flusso : std::enable_shared_from_this<Flusso> {
             [poi](const Errore&) { poi(false); });
     }
 
+    // "Sì, è stata fatta": the closure counter is read first, as for the
+    // close's own Z; one that shows it not made settles it as a "No" would.
+    void persaSeFatta(const ChiusuraPersa& persa, const std::function<void()>& avanti,
+                      bool chiedere, const std::function<void(bool)>& poi) {
+        if (!persa.numeroZ) return registraPersa(persa, avanti, poi, true);
+        auto self = shared_from_this();
+        ContoRepo* conto = &servizi.stampaFiscale.conto();
+        dopoSempre(
+            pendenti(), servizi.stampaFiscale.chiusuraAperta(),
+            [self, persa, avanti, chiedere, poi, conto](const std::optional<qint64>& aperta) {
+                if (!aperta || *aperta > *persa.numeroZ)
+                    return self->registraPersa(persa, avanti, poi, !aperta);
+                dopoSempre(
+                    self->pendenti(), StampaFiscale::registraChiusuraNonFatta(*conto, persa),
+                    [self, persa, chiedere, poi] {
+                        Navigatore* n = self->navigatore();
+                        if (n == nullptr) return self->perse(chiedere, poi);
+                        dopoSempre(
+                            self->pendenti(),
+                            avvisa(*n, QStringLiteral("Chiusura non registrata"),
+                                   testoZNonFatta(*persa.numeroZ)),
+                            [self, chiedere, poi] { self->perse(chiedere, poi); },
+                            [poi](const Errore&) { poi(false); });
+                    },
+                    [poi](const Errore&) { poi(false); });
+            },
+            [self, persa, avanti, poi](const Errore&) {
+                self->registraPersa(persa, avanti, poi, true);
+            });
+    }
+
     void registraPersa(const ChiusuraPersa& persa, const std::function<void()>& avanti,
-                       const std::function<void(bool)>& poi) {
+                       const std::function<void(bool)>& poi, bool suRisposta = false) {
         auto self = shared_from_this();
         AnalisiRepo* analisi = &servizi.analisi;
         dopoSempre(
             pendenti(),
             analisi->registraChiusuraPersa(persa.numeroZ, persa.totaleRtCent, persa.riga,
-                                           persa.seguente),
+                                           persa.seguente, suRisposta),
             [self, analisi, avanti, poi,
              aiTasti = persa.aiTasti()](const std::optional<qint64>& id) {
                 if (!id) return avanti();
@@ -331,7 +400,8 @@ struct Flusso : std::enable_shared_from_this<Flusso> {
             [self, analisi, fallita](const StatoChiusura& stato) {
                 self->stato = stato;
                 dopoSempre(
-                    self->pendenti(), analisi->registraChiusura(self->numeroZ, self->totaleRt),
+                    self->pendenti(),
+                    analisi->registraChiusura(self->numeroZ, self->totaleRt, self->suRisposta),
                     [self](qint64 id) {
                         self->libera();
                         if (self->proprietario) Q_EMIT self->proprietario->registrata(id);

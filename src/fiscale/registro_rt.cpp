@@ -5,6 +5,8 @@
 
 #include "fiscale/comandi_custom.h"
 #include "fiscale/custom_rt_client.h"
+#include "fiscale/epson_receipt_builder.h"
+#include "fiscale/registro_epson.h"
 #include "fiscale/vendita_rt.h"
 #include "util/numero_cifre.h"
 
@@ -18,6 +20,13 @@ std::optional<qint64> zDa1104(const QString& risposta) {
     const std::optional<qint64> z = numeroDaCifre(risposta.left(4));
     if (!z) return std::nullopt;
     return *z + 1;
+}
+
+std::optional<qint64> chiusuraAperta(const QString& comando, const QString& risposta) {
+    if (comando == kContatori) return zDa1104(risposta);
+    if (comando != epson::kZ) return std::nullopt;
+    const std::optional<qint64> fatte = EpsonReceiptBuilder::parseZCount(risposta);
+    return fatte ? std::optional<qint64>(*fatte + 1) : std::nullopt;
 }
 
 std::optional<qint64> numeroDa1003(const QString& r) {

@@ -173,6 +173,10 @@ void leggiChiusura(Voce& voce, Conteggio& conteggio, std::optional<qint64> letta
 // The first 4 characters of a counters reply ("1104") as the closure they
 // tell, plus 1.
 std::optional<qint64> zDa1104(const QString& risposta);
+// The closure open at a closure-counter reading of either make ("1104", the
+// Epson's "20502700"); none for any other command or a reading that gave
+// nothing.
+std::optional<qint64> chiusuraAperta(const QString& comando, const QString& risposta);
 // The last receipt's number, in a "1003" reply.
 std::optional<qint64> numeroDa1003(const QString& risposta);
 // The day's invoices, the second block of a "1004" reply.

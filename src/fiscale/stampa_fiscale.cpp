@@ -123,6 +123,19 @@ QFuture<QList<ChiusuraPersa>> StampaFiscale::chiusurePerse() {
     });
 }
 
+QFuture<std::optional<qint64>> StampaFiscale::chiusuraAperta() {
+    return _inCoda<std::optional<qint64>>([this]() -> std::optional<qint64> {
+        try {
+            const std::optional<IndirizzoRt> ind = _indirizzo();
+            if (!ind) return std::nullopt;
+            return _chiusuraApertaOra(*ind);
+        } catch (...) {
+            // Unread: the answer stands until a reading speaks.
+            return std::nullopt;
+        }
+    });
+}
+
 QFuture<SospesiRt> StampaFiscale::sospesi() {
     return _inCoda<SospesiRt>([this] { return sospesiOra(); });
 }

@@ -257,6 +257,10 @@ public:
     // closing lost, an earlier one equal to it proves the closure.
     QFuture<void> uscito(qint64 documentoId);
 
+    // The closure open now, by the closure counter read (journalled); none
+    // when the printer does not give it. What beats a "Sì" about a Z.
+    QFuture<std::optional<qint64>> chiusuraAperta();
+
     // Read from the journal, nothing sent.
     QFuture<SospesiRt> sospesi();
 
@@ -331,6 +335,8 @@ public:
     RisultatoRt chiusuraZOra();
     bool saldaInterrottoOra(qint64 documentoId);
     QList<ChiusuraPersa> chiusurePerseOra();
+    // The closure counter read once, journalled: the closure open now.
+    std::optional<qint64> _chiusuraApertaOra(const IndirizzoRt& indirizzo);
     // Printed documents stored with no closure: the closure the readings
     // around their closing prove, else noted as unproven where they show a
     // Z between (kChiusuraNonAccertata). Before any record is written.

@@ -258,6 +258,27 @@ SospesiRt StampaFiscale::sospesiOra() {
 // record's closure tells it, or with no record yet past the first closure
 // the program's documents store. A counter that shows a Z made beats the
 // answer that said it was not.
+std::optional<qint64> StampaFiscale::_chiusuraApertaOra(const IndirizzoRt& ind) {
+    if (!_raggiungibile(ind)) return std::nullopt;
+    const QString& lettura = ind.epson ? ep::kZ : kContatori;
+    QString risposta;
+    if (ind.epson) {
+        GiornaleInCorso riga(_conto, {lettura}, std::nullopt);
+        EpsonRtClient::Esito e;
+        try {
+            e = _epson.run(ind.ip, ind.porta, {lettura});
+        } catch (const ErroreRt&) {
+        }
+        riga.concludi(e.risposte);
+        risposta = e.risposte.value(0);
+    } else {
+        _custom.sessione(ind.ip, ind.porta, [&](CustomRtSessione& s) {
+            risposta = inviaGiornalato(_conto, s, {lettura}, std::nullopt).value(0);
+        });
+    }
+    return registro::chiusuraAperta(lettura, risposta);
+}
+
 QList<ChiusuraPersa> StampaFiscale::chiusurePerseOra() {
     QList<ChiusuraPersa> perse;
     try {
@@ -273,8 +294,9 @@ QList<ChiusuraPersa> StampaFiscale::chiusurePerseOra() {
             conto.db()
                 .run([&conto](Conn& c) {
                     const Chiusure& ch = conto.db().chiusure();
-                    const QList<Chiusura> lette =
-                        ch.select().orderBy({ch.id.desc()}).limit(8).get(c);
+                    // A reopened record stands for no Z.
+                    QList<Chiusura> lette = ch.select().orderBy({ch.id.desc()}).limit(8).get(c);
+                    lette.removeIf([](const Chiusura& r) { return AnalisiRepo::riaperta(r); });
                     // With no record yet, the closures the program's documents
                     // store show those made at the keys since its first.
                     const std::optional<qint64> prima =
@@ -311,22 +333,7 @@ QList<ChiusuraPersa> StampaFiscale::chiusurePerseOra() {
         const std::function<std::optional<qint64>()> leggiOra = [&] {
             if (letto) return ora;
             letto = true;
-            if (!_raggiungibile(*ind)) return ora;
-            if (epson) {
-                GiornaleInCorso riga(_conto, {lettura}, std::nullopt);
-                EpsonRtClient::Esito e;
-                try {
-                    e = _epson.run(ind->ip, ind->porta, {lettura});
-                } catch (const ErroreRt&) {
-                }
-                riga.concludi(e.risposte);
-                ora = fatte(e.risposte.value(0), true);
-            } else {
-                _custom.sessione(ind->ip, ind->porta, [&](CustomRtSessione& s) {
-                    ora =
-                        fatte(inviaGiornalato(_conto, s, {lettura}, std::nullopt).value(0), false);
-                });
-            }
+            if (const std::optional<qint64> aperta = _chiusuraApertaOra(*ind)) ora = *aperta - 1;
             return ora;
         };
         const auto nonFatta = [&](qint64 riga) {

@@ -418,3 +418,176 @@ TEST_F(ChiusuraGiornata, LiveStateCountsABillFromItsFirstRow) {
 }
 
 }  // namespace
+
+namespace {
+
+// A reading of the closure counter after a Z recorded on the cashier's word,
+// with the closures it shows made.
+struct LetturaDopo {
+    const char* nome;
+    bool epson;
+    qint64 fatte;
+};
+
+QString lettura(bool epson) {
+    return epson ? QStringLiteral("20502700") : QStringLiteral("1104");
+}
+
+QString risposta(bool epson, qint64 fatte) {
+    if (epson)
+        return QStringLiteral("20502700") + QString(11, QLatin1Char('0')) +
+               QStringLiteral("%1").arg(fatte, 9, 10, QLatin1Char('0'));
+    return QStringLiteral("%1").arg(fatte, 4, 10, QLatin1Char('0')) + QStringLiteral("00060000");
+}
+
+struct ZSullaParola : ChiusuraGiornata, testing::WithParamInterface<LetturaDopo> {
+    QList<Chiusura> conZ(qint64 z) {
+        QList<Chiusura> trovate;
+        for (const Chiusura& c : chiusure())
+            if (c.rtNumeroZ == z) trovate << c;
+        return trovate;
+    }
+};
+
+}  // namespace
+
+TEST_P(ZSullaParola, StandsUntilACounterSpeaksAndNeverLeavesTwoRecordsOfOneZ) {
+    // The close read 211 made, sent its Z and lost the reply; the re-read
+    // refused, the cashier said "Sì": Z 212 recorded on the word.
+    const bool epson = GetParam().epson;
+    eseguiSql(db, QStringLiteral("UPDATE documenti SET rt_numero_z = 212 WHERE chiusura_id IS "
+                                 "NULL AND stato_fiscale = 'STAMPATO'"));
+    await(conto.logRt(lettura(epson), QStringLiteral("OK"), risposta(epson, 211)));
+    await(conto.logRt(epson ? QStringLiteral("300101") : QStringLiteral("2002"),
+                      QStringLiteral("ERRORE"), QStringLiteral("ERR_IO")));
+    await(conto.logRt(lettura(epson), QStringLiteral("ERRORE"), QStringLiteral("ERR_IO")));
+    const qint64 primo = await(analisi.registraChiusura(212, std::nullopt, true));
+    ASSERT_EQ(chiusura(primo).numDocumenti, 6);
+
+    // The next day a sale reads the counter, then prints.
+    clock->set(ora(2026, 6, 2, 13));
+    const bool fatta = GetParam().fatte >= 212;
+    const qint64 vendita = documento({.emesso = ora(2026, 6, 2, 13),
+                                      .stato = QStringLiteral("DA_STAMPARE"),
+                                      .righe = {{kCaffe, "Caffè", 1, 150, 150}},
+                                      .pagamenti = {{kContanti, 150}}});
+    await(conto.logRt(lettura(epson), QStringLiteral("OK"), risposta(epson, GetParam().fatte),
+                      vendita));
+    await(conto.segnaStampato(vendita, 1, GetParam().fatte + 1));
+    // Never filed under a Z made before it.
+    EXPECT_EQ(chiusuraDi(vendita), std::nullopt);
+
+    const Chiusura prima = chiusura(primo);
+    if (fatta) {
+        EXPECT_EQ(prima.rtNumeroZ, 212);
+        EXPECT_EQ(prima.numDocumenti, 6);
+        EXPECT_TRUE(prima.rtRisposta->endsWith("PROVATA DAL CONTATORE IL 2026-06-02T13:00:00"));
+        EXPECT_EQ(chiusuraDi(g.cena), primo);
+    } else {
+        EXPECT_EQ(prima.rtNumeroZ, std::nullopt);
+        EXPECT_EQ(prima.numDocumenti, 0);
+        EXPECT_EQ(prima.totaleAppCent, 0);
+        EXPECT_TRUE(prima.rtRisposta->endsWith(
+            "RIAPERTA IL 2026-06-02T13:00:00: LA Z 212 NON RISULTA FATTA, IL CONTATORE LA "
+            "MOSTRA APERTA"));
+        EXPECT_EQ(chiusuraDi(g.cena), std::nullopt);
+    }
+
+    // The evening's close: its Z is the next one the printer makes.
+    clock->set(ora(2026, 6, 2, 23));
+    const qint64 z = fatta ? 213 : 212;
+    const qint64 secondo = await(analisi.registraChiusura(z, std::nullopt));
+    const Chiusura dopo = chiusura(secondo);
+    EXPECT_EQ(conZ(212).size(), 1);
+    EXPECT_EQ(chiusuraDi(vendita), secondo);
+    if (fatta) {
+        EXPECT_EQ(dopo.numDocumenti, 1);
+        EXPECT_EQ(dopo.rtRisposta, std::nullopt);
+        return;
+    }
+    // Every document of closure 212 in the one record of Z 212, a note on both.
+    EXPECT_EQ(dopo.numDocumenti, 7);
+    EXPECT_EQ(chiusuraDi(g.cena), secondo);
+    EXPECT_EQ(dopo.rtRisposta, "COMPRENDE I DOCUMENTI DELLA CHIUSURA RIAPERTA DEL 2026-06-01");
+    EXPECT_TRUE(chiusura(primo).rtRisposta->endsWith(
+        "I SUOI DOCUMENTI SONO NELLA CHIUSURA DEL 2026-06-02"));
+    EXPECT_EQ(chiusura(primo).numDocumenti, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LeDueMarche, ZSullaParola,
+    testing::Values(LetturaDopo{"CustomNonFatta", false, 211}, LetturaDopo{"CustomFatta", false, 212},
+                    LetturaDopo{"EpsonNonFatta", true, 211}, LetturaDopo{"EpsonFatta", true, 212}),
+    [](const testing::TestParamInfo<LetturaDopo>& info) { return std::string(info.param.nome); });
+
+namespace {
+
+// No record yet: the count of closures begins where the program's own
+// readings show it first acting on the printer.
+struct PrimaChiusura : AnalisiFixture {
+    QStringList zRegistrate() {
+        return sql([&](Conn& c) {
+            const Chiusure& ch = db.chiusure();
+            QStringList z;
+            for (const Chiusura& r : ch.select().orderBy({ch.id.asc()}).get(c))
+                z << QStringLiteral("Z %1: %2").arg(r.rtNumeroZ.value_or(0)).arg(r.numDocumenti);
+            return z;
+        });
+    }
+    qint64 vendita(const QString& stato = QStringLiteral("STAMPATO")) {
+        return documento({.emesso = ora(2026, 6, 1, 13),
+                          .stato = stato,
+                          .righe = {{kCaffe, "Caffè", 1, 150, 150}},
+                          .pagamenti = {{kContanti, 150}}});
+    }
+    void diChiusura(qint64 documento, qint64 z) {
+        eseguiSql(db, QStringLiteral("UPDATE documenti SET rt_numero_z = %1 WHERE id = %2")
+                          .arg(z)
+                          .arg(documento));
+    }
+};
+
+}  // namespace
+
+TEST_F(PrimaChiusura, ABodyTheRecoveryVoidedInAClosureGivesThatClosureItsRecord) {
+    // An earlier sale's attempt read closure 41 and printed nothing (its
+    // closing refused); Z 41 made at the keys. The recovery of the next
+    // sale's attempt closed an open body in closure 42 and voided it, its
+    // readings journalled under the sale; Z 42 made at the printer's keys;
+    // the sale printed in closure 43, which the close ends.
+    const auto riga = [&](const char* comando, const char* esito, const char* risposta,
+                          qint64 documento) {
+        await(conto.logRt(QString::fromUtf8(comando), QString::fromUtf8(esito),
+                          QString::fromUtf8(risposta), documento));
+    };
+    const qint64 nulla = vendita(QStringLiteral("ERRORE"));
+    riga("1104", "OK", "004000060000", nulla);
+    riga("3013", "ERRORE", "ERR_IO", nulla);
+    const qint64 d = vendita();
+    riga("1104", "OK", "004100060000", d);
+    riga("3013", "OK", "3013", d);
+    riga("7101A004200011812269", "OK", "1", nulla);
+    riga("7101A004200011812260", "TIMEOUT", "", nulla);
+    riga("7101A004200011812261", "OK", "7101", d);
+    riga("1104", "OK", "004200060000", d);
+    riga("3013", "OK", "3013", d);
+    diChiusura(d, 43);
+    await(analisi.registraChiusura(43, std::nullopt));
+    EXPECT_EQ(zRegistrate(), (QStringList{"Z 42: 0", "Z 43: 1"}));
+}
+
+TEST_F(PrimaChiusura, AReceiptVoidedTwoClosuresLaterLeavesEveryZBetweenItsRecordEpson) {
+    // A card receipt printed in closure 43, Zs 43 and 44 at the printer's
+    // keys, the receipt voided in closure 45, which the close ends: Z 43's
+    // record holds it as printed there.
+    const qint64 r = vendita();
+    await(conto.logRt(QStringLiteral("20502700"), QStringLiteral("OK"),
+                      QStringLiteral("20502700") + QString(11, QLatin1Char('0')) +
+                          QStringLiteral("000000042"),
+                      r));
+    await(conto.logRt(QStringLiteral("108701"), QStringLiteral("OK"), QStringLiteral("0"), r));
+    diChiusura(r, 43);
+    await(conto.registraAnnullo(r, false, 45));
+    await(analisi.registraChiusura(45, std::nullopt));
+    EXPECT_EQ(zRegistrate(), (QStringList{"Z 43: 1", "Z 44: 0", "Z 45: 0"}));
+}

@@ -126,7 +126,7 @@ protected:
     // never one holding both days. Z 42 is proven either before the close
     // (a document stored in closure 43), and told first, or by the reading
     // just before the close's own Z.
-    void zIncertaDopoUnaAiTasti(qint64 a, qint64 b, bool dettaPrima) {
+    void zIncertaDopoUnaAiTasti(qint64 a, qint64 b, bool dettaPrima, bool sullaParola = false) {
         if (dettaPrima) {
             ASSERT_FALSE(registrataPrima(42).isEmpty());
             clicca(trovaTesto(dialogo(), "OK"));
@@ -143,7 +143,9 @@ protected:
                          .arg(c.numDocumenti)
                          .arg(c.totaleAppCent)
                          .arg(c.rtRisposta.value_or(QStringLiteral("-")));
-        EXPECT_EQ(visti, (QStringList{"Z 42: 1 · 2500 · " + kCifreProgramma, "Z 43: 1 · 4000 · -"}));
+        const QString nota43 = sullaParola ? kSuRisposta.arg(rigaZ()) : QStringLiteral("-");
+        EXPECT_EQ(visti,
+                  (QStringList{"Z 42: 1 · 2500 · " + kCifreProgramma, "Z 43: 1 · 4000 · " + nota43}));
         const QList<Chiusura> fatte = chiusure();
         ASSERT_EQ(fatte.size(), 2);
         EXPECT_EQ((std::pair{chiusuraDi(a), chiusuraDi(b)}),
@@ -159,6 +161,17 @@ protected:
             salvaSchermata(finestra.get(), nome + QStringLiteral("_%1").arg(misura.width()));
         }
         finestra->resize(1280, 720);
+    }
+    // The journal row of the last Z sent.
+    qint64 rigaZ() {
+        return await(s().db().run([](Conn& c) {
+            return c
+                .select(QStringLiteral(
+                    "SELECT MAX(id) AS id FROM rt_log WHERE comando IN ('2002', '300101')"))
+                .value(0)
+                .value(QStringLiteral("id"))
+                .toLongLong();
+        }));
     }
     // Waits for the final dialog and answers "OK"; its title and text.
     std::pair<QString, QString> finale() {
@@ -1310,9 +1323,10 @@ TEST_F(ChiusuraTest, AnUncertainReportAnsweredSiAfterAZAtTheKeysIsRecordedApartC
     rt.iniettaSu(QStringLiteral("1104"), {G::err, "ERR_IO"}, 3);
     rt.iniettaSu(QStringLiteral("1104"), {G::err, "ERR_IO"}, 3);
     rt.rispondi(QStringLiteral("2002"), "ERR_IO");
-    zIncertaDopoUnaAiTasti(a, b, true);
+    zIncertaDopoUnaAiTasti(a, b, true, true);
+    // The last reading, at the cashier's "Sì", refused too: recorded on the word.
     EXPECT_EQ(rt.comandi().mid(rt.comandi().indexOf("1104")).join(QLatin1Char(' ')),
-              "1104 1104 1104 1004 2002 1104 1104");
+              "1104 1104 1104 1004 2002 1104 1104 1104");
 }
 
 TEST_F(ChiusuraTest, AnUncertainReportAnsweredSiAfterAZAtTheKeysIsRecordedApartEpson) {
@@ -1413,4 +1427,124 @@ TEST_F(ChiusuraTest, TheFinalDialogSaysWhichEarlierRecordTheCloseChanged) {
               "documento uscito in essa è stato registrato ora (prima 1 documento · 26,00 €).\n"
               "Backup del database salvato sul dispositivo.");
     EXPECT_EQ(chiusuraDi(tardi), chiusure().first().id);
+}
+
+namespace {
+
+// The next day: a sale printed by the printer, healthy again, and the
+// evening's close; then each record by its Z, documents and notes.
+class ZSullaParola : public ChiusuraTest {
+protected:
+    QDateTime domani(int h) { return QDateTime(QDate(2026, 3, 15), QTime(h, 0)); }
+
+    // The sale of the next day: filed under no record before its close.
+    qint64 venditaDiDomani() {
+        orologio->set(domani(13));
+        const qint64 id = documento(domani(13), 4000, "COMMERCIALE", "DA_STAMPARE");
+        EXPECT_EQ(await(s().stampaFiscale().emetti(id)).esito, EsitoRt::ok);
+        EXPECT_EQ(chiusuraDi(id), std::nullopt);
+        return id;
+    }
+    QStringList visti() {
+        QStringList righe;
+        for (const Chiusura& c : chiusure())
+            righe << QStringLiteral("Z %1: %2 · %3")
+                         .arg(c.rtNumeroZ ? QString::number(*c.rtNumeroZ) : QStringLiteral("-"))
+                         .arg(c.numDocumenti)
+                         .arg(c.totaleAppCent);
+        return righe;
+    }
+    // The evening's close makes the printer's one Z 42: one record of it,
+    // with both days' documents; the record written on the word names it.
+    void unaSolaZ42(SoloChiusura* pagina, qint64 ieri, qint64 oggi) {
+        orologio->set(domani(23));
+        esegui(pagina);
+        EXPECT_EQ(finale().first, "Chiusura n. 42 eseguita");
+        EXPECT_EQ(visti(), (QStringList{"Z -: 0 · 0", "Z 42: 2 · 6500"}));
+        const QList<Chiusura> fatte = chiusure();
+        ASSERT_EQ(fatte.size(), 2);
+        EXPECT_EQ((std::pair{chiusuraDi(ieri), chiusuraDi(oggi)}),
+                  (std::pair{std::optional(fatte[1].id), std::optional(fatte[1].id)}));
+        EXPECT_TRUE(fatte[0].rtRisposta.value_or("").contains("LA Z 42 NON RISULTA FATTA"));
+        EXPECT_TRUE(fatte[1].rtRisposta.value_or("").contains("CHIUSURA RIAPERTA DEL 2026-03-14"));
+        EXPECT_TRUE(await(s().stampaFiscale().chiusurePerse()).isEmpty());
+    }
+};
+
+}  // namespace
+
+TEST_F(ZSullaParola, AWrongSiAboutTheClosesZIsReopenedByTheNextSaleCustom) {
+    // Day 1: the Z refused (not carried out), every reading after it
+    // refused, the cashier says "Sì" (wrong): recorded on the word.
+    const qint64 ieri = documento(oggiAlle(13), 2500);
+    rt.iniettaSu(QStringLiteral("2002"), {G::err, "ERR_IO"});
+    // The second and third readings: one after the Z, one at the answer.
+    rt.iniettaSu(QStringLiteral("1104"), {G::err, "ERR_IO"}, 2);
+    rt.iniettaSu(QStringLiteral("1104"), {G::err, "ERR_IO"}, 2);
+    SoloChiusura* pagina = apriSolo();
+    esegui(pagina);
+    ASSERT_TRUE(rispondi(kUscita, QStringLiteral("Sì, è uscita")));
+    EXPECT_EQ(finale().first, "Chiusura n. 42 eseguita");
+    EXPECT_EQ(visti(), QStringList{"Z 42: 1 · 2500"});
+    EXPECT_EQ(rt.z(), 41);
+    const qint64 oggi = venditaDiDomani();
+    unaSolaZ42(pagina, ieri, oggi);
+}
+
+TEST_F(ZSullaParola, AWrongSiAboutALostZIsReopenedByTheNextSaleCustom) {
+    // The close killed after its "2002", the printer unreachable at the
+    // restart: "Sì, è stata fatta" (wrong) records Z 42 on the word.
+    const qint64 ieri = documento(oggiAlle(13), 2500);
+    zInviataSenzaRisposta(s().db());
+    puntaFiscale(portaChiusa(), QStringLiteral("CUSTOM"));
+    SoloChiusura* pagina = apriSolo();
+    esegui(pagina);
+    ASSERT_TRUE(rispondi("La chiusura n. 42 è stata fatta sulla stampante?", "Sì, è stata fatta"));
+    ASSERT_TRUE(rispondi("Chiusura n. 42 registrata", "OK"));
+    ASSERT_TRUE(rispondi("Chiusura non eseguita", "OK"));
+    EXPECT_EQ(visti(), QStringList{"Z 42: 1 · 2500"});
+    puntaFiscale(rt.porta(), QStringLiteral("CUSTOM"));
+    const qint64 oggi = venditaDiDomani();
+    unaSolaZ42(pagina, ieri, oggi);
+}
+
+TEST_F(ZSullaParola, ASiTheCounterDisprovesAtOnceRecordsNothing) {
+    // The re-read after the Z refused, the printer answering again when the
+    // cashier says "Sì" (wrong): the counter shows closure 42 still open.
+    documento(oggiAlle(13), 2500);
+    rt.iniettaSu(QStringLiteral("2002"), {G::err, "ERR_IO"});
+    rt.iniettaSu(QStringLiteral("1104"), {G::err, "ERR_IO"}, 2);
+    esegui(apriSolo());
+    ASSERT_TRUE(rispondi(kUscita, QStringLiteral("Sì, è uscita")));
+    ASSERT_TRUE(attendiNonEseguita());
+    EXPECT_EQ(testoDialogo(),
+              "Il contatore della stampante fiscale mostra la chiusura n. 42 ancora aperta: non è "
+              "stata fatta e non la registro. Riprova la chiusura.");
+    for (const QSize misura : {QSize(1280, 720), QSize(400, 800)}) {
+        finestra->resize(misura);
+        EXPECT_TRUE(bersagliPiccoli(dialogo()).isEmpty());
+        salvaSchermata(finestra.get(), QStringLiteral("chiusura_z_non_fatta_%1").arg(misura.width()));
+    }
+    EXPECT_TRUE(chiusure().isEmpty());
+    EXPECT_TRUE(await(s().stampaFiscale().chiusurePerse()).isEmpty());
+}
+
+TEST_F(ZSullaParola, AWrongSiAboutTheClosesZIsReopenedByTheNextSaleEpson) {
+    using GE = EpsonDouble::Guasto;
+    EpsonDouble epson;
+    puntaFiscale(epson.porta(), QStringLiteral("EPSON"));
+    epson.impostaZ(41);
+    const qint64 ieri = documento(oggiAlle(13), 2500);
+    epson.iniettaSu(QStringLiteral("300101"), {GE::chiudiInerte});
+    epson.iniettaSu(QStringLiteral("20502700"), {GE::err}, 2);
+    epson.iniettaSu(QStringLiteral("20502700"), {GE::err}, 2);
+    SoloChiusura* pagina = apriSolo();
+    esegui(pagina);
+    ASSERT_TRUE(rispondi(kUscita, QStringLiteral("Sì, è uscita")));
+    EXPECT_EQ(finale().first, "Chiusura n. 42 eseguita");
+    EXPECT_EQ(visti(), QStringList{"Z 42: 1 · 2500"});
+    EXPECT_EQ(epson.z(), 41);
+    const qint64 oggi = venditaDiDomani();
+    unaSolaZ42(pagina, ieri, oggi);
+    EXPECT_EQ(epson.z(), 42);
 }
