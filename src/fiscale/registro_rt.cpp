@@ -179,7 +179,10 @@ void prova(const QList<RtLog>& righe, qsizetype da, Voce& v, QSet<qsizetype>& ri
 // Whether a void of the receipt was proven made, or the printer found none
 // to void; `iniziato`: a void step went out with no such proof. A receipt a
 // counter proved numbered exists: a check finding none means its closure is
-// wrong, and `rifiutata` gives the check's row.
+// wrong, and `rifiutata` gives the check's row. A check refusing the void
+// ("2": voided already, or a return on it) proves it voided only after a
+// void of ours that may have printed, or one made at the printer's keys:
+// otherwise the receipt still stands on paper.
 bool annullato(const QList<RtLog>& righe, qsizetype da, const QString& k, const Voce& v,
                bool& iniziato, qsizetype& rifiutata) {
     const bool provato = !v.perRisposta && !v.annullatoAMano;
@@ -188,7 +191,10 @@ bool annullato(const QList<RtLog>& righe, qsizetype da, const QString& k, const 
         if (!p || p->chiave != k) continue;
         const QString r = risposta(righe.at(j)).trimmed();
         if (p->flag == QChar('1') && r == QStringLiteral("1")) return true;
-        if (p->flag == QChar('9') && r == QStringLiteral("2")) return true;
+        if (p->flag == QChar('9') && r == QStringLiteral("2")) {
+            if (iniziato || v.annullatoAMano) return true;
+            continue;
+        }
         if (p->flag == QChar('9') && r == QStringLiteral("0")) {
             if (!provato) return true;
             rifiutata = j;

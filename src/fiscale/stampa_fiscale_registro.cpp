@@ -105,7 +105,10 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroCustom(CustomRtSessione&
                 // A whole receipt a recovery closed is said to be one, never
                 // an incomplete body.
                 const bool intero = v.tipo == Voce::Tipo::chiusura || v.intero;
-                if (auto esito = _annullaAbbandonatoCustom(s, id, numeri(), true, true,
+                // A check refusing the void proves it voided only after a
+                // void of ours that may have printed, or one at the keys.
+                const bool forseAnnullato = v.annulloIniziato || v.annullatoAMano;
+                if (auto esito = _annullaAbbandonatoCustom(s, id, numeri(), true, forseAnnullato,
                                                            forseMancante, diChi(v), intero)) {
                     // Refused: voided at the printer's keys, then told.
                     if (esito->esito == EsitoRt::errore)

@@ -267,54 +267,90 @@ TEST_F(Riavvio, aBodyTheStoppedRecoveryClosedIsProvenAtTheRestartBeforeAnyCloseA
 }
 
 // Stopped after its first line went out: the whole list journalled, nothing
-// acknowledged, the printer holding that one-line body open. At the restart
-// nothing of it can stand closed; the next issue's recovery closes the body,
-// the counters prove it numbered, and it is voided before the bill prints:
-// one receipt stands for the sale.
+// acknowledged, the printer holding that one-line body open (its last
+// receipt numbered 6, closure 42). At the restart nothing of it can stand
+// closed: the document is settled not printed.
+void fermaDopoLaPrimaRiga(Riavvio& t, bool quota) {
+    t.rimetti({});
+    t.accendi(6);
+    t.rt->simulaStato();
+    if (quota) {
+        const qint64 comanda = t.ordine(1);
+        t.riga(comanda, QStringLiteral("Menù pranzo"), 1000, 2);
+        t.id = t.documento({.comandaId = comanda,
+                            .quota = QStringLiteral("1/2"),
+                            .pagamenti = {{t.modalita(1), 1000, 0}},
+                            .importoQuota = 1000,
+                            .tipo = kCommerciale});
+    } else {
+        t.id = t.scontrinoTipo(std::nullopt);
+    }
+    t.rt->iniettaSu(QStringLiteral("3101"), {CustomDouble::Guasto::trattenuta});
+    QFuture<RisultatoRt> esito = t.lenta.emetti(t.id);
+    ASSERT_TRUE(pumpUntil([&] { return t.rt->trattenute() > 0; }));
+    const QList<RtLog> righe = t.giornale();
+    // The program dies there: nothing after that line reaches the printer.
+    t.rt->iniettaSu(QString(), {CustomDouble::Guasto::chiudiInerte});
+    t.rt->rilascia();
+    await(esito);
+    ASSERT_TRUE(t.rt->attendiFine());
+    t.rt->togliGuasti();
+    t.rimetti(righe);
+    t.sql([&](Conn& c) {
+        c.execute(QStringLiteral("UPDATE documenti SET rt_errore = ? WHERE id = ?"),
+                  {kStampaInterrotta, t.id});
+        return 0;
+    });
+    EXPECT_FALSE(await(t.lenta.saldaInterrotto(t.id)));
+    EXPECT_EQ(t.doc(t.id).rtErrore, kStampaNonAvvenuta);
+}
+
+// The receipts the printer holds that stand (not voided).
+qsizetype inPiedi(const CustomDouble& rt) {
+    const auto chiusi = rt.chiusi();
+    return std::count_if(chiusi.begin(), chiusi.end(), [](const auto& c) { return !c.annullato; });
+}
+
+// The next issue's recovery closes that body, the counters prove it
+// numbered, and it is voided before the bill prints: one receipt stands for
+// the sale.
 TEST_F(Riavvio, aPartialBodyTheNextIssueClosesIsVoidedBeforeTheBillPrints) {
     for (const bool quota : {false, true}) {
         SCOPED_TRACE(quota ? "a share" : "the whole bill");
-        rimetti({});
-        accendi(6);
-        rt->simulaStato();
-        if (quota) {
-            const qint64 comanda = ordine(1);
-            riga(comanda, QStringLiteral("Menù pranzo"), 1000, 2);
-            id = documento({.comandaId = comanda,
-                            .quota = QStringLiteral("1/2"),
-                            .pagamenti = {{modalita(1), 1000, 0}},
-                            .importoQuota = 1000,
-                            .tipo = kCommerciale});
-        } else {
-            id = scontrinoTipo(std::nullopt);
-        }
-        rt->iniettaSu(QStringLiteral("3101"), {CustomDouble::Guasto::trattenuta});
-        QFuture<RisultatoRt> esito = lenta.emetti(id);
-        ASSERT_TRUE(pumpUntil([&] { return rt->trattenute() > 0; }));
-        const QList<RtLog> righe = giornale();
-        // The program dies there: nothing after that line reaches the printer.
-        rt->iniettaSu(QString(), {CustomDouble::Guasto::chiudiInerte});
-        rt->rilascia();
-        await(esito);
-        ASSERT_TRUE(rt->attendiFine());
-        rt->togliGuasti();
-        rimetti(righe);
-        sql([&](Conn& c) {
-            c.execute(QStringLiteral("UPDATE documenti SET rt_errore = ? WHERE id = ?"),
-                      {kStampaInterrotta, id});
-            return 0;
-        });
-        EXPECT_FALSE(await(lenta.saldaInterrotto(id)));
-        EXPECT_EQ(doc(id).rtErrore, kStampaNonAvvenuta);
-
+        fermaDopoLaPrimaRiga(*this, quota);
         const RisultatoRt r = await(lenta.emetti(id));
         ASSERT_EQ(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
         EXPECT_TRUE(rt->annullato(42, 7));
-        const auto chiusi = rt->chiusi();
-        EXPECT_EQ(
-            std::count_if(chiusi.begin(), chiusi.end(), [](const auto& c) { return !c.annullato; }),
-            1);
+        EXPECT_EQ(inPiedi(*rt), 1);
         EXPECT_EQ(doc(id).rtNumeroDoc, 9);
+    }
+}
+
+// The same body, proven numbered, whose void check the printer refuses
+// ("2": voided already, or a return on it). No void of it went out and
+// nobody voided it at the keys: it still stands, so the bill is not printed
+// over it; once the cashier voids it at the keys and says so, the next
+// attempt takes the refusal as that void and prints the bill once.
+TEST_F(Riavvio, aPartialBodyWhoseVoidIsRefusedIsNeverTakenAsVoided) {
+    for (const bool quota : {false, true}) {
+        SCOPED_TRACE(quota ? "a share" : "the whole bill");
+        fermaDopoLaPrimaRiga(*this, quota);
+        rt->rispondi(QStringLiteral("7101A"), "2");
+        const RisultatoRt r = await(lenta.emetti(id));
+        EXPECT_EQ(r.esito, EsitoRt::errore) << r.messaggio.toStdString();
+        EXPECT_EQ(r.dubbio, DubbioRt::annulloAMano);
+        EXPECT_EQ(rt->chiusi().size(), 1u);
+        EXPECT_EQ(doc(id).statoFiscale, kErrore);
+        // Asked again, the same: nothing prints over it.
+        EXPECT_EQ(await(lenta.emetti(id)).esito, EsitoRt::errore);
+        EXPECT_EQ(rt->chiusi().size(), 1u);
+
+        rt->annullaAMano(42, 7);
+        await(StampaFiscale::registraAnnulloAMano(conto, id, r));
+        const RisultatoRt dopo = await(lenta.emetti(id));
+        ASSERT_EQ(dopo.esito, EsitoRt::ok) << dopo.messaggio.toStdString();
+        EXPECT_EQ(inPiedi(*rt), 1);
+        EXPECT_EQ(doc(id).statoFiscale, kStampato);
     }
 }
 

@@ -437,6 +437,45 @@ TEST(RegistroRt, anActAboutAReceiptWhoseClosureIsUnknownNamesItAlone) {
     }
 }
 
+// A void check the printer refuses ("2": voided already, or a return on it)
+// proves the receipt voided only after a void of ours that may have printed
+// (its last step's reply lost) or one made at the printer's keys; otherwise
+// the receipt stands, still to void, and no step of a void is taken as begun.
+TEST(RegistroRt, aRefusedVoidCheckSettlesAReceiptOnlyAfterAVoidMayHaveBeenMade) {
+    const QString data = QStringLiteral("010626");
+    const QString verifica = "7101A00420008" + data + "9";
+    struct Caso {
+        const char* nome;
+        QList<std::pair<QString, QString>> prima;
+        bool chiuso;
+    };
+    const Caso casi[] = {
+        {"nothing before the check", {}, false},
+        {"a check found it, then the void's last step lost its reply",
+         {{verifica, "1"}, {"7101A00420008" + data + "0", "1"}, {"7101A00420008" + data + "1", ""}},
+         true},
+        {"voided at the printer's keys", {{kAnnullatoAMano + " 00420008", "OK"}}, true},
+        {"an earlier check refused too", {{verifica, "2"}}, false},
+        {"a void of another receipt", {{"7101A00420005" + data + "1", ""}}, false},
+    };
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        Giornale g;
+        g.parzialeSenzaNumero(7).letto(8);
+        for (const auto& [comando, risposta] : caso.prima) g.riga(comando, risposta);
+        g.riga(verifica, "2");
+        const QList<Voce> voci = aperte(g.righe, {});
+        if (caso.chiuso) {
+            EXPECT_TRUE(voci.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(voci.size(), 1);
+        EXPECT_EQ(voci.first().numero, 8);
+        EXPECT_EQ(voci.first().z, 42);
+        EXPECT_FALSE(voci.first().annulloIniziato);
+    }
+}
+
 // A void check that finds no such receipt: settled when only an answer said
 // it stands; where a counter proved it numbered, its closure is wrong and is
 // taken again from a reading after the check, never as settled.
@@ -454,7 +493,7 @@ TEST(RegistroRt, aCheckFindingNoneOfAProvenReceiptDropsItsClosure) {
     // Another one: the check is made in it.
     provato.riga("1104", "004000000000");
     EXPECT_EQ(aperte(provato.righe, {}).first().z, 41);
-    provato.riga("7101A00410008" + data + "9", "2");
+    provato.riga("7101A00410008" + data + "1", "1");
     EXPECT_TRUE(aperte(provato.righe, {}).isEmpty());
 
     // A day close journalled since: a closure read after it is never the
