@@ -141,11 +141,10 @@ qint64 ContoRepo::creaDocumento(Conn& c, const NuovoDocumento& nuovo,
         // Covered only by kept documents: made from what the printed ones
         // leave, so its attempt settles them first; its check then refuses
         // what the order still does not owe.
-        Residuo stampati = residuo(c, nuovo.comandaId, [](const Documento& d) {
-            return d.statoFiscale == kStampato;
-        });
-        Parte altra = calcolaParte(stampati, nuovo.coperti, nuovo.quota, nuovo.importoQuota,
-                                   nuovo.selezione);
+        Residuo stampati = residuo(c, nuovo.comandaId,
+                                   [](const Documento& d) { return d.statoFiscale == kStampato; });
+        Parte altra =
+            calcolaParte(stampati, nuovo.coperti, nuovo.quota, nuovo.importoQuota, nuovo.selezione);
         if (altra.totaleCent() > 0) {
             r = std::move(stampati);
             parte = std::move(altra);
@@ -602,8 +601,35 @@ QFuture<std::optional<DocumentoVista>> ContoRepo::cercaDocumento(qint64 document
 bool DocumentoSeguito::operator==(const DocumentoSeguito& altro) const {
     return vista == altro.vista && gia.stanno == altro.gia.stanno &&
            gia.restaCent == altro.gia.restaCent && gia.tavolo == altro.gia.tavolo &&
-           delConto == altro.delConto;
+           delConto == altro.delConto && senzaChiusura == altro.senzaChiusura;
 }
+
+namespace {
+
+// The closures the document may lie in, when it is printed (or voided since)
+// in no record and its own journal rows mark its closure as unproven.
+std::optional<std::pair<qint64, qint64>> senzaChiusuraDel(Conn& c, const TavolexDb& db,
+                                                          const Documento& doc) {
+    if (doc.chiusuraId || doc.rtNumeroZ) return std::nullopt;
+    if (doc.statoFiscale != kStampato && doc.statoFiscale != kAnnullato) return std::nullopt;
+    const RtLogTable& l = db.rtLog();
+    const QList<RtLog> righe =
+        l.select()
+            .where(l.documentoId.equals(doc.id) && l.comando.equals(kChiusuraNonAccertata))
+            .orderBy({l.id.desc()})
+            .limit(1)
+            .get(c);
+    if (righe.isEmpty()) return std::nullopt;
+    const QStringList tra = righe.first().risposta.value_or(QString()).split(QLatin1Char(' '));
+    bool daOk = false;
+    bool aOk = false;
+    const qint64 da = tra.value(0).toLongLong(&daOk);
+    const qint64 a = tra.value(1).toLongLong(&aOk);
+    if (!daOk || !aOk) return std::nullopt;
+    return std::pair{da, a};
+}
+
+}  // namespace
 
 WatchHandle* seguiDocumento(ContoRepo& conto, QObject* owner, qint64 documentoId,
                             ContoRepo::OnResult<DocumentoSeguito> onResult,
@@ -615,7 +641,8 @@ WatchHandle* seguiDocumento(ContoRepo& conto, QObject* owner, qint64 documentoId
         owner,
         {QStringLiteral("documenti"), QStringLiteral("documento_righe"),
          QStringLiteral("documento_pagamenti"), QStringLiteral("modalita_pagamento"),
-         QStringLiteral("comande"), QStringLiteral("comanda_righe"), QStringLiteral("tavoli")},
+         QStringLiteral("comande"), QStringLiteral("comanda_righe"), QStringLiteral("tavoli"),
+         QStringLiteral("rt_log")},
         [&conto, documentoId, comanda](Conn& c) {
             const Documenti& d = conto.db().documenti();
             DocumentoSeguito s;
@@ -623,6 +650,7 @@ WatchHandle* seguiDocumento(ContoRepo& conto, QObject* owner, qint64 documentoId
                 s.vista = conto.caricaDocumento(c, documentoId);
                 const Documento& doc = s.vista->documento;
                 if (doc.comandaId) *comanda = doc.comandaId;
+                s.senzaChiusura = senzaChiusuraDel(c, conto.db(), doc);
                 const bool daEmettere =
                     (doc.statoFiscale == kDaStampare || doc.statoFiscale == kErrore) &&
                     !documentoTenuto(doc);

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <optional>
+#include <utility>
 
 #include "data/conto_repo.h"
 
@@ -18,11 +19,14 @@ struct DocumentoSeguito {
     // Every document of its order by id, also once it is gone: what stands
     // for its sale then.
     QList<Documento> delConto;
+    // A printed document no record holds and no reading places: the first
+    // and the last closure it may lie in.
+    std::optional<std::pair<qint64, qint64>> senzaChiusura;
     bool operator==(const DocumentoSeguito& altro) const;
 };
 
 // Re-emits after every write to documents, their rows and payments, orders,
-// their rows and tables (of any order).
+// their rows and tables (of any order), and the printer's journal.
 WatchHandle* seguiDocumento(ContoRepo& conto, QObject* owner, qint64 documentoId,
                             ContoRepo::OnResult<DocumentoSeguito> onResult,
                             ContoRepo::OnError onError = {});

@@ -216,8 +216,17 @@ struct Emissione::Corsa {
     Promessa<std::optional<DocumentoEmesso>> promessa;
     std::shared_ptr<void> presa;
     qint64 documentoId = 0;
+    // What the attempt recorded of other bills, for the page's caller to tell.
+    QString registrate;
+    QPointer<ui::Navigatore> navigatore;
 
     void risposta(std::optional<DocumentoEmesso> documento) {
+        if (documento) {
+            documento->registrate = registrate;
+        } else if (!registrate.isEmpty() && navigatore) {
+            // Not issued: the page stays, and the dialog can show over it.
+            (void)avvisa(*navigatore, kRegistrataAltrove, registrate);
+        }
         rispondi(promessa, std::move(documento));
         presa.reset();
     }
@@ -232,6 +241,7 @@ QFuture<std::optional<DocumentoEmesso>> Emissione::emetti(QWidget* pagina,
                                                           const NuovoDocumento& nuovo) {
     auto corsa = std::make_shared<Corsa>();
     corsa->pagina = pagina;
+    corsa->navigatore = &_servizi.navigatore;
     corsa->promessa = nuovaPromessa<std::optional<DocumentoEmesso>>();
     corsa->presa = trattieniBlocco(_servizi.sessione);
     dopoSempre(
@@ -261,9 +271,15 @@ void Emissione::_stampa(const CorsaPtr& corsa) {
 
 void Emissione::_esito(const CorsaPtr& corsa, const RisultatoRt& risultato) {
     // Another bill's document of an earlier attempt, recorded on the way:
-    // told once, whatever this one's outcome.
-    if (!risultato.registrate.isEmpty())
-        (void)avvisa(_servizi.navigatore, kRegistrataAltrove, risultato.registrate);
+    // told once, whatever this one's outcome. A page shown may close on a
+    // document that came out, and the dialogs over it with it: then its
+    // caller tells it, once the page is settled.
+    if (!risultato.registrate.isEmpty()) {
+        if (mostrata(corsa->pagina))
+            corsa->registrate = risultato.registrate;
+        else
+            (void)avvisa(_servizi.navigatore, kRegistrataAltrove, risultato.registrate);
+    }
     switch (risultato.esito) {
         case EsitoRt::ok:
             return corsa->risposta(DocumentoEmesso{corsa->documentoId, risultato.numeroDoc});
@@ -384,8 +400,9 @@ QFuture<bool> Emissione::_chiediDocumento(qint64 documentoId, const TestiDomanda
                                           PresaBlocco presa, const RisultatoRt& esito) {
     QPointer<Navigatore> app(&_servizi.navigatore);
     return chiediEsito(_servizi.pendenti,
-                       domandaDocumento(_servizi.conto, documentoId, testi, esito,
-                                        [app] { return app.data(); }, _servizi.uscito),
+                       domandaDocumento(
+                           _servizi.conto, documentoId, testi, esito, [app] { return app.data(); },
+                           _servizi.uscito),
                        std::move(presa));
 }
 

@@ -60,6 +60,10 @@ struct ServiziEmissione {
 struct DocumentoEmesso {
     qint64 id = 0;
     std::optional<qint64> numero;
+    // Documents of other bills its attempt found printed and recorded, as
+    // kRegistrataAltrove names them: told by the caller of a page, which may
+    // close on this outcome (empty for none, and when told already).
+    QString registrate{};
     bool operator==(const DocumentoEmesso&) const = default;
 };
 

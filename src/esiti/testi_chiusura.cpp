@@ -69,6 +69,17 @@ QString senzaChiusura(const QList<SenzaChiusura>& senza) {
 
 }  // namespace
 
+QString dettaglioSenzaChiusura(bool fattura, qint64 da, qint64 a) {
+    SenzaChiusura s;
+    s.da = da;
+    s.a = a;
+    return QStringLiteral(
+               "Non è in nessuna chiusura registrata: nessun contatore della stampante prova in "
+               "quale chiusura è ") +
+           (fattura ? QStringLiteral("uscita, ") : QStringLiteral("uscito, ")) + tra(s) +
+           QLatin1Char('.');
+}
+
 QString documentoSenzaChiusura(const SenzaChiusura& s) {
     QString testo = s.fattura ? QStringLiteral("la fattura") : QStringLiteral("lo scontrino");
     testo += s.numero ? QStringLiteral(" n. ") + QString::number(*s.numero)

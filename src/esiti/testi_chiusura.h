@@ -22,6 +22,9 @@ QString testoFinale(const StatoChiusura& stato, const QString& messaggio,
 // "lo scontrino n. 7 del tavolo 2 (26,00 €, 17/12 21:40)": a document in no
 // record, as the cashier finds it on paper.
 QString documentoSenzaChiusura(const SenzaChiusura& documento);
+// The archive's detail of such a document: "Non è in nessuna chiusura
+// registrata: … tra la chiusura n. 42 e la 43."
+QString dettaglioSenzaChiusura(bool fattura, qint64 da, qint64 a);
 // An earlier record the close changed, as it was and as it is.
 QString testoChiusuraCambiata(const tavolex::Chiusura& prima, const tavolex::Chiusura& dopo);
 // A printed Z report whose record failed.

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "data/conto_in_verifica.h"
+#include "esiti/dialoghi_chiusura.h"
 #include "esiti/emissione.h"
 #include "screens/conto/cliente_picker.h"
 #include "screens/conto/documento.h"
@@ -71,7 +72,7 @@ void DocumentoConto::emetti(NuovoDocumento nuovo, qint64 resto, qint64 residuoCe
         _schermata, _servizi.emissione.emetti(_schermata, nuovo),
         [this, presa, resto, residuoCent,
          tenuti](const std::optional<esiti::DocumentoEmesso>& emesso) {
-            if (emesso) return _fatto(resto, emesso->numero, presa);
+            if (emesso) return _fatto(resto, emesso->numero, emesso->registrate, presa);
             // Not issued: the page keeps its part, payments and typed amount,
             // unless what is left changed under it: a split of the old
             // remainder would sell the wrong part. A kept document its
@@ -90,10 +91,16 @@ void DocumentoConto::emetti(NuovoDocumento nuovo, qint64 resto, qint64 residuoCe
 }
 
 void DocumentoConto::_fatto(qint64 restoCent, std::optional<qint64> numero,
-                            std::shared_ptr<void> presa) {
-    auto dopoIlResto = [this, numero, presa] {
+                            const QString& registrate, std::shared_ptr<void> presa) {
+    // Another bill's document the attempt recorded: told once the page is
+    // settled, so that its closing does not take the dialog with it.
+    auto altrove = [this, registrate] {
+        if (!registrate.isEmpty())
+            (void)esiti::avvisa(_servizi.navigatore, esiti::kRegistrataAltrove, registrate);
+    };
+    auto dopoIlResto = [this, numero, presa, altrove] {
         dopo(_schermata, residuoDelConto(_servizi.conto, _comandaId),
-             [this, numero, presa](const Residuo& r) {
+             [this, numero, presa, altrove](const Residuo& r) {
                  QString testo = _fattura ? QStringLiteral("Fattura") : QStringLiteral("Scontrino");
                  if (numero) testo += QStringLiteral(" n. ") + QString::number(*numero);
                  testo += _fattura ? QStringLiteral(" emessa") : QStringLiteral(" emesso");
@@ -105,10 +112,11 @@ void DocumentoConto::_fatto(qint64 restoCent, std::optional<qint64> numero,
                      _risposte.ricomincia();
                      _avviso(testo + QStringLiteral(" · da pagare ancora ") + euro(resta) +
                              QStringLiteral(" €"));
-                     return;
+                     return altrove();
                  }
                  _avviso(testo + liberato(r.vista.comanda));
                  _servizi.navigatore.chiudi(_schermata, true);
+                 altrove();
              });
     };
     if (restoCent <= 0) return dopoIlResto();

@@ -71,7 +71,9 @@ public:
 private:
     void _scegliTipo(bool fattura);
     void _scegliCliente();
-    void _fatto(qint64 restoCent, std::optional<qint64> numero, std::shared_ptr<void> presa);
+    // `registrate`: documents of other bills its attempt recorded, told last.
+    void _fatto(qint64 restoCent, std::optional<qint64> numero, const QString& registrate,
+                std::shared_ptr<void> presa);
     void _avviso(const QString& testo);
     // The order is closed: the page closes, naming what pays it; `fine`
     // ends the message (the table freed or not).

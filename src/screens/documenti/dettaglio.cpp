@@ -13,6 +13,7 @@
 
 #include "data/codici.h"
 #include "esiti/da_annullare.h"
+#include "esiti/testi_chiusura.h"
 #include "fiscale/stampa_fiscale.h"
 #include "screens/documenti/azioni_documento.h"
 #include "screens/documenti/calcoli_documenti.h"
@@ -249,9 +250,11 @@ void _Dettaglio::_applica(bool forza) {
     const QString nonDovuto =
         s.gia.stanno.isEmpty() ? QString() : StampaFiscale::testoNonDovuto(s.gia);
     // The journal is not followed: an action's end reads it again.
-    if (!forza && _vista == s.vista && _nonDovuto == nonDovuto) return;
+    if (!forza && _vista == s.vista && _nonDovuto == nonDovuto && _senzaChiusura == s.senzaChiusura)
+        return;
     _azioni->nonDovuto(nonDovuto);
     _vista = s.vista;
+    _senzaChiusura = s.senzaChiusura;
     _nonDovuto = nonDovuto;
     _daAnnullare.clear();
     ++_caricamento;
@@ -310,6 +313,15 @@ void _Dettaglio::_disegna() {
         etichetta(quando, Testo::secondario, colori::kTestoSecondario, QFont::Normal, tela);
     lineaQuando->setObjectName(QStringLiteral("quando"));
     colonna->addWidget(lineaQuando);
+    // Printed, yet no record holds it: said here as the close's record says it.
+    if (_senzaChiusura) {
+        auto* senza =
+            notaAvviso(esiti::dettaglioSenzaChiusura(d.tipo == kFattura, _senzaChiusura->first,
+                                                     _senzaChiusura->second),
+                       Testo::secondario, QFont::Normal, tela);
+        senza->setObjectName(QStringLiteral("senza_chiusura"));
+        colonna->addWidget(senza);
+    }
 
     // 4. Table, covers, operator.
     QStringList dove{v.tavoloNome ? QStringLiteral("Tavolo ") + *v.tavoloNome

@@ -84,6 +84,8 @@ private:
     QString _nonDovuto;
     // Its order's documents as last seen with it.
     QList<Documento> _delConto;
+    // The closures it may lie in when no record holds it, as shown.
+    std::optional<std::pair<qint64, qint64>> _senzaChiusura;
     bool _finito = false;
     // The paragraph naming it, empty for none; `_caricamento` tells an answer
     // of an earlier load from the last one's.

@@ -234,6 +234,51 @@ protected:
         EXPECT_TRUE(epson.violazioni().isEmpty());
     }
 
+    // Rossi's kept invoice of table 2 printed; table 3's bill then settles
+    // the printer's ledger first and records it as table 2's print. Its page
+    // closes on its own receipt, and whoever is at the till still hears what
+    // became of table 2: by number where known, customer and table.
+    void unAltroTavoloLaRegistra(bool suEpson) {
+        const qint64 comanda = fatturaTenuta(suEpson, true);
+        ASSERT_FALSE(HasFailure());
+        const qint64 rossi = documentiDi(comanda).value(0).id;
+        const qint64 altro = ordineAlTavolo(0, {{"Caffè", 120}}, 3);
+        apri(altro);
+        ASSERT_TRUE(attendi([&] { return calcolo().azione.abilitato; }));
+        clicca(azione());
+        ASSERT_TRUE(attendiFuturo(chiusa, 10000));
+        EXPECT_TRUE(chiusa.result().toBool());
+        const Documento registrata = documentiDi(comanda).value(0);
+        EXPECT_EQ(registrata.id, rossi);
+        EXPECT_EQ(registrata.statoFiscale, kStampato);
+        EXPECT_EQ(documentiDi(comanda).size(), 1);
+        ASSERT_TRUE(attendi([&] { return trovaTesto(nav().inCima(), kRegistrataAltrove); }))
+            << "nobody told of table 2's invoice";
+        // The Custom's counters prove the invoice without its number.
+        const QString quale =
+            registrata.rtNumeroDoc
+                ? QStringLiteral("la fattura n. %1 intestata a Rossi Srl")
+                      .arg(*registrata.rtNumeroDoc)
+                : QStringLiteral(
+                      "la fattura intestata a Rossi Srl (il numero è sul giornale della "
+                      "stampante fiscale)");
+        EXPECT_EQ(registrata.rtNumeroDoc.has_value(), suEpson);
+        const QString atteso = QStringLiteral(
+                                   "Sulla stampante fiscale era già uscita %1 del tavolo 2, da un "
+                                   "tentativo precedente: l'ho registrata come è stata stampata. "
+                                   "Il conto del tavolo 2 è così tutto pagato: il tavolo è libero.")
+                                   .arg(quale);
+        EXPECT_NE(trovaTesto(nav().inCima(), atteso), nullptr) << atteso.toStdString();
+        // Table 3's own outcome is told too.
+        EXPECT_TRUE(nav().avvisi()->testo().startsWith("Scontrino"))
+            << nav().avvisi()->testo().toStdString();
+        const Residuo resta = await(s().conto().residuo(comanda));
+        EXPECT_EQ(resta.totaleCent(), 0);
+        EXPECT_EQ(resta.vista.comanda.stato, kChiusa);
+        EXPECT_TRUE(custom.violazioni().isEmpty());
+        EXPECT_TRUE(epson.violazioni().isEmpty());
+    }
+
     CustomDouble custom;
     EpsonDouble epson;
 };
@@ -254,6 +299,14 @@ TEST_F(EmissioneStampanteTest, AKeptInvoiceThatPrintedIsTheBillsPrintOnTheEpson)
 
 TEST_F(EmissioneStampanteTest, AKeptInvoiceThatNeverPrintedGivesWayToTheBillOnTheEpson) {
     ilContoSaldaLaTenuta(true, false);
+}
+
+TEST_F(EmissioneStampanteTest, AKeptInvoiceAnotherTablesSaleRecordsIsToldOnTheCustom) {
+    unAltroTavoloLaRegistra(false);
+}
+
+TEST_F(EmissioneStampanteTest, AKeptInvoiceAnotherTablesSaleRecordsIsToldOnTheEpson) {
+    unAltroTavoloLaRegistra(true);
 }
 
 TEST_F(EmissioneStampanteTest, OneReceiptInCashOnEachMake) {

@@ -1,5 +1,6 @@
 #include <QScrollArea>
 
+#include "esiti/testi_chiusura.h"
 #include "prova_documenti.h"
 #include "ui/scegli_data.h"
 
@@ -498,4 +499,58 @@ TEST_F(Documenti, theDetailFollowsTheStateOfItsSale) {
 }
 
 }  // namespace
+TEST_F(Documenti, aPrintedDocumentInNoRecordSaysSoInItsDetail) {
+    // Table 2's receipt n. 7, printed with no closure a reading proves. Its
+    // detail follows its own journal: the mark that no counter places it
+    // shows the line; once a closure takes it, the line goes.
+    const qint64 id = stampato({{"Menù degustazione", 2600}}, 2, 7);
+    const qint64 altro = stampato({{"Caffè", 120}}, 3, 8);
+    const QString atteso = QStringLiteral(
+        "Non è in nessuna chiusura registrata: nessun contatore della stampante prova in quale "
+        "chiusura è uscito, tra la chiusura n. 42 e la 43.");
+    for (const QSize misura : {QSize(1280, 720), QSize(400, 800)}) {
+        SCOPED_TRACE(misura.width());
+        const bool telefono = misura.width() < 600;
+        nav().popToFirst();
+        eliminaRimandati();
+        finestra->resize(misura);
+        eseguiSql(s().db(), "UPDATE documenti SET rt_numero_z = NULL WHERE id = ?", {id});
+        eseguiSql(s().db(), "DELETE FROM rt_log WHERE documento_id = ?", {id});
+        apri();
+        _Dettaglio* d = apriDettaglio(id, telefono);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(trova(d, "senza_chiusura"), nullptr);
+        // Another document's mark is not this one's.
+        await(s().conto().logRt(kChiusuraNonAccertata, QStringLiteral("OK"),
+                                QStringLiteral("41 42"), altro));
+        await(s().conto().logRt(kChiusuraNonAccertata, QStringLiteral("OK"),
+                                QStringLiteral("42 43"), id));
+        ASSERT_TRUE(
+            attendi([&] { return !testoCon(d, QStringLiteral("Non è in nessuna")).isEmpty(); }));
+        EXPECT_EQ(testoCon(d, QStringLiteral("Non è in nessuna")), atteso);
+        salvaSchermata(finestra.get(), telefono
+                                           ? QStringLiteral("documenti_telefono_senza_chiusura")
+                                           : QStringLiteral("documenti_senza_chiusura"));
+        // Voided since: still in no record, still said.
+        eseguiSql(s().db(), "UPDATE documenti SET stato_fiscale = 'ANNULLATO' WHERE id = ?", {id});
+        await(s().db().run(
+            [](Conn& c) { c.reportWrite(QStringLiteral("documenti"), WriteKind::Update); }));
+        ASSERT_TRUE(attendi([&] { return d->vista()->documento.statoFiscale == kAnnullato; }));
+        EXPECT_EQ(testoCon(d, QStringLiteral("Non è in nessuna")), atteso);
+        // Placed in closure 42 after all: the detail names it, and nothing else.
+        eseguiSql(s().db(),
+                  "UPDATE documenti SET stato_fiscale = 'STAMPATO', rt_numero_z = 42 WHERE id = ?",
+                  {id});
+        await(s().db().run(
+            [](Conn& c) { c.reportWrite(QStringLiteral("documenti"), WriteKind::Update); }));
+        ASSERT_TRUE(attendi([&] { return trova(d, "senza_chiusura") == nullptr; }));
+        EXPECT_EQ(trova<QLabel>(d, "quando")->text().right(16), QStringLiteral("· chiusura n. 42"));
+    }
+    // An invoice's words agree with it.
+    EXPECT_EQ(esiti::dettaglioSenzaChiusura(true, 42, 43),
+              QStringLiteral("Non è in nessuna chiusura registrata: nessun contatore della "
+                             "stampante prova in quale chiusura è uscita, tra la chiusura n. 42 "
+                             "e la 43."));
+}
+
 }  // namespace tavolex::test
