@@ -330,7 +330,10 @@ QByteArray CustomDouble::modello(const QString& comando) {
         // A receipt of the closure still to do exists once the counter reached it.
         if (zVoid == _z + 1 && (numeroVoid < 1 || numeroVoid > _documento)) return "0";
         if (!_ricevute.emessa(_chiusi, zVoid, numeroVoid, data)) return "0";
-        if (flag == QChar('1')) annulla(zVoid, numeroVoid);
+        if (flag == QChar('1')) {
+            annulla(zVoid, numeroVoid);
+            _chiusureDegliAnnulli.push_back(_z + 1);
+        }
         return "1";
     }
     return comando.left(4).toLatin1();
@@ -432,6 +435,11 @@ void CustomDouble::simulaStato() {
 std::vector<CustomDouble::Chiuso> CustomDouble::chiusi() const {
     std::lock_guard lock(_mutex);
     return _chiusi;
+}
+
+std::vector<int> CustomDouble::chiusureDegliAnnulli() const {
+    std::lock_guard lock(_mutex);
+    return _chiusureDegliAnnulli;
 }
 
 QStringList CustomDouble::comandi() const {

@@ -90,6 +90,8 @@ public:
     using Chiuso = DocumentoChiuso;
     // Every document closed in the double's life, oldest first.
     std::vector<Chiuso> chiusi() const;
+    // The closure each void carried out by command lay in, in order.
+    std::vector<int> chiusureDegliAnnulli() const;
 
     // Waits until every connection has been served to its end (none open,
     // none waiting to be accepted): what a closed client sent is then in
@@ -191,6 +193,7 @@ private:
     QString _partitaIva;
     bool _orologio = false;
     std::vector<Chiuso> _chiusi;
+    std::vector<int> _chiusureDegliAnnulli;
     RicevuteRt _ricevute;
     QSet<QString> _annullati;
 };

@@ -288,6 +288,7 @@ QByteArray EpsonDouble::modello(const QString& comando) {
         if (_annullati.contains(chiaveAnnullo(z, doc)) || !emessa(z, doc, comando.mid(26, 8)))
             return "107800";
         _annullati.insert(chiaveAnnullo(z, doc));
+        _chiusureDegliAnnulli.push_back(int(_z + 1));
         for (Chiuso& c : _chiusi)
             if (c.numeroZ == z && c.numero == doc && !c.fattura) c.annullato = true;
         // The void is a document of its own, numbered in the day's sequence.
@@ -363,6 +364,11 @@ void EpsonDouble::impostaFattura(int numero) {
 std::vector<EpsonDouble::Chiuso> EpsonDouble::chiusi() const {
     std::lock_guard lock(_mutex);
     return _chiusi;
+}
+
+std::vector<int> EpsonDouble::chiusureDegliAnnulli() const {
+    std::lock_guard lock(_mutex);
+    return _chiusureDegliAnnulli;
 }
 
 void EpsonDouble::segnaAnnullato(int numeroZ, int numeroDoc) {

@@ -97,6 +97,8 @@ public:
     // Every document closed in the double's life, oldest first; the voids
     // marked as the void command found them.
     std::vector<Chiuso> chiusi() const;
+    // The closure each void carried out by command lay in, in order.
+    std::vector<int> chiusureDegliAnnulli() const;
 
     // The serial number that the "113801" and "321701" replies carry.
     static inline const QString seriale = QStringLiteral("89967012345");
@@ -153,6 +155,7 @@ private:
     QString _cliente;
     bool _orologio = false;
     std::vector<Chiuso> _chiusi;
+    std::vector<int> _chiusureDegliAnnulli;
     RicevuteRt _ricevute;
     QSet<QString> _annullati;
 };

@@ -297,6 +297,8 @@ struct Giro : StampaFiscaleFixture {
     qint64 clienti[2] = {0, 0};
     // The closures made at the printer's keys: no record holds them.
     std::set<int> zAMano;
+    // Receipts the cashier voided at the printer's keys: closure and number.
+    std::set<std::pair<int, int>> annullatiAMano;
 
     Giro(unsigned seme, Scenari scenari) : caso(seme), sc(scenari) {
         puntaA(rt.porta(), Marca::modello());
@@ -866,6 +868,7 @@ struct Giro : StampaFiscaleFixture {
         for (const Chiuso& c : daAnnullare) {
             nota(QStringLiteral("    cashier voids by hand the ") + descrivi(c));
             Marca::annullaAMano(rt, c.numeroZ, c.numero);
+            annullatiAMano.insert({c.numeroZ, c.numero});
         }
     }
 
@@ -1376,11 +1379,12 @@ struct Giro : StampaFiscaleFixture {
 
     // Every Z the printer made at the program's command has exactly one
     // record (by its number where it has one), and so has each made at its
-    // keys since the program first printed (in a closure a document of it
-    // stores, or a Z of its own; past a record without number it may have
-    // none), with the printer's total of that closure and only that
-    // closure's documents; every printed row is in the record of the Z that
-    // closed its closure on the printer.
+    // keys since the program first printed or voided (in a closure a
+    // document of it stores, one it voided a receipt in or voided a receipt
+    // of, or a Z of its own; past a record without number it may have none),
+    // with the printer's total of that closure and only that closure's
+    // documents; every printed row is in the record of the Z that closed its
+    // closure on the printer.
     void verificaChiusure() {
         if (!perse(true, true)) difetto(QStringLiteral("a Z sent and unrecorded stays unreadable"));
         const QList<Chiusura> chiusure =
@@ -1396,9 +1400,16 @@ struct Giro : StampaFiscaleFixture {
             ++fatte;
             if (!primaStampata) primaStampata = z;
         }
+        const auto prima = [&](qint64 z) {
+            if (!primaStampata || z < *primaStampata) primaStampata = z;
+        };
         for (const Documento& d : stampati)
-            if (d.rtNumeroZ && (!primaStampata || *d.rtNumeroZ < *primaStampata))
-                primaStampata = d.rtNumeroZ;
+            if (d.rtNumeroZ) prima(*d.rtNumeroZ);
+        for (const int z : rt.chiusureDegliAnnulli()) prima(z);
+        for (const Chiuso& c : rt.chiusi())
+            if (!c.fattura && rt.annullato(c.numeroZ, c.numero) &&
+                !annullatiAMano.count({c.numeroZ, c.numero}))
+                prima(c.numeroZ);
         bool senzaNumero = false;
         std::set<qint64> registrate;
         for (const Chiusura& c : chiusure) {
