@@ -79,6 +79,7 @@ struct SenzaChiusura {
     qint64 totaleCent = 0;
     // "DD/MM HH:MM" of its issue.
     QString quando{};
+    // 0: no reading before it bounds it from below.
     qint64 da = 0;
     qint64 a = 0;
     // Voided since: named all the same.

@@ -9,6 +9,7 @@
 #include "data/codici.h"
 #include "data/conto_repo.h"
 #include "db/select.h"
+#include "fiscale/luogo_giornale.h"
 #include "fiscale/registro_rt.h"
 #include "util/euro.h"
 #include "util/ids.h"
@@ -313,6 +314,12 @@ const QString kSenzaLuogo = QStringLiteral(
     "INDEXED BY ix_documenti_senza_chiusura WHERE a.stato_fiscale = 'STAMPATO' AND "
     "a.chiusura_id IS NULL AND a.tipo = 'ANNULLO' AND a.documento_rif_id IS NOT NULL");
 
+// The printed documents stored with no closure that no close took yet.
+const QString kSenzaChiusuraStampati = QStringLiteral(
+    "SELECT d.id AS id FROM documenti AS d INDEXED BY ix_documenti_senza_chiusura "
+    "WHERE d.stato_fiscale = 'STAMPATO' AND d.chiusura_id IS NULL AND d.rt_numero_z IS NULL "
+    "AND d.tipo IN ('COMMERCIALE', 'FATTURA')");
+
 // The journal rows of the documents whose closure no reading proved that no
 // record names yet, however old: each read under its document.
 QList<RtLog> nonAccertati(Conn& c, const TavolexDb& db) {
@@ -401,6 +408,8 @@ QString rigaSenzaChiusura(const SenzaChiusura& s) {
         s.tavolo ? QStringLiteral(", TAVOLO ") + s.tavolo->toUpper() : QStringLiteral(", BANCO");
     riga += QStringLiteral(", ") + euro(s.totaleCent) + QStringLiteral(" €, ") + s.quando;
     if (s.annullato) riga += QStringLiteral(", ANNULLATO");
+    // No reading before it: nothing bounds it from below.
+    if (s.da <= 0) return riga + QStringLiteral(", FINO ALLA CHIUSURA %1").arg(s.a);
     return riga + QStringLiteral(", TRA LE CHIUSURE %1 E %2").arg(s.da).arg(s.a);
 }
 
@@ -706,55 +715,90 @@ std::optional<qint64> AnalisiRepo::ultimaContata(Conn& c) {
         if (z.isValid() && !isSqlNull(z) && (!prima || z.toLongLong() < *prima))
             prima = z.toLongLong();
     }
+    // A printed document no reading placed yet: the last closure it may lie
+    // in, as far as the rows around it tell (a Z at the keys before it would
+    // otherwise be taken for one made after the program's first print).
+    for (const SqlRow& r : c.select(kSenzaChiusuraStampati)) {
+        const luogo::Luogo dove =
+            luogo::diDocumento(c, _db, r.value(QStringLiteral("id")).toLongLong());
+        if (dove.a && (!prima || *dove.a < *prima)) prima = dove.a;
+    }
     if (!prima) return std::nullopt;
     return *prima - 1;
 }
 
+namespace {
+
+// The first closure rows of the program (oldest first) show it acting in: a
+// void the printer carried out (or its check found made already) names the
+// closure of the receipt it voids; one carried out lies in the closure read
+// last before it.
+std::optional<qint64> primaDegliAtti(const QList<SqlRow>& righe) {
+    std::optional<qint64> prima;
+    const auto almeno = [&prima](qint64 z) {
+        if (!prima || z < *prima) prima = z;
+    };
+    std::optional<qint64> letta;
+    for (const SqlRow& r : righe) {
+        RtLog riga;
+        riga.comando = r.value(QStringLiteral("comando")).toString();
+        riga.risposta = r.value(QStringLiteral("risposta")).toString();
+        if (const std::optional<qint64> aperta =
+                registro::chiusuraAperta(riga.comando, *riga.risposta)) {
+            letta = aperta;
+            continue;
+        }
+        const std::optional<qint64> annullata = luogo::annullataIn(riga);
+        if (!annullata) continue;
+        almeno(*annullata);
+        // A check that found it voided says nothing of when.
+        const bool verifica = riga.comando.startsWith(QStringLiteral("92052")) ||
+                              riga.comando.endsWith(QLatin1Char('9'));
+        if (letta && !verifica) almeno(*letta);
+    }
+    return prima;
+}
+
+}  // namespace
+
 std::optional<qint64> AnalisiRepo::primaLetta(Conn& c) {
     // The program's documents from the first, a page at a time by key, each
-    // one's own rows through its index: the closure read last before the
-    // first void the printer answered (a body a recovery closed and voided
-    // leaves no printed document), the lowest of the first page that has
-    // one. An attempt that printed nothing shows no act of the program.
-    // Documents with no act on the printer come first only in a history that
-    // never used one: past a few pages, the stored closures tell.
+    // one's own rows through its index: the lowest act of the first page
+    // that has one (a body a recovery closed and voided leaves no printed
+    // document). An attempt that printed nothing shows no act of the
+    // program. Documents with no act on the printer come first only in a
+    // history that never used one: past a few pages, the stored closures
+    // tell. The rows no document holds (a start's recovery, a discarded
+    // attempt's) from the first too, through the same index.
     constexpr qint64 kPagina = 32;
     constexpr int kPagine = 8;
-    static const QStringList kAtti = {QStringLiteral("7101A"), QStringLiteral("10780110101VOID")};
+    constexpr qint64 kRighe = 512;
+    const auto righe = [&c](const QString& dove, const QVariantList& valori) {
+        return c.select(QStringLiteral("SELECT comando, risposta FROM rt_log WHERE ") + dove +
+                            QStringLiteral(" ORDER BY id LIMIT ") + QString::number(kRighe),
+                        valori);
+    };
+    std::optional<qint64> prima = primaDegliAtti(righe(QStringLiteral("documento_id IS NULL"), {}));
+    const auto conPrima = [&prima](std::optional<qint64> z) {
+        if (z && (!prima || *z < *prima)) return z;
+        return prima;
+    };
     qint64 dopo = 0;
     for (int pagina = 0; pagina < kPagine; ++pagina) {
         const QList<SqlRow> documenti =
             c.select(QStringLiteral("SELECT id FROM documenti WHERE id > ? ORDER BY id LIMIT ?"),
                      {dopo, kPagina});
-        if (documenti.isEmpty()) return std::nullopt;
-        std::optional<qint64> prima;
+        if (documenti.isEmpty()) return prima;
+        std::optional<qint64> suoi;
         for (const SqlRow& d : documenti) {
             dopo = d.value(QStringLiteral("id")).toLongLong();
-            const QList<SqlRow> righe = c.select(
-                QStringLiteral("SELECT comando, risposta, esito FROM rt_log WHERE documento_id = ? "
-                               "ORDER BY id LIMIT 512"),
-                {dopo});
-            std::optional<qint64> letta;
-            for (const SqlRow& r : righe) {
-                const QString comando = r.value(QStringLiteral("comando")).toString();
-                if (const std::optional<qint64> aperta = registro::chiusuraAperta(
-                        comando, r.value(QStringLiteral("risposta")).toString())) {
-                    letta = aperta;
-                    continue;
-                }
-                // A Custom void's steps check (flag 9), prepare (0), void (1).
-                const bool atto = comando.startsWith(kAtti.at(1)) ||
-                                  (comando.startsWith(kAtti.first()) &&
-                                   comando.endsWith(QLatin1Char('1')));
-                if (!atto || !letta || r.value(QStringLiteral("esito")).toString() != "OK")
-                    continue;
-                if (!prima || *letta < *prima) prima = letta;
-                break;
-            }
+            const std::optional<qint64> z =
+                primaDegliAtti(righe(QStringLiteral("documento_id = ?"), {dopo}));
+            if (z && (!suoi || *z < *suoi)) suoi = z;
         }
-        if (prima) return prima;
+        if (suoi) return conPrima(suoi);
     }
-    return std::nullopt;
+    return prima;
 }
 
 std::optional<qint64> AnalisiRepo::prendiNelSuoRecord(Conn& c, qint64 documentoId) {

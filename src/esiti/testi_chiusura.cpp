@@ -38,8 +38,10 @@ QString senzaChiusura(qint64 n, const QStringList& righe) {
     return testo;
 }
 
-// "tra la chiusura n. 42 e la 43", "nella chiusura n. 42".
+// "tra la chiusura n. 42 e la 43", "nella chiusura n. 42", "in una chiusura
+// fino alla n. 43".
 QString tra(const SenzaChiusura& s) {
+    if (s.da <= 0) return QStringLiteral("in una chiusura fino alla n. ") + QString::number(s.a);
     if (s.da == s.a) return QStringLiteral("nella chiusura n. ") + QString::number(s.da);
     return QStringLiteral("tra la chiusura n. %1 e la %2").arg(s.da).arg(s.a);
 }

@@ -98,6 +98,26 @@ std::optional<qint64> trovatoIn(const RtLog& r) {
     return std::nullopt;
 }
 
+}  // namespace
+
+std::optional<qint64> annullataIn(const RtLog& r) {
+    const QString& c = r.comando;
+    const QString testo = risposta(r);
+    if (c.startsWith(ep::kVerificaAnnullo) && c.size() >= 32 &&
+        testo.startsWith(QStringLiteral("92054")))
+        return c.mid(28, 4).toLongLong();
+    if (c.startsWith(ep::kAnnullo) && c.size() >= 25 && AnnulloRt::eseguitoEpson(testo))
+        return c.mid(16, 4).toLongLong();
+    // A Custom void's steps: check (flag 9, "2" when voided already), void (1).
+    if (c.startsWith(kPassoAnnullo) && c.size() >= 20 &&
+        ((c.at(19) == QLatin1Char('1') && testo == QStringLiteral("1")) ||
+         (c.at(19) == QLatin1Char('9') && testo == QStringLiteral("2"))))
+        return c.mid(5, 4).toLongLong();
+    return std::nullopt;
+}
+
+namespace {
+
 // The closure open at a closure reading of either make; none when it gave
 // nothing.
 std::optional<qint64> aperta(const RtLog& r) {

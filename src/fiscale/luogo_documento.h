@@ -59,6 +59,10 @@ Luogo dove(const QList<Fatto>& fatti);
 // takes the documents count read in the exchange next to it.
 QList<Fatto> fatti(const QList<RtLog>& righe, const QHash<qint64, qint64>& zFatte);
 
+// The closure of the receipt a void row names, when the printer carried that
+// void out or its check found the receipt voided already; none otherwise.
+std::optional<qint64> annullataIn(const RtLog& riga);
+
 // Whether the row is a document's closing the printer may have carried out.
 // Only its own readings before it count as its attempt's: one after it may be
 // a later start's.

@@ -159,11 +159,13 @@ void StampaFiscale::accertaChiusureOra() {
                     const luogo::Luogo dove = luogo::diDocumento(c, conto.db(), id);
                     if (const std::optional<qint64> z = dove.chiusura())
                         conto.chiusuraAccertata(c, id, *z);
-                    else if (dove.da && dove.a)
+                    else if (dove.a)
                         // Read past a close that may hold it: no record takes
-                        // it, the next one names it.
+                        // it, the next one names it (from the first closure
+                        // when no reading came before it).
                         conto.logRt(c, kChiusuraNonAccertata, QStringLiteral("OK"),
-                                    QStringLiteral("%1 %2").arg(*dove.da).arg(*dove.a), id);
+                                    QStringLiteral("%1 %2").arg(dove.da.value_or(0)).arg(*dove.a),
+                                    id);
                 }
             })
             .waitForFinished();

@@ -568,13 +568,90 @@ TEST_F(PrimaChiusura, ABodyTheRecoveryVoidedInAClosureGivesThatClosureItsRecord)
     riga("3013", "OK", "3013", d);
     riga("7101A004200011812269", "OK", "1", nulla);
     riga("7101A004200011812260", "TIMEOUT", "", nulla);
-    riga("7101A004200011812261", "OK", "7101", d);
+    riga("7101A004200011812261", "OK", "1", d);
     riga("1104", "OK", "004200060000", d);
     riga("3013", "OK", "3013", d);
     diChiusura(d, 43);
     await(analisi.registraChiusura(43, std::nullopt));
     EXPECT_EQ(zRegistrate(), (QStringList{"Z 42: 0", "Z 43: 1"}));
 }
+
+TEST_F(PrimaChiusura, AReceiptNoReadingPlacedStartsTheCountAtTheLastClosureItMayLieIn) {
+    // The first receipt closed with no reading before it and none of its
+    // own after; the next sale's reading shows closure 43 open (so the
+    // receipt lies in 43 at the latest), that sale refused; Z 43 at the
+    // keys; a sale printed in closure 44, which the close ends.
+    const auto riga = [&](const char* comando, const char* esito, const char* risposta,
+                          qint64 documento) {
+        await(conto.logRt(QString::fromUtf8(comando), QString::fromUtf8(esito),
+                          QString::fromUtf8(risposta), documento));
+    };
+    const qint64 primo = vendita();
+    riga("1104", "TIMEOUT", "", primo);
+    riga("3013", "OK", "3013", primo);
+    const qint64 rifiutata = vendita(QStringLiteral("ERRORE"));
+    riga("1104", "OK", "004200000000", rifiutata);
+    riga("3013", "ERRORE", "ERR_IO", rifiutata);
+    const qint64 d = vendita();
+    riga("1104", "OK", "004300000000", d);
+    riga("3013", "OK", "3013", d);
+    diChiusura(d, 44);
+    // As the look before the records names it: no reading bounds it from below.
+    await(conto.logRt(kChiusuraNonAccertata, QStringLiteral("OK"), QStringLiteral("0 43"), primo));
+    await(analisi.registraChiusura(44, std::nullopt));
+    EXPECT_EQ(zRegistrate(), (QStringList{"Z 43: 0", "Z 44: 1"}));
+    const QList<Chiusura> record = sql([&](Conn& c) { return db.chiusure().select().get(c); });
+    ASSERT_FALSE(record.isEmpty());
+    EXPECT_TRUE(record.first().rtRisposta.value_or(QString()).contains(
+        QStringLiteral("SCONTRINO SENZA NUMERO LETTO, BANCO, 1,50 €, 01/06 13:00, "
+                       "FINO ALLA CHIUSURA 43")))
+        << record.first().rtRisposta.value_or(QString()).toStdString();
+}
+
+namespace {
+
+// A void of the program as its rows hold it: the command and reply, under
+// the next sale or under none (a start's recovery).
+struct AnnulloDelProgramma {
+    const char* nome;
+    const char* comando;
+    const char* risposta;
+    bool senzaDocumento;
+};
+
+struct PrimaChiusuraAnnullo : PrimaChiusura, testing::WithParamInterface<AnnulloDelProgramma> {};
+
+}  // namespace
+
+TEST_P(PrimaChiusuraAnnullo, CountsFromTheClosureOfTheReceiptItVoids) {
+    // Receipt 1 of closure 42 voided by the program with no reading before
+    // the void among its rows, Z 42 at the keys, a sale printed in closure
+    // 43, which the close ends: the void names closure 42, which gets its
+    // record.
+    const AnnulloDelProgramma& caso = GetParam();
+    const qint64 d = vendita();
+    await(conto.logRt(QString::fromUtf8(caso.comando), QStringLiteral("OK"),
+                      QString::fromUtf8(caso.risposta),
+                      caso.senzaDocumento ? std::nullopt : std::optional<qint64>(d)));
+    await(conto.logRt(QStringLiteral("1104"), QStringLiteral("OK"), QStringLiteral("004200010000"),
+                      d));
+    await(conto.logRt(QStringLiteral("3013"), QStringLiteral("OK"), QStringLiteral("3013"), d));
+    diChiusura(d, 43);
+    await(analisi.registraChiusura(43, std::nullopt));
+    EXPECT_EQ(zRegistrate(), (QStringList{"Z 42: 0", "Z 43: 1"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LeDueMarche, PrimaChiusuraAnnullo,
+    testing::Values(
+        AnnulloDelProgramma{"CustomDellaVendita", "7101A004200011712261", "1", false},
+        AnnulloDelProgramma{"CustomDelRecupero", "7101A004200011712261", "1", true},
+        AnnulloDelProgramma{"CustomGiaFatto", "7101A004200011712269", "2", true},
+        AnnulloDelProgramma{"EpsonDelRecupero", "10780110101VOID 0042 0001 17122026", "107851",
+                            true}),
+    [](const testing::TestParamInfo<AnnulloDelProgramma>& info) {
+        return std::string(info.param.nome);
+    });
 
 TEST_F(PrimaChiusura, AReceiptVoidedTwoClosuresLaterLeavesEveryZBetweenItsRecordEpson) {
     // A card receipt printed in closure 43, Zs 43 and 44 at the printer's
