@@ -427,9 +427,11 @@ public:
         QString tipo;
     };
     // `quota`: the share of the document that replaces them, none when
-    // nothing does (every receipt whose closing may have gone out is kept).
+    // nothing does (every receipt whose closing may have gone out is kept);
+    // `tranne`: a document left as it is.
     QList<Scartato> scartaNonStampati(Conn& c, qint64 comandaId,
-                                      const std::optional<std::optional<QString>>& quota = {});
+                                      const std::optional<std::optional<QString>>& quota = {},
+                                      std::optional<qint64> tranne = std::nullopt);
     // Detaches a document's journal rows, or gives them to `erede`, and
     // deletes it if still unprinted.
     void _elimina(Conn& c, qint64 documentoId, std::optional<qint64> erede = std::nullopt);

@@ -248,7 +248,8 @@ QFuture<void> ContoRepo::scartaNonStampati(qint64 comandaId) {
 }
 
 QList<ContoRepo::Scartato> ContoRepo::scartaNonStampati(
-    Conn& c, qint64 comandaId, const std::optional<std::optional<QString>>& quota) {
+    Conn& c, qint64 comandaId, const std::optional<std::optional<QString>>& quota,
+    std::optional<qint64> tranne) {
     const Documenti& d = _db.documenti();
     const RtLogTable& log = _db.rtLog();
     QList<Scartato> scartati;
@@ -256,6 +257,7 @@ QList<ContoRepo::Scartato> ContoRepo::scartaNonStampati(
         const QList<Documento> daScartare =
             d.select().where(d.comandaId.equals(comandaId) && nonStampato(d)).get(c);
         for (const Documento& doc : daScartare) {
+            if (doc.id == tranne) continue;
             // A receipt of the share made now passes its journal to it, kept
             // or not: that attempt takes it, or voids it when it sells
             // otherwise. An invoice cannot be voided, so it stays kept.
@@ -326,17 +328,21 @@ QFuture<bool> ContoRepo::registraSostituita(qint64 sostituitaId, std::optional<q
             const Documento tenuta = d.select().where(d.id.equals(sostituitaId)).getSingle(c);
             bool scartato = false;
             if (corrente) {
-                // A document of the same order was computed without it (the
-                // same share again, or another share whose amount no longer
-                // holds): made again from what is left, once the cashier is told.
+                // A document of the same share was computed without it, and so
+                // was one of another share whose amount no longer holds: made
+                // again from what is left, once the cashier is told. Another
+                // share that still fits goes on printing.
                 const Documento ora = d.select().where(d.id.equals(*corrente)).getSingle(c);
-                const bool stessoConto = tenuta.comandaId && tenuta.comandaId == ora.comandaId;
-                scartato = stessoConto || !_nelResiduo(c, *corrente);
+                const bool stessaQuota = tenuta.comandaId && tenuta.comandaId == ora.comandaId &&
+                                         tenuta.quota == ora.quota;
+                scartato = stessaQuota || !_nelResiduo(c, *corrente);
                 if (scartato) _elimina(c, *corrente);
             }
             // So was every other unprinted document of its order: left for the
             // archive, one would sell again what the invoice already did.
-            if (tenuta.comandaId) scartaNonStampati(c, *tenuta.comandaId);
+            if (tenuta.comandaId)
+                scartaNonStampati(c, *tenuta.comandaId, {},
+                                  scartato ? std::nullopt : corrente);
             return scartato;
         });
     });

@@ -84,9 +84,13 @@ std::optional<RisultatoRt> StampaFiscale::_passoSostituita(recupero::Passo passo
                                  ? QStringLiteral(" del tavolo ") + *fattura.tavoloNome
                                  : QStringLiteral(" di un conto al banco");
         // Whoever is at the till hears what it leaves of that bill: its
-        // table may have just gone free.
+        // table may have just gone free. A sale of that bill going on now
+        // (another share) tells the rest itself.
+        const bool inCorso =
+            id && fattura.documento.comandaId &&
+            _conto.caricaDocumento(*id).result().documento.comandaId == fattura.documento.comandaId;
         QString conto;
-        if (fattura.documento.comandaId) {
+        if (fattura.documento.comandaId && !inCorso) {
             const qint64 resta =
                 _conto.residuo(*fattura.documento.comandaId).result().totaleCent();
             const QString quale = fattura.tavoloNome

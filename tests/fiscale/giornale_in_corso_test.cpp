@@ -1406,19 +1406,18 @@ TEST_F(CorpoIntero, aShareMadeAgainKeepsItAndTheCountersMakeItThatSharesPrint) {
     qint64 seconda = quota(QStringLiteral("2/2"), 2);
     ASSERT_EQ(doc(prima).rtErrore, kScontrinoSostituito);
     accendi(7);
-    // Recorded as share 1/2's print and named to the cashier, who makes
-    // share 2/2 again from what is left.
-    const RisultatoRt r = await(lenta.emetti(seconda));
-    EXPECT_EQ(r.esito, EsitoRt::errore);
-    EXPECT_TRUE(r.daRifare);
-    EXPECT_TRUE(r.messaggio.contains(QStringLiteral("lo scontrino n. 7 della quota 1/2")))
-        << r.messaggio.toStdString();
+    // Recorded as share 1/2's print and named to the cashier; share 2/2,
+    // which still fits what is left, prints on.
+    const RisultatoRt fine = await(lenta.emetti(seconda));
+    ASSERT_EQ(fine.esito, EsitoRt::ok) << fine.messaggio.toStdString();
+    const QString& registrate = fine.registrate;
+    EXPECT_TRUE(registrate.contains(QStringLiteral("lo scontrino n. 7 della quota 1/2")))
+        << registrate.toStdString();
+    EXPECT_FALSE(registrate.contains(QStringLiteral("restano da pagare")))
+        << registrate.toStdString();
     EXPECT_EQ(doc(prima).statoFiscale, kStampato);
     EXPECT_EQ(doc(prima).rtNumeroDoc, 7);
     EXPECT_EQ(doc(prima).rtNumeroZ, 42);
-    seconda = quota(QStringLiteral("2/2"), 2);
-    const RisultatoRt fine = await(lenta.emetti(seconda));
-    ASSERT_EQ(fine.esito, EsitoRt::ok) << fine.messaggio.toStdString();
     EXPECT_EQ(doc(seconda).statoFiscale, kStampato);
     EXPECT_FALSE(rt->annullato(42, 7));
     EXPECT_EQ(rt->chiusi().size(), 1u);
