@@ -127,7 +127,8 @@ std::optional<qint64> aperta(const RtLog& r) {
 
 }  // namespace
 
-QList<Fatto> fatti(const QList<RtLog>& righe, const QHash<qint64, qint64>& zFatte) {
+QList<Fatto> fatti(const QList<RtLog>& righe, const QHash<qint64, qint64>& zFatte,
+                   bool fattura) {
     // The document is the one whose closing is last.
     std::optional<qint64> documento;
     qint64 chiusa = 0;
@@ -140,6 +141,7 @@ QList<Fatto> fatti(const QList<RtLog>& righe, const QHash<qint64, qint64>& zFatt
     // closure reading of the same make: one exchange apart, no close can lie
     // between.
     const auto contati = [&](qsizetype i) -> std::optional<qint64> {
+        if (fattura) return std::nullopt;
         const bool epson = righe.at(i).comando == ep::kZ;
         for (const qsizetype j : {i + 1, i - 1}) {
             if (j < 0 || j >= righe.size()) continue;

@@ -56,8 +56,10 @@ Luogo dove(const QList<Fatto>& fatti);
 // The facts of journal rows (oldest first) of either make: the document's own
 // rows, and the Zs and readings of the program around them. `zFatte`: the
 // Z rows (by id) proven made, with the closure each made. A closure reading
-// takes the documents count read in the exchange next to it.
-QList<Fatto> fatti(const QList<RtLog>& righe, const QHash<qint64, qint64>& zFatte);
+// takes the receipts count read in the exchange next to it, but for an
+// invoice (`fattura`), which no receipt counter counts.
+QList<Fatto> fatti(const QList<RtLog>& righe, const QHash<qint64, qint64>& zFatte,
+                   bool fattura = false);
 
 // The closure of the receipt a void row names, when the printer carried that
 // void out or its check found the receipt voided already; none otherwise.

@@ -3,6 +3,7 @@
 #include <QMap>
 #include <limits>
 
+#include "data/codici.h"
 #include "db/database.h"
 #include "fiscale/comandi_custom.h"
 #include "fiscale/registro_epson.h"
@@ -94,7 +95,9 @@ QHash<qint64, qint64> zFatte(Conn& c, const TavolexDb& db, const QList<RtLog>& r
 Luogo diDocumento(Conn& c, const TavolexDb& db, qint64 documentoId,
                   std::optional<qint64> lettaSubito) {
     const QList<RtLog> righe = righeDi(c, db, documentoId);
-    QList<Fatto> f = fatti(righe, zFatte(c, db, righe));
+    const Documenti& d = db.documenti();
+    const std::optional<Documento> doc = d.select().where(d.id.equals(documentoId)).getOptional(c);
+    QList<Fatto> f = fatti(righe, zFatte(c, db, righe), doc && doc->tipo == kFattura);
     if (lettaSubito) {
         qsizetype dopo = f.size();
         for (qsizetype i = 0; i < f.size(); ++i)

@@ -60,7 +60,7 @@ struct Giornale {
                         trovato ? "92050" : "92052", 1);
         return riga("7101A" + cifre(chiusura, 4) + cifre(5, 4) + "0106269", trovato ? "1" : "0", 1);
     }
-    Luogo luogo() const { return dove(fatti(righe, zFatte)); }
+    Luogo luogo(bool fattura = false) const { return dove(fatti(righe, zFatte, fattura)); }
 };
 
 Luogo tra(std::optional<qint64> da, std::optional<qint64> a) {
@@ -131,6 +131,18 @@ TEST(LuogoDocumento, aTableOfReadingSequencesOnBothMakes) {
             caso.scrivi(g);
             EXPECT_EQ(g.luogo(), caso.atteso) << (epson ? "Epson: " : "Custom: ") << caso.nome;
         }
+}
+
+TEST(LuogoDocumento, anEmptyReceiptCountSaysNothingOfAnInvoice) {
+    // An invoice's own reading before its closing, a reading right after it
+    // with no receipt numbered: the invoice, numbered apart, lies in 43.
+    for (const bool epson : {false, true}) {
+        Giornale g;
+        g.epson = epson;
+        g.lista(43).lettura(43, 0);
+        EXPECT_EQ(g.luogo(true), tra(43, 43)) << (epson ? "Epson" : "Custom");
+        EXPECT_EQ(g.luogo(), tra(std::nullopt, std::nullopt)) << (epson ? "Epson" : "Custom");
+    }
 }
 
 TEST(LuogoDocumento, aClosingTheCustomRefusedIsNoClosing) {
