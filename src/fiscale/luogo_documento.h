@@ -62,7 +62,8 @@ QList<Fatto> fatti(const QList<RtLog>& righe, const QHash<qint64, qint64>& zFatt
                    bool fattura = false);
 
 // The closure of the receipt a void row names, when the printer carried that
-// void out or its check found the receipt voided already; none otherwise.
+// void out or its check found the receipt voided already, or the cashier
+// voided it at the keys; none otherwise.
 std::optional<qint64> annullataIn(const RtLog& riga);
 
 // Whether the row is a document's closing the printer may have carried out.

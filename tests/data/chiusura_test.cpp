@@ -610,8 +610,8 @@ TEST_F(PrimaChiusura, AReceiptNoReadingPlacedStartsTheCountAtTheLastClosureItMay
 
 namespace {
 
-// A void of the program as its rows hold it: the command and reply, under
-// the next sale or under none (a start's recovery).
+// A void as the program's rows hold it: the command and reply, under the
+// next sale or under none (a start's recovery).
 struct AnnulloDelProgramma {
     const char* nome;
     const char* comando;
@@ -624,7 +624,8 @@ struct PrimaChiusuraAnnullo : PrimaChiusura, testing::WithParamInterface<Annullo
 }  // namespace
 
 TEST_P(PrimaChiusuraAnnullo, CountsFromTheClosureOfTheReceiptItVoids) {
-    // Receipt 1 of closure 42 voided by the program with no reading before
+    // Receipt 1 of closure 42 voided by the program (or found voided, or
+    // voided at the keys when the program named it) with no reading before
     // the void among its rows, Z 42 at the keys, a sale printed in closure
     // 43, which the close ends: the void names closure 42, which gets its
     // record.
@@ -648,7 +649,9 @@ INSTANTIATE_TEST_SUITE_P(
         AnnulloDelProgramma{"CustomDelRecupero", "7101A004200011712261", "1", true},
         AnnulloDelProgramma{"CustomGiaFatto", "7101A004200011712269", "2", true},
         AnnulloDelProgramma{"EpsonDelRecupero", "10780110101VOID 0042 0001 17122026", "107851",
-                            true}),
+                            true},
+        AnnulloDelProgramma{"EpsonGiaFatto", "92052899670123451712202600010042", "92054", true},
+        AnnulloDelProgramma{"AiTasti", "SCONTRINO ANNULLATO A MANO 00420001", "OK", true}),
     [](const testing::TestParamInfo<AnnulloDelProgramma>& info) {
         return std::string(info.param.nome);
     });

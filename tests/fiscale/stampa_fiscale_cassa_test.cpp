@@ -297,8 +297,6 @@ struct Giro : StampaFiscaleFixture {
     qint64 clienti[2] = {0, 0};
     // The closures made at the printer's keys: no record holds them.
     std::set<int> zAMano;
-    // Receipts the cashier voided at the printer's keys: closure and number.
-    std::set<std::pair<int, int>> annullatiAMano;
 
     Giro(unsigned seme, Scenari scenari) : caso(seme), sc(scenari) {
         puntaA(rt.porta(), Marca::modello());
@@ -868,7 +866,6 @@ struct Giro : StampaFiscaleFixture {
         for (const Chiuso& c : daAnnullare) {
             nota(QStringLiteral("    cashier voids by hand the ") + descrivi(c));
             Marca::annullaAMano(rt, c.numeroZ, c.numero);
-            annullatiAMano.insert({c.numeroZ, c.numero});
         }
     }
 
@@ -1406,10 +1403,9 @@ struct Giro : StampaFiscaleFixture {
         for (const Documento& d : stampati)
             if (d.rtNumeroZ) prima(*d.rtNumeroZ);
         for (const int z : rt.chiusureDegliAnnulli()) prima(z);
+        // A receipt voided at the keys too: only one the program named.
         for (const Chiuso& c : rt.chiusi())
-            if (!c.fattura && rt.annullato(c.numeroZ, c.numero) &&
-                !annullatiAMano.count({c.numeroZ, c.numero}))
-                prima(c.numeroZ);
+            if (!c.fattura && rt.annullato(c.numeroZ, c.numero)) prima(c.numeroZ);
         bool senzaNumero = false;
         std::set<qint64> registrate;
         for (const Chiusura& c : chiusure) {
