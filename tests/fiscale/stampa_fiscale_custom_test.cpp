@@ -1050,8 +1050,8 @@ TEST_F(StampaCustom, theNextShareIsASaleOfItsOwnNeverTheFailedShares) {
     // Share 1/2's invoice closes and its reply is lost; the cashier goes on
     // with share 2/2: the failed share's exchanges are not this share's
     // attempt, and its invoice, kept, is recorded as printed and named, 2/2
-    // made again from what is left, then issued as itself. Or 1/2 is made
-    // again before 2/2 printed: it takes the invoice standing.
+    // (which still fits what is left) issued as itself. Or 1/2 is made again
+    // before 2/2 printed: it takes the invoice standing.
     rt.simulaStato();
     for (const bool dueStampata : {true, false}) {
         SCOPED_TRACE(dueStampata ? "2/2 issued" : "1/2 again");
@@ -1075,18 +1075,14 @@ TEST_F(StampaCustom, theNextShareIsASaleOfItsOwnNeverTheFailedShares) {
         rt.togliGuasti();
         ASSERT_EQ(rt.fattura(), 10);
         await(conto.segnaErrore(uno, kStampaNonAvvenuta));
-        qint64 due = quota("2/2");
+        const qint64 due = quota("2/2");
         if (dueStampata) {
-            const RisultatoRt nominata = emetti(due);
-            ASSERT_TRUE(rt.attendiFine());
-            EXPECT_EQ(nominata.esito, EsitoRt::errore);
-            EXPECT_TRUE(nominata.daRifare);
-            EXPECT_EQ(doc(uno).statoFiscale, kStampato);
-            EXPECT_EQ(rt.fattura(), 10);
-            due = quota("2/2");
             const RisultatoRt r = emetti(due);
             ASSERT_EQ(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
             ASSERT_TRUE(rt.attendiFine());
+            EXPECT_TRUE(r.registrate.contains(
+                QStringLiteral("la fattura intestata a Rossi Srl della quota 1/2")))
+                << r.registrate.toStdString();
             EXPECT_EQ(r.numeroDoc, 11);
             EXPECT_EQ(doc(due).statoFiscale, kStampato);
             EXPECT_EQ(doc(uno).statoFiscale, kStampato);

@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QRegularExpression>
+#include <algorithm>
 
 #include "doubles/epson_double.h"
 #include "doubles/loopback.h"
@@ -780,7 +781,16 @@ protected:
             EXPECT_EQ(inviati.at(vuoto).mid(5, 8), chiave());
             EXPECT_LT(vuoto, inviati.indexOf(QStringLiteral("2002")));
         }
-        EXPECT_EQ(chiusure().size(), chiusePrima + 1);
+        // With no record before, the void of a receipt of closure `z` shows
+        // the program printed there: the Z at the keys that closed it gets
+        // its own record too.
+        const bool aiTasti = annullo && chiusePrima == 0;
+        const QList<Chiusura> fatte = chiusure();
+        EXPECT_EQ(fatte.size(), chiusePrima + (aiTasti ? 2 : 1));
+        if (aiTasti) {
+            EXPECT_TRUE(std::any_of(fatte.cbegin(), fatte.cend(),
+                                    [&](const Chiusura& c) { return c.rtNumeroZ == z; }));
+        }
     }
 
     qint64 id = 0;
