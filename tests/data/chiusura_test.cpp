@@ -540,6 +540,12 @@ struct PrimaChiusura : AnalisiFixture {
                           .righe = {{kCaffe, "Caffè", 1, 150, 150}},
                           .pagamenti = {{kContanti, 150}}});
     }
+    // A journal row, under `documento` or under none.
+    void riga(const char* comando, const char* esito, const char* risposta,
+              std::optional<qint64> documento) {
+        await(conto.logRt(QString::fromUtf8(comando), QString::fromUtf8(esito),
+                          QString::fromUtf8(risposta), documento));
+    }
     void diChiusura(qint64 documento, qint64 z) {
         eseguiSql(db, QStringLiteral("UPDATE documenti SET rt_numero_z = %1 WHERE id = %2")
                           .arg(z)
@@ -555,11 +561,6 @@ TEST_F(PrimaChiusura, ABodyTheRecoveryVoidedInAClosureGivesThatClosureItsRecord)
     // sale's attempt closed an open body in closure 42 and voided it, its
     // readings journalled under the sale; Z 42 made at the printer's keys;
     // the sale printed in closure 43, which the close ends.
-    const auto riga = [&](const char* comando, const char* esito, const char* risposta,
-                          qint64 documento) {
-        await(conto.logRt(QString::fromUtf8(comando), QString::fromUtf8(esito),
-                          QString::fromUtf8(risposta), documento));
-    };
     const qint64 nulla = vendita(QStringLiteral("ERRORE"));
     riga("1104", "OK", "004000060000", nulla);
     riga("3013", "ERRORE", "ERR_IO", nulla);
@@ -581,11 +582,6 @@ TEST_F(PrimaChiusura, AReceiptNoReadingPlacedStartsTheCountAtTheLastClosureItMay
     // own after; the next sale's reading shows closure 43 open (so the
     // receipt lies in 43 at the latest), that sale refused; Z 43 at the
     // keys; a sale printed in closure 44, which the close ends.
-    const auto riga = [&](const char* comando, const char* esito, const char* risposta,
-                          qint64 documento) {
-        await(conto.logRt(QString::fromUtf8(comando), QString::fromUtf8(esito),
-                          QString::fromUtf8(risposta), documento));
-    };
     const qint64 primo = vendita();
     riga("1104", "TIMEOUT", "", primo);
     riga("3013", "OK", "3013", primo);
@@ -631,12 +627,10 @@ TEST_P(PrimaChiusuraAnnullo, CountsFromTheClosureOfTheReceiptItVoids) {
     // record.
     const AnnulloDelProgramma& caso = GetParam();
     const qint64 d = vendita();
-    await(conto.logRt(QString::fromUtf8(caso.comando), QStringLiteral("OK"),
-                      QString::fromUtf8(caso.risposta),
-                      caso.senzaDocumento ? std::nullopt : std::optional<qint64>(d)));
-    await(conto.logRt(QStringLiteral("1104"), QStringLiteral("OK"), QStringLiteral("004200010000"),
-                      d));
-    await(conto.logRt(QStringLiteral("3013"), QStringLiteral("OK"), QStringLiteral("3013"), d));
+    riga(caso.comando, "OK", caso.risposta,
+         caso.senzaDocumento ? std::nullopt : std::optional<qint64>(d));
+    riga("1104", "OK", "004200010000", d);
+    riga("3013", "OK", "3013", d);
     diChiusura(d, 43);
     await(analisi.registraChiusura(43, std::nullopt));
     EXPECT_EQ(zRegistrate(), (QStringList{"Z 42: 0", "Z 43: 1"}));
