@@ -317,6 +317,17 @@ TEST(RegoleChiusura, TextsOfTheBoxAndTheDialogs) {
     EXPECT_EQ(rigaSenzaChiusura(fattura),
               "SENZA CHIUSURA ACCERTATA: FATTURA SENZA NUMERO LETTO, BANCO, 41,00 €, 17/12 22:05, "
               "TRA LE CHIUSURE 42 E 42");
+    // Nothing read before it bounds it from below: every closure up to the last.
+    const SenzaChiusura primo{4, false, 1, std::nullopt, 1500, "17/12 12:30", 0, 43};
+    s.senza = {primo};
+    s.senzaChiusura = 1;
+    EXPECT_TRUE(testoFinale(s, kCopiaLocale)
+                    .contains("prova in quale chiusura è uscito, in una chiusura fino alla n. 43 "
+                              "(annotato come SENZA CHIUSURA ACCERTATA)"))
+        << testoFinale(s, kCopiaLocale).toStdString();
+    EXPECT_EQ(rigaSenzaChiusura(primo),
+              "SENZA CHIUSURA ACCERTATA: SCONTRINO N. 1, BANCO, 15,00 €, 17/12 12:30, FINO ALLA "
+              "CHIUSURA 43");
     // The earlier records the close changed follow, each as it was and is.
     s.senza.clear();
     tavolex::Chiusura prima{.rtNumeroZ = 42, .totaleAppCent = 2600, .numDocumenti = 1};
