@@ -753,7 +753,8 @@ std::optional<qint64> primaDegliAtti(const QList<SqlRow>& righe) {
         almeno(*annullata);
         // A check that found it voided says nothing of when.
         const bool verifica = riga.comando.startsWith(QStringLiteral("92052")) ||
-                              riga.comando.endsWith(QLatin1Char('9'));
+                              (riga.comando.startsWith(QStringLiteral("7101A")) &&
+                               riga.comando.at(19) == QLatin1Char('9'));
         if (letta && !verifica) almeno(*letta);
     }
     return prima;
