@@ -732,8 +732,10 @@ namespace {
 // The first closure rows of the program (oldest first) show it acting in: a
 // void the printer carried out (or its check found made already) names the
 // closure of the receipt it voids; one carried out lies in the closure read
-// last before it.
-std::optional<qint64> primaDegliAtti(const QList<SqlRow>& righe) {
+// last before it. A void at the keys of a receipt named by the row of its
+// closing: the closure `dopoRiga` reads after that row.
+std::optional<qint64> primaDegliAtti(
+    const QList<SqlRow>& righe, const std::function<std::optional<qint64>(qint64)>& dopoRiga) {
     std::optional<qint64> prima;
     const auto almeno = [&prima](qint64 z) {
         if (!prima || z < *prima) prima = z;
@@ -748,7 +750,13 @@ std::optional<qint64> primaDegliAtti(const QList<SqlRow>& righe) {
             letta = aperta;
             continue;
         }
-        const std::optional<qint64> annullata = luogo::annullataIn(riga);
+        std::optional<qint64> annullata = luogo::annullataIn(riga);
+        const QString perRiga = registro::kAnnullatoAMano + QStringLiteral(" R");
+        if (!annullata && riga.comando.startsWith(perRiga)) {
+            bool numero = false;
+            const qint64 chiusa = riga.comando.mid(perRiga.size()).toLongLong(&numero);
+            if (numero) annullata = dopoRiga(chiusa);
+        }
         if (!annullata) continue;
         almeno(*annullata);
         // A check that found it voided says nothing of when.
@@ -779,7 +787,20 @@ std::optional<qint64> AnalisiRepo::primaLetta(Conn& c) {
                             QStringLiteral(" ORDER BY id LIMIT ") + QString::number(kRighe),
                         valori);
     };
-    std::optional<qint64> prima = primaDegliAtti(righe(QStringLiteral("documento_id IS NULL"), {}));
+    // The closure open at the first reading within a few rows after `riga`.
+    const auto dopoRiga = [&c](qint64 riga) -> std::optional<qint64> {
+        for (const SqlRow& r :
+             c.select(QStringLiteral("SELECT comando, risposta FROM rt_log WHERE id > ? "
+                                     "ORDER BY id LIMIT 32"),
+                      {riga}))
+            if (const std::optional<qint64> aperta =
+                    registro::chiusuraAperta(r.value(QStringLiteral("comando")).toString(),
+                                             r.value(QStringLiteral("risposta")).toString()))
+                return aperta;
+        return std::nullopt;
+    };
+    std::optional<qint64> prima =
+        primaDegliAtti(righe(QStringLiteral("documento_id IS NULL"), {}), dopoRiga);
     const auto conPrima = [&prima](std::optional<qint64> z) {
         if (z && (!prima || *z < *prima)) return z;
         return prima;
@@ -794,7 +815,7 @@ std::optional<qint64> AnalisiRepo::primaLetta(Conn& c) {
         for (const SqlRow& d : documenti) {
             dopo = d.value(QStringLiteral("id")).toLongLong();
             const std::optional<qint64> z =
-                primaDegliAtti(righe(QStringLiteral("documento_id = ?"), {dopo}));
+                primaDegliAtti(righe(QStringLiteral("documento_id = ?"), {dopo}), dopoRiga);
             if (z && (!suoi || *z < *suoi)) suoi = z;
         }
         if (suoi) return conPrima(suoi);

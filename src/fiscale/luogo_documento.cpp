@@ -108,10 +108,15 @@ std::optional<qint64> annullataIn(const RtLog& r) {
         return c.mid(28, 4).toLongLong();
     if (c.startsWith(ep::kAnnullo) && c.size() >= 25 && AnnulloRt::eseguitoEpson(testo))
         return c.mid(16, 4).toLongLong();
-    // The cashier's void at the keys of a receipt the program named.
-    if (c.startsWith(registro::kAnnullatoAMano + QLatin1Char(' ')) &&
-        c.size() >= registro::kAnnullatoAMano.size() + 9)
-        return c.mid(registro::kAnnullatoAMano.size() + 1, 4).toLongLong();
+    // The cashier's void at the keys of a receipt the program named by its
+    // closure and number (a key by journal row names no closure).
+    if (c.startsWith(registro::kAnnullatoAMano + QLatin1Char(' '))) {
+        const QString chiave = c.mid(registro::kAnnullatoAMano.size() + 1).trimmed();
+        bool cifre = false;
+        chiave.toLongLong(&cifre);
+        if (!cifre || chiave.size() != 8) return std::nullopt;
+        return chiave.left(4).toLongLong();
+    }
     // A Custom void's steps: check (flag 9, "2" when voided already), void (1).
     if (c.startsWith(kPassoAnnullo) && c.size() >= 20 &&
         ((c.at(19) == QLatin1Char('1') && testo == QStringLiteral("1")) ||

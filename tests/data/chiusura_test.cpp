@@ -6,6 +6,7 @@
 
 #include "data/analisi_fixture.h"
 #include "db/select.h"
+#include "fiscale/registro_rt.h"
 
 using namespace tavolex;
 using namespace tavolex::test;
@@ -649,6 +650,25 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<AnnulloDelProgramma>& info) {
         return std::string(info.param.nome);
     });
+
+TEST_F(PrimaChiusura, AVoidAtTheKeysNamedByItsClosingsRowCountsFromTheClosureReadAfterIt) {
+    // A body closed in closure 42 (the reading right after its closing), its
+    // number unread; the cashier voids it at the keys, named by that
+    // closing's row; Z 42 at the keys; a sale printed in closure 43, which
+    // the close ends.
+    const qint64 nulla = vendita(QStringLiteral("ERRORE"));
+    const qint64 chiusa = await(
+        conto.logRt(QStringLiteral("3013"), QStringLiteral("TIMEOUT"), QString(), nulla));
+    riga("1104", "OK", "004100010000", nulla);
+    const qint64 d = vendita();
+    await(conto.logRt(registro::kAnnullatoAMano + QStringLiteral(" R%1").arg(chiusa),
+                      QStringLiteral("OK"), QStringLiteral("OK"), d));
+    riga("1104", "OK", "004200000000", d);
+    riga("3013", "OK", "3013", d);
+    diChiusura(d, 43);
+    await(analisi.registraChiusura(43, std::nullopt));
+    EXPECT_EQ(zRegistrate(), (QStringList{"Z 42: 0", "Z 43: 1"}));
+}
 
 TEST_F(PrimaChiusura, AReceiptVoidedTwoClosuresLaterLeavesEveryZBetweenItsRecordEpson) {
     // A card receipt printed in closure 43, Zs 43 and 44 at the printer's
