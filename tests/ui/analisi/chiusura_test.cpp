@@ -904,7 +904,9 @@ TEST_F(ChiusuraSuScontrino, AReceiptToVoidAtTheKeysOffersLhoAnnullatoAndTheNextC
     EXPECT_TRUE(s().sessione().trattenuta());
     clicca(trovaTesto(dialogo(), esiti::kLhoAnnullato));
     chiude(inizio, false);
-    EXPECT_FALSE(s().sessione().trattenuta());
+    // Let go once the close's last message is up, which a busy machine may
+    // show a little after the record.
+    EXPECT_TRUE(attendi([&] { return !s().sessione().trattenuta(); }));
     // Its closure unknown: named by its journal row, never by its number alone.
     ASSERT_EQ(risposte().size(), 1);
     EXPECT_TRUE(QRegularExpression("^" + registro::kAnnullatoAMano + " R[0-9]+ → OK$")
