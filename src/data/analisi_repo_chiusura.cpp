@@ -762,6 +762,7 @@ std::optional<qint64> primaDegliAtti(
         // A check that found it voided says nothing of when.
         const bool verifica = riga.comando.startsWith(QStringLiteral("92052")) ||
                               (riga.comando.startsWith(QStringLiteral("7101A")) &&
+                               riga.comando.size() >= 20 &&
                                riga.comando.at(19) == QLatin1Char('9'));
         if (letta && !verifica) almeno(*letta);
     }
