@@ -9,7 +9,9 @@
 #include "data/codici.h"
 #include "data/conto_repo.h"
 #include "db/select.h"
+#include "fiscale/comandi_custom.h"
 #include "fiscale/luogo_giornale.h"
+#include "fiscale/registro_epson.h"
 #include "fiscale/registro_rt.h"
 #include "util/euro.h"
 #include "util/ids.h"
@@ -750,21 +752,17 @@ std::optional<qint64> primaDegliAtti(
             letta = aperta;
             continue;
         }
-        std::optional<qint64> annullata = luogo::annullataIn(riga);
+        std::optional<luogo::Annullata> annullata = luogo::annullataIn(riga);
         const QString perRiga = registro::kAnnullatoAMano + QStringLiteral(" R");
         if (!annullata && riga.comando.startsWith(perRiga)) {
             bool numero = false;
             const qint64 chiusa = riga.comando.mid(perRiga.size()).toLongLong(&numero);
-            if (numero) annullata = dopoRiga(chiusa);
+            if (const std::optional<qint64> z = numero ? dopoRiga(chiusa) : std::nullopt)
+                annullata = luogo::Annullata{*z, false};
         }
         if (!annullata) continue;
-        almeno(*annullata);
-        // A check that found it voided says nothing of when.
-        const bool verifica = riga.comando.startsWith(QStringLiteral("92052")) ||
-                              (riga.comando.startsWith(QStringLiteral("7101A")) &&
-                               riga.comando.size() >= 20 &&
-                               riga.comando.at(19) == QLatin1Char('9'));
-        if (letta && !verifica) almeno(*letta);
+        almeno(annullata->chiusura);
+        if (letta && !annullata->verifica) almeno(*letta);
     }
     return prima;
 }
@@ -788,17 +786,24 @@ std::optional<qint64> AnalisiRepo::primaLetta(Conn& c) {
                             QStringLiteral(" ORDER BY id LIMIT ") + QString::number(kRighe),
                         valori);
     };
-    // The closure open at the first reading within a few rows after `riga`.
+    // The closure open at the first closure reading that answered after
+    // `riga`, by key from that row on (read only while no record exists: the
+    // history is still short).
     const auto dopoRiga = [&c](qint64 riga) -> std::optional<qint64> {
-        for (const SqlRow& r :
-             c.select(QStringLiteral("SELECT comando, risposta FROM rt_log WHERE id > ? "
-                                     "ORDER BY id LIMIT 32"),
-                      {riga}))
+        qint64 dopo = riga;
+        for (;;) {
+            const QList<SqlRow> lette = c.select(
+                QStringLiteral("SELECT id, comando, risposta FROM rt_log WHERE id > ? AND "
+                               "comando IN (?, ?) ORDER BY id LIMIT 1"),
+                {dopo, comandi_custom::kContatori, registro::epson::kZ});
+            if (lette.isEmpty()) return std::nullopt;
+            const SqlRow& r = lette.first();
             if (const std::optional<qint64> aperta =
                     registro::chiusuraAperta(r.value(QStringLiteral("comando")).toString(),
                                              r.value(QStringLiteral("risposta")).toString()))
                 return aperta;
-        return std::nullopt;
+            dopo = r.value(QStringLiteral("id")).toLongLong();
+        }
     };
     std::optional<qint64> prima =
         primaDegliAtti(righe(QStringLiteral("documento_id IS NULL"), {}), dopoRiga);

@@ -100,14 +100,14 @@ std::optional<qint64> trovatoIn(const RtLog& r) {
 
 }  // namespace
 
-std::optional<qint64> annullataIn(const RtLog& r) {
+std::optional<Annullata> annullataIn(const RtLog& r) {
     const QString& c = r.comando;
     const QString testo = risposta(r);
     if (c.startsWith(ep::kVerificaAnnullo) && c.size() >= 32 &&
         testo.startsWith(QStringLiteral("92054")))
-        return c.mid(28, 4).toLongLong();
+        return Annullata{c.mid(28, 4).toLongLong(), true};
     if (c.startsWith(ep::kAnnullo) && c.size() >= 25 && AnnulloRt::eseguitoEpson(testo))
-        return c.mid(16, 4).toLongLong();
+        return Annullata{c.mid(16, 4).toLongLong(), false};
     // The cashier's void at the keys of a receipt the program named by its
     // closure and number (a key by journal row names no closure).
     if (c.startsWith(registro::kAnnullatoAMano + QLatin1Char(' '))) {
@@ -115,13 +115,15 @@ std::optional<qint64> annullataIn(const RtLog& r) {
         bool cifre = false;
         chiave.toLongLong(&cifre);
         if (!cifre || chiave.size() != 8) return std::nullopt;
-        return chiave.left(4).toLongLong();
+        return Annullata{chiave.left(4).toLongLong(), false};
     }
     // A Custom void's steps: check (flag 9, "2" when voided already), void (1).
-    if (c.startsWith(kPassoAnnullo) && c.size() >= 20 &&
-        ((c.at(19) == QLatin1Char('1') && testo == QStringLiteral("1")) ||
-         (c.at(19) == QLatin1Char('9') && testo == QStringLiteral("2"))))
-        return c.mid(5, 4).toLongLong();
+    if (c.startsWith(kPassoAnnullo) && c.size() >= 20) {
+        const bool verifica = c.at(19) == QLatin1Char('9');
+        if ((c.at(19) == QLatin1Char('1') && testo == QStringLiteral("1")) ||
+            (verifica && testo == QStringLiteral("2")))
+            return Annullata{c.mid(5, 4).toLongLong(), verifica};
+    }
     return std::nullopt;
 }
 

@@ -61,10 +61,16 @@ Luogo dove(const QList<Fatto>& fatti);
 QList<Fatto> fatti(const QList<RtLog>& righe, const QHash<qint64, qint64>& zFatte,
                    bool fattura = false);
 
-// The closure of the receipt a void row names, when the printer carried that
-// void out or its check found the receipt voided already, or the cashier
-// voided it at the keys; none otherwise.
-std::optional<qint64> annullataIn(const RtLog& riga);
+// A void a row shows made: the closure of the receipt it names, and whether
+// it is only a check that found that receipt voided already (which says
+// nothing of when).
+struct Annullata {
+    qint64 chiusura = 0;
+    bool verifica = false;
+};
+// The void of a row: carried out by the printer, found made by its check, or
+// made by the cashier at the keys on a key naming the closure; none otherwise.
+std::optional<Annullata> annullataIn(const RtLog& riga);
 
 // Whether the row is a document's closing the printer may have carried out.
 // Only its own readings before it count as its attempt's: one after it may be
