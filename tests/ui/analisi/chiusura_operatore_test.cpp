@@ -142,6 +142,9 @@ TEST_F(ChiusuraOperatoreTest, TheIdleLockWaitsForTheCloseFinalMessage) {
     for (int i = 0; i < 2; ++i) inattivita.tic();
     ASSERT_TRUE(attendi([&] { return app->bloccoApp()->bloccata(); }));
 
+    // The window's own one-second beat would lock Bruno's till again a
+    // second after he comes in, before a busy machine lets the test look.
+    ASSERT_TRUE(attendiFuturo(s().sessione().impostaBlocco(3600)));
     accedi(bruno);
     ASSERT_TRUE(attendi([&] { return !app->bloccoApp()->bloccata(); }));
     EXPECT_EQ(nav().inCima(), nav().paginaInCima());
