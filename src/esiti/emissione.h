@@ -37,6 +37,18 @@ using SaldaInterrotto = std::function<QFuture<bool>(qint64 documentoId)>;
 // (StampaFiscale::uscito).
 using SegnaUscito = std::function<QFuture<void>(qint64 documentoId)>;
 
+// A "Sì" the printer's counters disproved: not recorded printed; the message
+// says what the printer shows.
+class UscitoSmentito : public Rifiuto {
+public:
+    using Rifiuto::Rifiuto;
+};
+// The "Sì" recorded through the printer's readings: one they disprove fails
+// with UscitoSmentito.
+SegnaUscito uscitoSu(StampaFiscale& stampa);
+// Whether a failed record was a "Sì" the counters disproved.
+bool smentito(const Errore& errore);
+
 struct ServiziEmissione {
     ContoRepo& conto;
     StampaDocumento stampa;

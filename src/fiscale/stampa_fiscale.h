@@ -16,6 +16,7 @@
 #include "fiscale/custom_rt_client.h"
 #include "fiscale/epson_rt_client.h"
 #include "fiscale/fiscal_records.h"
+#include "fiscale/uscito_smentito.h"
 
 namespace tavolex::registro {
 struct Voce;
@@ -254,8 +255,16 @@ public:
     // at the printer's keys since takes it into its own record.
     static QFuture<void> segnaUscito(ContoRepo& conto, qint64 documentoId);
     // The same, the closure counter read first: with the reading before the
-    // closing lost, an earlier one equal to it proves the closure.
-    QFuture<void> uscito(qint64 documentoId);
+    // closing lost, an earlier one equal to it proves the closure. A reading
+    // that proves the receipt never printed (smentita) beats the answer: it
+    // is left not printed and the future gives what to tell the cashier;
+    // none when it was recorded printed.
+    QFuture<std::optional<QString>> uscito(qint64 documentoId);
+    // A receipt whose own readings after its last closing prove it never
+    // printed is put back to not printed (journalled); answers what they
+    // showed, none when they prove nothing.
+    static std::optional<registro::Smentita> smentisciSeSmentito(ContoRepo& conto, Conn& c,
+                                                                 qint64 documentoId);
 
     // The closure open now, by the closure counter read (journalled); none
     // when the printer does not give it. What beats a "Sì" about a Z.

@@ -1661,10 +1661,11 @@ TEST_F(StampaCustom, aYesAboutTheEarlierReceiptStandsWhenTheNextReadingFailsAgai
     EXPECT_EQ(v.back().totaleCent, doc(nuovo).totaleCent);
 }
 
-// The closing refused, the cashier's wrong "Sì": the next sale's recovery
-// finds that body still open, closes it and voids it. What the program did
-// itself proves the answer wrong: the document is not printed (journalled),
-// its order owes it again, and it prints once.
+// The closing refused, the cashier's wrong "Sì" while the counters could
+// not be read: the next sale's recovery finds that body still open, closes
+// it and voids it. What the program did itself proves the answer wrong: the
+// document is not printed (journalled), its order owes it again, and it
+// prints once.
 TEST_F(StampaCustom, aYesTheProgramsOwnRecoveryDisprovesIsOverruled) {
     rt.simulaStato();
     const qint64 id = scontrinoTipo();
@@ -1672,7 +1673,9 @@ TEST_F(StampaCustom, aYesTheProgramsOwnRecoveryDisprovesIsOverruled) {
     EXPECT_EQ(emetti(id).esito, EsitoRt::incerto);
     ASSERT_TRUE(rt.attendiFine());
     rt.togliGuasti();
+    rt.iniettaSu("1104", {G::err, "ERR05"});
     await(stampa.uscito(id));
+    rt.togliGuasti();
     ASSERT_EQ(doc(id).statoFiscale, kStampato);
     const qint64 comanda = *doc(id).comandaId;
 
