@@ -1080,8 +1080,8 @@ TEST_F(StampaCustom, theNextShareIsASaleOfItsOwnNeverTheFailedShares) {
             const RisultatoRt r = emetti(due);
             ASSERT_EQ(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
             ASSERT_TRUE(rt.attendiFine());
-            EXPECT_TRUE(r.registrate.contains(
-                QStringLiteral("la fattura intestata a Rossi Srl della quota 1/2")))
+            EXPECT_TRUE(
+                r.registrate.contains(QStringLiteral("La fattura di Rossi Srl della quota 1/2")))
                 << r.registrate.toStdString();
             EXPECT_EQ(r.numeroDoc, 11);
             EXPECT_EQ(doc(due).statoFiscale, kStampato);
