@@ -1689,6 +1689,10 @@ TEST_F(StampaCustom, aYesTheProgramsOwnRecoveryDisprovesIsOverruled) {
     EXPECT_FALSE(smentito.rtDataOra.has_value());
     EXPECT_TRUE(giornale(id).last().comando.startsWith(QStringLiteral("USCITO SMENTITO")));
     EXPECT_NE(await(conto.residuo(comanda)).totaleCent(), 0);
+    // Its bill opened again: the sale that overruled it says so.
+    EXPECT_EQ(r.registrate,
+              "Lo scontrino del tavolo 1 (17,00 €) non è uscito: il conto del tavolo 1 va ancora "
+              "emesso (18,00 €).");
 
     const RisultatoRt dopo = emetti(id);
     ASSERT_EQ(dopo.esito, EsitoRt::ok) << dopo.messaggio.toStdString();

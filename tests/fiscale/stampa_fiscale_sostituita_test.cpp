@@ -189,6 +189,10 @@ void laChiusuraAnnullaLoScontrinoNonSuo(F& f, const char* chiusura, bool tenuta,
     const SospesiRt sospesi = await(f.stampa.sospesi());
     EXPECT_EQ(sospesi.daAnnullare, tenuta ? 1 : 0);
     EXPECT_EQ(sospesi.documenti, tenuta ? 0 : 1);
+    // Named by share, bill and amount.
+    EXPECT_EQ(sospesi.nomiDocumenti,
+              tenuta ? QStringList{}
+                     : QStringList{"lo scontrino della quota 1/2 di un conto al banco (10,00 €)"});
 
     const auto z = f.rt.z();
     const qsizetype inviati = f.rt.comandi().size();
