@@ -187,6 +187,10 @@ struct SospesiRt {
     // An invoice proven printed that its bill no longer sells: the close
     // stops on it.
     qint64 fattureDiverse = 0;
+    // The documents counted in `registrati` and in `documenti`, each named
+    // by kind, customer, table and amount, in the journal's order.
+    QStringList nomiRegistrati{};
+    QStringList nomiDocumenti{};
     // The figures of the close's own record, the look that places printed
     // documents made; none when unread.
     std::optional<StatoChiusura> stato{};
@@ -447,6 +451,11 @@ private:
     std::optional<RisultatoRt> _nonDovuto(qint64 id);
     // What `registrate` says: gathered while one operation runs.
     QStringList _registrate;
+    // Names once what became of the kept document `tenuta` (read before the
+    // act): recorded as printed (`uscita`, `numero` when known) or given way,
+    // with what its order still owes unless the sale `id` is of that order.
+    void _diciTenuta(const DocumentoVista& tenuta, std::optional<qint64> numero, bool uscita,
+                     std::optional<qint64> id);
     RisultatoRt _conRegistrate(RisultatoRt risultato);
     // The question about a receipt an earlier attempt of the bill issued now
     // `id` closed selling other than it, or one whose document is gone,

@@ -258,12 +258,19 @@ SospesiRt StampaFiscale::sospesiOra() {
                 ++sospesi.daAnnullare;
                 continue;
             }
-            if (passo == Passo::registraAltro || passo == Passo::registraSostituita ||
-                passo == Passo::riprendi) {
+            const bool registrato = passo == Passo::registraAltro ||
+                                    passo == Passo::registraSostituita || passo == Passo::riprendi;
+            if (registrato) {
                 ++sospesi.registrati;
             } else {
                 ++sospesi.documenti;
                 if (v.fattura) ++sospesi.fatture;
+            }
+            if (v.documentoId) {
+                // A proven receipt's number is known; an invoice's only by its reply.
+                const QString nome = nomeTenuta(_conto.caricaDocumento(*v.documentoId).result(),
+                                                v.fattura ? std::nullopt : v.numero);
+                (registrato ? sospesi.nomiRegistrati : sospesi.nomiDocumenti) << nome;
             }
             if (v.z && ora && *v.z < *ora) {
                 if (!sospesi.chiusurePrecedenti.contains(*v.z)) {

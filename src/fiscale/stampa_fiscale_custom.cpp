@@ -361,11 +361,17 @@ std::optional<RisultatoRt> StampaFiscale::_recuperoCustom(
                     ContoRepo& conto = _conto;
                     const QString riga =
                         registro::kUscitoSmentito + QStringLiteral(" R%1").arg(corpo->riga);
-                    conto.db()
-                        .run([&conto, documento = corpo->documento, riga](Conn& c) {
-                            conto.smentisciUscito(c, documento, riga);
-                        })
-                        .waitForFinished();
+                    const DocumentoVista smentito =
+                        conto.caricaDocumento(corpo->documento).result();
+                    const bool riaperto =
+                        conto.db()
+                            .run([&conto, documento = corpo->documento, riga](Conn& c) {
+                                return conto.smentisciUscito(c, documento, riga);
+                            })
+                            .result();
+                    // Its table may have just opened again: whoever is at
+                    // the till hears it.
+                    if (riaperto) _diciTenuta(smentito, std::nullopt, false, id);
                 }
                 l = {l.stato, ChiusuraProvata::qui, prova(prima, dopo)};
                 continue;
