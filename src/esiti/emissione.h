@@ -69,6 +69,11 @@ struct DocumentoEmesso {
 
 // The titles and answers of the dialogs.
 inline const QString kNonEmesso = QStringLiteral("Documento non emesso");
+// A failure's title: what happened where the outcome says it (an earlier
+// document of the bill recorded), else kNonEmesso.
+inline QString titoloNonEmesso(const RisultatoRt& risultato) {
+    return risultato.titolo.isEmpty() ? kNonEmesso : risultato.titolo;
+}
 inline const QString kUscito = QStringLiteral("Lo scontrino è uscito?");
 // The title naming a document of another bill recorded as printed.
 inline const QString kRegistrataAltrove =
