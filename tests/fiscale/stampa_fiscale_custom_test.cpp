@@ -1080,8 +1080,8 @@ TEST_F(StampaCustom, theNextShareIsASaleOfItsOwnNeverTheFailedShares) {
             const RisultatoRt r = emetti(due);
             ASSERT_EQ(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
             ASSERT_TRUE(rt.attendiFine());
-            EXPECT_TRUE(r.registrate.contains(
-                QStringLiteral("la fattura intestata a Rossi Srl della quota 1/2")))
+            EXPECT_TRUE(
+                r.registrate.contains(QStringLiteral("La fattura di Rossi Srl della quota 1/2")))
                 << r.registrate.toStdString();
             EXPECT_EQ(r.numeroDoc, 11);
             EXPECT_EQ(doc(due).statoFiscale, kStampato);
@@ -1661,10 +1661,11 @@ TEST_F(StampaCustom, aYesAboutTheEarlierReceiptStandsWhenTheNextReadingFailsAgai
     EXPECT_EQ(v.back().totaleCent, doc(nuovo).totaleCent);
 }
 
-// The closing refused, the cashier's wrong "Sì": the next sale's recovery
-// finds that body still open, closes it and voids it. What the program did
-// itself proves the answer wrong: the document is not printed (journalled),
-// its order owes it again, and it prints once.
+// The closing refused, the cashier's wrong "Sì" while the counters could
+// not be read: the next sale's recovery finds that body still open, closes
+// it and voids it. What the program did itself proves the answer wrong: the
+// document is not printed (journalled), its order owes it again, and it
+// prints once.
 TEST_F(StampaCustom, aYesTheProgramsOwnRecoveryDisprovesIsOverruled) {
     rt.simulaStato();
     const qint64 id = scontrinoTipo();
@@ -1672,7 +1673,9 @@ TEST_F(StampaCustom, aYesTheProgramsOwnRecoveryDisprovesIsOverruled) {
     EXPECT_EQ(emetti(id).esito, EsitoRt::incerto);
     ASSERT_TRUE(rt.attendiFine());
     rt.togliGuasti();
+    rt.iniettaSu("1104", {G::err, "ERR05"});
     await(stampa.uscito(id));
+    rt.togliGuasti();
     ASSERT_EQ(doc(id).statoFiscale, kStampato);
     const qint64 comanda = *doc(id).comandaId;
 
@@ -1689,6 +1692,10 @@ TEST_F(StampaCustom, aYesTheProgramsOwnRecoveryDisprovesIsOverruled) {
     EXPECT_FALSE(smentito.rtDataOra.has_value());
     EXPECT_TRUE(giornale(id).last().comando.startsWith(QStringLiteral("USCITO SMENTITO")));
     EXPECT_NE(await(conto.residuo(comanda)).totaleCent(), 0);
+    // Its bill opened again: the sale that overruled it says so.
+    EXPECT_EQ(r.registrate,
+              "Lo scontrino del tavolo 1 (17,00 €) non è uscito: il conto del tavolo 1 va ancora "
+              "emesso (18,00 €).");
 
     const RisultatoRt dopo = emetti(id);
     ASSERT_EQ(dopo.esito, EsitoRt::ok) << dopo.messaggio.toStdString();
