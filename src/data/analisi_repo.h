@@ -55,9 +55,10 @@ struct Analisi {
 inline const QString kCifreStampante = QStringLiteral("RECUPERATA: CIFRE DELLA STAMPANTE");
 inline const QString kCifreProgramma = QStringLiteral("RECUPERATA: CIFRE DEL PROGRAMMA");
 // The line a record's `rt_risposta` gains for each document it took after it
-// was written (proven printed in its closure later), with the document's id
-// and the time: its figures are then those of every document it holds.
-inline const QString kAggiuntoDopo = QStringLiteral("AGGIUNTO DOPO: DOCUMENTO %1 IL %2");
+// was written (proven printed in its closure later), with the document as
+// `documentoNominato` names it and the time: its figures are then those of
+// every document it holds.
+inline const QString kAggiuntoDopo = QStringLiteral("AGGIUNTO DOPO: %1 IL %2");
 // The line for a document printed whose closure no reading of the printer
 // proves (between the two closures named): no record holds it, so none
 // holds one the printer did not put in its Z.
@@ -87,7 +88,8 @@ struct SenzaChiusura {
     bool operator==(const SenzaChiusura&) const = default;
 };
 // The line a record names it with: "SENZA CHIUSURA ACCERTATA: SCONTRINO N. 7,
-// TAVOLO 2, 26,00 €, 17/12 21:40, TRA LE CHIUSURE 42 E 43".
+// TAVOLO 2, 26,00 €, 17/12 21:40, TRA LE CHIUSURE 42 E 43", the document
+// named as `documentoNominato` names one.
 QString rigaSenzaChiusura(const SenzaChiusura& documento);
 // The document `documentoId` so named, lying between closures `da` and `a`;
 // inside a running job.
@@ -105,9 +107,11 @@ inline const QString kScontrinoSenzaDocumento =
 // later closure (%2); the record of that closure names its void (kAnnulloDi).
 inline const QString kAnnullatoDopo = QStringLiteral("%1, ANNULLATO NELLA CHIUSURA %2");
 
-// A printed document as a record names it: its kind and printer number, its
-// bill (`conto`: the table's name, none for a counter bill), amount and time,
-// whatever became of it since (a void said).
+// A printed document as every line of a record names it, as the cashier
+// finds it on paper: its kind and printer number (`numeroStampante`), its
+// bill (`conto`: the table's name, none for a counter bill), amount and time
+// of issue, whatever became of it since (a void said): "SCONTRINO N.
+// 0042-0007, TAVOLO 1, 26,00 €, 17/12 21:40".
 QString documentoNominato(const Documento& documento, const std::optional<QString>& conto);
 
 // A record of a Z written on the cashier's word, no counter having shown
@@ -123,6 +127,17 @@ inline const QString kProvataDopo = QStringLiteral("PROVATA DAL CONTATORE IL %1"
 // (kPassataA).
 inline const QString kRiaperta =
     QStringLiteral("RIAPERTA IL %1: LA Z %2 NON RISULTA FATTA, IL CONTATORE LA MOSTRA APERTA");
+// Beside it, what the record held before it let its documents go.
+inline const QString kPrimaDellaRiapertura =
+    QStringLiteral("PRIMA DELLA RIAPERTURA: %1 DOCUMENTI, %2 €");
+// A reopened record as its lines tell it: the Z it stood for and, where they
+// say it, what it held before.
+struct Riapertura {
+    std::optional<qint64> numeroZ{};
+    std::optional<qint64> documenti{};
+    std::optional<qint64> totaleCent{};
+    bool operator==(const Riapertura&) const = default;
+};
 inline const QString kPassataA = QStringLiteral("I SUOI DOCUMENTI SONO NELLA CHIUSURA DEL %1");
 inline const QString kDaRiaperta =
     QStringLiteral("COMPRENDE I DOCUMENTI DELLA CHIUSURA RIAPERTA DEL %1");
@@ -140,7 +155,8 @@ struct StatoChiusura {
     qint64 nonEmessi = 0;
     // Open orders with at least one row.
     qint64 contiAperti = 0;
-    // The close record with the highest id.
+    // The close record with the highest id that stands for a Z (a
+    // reopened one passed over).
     std::optional<Chiusura> ultima{};
     // Printed annul documents not yet in a close.
     qint64 annulliCent = 0;
@@ -275,6 +291,10 @@ public:
     void riapriSmentite(Conn& c);
     // Whether a reading reopened the record: it stands for no Z.
     static bool riaperta(const Chiusura& record);
+    // Its reopening, none when it stands.
+    static std::optional<Riapertura> riapertura(const Chiusura& record);
+    // Whether a record that took a reopened one's documents says so (kPassataA).
+    static bool passata(const Chiusura& record);
     void segnaBackup(Conn& c, qint64 chiusuraId);
     // A document recorded printed after the record of its closure was
     // written goes to that record, never to the next close: linked, the
@@ -297,6 +317,9 @@ public:
     // A document as a record names it (`documentoNominato`), its bill's table
     // read by key.
     QString nominaDocumento(Conn& c, qint64 documentoId);
+    // The documents record `chiusuraId` names as placed in no closure, each
+    // as the cashier finds it on paper.
+    QList<SenzaChiusura> senzaDelRecord(Conn& c, qint64 chiusuraId);
     // The first closure the program's own journalled readings show it
     // printing or voiding in: each document's readings, from the first
     // documents; none before any was read.

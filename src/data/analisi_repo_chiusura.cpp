@@ -183,24 +183,31 @@ QList<std::pair<qint64, qint64>> scontoPerAliquota(const QList<LordoReparto>& vo
     return perAliquota;
 }
 
-QString documentoNominato(const Documento& d, const std::optional<QString>& conto) {
-    QString numero = QStringLiteral("SENZA NUMERO");
-    if (d.rtNumeroDoc && d.rtNumeroZ)
-        numero = QStringLiteral("N. %1-%2")
-                     .arg(*d.rtNumeroZ, 4, 10, QLatin1Char('0'))
-                     .arg(*d.rtNumeroDoc, 4, 10, QLatin1Char('0'));
-    else if (d.rtNumeroDoc)
-        numero = QStringLiteral("N. ") + QString::number(*d.rtNumeroDoc);
-    const QDateTime quando =
-        QDateTime::fromString(d.rtDataOra.value_or(d.emessoIl).left(19), Qt::ISODate);
-    QString testo =
-        (d.tipo == kFattura ? QStringLiteral("FATTURA ") : QStringLiteral("SCONTRINO ")) + numero +
-        QStringLiteral(", ") +
-        (conto ? QStringLiteral("TAVOLO ") + conto->toUpper() : QStringLiteral("BANCO")) +
-        QStringLiteral(", ") + euro(d.totaleCent) + QStringLiteral(" €, ") +
-        quando.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
-    if (d.statoFiscale == kAnnullato) testo += QStringLiteral(", ANNULLATO");
+namespace {
+
+// The one way a record's lines name a document; `numero` as the printer
+// prints it, none when no reading gave it.
+QString nominato(bool fattura, const std::optional<QString>& numero,
+                 const std::optional<QString>& tavolo, qint64 totaleCent, const QString& quando,
+                 bool annullato) {
+    QString testo = fattura ? QStringLiteral("FATTURA") : QStringLiteral("SCONTRINO");
+    testo += numero ? QStringLiteral(" N. ") + *numero : QStringLiteral(" SENZA NUMERO LETTO");
+    testo += tavolo ? QStringLiteral(", TAVOLO ") + tavolo->toUpper() : QStringLiteral(", BANCO");
+    testo += QStringLiteral(", ") + euro(totaleCent) + QStringLiteral(" €, ") + quando;
+    if (annullato) testo += QStringLiteral(", ANNULLATO");
     return testo;
+}
+
+// "DD/MM HH:MM" of a stored time stamp "YYYY-MM-DDTHH:MM:SS".
+QString giornoEOra(const QString& il) {
+    return il.mid(8, 2) + QLatin1Char('/') + il.mid(5, 2) + QLatin1Char(' ') + oraDa(il);
+}
+
+}  // namespace
+
+QString documentoNominato(const Documento& d, const std::optional<QString>& conto) {
+    return nominato(d.tipo == kFattura, numeroStampante(d), conto, d.totaleCent,
+                    giornoEOra(d.rtDataOra.value_or(d.emessoIl)), d.statoFiscale == kAnnullato);
 }
 
 QString AnalisiRepo::cartellaBackup(const DbLocation& posizione) {
@@ -461,6 +468,17 @@ QList<SenzaChiusura> senzaChiusura(Conn& c, const QList<RtLog>& righe) {
 
 }  // namespace
 
+QList<SenzaChiusura> AnalisiRepo::senzaDelRecord(Conn& c, qint64 chiusuraId) {
+    const RtLogTable& l = _db.rtLog();
+    QList<RtLog> righe =
+        l.select()
+            .where(l.chiusuraId.equals(chiusuraId) && l.comando.equals(kChiusuraNonAccertata))
+            .get(c);
+    std::sort(righe.begin(), righe.end(),
+              [](const RtLog& a, const RtLog& b) { return a.id < b.id; });
+    return senzaChiusura(c, righe);
+}
+
 SenzaChiusura senzaChiusuraDi(Conn& c, qint64 documentoId, qint64 da, qint64 a) {
     SenzaChiusura s{documentoId};
     s.da = da;
@@ -481,21 +499,16 @@ SenzaChiusura senzaChiusuraDi(Conn& c, qint64 documentoId, qint64 da, qint64 a) 
     const QVariant tavolo = d.value(QStringLiteral("tavolo"));
     if (!isSqlNull(tavolo) && tavolo.isValid()) s.tavolo = tavolo.toString();
     s.totaleCent = d.value(QStringLiteral("totale")).toLongLong();
-    // "YYYY-MM-DDTHH:MM:SS": day and month, then the time.
-    const QString il = d.value(QStringLiteral("emesso")).toString();
-    s.quando = il.mid(8, 2) + QLatin1Char('/') + il.mid(5, 2) + QLatin1Char(' ') + oraDa(il);
+    s.quando = giornoEOra(d.value(QStringLiteral("emesso")).toString());
     return s;
 }
 
 QString rigaSenzaChiusura(const SenzaChiusura& s) {
-    QString riga = kSenzaChiusura + QStringLiteral(": ") +
-                   (s.fattura ? QStringLiteral("FATTURA") : QStringLiteral("SCONTRINO"));
-    riga += s.numero ? QStringLiteral(" N. ") + QString::number(*s.numero)
-                     : QStringLiteral(" SENZA NUMERO LETTO");
-    riga +=
-        s.tavolo ? QStringLiteral(", TAVOLO ") + s.tavolo->toUpper() : QStringLiteral(", BANCO");
-    riga += QStringLiteral(", ") + euro(s.totaleCent) + QStringLiteral(" €, ") + s.quando;
-    if (s.annullato) riga += QStringLiteral(", ANNULLATO");
+    // Its closure is what no reading proves: the number alone.
+    const QString riga =
+        kSenzaChiusura + QStringLiteral(": ") +
+        nominato(s.fattura, s.numero ? std::optional(QString::number(*s.numero)) : std::nullopt,
+                 s.tavolo, s.totaleCent, s.quando, s.annullato);
     // No reading before it: nothing bounds it from below.
     if (s.da <= 0) return riga + QStringLiteral(", FINO ALLA CHIUSURA %1").arg(s.a);
     return riga + QStringLiteral(", TRA LE CHIUSURE %1 E %2").arg(s.da).arg(s.a);
@@ -537,9 +550,12 @@ StatoChiusura AnalisiRepo::_stato(Conn& c, const Presi& p) {
                         .value(QStringLiteral("n"))
                         .toLongLong();
 
-    const Chiusure& ch = _db.chiusure();
-    const QList<Chiusura> ultima = ch.select().orderBy({ch.id.desc()}).limit(1).get(c);
-    if (!ultima.isEmpty()) s.ultima = ultima.first();
+    // A reopened record stands for no Z: never the last close.
+    for (const Chiusura& r : _ultimi(c)) {
+        if (riaperta(r)) continue;
+        s.ultima = r;
+        break;
+    }
     return s;
 }
 
@@ -696,6 +712,36 @@ bool AnalisiRepo::riaperta(const Chiusura& record) {
     return haRiga(record.rtRisposta, kRiaperta);
 }
 
+bool AnalisiRepo::passata(const Chiusura& record) {
+    return haRiga(record.rtRisposta, kPassataA);
+}
+
+std::optional<Riapertura> AnalisiRepo::riapertura(const Chiusura& record) {
+    if (!riaperta(record)) return std::nullopt;
+    Riapertura r;
+    const QString laZ = QStringLiteral(": LA Z ");
+    const QString prima = kPrimaDellaRiapertura.section(QStringLiteral("%1"), 0, 0);
+    for (const QString& riga : record.rtRisposta->split(QLatin1Char('\n'))) {
+        if (riga.startsWith(kRiaperta.section(QStringLiteral("%1"), 0, 0))) {
+            bool ok = false;
+            const qint64 z = riga.section(laZ, 1).section(QLatin1Char(' '), 0, 0).toLongLong(&ok);
+            if (ok) r.numeroZ = z;
+        } else if (riga.startsWith(prima)) {
+            // "%1 DOCUMENTI, %2 €": the count, then the amount as euro() wrote it.
+            const QString resto = riga.mid(prima.size());
+            bool ok = false;
+            const qint64 n = resto.section(QLatin1Char(' '), 0, 0).toLongLong(&ok);
+            const std::optional<qint64> cent =
+                centDa(resto.section(QStringLiteral(", "), 1).section(QLatin1Char(' '), 0, 0));
+            if (ok && cent) {
+                r.documenti = n;
+                r.totaleCent = cent;
+            }
+        }
+    }
+    return r;
+}
+
 QList<Chiusura> AnalisiRepo::_ultimi(Conn& c) {
     const Chiusure& ch = _db.chiusure();
     const qint64 ultimo = c.select(QStringLiteral("SELECT MAX(id) AS id FROM chiusure"))
@@ -740,17 +786,19 @@ void AnalisiRepo::riapriSmentite(Conn& c) {
         c.reportWrite(QStringLiteral("documenti"), WriteKind::Update);
         const Presi suoi{false, std::nullopt, std::nullopt, std::nullopt, r.id};
         const StatoChiusura stato = _stato(c, suoi);
-        ch.updateWhere(c,
-                       ChiusureCompanion{
-                           .rtNumeroZ = std::nullopt,
-                           .totaleAppCent = stato.totaleCent,
-                           .totaleRtCent = std::nullopt,
-                           .numDocumenti = stato.documenti,
-                           .coperti = stato.coperti,
-                           .riepilogoJson = _riepilogo(c, stato, suoi),
-                           .rtRisposta =
-                               conRiga(r.rtRisposta, kRiaperta.arg(ora).arg(*r.rtNumeroZ))},
-                       ch.id.equals(r.id));
+        ch.updateWhere(
+            c,
+            ChiusureCompanion{
+                .rtNumeroZ = std::nullopt,
+                .totaleAppCent = stato.totaleCent,
+                .totaleRtCent = std::nullopt,
+                .numDocumenti = stato.documenti,
+                .coperti = stato.coperti,
+                .riepilogoJson = _riepilogo(c, stato, suoi),
+                .rtRisposta =
+                    conRiga(conRiga(r.rtRisposta, kRiaperta.arg(ora).arg(*r.rtNumeroZ)),
+                            kPrimaDellaRiapertura.arg(r.numDocumenti).arg(euro(r.totaleAppCent)))},
+            ch.id.equals(r.id));
     }
 }
 
@@ -965,7 +1013,8 @@ std::optional<qint64> AnalisiRepo::prendiNelSuoRecord(Conn& c, qint64 documentoI
         d.updateWhere(c, DocumentiCompanion{.chiusuraId = record->id}, d.id.equals(documentoId));
         const Presi suoi{false, std::nullopt, std::nullopt, std::nullopt, record->id};
         const StatoChiusura stato = _stato(c, suoi);
-        const QString riga = kAggiuntoDopo.arg(documentoId).arg(adessoIso(*_clock));
+        const QString riga =
+            kAggiuntoDopo.arg(nominaDocumento(c, documentoId)).arg(adessoIso(*_clock));
         ch.updateWhere(
             c,
             ChiusureCompanion{.totaleAppCent = stato.totaleCent,

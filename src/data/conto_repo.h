@@ -167,6 +167,12 @@ struct DocumentoInterrotto {
 // "Scontrino", "Fattura", "Annullo" or "Reso", with " · quota …" for a quota.
 QString nomeDocumento(const Documento& documento);
 
+// A printed document's number as the printer prints it: a receipt, a return
+// or a void by its closure and number ("0042-0007", the paper's "DOCUMENTO
+// N."); an invoice, numbered apart, or one whose closure is not stored, by
+// its number alone ("8"); none without a number.
+std::optional<QString> numeroStampante(const Documento& documento);
+
 // ---- end of fiscal documents: records and labels ----
 
 // The bill and document repository: the remainder of an order and its split

@@ -66,6 +66,15 @@ QString nomeDocumento(const Documento& documento) {
     return nome;
 }
 
+std::optional<QString> numeroStampante(const Documento& documento) {
+    if (!documento.rtNumeroDoc) return std::nullopt;
+    if (!documento.rtNumeroZ || documento.tipo == kFattura)
+        return QString::number(*documento.rtNumeroDoc);
+    return QStringLiteral("%1-%2")
+        .arg(*documento.rtNumeroZ, 4, 10, QLatin1Char('0'))
+        .arg(*documento.rtNumeroDoc, 4, 10, QLatin1Char('0'));
+}
+
 QString ContoRepo::giornataContabile(const QDateTime& ora) {
     // Calendar arithmetic: a night of 23 or 25 hours does not shift the day.
     const QDate giorno = businessDate(ora);

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <utility>
 
+#include "data/analisi_repo.h"
 #include "data/codici.h"
 #include "data/importi.h"
 #include "data/impostazioni.h"
@@ -339,10 +340,17 @@ QFuture<std::optional<QString>> ZeltoRepo::ultimaChiusura() {
 }
 
 std::optional<QString> ZeltoRepo::ultimaChiusura(Conn& c) {
+    // A record a reading reopened stands for no Z: never the last close.
     const QList<SqlRow> rows = c.select(
-        QStringLiteral("SELECT eseguita_il FROM chiusure ORDER BY eseguita_il DESC LIMIT 1"));
-    if (rows.isEmpty()) return std::nullopt;
-    return optText(rows.first().value(QStringLiteral("eseguita_il")));
+        QStringLiteral("SELECT eseguita_il, rt_risposta FROM chiusure ORDER BY eseguita_il DESC "
+                       "LIMIT 32"));
+    for (const SqlRow& r : rows) {
+        Chiusura record;
+        record.rtRisposta = optText(r.value(QStringLiteral("rt_risposta")));
+        if (AnalisiRepo::riaperta(record)) continue;
+        return optText(r.value(QStringLiteral("eseguita_il")));
+    }
+    return std::nullopt;
 }
 
 // ---- Order lifecycle ----

@@ -262,7 +262,10 @@ struct Flusso : std::enable_shared_from_this<Flusso> {
     // recorded; not made: settled as not made, and said; unread: recorded
     // on the word, until a later reading speaks.
     QFuture<void> registraSeFatta() {
-        if (!numeroZ) return registra();
+        if (!numeroZ) {
+            suRisposta = true;
+            return registra();
+        }
         auto self = shared_from_this();
         const auto sullaParola = [self] {
             self->suRisposta = true;
@@ -371,23 +374,26 @@ struct Flusso : std::enable_shared_from_this<Flusso> {
             pendenti(),
             analisi->registraChiusuraPersa(persa.numeroZ, persa.totaleRtCent, persa.riga,
                                            persa.seguente, suRisposta),
-            [self, analisi, avanti, poi,
-             aiTasti = persa.aiTasti()](const std::optional<qint64>& id) {
+            [self, analisi, avanti, poi, aiTasti = persa.aiTasti(),
+             suRisposta](const std::optional<qint64>& id) {
                 if (!id) return avanti();
                 if (self->proprietario) Q_EMIT self->proprietario->registrata(*id);
                 // Told once: recorded, it is no longer lost.
+                using Letto = std::pair<std::optional<Chiusura>, QList<SenzaChiusura>>;
                 dopoSempre(
                     self->pendenti(), analisi->db().run([analisi, id = *id](Conn& c) {
                         const Chiusure& ch = analisi->db().chiusure();
-                        return ch.select().where(ch.id.equals(id)).getOptional(c);
+                        return Letto{ch.select().where(ch.id.equals(id)).getOptional(c),
+                                     analisi->senzaDelRecord(c, id)};
                     }),
-                    [self, avanti, aiTasti](const std::optional<Chiusura>& r) {
+                    [self, avanti, aiTasti, suRisposta](const Letto& letto) {
+                        const auto& [r, senza] = letto;
                         Navigatore* n = self->navigatore();
                         if (!r || n == nullptr) return avanti();
                         // The close goes on once the cashier has read it.
                         dopoSempre(self->pendenti(),
-                                   avvisa(*n, titoloChiusuraPersa(r->rtNumeroZ),
-                                          testoChiusuraPersa(*r, aiTasti)),
+                                   avvisa(*n, titoloChiusuraPersa(r->rtNumeroZ, suRisposta),
+                                          testoChiusuraPersa(*r, senza, aiTasti, suRisposta)),
                                    avanti, [avanti](const Errore&) { avanti(); });
                     },
                     [avanti](const Errore&) { avanti(); });
@@ -514,8 +520,10 @@ struct Flusso : std::enable_shared_from_this<Flusso> {
             // Shown once the cashier has read any dialog of the close before it.
             const auto apri = [self, messaggio, cambiate] {
                 if (Navigatore* n = self->navigatore())
-                    avvisa(*n, titoloFinale(self->numeroZ),
-                           testoFinale(self->stato, messaggio, cambiate));
+                    avvisa(
+                        *n, titoloFinale(self->numeroZ, self->suRisposta),
+                        testoFinale(self->stato, messaggio, cambiate,
+                                    self->suRisposta ? testoSuRisposta(self->numeroZ) : QString()));
                 // Shown: whoever unlocks from now on meets nothing of the close.
                 self->blocco.reset();
             };

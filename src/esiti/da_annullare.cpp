@@ -61,18 +61,28 @@ QFuture<std::optional<qint64>> chiusuraLetta(ContoRepo& conto, QObject* contesto
 
 QString testoDaAnnullare(const QList<registro::Voce>& voci) {
     if (voci.isEmpty()) return {};
+    // A whole receipt a recovery closed, or the closing of a document since
+    // discarded, is said to be one; only a partial body is incomplete.
+    const auto intero = [](const registro::Voce& v) {
+        return v.tipo == registro::Voce::Tipo::chiusura || v.intero;
+    };
+    qsizetype interi = 0;
+    for (const registro::Voce& v : voci) interi += intero(v) ? 1 : 0;
+    const bool misti = interi > 0 && interi < voci.size();
     QStringList nomi;
     for (const registro::Voce& v : voci) {
         QString nome = v.numero ? QStringLiteral("n. ") + QString::number(*v.numero)
                                 : QStringLiteral("senza numero");
         if (v.z) nome += QStringLiteral(" della chiusura ") + QString::number(*v.z);
+        if (misti && !intero(v)) nome += QStringLiteral(" (incompleto)");
         nomi << nome;
     }
+    const bool incompleti = interi == 0;
     return (voci.size() == 1
-                ? QStringLiteral("Sulla stampante fiscale resta da annullare lo scontrino "
-                                 "incompleto ")
-                : QStringLiteral("Sulla stampante fiscale restano da annullare gli scontrini "
-                                 "incompleti ")) +
+                ? QStringLiteral("Sulla stampante fiscale resta da annullare lo scontrino ") +
+                      (incompleti ? QStringLiteral("incompleto ") : QString())
+                : QStringLiteral("Sulla stampante fiscale restano da annullare gli scontrini ") +
+                      (incompleti ? QStringLiteral("incompleti ") : QString())) +
            nomi.join(QStringLiteral(", ")) +
            (voci.size() == 1 ? QStringLiteral(" di un tentativo precedente: lo annullo")
                              : QStringLiteral(" di tentativi precedenti: li annullo")) +

@@ -325,10 +325,12 @@ void Emissione::_esito(const CorsaPtr& corsa, const RisultatoRt& risultato) {
     }
     if (risultato.daRifare) {
         // The document is gone: the bill is made again from what is left.
-        dopoSempre(this,
-                   chiediDomanda(_servizi.navigatore,
-                                 {kNonEmesso, risultato.messaggio, QStringLiteral("Chiudi"), {}}),
-                   [corsa](const std::optional<bool>&) { corsa->risposta(std::nullopt); });
+        dopoSempre(
+            this,
+            chiediDomanda(
+                _servizi.navigatore,
+                {titoloNonEmesso(risultato), risultato.messaggio, QStringLiteral("Chiudi"), {}}),
+            [corsa](const std::optional<bool>&) { corsa->risposta(std::nullopt); });
         return;
     }
     // A receipt to void at the printer's keys: the act is journalled, and the

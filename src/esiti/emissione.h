@@ -81,6 +81,11 @@ struct DocumentoEmesso {
 
 // The titles and answers of the dialogs.
 inline const QString kNonEmesso = QStringLiteral("Documento non emesso");
+// A failure's title: what happened where the outcome says it (an earlier
+// document of the bill recorded), else kNonEmesso.
+inline QString titoloNonEmesso(const RisultatoRt& risultato) {
+    return risultato.titolo.isEmpty() ? kNonEmesso : risultato.titolo;
+}
 inline const QString kUscito = QStringLiteral("Lo scontrino è uscito?");
 // The title of a dialog telling what became of a kept document.
 inline const QString kRegistrataAltrove =

@@ -4,6 +4,7 @@
 #include "data/conto_in_verifica.h"
 #include "fiscale/registro_rt.h"
 #include "fiscale/stampa_fiscale.h"
+#include "fiscale/stampa_fiscale_testi.h"
 #include "util/euro.h"
 
 namespace tavolex {
@@ -160,6 +161,7 @@ std::optional<RisultatoRt> StampaFiscale::_passoSostituita(recupero::Passo passo
                                               "già tutto pagato.")),
                   numero, voce.z};
     r.daRifare = true;
+    r.titolo = testi_rt::giaUscito(unaFattura, resta);
     return r;
 }
 

@@ -86,6 +86,9 @@ struct RisultatoRt {
     // printed and recorded in its place, so the bill is made again from
     // what is left to pay (numeroDoc: that invoice's number, when known).
     bool daRifare = false;
+    // With daRifare, when an earlier document of the bill was recorded: what
+    // happened, the dialog's title in place of the failure's.
+    QString titolo;
     // With fatturaSostituita: the document kept is a receipt, not an invoice.
     bool scontrinoSostituito = false;
     // Documents of earlier attempts of other bills this operation found

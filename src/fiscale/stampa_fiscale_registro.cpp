@@ -48,8 +48,14 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroCustom(CustomRtSessione&
                                  : QStringLiteral(" (da un conto al banco) ");
     };
     const auto nonEmesso = [&](const Voce& v, const QString& causa) {
+        // A whole receipt a recovery closed is said to be one.
+        const bool intero = v.tipo == Voce::Tipo::chiusura || v.intero;
         const QString testo =
-            QStringLiteral("Sulla stampante fiscale era rimasto uno scontrino incompleto") +
+            (intero
+                 ? QStringLiteral("Sulla stampante fiscale è rimasto lo scontrino di un tentativo "
+                                  "precedente")
+                 : QStringLiteral("Sulla stampante fiscale era rimasto uno scontrino "
+                                  "incompleto")) +
             diChi(v) + causa +
             (id ? QStringLiteral(": il documento non è stato emesso.") : QStringLiteral("."));
         segna(testo);

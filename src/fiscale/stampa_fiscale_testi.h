@@ -87,6 +87,15 @@ inline const QString kFatturaDiversaAllaChiusura = QStringLiteral(
     "dal documento che ora la sostituisce: non posso registrarla così. Controlla la fattura sulla "
     "stampante: la chiusura non è stata eseguita.");
 
+// The title of a bill's attempt that found its own earlier document printed
+// and recorded it: what happened, and what is left of the bill (`resta`:
+// something still to pay).
+inline QString giaUscito(bool fattura, bool resta) {
+    return (fattura ? QStringLiteral("La fattura era già uscita")
+                    : QStringLiteral("Lo scontrino era già uscito")) +
+           (resta ? QStringLiteral(": rifai il conto") : QStringLiteral(": conto pagato"));
+}
+
 inline const QString kCartaCoperchio = QStringLiteral("Controlla carta e coperchio, poi riprova.");
 
 inline QString nonRisponde(const QString& ip) {

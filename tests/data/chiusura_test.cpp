@@ -268,9 +268,10 @@ TEST_F(ChiusuraGiornata, ADocumentProvenAfterItsClosuresRecordGoesToThatRecord) 
     EXPECT_EQ(r.coperti, 12);
     EXPECT_EQ(r.totaleRtCent, 18100);
     EXPECT_EQ(r.rtNumeroZ, 212);
-    EXPECT_EQ(
-        r.rtRisposta,
-        QStringLiteral("AGGIUNTO DOPO: DOCUMENTO %1 IL 2026-06-02T09:15:00").arg(g.daStampare));
+    // Named as the other lines of a record name a document: as on paper.
+    EXPECT_EQ(r.rtRisposta,
+              "AGGIUNTO DOPO: SCONTRINO N. 0212-0009, BANCO, 7,00 €, 02/06 09:15 IL "
+              "2026-06-02T09:15:00");
     EXPECT_EQ(r.riepilogoJson,
               QStringLiteral("{\"documenti\":7,\"fatture\":1,\"iva\":["
                              "{\"aliquota_bp\":1000,\"lordo_cent\":12450},"
@@ -521,9 +522,17 @@ TEST_P(ZSullaParola, StandsUntilACounterSpeaksAndNeverLeavesTwoRecordsOfOneZ) {
         EXPECT_EQ(prima.totaleAppCent, 0);
         EXPECT_TRUE(prima.rtRisposta->endsWith(
             "RIAPERTA IL 2026-06-02T13:00:00: LA Z 212 NON RISULTA FATTA, IL CONTATORE LA "
-            "MOSTRA APERTA"));
+            "MOSTRA APERTA\nPRIMA DELLA RIAPERTURA: 6 DOCUMENTI, 182,00 €"));
+        // What it stood for and held, for the close that tells it.
+        EXPECT_EQ(AnalisiRepo::riapertura(prima), (Riapertura{212, 6, 18200}));
         EXPECT_EQ(chiusuraDi(g.cena), std::nullopt);
     }
+    // A reopened record is never the last close: the one before it is.
+    const std::optional<Chiusura> ultima = await(analisi.statoChiusura()).ultima;
+    ASSERT_TRUE(ultima);
+    EXPECT_EQ(ultima->id, fatta ? primo : g.chiusuraPrecedente);
+    EXPECT_EQ(await(zelto.ultimaChiusura()),
+              fatta ? prima.eseguitaIl : QStringLiteral("2026-05-30T23:50:00"));
 
     // The evening's close: its Z is the next one the printer makes.
     clock->set(ora(2026, 6, 2, 23));

@@ -13,7 +13,7 @@ namespace {
 
 // The statements allowed to read a growing table whole, each with its reason.
 const QList<Permesso> kPermessi = {
-    {"FROM chiusure ORDER BY eseguita_il DESC LIMIT 1",
+    {"FROM chiusure ORDER BY eseguita_il DESC LIMIT ",
      "one row per business day, read once by the access screen"},
     {"FROM \"clienti\" WHERE", "a customer search by any part of the name or numbers"},
     {"FROM \"documento_pagamenti\" WHERE \"documento_pagamenti\".\"modalita_id\" = ?",

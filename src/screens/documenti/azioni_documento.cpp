@@ -209,7 +209,7 @@ void AzioniDocumento::_confermaRiemissione(const QString& daAnnullare) {
                  if (r.esito != EsitoRt::ok && r.esito != EsitoRt::incerto)
                  presa.reset();
                  if (r.esito != EsitoRt::ok && r.esito != EsitoRt::incerto)
-                     return _nonRiuscito(QStringLiteral("Documento non emesso"), r.messaggio);
+                     return _nonRiuscito(esiti::titoloNonEmesso(r), r.messaggio);
                  if (r.esito == EsitoRt::incerto) return _ricarica();
                  if (r.esito == EsitoRt::ok) {
                      QString avviso = QStringLiteral("Documento emesso");

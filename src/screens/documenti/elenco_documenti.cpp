@@ -158,13 +158,20 @@ QString _RigaDocumento::nomeDi(const Documento& documento) {
     return nome;
 }
 
+QString _RigaDocumento::nomeInElenco(const Documento& documento) {
+    // As the printer numbers it, its closure with its number where stored:
+    // the day's receipts of different closures are told apart.
+    const std::optional<QString> numero = numeroStampante(documento);
+    return nomeDocumento(documento) + (numero ? QStringLiteral(" n. ") + *numero : QString());
+}
+
 QString _RigaDocumento::sottotitoloDi(const DocumentoElenco& voce) {
     QString testo =
         voce.tavoloNome ? QStringLiteral("Tavolo ") + *voce.tavoloNome : QStringLiteral("Banco");
     // A document not issued names its customer, so an invoice made again
     // for another customer is told from the one it replaced; a kept one
-    // says what is being done with it.
-    if (!documenti::_emesso(voce.documento)) {
+    // says what is being done with it. An invoice names it issued too.
+    if (!documenti::_emesso(voce.documento) || voce.documento.tipo == kFattura) {
         const QString cliente = clienteDi(voce.documento);
         if (!cliente.isEmpty()) testo += QStringLiteral(" · ") + cliente;
     }
@@ -188,7 +195,7 @@ QString _RigaDocumento::stato() const {
 
 void _RigaDocumento::_testi() {
     _ora = documenti::_ora(_voce.documento.emessoIl);
-    _nome = nomeDi(_voce.documento);
+    _nome = nomeInElenco(_voce.documento);
     _sotto = sottotitoloDi(_voce);
     _importo = importoDi(_voce.documento);
     setText(_nome);

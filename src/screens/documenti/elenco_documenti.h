@@ -71,6 +71,8 @@ public:
     QString stato() const;
 
     static QString nomeDi(const Documento& documento);
+    // The list's: "Scontrino n. 0042-0001", the closure with the number.
+    static QString nomeInElenco(const Documento& documento);
     static QString sottotitoloDi(const DocumentoElenco& voce);
     static QString importoDi(const Documento& documento);
 

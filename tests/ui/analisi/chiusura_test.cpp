@@ -141,7 +141,8 @@ protected:
         }
         ASSERT_TRUE(rispondi(kUscita, QStringLiteral("Sì, è uscita"))) << testoDialogo().toStdString();
         const auto [titolo, testo] = finale();
-        EXPECT_EQ(titolo, "Chiusura n. 43 eseguita");
+        EXPECT_EQ(titolo, sullaParola ? "Chiusura n. 43 registrata sulla tua risposta"
+                                      : "Chiusura n. 43 eseguita");
         QStringList visti;
         for (const Chiusura& c : chiusure())
             visti << QStringLiteral("Z %1: %2 · %3 · %4")
@@ -180,6 +181,16 @@ protected:
         }));
     }
     // Waits for the final dialog and answers "OK"; its title and text.
+    // A lost Z 42 recorded on the cashier's "Sì", no counter read: told as
+    // standing on that answer, then read.
+    void leggiZ42SullaParola() {
+        ASSERT_TRUE(attendi([&] {
+            return testoDialogo().startsWith(
+                "Hai risposto che la stampante ha fatto la chiusura n. 42, ma nessun contatore "
+                "della stampante lo conferma: l'ho registrata sulla tua risposta");
+        })) << testoDialogo().toStdString();
+        ASSERT_TRUE(rispondi("Chiusura n. 42 registrata sulla tua risposta", "OK"));
+    }
     std::pair<QString, QString> finale() {
         std::pair<QString, QString> visto;
         const bool arrivato = attendi(
@@ -1220,7 +1231,7 @@ TEST_F(ChiusuraTest, AZNothingCanReadIsAskedAboutAndOnlyTheAnswerRecordsIt) {
     // "Sì": recorded under its closure; the close then finds no printer.
     esegui(pagina);
     ASSERT_TRUE(rispondi("La chiusura n. 42 è stata fatta sulla stampante?", "Sì, è stata fatta"));
-    ASSERT_TRUE(rispondi("Chiusura n. 42 registrata", "OK"));
+    ASSERT_NO_FATAL_FAILURE(leggiZ42SullaParola());
     ASSERT_TRUE(rispondi("Chiusura non eseguita", "OK"));
     ASSERT_EQ(chiusure().size(), 1);
     EXPECT_EQ(chiusure().first().rtNumeroZ, 42);
@@ -1479,12 +1490,37 @@ protected:
                          .arg(c.totaleAppCent);
         return righe;
     }
+    // The close's final dialog when nothing read the counter since its Z:
+    // the record stands on the answer, and says so.
+    void finaleSullaParola42() {
+        const auto [titolo, testo] = finale();
+        EXPECT_EQ(titolo, "Chiusura n. 42 registrata sulla tua risposta");
+        EXPECT_TRUE(testo.contains(
+            "La stampante non ha confermato la chiusura n. 42: l'ho registrata sulla tua "
+            "risposta."))
+            << testo.toStdString();
+    }
     // The evening's close makes the printer's one Z 42: one record of it,
     // with both days' documents; the record written on the word names it.
     void unaSolaZ42(SoloChiusura* pagina, qint64 ieri, qint64 oggi) {
+        // Reopened by the sale: never shown as the last close, told once by
+        // the close that takes its documents, with what it held.
+        ASSERT_TRUE(attendi(
+            [&] { return testoDi(pagina, "ultima_chiusura") == "Nessuna chiusura registrata"; }));
         orologio->set(domani(23));
         esegui(pagina);
-        EXPECT_EQ(finale().first, "Chiusura n. 42 eseguita");
+        const auto [titolo, testo] = finale();
+        EXPECT_EQ(titolo, "Chiusura n. 42 eseguita");
+        EXPECT_EQ(testo.count("è stata riaperta"), 1) << testo.toStdString();
+        EXPECT_TRUE(testo.contains(
+            "La chiusura n. 42 del 14/03/2026 alle 20:30, registrata sulla tua risposta, è stata "
+            "riaperta: il contatore della stampante la mostra ancora aperta, quindi non è stata "
+            "fatta. Ora ha 0 documenti · 0,00 € (prima 1 documento · 25,00 €): i suoi documenti "
+            "sono in questa chiusura."))
+            << testo.toStdString();
+        EXPECT_TRUE(attendi([&] {
+            return testoDi(pagina, "ultima_chiusura").startsWith("Ultima chiusura n. 42 · 15/03");
+        }));
         EXPECT_EQ(visti(), (QStringList{"Z -: 0 · 0", "Z 42: 2 · 6500"}));
         const QList<Chiusura> fatte = chiusure();
         ASSERT_EQ(fatte.size(), 2);
@@ -1509,7 +1545,7 @@ TEST_F(ZSullaParola, AWrongSiAboutTheClosesZIsReopenedByTheNextSaleCustom) {
     SoloChiusura* pagina = apriSolo();
     esegui(pagina);
     ASSERT_TRUE(rispondi(kUscita, QStringLiteral("Sì, è uscita")));
-    EXPECT_EQ(finale().first, "Chiusura n. 42 eseguita");
+    finaleSullaParola42();
     EXPECT_EQ(visti(), QStringList{"Z 42: 1 · 2500"});
     EXPECT_EQ(rt.z(), 41);
     const qint64 oggi = venditaDiDomani();
@@ -1525,7 +1561,7 @@ TEST_F(ZSullaParola, AWrongSiAboutALostZIsReopenedByTheNextSaleCustom) {
     SoloChiusura* pagina = apriSolo();
     esegui(pagina);
     ASSERT_TRUE(rispondi("La chiusura n. 42 è stata fatta sulla stampante?", "Sì, è stata fatta"));
-    ASSERT_TRUE(rispondi("Chiusura n. 42 registrata", "OK"));
+    ASSERT_NO_FATAL_FAILURE(leggiZ42SullaParola());
     ASSERT_TRUE(rispondi("Chiusura non eseguita", "OK"));
     EXPECT_EQ(visti(), QStringList{"Z 42: 1 · 2500"});
     puntaFiscale(rt.porta(), QStringLiteral("CUSTOM"));
@@ -1566,7 +1602,7 @@ TEST_F(ZSullaParola, AWrongSiAboutTheClosesZIsReopenedByTheNextSaleEpson) {
     SoloChiusura* pagina = apriSolo();
     esegui(pagina);
     ASSERT_TRUE(rispondi(kUscita, QStringLiteral("Sì, è uscita")));
-    EXPECT_EQ(finale().first, "Chiusura n. 42 eseguita");
+    finaleSullaParola42();
     EXPECT_EQ(visti(), QStringList{"Z 42: 1 · 2500"});
     EXPECT_EQ(epson.z(), 41);
     const qint64 oggi = venditaDiDomani();

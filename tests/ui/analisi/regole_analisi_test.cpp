@@ -352,25 +352,26 @@ TEST(RegoleChiusura, TextsOfTheBoxAndTheDialogs) {
     tavolex::Chiusura dopo = prima;
     dopo.numDocumenti = 2;
     dopo.totaleAppCent = 3725;
-    dopo.rtRisposta = kAggiuntoDopo.arg(5).arg("2026-12-17T23:10:00");
+    dopo.rtRisposta = kAggiuntoDopo.arg("SCONTRINO N. 0042-0005, TAVOLO 1, 11,25 €, 17/12 21:50")
+                          .arg("2026-12-17T23:10:00");
     EXPECT_EQ(testoFinale(s, kCopiaLocale, {testoChiusuraCambiata(prima, dopo)}),
               "12 documenti · 1.234,50 €.\nLa chiusura n. 42 ora ha 2 documenti · 37,25 €: un "
               "documento uscito in essa è stato registrato ora (prima 1 documento · 26,00 €).\n"
               "Backup del database salvato sul dispositivo.");
-    // So does a Z made at the keys whose record names one.
+    // So does a Z made at the keys whose record names one, in the words the
+    // close's final dialog uses for the same document.
     tavolex::Chiusura aiTasti{.rtNumeroZ = 42, .rtRisposta = kCifreProgramma};
-    const QString detto = "(annotato come SENZA CHIUSURA ACCERTATA).";
-    EXPECT_FALSE(testoChiusuraPersa(aiTasti, true).endsWith(detto));
-    aiTasti.rtRisposta =
-        kCifreProgramma + "\n" + rigaSenzaChiusura({7, false, 3, {}, 100, "17/12 21:30", 42, 43});
-    EXPECT_TRUE(testoChiusuraPersa(aiTasti, true)
-                    .endsWith("quelle del programma. Un documento stampato non è in nessuna "
-                              "chiusura registrata: nessun contatore della stampante prova in "
-                              "quale chiusura è uscito " +
-                              detto +
-                              "\n• SCONTRINO N. 3, BANCO, 1,00 €, 17/12 21:30, TRA LE CHIUSURE "
-                              "42 E 43"))
-        << testoChiusuraPersa(aiTasti, true).toStdString();
+    const SenzaChiusura banco{7, false, 3, {}, 100, "17/12 21:30", 42, 43};
+    EXPECT_FALSE(testoChiusuraPersa(aiTasti, {}, true).contains("SENZA CHIUSURA ACCERTATA"));
+    const QString parole =
+        "Lo scontrino n. 3 al banco (1,00 €, 17/12 21:30) non è in nessuna chiusura registrata: "
+        "nessun contatore della stampante prova in quale chiusura è uscito, tra la chiusura n. "
+        "42 e la 43 (annotato come SENZA CHIUSURA ACCERTATA).";
+    EXPECT_TRUE(
+        testoChiusuraPersa(aiTasti, {banco}, true).endsWith("quelle del programma. " + parole))
+        << testoChiusuraPersa(aiTasti, {banco}, true).toStdString();
+    s.senza = {banco};
+    EXPECT_TRUE(testoFinale(s, kCopiaLocale).contains("\n" + parole + "\n"));
     EXPECT_EQ(testoNonRegistrata(42, "disco pieno"),
               "La stampante ha chiuso la giornata (chiusura n. 42) ma la chiusura non è stata "
               "registrata: disco pieno");
@@ -382,6 +383,115 @@ TEST(RegoleChiusura, TextsOfTheBoxAndTheDialogs) {
               "più tardi).");
     EXPECT_EQ(testoCopiaFallita("non riesco a creare la cartella /x."),
               "Backup non riuscito: non riesco a creare la cartella /x.");
+}
+
+TEST(RegoleChiusura, ADocumentInNoRecordIsToldInTheWordsOfItsKind) {
+    struct Caso {
+        SenzaChiusura documento;
+        const char* testo;
+    };
+    const Caso casi[] = {
+        {{2, false, 7, "2", 2600, "17/12 21:40", 42, 43},
+         "Lo scontrino n. 7 del tavolo 2 (26,00 €, 17/12 21:40) non è in nessuna chiusura "
+         "registrata: nessun contatore della stampante prova in quale chiusura è uscito, tra la "
+         "chiusura n. 42 e la 43 (annotato come SENZA CHIUSURA ACCERTATA)."},
+        {{3, true, 8, "4", 3800, "17/12 22:05", 42, 42},
+         "La fattura n. 8 del tavolo 4 (38,00 €, 17/12 22:05) non è in nessuna chiusura "
+         "registrata: nessun contatore della stampante prova in quale chiusura è uscita, nella "
+         "chiusura n. 42 (annotata come SENZA CHIUSURA ACCERTATA)."},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.testo);
+        StatoChiusura s = stato(0);
+        s.senza = {c.documento};
+        s.senzaChiusura = 1;
+        // The close's final dialog and a Z recorded later say it alike.
+        EXPECT_EQ(testoFinale(s, kCopiaLocale).split('\n').value(1), c.testo);
+        EXPECT_TRUE(testoChiusuraPersa({.rtNumeroZ = 42}, {c.documento}).endsWith(c.testo));
+    }
+}
+
+TEST(RegoleChiusura, ARecordTheCloseChangedIsToldWithItsTrueFiguresAndDate) {
+    const QString riaperta =
+        kSuRisposta.arg(9) + "\n" + kRiaperta.arg("2026-12-18T12:00:00").arg(42);
+    const QString cifre = "\n" + kPrimaDellaRiapertura.arg(1).arg("26,00");
+    const QString passata = "\n" + kPassataA.arg("2026-12-18");
+    const tavolex::Chiusura suRisposta{.eseguitaIl = "2026-12-18T07:39:12",
+                                       .rtNumeroZ = 42,
+                                       .totaleAppCent = 2600,
+                                       .numDocumenti = 1,
+                                       .rtRisposta = kSuRisposta.arg(9)};
+    tavolex::Chiusura vuota = suRisposta;
+    vuota.rtNumeroZ.reset();
+    vuota.totaleAppCent = 0;
+    vuota.numDocumenti = 0;
+    const auto con = [](tavolex::Chiusura r, const QString& righe) {
+        r.rtRisposta = righe;
+        return r;
+    };
+    const QString detto =
+        "La chiusura n. 42 del 18/12/2026 alle 07:39, registrata sulla tua risposta, è stata "
+        "riaperta: il contatore della stampante la mostra ancora aperta, quindi non è stata "
+        "fatta. Ora ha 0 documenti · 0,00 € (prima 1 documento · 26,00 €): i suoi documenti sono "
+        "in questa chiusura.";
+    struct Caso {
+        const char* nome;
+        tavolex::Chiusura prima;
+        tavolex::Chiusura dopo;
+        QString testo;
+    };
+    tavolex::Chiusura senzaNumero = suRisposta;
+    senzaNumero.rtNumeroZ.reset();
+    senzaNumero.rtRisposta.reset();
+    tavolex::Chiusura aggiunto = senzaNumero;
+    aggiunto.numDocumenti = 2;
+    aggiunto.totaleAppCent = 3725;
+    aggiunto.rtRisposta =
+        kAggiuntoDopo.arg("SCONTRINO N. 5, BANCO, 11,25 €, 18/12 01:10").arg("2026-12-18T09:00:00");
+    const Caso casi[] = {
+        {"reopened before the close began, its documents taken by it", con(vuota, riaperta + cifre),
+         con(vuota, riaperta + cifre + passata), detto},
+        {"reopened and taken by the close itself", suRisposta,
+         con(vuota, riaperta + cifre + passata), detto},
+        {"reopened by an older program that kept no figures", con(vuota, riaperta),
+         con(vuota, riaperta + passata),
+         "La chiusura n. 42 del 18/12/2026 alle 07:39, registrata sulla tua risposta, è stata "
+         "riaperta: il contatore della stampante la mostra ancora aperta, quindi non è stata "
+         "fatta. Ora ha 0 documenti · 0,00 €: i suoi documenti sono in questa chiusura."},
+        {"a record with no number took a document", senzaNumero, aggiunto,
+         "La chiusura del 18/12/2026 alle 07:39 ora ha 2 documenti · 37,25 €: un documento "
+         "uscito in essa è stato registrato ora (prima 1 documento · 26,00 €)."},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(testoChiusuraCambiata(c.prima, c.dopo), c.testo);
+    }
+}
+
+TEST(RegoleChiusura, AZRecordedOnTheCashiersWordSaysSo) {
+    EXPECT_EQ(titoloFinale(42, true), "Chiusura n. 42 registrata sulla tua risposta");
+    EXPECT_EQ(titoloFinale(std::nullopt, true), "Chiusura registrata");
+    const StatoChiusura s = stato(2600, 0, 0, 0, 1);
+    EXPECT_EQ(testoFinale(s, kCopiaLocale, {}, testoSuRisposta(42)),
+              "1 documento · 26,00 €.\nLa stampante non ha confermato la chiusura n. 42: l'ho "
+              "registrata sulla tua risposta. Se il suo contatore la mostra ancora aperta, la "
+              "riapro e i suoi documenti passano alla chiusura che li chiude.\nBackup del "
+              "database salvato sul dispositivo.");
+    EXPECT_EQ(testoSuRisposta(std::nullopt),
+              "La stampante non ha confermato la chiusura: l'ho registrata sulla tua risposta.");
+
+    // A Z lost and recorded later: on the word, or as the printer proved it.
+    const tavolex::Chiusura persa{.rtNumeroZ = 42, .totaleAppCent = 2500, .numDocumenti = 1};
+    EXPECT_EQ(titoloChiusuraPersa(42, true), "Chiusura n. 42 registrata sulla tua risposta");
+    EXPECT_EQ(titoloChiusuraPersa(42), "Chiusura n. 42 registrata");
+    EXPECT_EQ(testoChiusuraPersa(persa, {}, false, true),
+              "Hai risposto che la stampante ha fatto la chiusura n. 42, ma nessun contatore "
+              "della stampante lo conferma: l'ho registrata sulla tua risposta con i documenti "
+              "emessi prima di essa: 1 documento · 25,00 €. Il totale della stampante di quella "
+              "chiusura non si può leggere: le cifre registrate sono quelle del programma. Se il "
+              "contatore della stampante la mostra ancora aperta, la riapro e i suoi documenti "
+              "passano alla chiusura che li chiude.");
+    EXPECT_TRUE(testoChiusuraPersa(persa).startsWith("La stampante ha fatto la chiusura n. 42 ma"));
 }
 
 TEST(GeometriaBarre, EmptyWhenNoValueReachesOneCent) {

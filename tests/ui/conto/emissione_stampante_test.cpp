@@ -177,7 +177,10 @@ protected:
         ASSERT_TRUE(attendi([&] { return calcolo().azione.abilitato; }));
         clicca(azione());
         if (uscita) {
-            ASSERT_TRUE(attendi([&] { return titoloInCima() == kNonEmesso; }, 10000));
+            // Titled by what happened: the invoice was on paper, the bill is paid.
+            ASSERT_TRUE(attendi(
+                [&] { return titoloInCima() == "La fattura era già uscita: conto pagato"; }, 10000))
+                << titoloInCima().toStdString();
             EXPECT_TRUE(testoInCima().contains("intestata a Rossi Srl"))
                 << testoInCima().toStdString();
             EXPECT_TRUE(testoInCima().endsWith("il conto è già tutto pagato."))
@@ -396,7 +399,10 @@ TEST_F(EmissioneStampanteTest, AStandingInvoiceOfTheBillIsNamedOnceThenTheRestIs
     clicca(trovaTesto(nav().inCima(), "2"));
     ASSERT_TRUE(attendi([&] { return schermo->divisione().posizioneQuota().has_value(); }));
     clicca(azione());
-    ASSERT_TRUE(attendi([&] { return titoloInCima() == kNonEmesso; }, 10000));
+    // Titled by what happened: the invoice was on paper, a remainder is left.
+    ASSERT_TRUE(attendi(
+        [&] { return titoloInCima() == "La fattura era già uscita: rifai il conto"; }, 10000))
+        << titoloInCima().toStdString();
     EXPECT_EQ(testoInCima(),
               "Sulla stampante fiscale è già uscita la fattura intestata a Rossi Srl (il numero "
               "è sul giornale della stampante fiscale), da un tentativo precedente di questo "

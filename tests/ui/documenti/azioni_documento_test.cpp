@@ -183,6 +183,7 @@ TEST_F(AzioniDocumento, aDocumentGoneWithItsReissueGivesTheListBack) {
         "documento non è stato emesso: rifai il conto per quello che resta da pagare.");
     RisultatoRt esito{EsitoRt::errore, registrata, 20, 5};
     esito.daRifare = true;
+    esito.titolo = QStringLiteral("La fattura era già uscita: rifai il conto");
     // What the printer's answer records: the document shown gives way.
     ContoRepo* conto = &s().conto();
     emissione = std::make_unique<esiti::Emissione>(esiti::ServiziEmissione{
@@ -206,6 +207,8 @@ TEST_F(AzioniDocumento, aDocumentGoneWithItsReissueGivesTheListBack) {
         ASSERT_TRUE(attendiDialogo("Riemettere il documento?"));
         rispondi("Riemetti");
         ASSERT_TRUE(attendiDialogo(registrata));
+        // Titled by what happened, as the bill's own issue is.
+        EXPECT_NE(trovaTesto(dialogo(), esito.titolo), nullptr);
         rispondi("OK");
         if (telefono) {
             ASSERT_TRUE(attendi([&] { return nav().paginaInCima() == schermo; }));
@@ -664,7 +667,8 @@ TEST_F(AzioniDocumento, theDetailNamesAReceiptStillToVoidOnEitherMake) {
     const QString n8 = QStringLiteral(
         "Sulla stampante fiscale resta da annullare lo scontrino incompleto n. 8 della chiusura "
         "42 di un tentativo precedente: lo annullo prima di stampare il documento.");
-    const QString n7 = QString(n8).replace("n. 8", "n. 7");
+    // A discarded document's receipt is a whole one, never called incomplete.
+    const QString n7 = QString(n8).replace("scontrino incompleto n. 8", "scontrino n. 7");
     struct Caso {
         const char* nome;
         bool epson;

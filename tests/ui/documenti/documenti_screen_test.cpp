@@ -250,6 +250,34 @@ TEST_F(Documenti, anInvoiceShowsItsCustomerAndNoVoid) {
     EXPECT_EQ(schermo->dettaglio(), d);
 }
 
+TEST_F(Documenti, theListNamesEachReceiptByItsClosureAndAnInvoiceByItsCustomer) {
+    // Three receipts n. 1 of one day, in two closures and one whose closure
+    // no reading gave; an invoice issued.
+    const qint64 a = stampato({{"Acqua", 250}}, std::nullopt, 1, 42);
+    const qint64 b = stampato({{"Caffè", 150}}, std::nullopt, 1, 43);
+    const qint64 c = stampato({{"Vino", 1800}}, std::nullopt, 1);
+    const qint64 f = documento({{"Menù pranzo", 1500}}, std::nullopt, kFattura);
+    await(s().conto().segnaStampato(f, 8, 43));
+    apri();
+    ASSERT_TRUE(attendi([&] { return ids().size() == 4; }));
+    struct Caso {
+        qint64 id;
+        const char* nome;
+        const char* sottotitolo;
+    };
+    const QString pagato = QStringLiteral(" · ") + contanti().descrizione;
+    for (const Caso& k :
+         {Caso{a, "Scontrino n. 0042-0001", "Banco"}, Caso{b, "Scontrino n. 0043-0001", "Banco"},
+          Caso{c, "Scontrino n. 1", "Banco"}, Caso{f, "Fattura n. 8", "Banco · Rossi Srl"}}) {
+        SCOPED_TRACE(k.nome);
+        const ui::_RigaDocumento* r = schermo->elencoDocumenti()->riga(k.id);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->nome(), QString::fromUtf8(k.nome));
+        EXPECT_EQ(r->sottotitolo(), QString::fromUtf8(k.sottotitolo) + pagato);
+    }
+    salvaSchermata(finestra.get(), "documenti_chiusure_e_cliente");
+}
+
 TEST_F(Documenti, aGiftedRowReadsOmaggio) {
     const qint64 o = await(s().repo().apriComanda(0, std::nullopt));
     await(s().repo().aggiungiVoceLibera(o, QStringLiteral("Caffè"), 150, 1));
