@@ -226,6 +226,11 @@ QByteArray CustomDouble::modello(const QString& comando) {
     const auto importo = [&] { return comando.right(9).toLongLong(); };
     if (comando == QStringLiteral("1104")) return cifre(_z, 4) + cifre(_documento, 4) + "0000";
     if (comando == QStringLiteral("2002")) {
+        // A Z aborts whatever body is open: nothing of it is numbered.
+        _stato = 0;
+        _fatturaInCorso = _corpoFinito = false;
+        _totale = _pagato = 0;
+        _pagamenti.clear();
         ++_z;
         _totaliZ[_z] = _totaleScontrini + _totaleFatture;
         _scontriniGiorno = _fattureGiorno = 0;

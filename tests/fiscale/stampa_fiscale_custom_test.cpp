@@ -1421,14 +1421,21 @@ struct ChiusuraPoiAltri : StampaCustom {
         const std::size_t chiusiPrima = rt.chiusi().size();
         const qsizetype inizio = rt.comandi().size();
 
-        const RisultatoRt r = emetti(id);
-        ASSERT_EQ(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
-        ASSERT_TRUE(rt.attendiFine());
+        // A receipt's body left open, which the other sale's recovery closed
+        // and proved: its bill's print already, as it still sells it.
+        const bool preso = !fattura && !fatto;
+        EXPECT_EQ(doc(id).statoFiscale == kStampato, preso);
+        if (!preso) {
+            const RisultatoRt r = emetti(id);
+            ASSERT_EQ(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
+            ASSERT_TRUE(rt.attendiFine());
+        }
         const bool stampato =
             !rt.comandi().mid(inizio).filter(QRegularExpression("^3101")).isEmpty();
-        // Printed again only when its closing was never carried out.
-        EXPECT_EQ(stampato, !fatto);
-        EXPECT_EQ(rt.chiusi().size(), chiusiPrima + (fatto ? 0 : 1));
+        // Printed again only when its closing was never carried out, and no
+        // other attempt closed it.
+        EXPECT_EQ(stampato, fattura && !fatto);
+        EXPECT_EQ(rt.chiusi().size(), chiusiPrima + (stampato ? 1 : 0));
         // One document standing for each sale, the database's.
         const auto v = validi(rt);
         ASSERT_EQ(v.size(), 3u);
@@ -1444,9 +1451,10 @@ struct ChiusuraPoiAltri : StampaCustom {
             }
         }
         if (!fattura) {
-            // Not carried out: the next sale closed the body left open (n. 8),
-            // voided it (n. 9) and printed (n. 10).
-            EXPECT_EQ(doc(id).rtNumeroDoc, fatto ? 8 : 11);
+            // Not carried out: the next sale closed the body left open (n. 8)
+            // and printed (n. 9).
+            EXPECT_EQ(doc(id).rtNumeroDoc, 8);
+            EXPECT_EQ(doc(altro).rtNumeroDoc, 9);
         }
     }
 };
@@ -1662,9 +1670,10 @@ TEST_F(StampaCustom, aYesAboutTheEarlierReceiptStandsWhenTheNextReadingFailsAgai
 }
 
 // The closing refused, the cashier's wrong "Sì": the next sale's recovery
-// finds that body still open, closes it and voids it. What the program did
-// itself proves the answer wrong: the document is not printed (journalled),
-// its order owes it again, and it prints once.
+// finds that body still open, which proves the answer wrong (journalled).
+// It closes it, and the counters prove it numbered: that body was the bill's
+// whole receipt, and the bill still sells it, so it is the bill's print,
+// never voided; the bill prints nothing more.
 TEST_F(StampaCustom, aYesTheProgramsOwnRecoveryDisprovesIsOverruled) {
     rt.simulaStato();
     const qint64 id = scontrinoTipo();
@@ -1679,22 +1688,20 @@ TEST_F(StampaCustom, aYesTheProgramsOwnRecoveryDisprovesIsOverruled) {
     const qint64 altro = scontrinoTipo(5);
     const RisultatoRt r = emetti(altro);
     ASSERT_EQ(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
-    // The body closed as n. 7 and voided (n. 8), the other sale n. 9.
-    EXPECT_TRUE(rt.annullato(42, 7));
-    EXPECT_EQ(doc(altro).rtNumeroDoc, 9);
-    const Documento smentito = doc(id);
-    EXPECT_EQ(smentito.statoFiscale, kErrore);
-    EXPECT_EQ(smentito.rtErrore, kStampaNonAvvenuta);
-    EXPECT_EQ(smentito.rtNumeroZ, std::nullopt);
-    EXPECT_FALSE(smentito.rtDataOra.has_value());
-    EXPECT_TRUE(giornale(id).last().comando.startsWith(QStringLiteral("USCITO SMENTITO")));
-    EXPECT_NE(await(conto.residuo(comanda)).totaleCent(), 0);
-
-    const RisultatoRt dopo = emetti(id);
-    ASSERT_EQ(dopo.esito, EsitoRt::ok) << dopo.messaggio.toStdString();
-    EXPECT_EQ(doc(id).rtNumeroDoc, 10);
-    EXPECT_EQ(validi(rt).size(), 2u);
+    // The body closed as n. 7, the other sale n. 8.
+    EXPECT_FALSE(rt.annullato(42, 7));
+    EXPECT_EQ(doc(altro).rtNumeroDoc, 8);
+    const Documento preso = doc(id);
+    EXPECT_EQ(preso.statoFiscale, kStampato);
+    EXPECT_EQ(preso.rtNumeroDoc, 7);
+    EXPECT_EQ(preso.rtNumeroZ, 42);
+    const QList<RtLog> righe = giornale(id);
+    EXPECT_TRUE(std::any_of(righe.begin(), righe.end(), [](const RtLog& riga) {
+        return riga.comando.startsWith(QStringLiteral("USCITO SMENTITO"));
+    }));
     EXPECT_EQ(await(conto.residuo(comanda)).totaleCent(), 0);
+    EXPECT_NE(emetti(id).esito, EsitoRt::ok);
+    EXPECT_EQ(validi(rt).size(), 2u);
 }
 
 }  // namespace
