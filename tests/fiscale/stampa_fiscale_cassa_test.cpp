@@ -1,7 +1,8 @@
 // The cashier-model sweep: a seeded cashier plays sales of both kinds on
 // several tables against a printer double of either make, at the level of
 // the services and repositories the bill and the archive call. Faults hit a
-// random command of any attempt (sometimes the retry's recovery too); after
+// random command of any attempt (sometimes the retry's recovery too) or of a
+// day close (sometimes one of its voids); after
 // each failure the cashier does at random what the program offers, and
 // answers every question truthfully from the double's state; after
 // "Chiudi" the bill may come again with its payment changed or a line added.
@@ -11,8 +12,9 @@
 // may need more than two fault-free attempts, besides one for each void the
 // cashier is asked to make at the printer's keys. Beside the printer, the
 // order: what stands on paper for it never exceeds its total, no sale has
-// two invoices, and no receipt a counter proved printed is voided while its
-// bill stays the same.
+// two invoices, no receipt a counter proved printed is voided while its bill
+// stays the same, none a printed row holds is voided, and an order whose
+// sales were all issued owes nothing.
 //
 // Each round runs on a fresh database and double, seeded by its own number:
 // TAVOLEX_CASSA_SEME replays a run (its first round takes that seed, the
@@ -2012,6 +2014,19 @@ struct Giro : StampaFiscaleFixture {
                     difetto(QStringLiteral("sale %1's incomplete ").arg(n) + descrivi(c) +
                             QStringLiteral(" stands after a message promised its void"));
         ordini(inPiediOra);
+        // Every order whose sales were all issued owes nothing more.
+        std::set<qint64> comande;
+        for (const auto& v : vendite) comande.insert(v->comanda);
+        for (const qint64 comanda : comande) {
+            if (std::any_of(vendite.begin(), vendite.end(),
+                            [&](const auto& v) { return v->comanda == comanda && !v->emessa; }))
+                continue;
+            const qint64 deve = await(conto.residuo(comanda)).totaleCent();
+            if (deve != 0)
+                difetto(QStringLiteral("order %1, every sale issued, still owes %2 €")
+                            .arg(comanda)
+                            .arg(euro(deve)));
+        }
         // A receipt a printed row holds is what its table paid with.
         for (const Documento& d : stampati)
             if (d.tipo == kCommerciale && d.rtNumeroDoc && d.rtNumeroZ &&
