@@ -409,6 +409,25 @@ TEST_F(Riavvio, everyReceiptTheCountersProveIsHeldByOnePrintedRowOrVoided) {
         ok(id);
         return QList<qint64>{id};
     };
+    // A receipt's closing refused, "Non è uscito: riprova" (true): the
+    // retry's recovery closes the body and proves it, four more sales print,
+    // then the day close.
+    const auto chiusuraRifiutata = [&](CustomDouble::Iniezione rifiuto) {
+        const qint64 a = scontrinoTipo(std::nullopt);
+        rt->iniettaSu(QStringLiteral("3013"), rifiuto);
+        EXPECT_EQ(emetti(a).esito, EsitoRt::incerto);
+        EXPECT_TRUE(rt->attendiFine());
+        await(conto.segnaErrore(a, kStampaNonAvvenuta));
+        ok(a);
+        QList<qint64> ids{a};
+        for (int i = 0; i < 4; ++i) {
+            ids << scontrinoTipo(std::nullopt);
+            ok(ids.last());
+        }
+        const RisultatoRt z = await(stampa.chiusuraZ());
+        EXPECT_EQ(z.esito, EsitoRt::ok) << z.messaggio.toStdString();
+        return ids;
+    };
     // A counter sale's footer line refused, its paid body left open; with
     // `cambiato` the cashier adds a line and makes its bill again; the next
     // sale's recovery closes that body, its reply lost; then the first bill
@@ -441,23 +460,12 @@ TEST_F(Riavvio, everyReceiptTheCountersProveIsHeldByOnePrintedRowOrVoided) {
         return QList<qint64>{a, b};
     };
     const Caso casi[] = {
-        {"a closing refused, the retry's recovery closes it, the day close after four sales",
+        {"a closing's frame refused, the retry's recovery closes it, the day close after "
+         "four sales",
+         [&] { return chiusuraRifiutata({G::nak}); }, 0},
+        {"the same with the closing answered by an error",
          [&] {
-             const qint64 a = scontrinoTipo(std::nullopt);
-             rt->iniettaSu(QStringLiteral("3013"), {G::nak});
-             EXPECT_EQ(emetti(a).esito, EsitoRt::incerto);
-             EXPECT_TRUE(rt->attendiFine());
-             // "Non è uscito: riprova", truly.
-             await(conto.segnaErrore(a, kStampaNonAvvenuta));
-             ok(a);
-             QList<qint64> ids{a};
-             for (int i = 0; i < 4; ++i) {
-                 ids << scontrinoTipo(std::nullopt);
-                 ok(ids.last());
-             }
-             const RisultatoRt z = await(stampa.chiusuraZ());
-             EXPECT_EQ(z.esito, EsitoRt::ok) << z.messaggio.toStdString();
-             return ids;
+             return chiusuraRifiutata({G::err, "ERR05"});
          },
          0},
         {"a footer line refused, the next sale's recovery closes that paid body, reply lost",
