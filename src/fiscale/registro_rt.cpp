@@ -283,7 +283,7 @@ bool letturaDelRecupero(const QString& comando) {
 void interoDi(const QList<RtLog>& righe, qsizetype i, Voce& v) {
     qsizetype k = i - 1;
     while (k >= 0 && letturaDelRecupero(righe.at(k).comando)) --k;
-    if (k < 0 || !righe.at(k).documentoId || !v.documentoId) return;
+    if (k < 0 || !righe.at(k).documentoId) return;
     const std::optional<qint64> documento = righe.at(k).documentoId;
     qsizetype inizio = -1;
     for (; k >= 0 && inizio < 0; --k) {

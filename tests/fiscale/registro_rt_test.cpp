@@ -610,9 +610,12 @@ TEST(RegistroRt, aBodyAnotherSaleClosesIsTheDocumentsWhoseListLeftItOpen) {
         Stampati stampati;
         std::optional<qint64> documento;
         bool intero = false;
+        // The document of the attempt that closed it: none once discarded.
+        std::optional<qint64> chi = 2;
     };
     const Caso casi[] = {
         {"every sale row acknowledged, a footer line refused", "3101", {}, 1, true},
+        {"the same, the closing attempt's document discarded since", "3101", {}, 1, true, {}},
         {"the same, its document since recorded with that number", "3101", {{1, 7}}, {}, false},
         {"a sale row never acknowledged", "", {}, 2, false},
     };
@@ -623,8 +626,8 @@ TEST(RegistroRt, aBodyAnotherSaleClosesIsTheDocumentsWhoseListLeftItOpen) {
         g.riga("3101 altra", caso.riga);
         if (!caso.riga.isEmpty()) g.riga("3012132DOC. N. 1", "err 05");
         // The next sale's attempt: the state, then the body closed and proven.
-        g.riga("1012", "5", 2).riga("1021", "00", 2).numero(6, 2).riga("3013", "3013", 2);
-        g.riga("1104", "004100070000", 2).numero(7, 2);
+        g.riga("1012", "5", caso.chi).riga("1021", "00", caso.chi).numero(6, caso.chi);
+        g.riga("3013", "3013", caso.chi).riga("1104", "004100070000", caso.chi).numero(7, caso.chi);
         const QList<Voce> voci = aperte(g.righe, caso.stampati);
         if (!caso.documento) {
             EXPECT_TRUE(voci.isEmpty());
