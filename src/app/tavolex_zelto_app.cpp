@@ -38,7 +38,7 @@ std::optional<ui::ServiziAggiornamento> serviziAggiornamento(Servizi& servizi,
 
 TavolexZeltoApp::TavolexZeltoApp(Servizi& servizi, ui::Pendenti& pendenti, bool pubblica,
                                  QWidget* parent, BackupCloud* backupCloud, FineProgramma fine,
-                                 Aggiornamenti* aggiornamenti)
+                                 Aggiornamenti* aggiornamenti, ui::BloccoApp::Battito battito)
     : ui::FinestraPrincipale(parent),
       _pubblica(pubblica),
       _prompt(std::make_unique<ui::PromptPermesso>(servizi.sessione(), servizi.operatori(),
@@ -64,7 +64,8 @@ TavolexZeltoApp::TavolexZeltoApp(Servizi& servizi, ui::Pendenti& pendenti, bool 
                                             .navigatore = copertura,
                                             .clock = servizi.clock(),
                                             .aggiornamento = aggiornamento});
-          })),
+          },
+          std::move(battito))),
       _bloccoAggiornamento(
           new ui::BloccoAggiornamento(_aggiornamento, servizi.sessione(), *navigatore())) {
     setObjectName(QStringLiteral("tavolexZeltoApp"));

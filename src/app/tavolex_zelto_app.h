@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "app/rotte_app.h"
+#include "screens/accesso/blocco_app.h"
 #include "screens/aggiornamenti/servizi_aggiornamento.h"
 #include "screens/shell/shell.h"
 #include "ui/strati.h"
@@ -22,7 +23,6 @@ class Esiti;
 
 namespace ui {
 class BloccoAggiornamento;
-class BloccoApp;
 class Pendenti;
 class PromptPermesso;
 class Shell;
@@ -44,9 +44,11 @@ public:
     // start-up does, once). `fine`: the program's way out after a staged restore.
     // `aggiornamenti` (loaded, outliving the window; none without the update
     // service) feeds the update gate, the settings card and the access banner.
+    // `battito`: the lock layer's idle count beat.
     TavolexZeltoApp(Servizi& servizi, ui::Pendenti& pendenti, bool pubblica = false,
                     QWidget* parent = nullptr, BackupCloud* backupCloud = nullptr,
-                    FineProgramma fine = {}, Aggiornamenti* aggiornamenti = nullptr);
+                    FineProgramma fine = {}, Aggiornamenti* aggiornamenti = nullptr,
+                    ui::BloccoApp::Battito battito = ui::BloccoApp::battitoDiUnSecondo());
     ~TavolexZeltoApp() override;
 
     ui::Shell* shell() const { return _shell; }

@@ -21,9 +21,9 @@ using namespace ui;
 
 namespace {
 
-// After the cashier voided a receipt at the printer's keys, with another
-// close running: the next close checks it on the printer before its own
-// commands.
+// After the cashier voided a receipt at the printer's keys, with the
+// printer being read meanwhile: the next close checks it on the printer
+// before its own commands.
 const QString kRiprovaChiusura = QStringLiteral(
     "Annullo segnato: riprova la chiusura, prima controllo lo scontrino sulla stampante.");
 // A "Sì" about a Z the closure counter then shows not made: the counter wins.
@@ -183,8 +183,9 @@ struct Flusso : std::enable_shared_from_this<Flusso> {
             [self](const Errore&) { self->termina(); });
     }
 
-    // Another close may start while this asks; the lock stays held until
-    // the answer, and with "L'ho annullato" until the close goes on.
+    // The printer may be read while this asks; the close stays in progress,
+    // and the lock held, until the answer, and with "L'ho annullato" until
+    // the close goes on.
     void chiediAnnullo(const RisultatoRt& r) {
         libera();
         Navigatore* n = navigatore();
@@ -210,9 +211,11 @@ struct Flusso : std::enable_shared_from_this<Flusso> {
     }
 
     // The close asked for goes on once an answer or an act is journalled;
-    // with another close running, the cashier starts it again.
+    // with the printer being read, the cashier starts it again.
     void ancora(const QString& seOccupata) {
         libera();
+        // The close that goes on is this one: it takes over being in progress.
+        corsa.reset();
         // The close that goes on holds the lock before this one lets it go.
         const bool avanti = proprietario && proprietario->esegui(dove.data(), totaleRt);
         blocco.reset();
@@ -568,6 +571,9 @@ std::optional<QFuture<std::optional<TotaliRt>>> ChiusuraGiornaliera::verifica() 
 }
 
 bool ChiusuraGiornaliera::esegui(Navigatore* dove, std::optional<qint64> totaleRtCent) {
+    // One close from its first command to its final message: the copies of
+    // one already recorded run without the busy flag.
+    if (inCorso()) return false;
     auto presa = _occupato->prendi();
     if (!presa) return false;
     auto flusso = std::make_shared<Flusso>(_servizi, this, dove, std::move(presa), totaleRtCent);
@@ -595,10 +601,10 @@ bool ChiusuraGiornaliera::esegui(Navigatore* dove, std::optional<qint64> totaleR
 }
 
 std::shared_ptr<void> ChiusuraGiornaliera::_corsa() {
-    ++_corse;
+    if (_corse++ == 0) Q_EMIT inCorsoCambiato(true);
     QPointer<ChiusuraGiornaliera> guardia(this);
     return std::shared_ptr<void>(nullptr, [guardia](void*) {
-        if (guardia) --guardia->_corse;
+        if (guardia && --guardia->_corse == 0) Q_EMIT guardia->inCorsoCambiato(false);
     });
 }
 

@@ -48,8 +48,8 @@ struct ServiziChiusuraGiornaliera {
 // or reported with its number, even when the box or its section has gone
 // (its questions and dialogs then show on the application's navigator); a
 // failed record offers "Riprova". One at a time: the busy flag covers the
-// reading and the Z report until its record is written (the copies may run
-// after), for every box.
+// reading and the Z report until its record is written, and no other close
+// starts until the one asked for has shown its final message (inCorso).
 // Thread-safety: UI thread only.
 class ChiusuraGiornaliera : public QObject {
     Q_OBJECT
@@ -61,7 +61,7 @@ public:
     bool occupata() const;
     // A close asked for with esegui has not ended: its printer jobs, record,
     // copies and questions are still to come, all for the operator who
-    // started it. Longer than occupata.
+    // started it. Longer than occupata; said by inCorsoCambiato.
     bool inCorso() const { return _corse > 0; }
 
     // The printer's (documents, total) of the day, or none when it cannot
@@ -72,7 +72,8 @@ public:
     // copies, asks whether an uncertain report came out, or says it was not
     // made. Its dialogs open in `dove` (the starting box's navigator) while it
     // exists, else in the application's. `totaleRtCent`: the printer's total
-    // as last read. False when a close or a reading is running.
+    // as last read. False when a reading is running or a close is in
+    // progress (inCorso), its copies and final message included.
     bool esegui(ui::Navigatore* dove, std::optional<qint64> totaleRtCent);
 
     // What the close will settle on the printer before its Z (journal only).
@@ -90,6 +91,7 @@ public:
 
 Q_SIGNALS:
     void occupataCambiata(bool occupata);
+    void inCorsoCambiato(bool inCorso);
     // A close was recorded: the printer's totals read before it are stale.
     void registrata(qint64 chiusuraId);
 

@@ -50,6 +50,15 @@ QFuture<QList<registro::Voce>> scontriniDaAnnullare(ContoRepo& conto, QObject* c
     return p->future();
 }
 
+QFuture<std::optional<qint64>> chiusuraLetta(ContoRepo& conto, QObject* contesto) {
+    auto p = nuovaPromessa<std::optional<qint64>>();
+    dopoSempre(
+        contesto, conto.giornaleRecente(registro::kRigheLette),
+        [p](const QList<RtLog>& righe) { rispondi(p, registro::chiusuraLetta(righe)); },
+        fallisce(p));
+    return p->future();
+}
+
 QString testoDaAnnullare(const QList<registro::Voce>& voci) {
     if (voci.isEmpty()) return {};
     QStringList nomi;

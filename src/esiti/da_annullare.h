@@ -21,4 +21,9 @@ QFuture<QList<registro::Voce>> scontriniDaAnnullare(ContoRepo& conto, QObject* c
 // One paragraph naming them; empty for none.
 QString testoDaAnnullare(const QList<registro::Voce>& voci);
 
+// The closure the printer had open when its journal last read it (one
+// further for each Z sent since): no receipt of the program lies past it.
+// None when the journal never read it.
+QFuture<std::optional<qint64>> chiusuraLetta(ContoRepo& conto, QObject* contesto);
+
 }  // namespace tavolex::esiti

@@ -8,9 +8,8 @@ namespace tavolex {
 
 QString AnnulloRt::verificaEpson(int numeroZ, const QDateTime& data, int numeroDoc,
                                  const QString& seriale) {
-    return QStringLiteral("92052") + seriale + epson::giornoMeseAnno(data) +
-           epson::cifre(epson::limita(numeroDoc, 0, 9999), 4) +
-           epson::cifre(epson::limita(numeroZ, 0, 9999), 4);
+    return QStringLiteral("92052") + seriale + epson::giornoMeseAnno(data) + _q(numeroDoc) +
+           _q(numeroZ);
 }
 
 std::optional<QString> AnnulloRt::motivoEpson(const QString& risposta) {
@@ -62,7 +61,7 @@ QString AnnulloRt::custom(int numeroZ, const QDateTime& data, int numeroDoc, int
 }
 
 QString AnnulloRt::_q(int n) {
-    return epson::cifre(epson::limita(n, 0, 9999), 4);
+    return epson::cifre(epson::limita(n, 0, int(kNumeroMassimo)), 4);
 }
 
 QString AnnulloRt::_d(int n) {

@@ -9,6 +9,10 @@ namespace tavolex {
 // The commands and reply readings of a receipt void on either printer.
 class AnnulloRt {
 public:
+    // The largest closure or receipt number a void can name: both makes'
+    // commands carry each in 4 digits.
+    static constexpr qint64 kNumeroMassimo = 9999;
+
     static QString verificaEpson(int numeroZ, const QDateTime& data, int numeroDoc,
                                  const QString& seriale);
     // The reason the printer gives against the void; none when it may go on.

@@ -29,6 +29,20 @@ std::optional<qint64> chiusuraAperta(const QString& comando, const QString& risp
     return fatte ? std::optional<qint64>(*fatte + 1) : std::nullopt;
 }
 
+std::optional<qint64> chiusuraLetta(const QList<RtLog>& righe) {
+    std::optional<qint64> aperta;
+    for (const RtLog& r : righe) {
+        if (const std::optional<qint64> letta =
+                chiusuraAperta(r.comando, r.risposta.value_or(QString()))) {
+            aperta = letta;
+        } else if (aperta && (r.comando == kChiusuraGiornaliera ||
+                              r.comando == epson::kChiusuraGiornaliera)) {
+            ++*aperta;
+        }
+    }
+    return aperta;
+}
+
 std::optional<qint64> numeroDa1003(const QString& r) {
     if (r.size() < 60 || rispostaDiErrore(r)) return std::nullopt;
     return numeroDaCifre(r.mid(56, 4));

@@ -177,6 +177,11 @@ std::optional<qint64> zDa1104(const QString& risposta);
 // Epson's "20502700"); none for any other command or a reading that gave
 // nothing.
 std::optional<qint64> chiusuraAperta(const QString& comando, const QString& risposta);
+// The closure open when the journal's rows (oldest first) last read the
+// closure counter, one further for each daily closure the program sent
+// since, made or not: the printer can be past it only by Zs made at its
+// own keys. None when no row read it.
+std::optional<qint64> chiusuraLetta(const QList<RtLog>& righe);
 // The last receipt's number, in a "1003" reply.
 std::optional<qint64> numeroDa1003(const QString& risposta);
 // The day's invoices, the second block of a "1004" reply.

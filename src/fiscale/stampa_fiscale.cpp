@@ -10,6 +10,7 @@
 #include "data/codici.h"
 #include "data/operatori_repo.h"
 #include "db/select.h"
+#include "fiscale/annullo_rt.h"
 #include "fiscale/comandi_custom.h"
 #include "fiscale/giornale_in_corso.h"
 #include "fiscale/luogo_giornale.h"
@@ -619,8 +620,8 @@ RisultatoRt StampaFiscale::annullaOra(qint64 documentoId, qint64 numeroZ, const 
             return {
                 EsitoRt::errore, QStringLiteral("Si annullano solo gli scontrini emessi."), {}, {}};
         // Both printers take four digits: clamped here, before any narrowing to int.
-        const int z = int(qMin<qint64>(numeroZ, 9999));
-        const int doc = int(qMin<qint64>(numeroDoc, 9999));
+        const int z = int(qMin(numeroZ, AnnulloRt::kNumeroMassimo));
+        const int doc = int(qMin(numeroDoc, AnnulloRt::kNumeroMassimo));
         if (!_raggiungibile(*indirizzo))
             return {EsitoRt::nonRaggiungibile, nessunAnnullo(indirizzo->ip), {}, {}};
         RisultatoRt r =

@@ -1,8 +1,10 @@
 #include "ui/campo_modulo.h"
 
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -15,6 +17,43 @@ namespace tavolex::ui {
 namespace {
 
 constexpr int kAltezzaCampo = 48;
+
+// Selects the field's text on its first tap since it took the focus.
+class ScriviSopra : public QObject {
+public:
+    explicit ScriviSopra(QLineEdit* campo) : QObject(campo), _campo(campo) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::FocusIn:
+                _primo = true;
+                // A tap's own press places the cursor after this: its release
+                // selects instead.
+                if (static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason)
+                    _campo->selectAll();
+                break;
+            case QEvent::MouseButtonRelease:
+                if (_primo && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+                    _primo = false;
+                    // A drag that chose part of the text keeps its choice.
+                    if (!_campo->hasSelectedText()) _campo->selectAll();
+                }
+                break;
+            case QEvent::KeyPress:
+            case QEvent::FocusOut:
+                _primo = false;
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+
+private:
+    QLineEdit* _campo;
+    bool _primo = false;
+};
 
 QLineEdit* nuovaRiga(const QString& testo) {
     auto* riga = new QLineEdit(testo);
@@ -62,6 +101,10 @@ QString CampoModulo::etichetta() const {
 void CampoModulo::setEtichetta(const QString& testo) {
     _etichetta->setText(testo);
     _editor->setAccessibleName(testo);
+}
+
+void scriviSopra(QLineEdit* campo) {
+    campo->installEventFilter(new ScriviSopra(campo));
 }
 
 void CampoModulo::setErrore(const QString& messaggio) {

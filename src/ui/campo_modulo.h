@@ -45,4 +45,11 @@ private:
     QString _errore;
 };
 
+// A field holding a value the program put there, for the user to keep or
+// type over: while it keeps the focus it took, its first tap selects the
+// whole text (and so does a focus given without a tap), so what is typed
+// replaces the value instead of running on after it. Once typed in, or on a
+// second tap, it edits as any field. For as long as the field lives.
+void scriviSopra(QLineEdit* campo);
+
 }  // namespace tavolex::ui

@@ -1,13 +1,15 @@
 #include "ui/resto_del_tocco.h"
 
 #include <QApplication>
+#include <QLineF>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QStyleHints>
 #include <QWidget>
+#include <QWindow>
 #include <optional>
 
 #include "ui/filtro_unico.h"
+#include "ui/tocco.h"
 
 namespace tavolex::ui {
 
@@ -40,11 +42,24 @@ protected:
             default:
                 return false;
         }
-        if (!oggetto->isWidgetType()) return false;
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (event->type() != QEvent::MouseMove && mouse->button() != Qt::LeftButton) return false;
         const bool pressione = event->type() == QEvent::MouseButtonPress ||
                                event->type() == QEvent::MouseButtonDblClick;
+        // A press reaches the window before the widget under it, and the
+        // application gives that widget the focus before its filters see the
+        // press there: a press to take is taken at the window, so it moves
+        // nothing. The rest of the gesture is seen at the widgets, as ever.
+        if (oggetto->isWindowType()) {
+            if (!pressione) return false;
+            if (_prendi && mouse->timestamp() == _preso) return prendiEvento(*mouse);
+            QWidget* sotto = sottoIlDito(static_cast<QWindow*>(oggetto), mouse->position());
+            if (sotto == nullptr || !_dal) return false;
+            if (!secondoTocco(sotto, *mouse)) return false;
+            prendi(mouse->timestamp());
+            return prendiEvento(*mouse);
+        }
+        if (!oggetto->isWidgetType()) return false;
         // A new press while taking one means its release never came here.
         if (_prendi && pressione && mouse->timestamp() != _preso) _prendi = false;
         if (_prendi) {
@@ -75,23 +90,42 @@ private:
         _preso = pressione;
     }
 
+    static bool prendiEvento(QMouseEvent& mouse) {
+        mouse.accept();
+        return true;
+    }
+
+    // The widget a press at `punto` of the window goes to.
+    static QWidget* sottoIlDito(const QWindow* finestra, const QPointF& punto) {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->windowHandle() != finestra) continue;
+            QWidget* figlio = w->childAt(punto.toPoint());
+            return figlio != nullptr ? figlio : w;
+        }
+        return nullptr;
+    }
+
+    // Whether the press is the second tap of a double tap whose first closed
+    // a card: in the layer the card lay over, within the double-click
+    // interval and a finger's reach of the first. Asked once per press.
+    bool secondoTocco(const QWidget* sotto, const QMouseEvent& mouse) {
+        const quint64 da = *_dal;
+        const bool nelloStrato =
+            _strato != nullptr && (sotto == _strato || _strato->isAncestorOf(sotto));
+        const bool presto =
+            mouse.timestamp() >= da &&
+            mouse.timestamp() - da <= static_cast<quint64>(QApplication::doubleClickInterval());
+        _dal.reset();
+        _strato = nullptr;
+        return nelloStrato && presto && vicino(mouse);
+    }
+
     bool premuto(QWidget* sotto, QMouseEvent& mouse) {
         // The same press on its way up to a parent: its first widget counts.
         if (_giu && mouse.timestamp() == _tempo) return false;
-        if (_dal) {
-            const quint64 da = *_dal;
-            const bool nelloStrato =
-                _strato != nullptr && (sotto == _strato || _strato->isAncestorOf(sotto));
-            const bool presto =
-                mouse.timestamp() >= da &&
-                mouse.timestamp() - da <= static_cast<quint64>(QApplication::doubleClickInterval());
-            _dal.reset();
-            _strato = nullptr;
-            if (nelloStrato && presto && vicino(mouse)) {
-                prendi(mouse.timestamp());
-                mouse.accept();
-                return true;
-            }
+        if (_dal && secondoTocco(sotto, mouse)) {
+            prendi(mouse.timestamp());
+            return prendiEvento(mouse);
         }
         _toccato = sotto;
         _giu = true;
@@ -100,15 +134,11 @@ private:
         return false;
     }
 
-    // Within the platform's double-tap distance of the closing tap's press,
-    // as it measures a double click: a quick tap elsewhere is a tap of its own.
+    // Within a finger's reach of the closing tap's press, whatever the
+    // device says of a double click: a quick tap further off is a tap of its
+    // own, on another control.
     bool vicino(const QMouseEvent& mouse) const {
-        const QStyleHints* suggerimenti = QGuiApplication::styleHints();
-        const qreal distanza = mouse.deviceType() == QInputDevice::DeviceType::Mouse
-                                   ? suggerimenti->mouseDoubleClickDistance()
-                                   : suggerimenti->touchDoubleTapDistance();
-        const QPointF scarto = mouse.globalPosition() - _punto;
-        return qAbs(scarto.x()) <= distanza && qAbs(scarto.y()) <= distanza;
+        return QLineF(mouse.globalPosition(), _punto).length() <= kScartoDoppioTocco;
     }
 
     // The widget the last left press went to, where on the screen it was

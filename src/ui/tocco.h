@@ -14,6 +14,14 @@ namespace tavolex::ui {
 // The smallest side of anything a finger must hit.
 inline constexpr int kBersaglioMinimo = 44;
 
+// How far a finger's second tap may land from its first and still be the
+// same spot tapped twice. A finger lifted and put down again lands a few
+// millimetres off, well past a mouse's double-click distance (about 5 px),
+// while a touch platform's double-tap slop (100 dp on Android) would also
+// take a tap meant for the neighbouring control. Half the smallest target
+// keeps both taps on what the first one hit.
+inline constexpr int kScartoDoppioTocco = kBersaglioMinimo / 2;
+
 // Raises the widget's minimum size to a finger's target.
 void bersaglioMinimo(QWidget* widget);
 

@@ -643,5 +643,35 @@ TEST(RegistroRt, aBodyAnotherSaleClosesIsTheDocumentsWhoseListLeftItOpen) {
     }
 }
 
+// The closure the journal last read open, either make, a Z the program sent
+// since counted whether it was made or not: what the void dialog holds a
+// typed closure against.
+TEST(RegistroRt, theClosureLastReadOpenCountsTheZsSentSince) {
+    const QString epson41 = QStringLiteral("2050270000000000000000000041");
+    struct Caso {
+        const char* nome;
+        Giornale giornale;
+        std::optional<qint64> aperta;
+    };
+    const Caso casi[] = {
+        {"nessuna lettura", Giornale().numero(7).riga("3013", "3013"), std::nullopt},
+        {"Custom", Giornale().letto(7).riga("3013", "3013"), 42},
+        {"Epson", Giornale().riga("20502700", epson41), 42},
+        {"una Z dopo la lettura", Giornale().letto(7).riga("2002", "2002", std::nullopt), 43},
+        {"una Z Epson dopo la lettura",
+         Giornale().riga("20502700", epson41).riga("300101", "300101", std::nullopt), 43},
+        {"letta di nuovo dopo la Z",
+         Giornale().letto(7).riga("2002", "2002").riga("1104", "004200000000"), 43},
+        {"una lettura fallita non conta",
+         Giornale().letto(7).riga("1104", "ERR_IO").riga("20502700", "ERR"), 42},
+        {"una Z prima di ogni lettura",
+         Giornale().riga("2002", "2002").riga("1104", "004100000000"), 42},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(chiusuraLetta(c.giornale.righe), c.aperta);
+    }
+}
+
 }  // namespace
 }  // namespace tavolex::registro

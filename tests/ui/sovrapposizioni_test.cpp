@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -255,9 +256,10 @@ TEST_F(SovrapposizioniTest, AnOpenCardFitsTheWindowAgainAfterEveryResize) {
 }
 
 // The second tap of a double tap whose first closed a dialog or a sheet ends
-// with it: the page's button that lay under reaches nothing; a quick tap far
-// from the closing one, the page's own double tap, and a tap after the
-// interval, are the page's as ever.
+// with it, wherever a finger puts it down again: the page's button that lay
+// under reaches nothing; a quick tap a control away from the closing one,
+// the page's own double tap, and a tap after the interval, are the page's as
+// ever.
 TEST_F(SovrapposizioniTest, ADoubleTapThatClosesACardStopsThereAndLaterTapsGoThrough) {
     auto* sotto = new QPushButton("Sotto", nav.paginaInCima());
     sotto->setGeometry(nav.rect());
@@ -277,6 +279,10 @@ TEST_F(SovrapposizioniTest, ADoubleTapThatClosesACardStopsThereAndLaterTapsGoThr
         {"dialogo, velo", false, Modo::velo, {}, 0},
         {"foglio, pulsante", true, Modo::pulsante, {}, 0},
         {"dialogo, pulsante, un dito appena mosso", false, Modo::pulsante, {2, -2}, 0},
+        {"dialogo, pulsante, 6 px più in là", false, Modo::pulsante, {6, 0}, 0},
+        {"dialogo, pulsante, 15 px più in là", false, Modo::pulsante, {15, 0}, 0},
+        {"foglio, pulsante, 15 px più in giù", true, Modo::pulsante, {0, 15}, 0},
+        {"dialogo, pulsante, poi 40 px più in là", false, Modo::pulsante, {40, 0}, 1},
         {"dialogo, pulsante, poi 300 px più in là", false, Modo::pulsante, {300, 0}, 1},
         {"foglio, pulsante, poi 300 px più in su", true, Modo::pulsante, {0, -300}, 1},
     };
@@ -308,4 +314,48 @@ TEST_F(SovrapposizioniTest, ADoubleTapThatClosesACardStopsThereAndLaterTapsGoThr
         eliminaRimandati();
     });
     EXPECT_EQ(tocchi, 2);
+}
+
+// A second tap taken under a closed card changes nothing there: the field
+// that lay under "OK" does not take the keyboard focus from where it was. A
+// tap a control away is the field's own.
+TEST_F(SovrapposizioniTest, ATakenSecondTapLeavesTheFocusWhereItWas) {
+    auto* sotto = new QLineEdit(nav.paginaInCima());
+    sotto->setObjectName("campo_sotto");
+    sotto->setGeometry(nav.rect());
+    sotto->show();
+    struct Caso {
+        const char* nome;
+        QPoint scarto;
+        bool suo;
+    };
+    const Caso casi[] = {
+        {"6 px più in là", {6, 0}, false},
+        {"15 px più in giù", {0, 15}, false},
+        {"40 px più in là", {40, 0}, true},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        campoPagina->setFocus();
+        auto* s = new Dialogo(contenutoConOk());
+        QFuture<QVariant> f = nav.apri(s);
+        assestaGeometria(&nav);
+        QWidget* ok = trovaTesto(s, "OK");
+        const QPoint dove = ok->mapTo(&nav, ok->rect().center());
+        QPointer<QWidget> prima;
+        doppioTocco(
+            &nav, dove,
+            [&] {
+                EXPECT_TRUE(f.isFinished());
+                prima = QApplication::focusWidget();
+            },
+            dove + c.scarto);
+        EXPECT_NE(prima, sotto);
+        if (c.suo) {
+            EXPECT_EQ(QApplication::focusWidget(), sotto);
+        } else {
+            EXPECT_EQ(QApplication::focusWidget(), prima);
+        }
+        eliminaRimandati();
+    }
 }

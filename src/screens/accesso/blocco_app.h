@@ -6,10 +6,9 @@
 #include <optional>
 
 #include "data/operatori_repo.h"
+#include "ui/navigatore.h"
 
 namespace tavolex::ui {
-
-class Navigatore;
 
 // The lock layer. While the session must stop the application it shows a
 // cover: a navigator of its own whose only page is a fresh access page (its

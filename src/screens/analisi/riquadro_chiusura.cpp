@@ -153,7 +153,9 @@ Chiusura::Chiusura(esiti::ChiusuraGiornaliera& chiusura, Navigatore& navigatore,
       _conti(new Stato),
       _eseguiBottone(new BottonePieno(
           QStringLiteral("Esegui chiusura"), Icona::print, [this] { _esegui(); }, 56)),
-      _anello(new Progresso) {
+      _anello(new Progresso),
+      _inCorso(testoNotte(QStringLiteral("Chiusura giornaliera in corso…"), Testo::corpo, chiaro,
+                          QFont::DemiBold)) {
     setObjectName(QStringLiteral("box_chiusura"));
     _ultima->setObjectName(QStringLiteral("ultima_chiusura"));
     _documenti->setObjectName(QStringLiteral("documenti_da_chiudere"));
@@ -163,6 +165,7 @@ Chiusura::Chiusura(esiti::ChiusuraGiornaliera& chiusura, Navigatore& navigatore,
     _conti->setObjectName(QStringLiteral("conti_aperti"));
     _eseguiBottone->setObjectName(QStringLiteral("esegui_chiusura"));
     _anello->setObjectName(QStringLiteral("anello_chiusura"));
+    _inCorso->setObjectName(QStringLiteral("chiusura_in_corso"));
     _anello->setColore(chiaro);
     _anello->setFixedSize(32, 32);
     connect(_verificaBottone, &QAbstractButton::clicked, this, [this] { _verifica(); });
@@ -194,13 +197,19 @@ Chiusura::Chiusura(esiti::ChiusuraGiornaliera& chiusura, Navigatore& navigatore,
     colonna->addWidget(_conti);
     colonna->addStretch(1);
     colonna->addSpacing(spazio::ridotto);
-    // The button and, while busy, the ring in its place.
+    // The button and, while busy, the ring in its place, with what runs.
     auto* fondo = new QWidget(this);
     fondo->setFixedHeight(56);
     auto* filaFondo = new QHBoxLayout(fondo);
     filaFondo->setContentsMargins(0, 0, 0, 0);
     filaFondo->addWidget(_eseguiBottone, 1);
-    filaFondo->addWidget(_anello, 0, Qt::AlignCenter);
+    _attesa = new QWidget(fondo);
+    auto* filaAttesa = new QHBoxLayout(_attesa);
+    filaAttesa->setContentsMargins(0, 0, 0, 0);
+    filaAttesa->setSpacing(spazio::normale);
+    filaAttesa->addWidget(_anello, 0, Qt::AlignCenter);
+    filaAttesa->addWidget(_inCorso, 0, Qt::AlignVCenter);
+    filaFondo->addWidget(_attesa, 0, Qt::AlignCenter);
     colonna->addWidget(fondo);
     colonna->addSpacing(spazio::ridotto);
     auto* nota = testoNotte(QStringLiteral("Dopo la chiusura parte il backup del database"),
@@ -210,6 +219,7 @@ Chiusura::Chiusura(esiti::ChiusuraGiornaliera& chiusura, Navigatore& navigatore,
     colonna->addWidget(nota);
 
     connect(&_chiusura, &esiti::ChiusuraGiornaliera::occupataCambiata, this, &Chiusura::_ridisegna);
+    connect(&_chiusura, &esiti::ChiusuraGiornaliera::inCorsoCambiato, this, &Chiusura::_ridisegna);
     connect(&_chiusura, &esiti::ChiusuraGiornaliera::registrata, this, [this] {
         // Read before the close: they no longer say anything.
         _totali.reset();
@@ -292,9 +302,15 @@ void Chiusura::_ridisegna() {
     } else {
         _conti->hide();
     }
-    _eseguiBottone->setVisible(!occupata);
-    _eseguiBottone->setEnabled(!occupata);
-    _anello->setVisible(occupata);
+    // A close asked for stays in progress after its record, through its
+    // copies to its final message: no other close is offered meanwhile.
+    const bool inCorso = _chiusura.inCorso();
+    const bool fermo = occupata || inCorso;
+    _eseguiBottone->setVisible(!fermo);
+    _eseguiBottone->setEnabled(!fermo);
+    _anello->setVisible(fermo);
+    _inCorso->setVisible(inCorso);
+    _attesa->setVisible(fermo);
 }
 
 void Chiusura::_verifica(std::function<void()> poi) {
@@ -322,6 +338,7 @@ void Chiusura::_verifica(std::function<void()> poi) {
 }
 
 void Chiusura::_esegui() {
+    if (_chiusura.inCorso()) return;
     _verifica([this] {
         // Warnings from the state as it is now and from what the close will
         // settle on the printer first; none of them blocks.

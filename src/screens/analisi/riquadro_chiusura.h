@@ -52,6 +52,8 @@ private:
 // "Esegui chiusura". It keeps the printer's totals and whether a reading was
 // tried across new states, until a close is recorded; the close itself is the
 // application's (ChiusuraGiornaliera), so it goes on when the box is gone.
+// While a close is in progress, until its final message, the box says so in
+// place of "Esegui chiusura".
 class Chiusura : public QWidget {
     Q_OBJECT
 
@@ -100,6 +102,8 @@ private:
     Stato* _conti;
     QAbstractButton* _eseguiBottone;
     Progresso* _anello;
+    QLabel* _inCorso;
+    QWidget* _attesa = nullptr;
 };
 
 }  // namespace analisi_screen

@@ -243,12 +243,17 @@ void AzioniDocumento::annulla() {
         const DocumentoVista vista = *_vista;
         dopo(_dettaglio, _servizi.conto.contoRiapribile(vista.documento),
              [this, vista](bool riapribile) {
-                 Navigatore* n = &_servizi.navigatore;
-                 auto* modulo =
-                     new _ModuloAnnullo(*n, vista, riapribile, _servizi.clock->now().date());
-                 dopo(_dettaglio, apriDialogo<SceltaAnnullo>(*n, new Dialogo(modulo)),
-                      [this](const std::optional<SceltaAnnullo>& scelta) {
-                          if (scelta) _annullaSullaStampante(*scelta);
+                 // What the printer's closure is known to be, from the journal:
+                 // the dialog refuses a closure past it before anything is sent.
+                 dopo(_dettaglio, esiti::chiusuraLetta(_servizi.conto, _dettaglio),
+                      [this, vista, riapribile](const std::optional<qint64>& aperta) {
+                          Navigatore* n = &_servizi.navigatore;
+                          auto* modulo = new _ModuloAnnullo(*n, vista, riapribile,
+                                                            _servizi.clock->now().date(), aperta);
+                          dopo(_dettaglio, apriDialogo<SceltaAnnullo>(*n, new Dialogo(modulo)),
+                               [this](const std::optional<SceltaAnnullo>& scelta) {
+                                   if (scelta) _annullaSullaStampante(*scelta);
+                               });
                       });
              });
     });

@@ -5,9 +5,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <algorithm>
 
+#include "fiscale/annullo_rt.h"
 #include "screens/documenti/calcoli_documenti.h"
 #include "ui/asincrono.h"
+#include "ui/campo_modulo.h"
 #include "ui/etichette.h"
 #include "ui/misure.h"
 #include "ui/navigatore.h"
@@ -22,20 +25,18 @@ namespace tavolex::ui {
 
 namespace {
 
-// A number field under its caption, with the phone's numeric keyboard.
-QLineEdit* nuovoCampo(const QString& didascalia, const std::optional<qint64>& valore,
-                      const QString& nome, QWidget* parent, QHBoxLayout* riga) {
-    auto* colonna = new QVBoxLayout;
-    colonna->setSpacing(spazio::stretto);
-    colonna->addWidget(etichetta(didascalia, Testo::didascalia, colori::kTestoSecondario,
-                                 QFont::DemiBold, parent));
-    auto* campo = new QLineEdit(valore ? QString::number(*valore) : QString(), parent);
-    campo->setObjectName(nome);
-    campo->setAccessibleName(didascalia);
-    campo->setInputMethodHints(Qt::ImhDigitsOnly);
-    campo->setMinimumHeight(48);
-    colonna->addWidget(campo);
-    riga->addLayout(colonna, 1);
+// A number field under its caption, with the phone's numeric keyboard; the
+// number filled in is typed over, and a refusal under it goes once edited.
+CampoModulo* nuovoCampo(const QString& didascalia, const std::optional<qint64>& valore,
+                        const QString& nome, QWidget* parent, QHBoxLayout* riga) {
+    auto* campo =
+        new CampoModulo(didascalia, valore ? QString::number(*valore) : QString(), {}, parent);
+    QLineEdit* testo = campo->riga();
+    testo->setObjectName(nome);
+    testo->setInputMethodHints(Qt::ImhDigitsOnly);
+    scriviSopra(testo);
+    QObject::connect(testo, &QLineEdit::textEdited, campo, [campo] { campo->setErrore({}); });
+    riga->addWidget(campo, 1, Qt::AlignTop);
     return campo;
 }
 
@@ -56,12 +57,28 @@ QString _ModuloAnnullo::testoDi(const Documento& documento) {
                "carta (chiusura e numero).");
 }
 
+QString _ModuloAnnullo::troppoLungo() {
+    return QStringLiteral(
+               "Al massimo %1 cifre: la stampante fiscale non accetta un numero più "
+               "lungo.")
+        .arg(QString::number(AnnulloRt::kNumeroMassimo).size());
+}
+
+QString _ModuloAnnullo::chiusuraNonFatta(qint64 numeroZ, qint64 aperta) {
+    return QStringLiteral("La chiusura n. %1 non c'è ancora: la stampante fiscale è alla n. %2.")
+        .arg(numeroZ)
+        .arg(aperta);
+}
+
 _ModuloAnnullo::_ModuloAnnullo(Navigatore& navigatore, const DocumentoVista& vista, bool riapribile,
-                               const QDate& oggi, QWidget* parent)
+                               const QDate& oggi, std::optional<qint64> chiusuraAperta,
+                               QWidget* parent)
     : QWidget(parent),
       _navigatore(navigatore),
       _data(documenti::dataScontrino(vista.documento)),
-      _oggi(oggi) {
+      _oggi(oggi),
+      _propriaZ(vista.documento.rtNumeroZ),
+      _proprioNumero(vista.documento.rtNumeroDoc) {
     setObjectName(QStringLiteral("modulo_annullo"));
     // 480 wide with the card's padding; the kit narrows it on a phone.
     setMinimumWidth(440);
@@ -80,11 +97,16 @@ _ModuloAnnullo::_ModuloAnnullo(Navigatore& navigatore, const DocumentoVista& vis
 
     auto* numeri = new QHBoxLayout;
     numeri->setSpacing(spazio::medio);
-    _z = nuovoCampo(QStringLiteral("N. chiusura"), d.rtNumeroZ, QStringLiteral("numero_z"), this,
-                    numeri);
-    _numero = nuovoCampo(QStringLiteral("N. scontrino"), d.rtNumeroDoc,
-                         QStringLiteral("numero_documento"), this, numeri);
+    _campoZ = nuovoCampo(QStringLiteral("N. chiusura"), d.rtNumeroZ, QStringLiteral("numero_z"),
+                         this, numeri);
+    _campoNumero = nuovoCampo(QStringLiteral("N. scontrino"), d.rtNumeroDoc,
+                              QStringLiteral("numero_documento"), this, numeri);
+    _z = _campoZ->riga();
+    _numero = _campoNumero->riga();
     colonna->addLayout(numeri);
+    // The receipt's own closure is open or behind: known either way.
+    if (chiusuraAperta || _propriaZ)
+        _aperta = std::max(chiusuraAperta.value_or(0), _propriaZ.value_or(0));
 
     _bottoneData = new BottoneBordo(
         QString(), Icona::calendarToday, [this] { _scegliData(); }, 48);
@@ -124,8 +146,40 @@ _ModuloAnnullo::_ModuloAnnullo(Navigatore& navigatore, const DocumentoVista& vis
     colonna->addLayout(pulsanti);
     connect(no, &QAbstractButton::clicked, this,
             [this] { Sovrapposizione::chiudiDi(this, false); });
-    connect(si, &QAbstractButton::clicked, this,
-            [this] { Sovrapposizione::chiudiDi(this, QVariant::fromValue(scelta())); });
+    connect(si, &QAbstractButton::clicked, this, [this] { _confermaNumeri(); });
+}
+
+void _ModuloAnnullo::_confermaNumeri() {
+    const SceltaAnnullo s = scelta();
+    // The printer layer turns a missing number away with its own message.
+    const bool zLungo = s.numeroZ > AnnulloRt::kNumeroMassimo;
+    const bool numeroLungo = s.numeroDoc > AnnulloRt::kNumeroMassimo;
+    const bool nonFatta = !zLungo && _aperta && s.numeroZ > *_aperta;
+    _campoZ->setErrore(zLungo     ? troppoLungo()
+                       : nonFatta ? chiusuraNonFatta(s.numeroZ, *_aperta)
+                                  : QString());
+    _campoNumero->setErrore(numeroLungo ? troppoLungo() : QString());
+    if (zLungo || numeroLungo || nonFatta) return;
+    const auto chiudi = [this, s] { Sovrapposizione::chiudiDi(this, QVariant::fromValue(s)); };
+    if (!_propriaZ || s.numeroZ < 1 || s.numeroZ == *_propriaZ) return chiudi();
+    const QString numero =
+        s.numeroDoc >= 1 ? QStringLiteral(" n. ") + QString::number(s.numeroDoc) : QString();
+    const QString proprio =
+        _proprioNumero ? QStringLiteral(" n. ") + QString::number(*_proprioNumero) : QString();
+    dopo(this,
+         chiediConferma(
+             _navigatore,
+             {QStringLiteral("Annullare in un'altra chiusura?"),
+              QStringLiteral("Lo scontrino") + proprio +
+                  QStringLiteral(" risulta della chiusura n. ") + QString::number(*_propriaZ) +
+                  QStringLiteral(". La stampante fiscale annulla lo scontrino") + numero +
+                  QStringLiteral(" della chiusura n. ") + QString::number(s.numeroZ) +
+                  QStringLiteral(": controlla la riga \"DOCUMENTO N.\" dello scontrino di carta."),
+              QStringLiteral("Annulla nella n. ") + QString::number(s.numeroZ), true,
+              QStringLiteral("Correggi")}),
+         [chiudi](bool si) {
+             if (si) chiudi();
+         });
 }
 
 SceltaAnnullo _ModuloAnnullo::scelta() const {

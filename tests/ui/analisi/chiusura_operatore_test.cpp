@@ -22,12 +22,7 @@ namespace {
 const QString kInCorso =
     QStringLiteral("Chiusura giornaliera in corso: cambia operatore quando è finita.");
 
-class ChiusuraOperatoreTest : public ProvaAnalisi {
-protected:
-    // The application's copy to the cloud, when a test gives it one: it
-    // outlives the window.
-    std::unique_ptr<BackupCloud> copiaApp;
-};
+class ChiusuraOperatoreTest : public ProvaAnalisi {};
 
 TEST_F(ChiusuraOperatoreTest, CambiaOperatoreWaitsForTheEndOfTheCloseItsOperatorStarted) {
     casuale->script({4821});
@@ -69,12 +64,7 @@ TEST_F(ChiusuraOperatoreTest, CambiaOperatoreWaitsForTheEndOfTheCloseItsOperator
 
     // The close goes on to its final figures, for Anna.
     rt.rilascia();
-    ASSERT_TRUE(attendi(
-        [&] {
-            return dialogo() != nullptr &&
-                   trovaTesto(dialogo(), QStringLiteral("Chiusura n. 42 eseguita")) != nullptr;
-        },
-        15000));
+    ASSERT_TRUE(attendiDialogo(QStringLiteral("Chiusura n. 42 eseguita")));
     EXPECT_EQ(s().sessione().operatore()->id, anna.id);
     clicca(trovaTesto(dialogo(), QStringLiteral("OK")));
     ASSERT_TRUE(attendi([&] { return !chiusura.inCorso(); }));
@@ -90,7 +80,8 @@ TEST_F(ChiusuraOperatoreTest, CambiaOperatoreWaitsForTheEndOfTheCloseItsOperator
 // The close's copy to the cloud held unanswered, the idle limit short: the
 // lock does not fall while the close may still speak. Its final figures show
 // to Anna who started it; only then may the lock fall, and Bruno unlocking
-// meets nothing of the close.
+// meets nothing of the close. The window's idle count beats only when the
+// test says, so no second passes unseen on a busy machine.
 TEST_F(ChiusuraOperatoreTest, TheIdleLockWaitsForTheCloseFinalMessage) {
     casuale->script({4821});
     const OperatoreSalvato anna = await(s().operatori().salva("Anna", true));
@@ -99,16 +90,9 @@ TEST_F(ChiusuraOperatoreTest, TheIdleLockWaitsForTheCloseFinalMessage) {
     ASSERT_TRUE(attendiFuturo(s().sessione().carica()));
     accedi(anna);
     documento(QDateTime(QDate(2026, 3, 14), QTime(13, 0)), 2500);
-    // The application's own copy to the cloud, with no time-out a busy
-    // machine could reach.
-    copiaApp = std::make_unique<BackupCloud>(
-        s().db(), orologio, DbLocation::inFolder(documenti(), temp()), QStringLiteral("cassa"));
-    await(copiaApp->salvaConfigurazione(cloud.indirizzo(), kLicenzaAnalisi));
+    TavolexZeltoApp* app = programmaConCloud({1280, 800});
+    ASSERT_TRUE(battito);
     cloud.trattieni(true);
-    auto* app = new TavolexZeltoApp(s(), *pendenti, false, nullptr, copiaApp.get());
-    finestra.reset(app);
-    finestra->resize(1280, 800);
-    ASSERT_TRUE(mostra(finestra.get()));
     Shell* shell = app->shell();
 
     clicca(trovaTesto(shell, "Analisi"));
@@ -121,30 +105,21 @@ TEST_F(ChiusuraOperatoreTest, TheIdleLockWaitsForTheCloseFinalMessage) {
     ASSERT_EQ(chiusure().size(), 1);
 
     ASSERT_TRUE(attendiFuturo(s().sessione().impostaBlocco(1)));
-    Inattivita inattivita(s().sessione());
-    for (int i = 0; i < 3; ++i) inattivita.tic();
+    for (int i = 0; i < 3; ++i) battito();
     EXPECT_TRUE(s().sessione().trattenuta());
     EXPECT_FALSE(app->bloccoApp()->bloccata());
     ASSERT_TRUE(s().sessione().operatore().has_value());
     EXPECT_EQ(s().sessione().operatore()->id, anna.id);
 
     cloud.rilascia();
-    ASSERT_TRUE(attendi(
-        [&] {
-            return dialogo() != nullptr &&
-                   trovaTesto(dialogo(), QStringLiteral("Chiusura n. 42 eseguita")) != nullptr;
-        },
-        15000));
+    ASSERT_TRUE(attendiDialogo(QStringLiteral("Chiusura n. 42 eseguita")));
     ASSERT_TRUE(s().sessione().operatore().has_value());
     EXPECT_EQ(s().sessione().operatore()->id, anna.id);
     // Shown: the close has nothing more to say, the till may lock.
     EXPECT_FALSE(s().sessione().trattenuta());
-    for (int i = 0; i < 2; ++i) inattivita.tic();
+    battito();
     ASSERT_TRUE(attendi([&] { return app->bloccoApp()->bloccata(); }));
 
-    // The window's own one-second beat would lock Bruno's till again a
-    // second after he comes in, before a busy machine lets the test look.
-    ASSERT_TRUE(attendiFuturo(s().sessione().impostaBlocco(3600)));
     accedi(bruno);
     ASSERT_TRUE(attendi([&] { return !app->bloccoApp()->bloccata(); }));
     EXPECT_EQ(nav().inCima(), nav().paginaInCima());

@@ -89,8 +89,13 @@ protected:
             },
             15000);
     }
-    // "Esegui chiusura", then the confirmation's "Esegui chiusura Z".
+    // "Esegui chiusura" once the box offers it again (a close before it
+    // has ended), then the confirmation's "Esegui chiusura Z".
     void esegui(QWidget* radice) {
+        ASSERT_TRUE(attendi([&] {
+            QWidget* b = trovaTesto(radice, QStringLiteral("Esegui chiusura"));
+            return b != nullptr && b->isVisible() && b->isEnabled();
+        }));
         tocca(trovaTesto(radice, QStringLiteral("Esegui chiusura")));
         ASSERT_TRUE(
             rispondi(QStringLiteral("Chiusura giornaliera"), QStringLiteral("Esegui chiusura Z")));

@@ -5,8 +5,10 @@
 #include <QFile>
 #include <QLabel>
 #include <chrono>
+#include <functional>
 #include <memory>
 
+#include "app/tavolex_zelto_app.h"
 #include "data/backup_cloud.h"
 #include "db/select.h"
 #include "doubles/backup_double.h"
@@ -57,6 +59,7 @@ protected:
         chiusura.reset();
         pendenti.reset();
         backup.reset();
+        copiaApp.reset();
         ProvaServizi::TearDown();
     }
 
@@ -66,6 +69,24 @@ protected:
     }
     QStringList copie() const {
         return QDir(cartellaCopie()).entryList({QStringLiteral("*.sqlite")}, QDir::Files);
+    }
+
+    // The program's window at that size, shown, its close copying to the
+    // cloud double through a copy with no time-out a busy machine could
+    // reach, its idle count beating only when the test calls `battito`.
+    TavolexZeltoApp* programmaConCloud(QSize misura) {
+        finestra.reset();
+        eliminaRimandati();
+        copiaApp = std::make_unique<BackupCloud>(
+            s().db(), orologio, DbLocation::inFolder(documenti(), temp()), QStringLiteral("cassa"));
+        await(copiaApp->salvaConfigurazione(cloud.indirizzo(), kLicenzaAnalisi));
+        auto* app = new TavolexZeltoApp(
+            s(), *pendenti, false, nullptr, copiaApp.get(), {}, nullptr,
+            [this](QObject*, std::function<void()> tic) { battito = std::move(tic); });
+        finestra.reset(app);
+        finestra->resize(misura);
+        EXPECT_TRUE(mostra(finestra.get()));
+        return app;
     }
 
     void puntaFiscale(quint16 porta, const QString& modello) {
@@ -155,6 +176,12 @@ protected:
         clicca(b);
         return attendi([&] { return dialogo() == nullptr || !trovaTesto(dialogo(), titolo); });
     }
+    // Until a dialog shows that text (its title, say), however long the
+    // close takes to reach it.
+    bool attendiDialogo(const QString& testo) {
+        return attendi(
+            [&] { return dialogo() != nullptr && trovaTesto(dialogo(), testo) != nullptr; }, 15000);
+    }
     // The text of the open dialog ("testo_dialogo", or the question's
     // "conferma_testo"), or empty; as announced, where the label shows its
     // amounts held to their signs.
@@ -171,6 +198,11 @@ protected:
     BackupDouble cloud{kLicenzaAnalisi};
     std::unique_ptr<BackupCloud> backup;
     std::unique_ptr<esiti::ChiusuraGiornaliera> chiusura;
+    // The application's copy to the cloud (programmaConCloud): it outlives
+    // the window.
+    std::unique_ptr<BackupCloud> copiaApp;
+    // One second of the window's idle count (programmaConCloud).
+    std::function<void()> battito;
 
 private:
     qint64 _numero = 0;

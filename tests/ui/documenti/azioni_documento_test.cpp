@@ -1,6 +1,7 @@
 #include "doubles/loopback.h"
 #include "doubles/taglio_proxy.h"
 #include "prova_documenti.h"
+#include "ui/campo_modulo.h"
 #include "ui/theme.h"
 #include "ui/tocco.h"
 #include "ui/velo_occupato.h"
@@ -42,6 +43,30 @@ protected:
     void attendiLibero(_Dettaglio* d) {
         ASSERT_TRUE(attendi([&] { return !d->occupato(); }, 15000));
         attendiDatabase();
+    }
+    // The void dialog of the document, opened from its detail.
+    ui::_ModuloAnnullo* moduloAnnullo(qint64 id) {
+        if (schermo == nullptr) apri();
+        premi(scegli(id)->bottoneAnnulla());
+        ui::_ModuloAnnullo* modulo = nullptr;
+        EXPECT_TRUE(attendi([&] {
+            modulo = dialogo() != nullptr ? dialogo()->findChild<ui::_ModuloAnnullo*>() : nullptr;
+            return modulo != nullptr;
+        }));
+        return modulo;
+    }
+    // The receipts the void commands sent name, with their date: each
+    // step's flag left off.
+    QStringList annulliInviati() const {
+        QStringList chiavi;
+        for (const QString& c : custom.comandi())
+            if (c.startsWith("7101A") && !chiavi.contains(c.chopped(1))) chiavi << c.chopped(1);
+        return chiavi;
+    }
+    // A tap on the field, then the keys, as the cashier types.
+    void scriviIn(QLineEdit* campo, const QString& testo) {
+        clicca(campo);
+        scrivi(finestra.get(), testo);
     }
 };
 
@@ -410,6 +435,124 @@ TEST_F(AzioniDocumento, aCounterReceiptIsVoidedWithoutReopening) {
     EXPECT_EQ(tutti.last().documentoRifId, id);
     EXPECT_NE(trovaTesto(d, "Annullato"), nullptr);
     ASSERT_TRUE(attendi([&] { return ids().size() == 2; }));
+}
+
+// The numbers filled in are typed over, not run on: a tap in "N. chiusura"
+// and "N. scontrino" and the cashier's digits are what the void names.
+TEST_F(AzioniDocumento, theFilledNumbersAreReplacedByWhatIsTyped) {
+    const qint64 id = stampato({{"Pizza", 1200}}, std::nullopt, 3802, 42);
+    ui::_ModuloAnnullo* modulo = moduloAnnullo(id);
+    ASSERT_NE(modulo, nullptr);
+    scriviIn(modulo->campoZ(), "42");
+    scriviIn(modulo->campoNumero(), "3802");
+    EXPECT_EQ(modulo->campoZ()->text(), QStringLiteral("42"));
+    EXPECT_EQ(modulo->campoNumero()->text(), QStringLiteral("3802"));
+    // A second tap places the cursor: the field edits as any other.
+    clicca(modulo->campoNumero());
+    tavolex::test::premi(finestra.get(), Qt::Key_End);
+    scrivi(finestra.get(), "1");
+    EXPECT_EQ(modulo->campoNumero()->text(), QStringLiteral("38021"));
+    // Left and tapped again, it is typed over again.
+    clicca(modulo->campoZ());
+    scriviIn(modulo->campoNumero(), "3802");
+    EXPECT_EQ(modulo->campoNumero()->text(), QStringLiteral("3802"));
+    clicca(modulo->conferma());
+    ASSERT_TRUE(ricaricato(schermo->dettaglio(), kAnnullato));
+    EXPECT_EQ(annulliInviati(), QStringList{"7101A00423802140326"});
+    EXPECT_TRUE(custom.annullato(42, 3802));
+}
+
+// A void the printer cannot carry out as typed is refused in the dialog,
+// under its field, before anything is sent: a number longer than the
+// command's field (never cut to 9999), a closure the printer has not reached.
+TEST_F(AzioniDocumento, aNumberTheVoidCannotNameIsRefusedBeforeAnythingIsSent) {
+    // The journal's last reading: closure 42 open.
+    await(s().conto().logRt("1104", QStringLiteral("OK"), QStringLiteral("004100070000"),
+                            std::nullopt));
+    const qint64 id = stampato({{"Pizza", 1200}}, std::nullopt, 3802, 42);
+    const QString troppo = ui::_ModuloAnnullo::troppoLungo();
+    struct Caso {
+        const char* nome;
+        QString z;
+        QString numero;
+        QString sottoZ;
+        QString sottoNumero;
+    };
+    const Caso casi[] = {
+        {"chiusura ripetuta", "4242", "3802", ui::_ModuloAnnullo::chiusuraNonFatta(4242, 42), {}},
+        {"scontrino ripetuto", "42", "38023802", {}, troppo},
+        {"chiusura di 5 cifre", "12345", "3802", troppo, {}},
+        {"la chiusura dopo quella aperta",
+         "43",
+         "3802",
+         ui::_ModuloAnnullo::chiusuraNonFatta(43, 42),
+         {}},
+        {"tutti e due", "99999", "10000", troppo, troppo},
+    };
+    QPointer<ui::_ModuloAnnullo> modulo = moduloAnnullo(id);
+    ASSERT_NE(modulo, nullptr);
+    auto* campoZ = qobject_cast<ui::CampoModulo*>(modulo->campoZ()->parentWidget());
+    auto* campoNumero = qobject_cast<ui::CampoModulo*>(modulo->campoNumero()->parentWidget());
+    ASSERT_NE(campoZ, nullptr);
+    ASSERT_NE(campoNumero, nullptr);
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        scriviIn(modulo->campoZ(), c.z);
+        scriviIn(modulo->campoNumero(), c.numero);
+        clicca(modulo->conferma());
+        attendiDatabase();
+        QCoreApplication::processEvents();
+        ASSERT_NE(modulo, nullptr);
+        EXPECT_EQ(dialogo()->findChild<ui::_ModuloAnnullo*>(), modulo);
+        EXPECT_EQ(campoZ->errore(), c.sottoZ);
+        EXPECT_EQ(campoNumero->errore(), c.sottoNumero);
+        for (const QString& sotto : {c.sottoZ, c.sottoNumero}) {
+            if (!sotto.isEmpty()) {
+                EXPECT_NE(trovaTesto(modulo, sotto), nullptr);
+            }
+        }
+        EXPECT_TRUE(custom.comandi().isEmpty()) << custom.comandi().join(' ').toStdString();
+    }
+    salvaSchermata(finestra.get(), "documenti_annullo_rifiutato");
+    // Typed right, the refusal goes and the void is made.
+    scriviIn(modulo->campoZ(), "42");
+    EXPECT_TRUE(campoZ->errore().isEmpty());
+    scriviIn(modulo->campoNumero(), "3802");
+    clicca(modulo->conferma());
+    ASSERT_TRUE(ricaricato(schermo->dettaglio(), kAnnullato));
+    EXPECT_EQ(annulliInviati(), QStringList{"7101A00423802140326"});
+    EXPECT_TRUE(custom.annullato(42, 3802));
+}
+
+// A closure other than the one the receipt was recorded in is asked about
+// first: "Correggi" sends nothing and leaves the dialog to correct, the
+// confirmation voids in the closure typed.
+TEST_F(AzioniDocumento, aClosureOtherThanTheReceiptsOwnIsAskedAboutFirst) {
+    const qint64 id = stampato({{"Pizza", 1200}}, std::nullopt, 7, 42);
+    QPointer<ui::_ModuloAnnullo> modulo = moduloAnnullo(id);
+    ASSERT_NE(modulo, nullptr);
+    scriviIn(modulo->campoZ(), "41");
+    clicca(modulo->conferma());
+    ASSERT_TRUE(attendiDialogo("Annullare in un'altra chiusura?"));
+    EXPECT_NE(trovaTesto(dialogo(),
+                         "Lo scontrino n. 7 risulta della chiusura n. 42. La stampante fiscale "
+                         "annulla lo scontrino n. 7 della chiusura n. 41: controlla la riga "
+                         "\"DOCUMENTO N.\" dello scontrino di carta."),
+              nullptr);
+    salvaSchermata(finestra.get(), "documenti_annullo_altra_chiusura");
+    rispondi("Correggi");
+    ASSERT_TRUE(attendi([&] { return dialogo()->findChild<ui::_ModuloAnnullo*>() == modulo; }));
+    ASSERT_NE(modulo, nullptr);
+    attendiDatabase();
+    EXPECT_TRUE(custom.comandi().isEmpty());
+    EXPECT_EQ(doc(id).statoFiscale, kStampato);
+
+    clicca(modulo->conferma());
+    ASSERT_TRUE(attendiDialogo("Annullare in un'altra chiusura?"));
+    rispondi("Annulla nella n. 41");
+    ASSERT_TRUE(ricaricato(schermo->dettaglio(), kAnnullato));
+    EXPECT_EQ(annulliInviati(), QStringList{"7101A00410007140326"});
+    EXPECT_TRUE(custom.annullato(41, 7));
 }
 
 TEST_F(AzioniDocumento, aTableReceiptMayReopenItsBill) {

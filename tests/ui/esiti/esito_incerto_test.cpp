@@ -213,8 +213,8 @@ protected:
         fatto =
             emissione->emetti(nullptr, n).then([](const std::optional<esiti::DocumentoEmesso>&) {});
     }
-    // Until the operation is over: its future answered, or the close no
-    // longer busy, its final dialog (when one is due) answered "OK".
+    // Until the operation is over: its future answered, or the close ended,
+    // its final dialog (when one is due) answered "OK".
     bool finito(Operazione o, bool finale = true) {
         if (o != Operazione::chiusura) return attendiFuturo(fatto, 15000);
         if (finale) {
@@ -230,7 +230,7 @@ protected:
             clicca(trovaTesto(nav().inCima(), QStringLiteral("OK")));
         }
         return attendi(
-            [&] { return !chiusura->occupata() && nav().inCima() == nav().paginaInCima(); });
+            [&] { return !chiusura->inCorso() && nav().inCima() == nav().paginaInCima(); });
     }
 
     QString titoloInCima() {
@@ -919,7 +919,7 @@ TEST_F(EsitoIncerto, aFailureThatPrintedNothingLetsTheTillLock) {
         }
         ASSERT_TRUE(attendi([&] { return nav().inCima() == nav().paginaInCima(); }));
         if (caso.operazione == Operazione::chiusura) {
-            ASSERT_TRUE(attendi([&] { return !chiusura->occupata(); }));
+            ASSERT_TRUE(attendi([&] { return !chiusura->inCorso(); }));
         } else {
             ASSERT_TRUE(attendiFuturo(fatto, 15000));
         }
