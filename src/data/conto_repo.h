@@ -447,11 +447,14 @@ public:
     void chiusuraAccertata(Conn& c, qint64 documentoId, qint64 numeroZ);
     void segnaErrore(Conn& c, qint64 documentoId, const QString& messaggio);
     // A receipt recorded printed on the cashier's answer alone (no number,
-    // no record yet) whose body the printer was found still holding open:
-    // the answer was wrong. Back to not printed, as "Non è uscito" leaves it,
-    // its order reopened where it can be, and the journal row `riga` written
-    // under it. Answers whether it changed.
-    bool smentisciUscito(Conn& c, qint64 documentoId, const QString& riga);
+    // no record yet), or about to be, that the printer's counters prove never
+    // printed: the answer was wrong. Back to not printed, as "Non è uscito"
+    // leaves it, the bottles its print booked out back in the cellar, its
+    // order reopened where it can be, and the journal row `riga` written
+    // under it. `allaRisposta`: also one the answer is about to record, still
+    // in error. Answers whether it changed.
+    bool smentisciUscito(Conn& c, qint64 documentoId, const QString& riga,
+                         bool allaRisposta = false);
     std::pair<qint64, bool> registraAnnullo(Conn& c, qint64 documentoId, bool riapri,
                                             std::optional<qint64> numeroZ,
                                             const std::optional<QString>& operatore);

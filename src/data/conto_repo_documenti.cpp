@@ -300,6 +300,12 @@ void ContoRepo::_elimina(Conn& c, qint64 documentoId, std::optional<qint64> ered
     const RtLogTable& log = _db.rtLog();
     // The journal keeps its exchanges; its key has no delete action.
     log.updateWhere(c, RtLogCompanion{.documentoId = erede}, log.documentoId.equals(documentoId));
+    // Nor has the cellar's: a document never printed sold no bottle, so an
+    // unload left under it (a print since disproved) goes with it.
+    if (!d.select().where(d.id.equals(documentoId) && nonStampato(d)).get(c).isEmpty()) {
+        const MovimentiMagazzino& m = _db.movimentiMagazzino();
+        m.deleteWhere(c, m.documentoId.equals(documentoId));
+    }
     d.deleteWhere(c, d.id.equals(documentoId) && nonStampato(d));
 }
 
@@ -494,24 +500,32 @@ void ContoRepo::segnaErrore(Conn& c, qint64 documentoId, const QString& messaggi
                   d.id.equals(documentoId) && nonStampato(d));
 }
 
-bool ContoRepo::smentisciUscito(Conn& c, qint64 documentoId, const QString& riga) {
+bool ContoRepo::smentisciUscito(Conn& c, qint64 documentoId, const QString& riga,
+                                bool allaRisposta) {
     const Documenti& d = _db.documenti();
     return c.transaction([&] {
         const std::optional<Documento> doc =
             d.select().where(d.id.equals(documentoId)).getOptional(c);
-        if (!doc || doc->statoFiscale != kStampato || doc->tipo != kCommerciale ||
-            doc->rtNumeroDoc || doc->chiusuraId)
-            return false;
+        if (!doc || doc->tipo != kCommerciale || doc->rtNumeroDoc || doc->chiusuraId) return false;
+        const bool stampato = doc->statoFiscale == kStampato;
+        if (!stampato && (!allaRisposta || doc->statoFiscale != kErrore)) return false;
         d.updateWhere(c,
                       DocumentiCompanion{.statoFiscale = kErrore,
                                          .rtNumeroZ = Value<qint64>::null(),
                                          .rtDataOra = Value<QString>::null(),
                                          .rtErrore = kStampaNonAvvenuta},
                       d.id.equals(documentoId));
-        if (doc->comandaId && contoRiapribile(c, *doc)) {
-            const Comande& t = _db.comande();
-            t.updateWhere(c, ComandeCompanion{.stato = kAperta, .chiusaIl = std::nullopt},
-                          t.id.equals(*doc->comandaId) && t.stato.equals(kChiusa));
+        if (stampato) {
+            // Its print booked its bottles out: it never printed, so they
+            // never left the cellar, and nothing of it may stay behind.
+            const MovimentiMagazzino& m = _db.movimentiMagazzino();
+            m.deleteWhere(c, m.documentoId.equals(documentoId) &&
+                                 m.causale.equals(QStringLiteral("VENDITA")));
+            if (doc->comandaId && contoRiapribile(c, *doc)) {
+                const Comande& t = _db.comande();
+                t.updateWhere(c, ComandeCompanion{.stato = kAperta, .chiusaIl = std::nullopt},
+                              t.id.equals(*doc->comandaId) && t.stato.equals(kChiusa));
+            }
         }
         logRt(c, riga, QStringLiteral("OK"), QStringLiteral("NO"), documentoId);
         return true;

@@ -174,13 +174,18 @@ struct Flusso : std::enable_shared_from_this<Flusso> {
         StampaFiscale* stampa = &servizi.stampaFiscale;
         dopoSempre(
             pendenti(),
-            chiediEsito(servizi.pendenti, domandaDocumento(
-                                              stampa->conto(), *r.documentoIncerto,
-                                              testiDocumento(r, r.messaggio, false), r,
-                                              [self] { return self->navigatore(); },
-                                              [stampa](qint64 id) { return stampa->uscito(id); })),
+            chiediEsito(
+                servizi.pendenti,
+                domandaDocumento(
+                    stampa->conto(), *r.documentoIncerto, testiDocumento(r, r.messaggio, false), r,
+                    [self] { return self->navigatore(); }, uscitoSu(*stampa))),
             [self](bool) { self->ancora(kRiprovaDopoRisposta); },
-            [self](const Errore&) { self->termina(); });
+            [self](const Errore& e) {
+                // Settled by the counters, said where it was asked: the
+                // close goes on without it.
+                if (smentito(e)) return self->ancora(kRiprovaDopoRisposta);
+                self->termina();
+            });
     }
 
     // The printer may be read while this asks; the close stays in progress,

@@ -47,6 +47,24 @@ TestiDomanda testiDocumento(const RisultatoRt& r, const QString& messaggio, bool
     return {kUscito, messaggio, kSiUscito, riprova ? kNonUscito : kNonUscitoSolo};
 }
 
+SegnaUscito uscitoSu(StampaFiscale& stampa) {
+    return [stampa = &stampa](qint64 id) {
+        return stampa->uscito(id).then([](const std::optional<QString>& smentito) {
+            if (smentito) throw UscitoSmentito(*smentito);
+        });
+    };
+}
+
+bool smentito(const Errore& errore) {
+    try {
+        if (errore.eccezione()) std::rethrow_exception(errore.eccezione());
+    } catch (const UscitoSmentito&) {
+        return true;
+    } catch (...) {
+    }
+    return false;
+}
+
 Incerto domandaDocumento(ContoRepo& conto, qint64 documentoId, const TestiDomanda& testi,
                          const RisultatoRt& esito, std::function<Navigatore*()> dove,
                          SegnaUscito uscito) {

@@ -37,6 +37,18 @@ using SaldaInterrotto = std::function<QFuture<bool>(qint64 documentoId)>;
 // (StampaFiscale::uscito).
 using SegnaUscito = std::function<QFuture<void>(qint64 documentoId)>;
 
+// A "Sì" the printer's counters disproved: not recorded printed; the message
+// says what the printer shows.
+class UscitoSmentito : public Rifiuto {
+public:
+    using Rifiuto::Rifiuto;
+};
+// The "Sì" recorded through the printer's readings: one they disprove fails
+// with UscitoSmentito.
+SegnaUscito uscitoSu(StampaFiscale& stampa);
+// Whether a failed record was a "Sì" the counters disproved.
+bool smentito(const Errore& errore);
+
 struct ServiziEmissione {
     ContoRepo& conto;
     StampaDocumento stampa;
@@ -70,9 +82,9 @@ struct DocumentoEmesso {
 // The titles and answers of the dialogs.
 inline const QString kNonEmesso = QStringLiteral("Documento non emesso");
 inline const QString kUscito = QStringLiteral("Lo scontrino è uscito?");
-// The title naming a document of another bill recorded as printed.
+// The title of a dialog telling what became of a kept document.
 inline const QString kRegistrataAltrove =
-    QStringLiteral("Documento di un tentativo precedente registrato");
+    QStringLiteral("Documento in verifica sulla stampante fiscale");
 inline const QString kSiUscito = QStringLiteral("Sì, è uscito");
 inline const QString kNonUscito = QStringLiteral("Non è uscito: riprova");
 // The answer that leaves a document a stopped program was printing to be

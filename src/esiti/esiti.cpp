@@ -22,10 +22,8 @@ Esiti::Esiti(Servizi& servizi, ui::Navigatore& navigatore, ui::Pendenti& pendent
                                               qint64 numero, bool riapri) {
               return stampa->annulla(id, z, data, numero, riapri);
           },
-          [stampa = &servizi.stampaFiscale()](qint64 id) {
-              return stampa->saldaInterrotto(id);
-          },
-          [stampa = &servizi.stampaFiscale()](qint64 id) { return stampa->uscito(id); }})) {
+          [stampa = &servizi.stampaFiscale()](qint64 id) { return stampa->saldaInterrotto(id); },
+          uscitoSu(servizi.stampaFiscale())})) {
     if (backupCloud != nullptr) {
         _ripristino = std::make_unique<RipristinoCloud>(*backupCloud, servizi.db(), navigatore,
                                                         std::move(fine));

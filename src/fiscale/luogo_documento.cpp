@@ -1,5 +1,7 @@
 #include "fiscale/luogo_documento.h"
 
+#include <algorithm>
+
 #include "fiscale/annullo_rt.h"
 #include "fiscale/comandi_custom.h"
 #include "fiscale/custom_rt_client.h"
@@ -66,6 +68,25 @@ Luogo dove(const QList<Fatto>& fatti) {
         return {f.chiusura, f.chiusura};
     }
     return l;
+}
+
+std::optional<std::pair<qint64, qint64>> contraddetto(const QList<Fatto>& fatti) {
+    const bool chiuso = std::any_of(fatti.cbegin(), fatti.cend(),
+                                    [](const Fatto& f) { return f.tipo == Fatto::Tipo::chiusura; });
+    if (!chiuso || dove(fatti) != Luogo{}) return std::nullopt;
+    std::optional<std::pair<qint64, qint64>> tra;
+    const auto prendi = [&tra](qint64 n) {
+        if (!tra) tra = std::pair{n, n};
+        tra->first = std::min(tra->first, n);
+        tra->second = std::max(tra->second, n);
+    };
+    for (const Fatto& f : fatti) {
+        if (!f.chiusura || f.tipo == Fatto::Tipo::chiusura) continue;
+        prendi(*f.chiusura);
+        // An open closure read empty allows the one before it.
+        if (f.tipo == Fatto::Tipo::lettura && f.documenti == 0) prendi(*f.chiusura - 1);
+    }
+    return tra;
 }
 
 bool chiusuraDocumento(const RtLog& r) {

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <optional>
+#include <utility>
 
 #include "db/database_g.h"
 
@@ -52,6 +53,12 @@ struct Luogo {
 // below; its own attempt's reading next to its closing proves it; a void
 // check that found it within those bounds places it.
 Luogo dove(const QList<Fatto>& fatti);
+
+// Where the readings could put a document whose facts contradict one another
+// (`dove` gives nothing though readings bound its closing): from the lowest closure
+// any reading allows to the highest, to be named, never filed silently. None
+// when no reading names a closure.
+std::optional<std::pair<qint64, qint64>> contraddetto(const QList<Fatto>& fatti);
 
 // The facts of journal rows (oldest first) of either make: the document's own
 // rows, and the Zs and readings of the program around them. `zFatte`: the

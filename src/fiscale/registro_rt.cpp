@@ -313,6 +313,11 @@ void interoDi(const QList<RtLog>& righe, qsizetype i, Voce& v) {
         if (c == kChiudi && riuscito(risposta(righe.at(k)))) return;
         inviati << c;
     }
+    // A "Sì" about it that this closing proved wrong: its bill owes it again
+    // and was told so, and the body is voided as no document's print.
+    for (qsizetype j = i + 1; j < righe.size(); ++j)
+        if (righe.at(j).documentoId == documento && righe.at(j).comando.startsWith(kUscitoSmentito))
+            return;
     v.documentoId = documento;
     v.lista = inviati;
     v.intero = true;

@@ -34,6 +34,15 @@ recupero::Contesto Sostituite::contesto(const registro::Voce& v, bool uguale, bo
 
 namespace {
 
+// The customer an invoice is made out to; none when unreadable.
+QString clienteDi(const Documento& d) {
+    try {
+        return StampaFiscale::_cliente(d.clienteJson).ragioneSociale.trimmed();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 // "la fattura n. 10 intestata a Rossi Srl" or "lo scontrino n. 7 della
 // quota 1/2", with its total when told. An invoice whose number no reply
 // gave says where it is found.
@@ -42,14 +51,9 @@ QString ilDocumento(const DocumentoVista& tenuto, std::optional<qint64> numero, 
     const bool fattura = d.tipo == kFattura;
     QString quale = fattura ? QStringLiteral("la fattura") : QStringLiteral("lo scontrino");
     if (numero) quale += QStringLiteral(" n. %1").arg(*numero);
-    if (fattura) {
-        QString cliente;
-        try {
-            cliente = StampaFiscale::_cliente(d.clienteJson).ragioneSociale.trimmed();
-        } catch (const std::exception&) {
-        }
-        if (!cliente.isEmpty()) quale += QStringLiteral(" intestata a ") + cliente;
-    }
+    if (fattura)
+        if (const QString cliente = clienteDi(d); !cliente.isEmpty())
+            quale += QStringLiteral(" intestata a ") + cliente;
     if (d.quota)
         quale += QStringLiteral(" della quota ") +
                  (*d.quota == kLibera ? QStringLiteral("libera") : *d.quota);
@@ -61,56 +65,81 @@ QString ilDocumento(const DocumentoVista& tenuto, std::optional<qint64> numero, 
 
 }  // namespace
 
+QString nomeTenuta(const DocumentoVista& tenuta, std::optional<qint64> numero) {
+    const Documento& d = tenuta.documento;
+    const bool fattura = d.tipo == kFattura;
+    QString nome = fattura ? QStringLiteral("la fattura") : QStringLiteral("lo scontrino");
+    if (numero) nome += QStringLiteral(" n. %1").arg(*numero);
+    if (fattura)
+        if (const QString cliente = clienteDi(d); !cliente.isEmpty())
+            nome += QStringLiteral(" di ") + cliente;
+    if (d.quota)
+        nome += QStringLiteral(" della quota ") +
+                (*d.quota == kLibera ? QStringLiteral("libera") : *d.quota);
+    nome += tenuta.tavoloNome ? QStringLiteral(" del tavolo ") + *tenuta.tavoloNome
+                              : QStringLiteral(" di un conto al banco");
+    return nome + QStringLiteral(" (%1 €)").arg(euro(d.totaleCent));
+}
+
+QString testoTenutaSaldata(const DocumentoVista& tenuta, std::optional<qint64> numero,
+                           bool uscita, std::optional<qint64> restaCent) {
+    const bool fattura = tenuta.documento.tipo == kFattura;
+    QString testo = nomeTenuta(tenuta, numero);
+    testo[0] = testo[0].toUpper();
+    const QString conto = tenuta.tavoloNome ? QStringLiteral("del tavolo ") + *tenuta.tavoloNome
+                                            : QStringLiteral("al banco");
+    if (uscita)
+        testo += fattura ? QStringLiteral(" è uscita: l'ho registrata")
+                         : QStringLiteral(" è uscito: l'ho registrato");
+    else
+        testo += fattura ? QStringLiteral(" non è uscita") : QStringLiteral(" non è uscito");
+    // None: a sale of its own order goes on now and tells what is left.
+    if (!restaCent) return testo + QLatin1Char('.');
+    testo += uscita ? QStringLiteral("; ") : QStringLiteral(": ");
+    if (*restaCent > 0)
+        return testo + QStringLiteral("il conto %1 va ancora emesso (%2 €).")
+                           .arg(conto, euro(*restaCent));
+    if (!uscita) return testo + QStringLiteral("il conto %1 è già tutto pagato.").arg(conto);
+    return testo + (tenuta.tavoloNome ? QStringLiteral("il tavolo è chiuso.")
+                                      : QStringLiteral("il conto è chiuso."));
+}
+
+void StampaFiscale::_diciTenuta(const DocumentoVista& tenuta, std::optional<qint64> numero,
+                                bool uscita, std::optional<qint64> id) {
+    const std::optional<qint64> comanda = tenuta.documento.comandaId;
+    // A sale of that bill going on now (another share, the bill itself)
+    // tells what is left of it in its own outcome.
+    const bool inCorso =
+        id && comanda && _conto.caricaDocumento(*id).result().documento.comandaId == comanda;
+    std::optional<qint64> resta;
+    if (comanda && !inCorso) resta = _conto.residuo(*comanda).result().totaleCent();
+    _registrate << testoTenutaSaldata(tenuta, numero, uscita, resta);
+}
+
 std::optional<RisultatoRt> StampaFiscale::_passoSostituita(recupero::Passo passo,
                                                            const registro::Voce& voce,
                                                            std::optional<qint64> id,
                                                            std::optional<qint64> numero) {
     using recupero::Passo;
     const qint64 sostituita = *voce.documentoId;
-    if (passo == Passo::riprendi || passo == Passo::lasciaSostituita) {
-        _conto.lasciaSostituita(sostituita, passo == Passo::riprendi ? id : std::nullopt)
-            .waitForFinished();
+    if (passo == Passo::riprendi) {
+        _conto.lasciaSostituita(sostituita, id).waitForFinished();
         return std::nullopt;
     }
+    // Read before the act: a document that gives way is gone after it.
     const DocumentoVista fattura = _conto.caricaDocumento(sostituita).result();
+    if (passo == Passo::lasciaSostituita) {
+        _conto.lasciaSostituita(sostituita, std::nullopt).waitForFinished();
+        _diciTenuta(fattura, std::nullopt, false, id);
+        return std::nullopt;
+    }
     // The day close, or another bill's attempt: recorded, and named once to
     // the cashier, who would otherwise issue that bill again. Where the
     // document issued now is of its order it was computed without it: it is
     // dropped, and the bill made again from what is left.
     const bool scartato = _conto.registraSostituita(sostituita, numero, voce.z, id).result();
     if (!scartato) {
-        const bool unaFattura = fattura.documento.tipo == kFattura;
-        const QString dove = fattura.tavoloNome
-                                 ? QStringLiteral(" del tavolo ") + *fattura.tavoloNome
-                                 : QStringLiteral(" di un conto al banco");
-        // Whoever is at the till hears what it leaves of that bill: its
-        // table may have just gone free. A sale of that bill going on now
-        // (another share) tells the rest itself.
-        const bool inCorso =
-            id && fattura.documento.comandaId &&
-            _conto.caricaDocumento(*id).result().documento.comandaId == fattura.documento.comandaId;
-        QString conto;
-        if (fattura.documento.comandaId && !inCorso) {
-            const qint64 resta =
-                _conto.residuo(*fattura.documento.comandaId).result().totaleCent();
-            const QString quale = fattura.tavoloNome
-                                      ? QStringLiteral("del tavolo ") + *fattura.tavoloNome
-                                      : QStringLiteral("al banco");
-            conto = resta > 0 ? QStringLiteral(" Al conto %1 restano da pagare %2 €.")
-                                    .arg(quale, euro(resta))
-                              : QStringLiteral(" Il conto %1 è così tutto pagato%2")
-                                    .arg(quale, fattura.tavoloNome
-                                                    ? QStringLiteral(": il tavolo è libero.")
-                                                    : QStringLiteral("."));
-        }
-        _registrate << QStringLiteral("Sulla stampante fiscale era già uscit") +
-                           (unaFattura ? QStringLiteral("a ") : QStringLiteral("o ")) +
-                           ilDocumento(fattura, numero, false) + dove +
-                           (unaFattura ? QStringLiteral(", da un tentativo precedente: l'ho "
-                                                        "registrata come è stata stampata.")
-                                       : QStringLiteral(", da un tentativo precedente: l'ho "
-                                                        "registrato come è stato stampato.")) +
-                           conto;
+        _diciTenuta(fattura, numero, true, id);
         return std::nullopt;
     }
     const bool unaFattura = fattura.documento.tipo == kFattura;

@@ -31,4 +31,15 @@ private:
     QHash<qint64, Documento> _tenute;
 };
 
+// "la fattura n. 8 di Rossi Srl del tavolo 2 (14,50 €)": a kept document by
+// kind, printer number when known, customer, share, table and amount.
+QString nomeTenuta(const DocumentoVista& tenuta, std::optional<qint64> numero);
+
+// What became of a kept document, told to the cashier: recorded as printed
+// (`uscita`, with its printer `numero` when known) or not printed, its table,
+// customer and amount, and what its order still owes (`restaCent`; none when
+// a sale of that order going on tells it).
+QString testoTenutaSaldata(const DocumentoVista& tenuta, std::optional<qint64> numero, bool uscita,
+                           std::optional<qint64> restaCent);
+
 }  // namespace tavolex

@@ -110,6 +110,8 @@ QFuture<RisultatoRt> StampaFiscale::annulla(qint64 documentoId, qint64 numeroZ,
 QFuture<RisultatoRt> StampaFiscale::chiusuraZ() {
     return _inCoda<RisultatoRt>([this] {
         _registrate.clear();
+        // An answer its own readings disprove is settled before the Z.
+        accertaChiusureOra();
         const RisultatoRt esito = chiusuraZOra();
         accertaChiusureOra();
         return _conRegistrate(esito);
@@ -145,35 +147,42 @@ QFuture<bool> StampaFiscale::saldaInterrotto(qint64 documentoId) {
     return _inCoda<bool>([this, documentoId] { return saldaInterrottoOra(documentoId); });
 }
 
-QFuture<void> StampaFiscale::uscito(qint64 documentoId) {
-    return _inCoda<bool>([this, documentoId] {
-               // The closure now and the documents of it, journalled under
-               // the document: the proof of the closure its closing fell in
-               // when an earlier reading is the same, or when the closure
-               // open now is still empty. A printer that does not answer
-               // proves nothing.
-               try {
-                   if (const std::optional<IndirizzoRt> ind = _indirizzo()) {
-                       if (ind->epson) {
-                           const QStringList lettura{registro::epson::kZ,
-                                                     registro::epson::kVerifica};
-                           const EpsonRtClient::Esito e = _epson.run(ind->ip, ind->porta, lettura);
-                           _logTutti(lettura.mid(0, e.risposte.size()), e.risposte, documentoId);
-                       } else {
-                           _custom.sessione(ind->ip, ind->porta, [&](CustomRtSessione& s) {
-                               inviaGiornalato(
-                                   _conto, s,
-                                   {comandi_custom::kContatori, comandi_custom::kNumeroScontrino},
-                                   documentoId);
-                           });
-                       }
-                   }
-               } catch (...) {
-               }
-               segnaUscito(_conto, documentoId).waitForFinished();
-               return true;
-           })
-        .then([](bool) {});
+QFuture<std::optional<QString>> StampaFiscale::uscito(qint64 documentoId) {
+    return _inCoda<std::optional<QString>>([this, documentoId]() -> std::optional<QString> {
+        // The closure now and the documents of it, journalled under the
+        // document: the proof of the closure its closing fell in when an
+        // earlier reading is the same, or when the closure open now is still
+        // empty; and the proof it never printed when nothing was numbered in
+        // that closure since its list began. A printer that does not answer
+        // proves nothing.
+        try {
+            if (const std::optional<IndirizzoRt> ind = _indirizzo()) {
+                if (ind->epson) {
+                    const QStringList lettura{registro::epson::kZ, registro::epson::kVerifica};
+                    const EpsonRtClient::Esito e = _epson.run(ind->ip, ind->porta, lettura);
+                    _logTutti(lettura.mid(0, e.risposte.size()), e.risposte, documentoId);
+                } else {
+                    _custom.sessione(ind->ip, ind->porta, [&](CustomRtSessione& s) {
+                        inviaGiornalato(
+                            _conto, s,
+                            {comandi_custom::kContatori, comandi_custom::kNumeroScontrino},
+                            documentoId);
+                    });
+                }
+            }
+        } catch (...) {
+        }
+        ContoRepo& conto = _conto;
+        const std::optional<registro::Smentita> smentita =
+            conto.db()
+                .run([&conto, documentoId](Conn& c) {
+                    return smentisciSeSmentito(conto, c, documentoId);
+                })
+                .result();
+        if (smentita) return uscitoSmentito(*smentita);
+        segnaUscito(_conto, documentoId).waitForFinished();
+        return std::nullopt;
+    });
 }
 
 QFuture<std::optional<TotaliRt>> StampaFiscale::totaliGiornalieri() {

@@ -16,6 +16,7 @@
 #include "fiscale/custom_rt_client.h"
 #include "fiscale/epson_rt_client.h"
 #include "fiscale/fiscal_records.h"
+#include "fiscale/uscito_smentito.h"
 
 namespace tavolex::registro {
 struct Voce;
@@ -186,6 +187,10 @@ struct SospesiRt {
     // An invoice proven printed that its bill no longer sells: the close
     // stops on it.
     qint64 fattureDiverse = 0;
+    // The documents counted in `registrati` and in `documenti`, each named
+    // by kind, customer, table and amount, in the journal's order.
+    QStringList nomiRegistrati{};
+    QStringList nomiDocumenti{};
     // The figures of the close's own record, the look that places printed
     // documents made; none when unread.
     std::optional<StatoChiusura> stato{};
@@ -254,8 +259,16 @@ public:
     // at the printer's keys since takes it into its own record.
     static QFuture<void> segnaUscito(ContoRepo& conto, qint64 documentoId);
     // The same, the closure counter read first: with the reading before the
-    // closing lost, an earlier one equal to it proves the closure.
-    QFuture<void> uscito(qint64 documentoId);
+    // closing lost, an earlier one equal to it proves the closure. A reading
+    // that proves the receipt never printed (smentita) beats the answer: it
+    // is left not printed and the future gives what to tell the cashier;
+    // none when it was recorded printed.
+    QFuture<std::optional<QString>> uscito(qint64 documentoId);
+    // A receipt whose own readings after its last closing prove it never
+    // printed is put back to not printed (journalled); answers what they
+    // showed, none when they prove nothing.
+    static std::optional<registro::Smentita> smentisciSeSmentito(ContoRepo& conto, Conn& c,
+                                                                 qint64 documentoId);
 
     // The closure open now, by the closure counter read (journalled); none
     // when the printer does not give it. What beats a "Sì" about a Z.
@@ -438,6 +451,11 @@ private:
     std::optional<RisultatoRt> _nonDovuto(qint64 id);
     // What `registrate` says: gathered while one operation runs.
     QStringList _registrate;
+    // Names once what became of the kept document `tenuta` (read before the
+    // act): recorded as printed (`uscita`, `numero` when known) or given way,
+    // with what its order still owes unless the sale `id` is of that order.
+    void _diciTenuta(const DocumentoVista& tenuta, std::optional<qint64> numero, bool uscita,
+                     std::optional<qint64> id);
     RisultatoRt _conRegistrate(RisultatoRt risultato);
     // The question about a receipt an earlier attempt of the bill issued now
     // `id` closed selling other than it, or one whose document is gone,

@@ -129,6 +129,21 @@ QFuture<void> StampaFiscale::segnaUscito(ContoRepo& conto, qint64 documentoId) {
     });
 }
 
+std::optional<registro::Smentita> StampaFiscale::smentisciSeSmentito(ContoRepo& conto, Conn& c,
+                                                                     qint64 documentoId) {
+    const RtLogTable& l = conto.db().rtLog();
+    const QList<RtLog> righe =
+        l.select().where(l.documentoId.equals(documentoId)).orderBy({l.id.asc()}).get(c);
+    const std::optional<registro::Smentita> smentita = registro::smentita(righe);
+    if (!smentita) return std::nullopt;
+    const QString riga = registro::kUscitoSmentito + QStringLiteral(" R%1").arg(smentita->riga);
+    // Once only: put back to not printed, a later answer is a new one.
+    for (const RtLog& r : righe)
+        if (r.comando == riga) return std::nullopt;
+    if (!conto.smentisciUscito(c, documentoId, riga, true)) return std::nullopt;
+    return smentita;
+}
+
 void StampaFiscale::accertaChiusureOra() {
     try {
         ContoRepo& conto = _conto;
@@ -148,6 +163,9 @@ void StampaFiscale::accertaChiusureOra() {
                     "a.tipo = 'ANNULLO' AND o.chiusura_id IS NULL AND o.rt_numero_z IS NULL"));
                 for (const SqlRow& riga : senza) {
                     const qint64 id = riga.value(QStringLiteral("id")).toLongLong();
+                    // Recorded printed on an answer its own readings since
+                    // disprove: no record may take it.
+                    if (smentisciSeSmentito(conto, c, id)) continue;
                     // Named as placed nowhere already: left so.
                     if (!l.select()
                              .where(l.documentoId.equals(id) &&
@@ -157,15 +175,25 @@ void StampaFiscale::accertaChiusureOra() {
                              .isEmpty())
                         continue;
                     const luogo::Luogo dove = luogo::diDocumento(c, conto.db(), id);
-                    if (const std::optional<qint64> z = dove.chiusura())
+                    const auto nonAccertata = [&](std::optional<qint64> da, qint64 a) {
+                        conto.logRt(c, kChiusuraNonAccertata, QStringLiteral("OK"),
+                                    QStringLiteral("%1 %2").arg(da.value_or(0)).arg(a), id);
+                    };
+                    if (const std::optional<qint64> z = dove.chiusura()) {
                         conto.chiusuraAccertata(c, id, *z);
-                    else if (dove.a)
+                    } else if (dove.a) {
                         // Read past a close that may hold it: no record takes
                         // it, the next one names it (from the first closure
                         // when no reading came before it).
-                        conto.logRt(c, kChiusuraNonAccertata, QStringLiteral("OK"),
-                                    QStringLiteral("%1 %2").arg(dove.da.value_or(0)).arg(*dove.a),
-                                    id);
+                        nonAccertata(dove.da, *dove.a);
+                    } else if (!dove.da) {
+                        // What the printer told contradicts itself: named
+                        // between the closures its readings allow.
+                        const QList<RtLog> righe = luogo::righeDi(c, conto.db(), id);
+                        if (const auto tra = luogo::contraddetto(
+                                luogo::fatti(righe, luogo::zFatte(c, conto.db(), righe))))
+                            nonAccertata(tra->first, tra->second);
+                    }
                 }
             })
             .waitForFinished();
@@ -230,12 +258,19 @@ SospesiRt StampaFiscale::sospesiOra() {
                 ++sospesi.daAnnullare;
                 continue;
             }
-            if (passo == Passo::registraAltro || passo == Passo::registraSostituita ||
-                passo == Passo::riprendi) {
+            const bool registrato = passo == Passo::registraAltro ||
+                                    passo == Passo::registraSostituita || passo == Passo::riprendi;
+            if (registrato) {
                 ++sospesi.registrati;
             } else {
                 ++sospesi.documenti;
                 if (v.fattura) ++sospesi.fatture;
+            }
+            if (v.documentoId) {
+                // A proven receipt's number is known; an invoice's only by its reply.
+                const QString nome = nomeTenuta(_conto.caricaDocumento(*v.documentoId).result(),
+                                                v.fattura ? std::nullopt : v.numero);
+                (registrato ? sospesi.nomiRegistrati : sospesi.nomiDocumenti) << nome;
             }
             if (v.z && ora && *v.z < *ora) {
                 if (!sospesi.chiusurePrecedenti.contains(*v.z)) {

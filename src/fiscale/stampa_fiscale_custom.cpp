@@ -109,8 +109,10 @@ struct Corpo {
     qint64 documento = 0;
     // Its closing's row.
     qint64 riga = 0;
-    // The receipt counter read just before its list.
+    // The receipt counter read just before its list, and the closure its
+    // list opened with: the count starts again at each Z.
     std::optional<qint64> prima;
+    std::optional<qint64> z;
 };
 std::optional<Corpo> corpoDi(const QList<RtLog>& righe, qint64 id) {
     for (qsizetype i = righe.size() - 2; i >= 0; --i) {
@@ -121,7 +123,8 @@ std::optional<Corpo> corpoDi(const QList<RtLog>& righe, qint64 id) {
         for (qsizetype j = i + 1; j < righe.size() && righe.at(j).documentoId == documento; ++j) {
             if (righe.at(j).comando != kChiudi) continue;
             if (riuscito(righe.at(j).risposta.value_or(QString()))) return std::nullopt;
-            Corpo c{*documento, righe.at(j).id, std::nullopt};
+            Corpo c{*documento, righe.at(j).id, std::nullopt,
+                    zDa1104(righe.at(i).risposta.value_or(QString()))};
             if (i > 0 && righe.at(i - 1).comando == kNumeroScontrino)
                 c.prima = numeroDa1003(righe.at(i - 1).risposta.value_or(QString()));
             return c;
@@ -349,19 +352,26 @@ std::optional<RisultatoRt> StampaFiscale::_recuperoCustom(
                 z = zDa1104(letti.value(0));
                 dopo = numeroDa1003(letti.value(1));
                 // The body still open, the counter where it stood before that
-                // receipt's list (no close can come over an open body): a "Sì"
-                // about it was wrong. Whatever this closing made of the body,
-                // the ledger voids it as no document's print, so that
-                // document is owed again.
-                if (corpo && corpo->prima == prima) {
+                // receipt's list in the same closure: a "Sì" about it was
+                // wrong. Whatever this closing made of the body, the ledger
+                // voids it as no document's print, so that document is owed
+                // again. Read in another closure (a Z at the keys since, over
+                // a body opened there), the count proves nothing.
+                if (corpo && corpo->prima == prima && corpo->z && *corpo->z == z) {
                     ContoRepo& conto = _conto;
                     const QString riga =
                         registro::kUscitoSmentito + QStringLiteral(" R%1").arg(corpo->riga);
-                    conto.db()
-                        .run([&conto, documento = corpo->documento, riga](Conn& c) {
-                            conto.smentisciUscito(c, documento, riga);
-                        })
-                        .waitForFinished();
+                    const DocumentoVista smentito =
+                        conto.caricaDocumento(corpo->documento).result();
+                    const bool riaperto =
+                        conto.db()
+                            .run([&conto, documento = corpo->documento, riga](Conn& c) {
+                                return conto.smentisciUscito(c, documento, riga);
+                            })
+                            .result();
+                    // Its table may have just opened again: whoever is at
+                    // the till hears it.
+                    if (riaperto) _diciTenuta(smentito, std::nullopt, false, id);
                 }
                 l = {l.stato, ChiusuraProvata::qui, prova(prima, dopo)};
                 continue;

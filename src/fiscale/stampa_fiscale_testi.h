@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "fiscale/custom_rt_client.h"
+#include "fiscale/uscito_smentito.h"
 
 // The messages and journal rules that the fiscal service's operations share
 // between the two makes. Internal to the service.
@@ -123,6 +124,19 @@ inline const QString kNonTrova = QStringLiteral(
 inline QString nessunAnnullo(const QString& ip) {
     return QStringLiteral("La stampante fiscale (") + ip +
            QStringLiteral(") non risponde. Nessun annullo fatto.");
+}
+
+// A "Sì, è uscito" the printer's counters disprove: what it shows, said.
+inline QString uscitoSmentito(const registro::Smentita& s) {
+    const QString mostra = s.aperto ? QStringLiteral("lo scontrino è ancora aperto sulla stampante")
+                                    : QStringLiteral(
+                                          "dopo questo tentativo la stampante non ha emesso nessun "
+                                          "documento nella chiusura %1")
+                                          .arg(s.chiusura);
+    return QStringLiteral("Lo scontrino non è uscito: ") + mostra +
+           QStringLiteral(
+               ". Non è registrato come emesso: il documento resta da emettere, "
+               "riprova.");
 }
 
 }  // namespace tavolex::testi_rt

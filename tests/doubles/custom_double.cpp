@@ -226,11 +226,12 @@ QByteArray CustomDouble::modello(const QString& comando) {
     const auto importo = [&] { return comando.right(9).toLongLong(); };
     if (comando == QStringLiteral("1104")) return cifre(_z, 4) + cifre(_documento, 4) + "0000";
     if (comando == QStringLiteral("2002")) {
-        // A Z aborts whatever body is open: nothing of it is numbered.
-        _stato = 0;
-        _fatturaInCorso = _corpoFinito = false;
-        _totale = _pagato = 0;
-        _pagamenti.clear();
+        // A receipt body left open is aborted: it is in no closure.
+        if (!_fatturaInCorso && _stato != 0) {
+            _stato = 0;
+            _totale = _pagato = 0;
+            _pagamenti.clear();
+        }
         ++_z;
         _totaliZ[_z] = _totaleScontrini + _totaleFatture;
         _scontriniGiorno = _fattureGiorno = 0;
@@ -366,6 +367,16 @@ bool CustomDouble::chiusuraAMano() {
     _scontriniGiorno = _fattureGiorno = 0;
     _totaleScontrini = _totaleFatture = 0;
     return true;
+}
+
+void CustomDouble::rigaAMano(qint64 importo) {
+    std::lock_guard lock(_mutex);
+    if (_stato == 0 && !_fatturaInCorso) {
+        _totale = _pagato = 0;
+        _pagamenti.clear();
+    }
+    _totale += importo;
+    _stato = 1;
 }
 
 bool CustomDouble::annullato(int numeroZ, int numeroDoc) const {

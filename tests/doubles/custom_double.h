@@ -118,6 +118,8 @@ public:
     // moves and the receipt counter starts again from 0. Refused (false) while
     // a document is open.
     bool chiusuraAMano();
+    // A sale line typed at the printer's keyboard: a receipt body left open.
+    void rigaAMano(qint64 importo);
     // Whether the receipt of that closure and number was voided.
     bool annullato(int numeroZ, int numeroDoc) const;
 

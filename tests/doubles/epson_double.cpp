@@ -201,11 +201,13 @@ QByteArray EpsonDouble::risposta(const QByteArray& seq, const QByteArray& testo)
 QByteArray EpsonDouble::modello(const QString& comando) {
     if (comando == QStringLiteral("20502700")) return "20502700" + cifre(0, 11) + cifre(_z, 9);
     if (comando == QStringLiteral("300101")) {
-        // A Z aborts whatever document is open: nothing of it is numbered.
-        _fatturaAperta = false;
-        _chiuso = true;
-        _totale = 0;
-        _pagamenti.clear();
+        // A document left open is aborted: it is in no closure.
+        if (!_chiuso) {
+            _fatturaAperta = false;
+            _chiuso = true;
+            _totale = 0;
+            _pagamenti.clear();
+        }
         ++_z;
         return "300101";
     }

@@ -1563,9 +1563,10 @@ TEST_F(CorpoIntero, aShareMadeAgainKeepsItAndTheCountersMakeItThatSharesPrint) {
     const RisultatoRt fine = await(lenta.emetti(seconda));
     ASSERT_EQ(fine.esito, EsitoRt::ok) << fine.messaggio.toStdString();
     const QString& registrate = fine.registrate;
-    EXPECT_TRUE(registrate.contains(QStringLiteral("lo scontrino n. 7 della quota 1/2")))
+    EXPECT_TRUE(registrate.startsWith(QStringLiteral("Lo scontrino n. 7 della quota 1/2")))
         << registrate.toStdString();
-    EXPECT_FALSE(registrate.contains(QStringLiteral("restano da pagare")))
+    // Share 2/2, printing now, tells what is left.
+    EXPECT_FALSE(registrate.contains(QStringLiteral("va ancora emesso")))
         << registrate.toStdString();
     EXPECT_EQ(doc(prima).statoFiscale, kStampato);
     EXPECT_EQ(doc(prima).rtNumeroDoc, 7);

@@ -8,9 +8,7 @@
 namespace tavolex::luogo {
 namespace {
 
-QString cifre(qint64 n, int larghezza) {
-    return QString::number(n).rightJustified(larghezza, QLatin1Char('0'));
-}
+using test::cifreGiornale;
 
 // A journal of either make written row by row, ids in order; the document
 // placed is 1, another sale's rows are 2.
@@ -28,12 +26,13 @@ struct Giornale {
     // with the documents of it counted in the next exchange when given.
     Giornale& lettura(qint64 aperta, std::optional<qint64> documenti = {}, qint64 doc = 1) {
         if (epson)
-            riga("20502700", "20502700" + cifre(0, 11) + cifre(aperta - 1, 9), doc);
+            riga("20502700", "20502700" + cifreGiornale(0, 11) + cifreGiornale(aperta - 1, 9), doc);
         else
-            riga("1104", cifre(aperta - 1, 4) + "00000000", doc);
+            riga("1104", cifreGiornale(aperta - 1, 4) + "00000000", doc);
         if (!documenti) return *this;
-        if (epson) return riga("107001", "107001" + cifre(*documenti + 1, 4) + "00000", doc);
-        return riga("1003", QString(56, '0') + cifre(*documenti, 4), doc);
+        if (epson)
+            return riga("107001", "107001" + cifreGiornale(*documenti + 1, 4) + "00000", doc);
+        return riga("1003", QString(56, '0') + cifreGiornale(*documenti, 4), doc);
     }
     // A closure reading that gave nothing (an empty reply, an error).
     Giornale& muta(qint64 doc = 1) {
@@ -56,9 +55,11 @@ struct Giornale {
     // printer found it standing.
     Giornale& verifica(qint64 chiusura, bool trovato) {
         if (epson)
-            return riga("92052" + QString(11, 'S') + "01062026" + cifre(5, 4) + cifre(chiusura, 4),
+            return riga("92052" + QString(11, 'S') + "01062026" + cifreGiornale(5, 4) +
+                            cifreGiornale(chiusura, 4),
                         trovato ? "92050" : "92052", 1);
-        return riga("7101A" + cifre(chiusura, 4) + cifre(5, 4) + "0106269", trovato ? "1" : "0", 1);
+        return riga("7101A" + cifreGiornale(chiusura, 4) + cifreGiornale(5, 4) + "0106269",
+                    trovato ? "1" : "0", 1);
     }
     Luogo luogo(bool fattura = false) const { return dove(fatti(righe, zFatte, fattura)); }
 };
@@ -130,6 +131,31 @@ TEST(LuogoDocumento, aTableOfReadingSequencesOnBothMakes) {
             g.epson = epson;
             caso.scrivi(g);
             EXPECT_EQ(g.luogo(), caso.atteso) << (epson ? "Epson: " : "Custom: ") << caso.nome;
+        }
+}
+
+// What contradicts itself is named between the closures its readings allow;
+// a document placed, or one with no closing, is not a contradiction.
+TEST(LuogoDocumento, aContradictionIsNamedByTheClosuresItsReadingsAllow) {
+    using Tra = std::optional<std::pair<qint64, qint64>>;
+    struct Caso {
+        const char* nome;
+        std::function<void(Giornale&)> scrivi;
+        Tra atteso;
+    };
+    const QList<Caso> casi{
+        {"read open in 43 before, 43 empty after", [](Giornale& g) { g.lista(43).lettura(43, 0); },
+         std::pair<qint64, qint64>{42, 43}},
+        {"placed", [](Giornale& g) { g.lista(42); }, std::nullopt},
+        {"no closing sent", [](Giornale& g) { g.lettura(42).lettura(43, 0); }, std::nullopt},
+    };
+    for (const bool epson : {false, true})
+        for (const Caso& caso : casi) {
+            Giornale g;
+            g.epson = epson;
+            caso.scrivi(g);
+            EXPECT_EQ(contraddetto(fatti(g.righe, g.zFatte)), caso.atteso)
+                << (epson ? "Epson: " : "Custom: ") << caso.nome;
         }
 }
 

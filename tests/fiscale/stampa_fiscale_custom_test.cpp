@@ -1080,8 +1080,8 @@ TEST_F(StampaCustom, theNextShareIsASaleOfItsOwnNeverTheFailedShares) {
             const RisultatoRt r = emetti(due);
             ASSERT_EQ(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
             ASSERT_TRUE(rt.attendiFine());
-            EXPECT_TRUE(r.registrate.contains(
-                QStringLiteral("la fattura intestata a Rossi Srl della quota 1/2")))
+            EXPECT_TRUE(
+                r.registrate.contains(QStringLiteral("La fattura di Rossi Srl della quota 1/2")))
                 << r.registrate.toStdString();
             EXPECT_EQ(r.numeroDoc, 11);
             EXPECT_EQ(doc(due).statoFiscale, kStampato);
@@ -1669,11 +1669,11 @@ TEST_F(StampaCustom, aYesAboutTheEarlierReceiptStandsWhenTheNextReadingFailsAgai
     EXPECT_EQ(v.back().totaleCent, doc(nuovo).totaleCent);
 }
 
-// The closing refused, the cashier's wrong "Sì": the next sale's recovery
-// finds that body still open, which proves the answer wrong (journalled).
-// It closes it, and the counters prove it numbered: that body was the bill's
-// whole receipt, and the bill still sells it, so it is the bill's print,
-// never voided; the bill prints nothing more.
+// The closing refused, the cashier's wrong "Sì" while the counters could
+// not be read: the next sale's recovery finds that body still open, closes
+// it and voids it. What the program did itself proves the answer wrong: the
+// document is not printed (journalled), its order owes it again, and it
+// prints once.
 TEST_F(StampaCustom, aYesTheProgramsOwnRecoveryDisprovesIsOverruled) {
     rt.simulaStato();
     const qint64 id = scontrinoTipo();
@@ -1681,27 +1681,35 @@ TEST_F(StampaCustom, aYesTheProgramsOwnRecoveryDisprovesIsOverruled) {
     EXPECT_EQ(emetti(id).esito, EsitoRt::incerto);
     ASSERT_TRUE(rt.attendiFine());
     rt.togliGuasti();
+    rt.iniettaSu("1104", {G::err, "ERR05"});
     await(stampa.uscito(id));
+    rt.togliGuasti();
     ASSERT_EQ(doc(id).statoFiscale, kStampato);
     const qint64 comanda = *doc(id).comandaId;
 
     const qint64 altro = scontrinoTipo(5);
     const RisultatoRt r = emetti(altro);
     ASSERT_EQ(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
-    // The body closed as n. 7, the other sale n. 8.
-    EXPECT_FALSE(rt.annullato(42, 7));
-    EXPECT_EQ(doc(altro).rtNumeroDoc, 8);
-    const Documento preso = doc(id);
-    EXPECT_EQ(preso.statoFiscale, kStampato);
-    EXPECT_EQ(preso.rtNumeroDoc, 7);
-    EXPECT_EQ(preso.rtNumeroZ, 42);
-    const QList<RtLog> righe = giornale(id);
-    EXPECT_TRUE(std::any_of(righe.begin(), righe.end(), [](const RtLog& riga) {
-        return riga.comando.startsWith(QStringLiteral("USCITO SMENTITO"));
-    }));
-    EXPECT_EQ(await(conto.residuo(comanda)).totaleCent(), 0);
-    EXPECT_NE(emetti(id).esito, EsitoRt::ok);
+    // The body closed as n. 7 and voided (n. 8), the other sale n. 9.
+    EXPECT_TRUE(rt.annullato(42, 7));
+    EXPECT_EQ(doc(altro).rtNumeroDoc, 9);
+    const Documento smentito = doc(id);
+    EXPECT_EQ(smentito.statoFiscale, kErrore);
+    EXPECT_EQ(smentito.rtErrore, kStampaNonAvvenuta);
+    EXPECT_EQ(smentito.rtNumeroZ, std::nullopt);
+    EXPECT_FALSE(smentito.rtDataOra.has_value());
+    EXPECT_TRUE(giornale(id).last().comando.startsWith(QStringLiteral("USCITO SMENTITO")));
+    EXPECT_NE(await(conto.residuo(comanda)).totaleCent(), 0);
+    // Its bill opened again: the sale that overruled it says so.
+    EXPECT_EQ(r.registrate,
+              "Lo scontrino del tavolo 1 (17,00 €) non è uscito: il conto del tavolo 1 va ancora "
+              "emesso (18,00 €).");
+
+    const RisultatoRt dopo = emetti(id);
+    ASSERT_EQ(dopo.esito, EsitoRt::ok) << dopo.messaggio.toStdString();
+    EXPECT_EQ(doc(id).rtNumeroDoc, 10);
     EXPECT_EQ(validi(rt).size(), 2u);
+    EXPECT_EQ(await(conto.residuo(comanda)).totaleCent(), 0);
 }
 
 }  // namespace

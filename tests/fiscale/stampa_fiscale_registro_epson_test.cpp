@@ -686,8 +686,8 @@ TEST_F(RegistroEpson, theDayCloseRecordsAKeptReceiptItProvesBeforeItsOwnClose) {
     EXPECT_EQ(doc(id).statoFiscale, kStampato);
     EXPECT_EQ(doc(id).rtNumeroDoc, standing.numero);
     EXPECT_EQ(await(conto.residuo(comanda)).totaleCent(), 0);
-    EXPECT_TRUE(r.registrate.contains(
-        QStringLiteral("era già uscito lo scontrino n. %1 del tavolo").arg(standing.numero)))
+    EXPECT_TRUE(
+        r.registrate.contains(QStringLiteral("Lo scontrino n. %1 del tavolo").arg(standing.numero)))
         << r.registrate.toStdString();
     ASSERT_EQ(validi().size(), 1u);
 }

@@ -189,6 +189,10 @@ void laChiusuraAnnullaLoScontrinoNonSuo(F& f, const char* chiusura, bool tenuta,
     const SospesiRt sospesi = await(f.stampa.sospesi());
     EXPECT_EQ(sospesi.daAnnullare, tenuta ? 1 : 0);
     EXPECT_EQ(sospesi.documenti, tenuta ? 0 : 1);
+    // Named by share, bill and amount.
+    EXPECT_EQ(sospesi.nomiDocumenti,
+              tenuta ? QStringList{}
+                     : QStringList{"lo scontrino della quota 1/2 di un conto al banco (10,00 €)"});
 
     const auto z = f.rt.z();
     const qsizetype inviati = f.rt.comandi().size();
@@ -450,13 +454,17 @@ void laChiusuraChiedeDellaTenuta(F& f, const char* chiusura) {
             EXPECT_EQ(stampata.statoFiscale, kStampato);
             EXPECT_EQ(stampata.clienteJson, prima.clienteJson);
             EXPECT_FALSE(f.esiste(rifatta));
-            EXPECT_TRUE(fatta.registrate.contains(QStringLiteral("intestata a Rossi Srl")))
+            EXPECT_TRUE(fatta.registrate.contains(
+                QStringLiteral("di Rossi Srl di un conto al banco (15,00 €) è uscita")))
                 << fatta.registrate.toStdString();
             EXPECT_EQ(await(f.conto.residuo(*prima.comandaId)).totaleCent(), 0);
         } else {
             EXPECT_FALSE(f.esiste(id));
             EXPECT_EQ(f.doc(rifatta).statoFiscale, kDaStampare);
-            EXPECT_TRUE(fatta.registrate.isEmpty());
+            // Given way: its bill still owes it, and the cashier hears so.
+            EXPECT_EQ(fatta.registrate,
+                      "La fattura di Rossi Srl di un conto al banco (15,00 €) non è uscita: il "
+                      "conto al banco va ancora emesso (15,00 €).");
             await(f.conto.scartaNonStampati(*prima.comandaId));
         }
     }
@@ -786,10 +794,8 @@ TEST_F(Sostituita, anotherTablesReceiptRecordingTheKeptInvoiceDropsTheBillMadeAg
     ASSERT_TRUE(rt.attendiFine());
     // Named once to the cashier, with where it is found.
     EXPECT_EQ(r.registrate,
-              "Sulla stampante fiscale era già uscita la fattura intestata a Rossi Srl (il numero "
-              "è sul giornale della stampante fiscale) di un conto al banco, da un tentativo "
-              "precedente: l'ho registrata come è stata stampata. Il conto al banco è così tutto "
-              "pagato.");
+              "La fattura di Rossi Srl di un conto al banco (15,00 €) è uscita: l'ho registrata; "
+              "il conto è chiuso.");
     EXPECT_EQ(doc(id).statoFiscale, kStampato);
     EXPECT_FALSE(esiste(rifatto));
     EXPECT_EQ(await(conto.residuo(*prima.comandaId)).totaleCent(), 0);

@@ -20,4 +20,9 @@ inline RtLog rigaGiornale(qint64 id, const QString& comando, std::optional<QStri
     return r;
 }
 
+// `n` in `larghezza` digits, zero-padded, as the printers write counters.
+inline QString cifreGiornale(qint64 n, int larghezza) {
+    return QString::number(n).rightJustified(larghezza, QLatin1Char('0'));
+}
+
 }  // namespace tavolex::test

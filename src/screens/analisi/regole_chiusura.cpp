@@ -142,6 +142,17 @@ std::optional<QString> rigaContiAperti(const StatoChiusura& stato) {
 
 namespace {
 
+// ", la fattura di Rossi Srl del tavolo 7 (38,00 €) e …": the documents a
+// count is of, where they are known.
+QString quali(const QStringList& nomi) {
+    if (nomi.isEmpty()) return {};
+    QStringList primi = nomi;
+    const QString ultimo = primi.takeLast();
+    return QStringLiteral(", ") +
+           (primi.isEmpty() ? ultimo
+                            : primi.join(QStringLiteral(", ")) + QStringLiteral(" e ") + ultimo);
+}
+
 // What the close settles on the printer first, said before it.
 void avvisiSospesi(QStringList& avvisi, const SospesiRt& sospesi) {
     const qint64 registrati = sospesi.registrati;
@@ -150,6 +161,8 @@ void avvisiSospesi(QStringList& avvisi, const SospesiRt& sospesi) {
         avvisi << QStringLiteral("Prima della chiusura registro ") +
                       conteggio(registrati, QStringLiteral("documento rimasto in sospeso"),
                                 QStringLiteral("documenti rimasti in sospeso")) +
+                      quali(sospesi.nomiRegistrati) +
+                      (sospesi.nomiRegistrati.isEmpty() ? QString() : QStringLiteral(",")) +
                       (registrati == 1
                            ? QStringLiteral(" che la stampante prova uscito: entra ")
                            : QStringLiteral(" che la stampante prova usciti: entrano ")) +
@@ -169,9 +182,15 @@ void avvisiSospesi(QStringList& avvisi, const SospesiRt& sospesi) {
         avvisi << QStringLiteral("Prima della chiusura controllo sulla stampante ") +
                       conteggio(controllati, QStringLiteral("documento rimasto in sospeso"),
                                 QStringLiteral("documenti rimasti in sospeso")) +
+                      quali(sospesi.nomiDocumenti) +
                       (controllati == 1 ? QStringLiteral(": se è uscito lo registro ")
                                         : QStringLiteral(": quelli usciti li registro ")) +
                       doveEntrano(sospesi, registrati + controllati == 1) + annullo +
+                      // What did not come out is dropped: its bill still owes it.
+                      (sospesi.nomiDocumenti.isEmpty() ? QString()
+                       : controllati == 1
+                           ? QStringLiteral(", altrimenti il suo conto va ancora emesso")
+                           : QStringLiteral(", gli altri restano da emettere dai loro conti")) +
                       QLatin1Char('.');
     }
     if (sospesi.fattureDiverse > 0)

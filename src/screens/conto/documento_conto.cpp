@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "data/conto_in_verifica.h"
-#include "esiti/dialoghi_chiusura.h"
 #include "esiti/emissione.h"
 #include "screens/conto/cliente_picker.h"
 #include "screens/conto/documento.h"
@@ -92,15 +91,12 @@ void DocumentoConto::emetti(NuovoDocumento nuovo, qint64 resto, qint64 residuoCe
 
 void DocumentoConto::_fatto(qint64 restoCent, std::optional<qint64> numero,
                             const QString& registrate, std::shared_ptr<void> presa) {
-    // Another bill's document the attempt recorded: told once the page is
-    // settled, so that its closing does not take the dialog with it.
-    auto altrove = [this, registrate] {
-        if (!registrate.isEmpty())
-            (void)esiti::avvisa(_servizi.navigatore, esiti::kRegistrataAltrove, registrate);
-    };
-    auto dopoIlResto = [this, numero, presa, altrove] {
+    // What became of a kept document the attempt settled is part of this
+    // sale's own message: the page, and the order's page under it, may
+    // close on it and would take a dialog with them.
+    auto dopoIlResto = [this, numero, presa, registrate] {
         dopo(_schermata, residuoDelConto(_servizi.conto, _comandaId),
-             [this, numero, presa, altrove](const Residuo& r) {
+             [this, numero, presa, registrate](const Residuo& r) {
                  QString testo = _fattura ? QStringLiteral("Fattura") : QStringLiteral("Scontrino");
                  if (numero) testo += QStringLiteral(" n. ") + QString::number(*numero);
                  testo += _fattura ? QStringLiteral(" emessa") : QStringLiteral(" emesso");
@@ -110,13 +106,12 @@ void DocumentoConto::_fatto(qint64 restoCent, std::optional<qint64> numero,
                      _fattura = false;
                      _cliente.reset();
                      _risposte.ricomincia();
-                     _avviso(testo + QStringLiteral(" · da pagare ancora ") + euro(resta) +
-                             QStringLiteral(" €"));
-                     return altrove();
+                     return _avviso(testo + QStringLiteral(" · da pagare ancora ") + euro(resta) +
+                                        QStringLiteral(" €"),
+                                    registrate);
                  }
-                 _avviso(testo + liberato(r.vista.comanda));
+                 _avviso(testo + liberato(r.vista.comanda), registrate);
                  _servizi.navigatore.chiudi(_schermata, true);
-                 altrove();
              });
     };
     if (restoCent <= 0) return dopoIlResto();
@@ -153,9 +148,17 @@ void DocumentoConto::_chiuso(const QString& fine, qint64 comandaId) {
          });
 }
 
-void DocumentoConto::_avviso(const QString& testo) {
+void DocumentoConto::_avviso(const QString& testo, const QString& tenute) {
     // A new message replaces the one shown; over the document's side.
-    _servizi.navigatore.avvisi()->mostra(testo, BarraAvvisi::Tipo::normale, _tipo);
+    if (tenute.isEmpty())
+        return _servizi.navigatore.avvisi()->mostra(testo, BarraAvvisi::Tipo::normale, _tipo);
+    // Longer to read: it stays until its time is up or it is put away.
+    const QString fine =
+        testo.endsWith(QLatin1Char('.')) ? QStringLiteral(" ") : QStringLiteral(". ");
+    const QString tutto =
+        testo + fine + QString(tenute).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    _servizi.navigatore.avvisi()->mostra(tutto, BarraAvvisi::Azione{QStringLiteral("OK"), [] {}},
+                                         kDurataTenute);
 }
 
 }  // namespace tavolex::ui::conto

@@ -71,10 +71,13 @@ public:
 private:
     void _scegliTipo(bool fattura);
     void _scegliCliente();
-    // `registrate`: documents of other bills its attempt recorded, told last.
+    // `registrate`: what became of the kept documents its attempt settled.
     void _fatto(qint64 restoCent, std::optional<qint64> numero, const QString& registrate,
                 std::shared_ptr<void> presa);
-    void _avviso(const QString& testo);
+    // `tenute`: what became of kept documents, told after `testo` and for
+    // longer, as it takes longer to read.
+    void _avviso(const QString& testo, const QString& tenute = {});
+    static constexpr int kDurataTenute = 15000;
     // The order is closed: the page closes, naming what pays it; `fine`
     // ends the message (the table freed or not).
     void _chiuso(const QString& fine, qint64 comandaId);

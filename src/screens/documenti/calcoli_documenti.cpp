@@ -118,6 +118,14 @@ std::optional<Documento> erede(const Documento& sparito, const QList<Documento>&
     return scelto;
 }
 
+bool registratoNellErede(const std::optional<Documento>& erede, const QList<Documento>& prima) {
+    if (!erede || !_emesso(*erede)) return false;
+    const auto era = std::find_if(prima.cbegin(), prima.cend(),
+                                  [&](const Documento& d) { return d.id == erede->id; });
+    // Recorded by what took the shown one away, not printed long before.
+    return era == prima.cend() || !_emesso(*era);
+}
+
 QString testoSparito(const Documento& sparito, const std::optional<Documento>& erede,
                      const QList<Documento>& prima) {
     const auto nome = [](const Documento& d) {
@@ -126,19 +134,14 @@ QString testoSparito(const Documento& sparito, const std::optional<Documento>& e
     const auto genere = [](const Documento& d, const QString& radice) {
         return radice + (d.tipo == kFattura ? QLatin1Char('a') : QLatin1Char('o'));
     };
-    if (erede && _emesso(*erede)) {
-        const auto era = std::find_if(prima.cbegin(), prima.cend(),
-                                      [&](const Documento& d) { return d.id == erede->id; });
-        // Recorded by what took the shown one away, not printed long before.
-        if (era == prima.cend() || !_emesso(*era)) {
-            QString testo = nome(*erede);
-            if (erede->rtNumeroDoc)
-                testo += QStringLiteral(" n. ") + QString::number(*erede->rtNumeroDoc);
-            return testo + QStringLiteral(" è ") + genere(*erede, QStringLiteral("stat")) +
-                   QLatin1Char(' ') + genere(*erede, QStringLiteral("registrat")) +
-                   QStringLiteral(" come ") + genere(*erede, QStringLiteral("stampat")) +
-                   QLatin1Char('.');
-        }
+    if (registratoNellErede(erede, prima)) {
+        QString testo = nome(*erede);
+        if (erede->rtNumeroDoc)
+            testo += QStringLiteral(" n. ") + QString::number(*erede->rtNumeroDoc);
+        return testo + QStringLiteral(" è ") + genere(*erede, QStringLiteral("stat")) +
+               QLatin1Char(' ') + genere(*erede, QStringLiteral("registrat")) +
+               QStringLiteral(" come ") + genere(*erede, QStringLiteral("stampat")) +
+               QLatin1Char('.');
     }
     if (documentoTenuto(sparito)) {
         return nome(sparito) + QStringLiteral(" in verifica non è ") +

@@ -62,6 +62,9 @@ QDate dataScontrino(const Documento& documento);
 // document of its order now: one printed, kept or still to issue, of the same
 // share first, the newest; none when nothing does.
 std::optional<Documento> erede(const Documento& sparito, const QList<Documento>& delConto);
+// Whether the heir was recorded as printed by what took the document away,
+// not printed long before. `prima`: the order's documents as last seen.
+bool registratoNellErede(const std::optional<Documento>& erede, const QList<Documento>& prima);
 // What happened, for the cashier: the heir recorded as printed, or the
 // document given way. `prima`: the order's documents as last seen.
 QString testoSparito(const Documento& sparito, const std::optional<Documento>& erede,

@@ -14,6 +14,7 @@
 #include "data/codici.h"
 #include "esiti/da_annullare.h"
 #include "esiti/testi_chiusura.h"
+#include "fiscale/sostituite_rt.h"
 #include "fiscale/stampa_fiscale.h"
 #include "screens/documenti/azioni_documento.h"
 #include "screens/documenti/calcoli_documenti.h"
@@ -227,6 +228,13 @@ QAbstractButton* _Dettaglio::bottoneAnnulla() const {
     return _azioni->bottoneAnnulla();
 }
 
+void _Dettaglio::setAccaduto(const QString& accaduto) {
+    _accaduto = accaduto;
+    if (!_notaAccaduto) return;
+    _notaAccaduto->setText(accaduto);
+    _notaAccaduto->setVisible(!accaduto.isEmpty());
+}
+
 void _Dettaglio::_ricarica() {
     _applica(true);
 }
@@ -244,7 +252,33 @@ void _Dettaglio::_applica(bool forza) {
         if (!_vista) return _sparito(std::nullopt, {});
         const Documento prima = _vista->documento;
         const std::optional<Documento> dopoDi = erede(prima, s.delConto);
+        // A kept document that gave way: named with what its order still
+        // owes, which the next detail shows.
+        if (documentoTenuto(prima) && prima.comandaId && !registratoNellErede(dopoDi, _delConto)) {
+            const DocumentoVista tenuta = *_vista;
+            const QString breve = testoSparito(prima, dopoDi, _delConto);
+            return dopo(
+                this, _servizi.conto.residuo(*prima.comandaId),
+                [this, tenuta, dopoDi](const Residuo& r) {
+                    _sparito(dopoDi,
+                             testoTenutaSaldata(tenuta, std::nullopt, false, r.totaleCent()));
+                },
+                [this, dopoDi, breve](const Errore&) { _sparito(dopoDi, breve); });
+        }
         return _sparito(dopoDi, testoSparito(prima, dopoDi, _delConto));
+    }
+    // A kept document just recorded as printed: said here, with what its
+    // order still owes.
+    if (_vista && documentoTenuto(_vista->documento) &&
+        s.vista->documento.statoFiscale == kStampato && s.vista->documento.comandaId) {
+        const DocumentoVista tenuta = *_vista;
+        const std::optional<qint64> numero = s.vista->documento.rtNumeroDoc;
+        dopo(
+            this, _servizi.conto.residuo(*s.vista->documento.comandaId),
+            [this, tenuta, numero](const Residuo& r) {
+                setAccaduto(testoTenutaSaldata(tenuta, numero, true, r.totaleCent()));
+            },
+            [](const Errore&) {});
     }
     _delConto = s.delConto;
     const QString nonDovuto =
@@ -305,6 +339,11 @@ void _Dettaglio::_disegna() {
     testa->addWidget(nome, 1);
     testa->addWidget(new _Stato(_statoVisibile(d), tela), 0, Qt::AlignVCenter);
     colonna->addLayout(testa);
+    // What became of the kept document this detail showed, or followed here.
+    _notaAccaduto = notaAvviso(_accaduto, Testo::secondario, QFont::Normal, tela);
+    _notaAccaduto->setObjectName(QStringLiteral("accaduto"));
+    _notaAccaduto->setVisible(!_accaduto.isEmpty());
+    colonna->addWidget(_notaAccaduto);
 
     // 3. Date, time and closure.
     QString quando = dataDi(d.emessoIl) + QLatin1Char(' ') + _ora(d.emessoIl);

@@ -64,6 +64,9 @@ public:
     QAbstractButton* bottoneAnnulla() const;
     // Set after construction where the owner needs the detail to answer.
     void setSparito(Sparito sparito) { _sparito = std::move(sparito); }
+    // A note on what became of a kept document, shown at the top of the
+    // detail while it lives: the one it showed, or the one it follows on.
+    void setAccaduto(const QString& accaduto);
     // Shows the document as last read, and reads the printer's journal again.
     void _ricarica();
 
@@ -92,6 +95,8 @@ private:
     QString _daAnnullare;
     int _caricamento = 0;
     QPointer<QLabel> _notaDaAnnullare;
+    QString _accaduto;
+    QPointer<QLabel> _notaAccaduto;
     QPointer<_PiattiConto> _piatti;
     AzioniDocumento* _azioni;
     QScrollArea* _area;

@@ -277,8 +277,8 @@ void DocumentiScreen::_apri(const DocumentoElenco& voce) {
     _servizi.navigatore.push(pagina);
 }
 
-void DocumentiScreen::_dettaglioSuPagina(const ServiziDocumenti& servizi, QWidget* pagina,
-                                         QLabel* titolo, qint64 id) {
+_Dettaglio* DocumentiScreen::_dettaglioSuPagina(const ServiziDocumenti& servizi, QWidget* pagina,
+                                                QLabel* titolo, qint64 id) {
     auto* colonna = static_cast<QVBoxLayout*>(pagina->layout());
     auto* dettaglio = new _Dettaglio(id, servizi, pagina, {}, pagina);
     QPointer<_Dettaglio> questo(dettaglio);
@@ -297,11 +297,12 @@ void DocumentiScreen::_dettaglioSuPagina(const ServiziDocumenti& servizi, QWidge
             questo->deleteLater();
         }
         titolo->setText(nomeDocumento(*erede));
-        _dettaglioSuPagina(servizi, pagina, titolo, erede->id);
+        _dettaglioSuPagina(servizi, pagina, titolo, erede->id)->setAccaduto(accaduto);
         if (!accaduto.isEmpty())
             navigatore.avvisi()->mostra(accaduto, BarraAvvisi::Tipo::normale, pagina);
     });
     colonna->addWidget(dettaglio, 1);
+    return dettaglio;
 }
 
 void DocumentiScreen::_segui(const std::optional<Documento>& erede, const QString& accaduto) {
@@ -309,6 +310,7 @@ void DocumentiScreen::_segui(const std::optional<Documento>& erede, const QStrin
         _selezione = erede->id;
         if (_righe != nullptr) _righe->setSelezione(_selezione);
         _aggiornaPannello();
+        if (_dettaglio) _dettaglio->setAccaduto(accaduto);
     } else {
         _mostraElenco();
     }

@@ -83,8 +83,8 @@ private:
     void _segui(const std::optional<Documento>& erede, const QString& accaduto);
     // The phone's page of a document: its detail, replaced by what stands for
     // the sale once the document is gone; the page closes when nothing does.
-    static void _dettaglioSuPagina(const ServiziDocumenti& servizi, QWidget* pagina, QLabel* titolo,
-                                   qint64 id);
+    static _Dettaglio* _dettaglioSuPagina(const ServiziDocumenti& servizi, QWidget* pagina,
+                                          QLabel* titolo, qint64 id);
     void _scegliGiorno();
 
     ServiziDocumenti _servizi;

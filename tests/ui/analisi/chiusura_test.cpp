@@ -1019,19 +1019,23 @@ TEST_F(ChiusuraSuTenuta, AKeptInvoiceNoCounterProvesIsAskedAboutAndTheCloseGoesO
                 inCima << t->text();
         });
         clicca(trovaTesto(dialogo(), uscita ? esiti::kSiUscita : esiti::kNonUscita));
-        if (uscita) {
-            // Told first, and alone: the final dialog waits until it is read,
-            // the record and its copy made meanwhile.
-            ASSERT_TRUE(attendi(
-                [&] { return dialogo() && trovaTesto(dialogo(), esiti::kRegistrataAltrove); }));
-            EXPECT_TRUE(testoDialogo().contains(QStringLiteral("intestata a Rossi Srl")))
-                << testoDialogo().toStdString();
-            ASSERT_TRUE(attendi([&] {
-                return !chiusure().isEmpty() && chiusure().last().backupIl.has_value();
-            }));
-            EXPECT_TRUE(trovaTesto(dialogo(), esiti::kRegistrataAltrove));
-            clicca(trovaTesto(dialogo(), QStringLiteral("OK")));
-        }
+        // What became of it is told first, and alone: the final dialog waits
+        // until it is read, the record and its copy made meanwhile. Let go,
+        // its table still owes it after the Z.
+        ASSERT_TRUE(attendi(
+            [&] { return dialogo() && trovaTesto(dialogo(), esiti::kRegistrataAltrove); }));
+        const QString esito =
+            uscita ? QStringLiteral("è uscita: l'ho registrata; il tavolo è chiuso.")
+                   : QStringLiteral("non è uscita: il conto del tavolo %1 va ancora emesso "
+                                    "(15,00 €).")
+                         .arg(a.tavolo);
+        EXPECT_EQ(testoDialogo(),
+                  QStringLiteral("La fattura di Rossi Srl del tavolo %1 (15,00 €) %2")
+                      .arg(a.tavolo, esito));
+        ASSERT_TRUE(attendi(
+            [&] { return !chiusure().isEmpty() && chiusure().last().backupIl.has_value(); }));
+        EXPECT_TRUE(trovaTesto(dialogo(), esiti::kRegistrataAltrove));
+        clicca(trovaTesto(dialogo(), QStringLiteral("OK")));
         const auto [titoloFinale, testo] = finale();
         QObject::disconnect(conn);
         // Never one drawn over the other.

@@ -186,6 +186,24 @@ TEST(RegoleChiusura, TheConfirmationPromisesOnlyWhatTheCloseDoes) {
               QStringList{"Prima della chiusura controllo sulla stampante 1 documento rimasto in "
                           "sospeso: se è uscito lo registro nella chiusura in cui è uscito "
                           "(questa o la n. 42), o lo annullo se il suo conto ora è diverso."});
+    // Each document is named where it is known: what may be dropped leaves
+    // its bill owing it.
+    EXPECT_EQ(avvisi({.documenti = 1,
+                      .fatture = 1,
+                      .contati = 1,
+                      .nomiDocumenti = {"la fattura di Rossi Srl del tavolo 7 (38,00 €)"}}),
+              QStringList{"Prima della chiusura controllo sulla stampante 1 documento rimasto in "
+                          "sospeso, la fattura di Rossi Srl del tavolo 7 (38,00 €): se è uscito lo "
+                          "registro in questa chiusura, altrimenti il suo conto va ancora "
+                          "emesso."});
+    EXPECT_EQ(avvisi({.registrati = 2,
+                      .contati = 2,
+                      .nomiRegistrati = {"lo scontrino n. 7 del tavolo 2 (11,25 €)",
+                                         "la fattura di Bianchi Spa di un conto al banco (9,00 €)"}}),
+              QStringList{"Prima della chiusura registro 2 documenti rimasti in sospeso, lo "
+                          "scontrino n. 7 del tavolo 2 (11,25 €) e la fattura di Bianchi Spa di un "
+                          "conto al banco (9,00 €), che la stampante prova usciti: entrano in "
+                          "questa chiusura."});
     EXPECT_EQ(avvisi({.fattureDiverse = 1}),
               QStringList{"Sulla stampante è uscita una fattura di un tentativo precedente con "
                           "importi diversi dal suo conto di ora: una fattura non si annulla, e la "

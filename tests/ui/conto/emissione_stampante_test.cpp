@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "conto/conto_fixture.h"
+#include "conto/fatture_prova.h"
 #include "doubles/custom_double.h"
 #include "doubles/epson_double.h"
 #include "doubles/loopback.h"
@@ -96,36 +97,12 @@ protected:
     // The fiscal printer of that make, on its double; `acceso` false: off,
     // nothing answering at its address.
     void stampante(bool suEpson, bool acceso) {
-        const quint16 porta = !acceso ? portaChiusa() : (suEpson ? epson.porta() : custom.porta());
-        await(s().conto().salvaRt(QStringLiteral("127.0.0.1"),
-                                  suEpson ? QStringLiteral("EPSON") : QStringLiteral("CUSTOM"),
-                                  porta));
+        puntaRt(s(), suEpson, !acceso ? portaChiusa() : (suEpson ? epson.porta() : custom.porta()));
     }
     NuovoDocumento fatturaA(qint64 comandaId, const QString& cliente, qint64 cent) {
-        TavolexDb* db = &s().db();
-        const ModalitaPagamento contanti = await(db->run([db](Conn& c) {
-            const ModalitaPagamentoTable& m = db->modalitaPagamento();
-            return m.select().where(m.id.equals(1)).getSingle(c);
-        }));
-        const qint64 id = await(s().conto().salvaCliente(
-            ClientiCompanion::insert(QStringLiteral("cli-") + cliente, cliente,
-                                     {.partitaIva = QStringLiteral("01234567890")}),
-            std::nullopt));
-        return {.comandaId = comandaId,
-                .clienteId = id,
-                .clienteJson = QStringLiteral("{\"ragione_sociale\":\"%1\",\"partita_iva\":"
-                                              "\"01234567890\"}")
-                                   .arg(cliente),
-                .pagamenti = {{contanti, cent, 0}},
-                .tipo = QStringLiteral("FATTURA")};
+        return fatturaPer(s(), comandaId, cliente, cent);
     }
-    QList<Documento> documentiDi(qint64 comandaId) {
-        TavolexDb* db = &s().db();
-        return await(db->run([db, comandaId](Conn& c) {
-            const Documenti& d = db->documenti();
-            return d.select().where(d.comandaId.equals(comandaId)).orderBy({d.id.asc()}).get(c);
-        }));
-    }
+    QList<Documento> documentiDi(qint64 comandaId) { return documentiDelConto(s(), comandaId); }
     std::vector<DocumentoChiuso> chiusi(bool suEpson) const {
         return suEpson ? epson.chiusi() : custom.chiusi();
     }
@@ -236,8 +213,8 @@ protected:
 
     // Rossi's kept invoice of table 2 printed; table 3's bill then settles
     // the printer's ledger first and records it as table 2's print. Its page
-    // closes on its own receipt, and whoever is at the till still hears what
-    // became of table 2: by number where known, customer and table.
+    // closes on its own receipt, whose message says what became of table 2:
+    // by number where known, customer, table and amount.
     void unAltroTavoloLaRegistra(bool suEpson) {
         const qint64 comanda = fatturaTenuta(suEpson, true);
         ASSERT_FALSE(HasFailure());
@@ -252,26 +229,20 @@ protected:
         EXPECT_EQ(registrata.id, rossi);
         EXPECT_EQ(registrata.statoFiscale, kStampato);
         EXPECT_EQ(documentiDi(comanda).size(), 1);
-        ASSERT_TRUE(attendi([&] { return trovaTesto(nav().inCima(), kRegistrataAltrove); }))
-            << "nobody told of table 2's invoice";
-        // The Custom's counters prove the invoice without its number.
-        const QString quale =
-            registrata.rtNumeroDoc
-                ? QStringLiteral("la fattura n. %1 intestata a Rossi Srl")
-                      .arg(*registrata.rtNumeroDoc)
-                : QStringLiteral(
-                      "la fattura intestata a Rossi Srl (il numero è sul giornale della "
-                      "stampante fiscale)");
+        // Told in table 3's own message, after its own outcome; the
+        // Custom's counters prove the invoice without its number.
         EXPECT_EQ(registrata.rtNumeroDoc.has_value(), suEpson);
+        const QString n = registrata.rtNumeroDoc
+                              ? QStringLiteral(" n. %1").arg(*registrata.rtNumeroDoc)
+                              : QString();
         const QString atteso = QStringLiteral(
-                                   "Sulla stampante fiscale era già uscita %1 del tavolo 2, da un "
-                                   "tentativo precedente: l'ho registrata come è stata stampata. "
-                                   "Il conto del tavolo 2 è così tutto pagato: il tavolo è libero.")
-                                   .arg(quale);
-        EXPECT_NE(trovaTesto(nav().inCima(), atteso), nullptr) << atteso.toStdString();
-        // Table 3's own outcome is told too.
-        EXPECT_TRUE(nav().avvisi()->testo().startsWith("Scontrino"))
-            << nav().avvisi()->testo().toStdString();
+                                   "La fattura%1 di Rossi Srl del tavolo 2 (22,50 €) è uscita: "
+                                   "l'ho registrata; il tavolo è chiuso.")
+                                   .arg(n);
+        const QString messaggio = nav().avvisi()->testo();
+        EXPECT_TRUE(messaggio.startsWith("Scontrino")) << messaggio.toStdString();
+        EXPECT_TRUE(messaggio.endsWith(atteso)) << messaggio.toStdString();
+        EXPECT_EQ(trovaTesto(nav().inCima(), kRegistrataAltrove), nullptr);
         const Residuo resta = await(s().conto().residuo(comanda));
         EXPECT_EQ(resta.totaleCent(), 0);
         EXPECT_EQ(resta.vista.comanda.stato, kChiusa);

@@ -491,10 +491,14 @@ TEST_F(Documenti, theDetailFollowsTheStateOfItsSale) {
             return ora != nullptr && ora->documentoId() == rifatta2 &&
                    ora->bottoneRiemetti() != nullptr;
         }));
-        ASSERT_TRUE(attendi([&] {
-            return avviso() ==
-                   QStringLiteral("La fattura in verifica non è uscita: è stata scartata.");
-        })) << avviso().toStdString();
+        // Said with its table, customer and amount and what the table still
+        // owes: as the message, and in the detail that follows its sale.
+        const QString atteso =
+            QStringLiteral("La fattura di Rossi Srl del tavolo %1 (22,50 €) non è uscita: il "
+                           "conto del tavolo %1 va ancora emesso (22,50 €).")
+                .arg(telefono ? 4 : 3);
+        ASSERT_TRUE(attendi([&] { return avviso() == atteso; })) << avviso().toStdString();
+        EXPECT_EQ(testoCon(dettaglioMostrato(telefono), atteso), atteso);
     }
 }
 

@@ -18,6 +18,7 @@
 #include "harness/prova_servizi.h"
 #include "screens/accesso/blocco_app.h"
 #include "support/test_db.h"
+#include "ui/barra_avvisi.h"
 #include "ui/navigatore.h"
 #include "ui/sovrapposizioni.h"
 
@@ -864,6 +865,44 @@ TEST_F(EsitoIncerto, anUncertainInvoiceIsAskedAsAnInvoice) {
     ASSERT_TRUE(attendiFuturo(fatto, 15000));
     EXPECT_EQ(doc(id).statoFiscale, kStampato);
     ASSERT_TRUE(rt.attendiFine());
+}
+
+// The closing refused, "Sì, è uscito" by mistake: the counters read at the
+// answer show nothing numbered since the receipt's list began. The cashier
+// is told so where the question was, and the receipt is not recorded
+// printed.
+TEST_F(EsitoIncerto, aYesTheCountersReadAtTheAnswerDisproveIsToldAndNotRecorded) {
+    emissione = std::make_unique<esiti::Emissione>(esiti::ServiziEmissione{
+        s().conto(),
+        [this](qint64 id) { return s().stampaFiscale().emetti(id); },
+        s().sessione(),
+        nav(),
+        *pendenti,
+        [this](qint64 id, qint64 z, const QDateTime& data, qint64 numero, bool riapri) {
+            return s().stampaFiscale().annulla(id, z, data, numero, riapri);
+        },
+        {},
+        esiti::uscitoSu(s().stampaFiscale())});
+    rt.iniettaSu(QStringLiteral("3013"), {CustomDouble::Guasto::err, "ERR05"});
+    const NuovoDocumento n = nuovo();
+    emetti(n);
+    ASSERT_TRUE(domanda(esiti::kUscito));
+    ASSERT_TRUE(rt.attendiFine());
+    rt.togliGuasti();
+    clicca(trovaTesto(nav().inCima(), esiti::kSiUscito));
+    ASSERT_TRUE(attendiFuturo(fatto, 15000));
+    ASSERT_TRUE(attendi([&] {
+        return nav().avvisi()->testo().startsWith(QStringLiteral("Lo scontrino non è uscito: "));
+    }));
+    EXPECT_EQ(nav().avvisi()->testo(),
+              QStringLiteral("Lo scontrino non è uscito: dopo questo tentativo la stampante non "
+                             "ha emesso nessun documento nella chiusura 42. Non è registrato "
+                             "come emesso: il documento resta da emettere, riprova."));
+    const Documento d = doc(documentoDi(n));
+    EXPECT_EQ(d.statoFiscale, kErrore);
+    EXPECT_EQ(d.rtErrore, kStampaNonAvvenuta);
+    EXPECT_TRUE(rt.violazioni().isEmpty());
+    attendiDatabase();
 }
 
 // One rule for every fiscal operation: the lock is held from the tap to the

@@ -1,0 +1,280 @@
+// What became of a kept document, as the cashier meets it in the program's
+// own window: a sale settles it on the printer first, its pages close back
+// to the room, and the sale's own message says it. The archive's detail that
+// shows the kept document says it too. Printers are the doubles on loopback.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <chrono>
+
+#include "app/tavolex_zelto_app.h"
+#include "conto/fatture_prova.h"
+#include "data/codici.h"
+#include "data/conto_in_verifica.h"
+#include "data/operatori_repo.h"
+#include "doubles/custom_double.h"
+#include "doubles/epson_double.h"
+#include "doubles/loopback.h"
+#include "esiti/emissione.h"
+#include "esiti/esiti.h"
+#include "harness/prova_servizi.h"
+#include "screens/comanda/comanda_screen.h"
+#include "screens/conto/conto_screen.h"
+#include "screens/documenti/dettaglio.h"
+#include "screens/documenti/documenti_screen.h"
+#include "screens/documenti/elenco_documenti.h"
+#include "screens/shell/shell.h"
+#include "support/test_db.h"
+#include "ui/barra_avvisi.h"
+#include "ui/navigatore.h"
+#include "ui/sovrapposizioni.h"
+
+using namespace tavolex;
+using namespace tavolex::esiti;
+using namespace tavolex::ui;
+using namespace tavolex::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+class EsitoTenuteTest : public ProvaServizi {
+protected:
+    void configura(ServiziConfig& config) override {
+        config.servizioVies = QStringLiteral("http://127.0.0.1:9/vies");
+        // Short limits: a silent printer costs a fraction of a second.
+        config.tempiStampaFiscale.epson = {300ms, 500ms, 400ms};
+        config.tempiStampaFiscale.custom = {300ms, 500ms, 500ms, 400ms, 5ms};
+    }
+    void SetUp() override {
+        ProvaServizi::SetUp();
+        // Nothing may print anywhere but on loopback.
+        eseguiSql(s().db(), "UPDATE stampanti SET ip = '127.0.0.1'");
+        custom.impostaZ(41);
+        custom.impostaDocumento(6);
+        custom.impostaFattura(9);
+        epson.impostaZ(41);
+        epson.impostaDocumento(20);
+        epson.impostaFattura(9);
+        casuale->script({2581});
+        const OperatoreSalvato anna = await(s().operatori().salva(QStringLiteral("Anna"), true));
+        ASSERT_TRUE(attendiFuturo(s().sessione().carica()));
+        accedi(anna);
+        app = finestraProgramma({1280, 800});
+    }
+
+    // The fiscal printer of that make on its double; `acceso` false: nothing
+    // answers at its address.
+    void stampante(bool suEpson, bool acceso) {
+        puntaRt(s(), suEpson, !acceso ? portaChiusa() : (suEpson ? epson.porta() : custom.porta()));
+    }
+
+    // An order with free rows whose covers cost nothing; no table: the counter's.
+    qint64 ordine(const QList<std::pair<QString, qint64>>& righe,
+                  std::optional<qint64> tavolo = std::nullopt) {
+        const qint64 id = await(s().repo().apriComanda(0, tavolo));
+        for (const auto& [descrizione, cent] : righe)
+            await(s().repo().aggiungiVoceLibera(id, descrizione, cent, 1));
+        eseguiSql(s().db(),
+                  QStringLiteral("UPDATE comande SET costo_coperto_cent = 0 WHERE id = ?"), {id});
+        return id;
+    }
+    NuovoDocumento fatturaA(qint64 comandaId, const QString& cliente, qint64 cent) {
+        return fatturaPer(s(), comandaId, cliente, cent);
+    }
+    QList<Documento> documentiDi(qint64 comandaId) { return documentiDelConto(s(), comandaId); }
+    QString titoloInCima() {
+        auto* d = qobject_cast<Sovrapposizione*>(nav().inCima());
+        auto* l = d != nullptr ? trova<QLabel>(d, "conferma_titolo") : nullptr;
+        return l != nullptr ? l->text() : QString();
+    }
+
+    // Rossi's invoice of 22,50 at table 2, its closing carried out
+    // (`uscita`) or not and its reply lost, "Non è uscita: riprova" with the
+    // printer then off; made again for Bianchi, not issued either. The
+    // printer on again, no dialog left: the order, Rossi's invoice kept.
+    qint64 fatturaTenuta(bool suEpson, bool uscita) {
+        stampante(suEpson, true);
+        if (suEpson)
+            epson.iniettaSu(QStringLiteral("108701"), {uscita ? EpsonDouble::Guasto::chiudi
+                                                              : EpsonDouble::Guasto::chiudiInerte});
+        else
+            custom.iniettaSu(
+                QStringLiteral("71043R"),
+                {uscita ? CustomDouble::Guasto::chiudi : CustomDouble::Guasto::chiudiInerte});
+        if (!suEpson) custom.simulaStato();
+        const qint64 comanda = ordine({{"Menù degustazione", 2250}}, 2);
+        Emissione& emissione = app->esiti().emissione();
+        const auto rossi = emissione.emetti(nullptr, fatturaA(comanda, "Rossi Srl", 2250));
+        EXPECT_TRUE(attendi([&] { return titoloInCima() == kUscitaFattura; }, 10000));
+        stampante(suEpson, false);
+        clicca(trovaTesto(nav().inCima(), kNonUscitaRiprova));
+        EXPECT_TRUE(attendiFuturo(rossi, 10000));
+        const auto bianchi = emissione.emetti(nullptr, fatturaA(comanda, "Bianchi Spa", 2250));
+        EXPECT_TRUE(attendiFuturo(bianchi, 10000));
+        EXPECT_TRUE(documentoTenuto(documentiDi(comanda).value(0)));
+        stampante(suEpson, true);
+        EXPECT_TRUE(attendi([&] { return soloCornice(); }));
+        nav().avvisi()->nascondi();
+        return comanda;
+    }
+
+    // The order's page opened as the room or "Banco" opens it, "Conto",
+    // then the bill's action in cash: both pages close back to the frame.
+    void vendi(qint64 comandaId) {
+        (void)app->rotte().apriComanda(comandaId);
+        ComandaScreen* pagina = nullptr;
+        ASSERT_TRUE(attendi([&] {
+            pagina = qobject_cast<ComandaScreen*>(nav().paginaInCima());
+            return pagina != nullptr && visibile(trovaTesto(pagina, QStringLiteral("Conto")));
+        }));
+        clicca(trovaTesto(pagina, QStringLiteral("Conto")));
+        ContoScreen* conto = nullptr;
+        ASSERT_TRUE(attendi([&] {
+            conto = qobject_cast<ContoScreen*>(nav().paginaInCima());
+            return conto != nullptr && conto->calcolo().has_value() &&
+                   conto->calcolo()->azione.abilitato;
+        }));
+        nav().avvisi()->nascondi();
+        clicca(trova<QAbstractButton>(conto, QStringLiteral("azione")));
+        ASSERT_TRUE(attendi([&] { return soloCornice(); }, 10000))
+            << titoloInCima().toStdString() << " / " << avviso().toStdString();
+    }
+    static bool visibile(const QWidget* w) { return w != nullptr && w->isVisible(); }
+    QString avviso() const {
+        return nav().avvisi()->isVisible() ? nav().avvisi()->testo() : QString();
+    }
+    // Only the frame is left: no page, no dialog.
+    bool soloCornice() const { return nav().voci() == 1; }
+
+    TavolexZeltoApp* app = nullptr;
+    CustomDouble custom;
+    EpsonDouble epson;
+};
+
+// Each act that settles table 2's kept invoice — another table's sale, a
+// counter sale, the bill's own issue — says in its own message, the pages
+// closed and the room shown, what became of it: recorded (by number where
+// the counters give it) or not printed, with the table, customer, amount and
+// what the table still owes.
+enum class Chi { altroTavolo, banco, ilSuoConto };
+struct Caso {
+    const char* nome;
+    bool epson;
+    bool uscita;
+    Chi chi;
+};
+
+class OgniVendita : public EsitoTenuteTest, public ::testing::WithParamInterface<Caso> {};
+
+TEST_P(OgniVendita, SaysWhatBecameOfTheKeptInvoiceItSettled) {
+    const Caso caso = GetParam();
+    const qint64 comanda = fatturaTenuta(caso.epson, caso.uscita);
+    ASSERT_FALSE(HasFailure());
+    const qint64 rossi = documentiDi(comanda).value(0).id;
+    const qint64 vendita = caso.chi == Chi::ilSuoConto ? comanda
+                           : caso.chi == Chi::banco    ? ordine({{"Caffè", 120}})
+                                                       : ordine({{"Caffè", 120}}, 3);
+    vendi(vendita);
+    ASSERT_FALSE(HasFailure());
+    // The room is what shows under the message.
+    EXPECT_EQ(app->shell()->sezione(), Sezione::sala);
+    const QList<Documento> docs = documentiDi(comanda);
+    QString atteso;
+    if (caso.uscita) {
+        ASSERT_EQ(docs.size(), 1);
+        EXPECT_EQ(docs[0].id, rossi);
+        EXPECT_EQ(docs[0].statoFiscale, kStampato);
+        // The Epson's counter gives the invoice's number; the Custom's
+        // proves the invoice without it.
+        EXPECT_EQ(docs[0].rtNumeroDoc,
+                  caso.epson ? std::optional<qint64>(epson.chiusi().front().fattura.value_or(-1))
+                             : std::nullopt);
+        const QString n =
+            docs[0].rtNumeroDoc ? QStringLiteral(" n. %1").arg(*docs[0].rtNumeroDoc) : QString();
+        atteso = QStringLiteral(
+                     "La fattura%1 di Rossi Srl del tavolo 2 (22,50 €) è uscita: "
+                     "l'ho registrata; il tavolo è chiuso.")
+                     .arg(n);
+        EXPECT_EQ(await(s().conto().residuo(comanda)).vista.comanda.stato, kChiusa);
+    } else if (caso.chi == Chi::ilSuoConto) {
+        // The bill's own receipt paid the table.
+        atteso = QStringLiteral("La fattura di Rossi Srl del tavolo 2 (22,50 €) non è uscita.");
+    } else {
+        atteso = QStringLiteral(
+            "La fattura di Rossi Srl del tavolo 2 (22,50 €) non è uscita: "
+            "il conto del tavolo 2 va ancora emesso (22,50 €).");
+        EXPECT_EQ(await(s().conto().residuo(comanda)).totaleCent(), 2250);
+    }
+    const QString messaggio = avviso();
+    EXPECT_TRUE(messaggio.startsWith(QStringLiteral("Scontrino n. "))) << messaggio.toStdString();
+    EXPECT_TRUE(messaggio.endsWith(atteso)) << messaggio.toStdString();
+    // Told once.
+    EXPECT_EQ(messaggio.count(QStringLiteral("Rossi Srl")), 1) << messaggio.toStdString();
+    EXPECT_TRUE(custom.violazioni().isEmpty());
+    EXPECT_TRUE(epson.violazioni().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Vendite, OgniVendita,
+    ::testing::Values(Caso{"AnotherTablesReceiptRecordsItOnTheCustom", false, true,
+                           Chi::altroTavolo},
+                      Caso{"AnotherTablesReceiptRecordsItOnTheEpson", true, true, Chi::altroTavolo},
+                      Caso{"ACounterSaleRecordsItWithItsNumber", true, true, Chi::banco},
+                      Caso{"ACounterSaleLetsItGo", false, false, Chi::banco},
+                      Caso{"ItsOwnBillLetsItGo", true, false, Chi::ilSuoConto}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+// The archive's detail showing table 2's kept invoice, while a counter sale
+// settles it: the detail says what became of it, then and there.
+class DettaglioTenuta : public EsitoTenuteTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DettaglioTenuta, SaysWhatACounterSaleMadeOfIt) {
+    const bool uscita = GetParam();
+    const qint64 comanda = fatturaTenuta(false, uscita);
+    ASSERT_FALSE(HasFailure());
+    const qint64 rossi = documentiDi(comanda).value(0).id;
+    clicca(trovaTesto(app->shell(), QStringLiteral("Documenti")));
+    DocumentiScreen* archivio = nullptr;
+    ASSERT_TRUE(attendi([&] {
+        archivio = app->shell()->findChild<DocumentiScreen*>();
+        return archivio != nullptr && archivio->isVisible() &&
+               archivio->elencoDocumenti() != nullptr &&
+               archivio->elencoDocumenti()->riga(rossi) != nullptr;
+    }));
+    clicca(archivio->elencoDocumenti()->riga(rossi));
+    ASSERT_TRUE(attendi([&] {
+        return archivio->dettaglio() != nullptr && archivio->dettaglio()->vista().has_value();
+    }));
+
+    vendi(ordine({{"Caffè", 120}}));
+    ASSERT_FALSE(HasFailure());
+
+    const QString atteso = uscita
+                               ? QStringLiteral(
+                                     "La fattura di Rossi Srl del tavolo 2 (22,50 €) è uscita: "
+                                     "l'ho registrata; il tavolo è chiuso.")
+                               : QStringLiteral(
+                                     "La fattura di Rossi Srl del tavolo 2 (22,50 €) non è uscita: "
+                                     "il conto del tavolo 2 va ancora emesso (22,50 €).");
+    QLabel* nota = nullptr;
+    ASSERT_TRUE(attendi([&] {
+        nota = archivio->dettaglio() != nullptr
+                   ? trova<QLabel>(archivio->dettaglio(), QStringLiteral("accaduto"))
+                   : nullptr;
+        return visibile(nota) && nota->text() == atteso;
+    })) << (nota != nullptr ? nota->text().toStdString() : std::string("no note"));
+    // Recorded, it is the document shown; given way, the detail follows
+    // Bianchi's invoice still to issue.
+    if (uscita)
+        EXPECT_EQ(archivio->dettaglio()->documentoId(), rossi);
+    else
+        EXPECT_EQ(archivio->dettaglio()->vista()->documento.statoFiscale, kErrore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Esiti, DettaglioTenuta, ::testing::Values(true, false),
+                         [](const auto& info) {
+                             return std::string(info.param ? "Recorded" : "GivenWay");
+                         });
+
+}  // namespace
