@@ -96,6 +96,14 @@ SenzaChiusura senzaChiusuraDi(Conn& c, qint64 documentoId, qint64 da, qint64 a);
 // record of the closure the void lies in: %1 the receipt as
 // `documentoNominato` names it, %2 its closure.
 inline const QString kAnnulloDi = QStringLiteral("ANNULLO DI %1, USCITO NELLA CHIUSURA %2");
+// A receipt the program voided on the printer that no document row holds
+// (its row discarded or replaced since), known by its closure and number
+// (%1) from the journal alone.
+inline const QString kScontrinoSenzaDocumento =
+    QStringLiteral("SCONTRINO N. %1, NESSUN DOCUMENTO LO TIENE");
+// The line on the record of its own closure for such a receipt, voided in a
+// later closure (%2); the record of that closure names its void (kAnnulloDi).
+inline const QString kAnnullatoDopo = QStringLiteral("%1, ANNULLATO NELLA CHIUSURA %2");
 
 // A printed document as a record names it: its kind and printer number, its
 // bill (`conto`: the table's name, none for a counter bill), amount and time,
@@ -317,6 +325,9 @@ private:
         std::optional<qint64> rigaZ;
         // Instead, the documents record `record` holds: its figures again.
         std::optional<qint64> record;
+        // The day close's own record: it holds every Z row sent since the
+        // last record, its retries included.
+        bool propria = false;
     };
     qint64 _registra(Conn& c, const Presi& presi, std::optional<qint64> numeroZ,
                      std::optional<qint64> totaleRtCent, std::optional<QString> nota);

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <algorithm>
 #include <functional>
+#include <limits>
 
 #include "data/analisi_repo.h"
 #include "data/codici.h"
@@ -267,11 +268,13 @@ QString presi(const QString& sql, bool ristretti, std::optional<qint64> numeroZ,
             .replace(kAperti, QStringLiteral("d.stato_fiscale IN ('STAMPATO', 'ANNULLATO') AND "
                                              "d.chiusura_id = ? "));
     }
-    // A document whose closure no reading proves is in no record.
+    // A document whose closure no reading proves is in no record; one the
+    // printer placed since (a void check found it) is in its closure's.
     const QString nonAccertati =
-        QStringLiteral("AND NOT EXISTS (SELECT 1 FROM rt_log n WHERE n.documento_id = d.id AND "
-                       "n.comando = '") +
-        kChiusuraNonAccertata + QStringLiteral("') ");
+        QStringLiteral(
+            "AND (d.rt_numero_z IS NOT NULL OR NOT EXISTS (SELECT 1 FROM rt_log n "
+            "WHERE n.documento_id = d.id AND n.comando = '") +
+        kChiusuraNonAccertata + QStringLiteral("')) ");
     if (!ristretti) return QString(sql).replace(kAperti, kAperti + nonAccertati);
     // Stored with no closure: printed before the Z when no journal row of it
     // came after the last row before it, but readings (its closing settled
@@ -313,8 +316,91 @@ const QString kSenzaLuogo = QStringLiteral(
     "WHERE d.stato_fiscale = 'STAMPATO' AND d.chiusura_id IS NULL AND d.rt_numero_z IS NULL "
     "AND d.tipo IN ('COMMERCIALE', 'FATTURA') "
     "UNION SELECT a.documento_rif_id AS id FROM documenti AS a "
-    "INDEXED BY ix_documenti_senza_chiusura WHERE a.stato_fiscale = 'STAMPATO' AND "
-    "a.chiusura_id IS NULL AND a.tipo = 'ANNULLO' AND a.documento_rif_id IS NOT NULL");
+    "INDEXED BY ix_documenti_senza_chiusura JOIN documenti AS o ON o.id = a.documento_rif_id "
+    "WHERE a.stato_fiscale = 'STAMPATO' AND a.chiusura_id IS NULL AND a.tipo = 'ANNULLO' AND "
+    "o.rt_numero_z IS NULL");
+
+// The closure open at the closure reading nearest `riga` on one side (after
+// it, or before it) that gave one, no Z of the program between; by key.
+std::optional<qint64> chiusuraVicina(Conn& c, qint64 riga, bool dopo) {
+    for (const SqlRow& r :
+         c.select(QStringLiteral("SELECT comando, risposta FROM rt_log WHERE id %1 ? AND comando "
+                                 "IN (?, ?, ?, ?) ORDER BY id %2 LIMIT 8")
+                      .arg(dopo ? QStringLiteral(">") : QStringLiteral("<"),
+                           dopo ? QStringLiteral("ASC") : QStringLiteral("DESC")),
+                  {riga, comandi_custom::kContatori, registro::epson::kZ,
+                   comandi_custom::kChiusuraGiornaliera, registro::epson::kChiusuraGiornaliera})) {
+        const QString comando = r.value(QStringLiteral("comando")).toString();
+        if (comando == comandi_custom::kChiusuraGiornaliera ||
+            comando == registro::epson::kChiusuraGiornaliera)
+            return std::nullopt;
+        if (const std::optional<qint64> aperta =
+                registro::chiusuraAperta(comando, r.value(QStringLiteral("risposta")).toString()))
+            return aperta;
+    }
+    return std::nullopt;
+}
+
+// A void the program made on the printer of a receipt no document row holds
+// voided: the journal alone tells it. The receipt's closure and number, and
+// the closure the void lies in (read right after it), none when unread.
+struct AnnulloDelGiornale {
+    qint64 riga = 0;
+    qint64 chiusura = 0;
+    qint64 numero = 0;
+    std::optional<qint64> annullatoIn{};
+};
+
+// Those made since the last Z row a record holds, by key from there, that
+// no record named as voids yet.
+QList<AnnulloDelGiornale> annulliDelGiornale(Conn& c) {
+    // Back from the end of the key, as far as that row.
+    const QVariant ultima =
+        c.select(QStringLiteral("SELECT id FROM rt_log WHERE id < ? AND chiusura_id IS NOT NULL "
+                                "AND documento_id IS NULL AND comando IN ") +
+                     kComandiZ + QStringLiteral(" ORDER BY id DESC LIMIT 1"),
+                 {std::numeric_limits<qint64>::max()})
+            .value(0)
+            .value(QStringLiteral("id"));
+    const qint64 da = ultima.isValid() && !isSqlNull(ultima) ? ultima.toLongLong() : 0;
+    QList<AnnulloDelGiornale> annulli;
+    QSet<std::pair<qint64, qint64>> visti;
+    for (const SqlRow& r :
+         c.select(QStringLiteral("SELECT id, comando, risposta, documento_id FROM rt_log WHERE "
+                                 "id > ? AND chiusura_id IS NULL AND (comando GLOB '7101A*' OR "
+                                 "comando GLOB '10780110101VOID *') ORDER BY id"),
+                  {da})) {
+        RtLog riga;
+        riga.comando = r.value(QStringLiteral("comando")).toString();
+        riga.risposta = r.value(QStringLiteral("risposta")).toString();
+        const std::optional<luogo::AnnulloFatto> a = luogo::annulloFattoIn(riga);
+        if (!a || visti.contains({a->chiusura, a->numero})) continue;
+        visti.insert({a->chiusura, a->numero});
+        // Held by a row: a void no record took yet (its record is this one or
+        // a later one) of the receipt it was journalled under (the archive's)
+        // or of a receipt of that closure and number.
+        const QVariant documento = r.value(QStringLiteral("documento_id"));
+        const qint64 suo =
+            documento.isValid() && !isSqlNull(documento) ? documento.toLongLong() : 0;
+        if (!c.select(QStringLiteral("SELECT 1 FROM documenti AS v INDEXED BY "
+                                     "ix_documenti_senza_chiusura JOIN documenti AS o ON o.id = "
+                                     "v.documento_rif_id WHERE v.stato_fiscale = 'STAMPATO' AND "
+                                     "v.chiusura_id IS NULL AND v.tipo = 'ANNULLO' AND (o.id = ? "
+                                     "OR (o.rt_numero_z = ? AND o.rt_numero_doc = ?)) LIMIT 1"),
+                      {suo, a->chiusura, a->numero})
+                 .isEmpty())
+            continue;
+        const qint64 id = r.value(QStringLiteral("id")).toLongLong();
+        annulli << AnnulloDelGiornale{id, a->chiusura, a->numero, chiusuraVicina(c, id, true)};
+    }
+    return annulli;
+}
+
+QString scontrinoSenzaDocumento(const AnnulloDelGiornale& a) {
+    return kScontrinoSenzaDocumento.arg(QStringLiteral("%1-%2")
+                                            .arg(a.chiusura, 4, 10, QLatin1Char('0'))
+                                            .arg(a.numero, 4, 10, QLatin1Char('0')));
+}
 
 // The printed documents stored with no closure that no close took yet.
 const QString kSenzaChiusuraStampati = QStringLiteral(
@@ -546,22 +632,34 @@ qint64 AnalisiRepo::registraChiusura(Conn& c, std::optional<qint64> numeroZ,
     return c.transaction([&] {
         riapriSmentite(c);
         if (numeroZ) _registraPrimaDi(c, *numeroZ);
+        // Its Z's row: the last one sent that no record holds, among the
+        // journal's last rows, by key.
+        const QVariant riga =
+            c.select(QStringLiteral("SELECT MAX(id) AS id FROM rt_log WHERE id > "
+                                    "(SELECT COALESCE(MAX(id), 0) FROM rt_log) - ? AND "
+                                    "chiusura_id IS NULL AND documento_id IS NULL AND "
+                                    "comando IN ") +
+                         kComandiZ,
+                     {kRigheZ})
+                .value(0)
+                .value(QStringLiteral("id"));
+        const std::optional<qint64> rigaZ = riga.isValid() && !isSqlNull(riga)
+                                                ? std::optional<qint64>(riga.toLongLong())
+                                                : std::nullopt;
         std::optional<QString> nota;
-        if (suRisposta && numeroZ) {
-            // Its Z's row: the last one sent that no record holds, among the
-            // journal's last rows, by key.
-            const QVariant riga =
-                c.select(QStringLiteral("SELECT MAX(id) AS id FROM rt_log WHERE id > "
-                                        "(SELECT COALESCE(MAX(id), 0) FROM rt_log) - ? AND "
-                                        "chiusura_id IS NULL AND documento_id IS NULL AND "
-                                        "comando IN ") +
-                             kComandiZ,
-                         {kRigheZ})
-                    .value(0)
-                    .value(QStringLiteral("id"));
-            if (riga.isValid() && !isSqlNull(riga)) nota = kSuRisposta.arg(riga.toLongLong());
-        }
-        return _registra(c, {}, numeroZ, totaleRtCent, nota);
+        if (suRisposta && numeroZ && rigaZ) nota = kSuRisposta.arg(*rigaZ);
+        if (!numeroZ) return _registra(c, {}, numeroZ, totaleRtCent, nota);
+        // Only the documents of its closure: one printed after its Z (a
+        // later closure stored, or journal rows of its own past the Z's)
+        // waits for the record of the Z that closes it.
+        const qint64 finoA =
+            rigaZ ? *rigaZ
+                  : c.select(QStringLiteral("SELECT COALESCE(MAX(id), 0) AS id FROM rt_log"))
+                        .value(0)
+                        .value(QStringLiteral("id"))
+                        .toLongLong();
+        return _registra(c, {true, numeroZ, finoA, std::nullopt, std::nullopt, true}, numeroZ,
+                         totaleRtCent, nota);
     });
 }
 
@@ -735,9 +833,9 @@ namespace {
 // void the printer carried out (or its check found made already) names the
 // closure of the receipt it voids; one carried out lies in the closure read
 // last before it. A void at the keys of a receipt named by the row of its
-// closing: the closure `dopoRiga` reads after that row.
-std::optional<qint64> primaDegliAtti(
-    const QList<SqlRow>& righe, const std::function<std::optional<qint64>(qint64)>& dopoRiga) {
+// closing: the closure `diRiga` gives that closing.
+std::optional<qint64> primaDegliAtti(const QList<SqlRow>& righe,
+                                     const std::function<std::optional<qint64>(qint64)>& diRiga) {
     std::optional<qint64> prima;
     const auto almeno = [&prima](qint64 z) {
         if (!prima || z < *prima) prima = z;
@@ -757,7 +855,7 @@ std::optional<qint64> primaDegliAtti(
         if (!annullata && riga.comando.startsWith(perRiga)) {
             bool numero = false;
             const qint64 chiusa = riga.comando.mid(perRiga.size()).toLongLong(&numero);
-            if (const std::optional<qint64> z = numero ? dopoRiga(chiusa) : std::nullopt)
+            if (const std::optional<qint64> z = numero ? diRiga(chiusa) : std::nullopt)
                 annullata = luogo::Annullata{*z, false};
         }
         if (!annullata) continue;
@@ -786,10 +884,14 @@ std::optional<qint64> AnalisiRepo::primaLetta(Conn& c) {
                             QStringLiteral(" ORDER BY id LIMIT ") + QString::number(kRighe),
                         valori);
     };
-    // The closure open at the first closure reading that answered after
-    // `riga`, by key from that row on (read only while no record exists: the
-    // history is still short).
-    const auto dopoRiga = [&c](qint64 riga) -> std::optional<qint64> {
+    // The closure a closing at `riga` lies in at the earliest: the one read
+    // last before it with no Z of the program between (the body was opened
+    // there), else the one open at the first closure reading that answered
+    // after it (the receipt's number then unread, a Z at the keys before
+    // that reading would hide its closure). By key from that row; read only
+    // while no record exists: the history is still short.
+    const auto diRiga = [&c](qint64 riga) -> std::optional<qint64> {
+        if (const std::optional<qint64> prima = chiusuraVicina(c, riga, false)) return prima;
         qint64 dopo = riga;
         for (;;) {
             const QList<SqlRow> lette = c.select(
@@ -806,7 +908,7 @@ std::optional<qint64> AnalisiRepo::primaLetta(Conn& c) {
         }
     };
     std::optional<qint64> prima =
-        primaDegliAtti(righe(QStringLiteral("documento_id IS NULL"), {}), dopoRiga);
+        primaDegliAtti(righe(QStringLiteral("documento_id IS NULL"), {}), diRiga);
     const auto conPrima = [&prima](std::optional<qint64> z) {
         if (z && (!prima || *z < *prima)) return z;
         return prima;
@@ -821,7 +923,7 @@ std::optional<qint64> AnalisiRepo::primaLetta(Conn& c) {
         for (const SqlRow& d : documenti) {
             dopo = d.value(QStringLiteral("id")).toLongLong();
             const std::optional<qint64> z =
-                primaDegliAtti(righe(QStringLiteral("documento_id = ?"), {dopo}), dopoRiga);
+                primaDegliAtti(righe(QStringLiteral("documento_id = ?"), {dopo}), diRiga);
             if (z && (!suoi || *z < *suoi)) suoi = z;
         }
         if (suoi) return conPrima(suoi);
@@ -937,6 +1039,25 @@ qint64 AnalisiRepo::_registra(Conn& c, const Presi& p, std::optional<qint64> num
                  suoi))
             righe << kAnnulloDi.arg(nominaDocumento(c, a.value(QStringLiteral("rif")).toLongLong()))
                          .arg(a.value(QStringLiteral("z")).toLongLong());
+        // The same for a receipt only the journal holds: printed in this
+        // closure and voided in a later one, or voided in this one (where an
+        // unread closure of its void is the close's own) and printed before;
+        // the record of its own closure, written before, named too.
+        QList<qint64> annulliNominati;
+        QList<std::pair<qint64, QString>> alSuoRecord;
+        if (numeroZ) {
+            for (const AnnulloDelGiornale& a : annulliDelGiornale(c)) {
+                const QString nome = scontrinoSenzaDocumento(a);
+                if (a.chiusura == *numeroZ && a.annullatoIn && *a.annullatoIn > *numeroZ) {
+                    righe << kAnnullatoDopo.arg(nome).arg(*a.annullatoIn);
+                } else if (a.chiusura < *numeroZ &&
+                           (a.annullatoIn == numeroZ || (!a.annullatoIn && p.propria))) {
+                    righe << kAnnulloDi.arg(nome).arg(a.chiusura);
+                    annulliNominati << a.riga;
+                    alSuoRecord.append({a.chiusura, kAnnullatoDopo.arg(nome).arg(*numeroZ)});
+                }
+            }
+        }
         if (!righe.isEmpty()) nota = righe.join(QLatin1Char('\n'));
 
         const qint64 id = _db.chiusure().insert(
@@ -962,7 +1083,7 @@ qint64 AnalisiRepo::_registra(Conn& c, const Presi& p, std::optional<qint64> num
         if (p.rigaZ) {
             c.execute(QStringLiteral("UPDATE rt_log SET chiusura_id = ? WHERE id = ?"),
                       {id, *p.rigaZ});
-        } else if (!p.ristretti) {
+        } else if (!p.ristretti || p.propria) {
             c.execute(QStringLiteral("UPDATE rt_log SET chiusura_id = ? WHERE id > "
                                      "(SELECT COALESCE(MAX(id), 0) FROM rt_log) - ? AND "
                                      "chiusura_id IS NULL AND documento_id IS NULL AND "
@@ -976,7 +1097,18 @@ qint64 AnalisiRepo::_registra(Conn& c, const Presi& p, std::optional<qint64> num
                 _db.chiusure().id.equals(r.id));
         for (const RtLog& r : senza)
             c.execute(QStringLiteral("UPDATE rt_log SET chiusura_id = ? WHERE id = ?"), {id, r.id});
+        for (const qint64 riga : annulliNominati)
+            c.execute(QStringLiteral("UPDATE rt_log SET chiusura_id = ? WHERE id = ?"), {id, riga});
         c.reportWrite(QStringLiteral("rt_log"), WriteKind::Update);
+        for (const auto& [chiusura, riga] : alSuoRecord)
+            for (const Chiusura& r : _ultimi(c)) {
+                if (r.rtNumeroZ != chiusura || riaperta(r)) continue;
+                if (!r.rtRisposta.value_or(QString()).split(QLatin1Char('\n')).contains(riga))
+                    _db.chiusure().updateWhere(
+                        c, ChiusureCompanion{.rtRisposta = conRiga(r.rtRisposta, riga)},
+                        _db.chiusure().id.equals(r.id));
+                break;
+            }
         return id;
     });
 }

@@ -445,6 +445,10 @@ public:
     // closure proven since: stored, and taken by that closure's record when
     // it is written.
     void chiusuraAccertata(Conn& c, qint64 documentoId, qint64 numeroZ);
+    // A receipt a void check found standing under closure `numeroZ` and
+    // number `numeroDoc`: placed there when no reading had (its number
+    // stored when none was read), and taken by that closure's record.
+    void trovatoDalControllo(Conn& c, qint64 documentoId, qint64 numeroZ, qint64 numeroDoc);
     void segnaErrore(Conn& c, qint64 documentoId, const QString& messaggio);
     // A receipt recorded printed on the cashier's answer alone (no number,
     // no record yet), or about to be, that the printer's counters prove never

@@ -489,6 +489,16 @@ void ContoRepo::chiusuraAccertata(Conn& c, qint64 documentoId, qint64 numeroZ) {
     });
 }
 
+void ContoRepo::trovatoDalControllo(Conn& c, qint64 documentoId, qint64 numeroZ, qint64 numeroDoc) {
+    const Documenti& d = _db.documenti();
+    c.transaction([&] {
+        d.updateWhere(c, DocumentiCompanion{.rtNumeroDoc = numeroDoc},
+                      d.id.equals(documentoId) && d.statoFiscale.isIn(QList<QString>{kStampato}) &&
+                          d.rtNumeroZ.isNull() && d.rtNumeroDoc.isNull() && d.chiusuraId.isNull());
+        chiusuraAccertata(c, documentoId, numeroZ);
+    });
+}
+
 QFuture<void> ContoRepo::segnaErrore(qint64 documentoId, const QString& messaggio) {
     return _db.run([=, this](Conn& c) { segnaErrore(c, documentoId, messaggio); });
 }

@@ -148,6 +148,18 @@ std::optional<Annullata> annullataIn(const RtLog& r) {
     return std::nullopt;
 }
 
+std::optional<AnnulloFatto> annulloFattoIn(const RtLog& r) {
+    const QString& c = r.comando;
+    const QString testo = risposta(r);
+    // "VOID zzzz nnnn …" on the Epson; the Custom's void step (flag 1).
+    if (c.startsWith(ep::kAnnullo) && c.size() >= 25 && AnnulloRt::eseguitoEpson(testo))
+        return AnnulloFatto{c.mid(16, 4).toLongLong(), c.mid(21, 4).toLongLong()};
+    if (c.startsWith(kPassoAnnullo) && c.size() >= 20 && c.at(19) == QLatin1Char('1') &&
+        testo == QStringLiteral("1"))
+        return AnnulloFatto{c.mid(5, 4).toLongLong(), c.mid(9, 4).toLongLong()};
+    return std::nullopt;
+}
+
 namespace {
 
 // The closure open at a closure reading of either make; none when it gave

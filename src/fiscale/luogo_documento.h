@@ -79,6 +79,15 @@ struct Annullata {
 // made by the cashier at the keys on a key naming the closure; none otherwise.
 std::optional<Annullata> annullataIn(const RtLog& riga);
 
+// A void the printer carried out on a row of the program: the receipt it
+// voided, by its closure and number; none for any other row (a check only
+// reads).
+struct AnnulloFatto {
+    qint64 chiusura = 0;
+    qint64 numero = 0;
+};
+std::optional<AnnulloFatto> annulloFattoIn(const RtLog& riga);
+
 // Whether the row is a document's closing the printer may have carried out.
 // Only its own readings before it count as its attempt's: one after it may be
 // a later start's.

@@ -640,8 +640,15 @@ RisultatoRt StampaFiscale::annullaOra(qint64 documentoId, qint64 numeroZ, const 
         if (r.esito == EsitoRt::ok) {
             const std::optional<qint64> nuovoZ = r.numeroZ;
             conto.db()
-                .run([&conto, documentoId, riapri, nuovoZ, operatore](Conn& c) {
-                    return conto.registraAnnullo(c, documentoId, riapri, nuovoZ, operatore);
+                .run([&conto, documentoId, riapri, nuovoZ, operatore, z, doc](Conn& c) {
+                    return c.transaction([&] {
+                        // The printer found the receipt under the key typed:
+                        // where the rule then places it, it is filed (by that
+                        // number) before its void goes to the next record.
+                        if (luogo::diDocumento(c, conto.db(), documentoId).chiusura() == z)
+                            conto.trovatoDalControllo(c, documentoId, z, doc);
+                        return conto.registraAnnullo(c, documentoId, riapri, nuovoZ, operatore);
+                    });
                 })
                 .waitForFinished();
         }

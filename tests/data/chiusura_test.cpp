@@ -296,6 +296,37 @@ TEST_F(ChiusuraGiornata, ADocumentProvenAfterItsClosuresRecordGoesToThatRecord) 
     EXPECT_EQ(chiusura(id).numDocumenti, 7);
 }
 
+TEST_F(ChiusuraGiornata, TheClosesOwnRecordTakesNothingPrintedAfterItsZ) {
+    // Every printed document of closure 212; the close's Z goes out, and
+    // before its record is written two bills print: one read in closure
+    // 213, one stored with no closure, its closing journalled after the Z.
+    eseguiSql(db, QStringLiteral("UPDATE documenti SET rt_numero_z = 212 WHERE chiusura_id IS "
+                                 "NULL AND stato_fiscale = 'STAMPATO'"));
+    await(conto.logRt(QStringLiteral("2002"), QStringLiteral("OK"), QStringLiteral("2002")));
+    await(conto.segnaStampato(g.daStampare, 1, 213));
+    const qint64 senzaZ = documento({.emesso = ora(2026, 6, 2, 1),
+                                     .stato = QStringLiteral("DA_STAMPARE"),
+                                     .righe = {{kCaffe, "Caffè", 1, 150, 150}},
+                                     .pagamenti = {{kContanti, 150}}});
+    await(
+        conto.logRt(QStringLiteral("3013"), QStringLiteral("OK"), QStringLiteral("3013"), senzaZ));
+    await(conto.segnaStampato(senzaZ, 2));
+
+    const qint64 id = await(analisi.registraChiusura(212, 18100));
+    const Chiusura r = chiusura(id);
+    EXPECT_EQ(r.numDocumenti, 6);
+    EXPECT_EQ(r.totaleAppCent, 18200);
+    EXPECT_EQ(chiusuraDi(g.cena), id);
+    EXPECT_EQ(chiusuraDi(g.daStampare), std::nullopt);
+    EXPECT_EQ(chiusuraDi(senzaZ), std::nullopt);
+
+    // The next close takes both.
+    const qint64 poi = await(analisi.registraChiusura(213, std::nullopt));
+    EXPECT_EQ(chiusura(poi).numDocumenti, 2);
+    EXPECT_EQ(chiusura(poi).totaleAppCent, 700 + 150);
+    EXPECT_EQ(chiusuraDi(senzaZ), poi);
+}
+
 TEST_F(ChiusuraGiornata, AReceiptVoidedInALaterClosureIsOnBothRecords) {
     // Every printed document of closure 212; the Z made at the printer's
     // keys, a receipt voided in 213 before that Z was recorded.
@@ -547,6 +578,16 @@ struct PrimaChiusura : AnalisiFixture {
         await(conto.logRt(QString::fromUtf8(comando), QString::fromUtf8(esito),
                           QString::fromUtf8(risposta), documento));
     }
+    // The cashier's void at the keys named by the closing's row `chiusa`,
+    // then the sale `d` printed in closure 43, which the close ends.
+    void annullatoAManoPoiChiusura43(qint64 chiusa, qint64 d) {
+        await(conto.logRt(registro::kAnnullatoAMano + QStringLiteral(" R%1").arg(chiusa),
+                          QStringLiteral("OK"), QStringLiteral("OK"), d));
+        riga("1104", "OK", "004200000000", d);
+        riga("3013", "OK", "3013", d);
+        diChiusura(d, 43);
+        await(analisi.registraChiusura(43, std::nullopt));
+    }
     void diChiusura(qint64 documento, qint64 z) {
         eseguiSql(db, QStringLiteral("UPDATE documenti SET rt_numero_z = %1 WHERE id = %2")
                           .arg(z)
@@ -661,14 +702,52 @@ TEST_F(PrimaChiusura, AVoidAtTheKeysNamedByItsClosingsRowCountsFromTheClosureRea
         conto.logRt(QStringLiteral("3013"), QStringLiteral("TIMEOUT"), QString(), nulla));
     riga("1104", "OK", "004100010000", nulla);
     const qint64 d = vendita();
-    await(conto.logRt(registro::kAnnullatoAMano + QStringLiteral(" R%1").arg(chiusa),
-                      QStringLiteral("OK"), QStringLiteral("OK"), d));
-    riga("1104", "OK", "004200000000", d);
-    riga("3013", "OK", "3013", d);
-    diChiusura(d, 43);
-    await(analisi.registraChiusura(43, std::nullopt));
+    annullatoAManoPoiChiusura43(chiusa, d);
     EXPECT_EQ(zRegistrate(), (QStringList{"Z 42: 0", "Z 43: 1"}));
 }
+
+namespace {
+
+// Where the recovery that closed a body ran: in the next sale's attempt,
+// its rows under that sale, or at a start, under none.
+struct RecuperoChiuso {
+    const char* nome;
+    bool allAvvio;
+};
+
+struct PrimaChiusuraAnnulloAiTasti : PrimaChiusura, testing::WithParamInterface<RecuperoChiuso> {};
+
+}  // namespace
+
+TEST_P(PrimaChiusuraAnnulloAiTasti, CountsFromTheClosureTheRecoverysBodyWasOpenIn) {
+    // A sale's list read closure 42 open, its closing unanswered; a
+    // recovery closed that body (receipt 42-42) and read nothing after it;
+    // Z 42 at the keys; the cashier voided the receipt at the keys in 43,
+    // named by the recovery's closing; a sale printed in closure 43, which
+    // the close ends.
+    const std::optional<qint64> recupero =
+        GetParam().allAvvio ? std::nullopt : std::optional<qint64>(vendita());
+    const qint64 nulla = vendita(QStringLiteral("ERRORE"));
+    riga("1104", "OK", "004100410000", nulla);
+    riga("3101Caffe", "OK", "0", nulla);
+    riga("3013", "TIMEOUT", "", nulla);
+    riga("1012", "OK", "0005", recupero);
+    riga("1003", "OK", qPrintable(QString(56, QLatin1Char('0')) + QStringLiteral("0041")),
+         recupero);
+    const qint64 chiusa =
+        await(conto.logRt(QStringLiteral("3013"), QStringLiteral("TIMEOUT"), QString(), recupero));
+    riga("1104", "TIMEOUT", "", recupero);
+    const qint64 d = recupero ? *recupero : vendita();
+    annullatoAManoPoiChiusura43(chiusa, d);
+    EXPECT_EQ(zRegistrate(), (QStringList{"Z 42: 0", "Z 43: 1"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Custom, PrimaChiusuraAnnulloAiTasti,
+                         testing::Values(RecuperoChiuso{"NellaVenditaDopo", false},
+                                         RecuperoChiuso{"AllAvvio", true}),
+                         [](const testing::TestParamInfo<RecuperoChiuso>& info) {
+                             return std::string(info.param.nome);
+                         });
 
 TEST_F(PrimaChiusura, AReceiptVoidedTwoClosuresLaterLeavesEveryZBetweenItsRecordEpson) {
     // A card receipt printed in closure 43, Zs 43 and 44 at the printer's

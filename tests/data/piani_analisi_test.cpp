@@ -33,7 +33,10 @@ TEST_F(PianiAnalisi, OnlyTheDayCloseReadsTheHistory) {
                                             {"3101 riga", "3101"},
                                             {"3013", ""},
                                             {"1104", "021200000000"},
-                                            {"1003", QString(56, '0') + "0000"}})
+                                            {"1003", QString(56, '0') + "0000"},
+                                            // A void the journal alone holds.
+                                            {"7101A021100071812261", "1"},
+                                            {"1104", "021200000000"}})
         await(conto.logRt(comando, QStringLiteral("OK"), risposta, g.ieri));
     await(conto.logRt(kChiusuraNonAccertata, QStringLiteral("OK"), QStringLiteral("211 212"),
                       g.pranzo));

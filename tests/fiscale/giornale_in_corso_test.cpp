@@ -1407,10 +1407,12 @@ enum class DopoLaChiusura {
 
 template <class Fixture>
 void unSiSenzaChiusuraProvata(Fixture& t, DopoLaChiusura caso, const QString& lettura,
-                              const QString& letta41, const QString& chiusura) {
+                              const QString& letta41, const QString& chiusura,
+                              qint64* documento = nullptr) {
     AnalisiRepo analisi{t.db, t.clock};
     await(analisi.registraChiusura(41, std::nullopt));
     const qint64 id = t.scontrinoTipo(std::nullopt);
+    if (documento) *documento = id;
     letturaPersaPrimaDellaChiusura(t, id, lettura, letta41, chiusura);
     std::optional<qint64> inMezzo;
     const auto registraPerse = [&] {
@@ -1499,6 +1501,61 @@ const auto kNomeDopo = [](const ::testing::TestParamInfo<DopoLaChiusura>& i) {
 };
 INSTANTIATE_TEST_SUITE_P(Casi, SiSenzaChiusura, kDopoLaChiusura, kNomeDopo);
 INSTANTIATE_TEST_SUITE_P(Casi, SiSenzaChiusuraEpson, kDopoLaChiusura, kNomeDopo);
+
+// That receipt in neither record, voided from the archive under closure 42
+// and the number on its paper: the void check finds it there, which places
+// it. Z 42's record takes it, the next record names its void by that number,
+// and nothing names it as placed nowhere any more.
+template <class Fixture>
+void unAnnulloLoColloca(Fixture& t, const QString& lettura, const QString& letta41,
+                        const QString& chiusura) {
+    qint64 id = 0;
+    unSiSenzaChiusuraProvata(t, DopoLaChiusura::rispostaNonLetta, lettura, letta41, chiusura, &id);
+    if (::testing::Test::HasFatalFailure()) return;
+    // The number on its paper (the printer's last receipt of closure 42),
+    // as the cashier types it.
+    const int carta = 6;
+    ASSERT_EQ(t.doc(id).rtNumeroZ, std::nullopt);
+
+    const RisultatoRt r = await(t.lenta.annulla(id, 42, t.clock->now(), carta, false));
+    ASSERT_EQ(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
+    EXPECT_TRUE(t.rt->annullato(42, carta));
+    EXPECT_EQ(t.doc(id).rtNumeroZ, 42);
+    EXPECT_EQ(t.doc(id).rtNumeroDoc, carta);
+    QList<Chiusura> fatte = tutteLeChiusure(t);
+    ASSERT_EQ(fatte.size(), 3);
+    EXPECT_EQ(t.doc(id).chiusuraId, fatte[1].id);
+    EXPECT_EQ(fatte[1].numDocumenti, 1);
+    EXPECT_EQ(fatte[1].totaleAppCent, t.doc(id).totaleCent);
+    EXPECT_TRUE(fatte[1].rtRisposta.value_or(QString()).contains(
+        QStringLiteral("AGGIUNTO DOPO: DOCUMENTO %1 ").arg(id)))
+        << fatte[1].rtRisposta.value_or(QString()).toStdString();
+
+    AnalisiRepo analisi{t.db, t.clock};
+    EXPECT_EQ(await(analisi.statoChiusura()).senzaChiusura, 0);
+    const RisultatoRt z = await(t.lenta.chiusuraZ());
+    ASSERT_EQ(z.esito, EsitoRt::ok) << z.messaggio.toStdString();
+    const Chiusura poi = t.sql([&](Conn& c) {
+        const Chiusure& ch = t.db.chiusure();
+        return ch.select()
+            .where(ch.id.equals(analisi.registraChiusura(c, z.numeroZ, z.totaleRtCent, false)))
+            .getSingle(c);
+    });
+    const QString nome = t.sql([&](Conn& c) { return analisi.nominaDocumento(c, id); });
+    EXPECT_TRUE(nome.contains(QStringLiteral("N. 0042-%1").arg(carta, 4, 10, QLatin1Char('0'))))
+        << nome.toStdString();
+    EXPECT_EQ(poi.rtRisposta, kAnnulloDi.arg(nome).arg(42));
+}
+
+TEST_F(Riavvio, aVoidCheckThatFindsAReceiptPlacedNowherePlacesIt) {
+    unAnnulloLoColloca(*this, QStringLiteral("1104"), QStringLiteral("00410000000000"),
+                       QStringLiteral("3013"));
+}
+
+TEST_F(RiavvioEpson, aVoidCheckThatFindsAReceiptPlacedNowherePlacesIt) {
+    unAnnulloLoColloca(*this, QStringLiteral("20502700"),
+                       QStringLiteral("2050270000000000000000000041"), QStringLiteral("108701"));
+}
 
 // Still unsettled when another sale prints (the printer off at the restart,
 // the question open or answered with a wrong "No"): that sale's counter

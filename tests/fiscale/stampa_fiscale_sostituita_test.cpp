@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "data/analisi_repo.h"
 #include "doubles/custom_double.h"
 #include "doubles/epson_double.h"
 #include "fiscale/stampa_fiscale_fixture.h"
@@ -301,6 +302,41 @@ void laChiusuraChiedeDelloScontrinoNonSuo(F& f, const char* chiusura) {
     EXPECT_EQ(f.rt.z(), z + 1);
     EXPECT_TRUE(f.rt.annullato(zA, numeroA));
     EXPECT_FALSE(f.esiste(a2));
+}
+
+// That receipt, printed in its closure and voided by the day close in the
+// next one, is held by no row: the journal alone tells it. Both records
+// name it, the one of its own closure and the one its void lies in.
+template <typename F>
+void loScontrinoNonSuoStaInEntrambiIRecord(F& f, const char* chiusura) {
+    laChiusuraChiedeDelloScontrinoNonSuo(f, chiusura);
+    if (::testing::Test::HasFatalFailure()) return;
+    std::optional<DocumentoChiuso> annullato;
+    for (const DocumentoChiuso& d : f.rt.chiusi())
+        if (d.annullato) annullato = d;
+    ASSERT_TRUE(annullato);
+    const int fatta = f.rt.z();
+    ASSERT_EQ(fatta, annullato->numeroZ + 1);
+    AnalisiRepo analisi{f.db, f.clock};
+    await(analisi.registraChiusura(fatta, std::nullopt));
+
+    const QString nome =
+        kScontrinoSenzaDocumento.arg(QStringLiteral("%1-%2")
+                                         .arg(annullato->numeroZ, 4, 10, QLatin1Char('0'))
+                                         .arg(annullato->numero, 4, 10, QLatin1Char('0')));
+    const auto righe = [&](int z) {
+        const QList<Chiusura> record = f.sql([&](Conn& c) {
+            const Chiusure& ch = f.db.chiusure();
+            return ch.select().where(ch.rtNumeroZ.equals(qint64(z))).get(c);
+        });
+        EXPECT_EQ(record.size(), 1) << "Z " << z;
+        return record.isEmpty() ? QStringList()
+                                : record.first().rtRisposta.value_or(QString()).split('\n');
+    };
+    EXPECT_TRUE(righe(annullato->numeroZ).contains(kAnnullatoDopo.arg(nome).arg(fatta)))
+        << righe(annullato->numeroZ).join(" | ").toStdString();
+    EXPECT_TRUE(righe(fatta).contains(kAnnulloDi.arg(nome).arg(annullato->numeroZ)))
+        << righe(fatta).join(" | ").toStdString();
 }
 
 // A receipt of 17.00 at a table closes on the printer, its reply lost, and
@@ -690,6 +726,10 @@ TEST_F(Sostituita, theDayCloseAsksAboutAReceiptNoCounterProvesAndVoidsItWhenItCa
     laChiusuraChiedeDelloScontrinoNonSuo(*this, "3013");
 }
 
+TEST_F(Sostituita, aReceiptOnlyTheJournalHoldsVoidedInTheNextClosureIsOnBothRecords) {
+    loScontrinoNonSuoStaInEntrambiIRecord(*this, "3013");
+}
+
 TEST_F(Sostituita, theDayCloseAsksAboutADocumentNobodyAnsweredBeforeItsZ) {
     laChiusuraChiedeDelDocumentoSenzaRisposta(*this, "3013");
 }
@@ -997,6 +1037,10 @@ TEST_F(SostituitaEpson, theDayCloseVoidsAReceiptThatIsNoPrintOfItsDocumentBefore
 
 TEST_F(SostituitaEpson, theDayCloseAsksAboutAReceiptNoCounterProvesAndVoidsItWhenItCameOut) {
     laChiusuraChiedeDelloScontrinoNonSuo(*this, "108701");
+}
+
+TEST_F(SostituitaEpson, aReceiptOnlyTheJournalHoldsVoidedInTheNextClosureIsOnBothRecords) {
+    loScontrinoNonSuoStaInEntrambiIRecord(*this, "108701");
 }
 
 TEST_F(SostituitaEpson, theDayCloseAsksAboutADocumentNobodyAnsweredBeforeItsZ) {

@@ -908,6 +908,10 @@ TEST_F(ChiusuraSuScontrino, AReceiptToVoidAtTheKeysOffersLhoAnnullatoAndTheNextC
     const qsizetype inizio = rt.comandi().size();
     EXPECT_TRUE(s().sessione().trattenuta());
     clicca(trovaTesto(dialogo(), esiti::kLhoAnnullato));
+    // The act shows the program printed in closure `z`: the close at the
+    // keys that ended it is recorded first, under its own closure, and told.
+    ASSERT_TRUE(rispondi(QStringLiteral("Chiusura n. %1 registrata").arg(z), "OK"));
+    ++chiusePrima;
     chiude(inizio, false);
     // Let go once the close's last message is up, which a busy machine may
     // show a little after the record.
