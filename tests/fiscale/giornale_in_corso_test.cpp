@@ -1528,7 +1528,7 @@ void unAnnulloLoColloca(Fixture& t, const QString& lettura, const QString& letta
     EXPECT_EQ(fatte[1].numDocumenti, 1);
     EXPECT_EQ(fatte[1].totaleAppCent, t.doc(id).totaleCent);
     EXPECT_TRUE(fatte[1].rtRisposta.value_or(QString()).contains(
-        QStringLiteral("AGGIUNTO DOPO: DOCUMENTO %1 ").arg(id)))
+        QStringLiteral("AGGIUNTO DOPO: SCONTRINO N. 0042-%1,").arg(carta, 4, 10, QLatin1Char('0'))))
         << fatte[1].rtRisposta.value_or(QString()).toStdString();
 
     AnalisiRepo analisi{t.db, t.clock};
