@@ -59,15 +59,11 @@ recupero::Contesto StampaFiscale::_contesto(const Sostituite& tenute,
     using recupero::Prova;
     recupero::Contesto c = tenute.contesto(v, uguale, letto);
     c.chiusuraGiornaliera = !id;
-    // Another document's: the day close settles it, and so does any attempt
-    // when it is a whole body a recovery closed.
-    const bool altrui =
-        !id || (v.documentoId != id && v.tipo == registro::Voce::Tipo::parziale && v.intero);
-    c.propria = altrui && v.prova == Prova::mosso && _propria(v, epson);
+    c.propria = !id && v.prova == Prova::mosso && _propria(v, epson);
     c.tenutaDiversa = c.sostituita && !v.fattura && v.prova == Prova::mosso && !_propria(v, epson);
     c.altraChiusura = registro::altraChiusuraAperta(voci, v);
-    c.senzaRisposta = !id && v.tipo == registro::Voce::Tipo::chiusura && v.prova == Prova::ignoto &&
-                      !v.leggibile && _senzaRisposta(voci, v);
+    c.senzaRisposta = !id && v.tipo == registro::Voce::Tipo::chiusura &&
+                      v.prova == Prova::ignoto && !v.leggibile && _senzaRisposta(voci, v);
     return c;
 }
 

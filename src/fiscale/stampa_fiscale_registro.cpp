@@ -126,18 +126,6 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroCustom(CustomRtSessione&
             case Passo::prendi:
                 return _emesso(*id, v.fattura, v.fattura ? std::nullopt : v.numero);
             case Passo::registraAltro:
-                if (v.tipo == Voce::Tipo::parziale && v.z) {
-                    // A body another attempt closed: its closure was read
-                    // right after that closing, in rows its document does
-                    // not hold.
-                    ContoRepo& conto = _conto;
-                    conto.db()
-                        .run([&conto, d = *v.documentoId, n = v.numero, z = *v.z](Conn& c) {
-                            conto.segnaStampato(c, d, n, z);
-                        })
-                        .waitForFinished();
-                    continue;
-                }
                 _segnaStampato(*v.documentoId, v.fattura ? std::nullopt : v.numero);
                 continue;
             case Passo::chiedi: {
@@ -302,7 +290,8 @@ QFuture<void> StampaFiscale::registraAnnulloAMano(ContoRepo& conto,
         .then([](qint64) {});
 }
 
-RisultatoRt StampaFiscale::_chiediPrecedente(const registro::Voce& voce, std::optional<qint64> id) {
+RisultatoRt StampaFiscale::_chiediPrecedente(const registro::Voce& voce,
+                                             std::optional<qint64> id) {
     const std::optional<qint64> numero =
         voce.prima ? std::optional<qint64>(*voce.prima + 1) : std::nullopt;
     // This bill's own earlier receipt, or one whose document was made again
@@ -324,12 +313,8 @@ RisultatoRt StampaFiscale::_chiediPrecedente(const registro::Voce& voce, std::op
             : QStringLiteral("La chiusura non è stata eseguita."));
     if (id) _segnaErrore(*id, testo);
     // The day close asks it as it asks of a receipt a recovery closed.
-    RisultatoRt r{EsitoRt::incerto,
-                  testo,
-                  {},
-                  {},
-                  id ? DubbioRt::scontrinoPrecedente : DubbioRt::scontrinoIncompleto,
-                  numero};
+    RisultatoRt r{EsitoRt::incerto, testo, {}, {},
+                  id ? DubbioRt::scontrinoPrecedente : DubbioRt::scontrinoIncompleto, numero};
     r.zIncompleto = voce.z;
     r.chiaveIncompleto = registro::chiaveVoce(voce);
     r.quandoIncompleto = voce.quando;
