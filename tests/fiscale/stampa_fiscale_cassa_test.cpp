@@ -697,7 +697,12 @@ struct Giro : StampaFiscaleFixture {
         if (uscito && !vero) v.perParola = true;
         if (!uscito && vero) nonProvato(*v.documento);
         if (uscito) {
-            await(paziente.uscito(*v.documento));
+            // The counters read at the answer may overrule it: the sale is owed again.
+            if (await(paziente.uscito(*v.documento))) {
+                nota(QStringLiteral("    the counters overrule the answer: owed again"));
+                v.perParola = false;
+                return false;
+            }
         } else if (r.chiaveIncompleto.isEmpty()) {
             await(conto.segnaErrore(*v.documento, kStampaNonAvvenuta));
         } else {
@@ -1099,8 +1104,12 @@ struct Giro : StampaFiscaleFixture {
             if (uscito && !vero) w->perParola = true;
             if (!uscito && vero) nonProvato(d.id);
             if (uscito) {
-                await(paziente.uscito(d.id));
-                w->emessa = true;
+                if (await(paziente.uscito(d.id))) {
+                    nota(QStringLiteral("  the counters overrule the answer: owed again"));
+                    w->perParola = false;
+                } else {
+                    w->emessa = true;
+                }
             } else {
                 await(conto.segnaErrore(d.id, kStampaNonAvvenuta));
             }
