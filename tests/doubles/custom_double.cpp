@@ -226,13 +226,16 @@ QByteArray CustomDouble::modello(const QString& comando) {
     const auto importo = [&] { return comando.right(9).toLongLong(); };
     if (comando == QStringLiteral("1104")) return cifre(_z, 4) + cifre(_documento, 4) + "0000";
     if (comando == QStringLiteral("2002")) {
-        // A receipt body left open is aborted: it is in no closure.
-        if (!_fatturaInCorso && _stato != 0) {
+        // A document left open is aborted: it is in no closure.
+        if (_fatturaInCorso || _stato != 0) {
+            _fatturaInCorso = _corpoFinito = false;
             _stato = 0;
             _totale = _pagato = 0;
             _pagamenti.clear();
         }
         ++_z;
+        // Receipts are numbered again from 1 in each closure.
+        _documento = 0;
         _totaliZ[_z] = _totaleScontrini + _totaleFatture;
         _scontriniGiorno = _fattureGiorno = 0;
         _totaleScontrini = _totaleFatture = 0;
@@ -242,8 +245,8 @@ QByteArray CustomDouble::modello(const QString& comando) {
     if (comando == QStringLiteral("1004"))
         return cifre(_scontriniGiorno, 4) + cifre(_totaleScontrini, 9) + cifre(_fattureGiorno, 4) +
                cifre(_totaleFatture, 9);
-    if (_simulaStato && comando == QStringLiteral("1012")) return QByteArray::number(_stato);
-    if (_simulaStato && comando == QStringLiteral("1021"))
+    if (comando == QStringLiteral("1012")) return QByteArray::number(_stato);
+    if (comando == QStringLiteral("1021"))
         return _fatturaInCorso && _stato == 0 ? "04" : "00";
     if (comando == QStringLiteral("7102300000")) {
         _fatturaInCorso = true;
@@ -441,11 +444,6 @@ void CustomDouble::usaOrologio() {
 void CustomDouble::impostaFattura(int numero) {
     std::lock_guard lock(_mutex);
     _fattura = numero;
-}
-
-void CustomDouble::simulaStato() {
-    std::lock_guard lock(_mutex);
-    _simulaStato = true;
 }
 
 std::vector<CustomDouble::Chiuso> CustomDouble::chiusi() const {

@@ -27,6 +27,8 @@ namespace tavolex::test {
 class CustomDouble {
 public:
     enum class Guasto {
+        // A refused command (nak, err) is not carried out: a body it was part
+        // of stays open with every line and payment acknowledged before it.
         nak,             // NAK instead of ACK
         nakDopoAck,      // ACK, then a NAK and the reply: the NAK belongs to the reply
         err,             // ACK and `extra` (an "ERR…" text) as the reply
@@ -78,10 +80,11 @@ public:
     // clock, as a printer's own clock would give it: a void naming another
     // date than its receipt's finds nothing. Without it no date is compared.
     void usaOrologio();
-    // From now on "1012" and "1021" answer the document in progress (by
-    // default they echo the command): "1012" a state 0 (none) … 6, "1021"
-    // "04" for an open invoice with no line in progress, else "00".
-    void simulaStato();
+    // "1012" and "1021" answer the document in progress, as the printer
+    // always does: "1012" a state 0 (none) … 6, "1021" "04" for an open
+    // invoice with no line in progress, else "00". Nothing to switch on any
+    // more: kept so that tests written when they echoed the command still read.
+    void simulaStato() {}
 
     // A fiscal document the printer closed: a receipt by "3013", an invoice by
     // "71043R". Invoices are numbered apart from receipts (an invoice's
@@ -115,7 +118,8 @@ public:
     // A void made at the printer's keyboard.
     void annullaAMano(int numeroZ, int numeroDoc);
     // A daily closure made at the printer's keyboard: the closure number
-    // moves and the receipt counter starts again from 0. Refused (false) while
+    // moves and the receipt counter starts again from 0, as after "2002",
+    // which also aborts a document left open. Refused (false) while
     // a document is open.
     bool chiusuraAMano();
     // A sale line typed at the printer's keyboard: a receipt body left open.
@@ -184,7 +188,6 @@ private:
     bool _fatturaInCorso = false;
     // Its body ended by "3013": "71043R" may close it.
     bool _corpoFinito = false;
-    bool _simulaStato = false;
     // The document in progress: its state as "1012" tells it, total and paid.
     int _stato = 0;
     qint64 _totale = 0;

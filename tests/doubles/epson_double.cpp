@@ -209,6 +209,8 @@ QByteArray EpsonDouble::modello(const QString& comando) {
             _pagamenti.clear();
         }
         ++_z;
+        // Receipts are numbered again from 1 in each closure.
+        _documento = 0;
         return "300101";
     }
     // The abort drops the document in progress.

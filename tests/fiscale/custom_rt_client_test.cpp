@@ -167,7 +167,7 @@ TEST(CustomRtClient, silenzioETempoScaduto) {
             EXPECT_EQ(r, (QStringList{"ERR_TIMEOUT", "", ""}));
             EXPECT_EQ(stampante.comandi(), QStringList{"1104"});
         } else {
-            EXPECT_EQ(r, (QStringList{"ERR_TIMEOUT", "1012", "1021"}));
+            EXPECT_EQ(r, (QStringList{"ERR_TIMEOUT", "0", "00"}));
             EXPECT_EQ(stampante.comandi(), (QStringList{"1104", "1012", "1021"}));
         }
     }
@@ -198,8 +198,9 @@ TEST(CustomRtClient, dopoUnaChiusuraLaSessioneRiapreDaZero) {
                                       return tutte;
                                   });
         EXPECT_EQ(chiuse, (std::vector<bool>{true, false}));
-        EXPECT_EQ(r[0], "1012");
-        EXPECT_EQ(r[1], g == Guasto::chiudi ? "" : "1021");
+        // No document in progress.
+        EXPECT_EQ(r[0], "0");
+        EXPECT_EQ(r[1], g == Guasto::chiudi ? "" : "00");
         EXPECT_EQ(r.mid(2), (QStringList{"1013", "3013"}));
         EXPECT_EQ(stampante.connessioni(), 2);
         EXPECT_EQ(stampante.sequenze(), (QStringList{"00", "01", "00", "01"}));
@@ -217,9 +218,9 @@ TEST(CustomRtClient, byteTardiviPrimaDiUnInvio) {
     // Bytes that came after a reply ended: an "ERR" among them answers the next
     // command, which is not sent; anything else is dropped.
     const Caso casi[] = {
-        {"\x06 ERR 31\r\n", {"1012", "ERR 31", ""}, {"1012"}},
-        {" err\x06", {"1012", "err", ""}, {"1012"}},
-        {"  OK\x06", {"1012", "1021", "1104"}, {"1012", "1021", "1104"}},
+        {"\x06 ERR 31\r\n", {"0", "ERR 31", ""}, {"1012"}},
+        {" err\x06", {"0", "err", ""}, {"1012"}},
+        {"  OK\x06", {"0", "00", "1104"}, {"1012", "1021", "1104"}},
     };
     for (const Caso& c : casi) {
         CustomDouble stampante;

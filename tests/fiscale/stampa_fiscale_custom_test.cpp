@@ -118,7 +118,7 @@ TEST_F(StampaCustom, aReceiptWithCoversDiscountAndTwoPaymentsIsIssuedAfterTheRec
     EXPECT_TRUE(rt.violazioni().isEmpty()) << rt.violazioni().join('\n').toStdString();
     const QList<RtLog> log = giornale(id);
     ASSERT_EQ(log.size(), attesi.size());
-    const QStringList risposte = {"1012", "1021", QString(56, '0') + "0006", "004100060000"};
+    const QStringList risposte = {"0", "00", QString(56, '0') + "0006", "004100060000"};
     for (qsizetype i = 0; i < log.size(); ++i) {
         EXPECT_EQ(log[i].comando, attesi[i]);
         EXPECT_EQ(log[i].esito, "OK");
@@ -1706,3 +1706,5 @@ TEST_F(StampaCustom, aYesTheProgramsOwnRecoveryDisprovesIsOverruled) {
 
 }  // namespace
 }  // namespace tavolex::test
+
+

@@ -306,7 +306,12 @@ TEST_F(EsitoIncerto, oneFlowForEveryFiscalOperation) {
                     },
                     chiude);
                 break;
-            case Operazione::riemissione:
+            case Operazione::riemissione: {
+                // A closing refused before ("No") left its body open on the
+                // printer: the next attempt closes it first, so the twin
+                // learns on a printer an earlier re-issue cleared.
+                const QFuture<RisultatoRt> sgombra = emissione->riemetti(inErrore());
+                ASSERT_TRUE(attendiFuturo(sgombra, 15000));
                 id = inErrore();
                 n = posizione(
                     [&] {
@@ -316,6 +321,7 @@ TEST_F(EsitoIncerto, oneFlowForEveryFiscalOperation) {
                     },
                     chiude);
                 break;
+            }
             case Operazione::annullo: {
                 id = stampato();
                 const qint64 gemello = stampato();
