@@ -266,24 +266,42 @@ TEST_F(Riavvio, aBodyTheStoppedRecoveryClosedIsProvenAtTheRestartBeforeAnyCloseA
     EXPECT_EQ(rt->chiusi().size(), 1u);
 }
 
+// What the stopped attempt was issuing: the whole bill, a share, or a share
+// of 29.02 in two departments (its first line 3.01) right after a day close
+// the program made, so the body left open is the new closure's first
+// receipt.
+enum class Fermato { conto, quota, quotaDopoLaChiusura };
+
 // Stopped after its first line went out: the whole list journalled, nothing
 // acknowledged, the printer holding that one-line body open (its last
-// receipt numbered 6, closure 42). At the restart nothing of it can stand
-// closed: the document is settled not printed.
-void fermaDopoLaPrimaRiga(Riavvio& t, bool quota) {
+// receipt numbered 6, closure 42; after the day close, none of closure 43).
+// At the restart nothing of it can stand closed: the document is settled not
+// printed.
+void fermaDopoLaPrimaRiga(Riavvio& t, Fermato caso) {
     t.rimetti({});
     t.accendi(6);
-    t.rt->simulaStato();
-    if (quota) {
-        const qint64 comanda = t.ordine(1);
-        t.riga(comanda, QStringLiteral("Menù pranzo"), 1000, 2);
-        t.id = t.documento({.comandaId = comanda,
-                            .quota = QStringLiteral("1/2"),
-                            .pagamenti = {{t.modalita(1), 1000, 0}},
-                            .importoQuota = 1000,
-                            .tipo = kCommerciale});
-    } else {
+    if (caso == Fermato::quotaDopoLaChiusura) {
+        EXPECT_EQ(await(t.lenta.emetti(t.scontrinoTipo(5))).esito, EsitoRt::ok);
+        EXPECT_EQ(await(t.lenta.chiusuraZ()).esito, EsitoRt::ok);
+        EXPECT_EQ(t.rt->documento(), 0);
+    }
+    if (caso == Fermato::conto) {
         t.id = t.scontrinoTipo(std::nullopt);
+    } else {
+        const bool dueReparti = caso == Fermato::quotaDopoLaChiusura;
+        const qint64 comanda = t.ordine(dueReparti ? 3 : 1);
+        const qint64 importo = dueReparti ? 2902 : 1000;
+        if (dueReparti) {
+            t.riga(comanda, QStringLiteral("Caffè"), 301, 1, 1);
+            t.riga(comanda, QStringLiteral("Menù pranzo"), 2601, 1, 2);
+        } else {
+            t.riga(comanda, QStringLiteral("Menù pranzo"), 1000, 2);
+        }
+        t.id = t.documento({.comandaId = comanda,
+                            .quota = dueReparti ? QStringLiteral("1/1") : QStringLiteral("1/2"),
+                            .pagamenti = {{t.modalita(1), importo, 0}},
+                            .importoQuota = importo,
+                            .tipo = kCommerciale});
     }
     t.rt->iniettaSu(QStringLiteral("3101"), {CustomDouble::Guasto::trattenuta});
     QFuture<RisultatoRt> esito = t.lenta.emetti(t.id);
@@ -305,24 +323,71 @@ void fermaDopoLaPrimaRiga(Riavvio& t, bool quota) {
     EXPECT_EQ(t.doc(t.id).rtErrore, kStampaNonAvvenuta);
 }
 
+const char* nomeFermato(Fermato caso) {
+    switch (caso) {
+        case Fermato::conto:
+            return "the whole bill";
+        case Fermato::quota:
+            return "a share";
+        case Fermato::quotaDopoLaChiusura:
+            return "a share of two departments after the program's day close";
+    }
+    return "";
+}
+
 // The receipts the printer holds that stand (not voided).
 qsizetype inPiedi(const CustomDouble& rt) {
     const auto chiusi = rt.chiusi();
     return std::count_if(chiusi.begin(), chiusi.end(), [](const auto& c) { return !c.annullato; });
 }
 
-// The next issue's recovery closes that body, the counters prove it
-// numbered, and it is voided before the bill prints: one receipt stands for
-// the sale.
+// The next issue (the bill's, or the archive's re-issue) closes that body in
+// its recovery, the counters prove it numbered, and it is voided before
+// anything of the sale prints: one receipt stands for the sale, equal to the
+// bill, and the order is paid once.
 TEST_F(Riavvio, aPartialBodyTheNextIssueClosesIsVoidedBeforeTheBillPrints) {
-    for (const bool quota : {false, true}) {
-        SCOPED_TRACE(quota ? "a share" : "the whole bill");
-        fermaDopoLaPrimaRiga(*this, quota);
+    struct Caso {
+        Fermato fermato;
+        // The body's closure and number, and the number the document takes
+        // after the void's own.
+        int z;
+        int corpo;
+        int numero;
+        qint64 totale;
+        // What the order still owes: the other share of a bill in two.
+        qint64 resta;
+    };
+    const Caso casi[] = {
+        {Fermato::conto, 42, 7, 9, 1700, 0},
+        {Fermato::quota, 42, 7, 9, 1000, 1000},
+        {Fermato::quotaDopoLaChiusura, 43, 1, 3, 2902, 0},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(nomeFermato(c.fermato));
+        fermaDopoLaPrimaRiga(*this, c.fermato);
+        const qsizetype inizio = rt->comandi().size();
+        const auto primaDellaVendita = rt->chiusi().size();
         const RisultatoRt r = await(lenta.emetti(id));
         ASSERT_EQ(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
-        EXPECT_TRUE(rt->annullato(42, 7));
-        EXPECT_EQ(inPiedi(*rt), 1);
-        EXPECT_EQ(doc(id).rtNumeroDoc, 9);
+        EXPECT_TRUE(rt->annullato(c.z, c.corpo));
+        // Its void went out before the first line of the sale.
+        const QStringList inviati = rt->comandi().mid(inizio);
+        const auto annullo = std::find_if(inviati.begin(), inviati.end(), [](const QString& k) {
+            return k.startsWith(QStringLiteral("7101A")) && k.endsWith(QLatin1Char('1'));
+        });
+        const auto riga = std::find_if(inviati.begin(), inviati.end(), [](const QString& k) {
+            return k.startsWith(QStringLiteral("3101"));
+        });
+        EXPECT_LT(annullo - inviati.begin(), riga - inviati.begin());
+        const auto chiusi = rt->chiusi();
+        std::vector<DocumentoChiuso> inPiediOra;
+        for (std::size_t k = primaDellaVendita; k < chiusi.size(); ++k)
+            if (!chiusi[k].annullato) inPiediOra.push_back(chiusi[k]);
+        ASSERT_EQ(inPiediOra.size(), 1u);
+        EXPECT_EQ(inPiediOra[0].totaleCent, c.totale);
+        EXPECT_EQ(inPiediOra[0].numero, c.numero);
+        EXPECT_EQ(doc(id).rtNumeroDoc, c.numero);
+        EXPECT_EQ(await(conto.residuo(*doc(id).comandaId)).totaleCent(), c.resta);
     }
 }
 
@@ -332,9 +397,9 @@ TEST_F(Riavvio, aPartialBodyTheNextIssueClosesIsVoidedBeforeTheBillPrints) {
 // over it; once the cashier voids it at the keys and says so, the next
 // attempt takes the refusal as that void and prints the bill once.
 TEST_F(Riavvio, aPartialBodyWhoseVoidIsRefusedIsNeverTakenAsVoided) {
-    for (const bool quota : {false, true}) {
-        SCOPED_TRACE(quota ? "a share" : "the whole bill");
-        fermaDopoLaPrimaRiga(*this, quota);
+    for (const Fermato caso : {Fermato::conto, Fermato::quota}) {
+        SCOPED_TRACE(nomeFermato(caso));
+        fermaDopoLaPrimaRiga(*this, caso);
         rt->rispondi(QStringLiteral("7101A"), "2");
         const RisultatoRt r = await(lenta.emetti(id));
         EXPECT_EQ(r.esito, EsitoRt::errore) << r.messaggio.toStdString();
@@ -1484,3 +1549,4 @@ TEST_F(CorpoIntero, aShareMadeAgainKeepsItAndTheCountersMakeItThatSharesPrint) {
 
 }  // namespace
 }  // namespace tavolex::test
+

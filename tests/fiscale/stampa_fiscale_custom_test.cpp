@@ -1704,7 +1704,72 @@ TEST_F(StampaCustom, aYesTheProgramsOwnRecoveryDisprovesIsOverruled) {
     EXPECT_EQ(await(conto.residuo(comanda)).totaleCent(), 0);
 }
 
+// A receipt's closing refused by the printer (a NAK, or its own error): the
+// body stays open with every line and payment, and the cashier answers "Non
+// è uscito: riprova". The retry's recovery closes that body, the counters
+// prove it, and it is the bill's print. Its two closings are one printer
+// document: four more sales and the day close never void it, nothing
+// prints twice, and the Z holds what the rows hold.
+TEST_F(StampaCustom, aClosingRefusedThenClosedByTheRetryIsOneReceiptTheDayCloseNeverVoids) {
+    const CustomDouble::Iniezione rifiuti[] = {{G::nak}, {G::err, "ERR"}, {G::err, "ERR04"}};
+    for (const CustomDouble::Iniezione& rifiuto : rifiuti) {
+        SCOPED_TRACE(rifiuto.guasto == G::nak ? std::string("NAK") : rifiuto.extra.toStdString());
+        CustomDouble stampante;
+        puntaA(stampante.porta(), "CUSTOM");
+        stampante.impostaZ(41);
+        stampante.impostaDocumento(42);
+        const auto emettiSu = [&](qint64 documento) {
+            const RisultatoRt r = emetti(documento);
+            EXPECT_TRUE(stampante.attendiFine());
+            return r;
+        };
+        const qint64 id = scontrinoTipo(1);
+        stampante.iniettaSu("3013", rifiuto);
+        const RisultatoRt rifiutata = emettiSu(id);
+        stampante.togliGuasti();
+        ASSERT_EQ(rifiutata.esito, EsitoRt::incerto) << rifiutata.messaggio.toStdString();
+        EXPECT_TRUE(rifiutata.messaggio.startsWith(
+            QStringLiteral("La stampante fiscale ha rifiutato la chiusura del documento")))
+            << rifiutata.messaggio.toStdString();
+        EXPECT_TRUE(stampante.chiusi().empty());
+        await(conto.segnaErrore(id, kStampaNonAvvenuta));
+
+        const qsizetype inizio = stampante.comandi().size();
+        const RisultatoRt ripresa = emettiSu(id);
+        ASSERT_EQ(ripresa.esito, EsitoRt::ok) << ripresa.messaggio.toStdString();
+        EXPECT_EQ(ripresa.numeroDoc, 43);
+        // Taken from the body left open: no line printed again.
+        EXPECT_TRUE(stampante.comandi().mid(inizio).filter(QRegularExpression("^3101")).isEmpty());
+
+        std::vector<qint64> vendite{id};
+        for (const qint64 tavolo : {2, 3, 4, 5}) {
+            vendite.push_back(scontrinoTipo(tavolo));
+            ASSERT_EQ(emettiSu(vendite.back()).esito, EsitoRt::ok);
+        }
+        const RisultatoRt z = await(stampa.chiusuraZ());
+        ASSERT_TRUE(stampante.attendiFine());
+        ASSERT_EQ(z.esito, EsitoRt::ok) << z.messaggio.toStdString();
+
+        EXPECT_TRUE(stampante.comandi().filter(QRegularExpression("^7101A")).isEmpty());
+        const auto chiusi = stampante.chiusi();
+        ASSERT_EQ(chiusi.size(), vendite.size());
+        qint64 totale = 0;
+        for (std::size_t k = 0; k < vendite.size(); ++k) {
+            const Documento d = doc(vendite[k]);
+            EXPECT_FALSE(chiusi[k].annullato);
+            EXPECT_EQ(d.statoFiscale, kStampato);
+            EXPECT_EQ(d.rtNumeroDoc, chiusi[k].numero);
+            EXPECT_EQ(d.rtNumeroZ, chiusi[k].numeroZ);
+            EXPECT_EQ(chiusi[k].totaleCent, d.totaleCent);
+            EXPECT_EQ(await(conto.residuo(*d.comandaId)).totaleCent(), 0);
+            totale += d.totaleCent;
+        }
+        EXPECT_EQ(z.totaleRtCent, totale);
+        EXPECT_EQ(stampante.totaleZ(42), totale);
+        // The tables are free for the next round.
+        for (const qint64 v : vendite) await(conto.chiudiSaldato(*doc(v).comandaId));
+    }
+}
+
 }  // namespace
 }  // namespace tavolex::test
-
-
