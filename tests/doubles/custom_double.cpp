@@ -352,9 +352,13 @@ void CustomDouble::annulla(int numeroZ, int numeroDoc) {
     _annullati.insert(QString::fromLatin1(cifre(numeroZ, 4) + cifre(numeroDoc, 4)));
     // The void is a document of its own, numbered in the day's sequence.
     ++_documento;
-    // Only a receipt: invoices are numbered apart.
+    // Only a receipt: invoices are numbered apart. The day's total, as the
+    // Z holds it, leaves out a receipt voided in its own closure.
     for (Chiuso& c : _chiusi)
-        if (c.numeroZ == numeroZ && c.numero == numeroDoc && !c.fattura) c.annullato = true;
+        if (c.numeroZ == numeroZ && c.numero == numeroDoc && !c.fattura) {
+            c.annullato = true;
+            if (numeroZ == _z + 1) _totaleScontrini -= c.totaleCent;
+        }
 }
 
 void CustomDouble::annullaAMano(int numeroZ, int numeroDoc) {
