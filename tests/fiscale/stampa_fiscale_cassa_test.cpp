@@ -1400,21 +1400,40 @@ struct Giro : StampaFiscaleFixture {
             return d.select().where(d.statoFiscale.equals(kStampato)).get(c);
         });
         int fatte = 0;
+        // Where the program first printed or voided: on the printer
+        // (`primaVera`), and as far as its readings could tell
+        // (`primaStampata`), a row no reading placed counted from the last
+        // closure its note allows. A Z at the keys between the two may have a
+        // record or not: which side of it the document lies nothing read.
         std::optional<qint64> primaStampata;
         for (int z = 42; z <= rt.z(); ++z) {
             if (zAMano.count(z)) continue;
             ++fatte;
             if (!primaStampata) primaStampata = z;
         }
-        const auto prima = [&](qint64 z) {
-            if (!primaStampata || z < *primaStampata) primaStampata = z;
+        std::optional<qint64> primaVera = primaStampata;
+        const auto prima = [](std::optional<qint64>& in, qint64 z) {
+            if (!in || z < *in) in = z;
         };
-        for (const Documento& d : stampati)
-            if (d.rtNumeroZ) prima(*d.rtNumeroZ);
-        for (const int z : rt.chiusureDegliAnnulli()) prima(z);
+        for (const Documento& d : stampati) {
+            const std::optional<std::pair<qint64, qint64>> tra =
+                d.rtNumeroZ ? std::nullopt : traNonAccertata(d.id);
+            if (d.rtNumeroZ) prima(primaStampata, *d.rtNumeroZ);
+            if (tra) prima(primaStampata, tra->second);
+            // Unknown on the printer (a wrong word): where the row says.
+            std::optional<qint64> vera = chiusuraSullaStampante(d);
+            if (!vera) vera = d.rtNumeroZ;
+            if (!vera && tra) vera = tra->first;
+            if (vera) prima(primaVera, *vera);
+        }
+        const auto annullo = [&](qint64 z) {
+            prima(primaStampata, z);
+            prima(primaVera, z);
+        };
+        for (const int z : rt.chiusureDegliAnnulli()) annullo(z);
         // A receipt voided at the keys too: only one the program named.
         for (const Chiuso& c : rt.chiusi())
-            if (!c.fattura && rt.annullato(c.numeroZ, c.numero)) prima(c.numeroZ);
+            if (!c.fattura && rt.annullato(c.numeroZ, c.numero)) annullo(c.numeroZ);
         bool senzaNumero = false;
         std::set<qint64> registrate;
         for (const Chiusura& c : chiusure) {
@@ -1424,12 +1443,13 @@ struct Giro : StampaFiscaleFixture {
             if (zAMano.count(int(*c.rtNumeroZ))) ++fatte;
         }
         for (const int z : zAMano) {
-            if (!primaStampata || z < *primaStampata) {
+            if (!primaVera || z < *primaVera) {
                 if (registrate.count(z))
                     difetto(QStringLiteral("Z %1 made at the keys before the program printed "
                                            "recorded")
                                 .arg(z));
-            } else if (!senzaNumero && !registrate.count(z)) {
+            } else if (primaStampata && z >= *primaStampata && !senzaNumero &&
+                       !registrate.count(z)) {
                 difetto(QStringLiteral("Z %1 made at the keys has no record").arg(z));
             }
         }
@@ -1475,27 +1495,33 @@ struct Giro : StampaFiscaleFixture {
         }
     }
 
-    // A printed row no reading placed in its closure: in no record, and
-    // named on one with the closures it may lie in, its own among them.
-    bool senzaChiusuraDetta(qint64 documentoId, qint64 z, const QList<Chiusura>& chiusure) {
+    // The closures the note of a printed row no reading placed names it
+    // between; none without one.
+    std::optional<std::pair<qint64, qint64>> traNonAccertata(qint64 documentoId) {
         const QList<RtLog> note = sql([&](Conn& c) {
             const RtLogTable& l = db.rtLog();
             return l.select()
-                .where(l.documentoId.equals(documentoId) &&
-                       l.comando.equals(kChiusuraNonAccertata))
+                .where(l.documentoId.equals(documentoId) && l.comando.equals(kChiusuraNonAccertata))
                 .get(c);
         });
-        if (note.isEmpty()) return false;
+        if (note.isEmpty()) return std::nullopt;
         const QStringList tra = note.first().risposta.value_or(QString()).split(QLatin1Char(' '));
-        if (z < tra.value(0).toLongLong() || z > tra.value(1).toLongLong())
-            difetto(QStringLiteral("doc %1 of closure %2 said to lie between %3")
+        return std::pair{tra.value(0).toLongLong(), tra.value(1).toLongLong()};
+    }
+
+    // A printed row no reading placed in its closure: in no record, and
+    // named on one with the closures it may lie in, its own among them.
+    bool senzaChiusuraDetta(qint64 documentoId, qint64 z, const QList<Chiusura>& chiusure) {
+        const std::optional<std::pair<qint64, qint64>> tra = traNonAccertata(documentoId);
+        if (!tra) return false;
+        if (z < tra->first || z > tra->second)
+            difetto(QStringLiteral("doc %1 of closure %2 said to lie between %3 and %4")
                         .arg(documentoId)
                         .arg(z)
-                        .arg(tra.join(QStringLiteral(" and "))));
-        const QString riga = rigaSenzaChiusura(sql([&](Conn& c) {
-            return senzaChiusuraDi(c, documentoId, tra.value(0).toLongLong(),
-                                   tra.value(1).toLongLong());
-        }));
+                        .arg(tra->first)
+                        .arg(tra->second));
+        const QString riga = rigaSenzaChiusura(
+            sql([&](Conn& c) { return senzaChiusuraDi(c, documentoId, tra->first, tra->second); }));
         if (std::none_of(chiusure.cbegin(), chiusure.cend(), [&](const Chiusura& c) {
                 return c.rtRisposta.value_or(QString()).contains(riga);
             }))
