@@ -171,6 +171,25 @@ TEST(LuogoDocumento, anEmptyReceiptCountSaysNothingOfAnInvoice) {
     }
 }
 
+TEST(LuogoDocumento, anInvoiceRecoveredWithItsReadingLostStaysBetweenTheClosures) {
+    // Its own reading before a refused end of payments, a retry's closing
+    // with a reading of its own lost, then (past a Z at the keys) another
+    // sale's reading of the new closure with no receipt in it: no counter
+    // of either make counts invoices by closure, so it lies in either.
+    for (const bool epson : {false, true}) {
+        Giornale g;
+        g.epson = epson;
+        g.lettura(42).riga(epson ? "1080 riga" : "3101 riga", epson ? "1080" : "3101", 1);
+        g.riga(epson ? "1084 pagamento" : "3011", "ERR05", 1);
+        if (epson)
+            g.muta().riga("1080 riga", "1080", 1).riga("108701", "108701", 1);
+        else
+            g.riga("3013", "3013", 1).muta().riga("71043R", "71043R 0001 ", 1);
+        g.lettura(43, 0, 2);
+        EXPECT_EQ(g.luogo(true), tra(42, 43)) << (epson ? "Epson" : "Custom");
+    }
+}
+
 TEST(LuogoDocumento, aClosingTheCustomRefusedIsNoClosing) {
     // Printed in 42 (its own reading), then a retry whose closing the printer
     // refused after a Z: still 42's; a closing whose link failed counts.
