@@ -1,8 +1,8 @@
 #include "fiscale/annullo_rt.h"
 
-#include "fiscale/comandi_custom.h"
 #include "fiscale/epson_receipt_builder.h"
-#include "util/numero_cifre.h"
+#include "giornale/comandi_custom.h"
+#include "giornale/risposte_rt.h"
 
 namespace tavolex {
 
@@ -38,10 +38,7 @@ std::optional<QString> AnnulloRt::motivoEpson(const QString& risposta) {
 }
 
 bool AnnulloRt::eseguitoEpson(const QString& risposta) {
-    const QString r = risposta.trimmed();
-    if (r.startsWith(QStringLiteral("ERR")) || r.size() < 6) return false;
-    const std::optional<qint64> n = numeroDaCifre(r.mid(4, 2));
-    return n && *n > 50;
+    return risposte::annulloEseguitoEpson(risposta);
 }
 
 std::optional<QString> AnnulloRt::serialeEpson(const QString& risposta113,

@@ -192,12 +192,7 @@ QStringList CustomRtSessione::run(const QStringList& comandi, bool stopOnError) 
 }
 
 std::optional<GuastoLink> CustomRtSessione::guasto(const QString& risposta) {
-    // Read as the callers always read them: by the part that names the failure.
-    if (risposta.contains(QLatin1String("TIMEOUT"))) return GuastoLink::tempo;
-    if (risposta.contains(QLatin1String("BRIDGE"))) return GuastoLink::connessione;
-    if (risposta.contains(QLatin1String("_IO"))) return GuastoLink::io;
-    if (risposta.contains(QLatin1String("NACK"))) return GuastoLink::frameRifiutato;
-    return std::nullopt;
+    return risposte::guastoCustom(risposta);
 }
 
 bool CustomRtClient::ping(const QString& ip, quint16 porta) const {

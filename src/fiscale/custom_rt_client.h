@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "fiscale/rt_socket.h"
+#include "giornale/risposte_rt.h"
 
 namespace tavolex {
 
@@ -19,20 +20,6 @@ struct TempiCustom {
     std::chrono::milliseconds attesa{90000};
     // Quiet after the last byte that ends a reply.
     std::chrono::milliseconds quiete{50};
-};
-
-// Whether a reply reports a failure, the printer's own or the link's: the one
-// test of the client and of the service, whatever the case of its letters.
-inline bool rispostaDiErrore(const QString& risposta) {
-    return risposta.contains(QLatin1String("ERR"), Qt::CaseInsensitive);
-}
-
-// A failure of the link, which the client reports in place of the reply.
-enum class GuastoLink {
-    tempo,           // no byte in time
-    frameRifiutato,  // NAK before any ACK
-    connessione,     // no connection opened
-    io,              // sending or receiving failed
 };
 
 // The frames of the Custom protocol.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "fiscale/fiscal_receipt_builder.h"
+#include "giornale/risposte_rt.h"
 #include "util/numero_cifre.h"
 
 namespace tavolex {
@@ -137,12 +138,7 @@ QString EpsonReceiptBuilder::cmdApriAnnullo(int numeroZ, const QDateTime& data, 
 }
 
 std::optional<qint64> EpsonReceiptBuilder::parseZCount(const QString& risposta) {
-    const QString r = risposta.trimmed();
-    if (!r.startsWith(QStringLiteral("2050")) || r.size() < 28) return std::nullopt;
-    QString coda = r.right(9);
-    while (coda.startsWith(QChar('0'))) coda.remove(0, 1);
-    if (coda.isEmpty()) return 0;
-    return numeroDaCifre(coda);
+    return risposte::zEpson(risposta);
 }
 
 std::optional<int> EpsonReceiptBuilder::parseDocNumber(const QString& risposta) {
@@ -155,9 +151,7 @@ std::optional<int> EpsonReceiptBuilder::parseDocNumber(const QString& risposta) 
 }
 
 bool EpsonReceiptBuilder::isError(const QString& risposta) {
-    qsizetype i = 0;
-    while (i < risposta.size() && risposta.at(i).isSpace()) ++i;
-    return risposta.mid(i).toUpper().startsWith(QStringLiteral("ERR"));
+    return risposte::erroreEpson(risposta);
 }
 
 }  // namespace tavolex

@@ -1,7 +1,7 @@
 #include "fiscale/fattura_epson.h"
 
 #include "fiscale/epson_receipt_builder.h"
-#include "util/numero_cifre.h"
+#include "giornale/risposte_rt.h"
 
 namespace tavolex {
 
@@ -51,16 +51,7 @@ QStringList FatturaEpson::righeCliente(const ClienteFattura& c) {
 }
 
 std::optional<int> FatturaEpson::numeroDaParametri(const QString& risposta) {
-    QString r = risposta.trimmed();
-    const auto lunghezzaNota = [](qsizetype n) { return n == 23 || n == 24 || n == 34 || n == 35; };
-    if (r.startsWith(QStringLiteral("4225")) && !lunghezzaNota(r.size())) r.remove(0, 4);
-    int cifre = 0;
-    if (r.size() == 23 || r.size() == 34) cifre = 4;
-    if (r.size() == 24 || r.size() == 35) cifre = 5;
-    if (cifre == 0) return std::nullopt;
-    const std::optional<qint64> n = numeroDaCifre(r.left(cifre));
-    if (!n) return std::nullopt;
-    return int(*n);
+    return risposte::numeroFatturaEpson(risposta);
 }
 
 }  // namespace tavolex

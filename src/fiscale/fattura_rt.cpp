@@ -2,9 +2,9 @@
 
 #include <limits>
 
-#include "fiscale/comandi_custom.h"
 #include "fiscale/epson_receipt_builder.h"
 #include "fiscale/fiscal_receipt_builder.h"
+#include "giornale/comandi_custom.h"
 #include "util/numero_cifre.h"
 
 namespace tavolex {

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "db/errors.h"
-#include "fiscale/comandi_custom.h"
 #include "fiscale/epson_receipt_builder.h"
+#include "giornale/comandi_custom.h"
 
 namespace tavolex {
 

@@ -11,27 +11,6 @@ namespace tavolex::registro::epson {
 
 using recupero::Prova;
 
-std::optional<qint64> contatore(bool fattura, const QString& risposta) {
-    if (EpsonReceiptBuilder::isError(risposta)) return std::nullopt;
-    if (fattura) {
-        const std::optional<int> n = FatturaEpson::numeroDaParametri(risposta);
-        return n ? std::optional<qint64>(*n) : std::nullopt;
-    }
-    // The number the next receipt takes, or the open one's: the last taken
-    // is the one before.
-    const QString r = risposta.trimmed();
-    if (!r.startsWith(kVerifica.left(4)) || r.size() < 11) return std::nullopt;
-    const std::optional<qint64> n = numeroDaCifre(r.mid(6, 4));
-    if (!n || *n < 1) return std::nullopt;
-    return *n - 1;
-}
-
-std::optional<qint64> z(const QString& risposta) {
-    const std::optional<qint64> letto = EpsonReceiptBuilder::parseZCount(risposta);
-    if (!letto) return std::nullopt;
-    return *letto + 1;
-}
-
 bool inizioLista(const QList<RtLog>& righe, qsizetype i) {
     if (i < 0 || i + 2 >= righe.size() || righe.at(i).comando != kZ) return false;
     const QString& a = righe.at(i + 1).comando;

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "fiscale/registro_rt.h"
+#include "giornale/registro_letture.h"
 
 // What the Epson fiscal printer still owes, read from its journal into the
 // same items the Custom's ledger reads: a document's closing sent and not
@@ -11,28 +12,6 @@
 // what is open, and one whose closing may have gone out unjournalled is read
 // as a closing.
 namespace tavolex::registro::epson {
-
-// The Epson's commands the ledger reads.
-inline const QString kZ = QStringLiteral("20502700");
-inline const QString kAbbandona = QStringLiteral("108801");
-inline const QString kApri = QStringLiteral("108501");
-inline const QString kVerifica = QStringLiteral("107001");
-inline const QString kFatture = QStringLiteral("4225");
-inline const QString kFine = QStringLiteral("108701");
-inline const QString kChiusuraGiornaliera = QStringLiteral("300101");
-inline const QString kAnnullo = QStringLiteral("10780110101VOID ");
-inline const QString kVerificaAnnullo = QStringLiteral("92052");
-
-// The counter a document of the kind moves: the closure check, whose reply
-// tells the number the next receipt takes, or the invoice counter.
-inline const QString& letturaDi(bool fattura) {
-    return fattura ? kFatture : kVerifica;
-}
-// That counter as the ledger counts it: for a receipt the last number
-// taken, for an invoice the number the next one takes.
-std::optional<qint64> contatore(bool fattura, const QString& risposta);
-// The closure a "20502700" reply tells, plus 1: the one still to make.
-std::optional<qint64> z(const QString& risposta);
 
 // A list's first row: the closure counter, then the abort and the closure
 // check (a receipt) or the invoice counter and the abort (an invoice).

@@ -3,31 +3,17 @@
 #include <QSet>
 #include <algorithm>
 
-#include "fiscale/comandi_custom.h"
 #include "fiscale/custom_rt_client.h"
 #include "fiscale/epson_receipt_builder.h"
 #include "fiscale/registro_epson.h"
 #include "fiscale/vendita_rt.h"
+#include "giornale/comandi_custom.h"
 #include "util/numero_cifre.h"
 
 namespace tavolex::registro {
 
 using namespace comandi_custom;
 using recupero::Prova;
-
-std::optional<qint64> zDa1104(const QString& risposta) {
-    if (risposta.size() < 4 || rispostaDiErrore(risposta)) return std::nullopt;
-    const std::optional<qint64> z = numeroDaCifre(risposta.left(4));
-    if (!z) return std::nullopt;
-    return *z + 1;
-}
-
-std::optional<qint64> chiusuraAperta(const QString& comando, const QString& risposta) {
-    if (comando == kContatori) return zDa1104(risposta);
-    if (comando != epson::kZ) return std::nullopt;
-    const std::optional<qint64> fatte = EpsonReceiptBuilder::parseZCount(risposta);
-    return fatte ? std::optional<qint64>(*fatte + 1) : std::nullopt;
-}
 
 std::optional<qint64> chiusuraLetta(const QList<RtLog>& righe) {
     std::optional<qint64> aperta;
@@ -41,11 +27,6 @@ std::optional<qint64> chiusuraLetta(const QList<RtLog>& righe) {
         }
     }
     return aperta;
-}
-
-std::optional<qint64> numeroDa1003(const QString& r) {
-    if (r.size() < 60 || rispostaDiErrore(r)) return std::nullopt;
-    return numeroDaCifre(r.mid(56, 4));
 }
 
 std::optional<qint64> fattureDa1004(const QString& risposta) {

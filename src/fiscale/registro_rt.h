@@ -11,27 +11,12 @@
 
 #include "db/database_g.h"
 #include "fiscale/recupero_custom.h"
+#include "giornale/registro_letture.h"
 
 // What the Custom fiscal printer still owes, read from its journal: every
 // row, whichever document wrote it or none. A document discarded or replaced
 // keeps its exchanges here, so whichever attempt comes next settles them.
 namespace tavolex::registro {
-
-// The journal row of the user's answer about a receipt a recovery closed
-// whose number no counter can prove: no printer command. "SI": it is on the
-// printer with the number asked about, to void; "NO": it is not. The command
-// names the receipt it answers (`chiaveVoce`); rows written before carry the
-// bare text and are read by position.
-inline const QString kRispostaIncompleto = QStringLiteral("SCONTRINO INCOMPLETO");
-inline const QString kSi = QStringLiteral("SI");
-// The journal row of the cashier's void made at the printer's keys, asked
-// for a receipt whose closure no reading gives: no printer command, keyed
-// the same way.
-inline const QString kAnnullatoAMano = QStringLiteral("SCONTRINO ANNULLATO A MANO");
-// The journal row, under the document, of a "Sì" about a receipt that the
-// printer was then found still holding open: the answer overruled, no
-// printer command. Followed by the row of that receipt's closing ("R<row>").
-inline const QString kUscitoSmentito = QStringLiteral("USCITO SMENTITO");
 
 struct Voce {
     enum class Tipo {
@@ -168,22 +153,11 @@ void finisci(Voce& voce, const Conteggio& conteggio);
 void leggiChiusura(Voce& voce, Conteggio& conteggio, std::optional<qint64> letta, bool chiusa,
                    bool subito);
 
-// Readings of the Custom printer's replies; none for an error or a reply
-// cut short.
-// The first 4 characters of a counters reply ("1104") as the closure they
-// tell, plus 1.
-std::optional<qint64> zDa1104(const QString& risposta);
-// The closure open at a closure-counter reading of either make ("1104", the
-// Epson's "20502700"); none for any other command or a reading that gave
-// nothing.
-std::optional<qint64> chiusuraAperta(const QString& comando, const QString& risposta);
 // The closure open when the journal's rows (oldest first) last read the
 // closure counter, one further for each daily closure the program sent
 // since, made or not: the printer can be past it only by Zs made at its
 // own keys. None when no row read it.
 std::optional<qint64> chiusuraLetta(const QList<RtLog>& righe);
-// The last receipt's number, in a "1003" reply.
-std::optional<qint64> numeroDa1003(const QString& risposta);
 // The day's invoices, the second block of a "1004" reply.
 std::optional<qint64> fattureDa1004(const QString& risposta);
 // A reply the printer gave to a command it carried out.

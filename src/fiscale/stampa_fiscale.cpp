@@ -8,14 +8,14 @@
 #include <map>
 
 #include "data/codici.h"
+#include "data/luogo_giornale.h"
 #include "data/operatori_repo.h"
 #include "db/select.h"
 #include "fiscale/annullo_rt.h"
-#include "fiscale/comandi_custom.h"
 #include "fiscale/giornale_in_corso.h"
-#include "fiscale/luogo_giornale.h"
 #include "fiscale/registro_epson.h"
 #include "fiscale/stampa_fiscale_testi.h"
+#include "giornale/comandi_custom.h"
 #include "util/euro.h"
 #include "util/sconto.h"
 

@@ -1,7 +1,6 @@
 #include <utility>
 
 #include "data/codici.h"
-#include "fiscale/comandi_custom.h"
 #include "fiscale/epson_receipt_builder.h"
 #include "fiscale/fattura_epson.h"
 #include "fiscale/fattura_rt.h"
@@ -11,6 +10,7 @@
 #include "fiscale/sostituite_rt.h"
 #include "fiscale/stampa_fiscale.h"
 #include "fiscale/vendita_rt.h"
+#include "giornale/comandi_custom.h"
 
 namespace tavolex {
 

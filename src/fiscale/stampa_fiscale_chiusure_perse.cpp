@@ -2,16 +2,16 @@
 #include <functional>
 
 #include "data/analisi_repo.h"
-#include "fiscale/comandi_custom.h"
+#include "data/luogo_giornale.h"
 #include "fiscale/epson_receipt_builder.h"
 #include "fiscale/giornale_in_corso.h"
-#include "fiscale/luogo_giornale.h"
 #include "fiscale/recupero_custom.h"
 #include "fiscale/registro_epson.h"
 #include "fiscale/registro_rt.h"
 #include "fiscale/sostituite_rt.h"
 #include "fiscale/stampa_fiscale.h"
 #include "fiscale/stampa_fiscale_testi.h"
+#include "giornale/comandi_custom.h"
 
 namespace tavolex {
 

@@ -1,6 +1,5 @@
 #include "data/codici.h"
 #include "fiscale/annullo_rt.h"
-#include "fiscale/comandi_custom.h"
 #include "fiscale/fattura_rt.h"
 #include "fiscale/fiscal_receipt_builder.h"
 #include "fiscale/giornale_in_corso.h"
@@ -9,6 +8,7 @@
 #include "fiscale/stampa_fiscale.h"
 #include "fiscale/stampa_fiscale_testi.h"
 #include "fiscale/vendita_rt.h"
+#include "giornale/comandi_custom.h"
 #include "util/numero_cifre.h"
 
 namespace tavolex {

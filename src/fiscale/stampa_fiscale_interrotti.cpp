@@ -1,9 +1,9 @@
 #include "data/codici.h"
-#include "fiscale/comandi_custom.h"
 #include "fiscale/giornale_in_corso.h"
 #include "fiscale/registro_epson.h"
 #include "fiscale/registro_rt.h"
 #include "fiscale/stampa_fiscale.h"
+#include "giornale/comandi_custom.h"
 
 namespace tavolex {
 

@@ -1,8 +1,8 @@
 #include "fiscale/uscito_smentito.h"
 
-#include "fiscale/comandi_custom.h"
 #include "fiscale/registro_epson.h"
 #include "fiscale/registro_rt.h"
+#include "giornale/comandi_custom.h"
 
 namespace tavolex::registro {
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "fiscale/comandi_custom.h"
+#include "giornale/comandi_custom.h"
 
 namespace tavolex::vendita {
 

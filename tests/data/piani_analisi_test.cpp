@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "data/analisi_fixture.h"
-#include "fiscale/luogo_giornale.h"
+#include "data/luogo_giornale.h"
 #include "support/query_plans.h"
 
 #include <QDir>

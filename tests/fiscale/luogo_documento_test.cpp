@@ -2,7 +2,7 @@
 // closing as each make journals them.
 #include <gtest/gtest.h>
 
-#include "fiscale/luogo_documento.h"
+#include "giornale/luogo_documento.h"
 #include "support/riga_giornale.h"
 
 namespace tavolex::luogo {

@@ -85,12 +85,12 @@
 #include "doubles/custom_double.h"
 #include "doubles/epson_double.h"
 #include "esiti/emissione.h"
-#include "fiscale/comandi_custom.h"
 #include "fiscale/epson_receipt_builder.h"
 #include "fiscale/registro_epson.h"
 #include "fiscale/registro_rt.h"
 #include "fiscale/stampa_fiscale_fixture.h"
 #include "fiscale/tempi_guasti.h"
+#include "giornale/comandi_custom.h"
 #include "util/euro.h"
 
 namespace tavolex::test {

@@ -1,12 +1,10 @@
-#include "fiscale/luogo_documento.h"
+#include "giornale/luogo_documento.h"
 
 #include <algorithm>
 
-#include "fiscale/annullo_rt.h"
-#include "fiscale/comandi_custom.h"
-#include "fiscale/custom_rt_client.h"
-#include "fiscale/registro_epson.h"
-#include "fiscale/registro_rt.h"
+#include "giornale/comandi_custom.h"
+#include "giornale/registro_letture.h"
+#include "giornale/risposte_rt.h"
 
 namespace tavolex::luogo {
 
@@ -95,7 +93,7 @@ bool chiusuraDocumento(const RtLog& r) {
     // A closing the Custom refused carried nothing out; a link that failed
     // may have.
     const QString testo = r.risposta.value_or(QString());
-    return !rispostaDiErrore(testo) || CustomRtSessione::guasto(testo) != std::nullopt;
+    return !rispostaDiErrore(testo) || risposte::guastoCustom(testo) != std::nullopt;
 }
 
 namespace {
@@ -112,7 +110,7 @@ std::optional<qint64> trovatoIn(const RtLog& r) {
     if (c.startsWith(ep::kVerificaAnnullo) && c.size() >= 32 && testo.size() >= 5 &&
         testo.startsWith(QStringLiteral("9205")) && QStringLiteral("014").contains(testo.at(4)))
         return c.mid(28, 4).toLongLong();
-    if (c.startsWith(ep::kAnnullo) && c.size() >= 25 && AnnulloRt::eseguitoEpson(testo))
+    if (c.startsWith(ep::kAnnullo) && c.size() >= 25 && risposte::annulloEseguitoEpson(testo))
         return c.mid(16, 4).toLongLong();
     if (c.startsWith(kPassoAnnullo) && c.size() >= 20 && testo == QStringLiteral("1"))
         return c.mid(5, 4).toLongLong();
@@ -127,7 +125,7 @@ std::optional<Annullata> annullataIn(const RtLog& r) {
     if (c.startsWith(ep::kVerificaAnnullo) && c.size() >= 32 &&
         testo.startsWith(QStringLiteral("92054")))
         return Annullata{c.mid(28, 4).toLongLong(), true};
-    if (c.startsWith(ep::kAnnullo) && c.size() >= 25 && AnnulloRt::eseguitoEpson(testo))
+    if (c.startsWith(ep::kAnnullo) && c.size() >= 25 && risposte::annulloEseguitoEpson(testo))
         return Annullata{c.mid(16, 4).toLongLong(), false};
     // The cashier's void at the keys of a receipt the program named by its
     // closure and number (a key by journal row names no closure).
@@ -152,7 +150,7 @@ std::optional<AnnulloFatto> annulloFattoIn(const RtLog& r) {
     const QString& c = r.comando;
     const QString testo = risposta(r);
     // "VOID zzzz nnnn …" on the Epson; the Custom's void step (flag 1).
-    if (c.startsWith(ep::kAnnullo) && c.size() >= 25 && AnnulloRt::eseguitoEpson(testo))
+    if (c.startsWith(ep::kAnnullo) && c.size() >= 25 && risposte::annulloEseguitoEpson(testo))
         return AnnulloFatto{c.mid(16, 4).toLongLong(), c.mid(21, 4).toLongLong()};
     if (c.startsWith(kPassoAnnullo) && c.size() >= 20 && c.at(19) == QLatin1Char('1') &&
         testo == QStringLiteral("1"))

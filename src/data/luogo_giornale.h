@@ -4,7 +4,7 @@
 
 #include "db/conn.h"
 #include "db/database_g.h"
-#include "fiscale/luogo_documento.h"
+#include "giornale/luogo_documento.h"
 
 namespace tavolex::luogo {
 

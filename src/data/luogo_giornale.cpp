@@ -1,13 +1,12 @@
-#include "fiscale/luogo_giornale.h"
+#include "data/luogo_giornale.h"
 
 #include <QMap>
 #include <limits>
 
 #include "data/codici.h"
 #include "db/database.h"
-#include "fiscale/comandi_custom.h"
-#include "fiscale/registro_epson.h"
-#include "fiscale/registro_rt.h"
+#include "giornale/comandi_custom.h"
+#include "giornale/registro_letture.h"
 
 namespace tavolex::luogo {
 
