@@ -285,6 +285,13 @@ TEST_P(DettaglioTenuta, SaysWhatACounterSaleMadeOfIt) {
         EXPECT_EQ(archivio->dettaglio()->documentoId(), rossi);
     else
         EXPECT_EQ(archivio->dettaglio()->vista()->documento.statoFiscale, kErrore);
+    for (const QSize misura : {QSize(1280, 720), QSize(400, 800)}) {
+        app->resize(misura);
+        assestaGeometria(app);
+        salvaSchermata(app, QStringLiteral("tenuta_archivio_%1_%2")
+                                .arg(uscita ? "registrata" : "lasciata")
+                                .arg(misura.width()));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Esiti, DettaglioTenuta, ::testing::Values(true, false),
@@ -330,7 +337,87 @@ TEST_F(EsitoTenuteTest, TheNextSaleSaysWhichTableAnOverruledYesReopened) {
     const Residuo resta = await(s().conto().residuo(tavolo2));
     EXPECT_EQ(resta.vista.comanda.stato, kAperta);
     EXPECT_EQ(resta.totaleCent(), 1200);
-    salvaSchermata(app, QStringLiteral("tenuta_smentita_sala"));
+    for (const QSize misura : {QSize(1280, 720), QSize(400, 800)}) {
+        app->resize(misura);
+        assestaGeometria(app);
+        EXPECT_EQ(avviso(), messaggio);
+        salvaSchermata(app, QStringLiteral("tenuta_smentita_%1").arg(misura.width()));
+    }
+    EXPECT_TRUE(custom.violazioni().isEmpty());
+}
+
+// Table 2's bill of 22,50 in two shares: share 1's receipt of 11,25 never
+// printed, its reply lost, "Non è uscito: riprova" with the printer off, then
+// share 2's made, not issued either: share 1's is kept. The bill's page, the
+// printer on again, counts it and offers the other 11,25.
+TEST_F(EsitoTenuteTest, AKeptShareThatNeverPrintedIsSettledByTheBill) {
+    stampante(false, true);
+    custom.simulaStato();
+    custom.iniettaSu(QStringLiteral("3013"), {CustomDouble::Guasto::chiudiInerte});
+    const qint64 comanda = ordine({{"Menù degustazione", 2250}}, 2);
+    const ModalitaPagamento contanti =
+        await(s().db().run([this](Conn& c) { return s().conto().modalita(c).first(); }));
+    const NuovoDocumento quota{.comandaId = comanda,
+                               .quota = QStringLiteral("1/2"),
+                               .pagamenti = {{contanti, 1125, 0}},
+                               .importoQuota = 1125,
+                               .tipo = kCommerciale};
+    Emissione& emissione = app->esiti().emissione();
+    const auto prima = emissione.emetti(nullptr, quota);
+    ASSERT_TRUE(attendi([&] { return titoloInCima() == kUscito; }, 10000));
+    stampante(false, false);
+    clicca(trovaTesto(nav().inCima(), kNonUscito));
+    ASSERT_TRUE(attendiFuturo(prima, 10000));
+    NuovoDocumento seconda = quota;
+    seconda.quota = QStringLiteral("2/2");
+    const auto dopo = emissione.emetti(nullptr, seconda);
+    ASSERT_TRUE(attendiFuturo(dopo, 10000));
+    ASSERT_TRUE(documentoTenuto(documentiDi(comanda).value(0)));
+    stampante(false, true);
+    ASSERT_TRUE(attendi([&] { return soloCornice(); }));
+    nav().avvisi()->nascondi();
+
+    (void)app->rotte().apriComanda(comanda);
+    ComandaScreen* pagina = nullptr;
+    ASSERT_TRUE(attendi([&] {
+        pagina = qobject_cast<ComandaScreen*>(nav().paginaInCima());
+        return pagina != nullptr && visibile(trovaTesto(pagina, QStringLiteral("Conto")));
+    }));
+    clicca(trovaTesto(pagina, QStringLiteral("Conto")));
+    ContoScreen* conto = nullptr;
+    ASSERT_TRUE(attendi([&] {
+        conto = qobject_cast<ContoScreen*>(nav().paginaInCima());
+        return conto != nullptr && conto->calcolo().has_value() &&
+               conto->calcolo()->azione.abilitato;
+    }));
+    EXPECT_EQ(conto->calcolo()->daPagare, 1125);
+    nav().avvisi()->nascondi();
+    clicca(trova<QAbstractButton>(conto, QStringLiteral("azione")));
+    // The bill's receipt prints what was left; share 1 gave way, so the
+    // page stays on what the table still owes, and says why, once.
+    ASSERT_TRUE(attendi([&] { return !avviso().isEmpty(); }, 10000));
+    const QString messaggio = avviso();
+    EXPECT_TRUE(messaggio.startsWith(QStringLiteral("Scontrino n. ")));
+    EXPECT_TRUE(messaggio.endsWith(QStringLiteral(
+        " emesso · da pagare ancora 11,25 €. Lo scontrino della quota 1/2 del tavolo 2 "
+        "(11,25 €) non è uscito.")))
+        << messaggio.toStdString();
+    EXPECT_EQ(messaggio.count(QStringLiteral("quota 1/2")), 1);
+    EXPECT_EQ(nav().paginaInCima(), conto);
+    EXPECT_EQ(titoloInCima(), QString());
+    ASSERT_TRUE(attendi([&] { return conto->calcolo() && conto->calcolo()->daPagare == 1125; }));
+    // Nothing is in verification any more: the banner has gone.
+    auto* banner = trova(conto, "banner");
+    EXPECT_TRUE(banner == nullptr || !banner->isVisible());
+    const QList<Documento> docs = documentiDi(comanda);
+    ASSERT_EQ(docs.size(), 1);
+    EXPECT_EQ(docs[0].statoFiscale, kStampato);
+    EXPECT_EQ(await(s().conto().residuo(comanda)).totaleCent(), 1125);
+    for (const QSize misura : {QSize(1280, 720), QSize(400, 800)}) {
+        app->resize(misura);
+        assestaGeometria(app);
+        salvaSchermata(app, QStringLiteral("tenuta_quota_%1").arg(misura.width()));
+    }
     EXPECT_TRUE(custom.violazioni().isEmpty());
 }
 
