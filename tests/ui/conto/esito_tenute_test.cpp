@@ -134,9 +134,9 @@ protected:
         return comanda;
     }
 
-    // The order's page opened as the room or "Banco" opens it, "Conto",
-    // then the bill's action in cash: both pages close back to the frame.
-    void vendi(qint64 comandaId) {
+    // The order's page opened as the room or "Banco" opens it, then "Conto":
+    // the bill's page, its action ready.
+    void apriConto(qint64 comandaId, ContoScreen*& conto) {
         (void)app->rotte().apriComanda(comandaId);
         ComandaScreen* pagina = nullptr;
         ASSERT_TRUE(attendi([&] {
@@ -144,12 +144,16 @@ protected:
             return pagina != nullptr && visibile(trovaTesto(pagina, QStringLiteral("Conto")));
         }));
         clicca(trovaTesto(pagina, QStringLiteral("Conto")));
-        ContoScreen* conto = nullptr;
         ASSERT_TRUE(attendi([&] {
             conto = qobject_cast<ContoScreen*>(nav().paginaInCima());
             return conto != nullptr && conto->calcolo().has_value() &&
                    conto->calcolo()->azione.abilitato;
         }));
+    }
+    // The bill's action in cash: both pages close back to the frame.
+    void vendi(qint64 comandaId) {
+        ContoScreen* conto = nullptr;
+        ASSERT_NO_FATAL_FAILURE(apriConto(comandaId, conto));
         nav().avvisi()->nascondi();
         clicca(trova<QAbstractButton>(conto, QStringLiteral("azione")));
         ASSERT_TRUE(attendi([&] { return soloCornice(); }, 10000))
@@ -377,19 +381,8 @@ TEST_F(EsitoTenuteTest, AKeptShareThatNeverPrintedIsSettledByTheBill) {
     ASSERT_TRUE(attendi([&] { return soloCornice(); }));
     nav().avvisi()->nascondi();
 
-    (void)app->rotte().apriComanda(comanda);
-    ComandaScreen* pagina = nullptr;
-    ASSERT_TRUE(attendi([&] {
-        pagina = qobject_cast<ComandaScreen*>(nav().paginaInCima());
-        return pagina != nullptr && visibile(trovaTesto(pagina, QStringLiteral("Conto")));
-    }));
-    clicca(trovaTesto(pagina, QStringLiteral("Conto")));
     ContoScreen* conto = nullptr;
-    ASSERT_TRUE(attendi([&] {
-        conto = qobject_cast<ContoScreen*>(nav().paginaInCima());
-        return conto != nullptr && conto->calcolo().has_value() &&
-               conto->calcolo()->azione.abilitato;
-    }));
+    ASSERT_NO_FATAL_FAILURE(apriConto(comanda, conto));
     EXPECT_EQ(conto->calcolo()->daPagare, 1125);
     nav().avvisi()->nascondi();
     clicca(trova<QAbstractButton>(conto, QStringLiteral("azione")));
