@@ -160,6 +160,26 @@ protected:
             << titoloInCima().toStdString() << " / " << avviso().toStdString();
     }
     static bool visibile(const QWidget* w) { return w != nullptr && w->isVisible(); }
+    // The window saved at a tablet's and a phone's size as `nome`, each once
+    // the page on top has taken that size's layout; the message shown stays.
+    void aDueMisure(const QString& nome) {
+        const QString messaggio = avviso();
+        for (const QSize misura : {QSize(1280, 720), QSize(400, 800)}) {
+            app->resize(misura);
+            const bool tablet = misura.width() > 600;
+            // The bill's page over the frame has a layout of its own.
+            auto* conto = qobject_cast<ContoScreen*>(nav().paginaInCima());
+            EXPECT_TRUE(attendi([&] {
+                return conto != nullptr
+                           ? trova(conto, tablet ? "conto_tablet" : "conto_telefono") != nullptr
+                           : app->shell()->tablet() == tablet;
+            }));
+            attendiDatabase();
+            assestaGeometria(app);
+            EXPECT_EQ(avviso(), messaggio);
+            salvaSchermata(app, nome + QStringLiteral("_%1").arg(misura.width()));
+        }
+    }
     QString avviso() const {
         return nav().avvisi()->isVisible() ? nav().avvisi()->testo() : QString();
     }
@@ -289,13 +309,8 @@ TEST_P(DettaglioTenuta, SaysWhatACounterSaleMadeOfIt) {
         EXPECT_EQ(archivio->dettaglio()->documentoId(), rossi);
     else
         EXPECT_EQ(archivio->dettaglio()->vista()->documento.statoFiscale, kErrore);
-    for (const QSize misura : {QSize(1280, 720), QSize(400, 800)}) {
-        app->resize(misura);
-        assestaGeometria(app);
-        salvaSchermata(app, QStringLiteral("tenuta_archivio_%1_%2")
-                                .arg(uscita ? "registrata" : "lasciata")
-                                .arg(misura.width()));
-    }
+    aDueMisure(uscita ? QStringLiteral("tenuta_archivio_registrata")
+                      : QStringLiteral("tenuta_archivio_lasciata"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Esiti, DettaglioTenuta, ::testing::Values(true, false),
@@ -341,12 +356,7 @@ TEST_F(EsitoTenuteTest, TheNextSaleSaysWhichTableAnOverruledYesReopened) {
     const Residuo resta = await(s().conto().residuo(tavolo2));
     EXPECT_EQ(resta.vista.comanda.stato, kAperta);
     EXPECT_EQ(resta.totaleCent(), 1200);
-    for (const QSize misura : {QSize(1280, 720), QSize(400, 800)}) {
-        app->resize(misura);
-        assestaGeometria(app);
-        EXPECT_EQ(avviso(), messaggio);
-        salvaSchermata(app, QStringLiteral("tenuta_smentita_%1").arg(misura.width()));
-    }
+    aDueMisure(QStringLiteral("tenuta_smentita"));
     EXPECT_TRUE(custom.violazioni().isEmpty());
 }
 
@@ -406,11 +416,7 @@ TEST_F(EsitoTenuteTest, AKeptShareThatNeverPrintedIsSettledByTheBill) {
     ASSERT_EQ(docs.size(), 1);
     EXPECT_EQ(docs[0].statoFiscale, kStampato);
     EXPECT_EQ(await(s().conto().residuo(comanda)).totaleCent(), 1125);
-    for (const QSize misura : {QSize(1280, 720), QSize(400, 800)}) {
-        app->resize(misura);
-        assestaGeometria(app);
-        salvaSchermata(app, QStringLiteral("tenuta_quota_%1").arg(misura.width()));
-    }
+    aDueMisure(QStringLiteral("tenuta_quota"));
     EXPECT_TRUE(custom.violazioni().isEmpty());
 }
 
