@@ -165,10 +165,11 @@ Passo decidi(const registro::Voce& v, const Contesto& c) {
     }
     // A body a recovery closed that was its document's whole receipt,
     // proven numbered: that document's print while it still sells the same
-    // (a wrong answer left it unrecorded), never voided for it.
+    // (a wrong answer left it unrecorded, or another sale's attempt closed
+    // it), never voided for it.
     if (v.tipo == Tipo::parziale && v.intero && v.prova == Prova::mosso && !nonSua) {
         if (c.corrente && c.uguale) return Passo::prendi;
-        if (c.chiusuraGiornaliera && c.propria) return Passo::registraAltro;
+        if (!c.corrente && c.propria) return Passo::registraAltro;
     }
     // Until then it is its own attempt's to settle, or the day close's, as
     // any other document's closing: another sale never voids it.

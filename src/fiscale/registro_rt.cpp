@@ -263,15 +263,26 @@ std::optional<qint64> primaDi(const QList<RtLog>& righe, qsizetype inizio, bool 
     return std::nullopt;
 }
 
+// The rows a recovery's session reads before it closes a body: none of
+// them opens, closes or numbers anything.
+bool letturaDelRecupero(const QString& comando) {
+    return comando == kStato || comando == kStatoFattura || comando == kNumeroScontrino ||
+           comando == kFinePagamenti;
+}
+
 // Whether the body a recovery closed at row `i` was its document's whole
-// receipt: left open by the document's last list, every sale row of which was
-// acknowledged, with nothing else on the printer since. Once numbered it is
-// that document's print, as the recovery itself takes it.
+// receipt: left open by the last list, every sale row of which was
+// acknowledged, with nothing else on the printer since. The body is that
+// list's document's, whichever attempt closed it: once numbered it is that
+// document's print, as the recovery itself takes it.
 void interoDi(const QList<RtLog>& righe, qsizetype i, Voce& v) {
-    if (!v.documentoId) return;
+    qsizetype k = i - 1;
+    while (k >= 0 && letturaDelRecupero(righe.at(k).comando)) --k;
+    if (k < 0 || !righe.at(k).documentoId) return;
+    const std::optional<qint64> documento = righe.at(k).documentoId;
     qsizetype inizio = -1;
-    for (qsizetype k = i - 1; k >= 0 && inizio < 0; --k) {
-        if (righe.at(k).documentoId != v.documentoId) return;
+    for (; k >= 0 && inizio < 0; --k) {
+        if (righe.at(k).documentoId != documento) return;
         if (inizioLista(righe, k)) inizio = k;
     }
     if (inizio < 0 || righe.at(inizio + 1).comando == kApriFattura) return;
@@ -279,10 +290,30 @@ void interoDi(const QList<RtLog>& righe, qsizetype i, Voce& v) {
     for (qsizetype k = inizio; k < i && (k == inizio || righe.at(k).comando != kStato); ++k) {
         const QString& c = righe.at(k).comando;
         if (!vendita::di({c}).isEmpty() && !riuscito(risposta(righe.at(k)))) return;
+        // Closed by its own list: the body open was not that list's.
+        if (c == kChiudi && riuscito(risposta(righe.at(k)))) return;
         inviati << c;
     }
+    // A "Sì" about it that this closing proved wrong: its bill owes it again
+    // and was told so, and the body is voided as no document's print.
+    for (qsizetype j = i + 1; j < righe.size(); ++j)
+        if (righe.at(j).documentoId == documento && righe.at(j).comando.startsWith(kUscitoSmentito))
+            return;
+    v.documentoId = documento;
     v.lista = inviati;
     v.intero = true;
+}
+
+// The document a whole body closed at row `i` was taken for, on the row that
+// records it: its list's rows may be older than the rows read.
+void presoDa(const QList<RtLog>& righe, qsizetype i, Voce& v) {
+    const QString k = kCorpoPreso + QStringLiteral(" R%1").arg(righe.at(i).id);
+    for (qsizetype j = i + 1; j < righe.size(); ++j)
+        if (righe.at(j).comando == k && righe.at(j).documentoId) {
+            v.documentoId = righe.at(j).documentoId;
+            v.intero = true;
+            return;
+        }
 }
 
 QDateTime quando(const RtLog& riga) {
@@ -503,6 +534,7 @@ QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati,
                             p.zPrima = zDa1104(risposta(righe.at(k)));
                     }
                     interoDi(righe, i, p);
+                    presoDa(righe, i, p);
                     prova(righe, i, p, risposteUsate, fuori);
                     v = p;
                 }

@@ -59,11 +59,15 @@ recupero::Contesto StampaFiscale::_contesto(const Sostituite& tenute,
     using recupero::Prova;
     recupero::Contesto c = tenute.contesto(v, uguale, letto);
     c.chiusuraGiornaliera = !id;
-    c.propria = !id && v.prova == Prova::mosso && _propria(v, epson);
+    // Another document's: the day close settles it, and so does any attempt
+    // when it is a whole body a recovery closed.
+    const bool altrui =
+        !id || (v.documentoId != id && v.tipo == registro::Voce::Tipo::parziale && v.intero);
+    c.propria = altrui && v.prova == Prova::mosso && _propria(v, epson);
     c.tenutaDiversa = c.sostituita && !v.fattura && v.prova == Prova::mosso && !_propria(v, epson);
     c.altraChiusura = registro::altraChiusuraAperta(voci, v);
-    c.senzaRisposta = !id && v.tipo == registro::Voce::Tipo::chiusura &&
-                      v.prova == Prova::ignoto && !v.leggibile && _senzaRisposta(voci, v);
+    c.senzaRisposta = !id && v.tipo == registro::Voce::Tipo::chiusura && v.prova == Prova::ignoto &&
+                      !v.leggibile && _senzaRisposta(voci, v);
     return c;
 }
 

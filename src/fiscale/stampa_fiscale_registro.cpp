@@ -126,6 +126,23 @@ std::optional<RisultatoRt> StampaFiscale::_saldaRegistroCustom(CustomRtSessione&
             case Passo::prendi:
                 return _emesso(*id, v.fattura, v.fattura ? std::nullopt : v.numero);
             case Passo::registraAltro:
+                if (v.tipo == Voce::Tipo::parziale && v.z) {
+                    // A body another attempt closed: its closure was read
+                    // right after that closing, in rows its document does
+                    // not hold. The row that records it keeps it that
+                    // document's once its list is past the rows read.
+                    ContoRepo& conto = _conto;
+                    const QString riga = registro::kCorpoPreso + QStringLiteral(" R%1").arg(v.riga);
+                    conto.db()
+                        .run([&conto, d = *v.documentoId, n = v.numero, z = *v.z, riga](Conn& c) {
+                            c.transaction([&] {
+                                conto.segnaStampato(c, d, n, z);
+                                conto.logRt(c, riga, QStringLiteral("OK"), QString(), d);
+                            });
+                        })
+                        .waitForFinished();
+                    continue;
+                }
                 _segnaStampato(*v.documentoId, v.fattura ? std::nullopt : v.numero);
                 continue;
             case Passo::chiedi: {
@@ -290,8 +307,7 @@ QFuture<void> StampaFiscale::registraAnnulloAMano(ContoRepo& conto,
         .then([](qint64) {});
 }
 
-RisultatoRt StampaFiscale::_chiediPrecedente(const registro::Voce& voce,
-                                             std::optional<qint64> id) {
+RisultatoRt StampaFiscale::_chiediPrecedente(const registro::Voce& voce, std::optional<qint64> id) {
     const std::optional<qint64> numero =
         voce.prima ? std::optional<qint64>(*voce.prima + 1) : std::nullopt;
     // This bill's own earlier receipt, or one whose document was made again
@@ -313,8 +329,12 @@ RisultatoRt StampaFiscale::_chiediPrecedente(const registro::Voce& voce,
             : QStringLiteral("La chiusura non è stata eseguita."));
     if (id) _segnaErrore(*id, testo);
     // The day close asks it as it asks of a receipt a recovery closed.
-    RisultatoRt r{EsitoRt::incerto, testo, {}, {},
-                  id ? DubbioRt::scontrinoPrecedente : DubbioRt::scontrinoIncompleto, numero};
+    RisultatoRt r{EsitoRt::incerto,
+                  testo,
+                  {},
+                  {},
+                  id ? DubbioRt::scontrinoPrecedente : DubbioRt::scontrinoIncompleto,
+                  numero};
     r.zIncompleto = voce.z;
     r.chiaveIncompleto = registro::chiaveVoce(voce);
     r.quandoIncompleto = voce.quando;

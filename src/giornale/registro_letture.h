@@ -22,6 +22,11 @@ inline const QString kAnnullatoAMano = QStringLiteral("SCONTRINO ANNULLATO A MAN
 // printer was then found still holding open: the answer overruled, no
 // printer command. Followed by the row of that receipt's closing ("R<row>").
 inline const QString kUscitoSmentito = QStringLiteral("USCITO SMENTITO");
+// The journal row, under a document, of a whole body another attempt closed
+// and the counters proved, taken as that document's print: no printer
+// command, keyed by the closing's row ("R<row>"). It names the body's
+// document after the list that left it open is past the rows read.
+inline const QString kCorpoPreso = QStringLiteral("CORPO PRESO");
 
 // Readings of the Custom printer's replies; none for an error or a reply
 // cut short.

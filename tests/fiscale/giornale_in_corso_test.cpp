@@ -354,6 +354,171 @@ TEST_F(Riavvio, aPartialBodyWhoseVoidIsRefusedIsNeverTakenAsVoided) {
     }
 }
 
+// Each receipt the printer holds, closed by whichever attempt, is held by
+// one printed row of its own sale or voided: a closing refused and then made
+// by the retry's recovery is one receipt, a paid body another sale's attempt
+// closes is its own sale's print, and a partial body is voided before the
+// share prints, whoever closed it. The day close voids none a row holds.
+TEST_F(Riavvio, everyReceiptTheCountersProveIsHeldByOnePrintedRowOrVoided) {
+    using G = CustomDouble::Guasto;
+    struct Caso {
+        const char* nome;
+        // Plays the story on a fresh printer; gives the documents it issued.
+        std::function<QList<qint64>()> storia;
+        // The voids it takes: each of a receipt that is no sale's print.
+        std::size_t annulli = 0;
+    };
+    const auto ok = [&](qint64 documento) {
+        const RisultatoRt r = emetti(documento);
+        EXPECT_EQ(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
+        EXPECT_TRUE(rt->attendiFine());
+    };
+    // A share stopped after its first line went out (the whole list
+    // journalled, nothing acknowledged), settled at the start as not
+    // printed, then issued again from the archive, the first of its closure.
+    const auto quotaFermata = [&](bool aiTasti) {
+        if (aiTasti) {
+            EXPECT_TRUE(rt->chiusuraAMano());
+        } else {
+            EXPECT_EQ(await(stampa.chiusuraZ()).esito, EsitoRt::ok);
+        }
+        const qint64 comanda = ordine(aiTasti ? 2 : 1);
+        riga(comanda, QStringLiteral("Menù pranzo"), 1000, 2);
+        id = documento({.comandaId = comanda,
+                        .quota = QStringLiteral("1/2"),
+                        .pagamenti = {{modalita(1), 1000, 0}},
+                        .importoQuota = 1000,
+                        .tipo = kCommerciale});
+        rt->iniettaSu(QStringLiteral("3101"), {G::trattenuta});
+        QFuture<RisultatoRt> esito = lenta.emetti(id);
+        EXPECT_TRUE(pumpUntil([&] { return rt->trattenute() > 0; }));
+        const QList<RtLog> righe = giornale();
+        rt->iniettaSu(QString(), {G::chiudiInerte});
+        rt->rilascia();
+        await(esito);
+        EXPECT_TRUE(rt->attendiFine());
+        rt->togliGuasti();
+        rimetti(righe);
+        sql([&](Conn& c) {
+            c.execute(QStringLiteral("UPDATE documenti SET rt_errore = ? WHERE id = ?"),
+                      {kStampaInterrotta, id});
+            return 0;
+        });
+        EXPECT_FALSE(await(lenta.saldaInterrotto(id)));
+        // The archive's re-issue.
+        ok(id);
+        return QList<qint64>{id};
+    };
+    // A receipt's closing refused, "Non è uscito: riprova" (true): the
+    // retry's recovery closes the body and proves it, four more sales print,
+    // then the day close.
+    const auto chiusuraRifiutata = [&](CustomDouble::Iniezione rifiuto) {
+        const qint64 a = scontrinoTipo(std::nullopt);
+        rt->iniettaSu(QStringLiteral("3013"), rifiuto);
+        EXPECT_EQ(emetti(a).esito, EsitoRt::incerto);
+        EXPECT_TRUE(rt->attendiFine());
+        await(conto.segnaErrore(a, kStampaNonAvvenuta));
+        ok(a);
+        QList<qint64> ids{a};
+        for (int i = 0; i < 4; ++i) {
+            ids << scontrinoTipo(std::nullopt);
+            ok(ids.last());
+        }
+        const RisultatoRt z = await(stampa.chiusuraZ());
+        EXPECT_EQ(z.esito, EsitoRt::ok) << z.messaggio.toStdString();
+        return ids;
+    };
+    // A counter sale's footer line refused, its paid body left open; with
+    // `cambiato` the cashier adds a line and makes its bill again; the next
+    // sale's recovery closes that body, its reply lost; then the first bill
+    // is issued again where it is still to print. With `poi` a line is added
+    // to the first bill after that and the bill issues what it owes.
+    const auto corpoChiusoDaAltri = [&](bool cambiato, bool poi = false) {
+        qint64 a = scontrinoTipo(std::nullopt);
+        rt->iniettaSu(QStringLiteral("3012"), {G::err, "err 05"});
+        EXPECT_EQ(emetti(a).esito, EsitoRt::errore);
+        EXPECT_TRUE(rt->attendiFine());
+        rt->togliGuasti();
+        if (cambiato) {
+            const qint64 comanda = *doc(a).comandaId;
+            riga(comanda, QStringLiteral("Caffè"), 500);
+            a = documento({.comandaId = comanda,
+                           .pagamenti = {{modalita(2), 1000, 0}, {modalita(1), 1200, 300}},
+                           .scontoCent = 100,
+                           .tipo = kCommerciale});
+        }
+        const qint64 b = scontrinoTipo(std::nullopt);
+        rt->iniettaSu(QStringLiteral("3013"), {G::silenzio});
+        const RisultatoRt r = emetti(b);
+        EXPECT_TRUE(rt->attendiFine());
+        rt->togliGuasti();
+        // Still selling what that body sold, the first bill is paid by it.
+        EXPECT_EQ(doc(a).statoFiscale == kStampato, !cambiato);
+        if (r.esito != EsitoRt::ok) ok(b);
+        if (doc(a).statoFiscale != kStampato) ok(a);
+        QList<qint64> ids{a, b};
+        if (poi) {
+            const qint64 comanda = *doc(a).comandaId;
+            riga(comanda, QStringLiteral("Caffè"), 500);
+            // The body taken is paid: only the line added is owed.
+            EXPECT_EQ(await(conto.residuo(comanda)).totaleCent(), 500);
+            ids << documento({.comandaId = comanda,
+                              .pagamenti = {{modalita(1), 500, 0}},
+                              .tipo = kCommerciale});
+            ok(ids.last());
+            EXPECT_EQ(await(conto.residuo(comanda)).totaleCent(), 0);
+        }
+        const RisultatoRt z = await(stampa.chiusuraZ());
+        EXPECT_EQ(z.esito, EsitoRt::ok) << z.messaggio.toStdString();
+        return ids;
+    };
+    const Caso casi[] = {
+        {"a closing's frame refused, the retry's recovery closes it, the day close after "
+         "four sales",
+         [&] { return chiusuraRifiutata({G::nak}); }, 0},
+        {"the same with the closing answered by an error",
+         [&] {
+             return chiusuraRifiutata({G::err, "ERR05"});
+         },
+         0},
+        {"a footer line refused, the next sale's recovery closes that paid body, reply lost",
+         [&] { return corpoChiusoDaAltri(false); }, 0},
+        {"the same, the first bill made again with a line more before the next sale",
+         [&] { return corpoChiusoDaAltri(true); }, 1},
+        {"the same, a line more on the first bill after the next sale, issued for what it owes",
+         [&] { return corpoChiusoDaAltri(false, true); }, 0},
+        {"a share stopped after its first line, settled at the start, a Z before it",
+         [&] { return quotaFermata(false); }, 1},
+        {"a share stopped after its first line, settled at the start, a Z at the keys before it",
+         [&] { return quotaFermata(true); }, 1},
+    };
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        rimetti({});
+        accendi(42);
+        rt->simulaStato();
+        const QList<qint64> ids = caso.storia();
+        const auto chiusi = rt->chiusi();
+        // Only what was no sale's print is voided.
+        EXPECT_EQ(rt->chiusureDegliAnnulli().size(), caso.annulli);
+        // Each printed row's receipt stands, of its amount.
+        for (const qint64 d : ids) {
+            const Documento documento = doc(d);
+            SCOPED_TRACE(d);
+            ASSERT_EQ(documento.statoFiscale, kStampato);
+            ASSERT_TRUE(documento.rtNumeroDoc && documento.rtNumeroZ);
+            const auto suo = std::find_if(chiusi.begin(), chiusi.end(), [&](const auto& c) {
+                return c.numeroZ == *documento.rtNumeroZ && c.numero == *documento.rtNumeroDoc;
+            });
+            ASSERT_NE(suo, chiusi.end());
+            EXPECT_FALSE(suo->annullato);
+            EXPECT_EQ(suo->totaleCent, documento.totaleCent);
+        }
+        // And nothing else stands.
+        EXPECT_EQ(inPiedi(*rt), ids.size());
+    }
+}
+
 // The same stop on the Epson: its list journalled before its first byte.
 struct RiavvioEpson : Stop<EpsonDouble> {
     RiavvioEpson() : Stop(QStringLiteral("EPSON")) {}
@@ -1024,8 +1189,8 @@ void letturaPersaPrimaDellaChiusura(Fixture& t, qint64 id, const QString& lettur
                      .risposta = r,
                      .esito = QStringLiteral("OK")};
     };
-    t.rimetti({riga(1, lettura, letta41), riga(2, chiusura, QString()),
-               riga(3, lettura, QString()), riga(4, chiusura, QStringLiteral("OK"))});
+    t.rimetti({riga(1, lettura, letta41), riga(2, chiusura, QString()), riga(3, lettura, QString()),
+               riga(4, chiusura, QStringLiteral("OK"))});
 }
 
 // A receipt's closing went out with no reply proving it, the closure reading
@@ -1074,8 +1239,7 @@ TEST_F(Riavvio, aYesFilesTheReceiptInTheClosureAReadingAtTheAnswerProves) {
 
 TEST_F(RiavvioEpson, aYesFilesTheReceiptInTheClosureAReadingAtTheAnswerProves) {
     unSiConLaLetturaPersa(*this, QStringLiteral("20502700"),
-                          QStringLiteral("2050270000000000000000000041"),
-                          QStringLiteral("108701"));
+                          QStringLiteral("2050270000000000000000000041"), QStringLiteral("108701"));
 }
 
 }  // namespace
@@ -1339,9 +1503,12 @@ const auto kDopoLaChiusura =
                       DopoLaChiusura::zAiTastiPoiRisposta, DopoLaChiusura::zRegistrataPoiRisposta);
 const auto kNomeDopo = [](const ::testing::TestParamInfo<DopoLaChiusura>& i) {
     switch (i.param) {
-        case DopoLaChiusura::rispostaNonLetta: return std::string("answerUnreadThenZAtTheKeys");
-        case DopoLaChiusura::venditaLegge42: return std::string("aSaleReadsTheClosureBeforeTheZ");
-        case DopoLaChiusura::zAiTastiPoiRisposta: return std::string("zAtTheKeysThenTheAnswer");
+        case DopoLaChiusura::rispostaNonLetta:
+            return std::string("answerUnreadThenZAtTheKeys");
+        case DopoLaChiusura::venditaLegge42:
+            return std::string("aSaleReadsTheClosureBeforeTheZ");
+        case DopoLaChiusura::zAiTastiPoiRisposta:
+            return std::string("zAtTheKeysThenTheAnswer");
         case DopoLaChiusura::zRegistrataPoiRisposta:
             return std::string("zAtTheKeysRecordedThenTheAnswer");
     }

@@ -598,6 +598,60 @@ TEST(RegistroRt, aPartialOfAKeptInvoicesDocumentIsAnItemOfItsOwn) {
     }
 }
 
+// A body another sale's recovery closed is the document's whose list left
+// it open: its own once every sale row of that list was acknowledged, so
+// that document takes it while it still sells the same. A partial one stays
+// the closer's, to void.
+TEST(RegistroRt, aBodyAnotherSaleClosesIsTheDocumentsWhoseListLeftItOpen) {
+    struct Caso {
+        const char* nome;
+        // The reply to the list's second sale row.
+        QString riga;
+        Stampati stampati;
+        std::optional<qint64> documento;
+        bool intero = false;
+        // The document of the attempt that closed it: none once discarded.
+        std::optional<qint64> chi = 2;
+        // The list's rows past the rows read, the body recorded taken.
+        bool oltre = false;
+    };
+    const Caso casi[] = {
+        {"every sale row acknowledged, a footer line refused", "3101", {}, 1, true},
+        {"the same, the closing attempt's document discarded since", "3101", {}, 1, true, {}},
+        {"the same, its document since recorded with that number", "3101", {{1, 7}}, {}, false},
+        {"a sale row never acknowledged", "", {}, 2, false},
+        {"its list past the rows read, taken with that number", "3101", {{1, 7}, {2, 8}}, {}, false,
+         2, true},
+    };
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        Giornale g;
+        g.numero(6).riga("1104", "004100060000").riga("3101 riga", "3101");
+        g.riga("3101 altra", caso.riga);
+        if (!caso.riga.isEmpty()) g.riga("3012132DOC. N. 1", "err 05");
+        // The next sale's attempt: the state, then the body closed and proven.
+        g.riga("1012", "5", caso.chi).riga("1021", "00", caso.chi).numero(6, caso.chi);
+        g.riga("3013", "3013", caso.chi).riga("1104", "004100070000", caso.chi).numero(7, caso.chi);
+        if (caso.oltre) {
+            g.riga(kCorpoPreso + QStringLiteral(" R%1").arg(g.righe.at(g.righe.size() - 3).id), "")
+                .vendita(7, 2);
+            g.righe.remove(0, 5);
+        }
+        const QList<Voce> voci = aperte(g.righe, caso.stampati);
+        if (!caso.documento) {
+            EXPECT_TRUE(voci.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(voci.size(), 1);
+        EXPECT_EQ(voci[0].tipo, Voce::Tipo::parziale);
+        EXPECT_EQ(voci[0].documentoId, caso.documento);
+        EXPECT_EQ(voci[0].intero, caso.intero);
+        EXPECT_EQ(voci[0].prova, Prova::mosso);
+        EXPECT_EQ(voci[0].numero, 7);
+        EXPECT_EQ(voci[0].z, 42);
+    }
+}
+
 // The closure the journal last read open, either make, a Z the program sent
 // since counted whether it was made or not: what the void dialog holds a
 // typed closure against.

@@ -1,7 +1,8 @@
 // The cashier-model sweep: a seeded cashier plays sales of both kinds on
 // several tables against a printer double of either make, at the level of
 // the services and repositories the bill and the archive call. Faults hit a
-// random command of any attempt (sometimes the retry's recovery too); after
+// random command of any attempt (sometimes the retry's recovery too) or of a
+// day close (sometimes one of its voids); after
 // each failure the cashier does at random what the program offers, and
 // answers every question truthfully from the double's state; after
 // "Chiudi" the bill may come again with its payment changed or a line added.
@@ -11,8 +12,9 @@
 // may need more than two fault-free attempts, besides one for each void the
 // cashier is asked to make at the printer's keys. Beside the printer, the
 // order: what stands on paper for it never exceeds its total, no sale has
-// two invoices, and no receipt a counter proved printed is voided while its
-// bill stays the same.
+// two invoices, no receipt a counter proved printed is voided while its bill
+// stays the same, none a printed row holds is voided, and an order whose
+// sales were all issued owes nothing.
 //
 // Each round runs on a fresh database and double, seeded by its own number:
 // TAVOLEX_CASSA_SEME replays a run (its first round takes that seed, the
@@ -189,6 +191,10 @@ struct Epson {
     // A payment line of a receipt's body.
     static bool paga(const QString& comando) { return comando.startsWith(QStringLiteral("1084")); }
     static QString chiusura(bool) { return QStringLiteral("108701"); }
+    // The commands of a void: its check, then its line.
+    static QStringList annullo() {
+        return {QStringLiteral("92052"), QStringLiteral("10780110101VOID")};
+    }
     static QList<registro::Voce> aperte(const QList<RtLog>& righe,
                                         const registro::Stampati& stampati) {
         return registro::epson::aperte(righe, stampati);
@@ -209,6 +215,7 @@ struct Custom {
                 {"reply lost", {G::silenzio}, true, true},
                 {"reply never came, not carried out", {G::silenzioInerte}, true},
                 {"refused", {G::err, "ERR"}},
+                {"frame refused (NAK)", {G::nak}},
                 {"empty reply", {G::err, ""}},
                 {"lower-case error", {G::err, "err 05"}}};
     }
@@ -223,6 +230,8 @@ struct Custom {
     static QString chiusura(bool fattura) {
         return fattura ? QStringLiteral("71043R") : QStringLiteral("3013");
     }
+    // The steps of a void: its check, its preparation and the void itself.
+    static QStringList annullo() { return {QStringLiteral("7101A")}; }
     static QList<registro::Voce> aperte(const QList<RtLog>& righe,
                                         const registro::Stampati& stampati) {
         return registro::aperte(righe, stampati);
@@ -1250,7 +1259,8 @@ struct Giro : StampaFiscaleFixture {
         if constexpr (std::is_same_v<Marca, Custom>) {
             Vendita& v = nuovaVendita();
             nota(nome(v) + QStringLiteral(": the end of the payments refused"));
-            mirati = {{comandi_custom::kFinePagamenti, {CustomDouble::Guasto::err, "err 05"}, "refused"}};
+            mirati = {
+                {comandi_custom::kFinePagamenti, {CustomDouble::Guasto::err, "err 05"}, "refused"}};
             dalConto(v, false);
             if (v.emessa) return;
             if (sc.arresti && moneta()) return arrestoNelRecupero(v);
@@ -1357,9 +1367,33 @@ struct Giro : StampaFiscaleFixture {
         const std::optional<TotaliRt> totali = await(paziente.totaliGiornalieri());
         if (!perse(true)) return;
         const int z = rt.z();
-        const RisultatoRt r = await(paziente.chiusuraZ());
+        // A fault on one of its commands too: the voids it makes for what the
+        // printer owes, its readings, its Z.
+        StampaFiscale* servizio = &paziente;
+        QString guasto;
+        if (guasti && moneta(3)) {
+            const auto tutti = Marca::guasti();
+            const auto& g = tutti.at(std::size_t(a(int(tutti.size()))));
+            if (moneta()) {
+                const QStringList passi = Marca::annullo();
+                const QString& passo = passi.at(a(int(passi.size())));
+                const int volta = 1 + a(3);
+                rt.iniettaSu(passo, g.iniezione, volta);
+                guasto = QStringLiteral(" (fault '%1' on void command %2, time %3)")
+                             .arg(QLatin1String(g.nome), passo)
+                             .arg(volta);
+            } else {
+                const int n = 1 + a(8);
+                rt.inietta(int(rt.comandi().size()) + n, g.iniezione);
+                guasto =
+                    QStringLiteral(" (fault '%1' at command %2)").arg(QLatin1String(g.nome)).arg(n);
+            }
+            if (g.silenzio) servizio = &veloce;
+        }
+        const RisultatoRt r = await(servizio->chiusuraZ());
         if (!rt.attendiFine()) difetto(QStringLiteral("the double still serves a connection"));
-        nota(QStringLiteral("day close → %1: %2").arg(testo(r.esito), r.messaggio));
+        rt.togliGuasti();
+        nota(QStringLiteral("day close%3 → %1: %2").arg(testo(r.esito), r.messaggio, guasto));
         emesse();
         // Stopped by what the printer owes, as the close's own flow asks it.
         if (r.esito == EsitoRt::incerto && r.dubbio == DubbioRt::scontrinoIncompleto)
@@ -1377,10 +1411,10 @@ struct Giro : StampaFiscaleFixture {
                         .arg(rt.z())
                         .arg(r.numeroZ ? QString::number(*r.numeroZ) : QStringLiteral("none")));
         (void)await(analisi.statoChiusura());
-        (void)await(analisi.registraChiusura(r.numeroZ,
-                                             r.totaleRtCent ? r.totaleRtCent
-                                             : totali ? std::optional<qint64>(totali->totaleCent)
-                                                      : std::nullopt));
+        (void)await(
+            analisi.registraChiusura(r.numeroZ, r.totaleRtCent ? r.totaleRtCent
+                                                : totali ? std::optional<qint64>(totali->totaleCent)
+                                                         : std::nullopt));
     }
 
     // Every Z the printer made at the program's command has exactly one
@@ -1481,8 +1515,7 @@ struct Giro : StampaFiscaleFixture {
         const QList<RtLog> note = sql([&](Conn& c) {
             const RtLogTable& l = db.rtLog();
             return l.select()
-                .where(l.documentoId.equals(documentoId) &&
-                       l.comando.equals(kChiusuraNonAccertata))
+                .where(l.documentoId.equals(documentoId) && l.comando.equals(kChiusuraNonAccertata))
                 .get(c);
         });
         if (note.isEmpty()) return false;
@@ -1990,6 +2023,27 @@ struct Giro : StampaFiscaleFixture {
                     difetto(QStringLiteral("sale %1's incomplete ").arg(n) + descrivi(c) +
                             QStringLiteral(" stands after a message promised its void"));
         ordini(inPiediOra);
+        // Every order whose sales were all issued owes nothing more.
+        std::set<qint64> comande;
+        for (const auto& v : vendite) comande.insert(v->comanda);
+        for (const qint64 comanda : comande) {
+            if (std::any_of(vendite.begin(), vendite.end(),
+                            [&](const auto& v) { return v->comanda == comanda && !v->emessa; }))
+                continue;
+            const qint64 deve = await(conto.residuo(comanda)).totaleCent();
+            if (deve != 0)
+                difetto(QStringLiteral("order %1, every sale issued, still owes %2 €")
+                            .arg(comanda)
+                            .arg(euro(deve)));
+        }
+        // A receipt a printed row holds is what its table paid with.
+        for (const Documento& d : stampati)
+            if (d.tipo == kCommerciale && d.rtNumeroDoc && d.rtNumeroZ &&
+                rt.annullato(int(*d.rtNumeroZ), int(*d.rtNumeroDoc)))
+                difetto(QStringLiteral("doc %1 holds receipt n. %2 of closure %3, voided")
+                            .arg(d.id)
+                            .arg(*d.rtNumeroDoc)
+                            .arg(*d.rtNumeroZ));
         for (const Provato& p : provati) {
             const Vendita& v = *vendite.at(std::size_t(p.vendita - 1));
             // Voided once its bill changed: the bill sold otherwise.

@@ -1421,14 +1421,21 @@ struct ChiusuraPoiAltri : StampaCustom {
         const std::size_t chiusiPrima = rt.chiusi().size();
         const qsizetype inizio = rt.comandi().size();
 
-        const RisultatoRt r = emetti(id);
-        ASSERT_EQ(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
-        ASSERT_TRUE(rt.attendiFine());
+        // A receipt's body left open, which the other sale's recovery closed
+        // and proved: its bill's print already, as it still sells it.
+        const bool preso = !fattura && !fatto;
+        EXPECT_EQ(doc(id).statoFiscale == kStampato, preso);
+        if (!preso) {
+            const RisultatoRt r = emetti(id);
+            ASSERT_EQ(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
+            ASSERT_TRUE(rt.attendiFine());
+        }
         const bool stampato =
             !rt.comandi().mid(inizio).filter(QRegularExpression("^3101")).isEmpty();
-        // Printed again only when its closing was never carried out.
-        EXPECT_EQ(stampato, !fatto);
-        EXPECT_EQ(rt.chiusi().size(), chiusiPrima + (fatto ? 0 : 1));
+        // Printed again only when its closing was never carried out, and no
+        // other attempt closed it.
+        EXPECT_EQ(stampato, fattura && !fatto);
+        EXPECT_EQ(rt.chiusi().size(), chiusiPrima + (stampato ? 1 : 0));
         // One document standing for each sale, the database's.
         const auto v = validi(rt);
         ASSERT_EQ(v.size(), 3u);
@@ -1444,9 +1451,10 @@ struct ChiusuraPoiAltri : StampaCustom {
             }
         }
         if (!fattura) {
-            // Not carried out: the next sale closed the body left open (n. 8),
-            // voided it (n. 9) and printed (n. 10).
-            EXPECT_EQ(doc(id).rtNumeroDoc, fatto ? 8 : 11);
+            // Not carried out: the next sale closed the body left open (n. 8)
+            // and printed (n. 9).
+            EXPECT_EQ(doc(id).rtNumeroDoc, 8);
+            EXPECT_EQ(doc(altro).rtNumeroDoc, 9);
         }
     }
 };

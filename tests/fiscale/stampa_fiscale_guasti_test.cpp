@@ -270,18 +270,21 @@ struct Sweep : StampaFiscaleFixture {
             // same kind prints before the user tries again ("Non è uscito").
             if (r.esito == EsitoRt::incerto && giri % 8 == 1) altraVendita(true);
         }
+        // The other sale's recovery closed this sale's whole body left open,
+        // the counters proving it: this sale's print, nothing to retry.
+        const bool preso = doc(id).statoFiscale == kStampato;
         if constexpr (Marca::annullaNelRecupero) {
-            ancora = riprovaConSecondoGuasto(id);
+            if (!preso) ancora = riprovaConSecondoGuasto(id);
             // Every other time a retry lost the counter after a closing of
             // the recovery and refused, another sale prints before the user
             // tries again.
-            if (ancora.esito == EsitoRt::errore && giri % 8 == 7) altraVendita(false);
+            if (!preso && ancora.esito == EsitoRt::errore && giri % 8 == 7) altraVendita(false);
         }
-        if (ancora.esito != EsitoRt::ok) {
+        if (!preso && ancora.esito != EsitoRt::ok) {
             ancora = await(paziente.emetti(id));
             finito();
+            ASSERT_EQ(ancora.esito, EsitoRt::ok) << ancora.messaggio.toStdString();
         }
-        ASSERT_EQ(ancora.esito, EsitoRt::ok) << ancora.messaggio.toStdString();
         altriIntatti(altri);
         auto stampati = validi(chiusiPrima);
         if (altra) {

@@ -43,6 +43,9 @@ struct Custom {
     // The closing never carried out, and a retry's first reading lost.
     static Caso chiusuraMaiFatta() { return casi().front(); }
     static void letturaPersa(CustomDouble& rt) { rt.iniettaSu("1012", {G::err, "err 05"}); }
+    // The body that closing left open is the other sale's recovery's to
+    // close: the bill's whole receipt, its print.
+    static constexpr bool corpoChiusoDaAltri = true;
 };
 
 struct Epson {
@@ -68,6 +71,8 @@ struct Epson {
     }
     static Caso chiusuraMaiFatta() { return casi().at(1); }
     static void letturaPersa(EpsonDouble& rt) { rt.iniettaSu("107001", {G::vuota}); }
+    // The other sale's list aborts the body left open.
+    static constexpr bool corpoChiusoDaAltri = false;
 };
 
 template <class Marca>
@@ -139,7 +144,9 @@ TYPED_TEST(Riprova, aRetryLeavesOneReceiptEqualToTheBillWithItsNumberStored) {
 // The bill's closing never carried out; another sale prints; a retry of the
 // bill reads the printer once and fails: its reading, after the other sale,
 // must not make the printer look unused since the bill's attempt. The next
-// retry prints the bill, never taking the other sale's receipt.
+// retry prints the bill, never taking the other sale's receipt. On the
+// Custom the other sale's recovery closes the bill's body left open and
+// proves it: the bill's own print, and nothing of the bill prints again.
 TYPED_TEST(Riprova, aReadingAfterAnotherSaleDoesNotHideIt) {
     const auto caso = TypeParam::chiusuraMaiFatta();
     SCOPED_TRACE(caso.nome);
@@ -152,24 +159,29 @@ TYPED_TEST(Riprova, aReadingAfterAnotherSaleDoesNotHideIt) {
     const RisultatoRt suo = this->emetti(altro);
     ASSERT_EQ(suo.esito, EsitoRt::ok) << suo.messaggio.toStdString();
     ASSERT_TRUE(this->rt.attendiFine());
+    EXPECT_EQ(this->doc(id).statoFiscale == kStampato, TypeParam::corpoChiusoDaAltri);
     TypeParam::letturaPersa(this->rt);
     EXPECT_NE(this->emetti(id).esito, EsitoRt::ok);
     ASSERT_TRUE(this->rt.attendiFine());
     this->rt.togliGuasti();
 
-    const RisultatoRt ancora = this->emetti(id);
-    ASSERT_EQ(ancora.esito, EsitoRt::ok) << ancora.messaggio.toStdString();
-    ASSERT_TRUE(this->rt.attendiFine());
+    if (!TypeParam::corpoChiusoDaAltri) {
+        const RisultatoRt ancora = this->emetti(id);
+        ASSERT_EQ(ancora.esito, EsitoRt::ok) << ancora.messaggio.toStdString();
+        ASSERT_TRUE(this->rt.attendiFine());
+    }
     std::vector<typename TypeParam::Doppio::Chiuso> validi;
     for (const auto& c : this->rt.chiusi())
         if (!c.annullato) validi.push_back(c);
     ASSERT_EQ(validi.size(), 2u);
-    EXPECT_EQ(this->doc(altro).rtNumeroDoc, validi[0].numero);
+    // The bill's receipt: printed after the other sale's, or closed before it.
+    const std::size_t suoi = TypeParam::corpoChiusoDaAltri ? 0 : 1;
+    EXPECT_EQ(this->doc(altro).rtNumeroDoc, validi[1 - suoi].numero);
     const Documento d = this->doc(id);
     EXPECT_EQ(d.statoFiscale, kStampato);
-    EXPECT_EQ(d.rtNumeroDoc, validi[1].numero);
+    EXPECT_EQ(d.rtNumeroDoc, validi[suoi].numero);
     EXPECT_NE(d.rtNumeroDoc, suo.numeroDoc);
-    EXPECT_EQ(validi[1].totaleCent, d.totaleCent);
+    EXPECT_EQ(validi[suoi].totaleCent, d.totaleCent);
 }
 
 TYPED_TEST(Riprova, anAmountAboveNineDigitsOfCentsNeverReachesThePrinter) {
