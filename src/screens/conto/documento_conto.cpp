@@ -101,7 +101,7 @@ void DocumentoConto::emetti(NuovoDocumento nuovo, qint64 resto, qint64 residuoCe
 
 void DocumentoConto::_fatto(qint64 restoCent, std::optional<qint64> numero,
                             const QString& registrate, std::shared_ptr<void> presa) {
-    // What became of a kept document the attempt saldate is part of this
+    // What became of a kept document the attempt settled is part of this
     // sale's own message: the page, and the order's page under it, may
     // close on it and would take a dialog with them.
     auto dopoIlResto = [this, numero, presa, registrate] {
