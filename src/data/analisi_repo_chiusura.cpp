@@ -935,9 +935,10 @@ std::optional<qint64> AnalisiRepo::primaLetta(Conn& c) {
     // last before it with no Z of the program between (the body was opened
     // there), else the one open at the first closure reading that answered
     // after it (the receipt's number then unread, a Z at the keys before
-    // that reading would hide its closure). By key from that row; read only
-    // while no record exists: the history is still short.
-    const auto diRiga = [&c](qint64 riga) -> std::optional<qint64> {
+    // that reading would hide its closure), or the one before that when the
+    // count read beside it shows that closure still empty. By key from that
+    // row; read only while no record exists: the history is still short.
+    const auto diRiga = [&c, this](qint64 riga) -> std::optional<qint64> {
         if (const std::optional<qint64> prima = chiusuraVicina(c, riga, false)) return prima;
         qint64 dopo = riga;
         for (;;) {
@@ -947,11 +948,22 @@ std::optional<qint64> AnalisiRepo::primaLetta(Conn& c) {
                 {dopo, comandi_custom::kContatori, registro::epson::kZ});
             if (lette.isEmpty()) return std::nullopt;
             const SqlRow& r = lette.first();
-            if (const std::optional<qint64> aperta =
-                    registro::chiusuraAperta(r.value(QStringLiteral("comando")).toString(),
-                                             r.value(QStringLiteral("risposta")).toString()))
-                return aperta;
             dopo = r.value(QStringLiteral("id")).toLongLong();
+            const std::optional<qint64> aperta =
+                registro::chiusuraAperta(r.value(QStringLiteral("comando")).toString(),
+                                         r.value(QStringLiteral("risposta")).toString());
+            if (!aperta) continue;
+            // The closing and that reading with the exchange beside it, as
+            // the rule of where a document lies reads them.
+            const RtLogTable& l = _db.rtLog();
+            const QList<RtLog> righe =
+                l.select()
+                    .where(l.id.equals(riga) ||
+                           (l.id.greaterThan(std::max(riga, dopo - 2)) && l.id.lessThan(dopo + 2)))
+                    .orderBy({l.id.asc()})
+                    .get(c);
+            const luogo::Luogo dove = luogo::dove(luogo::fatti(righe, {}));
+            return dove.a && *dove.a <= *aperta ? dove.a : aperta;
         }
     };
     std::optional<qint64> prima =

@@ -514,6 +514,38 @@ struct Flusso : std::enable_shared_from_this<Flusso> {
             [poi](const Errore&) { poi(); });
     }
 
+    // The records written on the cashier's word that a reading read since
+    // shows not made are reopened now, and each one reopened since the
+    // snapshot is named once, as the close names it.
+    void riaperte(std::function<void()> poi) {
+        auto self = shared_from_this();
+        AnalisiRepo* analisi = &servizi.analisi;
+        dopoSempre(
+            pendenti(),
+            analisi->db().run([analisi](Conn& c) {
+                c.transaction([&] { analisi->riapriSmentite(c); });
+                const Chiusure& ch = analisi->db().chiusure();
+                return ch.select().orderBy({ch.id.desc()}).limit(32).get(c);
+            }),
+            [self, poi](const QList<Chiusura>& ora) {
+                QStringList testi;
+                for (const Chiusura& prima : self->recordPrima)
+                    for (const Chiusura& dopo : ora)
+                        if (dopo.id == prima.id && !AnalisiRepo::riaperta(prima) &&
+                            AnalisiRepo::riaperta(dopo))
+                            testi.prepend(testoChiusuraCambiata(prima, dopo));
+                Navigatore* n = self->navigatore();
+                if (testi.isEmpty() || n == nullptr) return poi();
+                dopoSempre(self->pendenti(),
+                           avvisa(*n, titoloRiaperte(testi.size()), testi.join(QLatin1Char('\n'))),
+                           poi, [poi](const Errore&) { poi(); });
+            },
+            [poi](const Errore& e) {
+                registraErrore(QStringLiteral("chiusure riaperte"), e);
+                poi();
+            });
+    }
+
     void fine(const QString& messaggio) {
         auto self = shared_from_this();
         const auto mostra = [self, messaggio](const QStringList& cambiate) {
@@ -634,7 +666,9 @@ void ChiusuraGiornaliera::registraPerse() {
     if (!presa) return;
     // Nothing is asked at the start: a Z nothing proves waits for the close box.
     auto flusso = std::make_shared<Flusso>(_servizi, this, nullptr, std::move(presa), std::nullopt);
-    flusso->perse(false, [flusso](bool) { flusso->termina(); });
+    flusso->fotografa([flusso] {
+        flusso->perse(false, [flusso](bool) { flusso->riaperte([flusso] { flusso->termina(); }); });
+    });
 }
 
 }  // namespace tavolex::esiti

@@ -237,10 +237,14 @@ struct Emissione::Corsa {
     // What the attempt recorded of other bills, for the page's caller to tell.
     QString registrate;
     QPointer<ui::Navigatore> navigatore;
+    std::function<void(const QString&)> tenute;
 
     void risposta(std::optional<DocumentoEmesso> documento) {
         if (documento) {
             documento->registrate = registrate;
+        } else if (!registrate.isEmpty() && tenute) {
+            // Not issued: the page may still close on what was settled.
+            tenute(registrate);
         } else if (!registrate.isEmpty() && navigatore) {
             // Not issued: the page stays, and the dialog can show over it.
             (void)avvisa(*navigatore, kRegistrataAltrove, registrate);
@@ -255,10 +259,11 @@ Emissione::Emissione(ServiziEmissione servizi, QObject* parent)
 
 Emissione::~Emissione() = default;
 
-QFuture<std::optional<DocumentoEmesso>> Emissione::emetti(QWidget* pagina,
-                                                          const NuovoDocumento& nuovo) {
+QFuture<std::optional<DocumentoEmesso>> Emissione::emetti(
+    QWidget* pagina, const NuovoDocumento& nuovo, std::function<void(const QString&)> tenute) {
     auto corsa = std::make_shared<Corsa>();
     corsa->pagina = pagina;
+    corsa->tenute = std::move(tenute);
     corsa->navigatore = &_servizi.navigatore;
     corsa->promessa = nuovaPromessa<std::optional<DocumentoEmesso>>();
     corsa->presa = trattieniBlocco(_servizi.sessione);

@@ -175,7 +175,12 @@ public:
     // once it came out (printed, or confirmed after an uncertain outcome);
     // none when it was not issued: a refusal or a failed print shown while
     // `pagina` was shown, or the page gone before a failed print's dialog.
-    QFuture<std::optional<DocumentoEmesso>> emetti(QWidget* pagina, const NuovoDocumento& nuovo);
+    // `tenute`: given what the attempt settled of kept documents when it was
+    // not issued, just before the answer, for a page that may close on it to
+    // tell; none: told in a dialog over the page.
+    QFuture<std::optional<DocumentoEmesso>> emetti(
+        QWidget* pagina, const NuovoDocumento& nuovo,
+        std::function<void(const QString&)> tenute = {});
 
     // Prints a stored document again (the printer layer records ok and
     // failures). Answers the printer's outcome once it is recorded: for an

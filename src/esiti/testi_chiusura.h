@@ -44,6 +44,10 @@ QString titoloChiusuraPersa(std::optional<qint64> numeroZ, bool suRisposta = fal
 QString testoChiusuraPersa(const tavolex::Chiusura& chiusura,
                            const QList<SenzaChiusura>& senza = {}, bool aiTasti = false,
                            bool suRisposta = false);
+// The title of the start's dialog naming the records a reading reopened.
+inline QString titoloRiaperte(qsizetype quante) {
+    return quante == 1 ? QStringLiteral("Chiusura riaperta") : QStringLiteral("Chiusure riaperte");
+}
 // A Z sent that nothing can prove made: "La chiusura n. 42 è stata fatta
 // sulla stampante?", "Sì" records it, "No" settles it.
 ui::TestiDomanda domandaChiusuraPersa(std::optional<qint64> numeroZ);

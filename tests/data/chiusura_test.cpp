@@ -758,6 +758,49 @@ INSTANTIATE_TEST_SUITE_P(Custom, PrimaChiusuraAnnulloAiTasti,
                              return std::string(info.param.nome);
                          });
 
+namespace {
+
+// The receipts count read beside the first closure reading that answered
+// after a body's closing, and the records the close then writes.
+struct ContoDopo {
+    const char* nome;
+    const char* contati;
+    QStringList registrate;
+};
+
+struct PrimaChiusuraLettaDopo : PrimaChiusura, testing::WithParamInterface<ContoDopo> {};
+
+}  // namespace
+
+TEST_P(PrimaChiusuraLettaDopo, ANewClosureReadEmptyPutsTheBodyBeforeItsZ) {
+    // A sale's attempt read no closure (every reading lost); a recovery
+    // closed its body and read nothing after it; Z 42 at the keys; the next
+    // reading shows closure 43 open, the receipts count beside it; the
+    // cashier voided the receipt at the keys, named by the recovery's
+    // closing; a sale printed in closure 43, which the close ends. An empty
+    // 43 proves the body lies before Z 42, which then gets its record.
+    const qint64 nulla = vendita(QStringLiteral("ERRORE"));
+    riga("1104", "TIMEOUT", "", nulla);
+    riga("3013", "TIMEOUT", "", nulla);
+    riga("1012", "OK", "0003", nulla);
+    riga("1003", "OK", qPrintable(QString(60, QLatin1Char('0'))), nulla);
+    riga("3011", "OK", "3011", nulla);
+    const qint64 chiusa =
+        await(conto.logRt(QStringLiteral("3013"), QStringLiteral("OK"), QStringLiteral("3013"), nulla));
+    riga("1104", "TIMEOUT", "", nulla);
+    const qint64 d = vendita();
+    riga("1104", "OK", "004200000000", d);
+    riga("1003", "OK", qPrintable(QString(56, QLatin1Char('0')) + GetParam().contati), d);
+    annullatoAManoPoiChiusura43(chiusa, d);
+    EXPECT_EQ(zRegistrate(), GetParam().registrate);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Custom, PrimaChiusuraLettaDopo,
+    testing::Values(ContoDopo{"Vuota", "0000", {"Z 42: 0", "Z 43: 1"}},
+                    ContoDopo{"ConUnoScontrino", "0001", {"Z 43: 1"}}),
+    [](const testing::TestParamInfo<ContoDopo>& info) { return std::string(info.param.nome); });
+
 TEST_F(PrimaChiusura, AReceiptVoidedTwoClosuresLaterLeavesEveryZBetweenItsRecordEpson) {
     // A card receipt printed in closure 43, Zs 43 and 44 at the printer's
     // keys, the receipt voided in closure 45, which the close ends: Z 43's

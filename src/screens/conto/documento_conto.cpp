@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "data/conto_in_verifica.h"
+#include "esiti/dialoghi_chiusura.h"
 #include "esiti/emissione.h"
 #include "screens/conto/cliente_picker.h"
 #include "screens/conto/documento.h"
@@ -67,19 +68,28 @@ void DocumentoConto::emetti(NuovoDocumento nuovo, qint64 resto, qint64 residuoCe
         nuovo.clienteJson = ContoRepo::clienteJson(*_cliente);
     }
     nuovo.tipo = _fattura ? QStringLiteral("FATTURA") : QStringLiteral("COMMERCIALE");
+    // What the attempt settled of kept documents when it issued nothing.
+    auto saldate = std::make_shared<QString>();
     dopo(
-        _schermata, _servizi.emissione.emetti(_schermata, nuovo),
-        [this, presa, resto, residuoCent,
-         tenuti](const std::optional<esiti::DocumentoEmesso>& emesso) {
+        _schermata,
+        _servizi.emissione.emetti(_schermata, nuovo,
+                                  [saldate](const QString& testo) { *saldate = testo; }),
+        [this, presa, resto, residuoCent, tenuti,
+         saldate](const std::optional<esiti::DocumentoEmesso>& emesso) {
             if (emesso) return _fatto(resto, emesso->numero, emesso->registrate, presa);
             // Not issued: the page keeps its part, payments and typed amount,
             // unless what is left changed under it: a split of the old
             // remainder would sell the wrong part. A kept document its
-            // attempt found printed may have paid the order: then it is closed.
+            // attempt found printed may have paid the order: then it is
+            // closed, and what became of it is part of the closing message,
+            // as a dialog would go with the page.
             dopo(_schermata, residuoDelConto(_servizi.conto, _comandaId),
-                 [this, residuoCent, tenuti](const Residuo& r) {
-                     if (tenuti && r.vista.comanda.stato == kChiusa)
-                         return _chiuso(liberato(r.vista.comanda), _comandaId);
+                 [this, residuoCent, tenuti, saldate](const Residuo& r) {
+                     if (r.vista.comanda.stato == kChiusa && (tenuti || !saldate->isEmpty()))
+                         return _chiuso(liberato(r.vista.comanda), _comandaId, *saldate);
+                     if (!saldate->isEmpty())
+                         (void)esiti::avvisa(_servizi.navigatore, esiti::kRegistrataAltrove,
+                                             *saldate);
                      if (r.totaleCent() != residuoCent && _risposte.daCapo) _risposte.daCapo();
                  });
         },
@@ -128,11 +138,11 @@ void DocumentoConto::chiudiSaldato(const Residuo& residuo) {
          [this, fine, comandaId] { _chiuso(fine, comandaId); });
 }
 
-void DocumentoConto::_chiuso(const QString& fine, qint64 comandaId) {
+void DocumentoConto::_chiuso(const QString& fine, qint64 comandaId, const QString& tenute) {
     // Paid by documents already on paper (an earlier attempt's invoice
     // recorded as printed): named, so nobody issues it again.
     dopo(_schermata, _servizi.conto.sulConto(comandaId),
-         [this, fine](const QList<Documento>& stanno) {
+         [this, fine, tenute](const QList<Documento>& stanno) {
              QStringList nomi;
              for (const Documento& d : stanno) {
                  if (d.statoFiscale != kStampato) continue;
@@ -143,7 +153,8 @@ void DocumentoConto::_chiuso(const QString& fine, qint64 comandaId) {
              }
              _avviso(nomi.isEmpty() ? QStringLiteral("Conto chiuso senza scontrino") + fine
                                     : QStringLiteral("Conto chiuso: già pagato da ") +
-                                          nomi.join(QStringLiteral(", ")) + fine);
+                                          nomi.join(QStringLiteral(", ")) + fine,
+                    tenute);
              _servizi.navigatore.chiudi(_schermata, true);
          });
 }

@@ -79,8 +79,8 @@ private:
     void _avviso(const QString& testo, const QString& tenute = {});
     static constexpr int kDurataTenute = 15000;
     // The order is closed: the page closes, naming what pays it; `fine`
-    // ends the message (the table freed or not).
-    void _chiuso(const QString& fine, qint64 comandaId);
+    // ends the message (the table freed or not); `tenute` as for _avviso.
+    void _chiuso(const QString& fine, qint64 comandaId, const QString& tenute = {});
 
     qint64 _comandaId;
     Servizi _servizi;

@@ -1552,6 +1552,45 @@ TEST_F(ZSullaParola, AWrongSiAboutTheClosesZIsReopenedByTheNextSaleCustom) {
     unaSolaZ42(pagina, ieri, oggi);
 }
 
+// The program started again the next morning: its look for Zs made apart
+// reads the closure counter, which shows closure 42 still open. The record
+// written on the word is reopened there, and the start's own dialog names it
+// in the close's words; the start after says nothing more of it.
+TEST_F(ZSullaParola, AWrongSiReopenedAtTheStartIsNamedInTheStartsDialogOnce) {
+    documento(oggiAlle(13), 2500);
+    rt.iniettaSu(QStringLiteral("2002"), {G::err, "ERR_IO"});
+    rt.iniettaSu(QStringLiteral("1104"), {G::err, "ERR_IO"}, 2);
+    rt.iniettaSu(QStringLiteral("1104"), {G::err, "ERR_IO"}, 2);
+    esegui(apriSolo());
+    ASSERT_TRUE(rispondi(kUscita, QStringLiteral("Sì, è uscita")));
+    finaleSullaParola42();
+    ASSERT_TRUE(attendi([&] { return dialogo() == nullptr && !chiusura->occupata(); }));
+    nav().popToFirst();
+    eliminaRimandati();
+    orologio->set(domani(9));
+
+    const auto avvio = [&] {
+        chiusura->registraPerse();
+        return attendi([&] { return !chiusura->occupata() || dialogo() != nullptr; }, 15000);
+    };
+    ASSERT_TRUE(avvio());
+    ASSERT_TRUE(attendiDialogo(QStringLiteral("Chiusura riaperta")));
+    EXPECT_EQ(testoDialogo(),
+              "La chiusura n. 42 del 14/03/2026 alle 20:30, registrata sulla tua risposta, è "
+              "stata riaperta: il contatore della stampante la mostra ancora aperta, quindi non "
+              "è stata fatta. Ora ha 0 documenti · 0,00 € (prima 1 documento · 25,00 €): i suoi "
+              "documenti passano alla prossima chiusura.");
+    aDueMisure(QStringLiteral("avvio_chiusura_riaperta"));
+    ASSERT_TRUE(rispondi(QStringLiteral("Chiusura riaperta"), QStringLiteral("OK")));
+    ASSERT_TRUE(attendi([&] { return !chiusura->occupata(); }));
+    EXPECT_EQ(visti(), QStringList{"Z -: 0 · 0"});
+
+    ASSERT_TRUE(avvio());
+    ASSERT_TRUE(attendi([&] { return !chiusura->occupata(); }));
+    attendiDatabase();
+    EXPECT_EQ(dialogo(), nullptr) << testoDialogo().toStdString();
+}
+
 TEST_F(ZSullaParola, AWrongSiAboutALostZIsReopenedByTheNextSaleCustom) {
     // The close killed after its "2002", the printer unreachable at the
     // restart: "Sì, è stata fatta" (wrong) records Z 42 on the word.

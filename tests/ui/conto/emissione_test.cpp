@@ -642,6 +642,67 @@ TEST_F(EmissioneTest, AFailedPrintOffersRetryAndNeverStoresASecondDocument) {
     EXPECT_EQ(docs[0].statoFiscale, "STAMPATO");
 }
 
+// An attempt not issued that recorded a kept document of its order found
+// printed: when that paid the order, the page closes to the room and what
+// became of the document ends the closing message, where a dialog would have
+// gone with the page; when something is left, the page stays and a dialog
+// over it tells it. Told once either way.
+TEST_F(EmissioneTest, WhatAKeptDocumentBecameOfOutlivesThePageItClosed) {
+    const QString tenuta = QStringLiteral(
+        "La fattura di Rossi Srl del tavolo 2 (14,50 €) è uscita: l'ho registrata; il tavolo è "
+        "chiuso.");
+    const ModalitaPagamento contanti =
+        await(s().db().run([this](Conn& c) { return s().conto().modalita(c).first(); }));
+    for (const bool pagato : {true, false}) {
+        SCOPED_TRACE(pagato ? "paid" : "still owed");
+        const qint64 id = ordineAlTavolo(0, {{"Menù", 1450}}, 2);
+        apri(id);
+        RisultatoRt r{EsitoRt::errore,
+                      QStringLiteral("Questo documento non è stato emesso: il conto del tavolo 2 "
+                                     "è già tutto pagato."),
+                      {},
+                      {}};
+        r.daRifare = true;
+        r.registrate = tenuta;
+        esiti = {r};
+        trattieni = true;
+        emetti();
+        ASSERT_TRUE(attendi([&] { return !inAttesa.isEmpty(); }));
+        // Meanwhile the kept invoice is recorded as printed.
+        if (pagato)
+            stampato({.comandaId = id, .pagamenti = {{contanti, 1450, 0}}});
+        else
+            stampato({.comandaId = id,
+                      .quota = kLibera,
+                      .pagamenti = {{contanti, 450, 0}},
+                      .importoQuota = 450});
+        trattieni = false;
+        libera();
+        ASSERT_TRUE(attendiDialogo(kNonEmesso));
+        rispondi(QStringLiteral("Chiudi"));
+        if (pagato) {
+            ASSERT_TRUE(attendiChiusa());
+            EXPECT_EQ(inCima(), nullptr);
+            EXPECT_TRUE(avviso().endsWith(QStringLiteral(". ") + tenuta)) << avviso().toStdString();
+            EXPECT_EQ(avviso().count(QStringLiteral("Rossi Srl")), 1) << avviso().toStdString();
+        } else {
+            ASSERT_TRUE(attendi(
+                [&] { return inCima() != nullptr && trovaTesto(inCima(), kRegistrataAltrove); }))
+                << avviso().toStdString();
+            auto* testo = trova<QLabel>(inCima(), "testo_dialogo");
+            ASSERT_NE(testo, nullptr);
+            // As announced: the label holds its amounts to their signs.
+            EXPECT_EQ(testo->accessibleName().toStdString(), tenuta.toStdString());
+            rispondi(QStringLiteral("OK"));
+            ASSERT_TRUE(attendiLibera());
+            EXPECT_EQ(nav().inCima(), schermo);
+            EXPECT_FALSE(avviso().contains(QStringLiteral("Rossi Srl")));
+        }
+        nav().popToFirst();
+        eliminaRimandati();
+    }
+}
+
 TEST_F(EmissioneTest, ARefusedOrFailedDocumentShowsItsMessageWithOK) {
     const qint64 id = ordine(2, {{"Conto", 2000}});
     apri(id);
