@@ -666,9 +666,15 @@ void ChiusuraGiornaliera::registraPerse() {
     if (!presa) return;
     // Nothing is asked at the start: a Z nothing proves waits for the close box.
     auto flusso = std::make_shared<Flusso>(_servizi, this, nullptr, std::move(presa), std::nullopt);
-    flusso->fotografa([flusso] {
-        flusso->perse(false, [flusso](bool) { flusso->riaperte([flusso] { flusso->termina(); }); });
-    });
+    // The start's look begins at once, as it always did; the records it is
+    // told against are read beside it, queued on the database before
+    // anything the look writes.
+    auto fatti = std::make_shared<int>(0);
+    const auto poi = [flusso, fatti] {
+        if (++*fatti == 2) flusso->riaperte([flusso] { flusso->termina(); });
+    };
+    flusso->fotografa(poi);
+    flusso->perse(false, [poi](bool) { poi(); });
 }
 
 }  // namespace tavolex::esiti
