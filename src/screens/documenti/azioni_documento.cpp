@@ -29,13 +29,14 @@ namespace {
 
 constexpr int kAltezzaBottone = 52;
 
-// The note under a kept document, after its mark: what settles it, and
+// The note under a kept document, after its mark: what settles it (a kept
+// invoice any sale's attempt settles, as the day close does), and
 // that the cashier is asked where the printer can no longer tell. A receipt
 // out while its bill now sells otherwise is voided, never recorded.
 const QString kNotaTenuta = QStringLiteral(
-    " Non si riemette: il prossimo documento del conto, o la chiusura giornaliera, la registra "
-    "come stampata se è uscita o la scarta se non è uscita; se la stampante non lo può più "
-    "dire, chiede a te.");
+    " Non si riemette: il prossimo documento stampato, di questo o di un altro conto, o la "
+    "chiusura giornaliera, la registra come stampata se è uscita o la scarta se non è uscita; se "
+    "la stampante non lo può più dire, chiede a te.");
 const QString kNotaTenuto = QStringLiteral(
     " Non si riemette: il prossimo documento del conto, o la chiusura giornaliera, lo registra "
     "come stampato se è uscito ed è ancora quello che il conto deve, lo annulla se è uscito e il "

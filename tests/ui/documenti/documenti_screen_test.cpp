@@ -365,10 +365,11 @@ TEST_F(Documenti, aKeptDocumentShowsAsBeingCheckedAndIsNeverReissued) {
         EXPECT_EQ(trova<QLabel>(d, "dove")->text(), QStringLiteral("Tavolo 1 · creato da Mario"));
         EXPECT_NE(trovaTesto(d, kFatturaSostituita +
                                     QStringLiteral(
-                                        " Non si riemette: il prossimo documento del conto, o la "
-                                        "chiusura giornaliera, la registra come stampata se è "
-                                        "uscita o la scarta se non è uscita; se la stampante non "
-                                        "lo può più dire, chiede a te.")),
+                                        " Non si riemette: il prossimo documento stampato, di "
+                                        "questo o di un altro conto, o la chiusura giornaliera, la "
+                                        "registra come stampata se è uscita o la scarta se non è "
+                                        "uscita; se la stampante non lo può più dire, chiede a "
+                                        "te.")),
                   nullptr);
         salvaSchermata(finestra.get(), telefono
                                            ? QStringLiteral("documenti_telefono_tenuta_dettaglio")
