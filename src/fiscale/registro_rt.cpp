@@ -109,9 +109,15 @@ Effetto effetto(const RtLog& riga, bool fattura, bool fatturaAperta) {
     return Effetto::nulla;
 }
 
-void seguiFattura(const QString& comando, bool& aperta) {
+void seguiFattura(const RtLog& riga, bool& aperta) {
+    const QString& comando = riga.comando;
     if (comando == kApriFattura) aperta = true;
     if (comando == kChiudiFattura || comando == kAbbandonaFattura) aperta = false;
+    // A daily closure aborts a document left open; one the printer refused
+    // made nothing. Taken as open, a body closed after it would never be
+    // proven a receipt, and never voided.
+    const QString r = risposta(riga);
+    if (comando == kChiusuraGiornaliera && (riuscito(r) || forse(r))) aperta = false;
 }
 
 // The rows of a list after its first reply that failed: the run stops there,
@@ -166,7 +172,7 @@ void prova(const QList<RtLog>& righe, qsizetype da, Voce& v, QSet<qsizetype>& ri
                              zDa1104(risposta(righe.at(j - 1))) == v.z;
         conta(v, conteggio, letturaDi(v.fattura, c) ? leggi(v.fattura, risposta(r)) : std::nullopt,
               fuori.contains(j) ? Effetto::nulla : effetto(r, v.fattura, aperta), accanto);
-        seguiFattura(c, aperta);
+        seguiFattura(r, aperta);
     }
     finisci(v, conteggio);
 }
@@ -540,7 +546,7 @@ QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati,
                 }
             }
         }
-        seguiFattura(c, aperta);
+        seguiFattura(riga, aperta);
         if (!v) continue;
         // The closing of a replaced document kept, or the body a recovery
         // closed that was its whole receipt (any other partial of it is an

@@ -270,7 +270,7 @@ TEST_F(Riavvio, aBodyTheStoppedRecoveryClosedIsProvenAtTheRestartBeforeAnyCloseA
 // of 29.02 in two departments (its first line 3.01) right after a day close
 // the program made, so the body left open is the new closure's first
 // receipt.
-enum class Fermato { conto, quota, quotaDopoLaChiusura };
+enum class Fermato { conto, quota, quotaDopoLaChiusura, quotaDopoUnaFatturaAperta };
 
 // Stopped after its first line went out: the whole list journalled, nothing
 // acknowledged, the printer holding that one-line body open (its last
@@ -282,13 +282,22 @@ void fermaDopoLaPrimaRiga(Riavvio& t, Fermato caso) {
     t.accendi(6);
     if (caso == Fermato::quotaDopoLaChiusura) {
         EXPECT_EQ(await(t.lenta.emetti(t.scontrinoTipo(5))).esito, EsitoRt::ok);
+    }
+    if (caso == Fermato::quotaDopoUnaFatturaAperta) {
+        // Refused at its payments' end: the invoice stays open on the
+        // printer, and the journal never closes it; the day close aborts it.
+        t.rt->iniettaSu(QStringLiteral("3011"), {CustomDouble::Guasto::nak});
+        EXPECT_EQ(await(t.lenta.emetti(t.fatturaTipo())).esito, EsitoRt::errore);
+        t.rt->togliGuasti();
+    }
+    if (caso != Fermato::conto && caso != Fermato::quota) {
         EXPECT_EQ(await(t.lenta.chiusuraZ()).esito, EsitoRt::ok);
         EXPECT_EQ(t.rt->documento(), 0);
     }
     if (caso == Fermato::conto) {
         t.id = t.scontrinoTipo(std::nullopt);
     } else {
-        const bool dueReparti = caso == Fermato::quotaDopoLaChiusura;
+        const bool dueReparti = caso != Fermato::quota;
         const qint64 comanda = t.ordine(dueReparti ? 3 : 1);
         const qint64 importo = dueReparti ? 2902 : 1000;
         if (dueReparti) {
@@ -331,6 +340,9 @@ const char* nomeFermato(Fermato caso) {
             return "a share";
         case Fermato::quotaDopoLaChiusura:
             return "a share of two departments after the program's day close";
+        case Fermato::quotaDopoUnaFatturaAperta:
+            return "the same after a day close over an invoice left open, the body's closing "
+                   "reply lost";
     }
     return "";
 }
@@ -356,15 +368,19 @@ TEST_F(Riavvio, aPartialBodyTheNextIssueClosesIsVoidedBeforeTheBillPrints) {
         qint64 totale;
         // What the order still owes: the other share of a bill in two.
         qint64 resta;
+        // The link cut right after the recovery's closing went out.
+        bool chiusuraPersa = false;
     };
     const Caso casi[] = {
         {Fermato::conto, 42, 7, 9, 1700, 0},
         {Fermato::quota, 42, 7, 9, 1000, 1000},
         {Fermato::quotaDopoLaChiusura, 43, 1, 3, 2902, 0},
+        {Fermato::quotaDopoUnaFatturaAperta, 43, 1, 3, 2902, 0, true},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(nomeFermato(c.fermato));
         fermaDopoLaPrimaRiga(*this, c.fermato);
+        if (c.chiusuraPersa) rt->iniettaSu(QStringLiteral("3013"), {CustomDouble::Guasto::chiudi});
         const qsizetype inizio = rt->comandi().size();
         const auto primaDellaVendita = rt->chiusi().size();
         const RisultatoRt r = await(lenta.emetti(id));
