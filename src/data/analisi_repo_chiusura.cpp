@@ -16,6 +16,7 @@
 #include "util/euro.h"
 #include "util/ids.h"
 #include "util/json_writer.h"
+#include "util/numero_cifre.h"
 #include "util/proporzione.h"
 #include "util/sconto.h"
 
@@ -953,6 +954,21 @@ std::optional<qint64> AnalisiRepo::primaLetta(Conn& c) {
                 registro::chiusuraAperta(r.value(QStringLiteral("comando")).toString(),
                                          r.value(QStringLiteral("risposta")).toString());
             if (!aperta) continue;
+            // Only a body the printer showed closed before that reading (its
+            // closing answered, or no receipt open at a state read in
+            // between) may lie before it: else the named closing may not be
+            // the one that numbered it.
+            const QList<SqlRow> stati = c.select(
+                QStringLiteral("SELECT comando, risposta FROM rt_log WHERE id >= ? AND id < ? "
+                               "AND comando IN (?, ?) ORDER BY id LIMIT 8"),
+                {riga, dopo, comandi_custom::kStato, comandi_custom::kChiudi});
+            const bool chiuso = std::any_of(stati.cbegin(), stati.cend(), [](const SqlRow& r) {
+                const QString comando = r.value(QStringLiteral("comando")).toString();
+                const QString risposta = r.value(QStringLiteral("risposta")).toString().trimmed();
+                if (comando == comandi_custom::kChiudi) return risposta == comandi_custom::kChiudi;
+                return numeroDaCifre(risposta) == std::optional<qint64>(0);
+            });
+            if (!chiuso) return aperta;
             // The closing and that reading with the exchange beside it, as
             // the rule of where a document lies reads them.
             const RtLogTable& l = _db.rtLog();

@@ -764,6 +764,10 @@ namespace {
 // after a body's closing, and the records the close then writes.
 struct ContoDopo {
     const char* nome;
+    // The recovery's closing: answered, or its reply lost (the body then
+    // shown closed, or not, by no state read before the reading).
+    const char* stato;
+    const char* risposta;
     const char* contati;
     QStringList registrate;
 };
@@ -778,15 +782,17 @@ TEST_P(PrimaChiusuraLettaDopo, ANewClosureReadEmptyPutsTheBodyBeforeItsZ) {
     // reading shows closure 43 open, the receipts count beside it; the
     // cashier voided the receipt at the keys, named by the recovery's
     // closing; a sale printed in closure 43, which the close ends. An empty
-    // 43 proves the body lies before Z 42, which then gets its record.
+    // 43 proves a body that closing closed lies before Z 42, which then gets
+    // its record.
     const qint64 nulla = vendita(QStringLiteral("ERRORE"));
     riga("1104", "TIMEOUT", "", nulla);
     riga("3013", "TIMEOUT", "", nulla);
     riga("1012", "OK", "0003", nulla);
     riga("1003", "OK", qPrintable(QString(60, QLatin1Char('0'))), nulla);
     riga("3011", "OK", "3011", nulla);
-    const qint64 chiusa =
-        await(conto.logRt(QStringLiteral("3013"), QStringLiteral("OK"), QStringLiteral("3013"), nulla));
+    const qint64 chiusa = await(conto.logRt(QStringLiteral("3013"),
+                                            QString::fromLatin1(GetParam().stato),
+                                            QString::fromLatin1(GetParam().risposta), nulla));
     riga("1104", "TIMEOUT", "", nulla);
     const qint64 d = vendita();
     riga("1104", "OK", "004200000000", d);
@@ -797,8 +803,12 @@ TEST_P(PrimaChiusuraLettaDopo, ANewClosureReadEmptyPutsTheBodyBeforeItsZ) {
 
 INSTANTIATE_TEST_SUITE_P(
     Custom, PrimaChiusuraLettaDopo,
-    testing::Values(ContoDopo{"Vuota", "0000", {"Z 42: 0", "Z 43: 1"}},
-                    ContoDopo{"ConUnoScontrino", "0001", {"Z 43: 1"}}),
+    testing::Values(ContoDopo{"Vuota", "OK", "3013", "0000", {"Z 42: 0", "Z 43: 1"}},
+                    ContoDopo{"ConUnoScontrino", "OK", "3013", "0001", {"Z 43: 1"}},
+                    // Unanswered, and no state read shows the body closed
+                    // by then: that closing may not be the one that
+                    // numbered it.
+                    ContoDopo{"ChiusuraSenzaRisposta", "TIMEOUT", "", "0000", {"Z 43: 1"}}),
     [](const testing::TestParamInfo<ContoDopo>& info) { return std::string(info.param.nome); });
 
 TEST_F(PrimaChiusura, AReceiptVoidedTwoClosuresLaterLeavesEveryZBetweenItsRecordEpson) {
