@@ -323,11 +323,7 @@ bool ritrovatoAperto(const QList<RtLog>& righe, qsizetype i) {
             if (stato == 5 || stato == 6) return true;
             continue;
         }
-        // The program's own notes of answers and acts send nothing.
-        const bool nota = c.isEmpty() || !c.at(0).isDigit();
-        if (!nota && c != kStatoFattura && c != kContatori && c != kNumeroScontrino &&
-            c != kTotali)
-            return false;
+        if (!soloLettura(c)) return false;
     }
     return false;
 }
