@@ -899,6 +899,10 @@ std::optional<qint64> primaDegliAtti(const QList<SqlRow>& righe,
             continue;
         }
         std::optional<luogo::Annullata> annullata = luogo::annullataIn(riga);
+        // A void the printer made names its receipt's closure, and lies in
+        // that one or a later one: a closure read before it in these rows
+        // alone may be older than a Z since, which another sale's rows read.
+        const bool nominata = annullata.has_value();
         const QString perRiga = registro::kAnnullatoAMano + QStringLiteral(" R");
         if (!annullata && riga.comando.startsWith(perRiga)) {
             bool numero = false;
@@ -908,7 +912,7 @@ std::optional<qint64> primaDegliAtti(const QList<SqlRow>& righe,
         }
         if (!annullata) continue;
         almeno(annullata->chiusura);
-        if (letta && !annullata->verifica) almeno(*letta);
+        if (letta && !annullata->verifica && !nominata) almeno(*letta);
     }
     return prima;
 }

@@ -701,6 +701,29 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.nome);
     });
 
+TEST_F(PrimaChiusura, AVoidCountsFromItsReceiptsClosureNotAnOlderOneItsSaleReadBeforeAZ) {
+    // A sale's first attempt read closure 42 open and printed nothing (its
+    // invoice aborted); Z 42 at the keys; another sale read closure 43 and
+    // its recovery closed a body there (receipt 43-1); the first sale's next
+    // attempt voided it, its own rows reading no closure since; that other
+    // sale printed in 43, which the close ends. The program never printed
+    // in 42, so Z 42 gets no record.
+    const qint64 primo = vendita(QStringLiteral("ERRORE"));
+    riga("1104", "OK", "004100000000", primo);
+    riga("7102300000", "OK", "7102", primo);
+    riga("71020", "OK", "7102", primo);
+    const qint64 altro = vendita();
+    riga("1104", "OK", "004200000000", altro);
+    riga("3013", "OK", "3013", altro);
+    riga("1104", "OK", "004200010000", altro);
+    riga("7101A004300011812269", "OK", "1", primo);
+    riga("7101A004300011812260", "OK", "1", primo);
+    riga("7101A004300011812261", "OK", "1", primo);
+    diChiusura(altro, 43);
+    await(analisi.registraChiusura(43, std::nullopt));
+    EXPECT_EQ(zRegistrate(), (QStringList{"Z 43: 1"}));
+}
+
 TEST_F(PrimaChiusura, AVoidAtTheKeysNamedByItsClosingsRowCountsFromTheClosureReadAfterIt) {
     // A body closed in closure 42 (the reading right after its closing), its
     // number unread; the cashier voids it at the keys, named by that
