@@ -24,6 +24,13 @@ QByteArray cifre(qint64 n, int larghezza) {
     return QByteArray::number(n).rightJustified(larghezza, '0');
 }
 
+// An error the printer itself answers; the client's own texts ("ERR_IO"…)
+// stand for a reply lost after the command acted.
+bool erroreDellaStampante(const QByteArray& testo) {
+    const QByteArray t = testo.trimmed().toUpper();
+    return t.contains("ERR") && !t.startsWith("ERR_");
+}
+
 }  // namespace
 
 CustomDouble::CustomDouble() {
@@ -154,14 +161,19 @@ bool CustomDouble::elabora(Cliente& c) {
         }
 
         const auto g = _guasti.find(numero);
-        // A refused command (NAK or an error reply) changes nothing on the printer.
-        const bool rifiutato = g != _guasti.end() && (g->second.guasto == Guasto::nak ||
-                                                      g->second.guasto == Guasto::err ||
-                                                      g->second.guasto == Guasto::chiudiInerte ||
-                                                      g->second.guasto == Guasto::silenzioInerte);
-        QByteArray testo = rifiutato ? QByteArray() : modello(comando);
+        std::optional<QByteArray> copione;
         for (const auto& [prefisso, scritta] : _script)
-            if (comando.startsWith(prefisso)) testo = scritta;
+            if (comando.startsWith(prefisso)) copione = scritta;
+        // A refused command (NAK or an error reply, injected or scripted)
+        // changes nothing on the printer.
+        const bool rifiutato =
+            (g != _guasti.end() &&
+             (g->second.guasto == Guasto::nak || g->second.guasto == Guasto::err ||
+              g->second.guasto == Guasto::chiudiInerte ||
+              g->second.guasto == Guasto::silenzioInerte)) ||
+            (copione && erroreDellaStampante(*copione));
+        QByteArray testo = rifiutato ? QByteArray() : modello(comando);
+        if (copione) testo = *copione;
 
         if (g == _guasti.end()) {
             scriviTutto(c.fd, ack + testo);

@@ -67,7 +67,9 @@ public:
     void iniettaSu(const QString& prefisso, Iniezione iniezione, int volta = 1);
     // Drops the faults not injected yet.
     void togliGuasti();
-    // Commands beginning with the prefix are answered with this text.
+    // Commands beginning with the prefix are answered with this text. An
+    // error of the printer's (not a client's text like "ERR_IO") refuses the
+    // command: it is not carried out.
     void rispondi(const QString& prefisso, const QByteArray& testo);
     // Sends the replies held by `trattenuta` now.
     void rilascia();

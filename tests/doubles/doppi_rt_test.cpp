@@ -176,6 +176,26 @@ TEST(DoppioCustom, fatturaApertaERecupero) {
     EXPECT_TRUE(rt.chiusi().empty());
 }
 
+// A scripted reply that is the printer's own error is a refusal like an
+// injected one: nothing is carried out. The client's link texts ("ERR_IO"…)
+// stand for a reply lost after the command acted.
+TEST(DoppioCustom, unErroreScrittoNonEsegueIlComando) {
+    CustomDouble rt;
+    rt.rispondi(QStringLiteral("3007"), "err 12");
+    rt.rispondi(QStringLiteral("3013"), "ERR30");
+    rt.rispondi(QStringLiteral("2002"), "ERR_IO");
+    ClienteCustom c(rt.porta());
+    // Each command and the reply it gets, in order.
+    const std::pair<QString, QByteArray> scambi[] = {
+        {kRiga, "3101"},    {kContanti, "err 12"}, {QStringLiteral("1012"), "1"},
+        {"3011", "3011"},   {"3013", "ERR30"},     {QStringLiteral("1012"), "5"},
+        {"2002", "ERR_IO"}, {"1012", "0"},         {"1104", "000100000000"},
+    };
+    for (const auto& [comando, risposta] : scambi)
+        EXPECT_EQ(c.invia(comando), risposta) << comando.toStdString();
+    EXPECT_TRUE(rt.chiusi().empty());
+}
+
 const QString kVendita = QStringLiteral("108001PIZZA0001000000001200011");
 const QString kPagamento = QStringLiteral("108401CONTANTI0000000000001");
 
