@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QDateTime>
 #include <algorithm>
 
 namespace tavolex::test {
@@ -319,6 +320,22 @@ QByteArray CustomDouble::modello(const QString& comando) {
         _totale = _pagato = 0;
         _pagamenti.clear();
         return "3013";
+    }
+    // The printer's clock, day to minute after the code.
+    if (comando == QStringLiteral("1001"))
+        return "1001" +
+               QDateTime::currentDateTime().addSecs(_scartoOra).toString("ddMMyyhhmm").toLatin1();
+    // Setting it: refused with a document in progress or documents after the
+    // last closure; otherwise confirmed by "0" after the code.
+    if (comando.startsWith(QStringLiteral("2001")) && comando.size() == 14) {
+        if (_stato != 0 || _fatturaInCorso) return "ERR21";
+        if (_documento > 0 || _fattureGiorno > 0) return "ERR54";
+        const QDateTime nuova(QDate(2000 + comando.mid(8, 2).toInt(), comando.mid(6, 2).toInt(),
+                                    comando.mid(4, 2).toInt()),
+                              QTime(comando.mid(10, 2).toInt(), comando.mid(12, 2).toInt()));
+        if (!nuova.isValid()) return "ERR22";
+        _scartoOra = QDateTime::currentDateTime().secsTo(nuova);
+        return "20010";
     }
     // The number of the last document closed sits at positions 56 to 59.
     if (comando == QStringLiteral("1003")) return QByteArray(56, '0') + cifre(_documento, 4);

@@ -199,6 +199,8 @@ private:
     QString _nomeCliente;
     QString _partitaIva;
     bool _orologio = false;
+    // The printer's clock ("1001", "2001") ahead of the machine's, in seconds.
+    qint64 _scartoOra = 0;
     std::vector<Chiuso> _chiusi;
     std::vector<int> _chiusureDegliAnnulli;
     RicevuteRt _ricevute;

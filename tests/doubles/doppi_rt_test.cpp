@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 
 #include "doubles/custom_double.h"
 #include "doubles/epson_double.h"
@@ -194,6 +195,27 @@ TEST(DoppioCustom, unErroreScrittoNonEsegueIlComando) {
     for (const auto& [comando, risposta] : scambi)
         EXPECT_EQ(c.invia(comando), risposta) << comando.toStdString();
     EXPECT_TRUE(rt.chiusi().empty());
+}
+
+// The clock: "1001" gives day to minute after its code; "2001" is refused
+// while a document is open or after documents of the open closure, else
+// confirmed by "0" after its code and read back by "1001".
+TEST(DoppioCustom, orologioLettoEImpostato) {
+    CustomDouble rt;
+    ClienteCustom c(rt.porta());
+    const QByteArray ora = c.invia(QStringLiteral("1001"));
+    ASSERT_EQ(ora.size(), 14);
+    const QDateTime letta =
+        QDateTime::fromString(QString::fromLatin1(ora.mid(4)), "ddMMyyhhmm").addYears(100);
+    EXPECT_LE(std::abs(letta.secsTo(QDateTime::currentDateTime())), 120) << ora.toStdString();
+    c.invia(kRiga);
+    EXPECT_EQ(c.invia(QStringLiteral("20010103251430")), "ERR21");
+    for (const QString& comando : {kContanti, QStringLiteral("3011"), QStringLiteral("3013")})
+        c.invia(comando);
+    EXPECT_EQ(c.invia(QStringLiteral("20010103251430")), "ERR54");
+    c.invia(QStringLiteral("2002"));
+    EXPECT_EQ(c.invia(QStringLiteral("20010103251430")), "20010");
+    EXPECT_EQ(c.invia(QStringLiteral("1001")).left(12), "100101032514");
 }
 
 const QString kVendita = QStringLiteral("108001PIZZA0001000000001200011");
