@@ -915,6 +915,27 @@ std::optional<qint64> primaDegliAtti(const QList<SqlRow>& righe,
 
 }  // namespace
 
+namespace {
+
+// Whether the first state read after the closing at `riga`, with nothing but
+// readings and notes between, found no receipt open: that closing closed its
+// body, whatever reading came between.
+bool nessunoApertoDopo(Conn& c, qint64 riga) {
+    const QList<SqlRow> dopo = c.select(
+        QStringLiteral("SELECT comando, risposta FROM rt_log WHERE id > ? ORDER BY id LIMIT 32"),
+        {riga});
+    for (const SqlRow& r : dopo) {
+        const QString comando = r.value(QStringLiteral("comando")).toString();
+        if (comando == comandi_custom::kStato)
+            return numeroDaCifre(r.value(QStringLiteral("risposta")).toString().trimmed()) ==
+                   std::optional<qint64>(0);
+        if (!comandi_custom::soloLettura(comando)) return false;
+    }
+    return false;
+}
+
+}  // namespace
+
 std::optional<qint64> AnalisiRepo::primaLetta(Conn& c) {
     // The program's documents from the first, a page at a time by key, each
     // one's own rows through its index: the lowest act of the first page
@@ -968,7 +989,7 @@ std::optional<qint64> AnalisiRepo::primaLetta(Conn& c) {
                 if (comando == comandi_custom::kChiudi) return risposta == comandi_custom::kChiudi;
                 return numeroDaCifre(risposta) == std::optional<qint64>(0);
             });
-            if (!chiuso) return aperta;
+            if (!chiuso && !nessunoApertoDopo(c, riga)) return aperta;
             // The closing and that reading with the exchange beside it, as
             // the rule of where a document lies reads them.
             const RtLogTable& l = _db.rtLog();

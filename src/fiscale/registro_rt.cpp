@@ -310,6 +310,24 @@ void interoDi(const QList<RtLog>& righe, qsizetype i, Voce& v) {
     v.intero = true;
 }
 
+// Whether the body the receipt closing at row `i` went to close was found
+// still open by a later recovery, with nothing but readings between: a body
+// past its payments and not closed is only ever left by a session, never at
+// the printer's keys, so that closing made nothing and the later one is the
+// body's only document.
+bool ritrovatoAperto(const QList<RtLog>& righe, qsizetype i) {
+    for (qsizetype j = i + 1; j < righe.size(); ++j) {
+        const QString& c = righe.at(j).comando;
+        if (c == kStato) {
+            const std::optional<qint64> stato = numeroDaCifre(risposta(righe.at(j)).trimmed());
+            if (stato == 5 || stato == 6) return true;
+            continue;
+        }
+        if (!soloLettura(c)) return false;
+    }
+    return false;
+}
+
 // The document a whole body closed at row `i` was taken for, on the row that
 // records it: its list's rows may be older than the rows read.
 void presoDa(const QList<RtLog>& righe, qsizetype i, Voce& v) {
@@ -490,6 +508,8 @@ QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati,
         }
         chiusa.lista << fine;
         prova(righe, j, chiusa, risposteUsate, fuori);
+        if (!fattura && chiusa.prova == Prova::ignoto && ritrovatoAperto(righe, j))
+            chiusa.prova = Prova::fermo;
         return chiusa;
     };
     for (qsizetype i = 0; i < righe.size(); ++i) {
@@ -542,6 +562,8 @@ QList<Voce> aperte(const QList<RtLog>& righe, const Stampati& stampati,
                     interoDi(righe, i, p);
                     presoDa(righe, i, p);
                     prova(righe, i, p, risposteUsate, fuori);
+                    if (p.prova == Prova::ignoto && ritrovatoAperto(righe, i))
+                        p.prova = Prova::fermo;
                     v = p;
                 }
             }

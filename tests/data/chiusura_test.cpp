@@ -770,6 +770,9 @@ struct ContoDopo {
     const char* risposta;
     const char* contati;
     QStringList registrate;
+    // The first state read after that reading, by the next sale: none when
+    // no such row.
+    const char* statoDopo = nullptr;
 };
 
 struct PrimaChiusuraLettaDopo : PrimaChiusura, testing::WithParamInterface<ContoDopo> {};
@@ -797,6 +800,7 @@ TEST_P(PrimaChiusuraLettaDopo, ANewClosureReadEmptyPutsTheBodyBeforeItsZ) {
     const qint64 d = vendita();
     riga("1104", "OK", "004200000000", d);
     riga("1003", "OK", qPrintable(QString(56, QLatin1Char('0')) + GetParam().contati), d);
+    if (GetParam().statoDopo) riga("1012", "OK", GetParam().statoDopo, d);
     annullatoAManoPoiChiusura43(chiusa, d);
     EXPECT_EQ(zRegistrate(), GetParam().registrate);
 }
@@ -808,7 +812,14 @@ INSTANTIATE_TEST_SUITE_P(
                     // Unanswered, and no state read shows the body closed
                     // by then: that closing may not be the one that
                     // numbered it.
-                    ContoDopo{"ChiusuraSenzaRisposta", "TIMEOUT", "", "0000", {"Z 43: 1"}}),
+                    ContoDopo{"ChiusuraSenzaRisposta", "TIMEOUT", "", "0000", {"Z 43: 1"}},
+                    // The same, the next state read, after the reading,
+                    // finding no receipt open: that closing closed it.
+                    ContoDopo{"ChiusuraSenzaRispostaPoiNessunoAperto", "TIMEOUT", "", "0000",
+                              {"Z 42: 0", "Z 43: 1"}, "0"},
+                    // A body past its payments still open: it closed nothing.
+                    ContoDopo{"ChiusuraSenzaRispostaPoiCorpoAperto", "TIMEOUT", "", "0000",
+                              {"Z 43: 1"}, "5"}),
     [](const testing::TestParamInfo<ContoDopo>& info) { return std::string(info.param.nome); });
 
 TEST_F(PrimaChiusura, AReceiptVoidedTwoClosuresLaterLeavesEveryZBetweenItsRecordEpson) {

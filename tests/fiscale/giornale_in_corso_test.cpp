@@ -182,21 +182,6 @@ struct Stop : StampaFiscaleFixture {
         ASSERT_EQ(doc(id).statoFiscale, kErrore);
     }
 
-    // The journal put back as it was.
-    void rimetti(const QList<RtLog>& righe) {
-        sql([&](Conn& c) {
-            c.execute(QStringLiteral("DELETE FROM rt_log"));
-            for (const RtLog& r : righe)
-                db.rtLog().insert(c, RtLogCompanion{.id = r.id,
-                                                    .documentoId = r.documentoId,
-                                                    .eseguitoIl = r.eseguitoIl,
-                                                    .comando = r.comando,
-                                                    .risposta = r.risposta,
-                                                    .esito = r.esito});
-            return 0;
-        });
-    }
-
     // The make's Z command.
     QString comandoZ() const {
         return modello == QStringLiteral("EPSON") ? QStringLiteral("300101")

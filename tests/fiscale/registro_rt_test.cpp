@@ -105,6 +105,36 @@ TEST(RegistroRt, whatTheRowsAfterAPartialProve) {
          std::nullopt,
          false,
          std::nullopt},
+        {"none read before it, unchanged, and the next recovery finds its body still open "
+         "past the payments: it closed nothing, and that recovery's closing is the body's",
+         Giornale{}
+             .lettoPoi(0)
+             .numero(0)
+             .riga("1012", "5")
+             .riga("1021", "00")
+             .numero(0)
+             .riga("3013", "3013")
+             .riga("1104", "004100010000")
+             .numero(1),
+         {},
+         Prova::mosso,
+         1},
+        {"the same with a body of lines only, which the keys can leave: the paper tells",
+         Giornale{}
+             .lettoPoi(0)
+             .numero(0)
+             .riga("1012", "1")
+             .riga("1021", "00")
+             .numero(0)
+             .riga("3011", "3011")
+             .riga("3013", "3013")
+             .riga("1104", "004100010000")
+             .numero(1),
+         {},
+         Prova::ignoto,
+         std::nullopt,
+         false,
+         std::nullopt},
         {"none read before it, moved at a later reading: standing, its closure unknown",
          Giornale{}.lettoPoi(7).numero(8),
          {},

@@ -126,6 +126,22 @@ struct StampaFiscaleFixture : ContoFixture {
         });
     }
 
+    // The journal put back as it was: what a program stopped at that moment
+    // left.
+    void rimetti(const QList<RtLog>& righe) {
+        sql([&](Conn& c) {
+            c.execute(QStringLiteral("DELETE FROM rt_log"));
+            for (const RtLog& r : righe)
+                db.rtLog().insert(c, RtLogCompanion{.id = r.id,
+                                                    .documentoId = r.documentoId,
+                                                    .eseguitoIl = r.eseguitoIl,
+                                                    .comando = r.comando,
+                                                    .risposta = r.risposta,
+                                                    .esito = r.esito});
+            return 0;
+        });
+    }
+
     RisultatoRt emetti(qint64 id) { return await(stampa.emetti(id)); }
 
     // From now on storing a printing error fails, as on a full disk: every

@@ -7,10 +7,12 @@
 
 #include <QRegularExpression>
 
+#include "data/analisi_repo.h"
 #include "doubles/epson_double.h"
 #include "fiscale/epson_receipt_builder.h"
 #include "fiscale/registro_epson.h"
 #include "fiscale/stampa_fiscale_fixture.h"
+#include "support/pump.h"
 #include "support/riga_giornale.h"
 
 namespace tavolex::test {
@@ -690,6 +692,106 @@ TEST_F(RegistroEpson, theDayCloseRecordsAKeptReceiptItProvesBeforeItsOwnClose) {
         r.registrate.contains(QStringLiteral("Lo scontrino n. %1 del tavolo").arg(standing.numero)))
         << r.registrate.toStdString();
     ASSERT_EQ(validi().size(), 1u);
+}
+
+TEST_F(RegistroEpson, anInvoiceLeftOpenOverADayCloseNeverCountsTheNextReceiptAsAnInvoice) {
+    // An invoice left open on the printer, its journal never closing it or
+    // with a closing that carried nothing out; the day close aborts it. A
+    // receipt then closes, its reply lost, and another sale prints: that
+    // receipt is counted as a receipt, taken by its bill, and the invoice
+    // prints once. Each document closed stands held by one printed row, and
+    // each Z's record holds the printer's closure.
+    AnalisiRepo analisi{db, clock};
+    // Long enough that a held reply is never given up while the test reads.
+    TempiStampaFiscale tempi = tempiBrevi();
+    tempi.epson.attesa = 20s;
+    StampaFiscale lenta{conto, tempi};
+    struct Caso {
+        const char* nome;
+        const char* comando;
+        G guasto;
+    };
+    for (const Caso& caso :
+         {Caso{"its closing refused", "108701", G::err},
+          Caso{"its closing cut, not carried out", "108701", G::chiudiInerte},
+          Caso{"a line refused, the list stopped", "1080", G::err},
+          Caso{"the program stopped after its first line, settled at the start", "1080",
+               G::trattenuta}}) {
+        SCOPED_TRACE(caso.nome);
+        const std::size_t prima = rt.chiusi().size();
+        const qint64 fattura = fatturaTipo();
+        rt.iniettaSu(caso.comando, {caso.guasto});
+        if (caso.guasto == G::trattenuta) {
+            // The whole list journalled, nothing answered; the program dies
+            // there, the printer holding the one-line body open.
+            QFuture<RisultatoRt> esito = lenta.emetti(fattura);
+            ASSERT_TRUE(pumpUntil([&] { return rt.trattenute() > 0; }));
+            const QList<RtLog> righe = giornale();
+            rt.iniettaSu(QString(), {G::chiudiInerte});
+            rt.rilascia();
+            await(esito);
+            ASSERT_TRUE(rt.attendiFine());
+            rimetti(righe);
+            sql([&](Conn& c) {
+                c.execute(QStringLiteral("UPDATE documenti SET rt_errore = ? WHERE id = ?"),
+                          {kStampaInterrotta, fattura});
+                return 0;
+            });
+            rt.togliGuasti();
+            EXPECT_FALSE(await(lenta.saldaInterrotto(fattura)));
+            EXPECT_EQ(doc(fattura).rtErrore, kStampaNonAvvenuta);
+        } else {
+            EXPECT_NE(emetti(fattura).esito, EsitoRt::ok);
+        }
+        ASSERT_TRUE(rt.attendiFine());
+        rt.togliGuasti();
+        ASSERT_EQ(rt.chiusi().size(), prima);
+
+        // The day close: its record holds the closure the printer made.
+        const auto chiudi = [&](const QList<qint64>& documenti) {
+            const RisultatoRt z = await(stampa.chiusuraZ());
+            ASSERT_EQ(z.esito, EsitoRt::ok) << z.messaggio.toStdString();
+            ASSERT_TRUE(rt.attendiFine());
+            EXPECT_EQ(z.numeroZ, rt.z());
+            const qint64 record = await(analisi.registraChiusura(z.numeroZ, z.totaleRtCent));
+            const Chiusura c = sql([&](Conn& conn) {
+                const Chiusure& ch = db.chiusure();
+                return ch.select().where(ch.id.equals(record)).getSingle(conn);
+            });
+            EXPECT_EQ(c.rtNumeroZ, rt.z());
+            EXPECT_EQ(c.numDocumenti, documenti.size());
+            for (const qint64 d : documenti) EXPECT_EQ(doc(d).chiusuraId, record) << d;
+        };
+        chiudi({});
+        EXPECT_EQ(rt.documento(), 0);
+
+        const qint64 id = conto1({{1, 1700}});
+        rt.iniettaSu("108701", {G::silenzio});
+        ASSERT_EQ(emetti(id).esito, EsitoRt::incerto);
+        ASSERT_TRUE(rt.attendiFine());
+        rt.togliGuasti();
+        ASSERT_EQ(rt.chiusi().size(), prima + 1);
+        const qint64 altro = conto1({{2, 1700}}, std::nullopt, 5);
+        ASSERT_EQ(emetti(altro).esito, EsitoRt::ok);
+        ASSERT_TRUE(rt.attendiFine());
+
+        const auto v = prendeQuelloCheSta(id, prima);
+        ASSERT_EQ(v.size(), 2u);
+        uguale(id, v[0]);
+        EXPECT_EQ(v[0].numero, 1);
+        uguale(altro, v[1]);
+        EXPECT_EQ(v[1].numero, 2);
+        const RisultatoRt r = emetti(fattura);
+        ASSERT_EQ(r.esito, EsitoRt::ok) << r.messaggio.toStdString();
+        ASSERT_TRUE(rt.attendiFine());
+        const auto tutti = validi(prima);
+        ASSERT_EQ(tutti.size(), 3u);
+        ASSERT_TRUE(tutti[2].fattura.has_value());
+        EXPECT_EQ(doc(fattura).rtNumeroDoc, tutti[2].fattura);
+        EXPECT_EQ(doc(fattura).statoFiscale, kStampato);
+        EXPECT_TRUE(rt.chiusureDegliAnnulli().empty());
+        chiudi({id, altro, fattura});
+    }
 }
 
 }  // namespace
