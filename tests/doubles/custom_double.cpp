@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QDateTime>
 #include <algorithm>
 
 namespace tavolex::test {
@@ -22,6 +23,13 @@ constexpr char nak = 0x15;
 
 QByteArray cifre(qint64 n, int larghezza) {
     return QByteArray::number(n).rightJustified(larghezza, '0');
+}
+
+// An error the printer itself answers; the client's own texts ("ERR_IO"…)
+// stand for a reply lost after the command acted.
+bool erroreDellaStampante(const QByteArray& testo) {
+    const QByteArray t = testo.trimmed().toUpper();
+    return t.contains("ERR") && !t.startsWith("ERR_");
 }
 
 }  // namespace
@@ -154,14 +162,19 @@ bool CustomDouble::elabora(Cliente& c) {
         }
 
         const auto g = _guasti.find(numero);
-        // A refused command (NAK or an error reply) changes nothing on the printer.
-        const bool rifiutato = g != _guasti.end() && (g->second.guasto == Guasto::nak ||
-                                                      g->second.guasto == Guasto::err ||
-                                                      g->second.guasto == Guasto::chiudiInerte ||
-                                                      g->second.guasto == Guasto::silenzioInerte);
-        QByteArray testo = rifiutato ? QByteArray() : modello(comando);
+        std::optional<QByteArray> copione;
         for (const auto& [prefisso, scritta] : _script)
-            if (comando.startsWith(prefisso)) testo = scritta;
+            if (comando.startsWith(prefisso)) copione = scritta;
+        // A refused command (NAK or an error reply, injected or scripted)
+        // changes nothing on the printer.
+        const bool rifiutato =
+            (g != _guasti.end() &&
+             (g->second.guasto == Guasto::nak || g->second.guasto == Guasto::err ||
+              g->second.guasto == Guasto::chiudiInerte ||
+              g->second.guasto == Guasto::silenzioInerte)) ||
+            (copione && erroreDellaStampante(*copione));
+        QByteArray testo = rifiutato ? QByteArray() : modello(comando);
+        if (copione) testo = *copione;
 
         if (g == _guasti.end()) {
             scriviTutto(c.fd, ack + testo);
@@ -307,6 +320,22 @@ QByteArray CustomDouble::modello(const QString& comando) {
         _totale = _pagato = 0;
         _pagamenti.clear();
         return "3013";
+    }
+    // The printer's clock, day to minute after the code.
+    if (comando == QStringLiteral("1001"))
+        return "1001" +
+               QDateTime::currentDateTime().addSecs(_scartoOra).toString("ddMMyyhhmm").toLatin1();
+    // Setting it: refused with a document in progress or documents after the
+    // last closure; otherwise confirmed by "0" after the code.
+    if (comando.startsWith(QStringLiteral("2001")) && comando.size() == 14) {
+        if (_stato != 0 || _fatturaInCorso) return "ERR21";
+        if (_documento > 0 || _fattureGiorno > 0) return "ERR54";
+        const QDateTime nuova(QDate(2000 + comando.mid(8, 2).toInt(), comando.mid(6, 2).toInt(),
+                                    comando.mid(4, 2).toInt()),
+                              QTime(comando.mid(10, 2).toInt(), comando.mid(12, 2).toInt()));
+        if (!nuova.isValid()) return "ERR22";
+        _scartoOra = QDateTime::currentDateTime().secsTo(nuova);
+        return "20010";
     }
     // The number of the last document closed sits at positions 56 to 59.
     if (comando == QStringLiteral("1003")) return QByteArray(56, '0') + cifre(_documento, 4);

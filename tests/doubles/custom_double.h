@@ -63,11 +63,15 @@ public:
     void fermaAscolto();
 
     void inietta(int numeroComando, Iniezione iniezione);
-    // The `volta`-th command from now on that begins with the prefix gets the fault.
+    // The `volta`-th command from now on that begins with the prefix gets the
+    // fault, counting only the commands that no injection made before this one
+    // took: two alike with `volta` 1 fall on two such commands in a row.
     void iniettaSu(const QString& prefisso, Iniezione iniezione, int volta = 1);
     // Drops the faults not injected yet.
     void togliGuasti();
-    // Commands beginning with the prefix are answered with this text.
+    // Commands beginning with the prefix are answered with this text. An
+    // error of the printer's (not a client's text like "ERR_IO") refuses the
+    // command: it is not carried out.
     void rispondi(const QString& prefisso, const QByteArray& testo);
     // Sends the replies held by `trattenuta` now.
     void rilascia();
@@ -197,6 +201,8 @@ private:
     QString _nomeCliente;
     QString _partitaIva;
     bool _orologio = false;
+    // The printer's clock ("1001", "2001") ahead of the machine's, in seconds.
+    qint64 _scartoOra = 0;
     std::vector<Chiuso> _chiusi;
     std::vector<int> _chiusureDegliAnnulli;
     RicevuteRt _ricevute;

@@ -58,7 +58,9 @@ public:
     void inietta(int numeroComando, Iniezione iniezione);
     // Drops the faults not injected yet.
     void togliGuasti();
-    // The `volta`-th command from now on that begins with the prefix gets the fault.
+    // The `volta`-th command from now on that begins with the prefix gets the
+    // fault, counting only the commands that no injection made before this one
+    // took: two alike with `volta` 1 fall on two such commands in a row.
     void iniettaSu(const QString& prefisso, Iniezione iniezione, int volta = 1);
     // Commands beginning with the prefix are answered with this text.
     void rispondi(const QString& prefisso, const QByteArray& testo);
