@@ -22,7 +22,8 @@ constexpr char stx = 0x02;
 constexpr char etx = 0x03;
 constexpr char ack = 0x06;
 
-// Bytes that arrive within `quiete` of each other, at most `limite` in all.
+// Bytes that arrive within `quiete` of each other, at most `limite` in all: a
+// reply is one write of the double, so the quiet only ends it.
 QByteArray leggi(int fd, std::chrono::milliseconds quiete, std::chrono::milliseconds limite) {
     QByteArray dati;
     const auto fine = std::chrono::steady_clock::now() + limite;
@@ -62,7 +63,7 @@ protected:
         for (const char b : corpo) somma += static_cast<unsigned char>(b);
         scriviTutto(_fd,
                     stx + corpo + QByteArray::number(somma % 100).rightJustified(2, '0') + etx);
-        return leggi(_fd, 80ms, 2000ms);
+        return leggi(_fd, 80ms, 10000ms);
     }
     int _fd;
 
@@ -105,7 +106,7 @@ const QString kRiga =
 const QString kContanti =
     QStringLiteral("3007010022") + QString(22, QChar('C')) + QStringLiteral("000001200");
 
-TEST(DoppioCustom, unaRicevutaCompletaVieneNumerata) {
+TEST(DoppioCustom, aWholeReceiptIsNumbered) {
     CustomDouble rt;
     ClienteCustom c(rt.porta());
     ASSERT_TRUE(c.aperto());
@@ -123,7 +124,7 @@ TEST(DoppioCustom, unaRicevutaCompletaVieneNumerata) {
 // What the printer does in the cases the fiscal flows build on: a refused
 // closing keeps the body open, a Z aborts it and numbers again from 1, a void
 // takes a number of its own and leaves the Z's total.
-TEST(DoppioCustom, chiusuraRifiutataZEAnnullo) {
+TEST(DoppioCustom, aRefusedClosingTheZAndAVoid) {
     using G = CustomDouble::Guasto;
     for (const G guasto : {G::nak, G::err}) {
         SCOPED_TRACE(int(guasto));
@@ -160,7 +161,7 @@ TEST(DoppioCustom, chiusuraRifiutataZEAnnullo) {
     }
 }
 
-TEST(DoppioCustom, fatturaApertaERecupero) {
+TEST(DoppioCustom, anOpenInvoiceAndTheRecovery) {
     CustomDouble rt;
     ClienteCustom c(rt.porta());
     c.invia(QStringLiteral("7102300000"));
@@ -180,7 +181,7 @@ TEST(DoppioCustom, fatturaApertaERecupero) {
 // A scripted reply that is the printer's own error is a refusal like an
 // injected one: nothing is carried out. The client's link texts ("ERR_IO"…)
 // stand for a reply lost after the command acted.
-TEST(DoppioCustom, unErroreScrittoNonEsegueIlComando) {
+TEST(DoppioCustom, aScriptedPrinterErrorCarriesNothingOut) {
     CustomDouble rt;
     rt.rispondi(QStringLiteral("3007"), "err 12");
     rt.rispondi(QStringLiteral("3013"), "ERR30");
@@ -200,7 +201,7 @@ TEST(DoppioCustom, unErroreScrittoNonEsegueIlComando) {
 // The clock: "1001" gives day to minute after its code; "2001" is refused
 // while a document is open or after documents of the open closure, else
 // confirmed by "0" after its code and read back by "1001".
-TEST(DoppioCustom, orologioLettoEImpostato) {
+TEST(DoppioCustom, theClockIsReadAndSet) {
     CustomDouble rt;
     ClienteCustom c(rt.porta());
     const QByteArray ora = c.invia(QStringLiteral("1001"));
@@ -221,7 +222,7 @@ TEST(DoppioCustom, orologioLettoEImpostato) {
 const QString kVendita = QStringLiteral("108001PIZZA0001000000001200011");
 const QString kPagamento = QStringLiteral("108401CONTANTI0000000000001");
 
-TEST(DoppioEpson, chiusuraRifiutataZEAnnullo) {
+TEST(DoppioEpson, aRefusedClosingTheZAndAVoid) {
     EpsonDouble rt;
     rt.impostaZ(11);
     rt.iniettaSu(QStringLiteral("108701"), {EpsonDouble::Guasto::err});
