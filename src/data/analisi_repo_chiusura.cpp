@@ -917,10 +917,6 @@ std::optional<qint64> primaDegliAtti(const QList<SqlRow>& righe,
     return prima;
 }
 
-}  // namespace
-
-namespace {
-
 // Whether the first state read after the closing at `riga`, with nothing but
 // readings and notes between, found no receipt open: that closing closed its
 // body, whatever reading came between.

@@ -319,8 +319,9 @@ bool ritrovatoAperto(const QList<RtLog>& righe, qsizetype i) {
     for (qsizetype j = i + 1; j < righe.size(); ++j) {
         const QString& c = righe.at(j).comando;
         if (c == kStato) {
+            // An unreadable state says nothing; the first one read decides.
             const std::optional<qint64> stato = numeroDaCifre(risposta(righe.at(j)).trimmed());
-            if (stato == 5 || stato == 6) return true;
+            if (stato) return *stato == 5 || *stato == 6;
             continue;
         }
         if (!soloLettura(c)) return false;

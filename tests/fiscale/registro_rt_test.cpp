@@ -18,6 +18,12 @@ struct Giornale {
         righe << test::rigaGiornale(righe.size() + 1, comando, risposta, documento);
         return *this;
     }
+    // A row written before its command went out and never answered: the
+    // program stopped there.
+    Giornale& senzaRisposta(const QString& comando) {
+        righe << test::rigaGiornale(righe.size() + 1, comando, std::nullopt, 1);
+        return *this;
+    }
     // A receipt counter reading, as "1003" answers it.
     Giornale& numero(qint64 n, std::optional<qint64> documento = 1) {
         return riga("1003", QString(56, '0') + QString::number(n).rightJustified(4, '0'),
@@ -105,10 +111,13 @@ TEST(RegistroRt, whatTheRowsAfterAPartialProve) {
          std::nullopt,
          false,
          std::nullopt},
-        {"none read before it, unchanged, and the next recovery finds its body still open "
-         "past the payments: it closed nothing, and that recovery's closing is the body's",
+        {"stopped at it, none read before it, unchanged at the start, and the next recovery "
+         "finds its body still open past the payments: it closed nothing, and that "
+         "recovery's closing is the body's",
          Giornale{}
-             .lettoPoi(0)
+             .numero(0)
+             .senzaRisposta("3013")
+             .riga("1104", "004100000000")
              .numero(0)
              .riga("1012", "5")
              .riga("1021", "00")
@@ -121,7 +130,9 @@ TEST(RegistroRt, whatTheRowsAfterAPartialProve) {
          1},
         {"the same with a body of lines only, which the keys can leave: the paper tells",
          Giornale{}
-             .lettoPoi(0)
+             .numero(0)
+             .senzaRisposta("3013")
+             .riga("1104", "004100000000")
              .numero(0)
              .riga("1012", "1")
              .riga("1021", "00")
