@@ -919,19 +919,12 @@ std::optional<qint64> primaDegliAtti(const QList<SqlRow>& righe,
 
 // Whether the first state read after the closing at `riga`, with nothing but
 // readings and notes between, found no receipt open: that closing closed its
-// body, whatever reading came between.
-bool nessunoApertoDopo(Conn& c, qint64 riga) {
-    const QList<SqlRow> dopo = c.select(
-        QStringLiteral("SELECT comando, risposta FROM rt_log WHERE id > ? ORDER BY id LIMIT 32"),
-        {riga});
-    for (const SqlRow& r : dopo) {
-        const QString comando = r.value(QStringLiteral("comando")).toString();
-        if (comando == comandi_custom::kStato)
-            return numeroDaCifre(r.value(QStringLiteral("risposta")).toString().trimmed()) ==
-                   std::optional<qint64>(0);
-        if (!comandi_custom::soloLettura(comando)) return false;
-    }
-    return false;
+// body, whatever reading came between. By key from that row.
+bool nessunoApertoDopo(Conn& c, const RtLogTable& l, qint64 riga) {
+    const QList<RtLog> righe =
+        l.select().where(l.id.greaterThan(riga - 1)).orderBy({l.id.asc()}).limit(33).get(c);
+    return !righe.isEmpty() && righe.first().id == riga &&
+           registro::statoDopo(righe, 0) == std::optional<qint64>(0);
 }
 
 }  // namespace
@@ -989,7 +982,7 @@ std::optional<qint64> AnalisiRepo::primaLetta(Conn& c) {
                 if (comando == comandi_custom::kChiudi) return risposta == comandi_custom::kChiudi;
                 return numeroDaCifre(risposta) == std::optional<qint64>(0);
             });
-            if (!chiuso && !nessunoApertoDopo(c, riga)) return aperta;
+            if (!chiuso && !nessunoApertoDopo(c, _db.rtLog(), riga)) return aperta;
             // The closing and that reading with the exchange beside it, as
             // the rule of where a document lies reads them.
             const RtLogTable& l = _db.rtLog();

@@ -316,17 +316,8 @@ void interoDi(const QList<RtLog>& righe, qsizetype i, Voce& v) {
 // the printer's keys, so that closing made nothing and the later one is the
 // body's only document.
 bool ritrovatoAperto(const QList<RtLog>& righe, qsizetype i) {
-    for (qsizetype j = i + 1; j < righe.size(); ++j) {
-        const QString& c = righe.at(j).comando;
-        if (c == kStato) {
-            // An unreadable state says nothing; the first one read decides.
-            const std::optional<qint64> stato = numeroDaCifre(risposta(righe.at(j)).trimmed());
-            if (stato) return *stato == 5 || *stato == 6;
-            continue;
-        }
-        if (!soloLettura(c)) return false;
-    }
-    return false;
+    const std::optional<qint64> stato = statoDopo(righe, i);
+    return stato == 5 || stato == 6;
 }
 
 // The document a whole body closed at row `i` was taken for, on the row that

@@ -36,14 +36,6 @@ inline const QString kAbbandonaAnnullo = QStringLiteral("71010");
 
 inline const QString kChiusuraGiornaliera = QStringLiteral("2002");
 
-// A command that only reads the printer, or a note of the program's own
-// (an answer, an act), which sends nothing.
-inline bool soloLettura(const QString& comando) {
-    if (comando.isEmpty() || !comando.at(0).isDigit()) return true;
-    return comando == kStato || comando == kStatoFattura || comando == kContatori ||
-           comando == kNumeroScontrino || comando == kTotali;
-}
-
 // The counter a document of the kind moves.
 inline const QString& contatoreDi(bool fattura) {
     return fattura ? kTotali : kNumeroScontrino;

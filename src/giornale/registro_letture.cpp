@@ -27,6 +27,23 @@ std::optional<qint64> numeroDa1003(const QString& r) {
     return numeroDaCifre(r.mid(56, 4));
 }
 
+std::optional<qint64> statoDopo(const QList<RtLog>& righe, qsizetype da) {
+    for (qsizetype j = da + 1; j < righe.size(); ++j) {
+        const QString& c = righe.at(j).comando;
+        if (c == kStato) {
+            // An unreadable state says nothing; the first one read decides.
+            if (const auto stato = numeroDaCifre(righe.at(j).risposta.value_or(QString()).trimmed()))
+                return stato;
+            continue;
+        }
+        const bool nota = c.isEmpty() || !c.at(0).isDigit();
+        if (!nota && c != kStatoFattura && c != kContatori && c != kNumeroScontrino &&
+            c != kTotali)
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 }  // namespace tavolex::registro
 
 namespace tavolex::registro::epson {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <optional>
+
+#include "db/database_g.h"
 
 // The journal's commands and the readings of their replies that tell where
 // a document lies, for both makes: pure, below the ledgers that read them.
@@ -39,6 +42,12 @@ std::optional<qint64> zDa1104(const QString& risposta);
 std::optional<qint64> chiusuraAperta(const QString& comando, const QString& risposta);
 // The last receipt's number, in a "1003" reply.
 std::optional<qint64> numeroDa1003(const QString& risposta);
+// The state of the Custom's document in progress ("1012") first read after
+// row `da` of `righe` (oldest first), with nothing between but readings and
+// the program's own notes, which send nothing: none when another command
+// comes first or no state was read. 0: no receipt open; 5 or 6: a body past
+// its payments, which only a session leaves, never the printer's keys.
+std::optional<qint64> statoDopo(const QList<RtLog>& righe, qsizetype da);
 
 }  // namespace tavolex::registro
 
